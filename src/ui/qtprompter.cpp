@@ -1,0 +1,65 @@
+#include "ui/qtprompter.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace jxc {
+
+namespace {
+QMessageBox::Icon toIcon(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int runBox(const QString &text, const QString &title, PromptIcon icon, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(toIcon(icon), title, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    if (box.button(QMessageBox::Yes))
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    if (box.button(QMessageBox::No))
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    if (box.button(QMessageBox::Cancel))
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    if (box.button(QMessageBox::Ok))
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    return box.exec();
+}
+} // namespace
+
+void QtPrompter::information(const QString &text, const QString &title, PromptIcon icon)
+{
+    runBox(text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtPrompter::question(const QString &text, const QString &title, PromptIcon icon)
+{
+    return runBox(text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+PromptAnswer QtPrompter::questionYesNoCancel(const QString &text, const QString &title, PromptIcon icon)
+{
+    const int r = runBox(text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Yes);
+    if (r == QMessageBox::Yes)
+        return PromptAnswer::Yes;
+    if (r == QMessageBox::No)
+        return PromptAnswer::No;
+    return PromptAnswer::Cancel;
+}
+
+void QtPrompter::errorBox(const QString &text, const QString &title)
+{
+    runBox(text, title, PromptIcon::None, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace jxc

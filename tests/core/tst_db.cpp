@@ -1,0 +1,226 @@
+// Database access: text of values, transactions (nested and failing),
+// the handling of errors that escape every handler.
+#include "testregistry.h"
+
+#include "core/db.h"
+#include "core/errorhandler.h"
+#include "core/prompt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace jxc;
+
+class TestDb : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    int count(const QString &table) { return db::getSqlValue("select count(*) from " + table).toInt(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(m_dir.path() + "/t.db");
+        db::connectDatabasePath(m_dir.path() + "/t.db", true);
+        db::execSql("create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(16) COLLATE NOCASE, "
+                    "qty REAL, flag BOOLEAN)");
+    }
+    void cleanup() { db::closeDatabase(); }
+
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sum") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("whole") << 7.0 << "7";
+        QTest::newRow("fraction") << 1234.5 << "1234.5";
+        QTest::newRow("negative") << -2.25 << "-2.25";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("small") << 0.000001 << "0.000001";
+        QTest::newRow("tiny") << 0.00000012 << "0.00000012";
+        QTest::newRow("large") << 1e15 << "1000000000000000";
+        QTest::newRow("16 digits cut to 15") << 1234567.123456789 << "1234567.12345679";
+    }
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(jxc::numberText(value), text);
+        QCOMPARE(jxc::numberText(jxc::textNumber(text)), text);
+    }
+
+    void valuesAsText()
+    {
+        db::execSql("insert into t (name, qty, flag) values (?, ?, ?)", {"a", 0.1 + 0.2, 1});
+        db::execSql("insert into t (name, qty, flag) values (?, ?, ?)", {QVariant(), 7.0, 0});
+        QCOMPARE(db::getSqlValue("select qty from t where name=?", {"A"}), QString("0.3")); // NOCASE lookup
+        QCOMPARE(db::getSqlValue("select flag from t where id=1"), QString("True"));
+        QCOMPARE(db::getSqlValue("select flag from t where id=2"), QString("False"));
+        QCOMPARE(db::getSqlValue("select name from t where id=2"), QString());   // NULL
+        QCOMPARE(db::getSqlValue("select qty from t where id=2"), QString("7"));
+        QCOMPARE(db::getSqlValue("select name from t where id=99"), QString());  // no row
+        QCOMPARE(db::getSqlValue("select max(qty) from t where id>99"), QString()); // NULL max
+    }
+
+    void boundValuesAreNotSql()
+    {
+        const QString evil = "x'); drop table t; --";
+        db::execSql("insert into t (name) values (?)", {evil});
+        QCOMPARE(db::getSqlValue("select name from t where name=?", {evil}), evil);
+        QVERIFY(db::tableExists(db::conn(), "t"));
+    }
+
+    void errorsCarryDriverTextAndFile()
+    {
+        try {
+            db::execSql("insert into missing_table values (1)");
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            QVERIFY(e.driverText().contains("missing_table"));
+            QVERIFY(e.databaseFile().endsWith("t.db"));
+        }
+    }
+
+    void missingFileIsNotCreated()
+    {
+        const QString path = m_dir.path() + "/absent.db";
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openConnection("probe", path, false));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void dropTableIfExists()
+    {
+        db::dropTableIfExists("no_such_table");
+        db::dropTableIfExists("t");
+        QVERIFY(!db::tableExists(db::conn(), "t"));
+    }
+
+    void transactionCommits()
+    {
+        {
+            Transaction tx;
+            db::execSql("insert into t (name) values ('a')");
+            tx.commit();
+        }
+        QCOMPARE(count("t"), 1);
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+    }
+
+    // A write that fails half-way leaves nothing behind, also through nested guards.
+    void failureLeavesNothing_data()
+    {
+        QTest::addColumn<int>("nesting");
+        QTest::newRow("flat") << 1;
+        QTest::newRow("nested twice") << 2;
+        QTest::newRow("nested three times") << 3;
+    }
+    void failureLeavesNothing()
+    {
+        QFETCH(int, nesting);
+        db::execSql("insert into t (name) values ('before')");
+        std::function<void(int)> write = [&](int level) {
+            Transaction tx;
+            db::execSql("insert into t (name) values (?)", {QString("level %1").arg(level)});
+            if (level < nesting)
+                write(level + 1);
+            else
+                db::execSql("insert into no_such_table values (1)"); // fails half-way
+            tx.commit();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, write(1));
+        QCOMPARE(count("t"), 1);
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        // The connection is usable afterwards.
+        Transaction tx;
+        db::execSql("insert into t (name) values ('after')");
+        tx.commit();
+        QCOMPARE(count("t"), 2);
+    }
+
+    void innerRollbackKeepsOuterWork()
+    {
+        Transaction outer;
+        db::execSql("insert into t (name) values ('outer')");
+        try {
+            Transaction inner;
+            QVERIFY(inner.isNested());
+            db::execSql("insert into t (name) values ('inner')");
+            throw AppError("refused");
+        } catch (const AppError &) {
+        }
+        outer.commit();
+        QCOMPARE(db::getSqlValue("select group_concat(name) from t"), QString("outer"));
+    }
+
+    void secondConnectionWaitsForWriter()
+    {
+        // WAL: a reader on another connection sees the committed state only.
+        QSqlDatabase other = db::openConnection("other", m_dir.path() + "/t.db", false);
+        {
+            Transaction tx;
+            db::execSql("insert into t (name) values ('pending')");
+            QCOMPARE(db::getSqlValue(other, "select count(*) from t"), QString("0"));
+            tx.commit();
+        }
+        QCOMPARE(db::getSqlValue(other, "select count(*) from t"), QString("1"));
+        QCOMPARE(db::getSqlValue(other, "pragma journal_mode"), QString("wal"));
+        other = QSqlDatabase();
+        db::closeConnection("other");
+    }
+
+    void unhandledErrors_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("terminate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not a database") << "file is not a database" << "/p/data/jxc.db" << true
+                                        << QString(kDbFormatMessage);
+        QTest::newRow("malformed other set") << "database disk image is malformed" << "/p/data/jxc_100002.db"
+                                             << true << QString(kDbFormatMessage);
+        QTest::newRow("other error on set") << "No Such Table: JXC_X" << "/p/data/jxc.db" << false
+                                            << "no such table: jxc_x";
+        QTest::newRow("format error on other file") << "file is not a database" << "/tmp/backup.dat" << false
+                                                    << "file is not a database";
+        QTest::newRow("plain") << "Something Failed" << "" << false << "something failed";
+    }
+    void unhandledErrors()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, file);
+        QFETCH(bool, terminate);
+        QFETCH(QString, shown);
+        ScriptedPrompter p;
+        const UnhandledErrorOutcome o = classifyUnhandledError(DbError(message, file));
+        QCOMPARE(o.terminate, terminate);
+        if (!terminate)
+            QVERIFY(o.text.startsWith(shown));
+        else
+            QCOMPARE(o.text, shown);
+        QCOMPARE(reportUnhandledError(o), terminate);
+        QCOMPARE(p.records().size(), 1);
+        QCOMPARE(p.records().first().kind, QString("error"));
+        QCOMPARE(p.records().first().title, QString("系统提示"));
+        QCOMPARE(p.records().first().icon, PromptIcon::None);
+    }
+
+    void garbageFileIsFormatError()
+    {
+        const QString path = m_dir.path() + "/jxc.db";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        try {
+            db::openConnection("garbage", path, false);
+            QFAIL("opened garbage");
+        } catch (const DbError &e) {
+            QVERIFY(classifyUnhandledError(e).terminate);
+        }
+    }
+};
+
+JXC_TEST_CLASS(TestDb)
+#include "tst_db.moc"
