@@ -26,4 +26,84 @@ void ensureDefaultDatabases();
 // The 66 tables in creation order (65 of createAllTables, then jxc_lsxssptemp).
 QStringList allTableNames();
 
+// The declared type of a designed column as the creation routines write it
+// ("NVARCHAR(32) COLLATE NOCASE", "BOOLEAN",...). The dated upgrade adds
+// columns with it, so an upgraded table matches a freshly built one.
+// Throws AppError for a table or column that is not part of the schema.
+QString columnDefinition(const QString &table, const QString &column);
+
+// Code, name and number of the built-in account set of the master database.
+inline constexpr const char *kBuiltInSetCode = "100001";
+inline constexpr const char *kBuiltInSetDbName = "jxc.db";
+
+// --- creation routines ------------------------------------------------------
+// Each drops its table (when present), creates it with every designed column,
+// its indexes, and inserts the table's seed rows. A non-empty suffix builds a
+// copy named <table><suffix> (letters, digits and '_' only), seed rows included.
+void createTableSkin(QSqlDatabase database, const QString &suffix = QString());
+void createTableGoodsClass(QSqlDatabase database, const QString &suffix = QString());
+void createTableGoods(QSqlDatabase database, const QString &suffix = QString());
+void createTableColor(QSqlDatabase database, const QString &suffix = QString());
+void createTableDw(QSqlDatabase database, const QString &suffix = QString());
+void createTableGgxh(QSqlDatabase database, const QString &suffix = QString());
+void createTableGhsxx(QSqlDatabase database, const QString &suffix = QString());
+void createTableImport(QSqlDatabase database);
+void createTableImportChk(QSqlDatabase database);
+void createTableImportData(QSqlDatabase database);
+void createTableGhsType(QSqlDatabase database, const QString &suffix = QString());
+void createTableZone(QSqlDatabase database, const QString &suffix = QString());
+void createTableKhxx(QSqlDatabase database, const QString &suffix = QString());
+void createTableKhType(QSqlDatabase database, const QString &suffix = QString());
+void createTableAdmin(QSqlDatabase database, const QString &suffix = QString());
+void createTableCompany(QSqlDatabase database);
+void createTableGoodsList(QSqlDatabase database, const QString &suffix = QString());
+void createTableJhsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableJhd(QSqlDatabase database, const QString &suffix = QString());
+void createTableTempSpxf(QSqlDatabase database, const QString &suffix = QString());
+void createTableWxfk(QSqlDatabase database, const QString &suffix = QString());
+void createTableThd(QSqlDatabase database, const QString &suffix = QString());
+void createTableThsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableLog(QSqlDatabase database, const QString &suffix = QString());
+void createTableLsxssp(QSqlDatabase database, const QString &suffix = QString());
+void createTableLsxsd(QSqlDatabase database, const QString &suffix = QString());
+void createTableXsthsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableXsthd(QSqlDatabase database, const QString &suffix = QString());
+void createTableBackup(QSqlDatabase database, const QString &suffix = QString());
+void createTableNj(QSqlDatabase database, const QString &suffix = QString());
+void createTableRole(QSqlDatabase database, const QString &suffix = QString());
+void createTableMryt(QSqlDatabase database, const QString &suffix = QString());
+void createTableXtcs(QSqlDatabase database, const QString &suffix = QString());
+void createTableDept(QSqlDatabase database, const QString &suffix = QString());
+void createTableYsyfk(QSqlDatabase database, const QString &suffix = QString());
+void createTablePlxx(QSqlDatabase database, const QString &suffix = QString());
+void createTablePlxxTmp(QSqlDatabase database, const QString &suffix = QString());
+void createTableHjxx(QSqlDatabase database, const QString &suffix = QString());
+void createTableScrkd(QSqlDatabase database, const QString &suffix = QString());
+void createTableScrksp(QSqlDatabase database, const QString &suffix = QString());
+void createTableBmlyd(QSqlDatabase database, const QString &suffix = QString());
+void createTableBmlysp(QSqlDatabase database, const QString &suffix = QString());
+void createTableKcpd(QSqlDatabase database, const QString &suffix = QString());
+void createTableKcpdsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableJxchz(QSqlDatabase database, const QString &suffix = QString());
+void createTableKhbj(QSqlDatabase database, const QString &suffix = QString());
+void createTableTxm(QSqlDatabase database, const QString &suffix = QString());
+void createTableTm(QSqlDatabase database, const QString &suffix = QString());
+void createTableYsyfkDj(QSqlDatabase database, const QString &suffix = QString());
+void createTableCkxx(QSqlDatabase database, const QString &suffix = QString());
+void createTableKcsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableUser(QSqlDatabase database, const QString &suffix = QString());
+void createTableKcdbd(QSqlDatabase database, const QString &suffix = QString());
+void createTableDbsp(QSqlDatabase database, const QString &suffix = QString());
+void createTableBsd(QSqlDatabase database, const QString &suffix = QString());
+void createTableBssp(QSqlDatabase database, const QString &suffix = QString());
+void createTableByd(QSqlDatabase database, const QString &suffix = QString());
+void createTableBysp(QSqlDatabase database, const QString &suffix = QString());
+void createTablePlan(QSqlDatabase database, const QString &suffix = QString());
+void createTablePlanLb(QSqlDatabase database, const QString &suffix = QString());
+void createTablePlanPl(QSqlDatabase database, const QString &suffix = QString());
+void createTableScjgd(QSqlDatabase database, const QString &suffix = QString());
+void createTableScjgdLb(QSqlDatabase database, const QString &suffix = QString());
+void createTableScjgdPl(QSqlDatabase database, const QString &suffix = QString());
+void createTableScjgdPlTmp(QSqlDatabase database, const QString &suffix = QString());
+
 } // namespace jxc::schema

@@ -1,0 +1,38 @@
+// Request-building routines of the payment gateway: the nonce,
+// the text that is signed, the XML body with CDATA sections and the UTF-8
+// file writer of the tmp folder. The exchange itself (fields, sending,
+// replies) belongs to the payment dialog of subsystem 3.
+//
+// A parameter list is a QStringList of "name=value" entries, read in list
+// order (name = text before the first "=", value = text after it; an entry
+// without "=" is a name with an empty value); the routines never sort it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace jxc {
+
+inline const QString kNonceAlphabet =
+    QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+// 32 characters drawn uniformly from kNonceAlphabet with the system's
+// cryptographically seeded generator (QRandomGenerator::system()).
+QString makeNonceStr();
+// name=value pairs joined with "&" in list order ('' for an empty list).
+QString joinSignParams(const QStringList &params);
+// "<xml> " + "<name><![CDATA[value]]></name>" per entry + "</xml>". A value
+// holding "]]>" is split across CDATA sections ("]]" ends one, ">" starts the
+// next), so the body stays well-formed; other values byte for byte.
+QString makeCdataXml(const QStringList &params);
+// MD5 of the UTF-8 bytes of `text`, upper-case hexadecimal (the signature).
+QString md5UpperHex(const QString &text);
+// The program folder's "tmp" folder.
+QString tmpFolder();
+// Writes EF BB BF and the UTF-8 content to tmp/<fileName> (created or
+// replaced, the folder made when missing). Errors are swallowed: no message,
+// the file is simply not written. A name holding "/" or "\", or "." / "..",
+// is not written.
+void writeTmpUtf8File(const QString &fileName, const QString &content);
+
+} // namespace jxc

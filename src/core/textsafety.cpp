@@ -1,0 +1,97 @@
+#include "core/textsafety.h"
+
+namespace jxc {
+
+namespace {
+
+struct Swap {
+    char16_t from;
+    char16_t to;  // 0: removed
+};
+
+//, in the table's order. Each replacement runs over the whole text
+// and none of the produced characters is an input of a later one, so one
+// pass per character gives the same result as the designed sequence.
+constexpr Swap kFull[] = {
+    {u'\'', u'\u2018'}, {u'?', u'\uFF1F'}, {u'.', u'\uFF0E'}, {u'%', u'\uFF05'}, {u'!', u'\uFF01'},
+    {u'$', u'\uFFE5'},  {u'&', u'\uFF06'}, {u',', u'\uFF0C'}, {u'(', u'\uFF08'}, {u')', u'\uFF09'},
+    {u'+', u'\uFF0B'},  {u'-', u'\uFF0D'}, {u'/', u'\uFF0F'}, {u'@', u'\uFF20'}, {u'~', u'\uFF5E'},
+    {u'"', u'\u201C'},  {u'^', 0},         {u'`', 0},
+};
+
+constexpr Swap kValue[] = {
+    {u'\'', u'\u2018'}, {u'?', u'\uFF1F'}, {u'%', u'\uFF05'}, {u'!', u'\uFF01'}, {u'$', u'\uFFE5'},
+    {u'&', u'\uFF06'},  {u',', u'\uFF0C'}, {u'@', u'\uFF20'}, {u'~', u'\uFF5E'}, {u'"', u'\u201C'},
+    {u'^', 0},          {u'`', 0},
+};
+
+template <size_t N>
+QString convert(const QString &text, const Swap (&table)[N])
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        bool done = false;
+        for (const Swap &s : table) {
+            if (c.unicode() == s.from) {
+                if (s.to)
+                    out += QChar(s.to);
+                done = true;
+                break;
+            }
+        }
+        if (!done)
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString makeSqlSafe(const QString &text) { return convert(text, kFull); }
+
+QString makeSqlSafeValue(const QString &text) { return convert(text, kValue); }
+
+QString likeClause(const QString &column) { return column + QStringLiteral(" LIKE ?") + kLikeEscapeClause; }
+
+QString escapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == kLikeEscapeChar || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += kLikeEscapeChar;
+        out += c;
+    }
+    return out;
+}
+
+QString likePattern(const QString &key, StoredAs storedAs, LikeMatch match)
+{
+    QString converted;
+    switch (storedAs) {
+    case StoredAs::Plain:
+        converted = key;
+        break;
+    case StoredAs::SqlSafe:
+        converted = makeSqlSafe(key);
+        break;
+    case StoredAs::SqlSafeValue:
+        converted = makeSqlSafeValue(key);
+        break;
+    }
+    const QString body = escapeLike(converted);
+    switch (match) {
+    case LikeMatch::Contains:
+        return QLatin1Char('%') + body + QLatin1Char('%');
+    case LikeMatch::StartsWith:
+        return body + QLatin1Char('%');
+    case LikeMatch::EndsWith:
+        return QLatin1Char('%') + body;
+    case LikeMatch::Exact:
+        break;
+    }
+    return body;
+}
+
+} // namespace jxc

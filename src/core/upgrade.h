@@ -1,0 +1,26 @@
+// The dated schema upgrade: brings an account-set database made by an older
+// version of the program up to the current schema. The schema version is the
+// date text in cs_employdate of jxc_xtcs.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace jxc::schema {
+
+// The version of the current schema: the date of the last upgrade step.
+inline constexpr const char *kSchemaVersion = "2019-04-04";
+
+// Runs every step whose date is later than the stored version (read once,
+// compared as text). Each step runs in its own transaction and stores its
+// date only together with its own changes, so a step that fails leaves
+// neither its changes nor its date behind and runs again at the next call.
+// Errors are thrown (DbError) after the failed step was rolled back; the
+// steps before it keep their effect.
+void upgradeSchema(QSqlDatabase db);
+
+// Test hook: makes the step of that date fail after its statements and
+// before its commit. An empty text switches the hook off.
+void setFailingStepForTest(const QString &version);
+
+} // namespace jxc::schema

@@ -1,0 +1,449 @@
+// The dated schema upgrade: a fresh database, databases made old step by
+// step, and steps that fail.
+#include "testregistry.h"
+
+#include "core/db.h"
+#include "core/schema.h"
+#include "core/upgrade.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace jxc;
+
+namespace {
+
+struct Sql {
+    QString sql;
+    QVariantList binds;
+};
+using SqlList = QList<Sql>;
+
+// A select and the rows it should give (see rowsText).
+struct Check {
+    QString sql;
+    QVariantList binds;
+    QString rows;
+};
+using CheckList = QList<Check>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(SqlList)
+Q_DECLARE_METATYPE(CheckList)
+
+namespace {
+
+// Rows as text: fields as the program reads them, NULL as "NULL", fields
+// joined by "|", rows by "\n".
+QString rowsText(QSqlDatabase database, const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q = db::run(database, sql, binds);
+    QStringList rows;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList fields;
+        for (int i = 0; i < r.count(); ++i)
+            fields << (r.isNull(i) ? QStringLiteral("NULL") : db::fieldText(r, i));
+        rows << fields.join('|');
+    }
+    return rows.join('\n');
+}
+
+QString version(QSqlDatabase database) { return rowsText(database, "select cs_employdate from jxc_xtcs"); }
+
+// Every table with its columns as "name type collation", sorted: the shape
+// of a schema without regard to column order.
+QStringList shape(QSqlDatabase database)
+{
+    const QVariant handle = database.driver()->handle();
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    QStringList out;
+    const QStringList tables =
+        rowsText(database, "select name from sqlite_master where type='table' and name<>'sqlite_sequence' order by name")
+            .split('\n');
+    for (const QString &t : tables) {
+        const QStringList cols = rowsText(database, "select name from pragma_table_info(?)", {t}).split('\n');
+        for (const QString &c : cols) {
+            const char *type = nullptr;
+            const char *coll = nullptr;
+            sqlite3_table_column_metadata(h, nullptr, t.toUtf8().constData(), c.toUtf8().constData(), &type, &coll,
+                                          nullptr, nullptr, nullptr);
+            out << t + "." + c + " " + QString::fromUtf8(type) + " " + QString::fromUtf8(coll);
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// The whole content of a database: schema statements and every row.
+QString dump(QSqlDatabase database)
+{
+    QString out = rowsText(database, "select type, name, sql from sqlite_master order by type, name");
+    const QStringList tables = rowsText(database, "select name from sqlite_master where type='table' order by name")
+                                   .split('\n');
+    for (const QString &t : tables)
+        out += "\n[" + t + "]\n" + rowsText(database, "select * from " + t + " order by rowid");
+    return out;
+}
+
+class OwnSet {
+public:
+    explicit OwnSet(const QString &connection) : m_name(connection)
+    {
+        schema::createAccountSetDatabase(m_dir.path() + "/set.db");
+        m_db = db::openConnection(m_name, m_dir.path() + "/set.db", false);
+    }
+    ~OwnSet()
+    {
+        m_db = QSqlDatabase();
+        db::closeConnection(m_name);
+    }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+    std::unique_ptr<OwnSet> m_reference; // a freshly built set: the current schema
+    std::unique_ptr<OwnSet> m_set;
+
+    // Takes away what older versions of the program did not have, then stores
+    // the old version.
+    void makeOld(const QString &oldVersion, const QStringList &dropTables, const QStringList &dropColumns,
+                 const SqlList &setup)
+    {
+        QSqlDatabase d = m_set->db();
+        for (const QString &t : dropTables)
+            db::dropTableIfExists(d, t);
+        for (const QString &tc : dropColumns)
+            db::execSql(d, "alter table " + tc.section('.', 0, 0) + " drop column " + tc.section('.', 1, 1));
+        for (const Sql &s : setup)
+            db::execSql(d, s.sql, s.binds);
+        db::execSql(d, "update jxc_xtcs set cs_employdate=?", {oldVersion});
+    }
+
+    void verifyUpgraded(const QStringList &dropTables, const QStringList &dropColumns, const CheckList &checks)
+    {
+        QSqlDatabase d = m_set->db();
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
+        for (const QString &t : dropTables)
+            QVERIFY2(db::tableExists(d, t), qPrintable(t));
+        for (const QString &tc : dropColumns)
+            QVERIFY2(db::columnExists(d, tc.section('.', 0, 0), tc.section('.', 1, 1)), qPrintable(tc));
+        // Nothing more and nothing less than the current schema, with the
+        // same types and collations.
+        QCOMPARE(shape(d), shape(m_reference->db()));
+        for (const Check &c : checks)
+            QCOMPARE(c.sql + " -> " + rowsText(d, c.sql, c.binds), c.sql + " -> " + c.rows);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_reference = std::make_unique<OwnSet>("upgrade_reference"); }
+    void cleanupTestCase() { m_reference.reset(); }
+    void init() { m_set = std::make_unique<OwnSet>("upgrade_set"); }
+    void cleanup()
+    {
+        schema::setFailingStepForTest(QString());
+        m_set.reset();
+    }
+
+    // A freshly built database: every probe finds its table or column, so only
+    // the steps without probe act; the schema stays as built and the second
+    // run changes nothing.
+    void freshDatabase()
+    {
+        QSqlDatabase d = m_set->db();
+        QCOMPARE(version(d), QString());
+        db::execSql(d, "insert into jxc_bsd (gl_djh) values (?)", {"BS2401010001"});
+        db::execSql(d, "insert into jxc_wxfk (gl_djh) values (?)", {"XS2401010001"});
+        db::execSql(d, "insert into jxc_plxxtmp (g_sn) values (?)", {"1000001"});
+        db::execSql(d, "insert into jxc_plxx (g_sn, pl_gsn, ck_sn) values (?, ?, ?)", {"1000001", "1000002", "100009"});
+        db::execSql(d, "insert into jxc_jxchz (g_sn) values (?)", {"1000001"});
+        db::execSql(d, "insert into jxc_nj (nj_xm) values (?)", {"采购进货"});
+        db::execSql(d, "update jxc_goods set g_tclb=?, g_tc=?", {2, 5});
+        db::execSql(d, "insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010001", ""});
+        db::execSql(d, "insert into jxc_ysyfk (gl_djh) values (?)", {"CJ2401010002"});
+        db::execSql(d, "insert into jxc_ysyfk_dj (gl_djh) values (?)", {"YF2401010001"});
+        const QString schemaBefore = rowsText(d, "select type, name, sql from sqlite_master order by type, name");
+
+        schema::upgradeSchema(d);
+
+        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
+        QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
+        QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
+        QCOMPARE(rowsText(d, "select g_sn from jxc_plxxtmp"), QString("1000001"));
+        QCOMPARE(rowsText(d, "select ck_sn from jxc_plxx"), QString("100009"));
+        QCOMPARE(rowsText(d, "select count(*) from jxc_jxchz"), QString("0"));
+        QCOMPARE(rowsText(d, "select count(*) from jxc_nj"), QString("0"));
+        QCOMPARE(rowsText(d, "select count(*) from jxc_import"), QString("37"));
+        QCOMPARE(rowsText(d, "select g_tclb, g_tc from jxc_goods"), QString("0|0"));
+        QCOMPARE(rowsText(d, "select u_sn from jxc_ysyfk order by id"), QString("100001\n100001"));
+        QCOMPARE(rowsText(d, "select u_sn from jxc_ysyfk_dj"), QString("100001"));
+
+        const QString after = dump(d);
+        schema::upgradeSchema(d);
+        QCOMPARE(dump(d), after);
+    }
+
+    void oldDatabase_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("oldVersion");
+        QTest::addColumn<QStringList>("dropTables");
+        QTest::addColumn<QStringList>("dropColumns");
+        QTest::addColumn<SqlList>("setup");
+        QTest::addColumn<CheckList>("checks");
+        const QStringList none;
+        const SqlList noSetup;
+
+        QTest::newRow("2013-12-08 skin per operator")
+            << "2013-12-08" << "2013-12-01" << none << QStringList{"jxc_skin.a_name"} << noSetup
+            << CheckList{{"select a_name from jxc_skin", {}, "admin"}};
+        QTest::newRow("2013-12-10 requisition returns")
+            << "2013-12-10" << "2013-12-08" << none
+            << QStringList{"jxc_bmlysp.gl_djh2", "jxc_bmlysp.id2", "jxc_bmlysp.ly_hhsl", "jxc_bmlysp.ly_qxsl",
+                           "jxc_bmlyd.ly_flag"}
+            << SqlList{{"insert into jxc_bmlyd (gl_djh) values (?)", {"LY2401010001"}},
+                       {"insert into jxc_bmlyd (gl_djh) values (?)", {"LT2401010002"}},
+                       {"insert into jxc_bmlyd (gl_djh) values (?)", {"ly2401010003"}},
+                       {"insert into jxc_bmlyd (gl_djh) values (?)", {"XX2401010004"}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn) values (?, ?)", {"LY2401010001", "1000001"}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn) values (?, ?)", {"LY2401010001", "1000002"}}}
+            << CheckList{{"select gl_djh, ly_flag from jxc_bmlyd order by id", {},
+                          "LY2401010001|1\nLT2401010002|-1\nly2401010003|1\nXX2401010004|NULL"},
+                         {"select id, id2, gl_djh2, ly_hhsl, ly_qxsl from jxc_bmlysp order by id", {},
+                          "1|1||0|0\n2|2||0|0"}};
+        QTest::newRow("2015-02-21 document date choice")
+            << "2015-02-21" << "2013-12-10" << none << QStringList{"jxc_xtcs.cs_djrq"} << noSetup
+            << CheckList{{"select cs_djrq from jxc_xtcs", {}, "0"}};
+        QTest::newRow("2015-02-22 commissions reset")
+            << "2015-02-22" << "2015-02-21" << none << none
+            << SqlList{{"insert into jxc_goods (g_sn, g_tclb, g_tc) values (?, ?, ?)", {"1000001", 2, 1.5}},
+                       {"update jxc_goods set g_tclb=?, g_tc=? where g_sn=?", {3, 5, "00000000"}}}
+            << CheckList{{"select g_tclb, g_tc from jxc_goods order by id", {}, "0|0\n0|0"}};
+        QTest::newRow("2015-02-27 search on enter")
+            << "2015-02-27" << "2015-02-22" << none << QStringList{"jxc_xtcs.cs_hcj"} << noSetup
+            << CheckList{{"select cs_hcj from jxc_xtcs", {}, "False"}};
+        QTest::newRow("2015-03-10 rounded totals")
+            << "2015-03-10" << "2015-02-27" << none << QStringList{"jxc_xtcs.cs_zjews"} << noSetup
+            << CheckList{{"select cs_zjews from jxc_xtcs", {}, "False"}};
+        QTest::newRow("2015-03-12 loss and overflow reports")
+            << "2015-03-12" << "2015-03-10" << QStringList{"jxc_bsd", "jxc_bssp", "jxc_byd", "jxc_bysp"} << none
+            << noSetup
+            << CheckList{{"select (select count(*) from jxc_bsd) + (select count(*) from jxc_bssp) + "
+                          "(select count(*) from jxc_byd) + (select count(*) from jxc_bysp)",
+                          {}, "0"}};
+        QTest::newRow("2015-03-16 scan-code payment")
+            << "2015-03-16" << "2015-03-12" << QStringList{"jxc_wxfk"}
+            << QStringList{"jxc_xtcs.cs_wxzf", "jxc_xtcs.cs_mchid", "jxc_xtcs.cs_key", "jxc_lsxsd.ls_zftype",
+                           "jxc_lsxsd.ls_transactionid"}
+            << SqlList{{"insert into jxc_lsxsd (gl_djh) values (?)", {"XS2401010001"}}}
+            << CheckList{{"select cs_wxzf, cs_mchid, cs_key from jxc_xtcs", {}, "False||"},
+                         {"select gl_djh, ls_zftype, ls_transactionid from jxc_lsxsd", {}, "XS2401010001|NULL|NULL"}};
+        QTest::newRow("2015-03-22 total decimals")
+            << "2015-03-22" << "2015-03-16" << none << QStringList{"jxc_xtcs.cs_jews"} << noSetup
+            << CheckList{{"select cs_jews from jxc_xtcs", {}, "0"}};
+        QTest::newRow("2015-03-23 import map")
+            << "2015-03-23" << "2015-03-22" << QStringList{"jxc_import"} << none << noSetup
+            << CheckList{{"select count(*), min(id), max(id) from jxc_import", {}, "37|1|37"}};
+        QTest::newRow("2015-03-24 material warehouses")
+            << "2015-03-24" << "2015-03-23" << QStringList{"jxc_plxxtmp"} << none
+            << SqlList{{"insert into jxc_plxx (g_sn, pl_gsn, ck_sn) values (?, ?, ?)", {"1000001", "1000002", "100009"}},
+                       {"insert into jxc_plxx (g_sn, pl_gsn) values (?, ?)", {"1000001", "1000003"}}}
+            << CheckList{{"select ck_sn from jxc_plxx order by id", {}, "100001\n100001"},
+                         {"select count(*) from jxc_plxxtmp", {}, "0"}};
+        QTest::newRow("2015-03-26 plan progress")
+            << "2015-03-26" << "2015-03-24" << none << QStringList{"jxc_planlb.jg_scsl", "jxc_planpl.pl_jgzsl"}
+            << SqlList{{"insert into jxc_planlb (gl_djh, g_sn) values (?, ?)", {"PL2401010001", "1000001"}},
+                       {"insert into jxc_planpl (gl_djh, g_sn) values (?, ?)", {"PL2401010001", "1000001"}}}
+            << CheckList{{"select jg_scsl from jxc_planlb", {}, "0"}, {"select pl_jgzsl from jxc_planpl", {}, "0"}};
+        QTest::newRow("2015-04-22 print switches")
+            << "2015-04-22" << "2015-03-26" << none
+            << QStringList{"jxc_xtcs.cs_bcqdy", "jxc_xtcs.cs_cs001", "jxc_xtcs.cs_cs002", "jxc_xtcs.cs_cs003"}
+            << noSetup
+            << CheckList{{"select cs_bcqdy, cs_cs001, cs_cs002, cs_cs003 from jxc_xtcs", {}, "False|False|False|False"}};
+        QTest::newRow("2015-04-26 print order")
+            << "2015-04-26" << "2015-04-22" << none
+            << QStringList{"jxc_xtcs.cs_dysx", "jxc_xtcs.cs_cs004", "jxc_xtcs.cs_cs005", "jxc_xtcs.cs_cs006"}
+            << noSetup << CheckList{{"select cs_dysx, cs_cs004, cs_cs005, cs_cs006 from jxc_xtcs", {}, "0|0|0|0"}};
+        QTest::newRow("2015-05-08 staff warehouse")
+            << "2015-05-08" << "2015-04-26" << none << QStringList{"jxc_user.ck_sn", "jxc_user.ck_name"}
+            << SqlList{{"insert into jxc_user (u_sn, u_name) values (?, ?)", {"100002", "李四"}}}
+            << CheckList{{"select ck_sn, ck_name from jxc_user order by id", {}, "-1|所有仓库\n-1|所有仓库"}};
+        QTest::newRow("2015-10-08 staff disabled")
+            << "2015-10-08" << "2015-05-08" << none << QStringList{"jxc_user.u_jy"} << noSetup
+            << CheckList{{"select u_jy from jxc_user", {}, "False"}};
+        QTest::newRow("2016-06-06 ledger remark")
+            << "2016-06-06" << "2015-10-08" << none << QStringList{"jxc_goodslist.gl_bz"}
+            << SqlList{{"insert into jxc_goodslist (gl_flag, gl_djh) values (?, ?)", {"cj", "CJ2401010001"}}}
+            << CheckList{{"select gl_djh, gl_bz from jxc_goodslist", {}, "CJ2401010001|NULL"}};
+        QTest::newRow("2016-06-09 staff commission")
+            << "2016-06-09" << "2016-06-06" << none
+            << QStringList{"jxc_user.u_tcfs", "jxc_user.u_zdlr", "jxc_user.u_tctxt"} << noSetup
+            << CheckList{{"select u_tcfs, u_zdlr, u_tctxt from jxc_user", {}, "0|0|按销售额提成"}};
+        QTest::newRow("2016-06-16 ledger address")
+            << "2016-06-16" << "2016-06-09" << none << QStringList{"jxc_goodslist.gl_fdmc"} << noSetup << CheckList{};
+        QTest::newRow("2016-08-08 report work rows")
+            << "2016-08-08" << "2016-06-16" << QStringList{"jxc_jxchz"} << none << noSetup
+            << CheckList{{"select count(*) from jxc_jxchz", {}, "0"}};
+        QTest::newRow("2016-09-02 settlement summaries")
+            << "2016-09-02" << "2016-08-08" << QStringList{"jxc_nj"} << none << noSetup
+            << CheckList{{"select count(*) from jxc_nj", {}, "0"}};
+        QTest::newRow("2018-12-28 class keys and switches")
+            << "2018-12-28" << "2016-09-02" << QStringList{"jxc_import"}
+            << QStringList{"jxc_goodsclass.gc_key", "jxc_xtcs.cs_cs007", "jxc_xtcs.cs_cs008", "jxc_xtcs.cs_cs009",
+                           "jxc_xtcs.cs_cs010", "jxc_xtcs.cs_cs011", "jxc_xtcs.cs_cs012", "jxc_xtcs.cs_cs013",
+                           "jxc_xtcs.cs_cs014"}
+            << SqlList{{"insert into jxc_goodsclass (gc_name, gc_pid, gc_cid, gc_sn) values (?, ?, ?, ?)",
+                        {"五金", 1, 7, "1007"}}}
+            << CheckList{{"select gc_cid, gc_key from jxc_goodsclass order by id", {}, "1|1\n2|2\n7|7"},
+                         {"select cs_cs007, cs_cs008, cs_cs009, cs_cs010, cs_cs011, cs_cs012, cs_cs013, cs_cs014 "
+                          "from jxc_xtcs",
+                          {}, "False|False|False|False|False|False|True|False"},
+                         {"select count(*) from jxc_import", {}, "37"}};
+        // A database that has part of what the step adds: the missing column is
+        // added, the present ones are kept, the step's updates still run.
+        QTest::newRow("2018-12-28 switches already present")
+            << "2018-12-28" << "2016-09-02" << none << QStringList{"jxc_goodsclass.gc_key"}
+            << SqlList{{"update jxc_xtcs set cs_cs009=?, cs_cs013=?", {1, 0}}}
+            << CheckList{{"select gc_key from jxc_goodsclass order by id", {}, "1\n2"},
+                         {"select cs_cs009, cs_cs013 from jxc_xtcs", {}, "False|True"}};
+        QTest::newRow("2019-03-06 ledger handlers")
+            << "2019-03-06" << "2019-03-01" << none << none
+            << SqlList{{"insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010001", ""}},
+                       {"insert into jxc_ysyfk (gl_djh) values (?)", {"CJ2401010002"}},
+                       {"insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010003", "100002"}},
+                       {"insert into jxc_ysyfk_dj (gl_djh, u_sn) values (?, ?)", {"YF2401010001", ""}},
+                       {"insert into jxc_ysyfk_dj (gl_djh) values (?)", {"YF2401010002"}}}
+            << CheckList{{"select u_sn from jxc_ysyfk order by id", {}, "100001\n100001\n100002"},
+                         {"select u_sn from jxc_ysyfk_dj order by id", {}, "100001\n100001"}};
+        QTest::newRow("2019-03-16 goods discounts")
+            << "2019-03-16" << "2019-03-06" << none << QStringList{"jxc_xtcs.cs_jhzk", "jxc_xtcs.cs_zdzk"}
+            << noSetup << CheckList{{"select cs_jhzk, cs_zdzk from jxc_xtcs", {}, "False|0"}};
+        // Only the empty handlers of the partner ledger; the registrations and
+        // NULL handlers are the business of 2019-03-06, which does not run here.
+        QTest::newRow("2019-03-22 empty ledger handlers")
+            << "2019-03-22" << "2019-03-16" << none << none
+            << SqlList{{"insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010001", ""}},
+                       {"insert into jxc_ysyfk (gl_djh) values (?)", {"CJ2401010002"}},
+                       {"insert into jxc_ysyfk_dj (gl_djh, u_sn) values (?, ?)", {"YF2401010001", ""}}}
+            << CheckList{{"select u_sn from jxc_ysyfk order by id", {}, "100001\nNULL"},
+                         {"select count(*) from jxc_ysyfk_dj where u_sn=?", {""}, "1"}};
+        QTest::newRow("2019-04-01 reserved switches")
+            << "2019-04-01" << "2019-03-22" << none
+            << QStringList{"jxc_xtcs.cs_cs015", "jxc_xtcs.cs_cs016", "jxc_xtcs.cs_cs017", "jxc_xtcs.cs_cs018",
+                           "jxc_xtcs.cs_cs019", "jxc_xtcs.cs_cs020"}
+            << noSetup
+            << CheckList{{"select cs_cs015, cs_cs016, cs_cs017, cs_cs018, cs_cs019, cs_cs020 from jxc_xtcs", {},
+                          "False|False|False|False|False|False"}};
+        QTest::newRow("2019-04-04 report row ids")
+            << "2019-04-04" << "2019-04-01" << none << QStringList{"jxc_jxchz.id2"}
+            << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
+            << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
+                         {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
+    }
+    // An old database: the step (and every later one) runs and adds exactly
+    // what the current schema has.
+    void oldDatabase()
+    {
+        QFETCH(QString, oldVersion);
+        QFETCH(QStringList, dropTables);
+        QFETCH(QStringList, dropColumns);
+        QFETCH(SqlList, setup);
+        QFETCH(CheckList, checks);
+        makeOld(oldVersion, dropTables, dropColumns, setup);
+        schema::upgradeSchema(m_set->db());
+        verifyUpgraded(dropTables, dropColumns, checks);
+    }
+
+    void failedStepRunsAgain_data() { oldDatabase_data(); }
+    // The step fails after its statements: nothing of it stays, its version
+    // is not stored, and the next call runs it.
+    void failedStepRunsAgain()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, oldVersion);
+        QFETCH(QStringList, dropTables);
+        QFETCH(QStringList, dropColumns);
+        QFETCH(SqlList, setup);
+        QFETCH(CheckList, checks);
+        makeOld(oldVersion, dropTables, dropColumns, setup);
+        const QString before = dump(m_set->db());
+        schema::setFailingStepForTest(step);
+        QVERIFY_THROWS_EXCEPTION(DbError, schema::upgradeSchema(m_set->db()));
+        QCOMPARE(dump(m_set->db()), before);
+        QCOMPARE(version(m_set->db()), oldVersion);
+
+        schema::setFailingStepForTest(QString());
+        schema::upgradeSchema(m_set->db());
+        verifyUpgraded(dropTables, dropColumns, checks);
+    }
+
+    // Steps before the failed one keep their effect and their version; the
+    // next call goes on from there.
+    void earlierStepsKeepTheirVersion()
+    {
+        QSqlDatabase d = m_set->db();
+        makeOld("2015-03-10", {"jxc_bsd", "jxc_bssp", "jxc_byd", "jxc_bysp", "jxc_wxfk"}, {"jxc_xtcs.cs_wxzf"}, {});
+        schema::setFailingStepForTest("2015-03-16");
+        QVERIFY_THROWS_EXCEPTION(DbError, schema::upgradeSchema(d));
+        QCOMPARE(version(d), QString("2015-03-12"));
+        QVERIFY(db::tableExists(d, "jxc_bsd"));
+        QVERIFY(!db::tableExists(d, "jxc_wxfk"));
+        QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_wxzf"));
+
+        db::execSql(d, "insert into jxc_bsd (gl_djh) values (?)", {"BS2401010001"});
+        schema::setFailingStepForTest(QString());
+        schema::upgradeSchema(d);
+        QCOMPARE(version(d), QString("2019-04-04"));
+        QVERIFY(db::tableExists(d, "jxc_wxfk"));
+        QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001")); // not built again
+    }
+
+    // The step of 2019-03-22 stores no version: when the step after it fails,
+    // the version stays where it was, though its own update went through.
+    void stepWithoutVersionWritesNone()
+    {
+        QSqlDatabase d = m_set->db();
+        makeOld("2019-03-16", {}, {"jxc_xtcs.cs_cs015"},
+                {{"insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010001", ""}}});
+        schema::setFailingStepForTest("2019-04-01");
+        QVERIFY_THROWS_EXCEPTION(DbError, schema::upgradeSchema(d));
+        QCOMPARE(version(d), QString("2019-03-16"));
+        QCOMPARE(rowsText(d, "select u_sn from jxc_ysyfk"), QString("100001"));
+        QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_cs015"));
+
+        schema::setFailingStepForTest(QString());
+        schema::upgradeSchema(d);
+        QCOMPARE(version(d), QString("2019-04-04"));
+        QVERIFY(db::columnExists(d, "jxc_xtcs", "cs_cs015"));
+    }
+
+    // The stored version is compared as text, and a step runs only when it is
+    // later: a version equal to a step's date skips that step.
+    void equalVersionSkipsTheStep()
+    {
+        QSqlDatabase d = m_set->db();
+        makeOld("2015-03-22", {"jxc_import"}, {"jxc_xtcs.cs_jews"}, {});
+        schema::upgradeSchema(d);
+        QCOMPARE(version(d), QString("2019-04-04"));
+        QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_jews")); // 2015-03-22 skipped
+        QCOMPARE(rowsText(d, "select count(*) from jxc_import"), QString("37")); // 2015-03-23 ran
+    }
+};
+
+JXC_TEST_CLASS(TestUpgrade)
+#include "tst_upgrade.moc"
