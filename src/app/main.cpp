@@ -1,25 +1,43 @@
+// The program's main block: one running copy, the splash, the main window
+// (hidden), the account-set database, the login, then the message loop.
 #include "app/application.h"
+#include "app/loading.h"
+#include "app/mainform.h"
+#include "app/productinfo.h"
+#include "app/shellstyle.h"
+#include "app/singleinstance.h"
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/schema.h"
 #include "ui/qtprompter.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include <QScreen>
 
 int main(int argc, char **argv)
 {
     jxc::Application app(argc, argv);
+    // A second copy ends at once and shows nothing.
+    jxc::SingleInstanceLock instance(jxc::db::programFolder());
+    if (!instance.tryLock())
+        return 0;
+
     jxc::QtPrompter prompter;
     jxc::setPrompter(&prompter);
+    jxc::applyShellStyle(app);
     try {
+        jxc::initProductInfo();
+        {
+            jxc::TF_Loading splash;
+            splash.exec();
+        }
+        jxc::TF_MainForm mainForm;  // hidden until the login succeeds
         jxc::schema::ensureDefaultDatabases();
         jxc::db::connectDatabase(QStringLiteral("jxc.db"));
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("进销存管理系统"));
-        window.setCentralWidget(new QLabel(QStringLiteral("进销存管理系统"), &window));
-        window.resize(1024, 700);
-        window.show();
+        if (!mainForm.startUp())
+            return 0;
+        if (QScreen *screen = mainForm.screen())
+            mainForm.setGeometry(screen->availableGeometry());
+        mainForm.showMaximized();
         return app.exec();
     } catch (const std::exception &e) {
         jxc::Application::handleEscapedError(&e);

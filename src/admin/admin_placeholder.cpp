@@ -1,1 +1,0 @@
-namespace jxc::admin { void placeholder() {} }

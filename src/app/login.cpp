@@ -1,0 +1,202 @@
+#include "app/login.h"
+
+#include "app/productinfo.h"
+#include "app/shellicons.h"
+#include "core/context.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace jxc {
+
+namespace {
+
+// The blue band on the left of the dialog with the product's name.
+class LoginBanner : public QWidget {
+public:
+    explicit LoginBanner(QWidget *parent) : QWidget(parent) { setFixedWidth(210); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient grad(0, 0, width(), height());
+        grad.setColorAt(0, QColor(0x1f, 0x5f, 0xbf));
+        grad.setColorAt(1, QColor(0x12, 0x3a, 0x7a));
+        g.fillRect(rect(), grad);
+        paintGlyph(g, Glyph::Stock, QRectF(28, 40, 56, 56), QColor(255, 255, 255, 230));
+        QFont title = font();
+        title.setPixelSize(22);
+        title.setBold(true);
+        g.setFont(title);
+        g.setPen(Qt::white);
+        g.drawText(QRectF(28, 110, width() - 40, 34), Qt::AlignLeft | Qt::AlignVCenter,
+                   productInfo().gProductShortName + QStringLiteral("进销存"));
+        QFont sub = font();
+        sub.setPixelSize(14);
+        g.setFont(sub);
+        g.setPen(QColor(255, 255, 255, 200));
+        g.drawText(QRectF(28, 146, width() - 40, 24), Qt::AlignLeft | Qt::AlignVCenter, kProductTitle);
+        g.drawText(QRectF(28, height() - 44, width() - 40, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("版本 ") + productInfo().gProductVersion);
+    }
+};
+
+} // namespace
+
+TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TF_Login"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    comZt = new QComboBox(this);
+    comZt->setObjectName(QStringLiteral("comZt"));
+    comAdmin = new QComboBox(this);
+    comAdmin->setObjectName(QStringLiteral("comAdmin"));
+    tpwd = new QLineEdit(this);
+    tpwd->setObjectName(QStringLiteral("tpwd"));
+    tpwd->setEchoMode(QLineEdit::Password);
+    lMsg = new QLabel(this);
+    lMsg->setObjectName(QStringLiteral("lMsg"));
+    lMsg->setStyleSheet(QStringLiteral("color:#c0392b;"));
+    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    for (QWidget *w : {static_cast<QWidget *>(comZt), static_cast<QWidget *>(comAdmin), static_cast<QWidget *>(tpwd)})
+        w->setMinimumWidth(220);
+
+    auto *heading = new QLabel(QStringLiteral("操作员登录"), this);
+    QFont hf = heading->font();
+    hf.setPixelSize(20);
+    hf.setBold(true);
+    heading->setFont(hf);
+    heading->setStyleSheet(QStringLiteral("color:#1f3f6f;"));
+
+    auto *form = new QFormLayout;
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(14);
+    form->addRow(QStringLiteral("帐套名称："), comZt);
+    form->addRow(QStringLiteral("用户名称："), comAdmin);
+    form->addRow(QStringLiteral("用户密码："), tpwd);
+    form->addRow(QString(), lMsg);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(28, 26, 28, 22);
+    right->addWidget(heading);
+    right->addSpacing(16);
+    right->addLayout(form);
+    right->addStretch();
+    right->addLayout(buttons);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new LoginBanner(this));
+    outer->addLayout(right);
+    setFixedSize(sizeHint().expandedTo(QSize(600, 330)));
+
+    connect(comZt, &QComboBox::currentIndexChanged, this, &TF_Login::comZtChanged);
+    connect(comAdmin, &QComboBox::currentIndexChanged, this, &TF_Login::setPwd);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Login::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TF_Login::btnCancelClick);
+}
+
+void TF_Login::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Login::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        formActivate();
+}
+
+void TF_Login::formActivate()
+{
+    setWindowTitle(productInfo().gProductShortName + kProductTitle + QStringLiteral(" ---- 操作员登录"));
+    btnOK->setEnabled(true);
+    m_ztListLoading = true;
+    m_sets = m_logic.loadAccountSets();
+    comZt->clear();
+    for (const ComboItem &set : m_sets)
+        comZt->addItem(set.text, set.code);
+    comZt->setCurrentIndex(m_sets.isEmpty() ? -1 : 0);
+    setAdminValue();
+    m_ztListLoading = false;
+    m_loginDone = false;
+}
+
+void TF_Login::comZtChanged()
+{
+    if (!m_ztListLoading)
+        setAdminValue();
+}
+
+void TF_Login::setAdminValue()
+{
+    comAdmin->clear();
+    const int index = comZt->currentIndex();
+    const bool opened = index >= 0 && index < m_sets.size() && m_logic.openAccountSet(m_sets.at(index));
+    if (opened) {
+        comAdmin->addItems(m_logic.operators());
+        comAdmin->setCurrentIndex(comAdmin->count() > 0 ? 0 : -1);
+    }
+    btnOK->setEnabled(opened && comAdmin->count() > 0);
+    setPwd();
+    tpwd->clear();
+    tpwd->setFocus();
+}
+
+void TF_Login::setPwd()
+{
+    lMsg->setText(m_logic.passwordHint(comAdmin->currentText()));
+}
+
+void TF_Login::btnOKClick()
+{
+    const int index = comZt->currentIndex();
+    if (!btnOK->isEnabled() || index < 0 || index >= m_sets.size() || comAdmin->currentText().isEmpty())
+        return;
+    if (!m_logic.login(m_sets.at(index), comAdmin->currentText(), tpwd->text())) {
+        tpwd->clear();
+        tpwd->setFocus();
+        return;
+    }
+    btnOK->setEnabled(false);
+    m_loginDone = true;
+    accept();
+}
+
+void TF_Login::btnCancelClick() { reject(); }
+
+void TF_Login::reject()
+{
+    if (ctx().gSeleMode == QLatin1String("hb"))
+        m_logic.restoreLoggedInConnection();
+    QDialog::reject();
+}
+
+} // namespace jxc

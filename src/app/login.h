@@ -1,0 +1,55 @@
+// The login dialog TF_Login: account set, operator and password. Shown by
+// the main window before it becomes visible and again for a change of
+// operator (ctx().gSeleMode "hb").
+#pragma once
+
+#include "app/loginlogic.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace jxc {
+
+class TF_Login : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Login(QWidget *parent = nullptr);
+
+    // True once a login succeeded in the current showing.
+    bool loginDone() const { return m_loginDone; }
+    // The account sets offered (after activation).
+    const ComboItems &accountSets() const { return m_sets; }
+
+public Q_SLOTS:
+    void btnOKClick();
+    void btnCancelClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;  // F5: OK
+
+private:
+    void formActivate();
+    void comZtChanged();
+    void setAdminValue();
+    void setPwd();
+
+    LoginLogic m_logic;
+    ComboItems m_sets;
+    bool m_loginDone = false;
+    bool m_ztListLoading = false;
+
+    QComboBox *comZt = nullptr;
+    QComboBox *comAdmin = nullptr;
+    QLineEdit *tpwd = nullptr;
+    QLabel *lMsg = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+} // namespace jxc

@@ -1,0 +1,144 @@
+#include "app/loginlogic.h"
+
+#include "app/shellhooks.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/params.h"
+#include "core/password.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+#include "core/upgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInterface>
+
+namespace jxc {
+
+namespace {
+
+QString accountSetPath(const QString &fileName) { return db::dataFolder() + QLatin1Char('/') + fileName; }
+
+bool isCurrentConnection(const QString &fileName)
+{
+    return db::conn().isOpen()
+        && QFileInfo(db::currentDatabasePath()).absoluteFilePath() == QFileInfo(accountSetPath(fileName)).absoluteFilePath();
+}
+
+} // namespace
+
+ComboItems LoginLogic::loadAccountSets()
+{
+    ComboItems sets;
+    try {
+        db::connectZtDatabase();
+        sets = fillZtCombo(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_name"), QStringLiteral("zt_dbname"),
+                           QStringLiteral("zt_sn"));
+        // The default set leads the list, whichever way its stored flag sorts.
+        const QString defaultDb = db::getZtSqlValue(
+            QStringLiteral("select zt_dbname from jxc_xtzt where zt_forbid=0 and zt_default<>0 order by zt_sn limit 1"));
+        const int at = comboIndexOfCode(sets, defaultDb);
+        if (at > 0)
+            sets.move(at, 0);
+        db::closeZtDatabase();
+    } catch (const DbError &e) {
+        db::closeZtDatabase();
+        prompt().information(e.message(), kTitleSystem, PromptIcon::Warning);
+        return {};
+    }
+    if (sets.isEmpty())
+        prompt().information(kNoAccountSetText, kTitleSystem, PromptIcon::Information);
+    return sets;
+}
+
+bool LoginLogic::openAccountSet(const ComboItem &set)
+{
+    const QString path = accountSetPath(set.code);
+    if (set.code.trimmed().isEmpty() || !QFileInfo(path).isFile()) {
+        db::closeDatabase();
+        prompt().information(kAccountSetFileMissingText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path),
+                             kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
+    if (isCurrentConnection(set.code))
+        return true;
+    try {
+        db::connectDatabase(set.code);
+        // An unusable file shows here rather than in the operator list.
+        db::getSqlValue(QStringLiteral("select count(*) from jxc_admin"));
+    } catch (const DbError &e) {
+        db::closeDatabase();
+        prompt().information(e.message(), kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+QStringList LoginLogic::operators() const
+{
+    QStringList names;
+    if (!db::conn().isOpen())
+        return names;
+    QSqlQuery q = db::run(QStringLiteral("select a_name from jxc_admin order by id"));
+    while (q.next())
+        names.append(db::fieldText(q, 0).trimmed());
+    return names;
+}
+
+QString LoginLogic::passwordHint(const QString &operatorName) const
+{
+    if (!db::conn().isOpen() || operatorName.trimmed().isEmpty())
+        return QString();
+    return operatorHasNoPassword(operatorName) ? kNoPasswordHint : QString();
+}
+
+bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const QString &typed)
+{
+    if (!isCurrentConnection(set.code) && !openAccountSet(set))
+        return false;
+    const std::optional<OperatorLogin> found = checkOperatorPassword(operatorName, typed);
+    if (!found) {
+        prompt().information(kLoginRefusedText, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+
+    LoginContext &c = ctx();
+    c.gLocalIp = localIpAddress();
+    c.gAdminName = found->name;
+    c.gAdminSn = found->sn;
+    c.gRoleSn = found->roleSn;
+    c.gZtDbName = set.code;
+    c.gZtName = set.text;
+
+    writeLog(QStringLiteral("登录系统"));
+    loadParameters();
+    schema::upgradeSchema(db::conn());
+    if (shellHooks().setAdminSkin)
+        shellHooks().setAdminSkin();
+    return true;
+}
+
+void LoginLogic::restoreLoggedInConnection()
+{
+    const QString fileName = ctx().gZtDbName;
+    if (fileName.isEmpty() || isCurrentConnection(fileName))
+        return;
+    db::connectDatabase(fileName);
+}
+
+QString LoginLogic::localIpAddress()
+{
+    QString fallback;
+    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : addresses) {
+        if (a.isLoopback() || a.isNull())
+            continue;
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a.toString();
+        if (fallback.isEmpty() && !a.isLinkLocal())
+            fallback = a.toString();
+    }
+    return fallback.isEmpty() ? QStringLiteral("127.0.0.1") : fallback;
+}
+
+} // namespace jxc

@@ -1,0 +1,54 @@
+// What the login dialog does, without widgets: the account sets offered,
+// the connection to the chosen set, its operators, the password check and
+// the sequence that follows a successful login.
+#pragma once
+
+#include "core/lookups.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace jxc {
+
+inline const QString kLoginRefusedText = QStringLiteral("用户密码不正确，请重新输入！");
+inline const QString kNoPasswordHint = QStringLiteral("初始密码为空");
+inline const QString kNoAccountSetText =
+    QStringLiteral("没有可以登录的帐套！\r\n\r\n请检查帐套是否已被禁用。");
+// "<text>\r\n\r\n<file>" when the chosen set's database file is missing.
+inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，无法打开该帐套！");
+
+class LoginLogic {
+public:
+    // The account sets that are not forbidden, the default set first, as
+    // (zt_name, zt_dbname) items. None (or no master database): the operator
+    // is told and the list is empty.
+    ComboItems loadAccountSets();
+
+    // Connects the account-set connection to the set's database file. A file
+    // that is missing (never created here) or cannot be opened is reported;
+    // the connection is then closed and false returned.
+    bool openAccountSet(const ComboItem &set);
+
+    // The trimmed names of the chosen set's operators by id.
+    QStringList operators() const;
+    // kNoPasswordHint for an operator without a password, else ''.
+    QString passwordHint(const QString &operatorName) const;
+
+    // Checks the password; a refusal shows kLoginRefusedText and returns
+    // false. On success, in this order: the login values (local IP address,
+    // operator name, code and role, the account set's file and name), the
+    // log line "登录系统", loadParameters (parameters, company block, rights
+    // flags, template names, backup settings), the dated schema upgrade and
+    // the operator's skin (ShellHooks::setAdminSkin).
+    bool login(const ComboItem &set, const QString &operatorName, const QString &typed);
+
+    // Cancel during a change of operator: the connection goes back to the
+    // database of the account set still logged in.
+    void restoreLoggedInConnection();
+
+    // The workstation's first non-loopback IPv4 address ("127.0.0.1" when
+    // there is none).
+    static QString localIpAddress();
+};
+
+} // namespace jxc

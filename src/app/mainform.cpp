@@ -1,0 +1,616 @@
+#include "app/mainform.h"
+
+#include "app/desktopopener.h"
+#include "app/login.h"
+#include "app/navigation.h"
+#include "app/productinfo.h"
+#include "app/shellhooks.h"
+#include "app/shellicons.h"
+#include "app/xtsd.h"
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/params.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace jxc {
+
+namespace {
+
+constexpr int kAfterLoginDelayMs = 200;
+constexpr qint64 kHourMs = 3600 * 1000;
+constexpr int kTileColumns = 4;
+
+QColor moduleColor(int module)
+{
+    switch (module) {
+    case 1: return QColor(0x2d, 0x7b, 0xe5);
+    case 2: return QColor(0x1a, 0x9a, 0x5c);
+    case 3: return QColor(0xe0, 0x83, 0x10);
+    case 4: return QColor(0x7b, 0x4f, 0xd6);
+    case 5: return QColor(0x0f, 0x93, 0x93);
+    case 6: return QColor(0x4f, 0x63, 0x80);
+    case 7: return QColor(0xc8, 0x4b, 0x3c);
+    default: return QColor(0x3b, 0x5b, 0x8c);
+    }
+}
+
+Glyph moduleGlyph(int module)
+{
+    switch (module) {
+    case 1: return Glyph::Inbound;
+    case 2: return Glyph::Outbound;
+    case 3: return Glyph::Stock;
+    case 4: return Glyph::Chart;
+    case 5: return Glyph::Money;
+    case 6: return Glyph::Gear;
+    case 7: return Glyph::Factory;
+    default: return Glyph::Help;
+    }
+}
+
+Glyph windowGlyph(const QString &window)
+{
+    static const QHash<QString, Glyph> glyphs = {
+        {QStringLiteral("TF_Cgjh"), Glyph::Inbound},       {QStringLiteral("TF_Scrk"), Glyph::Inbound},
+        {QStringLiteral("TF_Spxs"), Glyph::Outbound},      {QStringLiteral("TF_Bmly"), Glyph::Outbound},
+        {QStringLiteral("TF_Cgth"), Glyph::Return},        {QStringLiteral("TF_Sctk"), Glyph::Return},
+        {QStringLiteral("TF_Xsth"), Glyph::Return},        {QStringLiteral("TF_Bmth"), Glyph::Return},
+        {QStringLiteral("TF_Rktj"), Glyph::Chart},         {QStringLiteral("TF_Rkthtj"), Glyph::Chart},
+        {QStringLiteral("TF_Cktj"), Glyph::Chart},         {QStringLiteral("TF_Cktktj"), Glyph::Chart},
+        {QStringLiteral("TF_Jxcmx"), Glyph::Ledger},       {QStringLiteral("TF_Jxchz"), Glyph::Chart},
+        {QStringLiteral("TF_Fhcb"), Glyph::Chart},         {QStringLiteral("TF_Xsmltj"), Glyph::Chart},
+        {QStringLiteral("TF_Ywyxstj"), Glyph::Person},     {QStringLiteral("TF_Shdzd"), Glyph::Checklist},
+        {QStringLiteral("TF_Fhdzd"), Glyph::Checklist},    {QStringLiteral("TF_Wxcx"), Glyph::ScanPay},
+        {QStringLiteral("TF_Kccx"), Glyph::Stock},         {QStringLiteral("TF_Kcdb"), Glyph::Transfer},
+        {QStringLiteral("TF_Bsby"), Glyph::LossOverflow},  {QStringLiteral("TF_Kcpd"), Glyph::Checklist},
+        {QStringLiteral("TF_Kcbj"), Glyph::Bell},          {QStringLiteral("TF_Yskdj"), Glyph::Money},
+        {QStringLiteral("TF_Ysksk"), Glyph::Money},        {QStringLiteral("TF_Yskgl"), Glyph::Ledger},
+        {QStringLiteral("TF_Yfkdj"), Glyph::Money},        {QStringLiteral("TF_Yfkfk"), Glyph::Money},
+        {QStringLiteral("TF_Yfkgl"), Glyph::Ledger},       {QStringLiteral("TF_Spxxgl"), Glyph::Goods},
+        {QStringLiteral("TF_Ghsgl"), Glyph::Truck},        {QStringLiteral("TF_Khgl"), Glyph::Person},
+        {QStringLiteral("TF_Dept"), Glyph::Team},          {QStringLiteral("TF_Xtcs"), Glyph::Gear},
+        {QStringLiteral("TF_Admin"), Glyph::Operator},     {QStringLiteral("TF_Role"), Glyph::Shield},
+        {QStringLiteral("TF_Ckgl"), Glyph::Warehouse},     {QStringLiteral("TF_User"), Glyph::IdCard},
+        {QStringLiteral("TF_Sjql"), Glyph::Clean},         {QStringLiteral("TF_Bbsj"), Glyph::Design},
+        {QStringLiteral("TF_Qcjz"), Glyph::Opening},       {QStringLiteral("TF_Plan"), Glyph::Calendar},
+        {QStringLiteral("TF_PlanCx"), Glyph::Calendar},    {QStringLiteral("TF_Cpjg"), Glyph::Factory},
+        {QStringLiteral("TF_Cpjgcx"), Glyph::Factory},     {QStringLiteral("TF_Skin"), Glyph::Palette},
+        {QStringLiteral("TF_Ztgl"), Glyph::Database},      {QStringLiteral("TF_Backup"), Glyph::Database},
+        {QStringLiteral("TF_Nzjs"), Glyph::Calculator},    {QStringLiteral("TF_Bqjl"), Glyph::Note},
+        {QStringLiteral("TF_PwdModi"), Glyph::Key},        {QStringLiteral("TF_Rjbz"), Glyph::Help},
+    };
+    return glyphs.value(window, Glyph::Help);
+}
+
+Glyph buttonGlyph(const NavButton &button)
+{
+    switch (button.action) {
+    case ButtonAction::ChangeOperator: return Glyph::SwitchUser;
+    case ButtonAction::Exit: return Glyph::Power;
+    default: return windowGlyph(button.window);
+    }
+}
+
+// A large function tile: a coloured icon over its caption, the caption
+// wrapped onto two lines when it is long.
+class FunctionTile : public QAbstractButton {
+public:
+    FunctionTile(const QString &text, const QIcon &icon, QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setIcon(icon);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(176, 132);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(3, 3, -3, -3);
+        const bool hot = underMouse();
+        g.setPen(QPen(hot ? QColor(0x2d, 0x7b, 0xe5) : QColor(0xd9, 0xe0, 0xea), hot ? 2 : 1));
+        g.setBrush(isDown() ? QColor(0xe8, 0xf0, 0xfc) : (hot ? QColor(0xf5, 0xf9, 0xff) : Qt::white));
+        g.drawRoundedRect(card, 10, 10);
+        const int iconSize = 56;
+        icon().paint(&g, QRect((width() - iconSize) / 2, 18, iconSize, iconSize));
+        QFont f = font();
+        f.setPixelSize(15);
+        g.setFont(f);
+        g.setPen(QColor(0x23, 0x2f, 0x3e));
+        const QRectF textRect(8, 80, width() - 16, height() - 86);
+        QString shown = text();
+        // A long caption breaks before its bracketed part.
+        const int bracket = shown.indexOf(QLatin1Char('('));
+        if (bracket > 0 && g.fontMetrics().horizontalAdvance(shown) > textRect.width())
+            shown.insert(bracket, QLatin1Char('\n'));
+        g.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, shown);
+    }
+};
+
+QLabel *paneLabel(const QString &name, QWidget *parent, int minWidth)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setMinimumWidth(minWidth);
+    label->setContentsMargins(8, 0, 8, 0);
+    return label;
+}
+
+const char *kStyleSheet = R"(
+QWidget#RzPanel_Top { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #17407d, stop:1 #2563b8); }
+QWidget#RzPanel_Top QLabel { color: white; }
+QWidget#RzPanel_Top QToolButton { color: white; background: transparent; border: none; border-radius: 6px;
+    padding: 4px 8px; font-size: 13px; }
+QWidget#RzPanel_Top QToolButton:hover { background: rgba(255,255,255,0.16); }
+QWidget#RzPanel_Left { background: #1d2b3e; }
+QWidget#RzPanel_Left QToolButton { color: #c8d3e2; background: transparent; border: none; text-align: left;
+    padding: 6px 16px; font-size: 16px; border-left: 4px solid transparent; }
+QWidget#RzPanel_Left QToolButton:hover { background: #25374f; color: white; }
+QWidget#RzPanel_Left QToolButton:checked { background: #2c4466; color: white; border-left: 4px solid #4a9bff; }
+QStackedWidget#RzPanel_Center, QStackedWidget#RzPanel_Center > QWidget { background: #eef2f7; }
+QLabel#panelTitle { color: #1f3350; font-size: 22px; font-weight: bold; }
+QLabel#panelHint { color: #6b7a90; font-size: 13px; }
+QWidget#RzPanel_Right { background: #f8fafc; border-left: 1px solid #dde3ec; }
+QWidget#RzPanel_Right QLabel { color: #52627a; font-size: 13px; font-weight: bold; }
+QWidget#RzPanel_Right QToolButton { background: transparent; border: none; border-radius: 6px; text-align: left;
+    padding: 6px 8px; font-size: 14px; color: #2a3a50; }
+QWidget#RzPanel_Right QToolButton:hover { background: #e3ecf8; }
+QStatusBar { background: #e9eef5; border-top: 1px solid #d3dbe6; }
+QStatusBar QLabel { color: #33475f; }
+QStatusBar::item { border: none; border-right: 1px solid #cfd8e3; }
+QPushButton#RzStatusPane_Help { color: navy; background: transparent; border: none; text-align: left; padding: 0 8px; }
+QPushButton#RzStatusPane_Help:hover { text-decoration: underline; }
+)";
+
+} // namespace
+
+TF_MainForm::TF_MainForm(QWidget *parent) : QMainWindow(parent), m_terminate([] { QCoreApplication::quit(); })
+{
+    setObjectName(QStringLiteral("TF_MainForm"));
+    m_registry.setParentWidget(this);
+    registerModuleWindows(m_registry);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TF_MainForm::Timer1Timer);
+    TimerBackUp = new QTimer(this);
+    TimerBackUp->setObjectName(QStringLiteral("TimerBackUp"));
+    TimerBackUp->setTimerType(Qt::PreciseTimer);
+    connect(TimerBackUp, &QTimer::timeout, this, &TF_MainForm::TimerBackUpTimer);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &TF_MainForm::updateClock);
+
+    buildUi();
+    resize(1180, 780);
+    showModule(1);
+}
+
+void TF_MainForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_F1:
+            openHelp();
+            return;
+        case Qt::Key_F2:
+            lockScreen();
+            return;
+        case Qt::Key_Escape:
+            close();
+            return;
+        default:
+            break;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+TF_MainForm::~TF_MainForm() = default;
+
+void TF_MainForm::buildUi()
+{
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildModuleColumn());
+
+    m_panels = new QStackedWidget(central);
+    m_panels->setObjectName(QStringLiteral("RzPanel_Center"));
+    for (const NavModule &module : navModules()) {
+        auto *page = new QWidget(m_panels);
+        page->setObjectName(module.panelName);
+        auto *v = new QVBoxLayout(page);
+        v->setContentsMargins(36, 28, 36, 24);
+        v->setSpacing(6);
+        auto *title = new QLabel(module.groupName, page);
+        title->setObjectName(QStringLiteral("panelTitle"));
+        auto *hint = new QLabel(QStringLiteral("单击功能图标打开对应的窗口"), page);
+        hint->setObjectName(QStringLiteral("panelHint"));
+        v->addWidget(title);
+        v->addWidget(hint);
+        v->addSpacing(18);
+        auto *grid = new QGridLayout;
+        grid->setHorizontalSpacing(18);
+        grid->setVerticalSpacing(18);
+        v->addLayout(grid);
+        v->addStretch();
+        for (const NavButton &b : panelButtons(module.number)) {
+            auto *tile = new FunctionTile(buttonCaption(b, m_registry),
+                                          tileIcon(buttonGlyph(b), b.window == QLatin1String("TF_Kccx")
+                                                                        ? moduleColor(3)
+                                                                        : moduleColor(module.number)),
+                                          page);
+            tile->setObjectName(b.objectName);
+            connect(tile, &QAbstractButton::clicked, this, [this, name = b.objectName] { onNavButton(name); });
+            m_buttons.insert(b.objectName, tile);
+        }
+        m_panelPages.insert(module.number, page);
+        m_panelGrids.insert(module.number, grid);
+        m_panels->addWidget(page);
+    }
+    body->addWidget(m_panels, 1);
+    body->addWidget(buildShortcutColumn());
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+}
+
+QWidget *TF_MainForm::buildHeader()
+{
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("RzPanel_Top"));
+    top->setAttribute(Qt::WA_StyledBackground);
+    top->setFixedHeight(84);
+    auto *h = new QHBoxLayout(top);
+    h->setContentsMargins(22, 6, 16, 6);
+    h->setSpacing(6);
+
+    auto *logo = new QLabel(top);
+    logo->setPixmap(glyphIcon(Glyph::Stock, Qt::white).pixmap(44, 44));
+    h->addWidget(logo);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = new QLabel(top);
+    m_title->setStyleSheet(QStringLiteral("font-size:22px; font-weight:bold;"));
+    m_company = new QLabel(top);
+    m_company->setStyleSheet(QStringLiteral("font-size:13px; color:rgba(255,255,255,200);"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_company);
+    h->addLayout(titles);
+    h->addStretch();
+
+    for (const NavButton &b : topBarButtons()) {
+        auto *button = new QToolButton(top);
+        button->setObjectName(b.objectName);
+        button->setText(buttonCaption(b, m_registry));
+        button->setIcon(glyphIcon(buttonGlyph(b), Qt::white));
+        button->setIconSize(QSize(30, 30));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(78);
+        connect(button, &QAbstractButton::clicked, this, [this, name = b.objectName] { onNavButton(name); });
+        m_buttons.insert(b.objectName, button);
+        h->addWidget(button);
+    }
+    return top;
+}
+
+QWidget *TF_MainForm::buildModuleColumn()
+{
+    auto *left = new QWidget(this);
+    left->setObjectName(QStringLiteral("RzPanel_Left"));
+    left->setAttribute(Qt::WA_StyledBackground);
+    left->setFixedWidth(190);
+    auto *v = new QVBoxLayout(left);
+    v->setContentsMargins(0, 16, 0, 16);
+    v->setSpacing(4);
+    m_moduleGroup = new QButtonGroup(this);
+    m_moduleGroup->setExclusive(true);
+    for (const NavModule &module : navModules()) {
+        auto *button = new QToolButton(left);
+        button->setObjectName(module.buttonName);
+        button->setText(module.groupName);
+        button->setIcon(glyphIcon(moduleGlyph(module.number), QColor(0xc8, 0xd3, 0xe2)));
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(190, 52);
+        m_moduleGroup->addButton(button, module.number);
+        connect(button, &QAbstractButton::clicked, this, [this, n = module.number] { showModule(n); });
+        m_buttons.insert(module.buttonName, button);
+        v->addWidget(button);
+    }
+    v->addStretch();
+    return left;
+}
+
+QWidget *TF_MainForm::buildShortcutColumn()
+{
+    auto *right = new QWidget(this);
+    right->setObjectName(QStringLiteral("RzPanel_Right"));
+    right->setAttribute(Qt::WA_StyledBackground);
+    right->setFixedWidth(190);
+    auto *v = new QVBoxLayout(right);
+    v->setContentsMargins(12, 24, 12, 16);
+    v->setSpacing(4);
+    v->addWidget(new QLabel(QStringLiteral("常用功能"), right));
+    v->addSpacing(6);
+    for (const NavButton &b : shortcutButtons()) {
+        auto *button = new QToolButton(right);
+        button->setObjectName(b.objectName);
+        button->setText(buttonCaption(b, m_registry));
+        button->setIcon(tileIcon(buttonGlyph(b), moduleColor(0)));
+        button->setIconSize(QSize(26, 26));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedWidth(166);
+        connect(button, &QAbstractButton::clicked, this, [this, name = b.objectName] { onNavButton(name); });
+        m_buttons.insert(b.objectName, button);
+        v->addWidget(button);
+    }
+    v->addStretch();
+    return right;
+}
+
+void TF_MainForm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    RzStatusPane_Rj = paneLabel(QStringLiteral("RzStatusPane_Rj"), bar, 150);
+    RzStatusPane_Admin = paneLabel(QStringLiteral("RzStatusPane_Admin"), bar, 150);
+    RzStatusPane_Ip = paneLabel(QStringLiteral("RzStatusPane_Ip"), bar, 140);
+    RzClockStatus = paneLabel(QStringLiteral("RzClockStatus"), bar, 150);
+    RzStatusPane_Help = new QPushButton(bar);
+    RzStatusPane_Help->setObjectName(QStringLiteral("RzStatusPane_Help"));
+    RzStatusPane_Help->setCursor(Qt::PointingHandCursor);
+    RzStatusPane_Help->setFlat(true);
+    connect(RzStatusPane_Help, &QPushButton::clicked, this, &TF_MainForm::RzStatusPane_HelpClick);
+    RzStatusPane_Btns = paneLabel(QStringLiteral("RzStatusPane_Btns"), bar, 130);
+    RzStatusPane_Btns->setAlignment(Qt::AlignCenter);
+    RzStatusPane_Btns->setText(QStringLiteral("按F2键锁定屏幕"));
+    bar->addWidget(RzStatusPane_Rj);
+    bar->addWidget(RzStatusPane_Admin);
+    bar->addWidget(RzStatusPane_Ip);
+    bar->addWidget(RzClockStatus);
+    bar->addWidget(RzStatusPane_Help, 1);
+    bar->addPermanentWidget(RzStatusPane_Btns);
+    updateClock();
+    m_clockTimer->start();
+}
+
+void TF_MainForm::updateClock()
+{
+    RzClockStatus->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void TF_MainForm::layoutPanel(int module)
+{
+    QGridLayout *grid = m_panelGrids.value(module);
+    if (!grid)
+        return;
+    const bool wxzf = isParamOn(ctx().param(QStringLiteral("cs_wxzf")));
+    int cell = 0;
+    for (const NavButton &b : panelButtons(module)) {
+        QAbstractButton *tile = m_buttons.value(b.objectName);
+        grid->removeWidget(tile);
+        const bool shown = !(b.wxzfLayout && !wxzf) && !(b.plainLayout && wxzf);
+        tile->setVisible(shown);
+        if (shown) {
+            grid->addWidget(tile, cell / kTileColumns, cell % kTileColumns);
+            ++cell;
+        }
+    }
+    grid->setColumnStretch(kTileColumns, 1);
+}
+
+void TF_MainForm::showModule(int number)
+{
+    const NavModule *module = navModule(number);
+    if (!module)
+        return;
+    m_currentModule = number;
+    layoutPanel(number);
+    m_panels->setCurrentWidget(m_panelPages.value(number));
+    if (QAbstractButton *b = m_moduleGroup->button(number))
+        b->setChecked(true);
+    for (const NavButton &b : shortcutButtons())
+        m_buttons.value(b.objectName)->setVisible(module->shortcuts.contains(b.objectName));
+}
+
+void TF_MainForm::onNavButton(const QString &objectName)
+{
+    const NavButton *button = navButton(objectName);
+    if (!button)
+        return;
+    switch (button->action) {
+    case ButtonAction::ChangeOperator:
+        changeOperator();
+        break;
+    case ButtonAction::Exit:
+        close();
+        break;
+    default:
+        runButton(*button, m_registry);
+        break;
+    }
+}
+
+TF_Login *TF_MainForm::loginDialog()
+{
+    if (!m_login)
+        m_login = new TF_Login(this);
+    return m_login;
+}
+
+TF_Xtsd *TF_MainForm::screenLock()
+{
+    if (!m_lock)
+        m_lock = new TF_Xtsd(this);
+    return m_lock;
+}
+
+bool TF_MainForm::startUp()
+{
+    const ProductInfo &info = productInfo();
+    setWindowTitle(info.gProductShortName + kProductTitle + QLatin1Char(' ') + info.gProductVersion);
+    m_title->setText(info.gProductShortName + kProductTitle);
+    RzStatusPane_Rj->setText(info.gProductShortName + QStringLiteral("软件"));
+    if (shellHooks().changeSkin)
+        shellHooks().changeSkin(db::getSqlValue(QStringLiteral("select skin_name from jxc_skin order by id limit 1")));
+    loginDialog()->exec();
+    if (!loginDialog()->loginDone())
+        return false;
+    afterLogin();
+    formActivate();
+    return true;
+}
+
+void TF_MainForm::afterLogin()
+{
+    m_loggedIn = true;
+    setStatusPanes();
+    Timer1->start(kAfterLoginDelayMs);
+}
+
+void TF_MainForm::setStatusPanes()
+{
+    const LoginContext &c = ctx();
+    RzStatusPane_Admin->setText(QStringLiteral("操作员：") + c.gAdminName);
+    RzStatusPane_Rj->setText(QStringLiteral("当前帐套:") + c.gZtName);
+    RzStatusPane_Ip->setText(QStringLiteral("IP：") + c.gLocalIp);
+}
+
+void TF_MainForm::changeOperator()
+{
+    LoginContext &c = ctx();
+    c.gSeleMode = QStringLiteral("hb");
+    loginDialog()->exec();
+    c.gSeleMode.clear();
+    if (loginDialog()->loginDone())
+        afterLogin();
+    setStatusPanes();
+    loadParameters();
+}
+
+bool TF_MainForm::event(QEvent *event)
+{
+    const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        formActivate();
+    return result;
+}
+
+void TF_MainForm::formActivate()
+{
+    const ProductInfo &info = productInfo();
+    RzStatusPane_Help->setText(QStringLiteral("按F1键查看帮助文档  ") + info.gProductUrl);
+    if (!m_loggedIn)
+        return;
+    loadParameters();
+    LoginContext &c = ctx();
+    c.gDocFirstShow.clear();
+    c.gZdthDjh.clear();
+    setWindowTitle(info.gProductShortName + kProductTitle + QStringLiteral(" [") + c.gCompanyJc + QStringLiteral("] ")
+                   + info.gProductVersion);
+    m_company->setText(c.gCompanyName.isEmpty() ? c.gCompanyJc : c.gCompanyName);
+    if (m_currentModule == 4)
+        layoutPanel(4);
+    updateBackupTimer();
+}
+
+void TF_MainForm::updateBackupTimer()
+{
+    const LoginContext &c = ctx();
+    const qint64 ms = qint64(c.gBackSj) * kHourMs;
+    if (c.gBackAuto != QLatin1String("1") || ms <= 0) {
+        TimerBackUp->stop();
+        return;
+    }
+    const int interval = int(qMin<qint64>(ms, INT_MAX));
+    // QTimer::start() would begin the countdown again: only a stopped timer
+    // or a changed interval starts it.
+    if (!TimerBackUp->isActive() || TimerBackUp->interval() != interval)
+        TimerBackUp->start(interval);
+}
+
+void TF_MainForm::Timer1Timer()
+{
+    Timer1->stop();
+    const LoginContext &c = ctx();
+    if (isParamNotOff(c.param(QStringLiteral("cs_mryt"))) && shellHooks().showTipOfDay)
+        shellHooks().showTipOfDay(this);
+    if (isParamNotOff(c.param(QStringLiteral("cs_tx"))))
+        m_registry.openIfAvailable(QStringLiteral("TF_Kcbj"));
+}
+
+void TF_MainForm::TimerBackUpTimer() { backupDatabase(); }
+
+void TF_MainForm::openHelp()
+{
+    desktopOpener().open(QUrl::fromLocalFile(db::programFolder() + QStringLiteral("/readme.htm")));
+}
+
+void TF_MainForm::RzStatusPane_HelpClick() { desktopOpener().open(QUrl(productInfo().gProductUrl)); }
+
+void TF_MainForm::lockScreen() { screenLock()->exec(); }
+
+void TF_MainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    if (!prompt().question(QStringLiteral("是否要退出系统？"), kTitleQuestion, PromptIcon::Information)) {
+        event->ignore();
+        return;
+    }
+    m_exiting = true;
+    try {
+        writeLog(QStringLiteral("退出系统"));
+    } catch (const std::exception &) {
+        // The exit goes on even when the log cannot be written.
+    }
+    if (ctx().gBackExit == QLatin1String("1"))
+        backupDatabase();
+    event->accept();
+    if (m_terminate)
+        m_terminate();
+}
+
+} // namespace jxc

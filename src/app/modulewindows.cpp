@@ -1,0 +1,85 @@
+// The module windows of the system and the ones built so far.
+#include "app/windowregistry.h"
+
+#include "admin/xtcs.h"
+
+namespace jxc {
+
+void declareModuleWindows(WindowRegistry &registry)
+{
+    static const struct {
+        const char *name;
+        const char *caption;
+    } windows[] = {
+        // purchasing and sales
+        {"TF_Cgjh", "采购入库"},
+        {"TF_Cgth", "采购退货"},
+        {"TF_Spxs", "商品销售"},
+        {"TF_Xsth", "顾客退货"},
+        {"TF_Wxcx", "微信支付宝业务查询"},
+        // stock
+        {"TF_Kcdb", "库存调拨"},
+        {"TF_Bsby", "商品报损/报溢"},
+        {"TF_Kcpd", "库存盘点"},
+        {"TF_Kccx", "当前库存查询"},
+        {"TF_Kcbj", "今日事件提醒"},
+        {"TF_Qcjz", "库存商品期初建帐"},
+        // production
+        {"TF_Scrk", "生产入库"},
+        {"TF_Sctk", "次品返工"},
+        {"TF_Bmly", "部门领用"},
+        {"TF_Bmth", "部门退回"},
+        {"TF_Cpjg", "产品加工"},
+        {"TF_Cpjgcx", "生产加工查询"},
+        {"TF_Plan", "计划制定"},
+        {"TF_PlanCx", "生产计划查询"},
+        // accounts and statistics
+        {"TF_Rktj", "入库统计表"},
+        {"TF_Rkthtj", "退货统计表"},
+        {"TF_Cktj", "出库统计表"},
+        {"TF_Cktktj", "退库统计表"},
+        {"TF_Jxcmx", "进销存明细表"},
+        {"TF_Jxchz", "进销存汇总表"},
+        {"TF_Shdzd", "收货对帐单"},
+        {"TF_Fhdzd", "发货对帐单"},
+        {"TF_Fhcb", "发货成本统计"},
+        {"TF_Xsmltj", "销售毛利统计表"},
+        {"TF_Ywyxstj", "业务员销售统计"},
+        {"TF_Yskdj", "应收款登记"},
+        {"TF_Ysksk", "收款登记"},
+        {"TF_Yskgl", "应收款管理"},
+        {"TF_Yfkdj", "应付款登记"},
+        {"TF_Yfkfk", "付款登记"},
+        {"TF_Yfkgl", "应付款管理"},
+        // master data
+        {"TF_Spxxgl", "商品信息管理"},
+        {"TF_Ghsgl", "供货商信息"},
+        {"TF_Khgl", "客户信息"},
+        {"TF_Dept", "部门管理"},
+        {"TF_Ckgl", "仓库管理"},
+        {"TF_User", "员工信息"},
+        // administration and the shell
+        {"TF_Xtcs", "系统设置"},
+        {"TF_Admin", "操作员设置"},
+        {"TF_Role", "角色管理"},
+        {"TF_Ztgl", "帐套管理"},
+        {"TF_Backup", "备份/恢复数据库"},
+        {"TF_Sjql", "软件数据清理(系统初始化)"},
+        {"TF_Nzjs", "数据结算"},
+        {"TF_Bbsj", "报表设计"},
+        {"TF_Skin", "更换皮肤"},
+        {"TF_Bqjl", "便签记录"},
+        {"TF_PwdModi", "修改密码"},
+        {"TF_Rjbz", "软件帮助"},
+    };
+    for (const auto &w : windows)
+        registry.declare(QString::fromLatin1(w.name), QString::fromUtf8(w.caption));
+}
+
+void registerModuleWindows(WindowRegistry &registry)
+{
+    declareModuleWindows(registry);
+    registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
+}
+
+} // namespace jxc

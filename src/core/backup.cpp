@@ -1,0 +1,238 @@
+#include "core/backup.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace jxc {
+
+namespace {
+
+// How long the copy waits for a locked source before it gives up.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kLogNoteLength = 200;
+
+// One raw SQLite handle, closed on every path.
+class SqliteHandle {
+public:
+    ~SqliteHandle()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+    }
+    sqlite3 **out() { return &m_db; }
+    sqlite3 *get() const { return m_db; }
+    QString error() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+[[noreturn]] void failCopy(const QString &reason) { throw AppError(reason); }
+
+void runPlain(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(message);
+        failCopy(reason);
+    }
+}
+
+} // namespace
+
+QString backupFileName(const QString &ztName, const QDateTime &when)
+{
+    return ztName + when.toString(QStringLiteral("yy_MM_dd_HH_mm_ss")) + QStringLiteral(".DAT");
+}
+
+bool isBackupFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.DAT$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
+{
+    if (!QFileInfo(sourcePath).isFile())
+        failCopy(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(sourcePath)));
+    const QFileInfo target(targetPath);
+    if (!target.absoluteDir().exists())
+        failCopy(QStringLiteral("备份文件夹不存在：%1").arg(QDir::toNativeSeparators(target.absolutePath())));
+
+    // The copy is built under a name of its own and moved into place only
+    // when it is complete, so an existing backup is never left half written.
+    const QString partPath = target.absoluteFilePath() + QStringLiteral(".")
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+    struct PartFile {
+        QString path;
+        ~PartFile()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } part{partPath};
+
+    {
+        // A connection of its own sees only committed data: a transaction
+        // that the program holds open on its connection is not copied half
+        // done, and other writers go on (WAL) while the snapshot is read.
+        SqliteHandle source;
+        if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READWRITE,
+                            nullptr)
+            != SQLITE_OK)
+            failCopy(source.error());
+        sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
+
+        SqliteHandle dest;
+        if (sqlite3_open_v2(QFile::encodeName(partPath).constData(), dest.out(),
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            failCopy(dest.error());
+
+        sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source.get(), "main");
+        if (!backup)
+            failCopy(dest.error());
+        int rc = SQLITE_OK;
+        QDeadlineTimer deadline(kBusyTimeoutMs);
+        for (;;) {
+            // All pages in one step: one read transaction, one snapshot.
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_DONE)
+                break;
+            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
+                QThread::msleep(20);
+                continue;
+            }
+            break;
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            failCopy(QString::fromUtf8(sqlite3_errstr(rc)));
+        // A backup is a file on its own: no write-ahead log beside it.
+        runPlain(dest.get(), "PRAGMA journal_mode=DELETE");
+    }
+
+    // rename() replaces an existing target in one step.
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    part.path.clear();
+}
+
+QString backupFailedText(const QString &reason)
+{
+    return QStringLiteral("数据库备份失败：%1").arg(reason);
+}
+
+namespace {
+
+BackupOutcome reportFailure(const QString &reason)
+{
+    BackupOutcome outcome;
+    outcome.status = BackupOutcome::Failed;
+    outcome.error = reason;
+    const QString text = backupFailedText(reason);
+    try {
+        writeLog(text.left(kLogNoteLength));
+    } catch (const std::exception &) {
+        // The database itself may be what failed; the message below still
+        // tells the operator.
+    }
+    prompt().information(text, kTitleSystem, PromptIcon::Warning);
+    return outcome;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->text();
+    if (const auto *dbe = dynamic_cast<const DbError *>(&e))
+        return dbe->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+BackupOutcome backupDatabase(const QString &folder, const QString &sourcePath, const QString &ztName,
+                             const QDateTime &when)
+{
+    BackupOutcome outcome;
+    if (folder.trimmed().isEmpty())
+        return outcome;
+    const QString target = QDir(folder.trimmed()).absoluteFilePath(backupFileName(ztName, when));
+    try {
+        copyDatabaseFile(sourcePath, target);
+    } catch (const std::exception &e) {
+        return reportFailure(errorText(e));
+    }
+    outcome.status = BackupOutcome::Done;
+    outcome.file = target;
+    try {
+        outcome.deleted = deleteBackupFiles(folder.trimmed());
+    } catch (const std::exception &) {
+        // The backup is written; pruning runs again after the next one.
+    }
+    return outcome;
+}
+
+BackupOutcome backupDatabase()
+{
+    QString folder;
+    try {
+        folder = db::getSqlValue(QStringLiteral("select back_path from jxc_backup"));
+    } catch (const std::exception &e) {
+        return reportFailure(errorText(e));
+    }
+    if (folder.trimmed().isEmpty())
+        return {};
+    return backupDatabase(folder, db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName, ctx().gZtName,
+                          QDateTime::currentDateTime());
+}
+
+int deleteBackupFiles(const QString &folder)
+{
+    const int days = db::getSqlValue(QStringLiteral("select back_days from jxc_backup")).trimmed().toInt();
+    return deleteBackupFiles(folder, days, QDateTime::currentDateTime());
+}
+
+int deleteBackupFiles(const QString &folder, int days, const QDateTime &now)
+{
+    if (days <= 0 || folder.trimmed().isEmpty())
+        return 0;
+    const QDir dir(folder.trimmed());
+    if (!dir.exists())
+        return 0;
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    const qint64 keepMs = qint64(days) * 24 * 3600 * 1000;
+    int deleted = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &file : files) {
+        if (file.isSymLink() || !isBackupFileName(file.fileName()))
+            continue;
+        if (file.lastModified().msecsTo(midnight) > keepMs && QFile::remove(file.absoluteFilePath()))
+            ++deleted;
+    }
+    return deleted;
+}
+
+} // namespace jxc

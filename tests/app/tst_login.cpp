@@ -1,0 +1,282 @@
+// The login: the account sets offered, the password check, the values and
+// parameters after a login in their order, the missing database
+// file, and Cancel during a change of operator.
+#include "testregistry.h"
+
+#include "fixture.h"
+#include "shelltest.h"
+
+#include "app/login.h"
+#include "app/loginlogic.h"
+#include "app/shellhooks.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "core/schema.h"
+#include "core/upgrade.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace jxc;
+
+namespace {
+
+const ComboItem kDefaultSet{QStringLiteral("默认帐套"), QStringLiteral("jxc.db")};
+const ComboItem kBranchSet{QStringLiteral("分店帐套"), QStringLiteral("jxc_100002.db")};
+const ComboItem kMissingSet{QStringLiteral("缺文件帐套"), QStringLiteral("jxc_100004.db")};
+
+void addSet(const QString &sn, const QString &name, const QString &dbName, int isDefault, int forbidden)
+{
+    db::connectZtDatabase();
+    db::execSql(db::ztConn(),
+                "insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd) "
+                "values (?,?,?,?,'',?,'')",
+                {sn, name, isDefault, forbidden, dbName});
+    db::closeZtDatabase();
+}
+
+QString dbFileOf(const QString &name) { return db::dataFolder() + QLatin1Char('/') + name; }
+
+bool connectedTo(const QString &name)
+{
+    return db::conn().isOpen()
+        && QFileInfo(db::currentDatabasePath()).absoluteFilePath() == QFileInfo(dbFileOf(name)).absoluteFilePath();
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        ctx().reset();
+        shellHooks() = ShellHooks();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        schema::createAccountSetDatabase(dbFileOf(kBranchSet.code));
+        addSet("100002", kBranchSet.text, kBranchSet.code, 0, 0);
+        addSet("100003", "停用帐套", "jxc_100003.db", 0, 1);
+        addSet("100004", kMissingSet.text, kMissingSet.code, 0, 0);
+        shelltest::addOperator("100002", "张三", "100001", "12.3-4");
+    }
+    void cleanup()
+    {
+        m_prompter.reset();
+        m_set.reset();
+        shellHooks() = ShellHooks();
+        ctx().reset();
+    }
+
+    void accountSetsOffered()
+    {
+        LoginLogic logic;
+        ComboItems sets = logic.loadAccountSets();
+        QCOMPARE(comboTexts(sets), QStringList({"默认帐套", "分店帐套", "缺文件帐套"}));
+
+        // The default set leads, wherever its code sorts.
+        db::connectZtDatabase();
+        db::execSql(db::ztConn(), "update jxc_xtzt set zt_default=(zt_sn='100004')");
+        db::closeZtDatabase();
+        sets = logic.loadAccountSets();
+        QCOMPARE(comboTexts(sets), QStringList({"缺文件帐套", "默认帐套", "分店帐套"}));
+        QVERIFY(m_prompter->records().isEmpty());
+    }
+
+    void noAccountSetOffered()
+    {
+        db::connectZtDatabase();
+        db::execSql(db::ztConn(), "update jxc_xtzt set zt_forbid=1");
+        db::closeZtDatabase();
+        TF_Login dialog;
+        dialog.show();
+        QVERIFY(dialog.accountSets().isEmpty());
+        QCOMPARE(m_prompter->lastText(), kNoAccountSetText);
+        QVERIFY(!dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+        QCOMPARE(dialog.findChild<QComboBox *>("comAdmin")->count(), 0);
+        dialog.findChild<QPushButton *>("btnOK")->click();
+        QVERIFY(!dialog.loginDone());
+    }
+
+    void refusedAndAccepted_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("built-in operator, empty password") << "admin" << "" << true;
+        QTest::newRow("built-in operator, a password typed") << "admin" << "x" << false;
+        QTest::newRow("password with . and -") << "张三" << "12.3-4" << true;
+        QTest::newRow("password with blanks around") << "张三" << " 12.3-4 " << true;
+        QTest::newRow("wrong password") << "张三" << "12.3-5" << false;
+        QTest::newRow("empty password for an operator who has one") << "张三" << "" << false;
+    }
+    void refusedAndAccepted()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kDefaultSet));
+        QCOMPARE(logic.login(kDefaultSet, name, password), accepted);
+        const QString logins = db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'");
+        if (accepted) {
+            QVERIFY(m_prompter->records().isEmpty());
+            QCOMPARE(ctx().gAdminName, name);
+            QCOMPARE(logins, QString("1"));
+        } else {
+            QCOMPARE(m_prompter->lastText(), QString("用户密码不正确，请重新输入！"));
+            QCOMPARE(m_prompter->records().last().title, QString("系统提示"));
+            QVERIFY(ctx().gAdminName.isEmpty());
+            QCOMPARE(logins, QString("0"));
+        }
+    }
+
+    void valuesAndParametersAfterLogin()
+    {
+        // The log line comes before the schema upgrade: the database still
+        // carries its old version when the line is written.
+        db::execSql("create table seen_version (v TEXT)");
+        db::execSql("create trigger log_seen after insert on jxc_log begin "
+                    "insert into seen_version select coalesce(cs_employdate,'') from jxc_xtcs; end");
+        db::execSql("delete from jxc_backup");
+        db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) "
+                    "values (1,2,7,'',0)");
+        db::execSql("update jxc_company set c_jc='测试商行'");
+
+        int skinCalls = 0;
+        QString versionAtSkin;
+        shellHooks().setAdminSkin = [&] {
+            ++skinCalls;
+            versionAtSkin = db::getSqlValue("select cs_employdate from jxc_xtcs");
+        };
+
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QVERIFY(connectedTo(kBranchSet.code));
+        QVERIFY(logic.openAccountSet(kDefaultSet));
+        QVERIFY(logic.login(kDefaultSet, "admin", ""));
+
+        const LoginContext &c = ctx();
+        QCOMPARE(c.gAdminName, QString("admin"));
+        QCOMPARE(c.gAdminSn, QString("100001"));
+        QCOMPARE(c.gRoleSn, QString("100001"));
+        QCOMPARE(c.gZtDbName, QString("jxc.db"));
+        QCOMPARE(c.gZtName, QString("默认帐套"));
+        QVERIFY(!c.gLocalIp.isEmpty());
+        QCOMPARE(LoginLogic::localIpAddress(), c.gLocalIp);
+
+        QCOMPARE(db::getSqlValue("select a_name from jxc_log where log_note='登录系统'"), QString("admin"));
+        QCOMPARE(db::getSqlValue("select v from seen_version"), QString());
+
+        // Parameters, company block, rights flags, templates, backup settings.
+        QCOMPARE(c.param("cs_kc"), QString("True"));
+        QCOMPARE(c.xsws(), 2);
+        QCOMPARE(c.cbjs(), 2);
+        QCOMPARE(c.gCompanyJc, QString("测试商行"));
+        QVERIFY(c.gShowCostPrice);
+        QCOMPARE(c.gTemplateCgjh, QString("cgjh.fr3"));
+        QCOMPARE(c.gBackAuto, QString("1"));
+        QCOMPARE(c.gBackSj, 2);
+
+        // Upgraded, and the skin came last.
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString(schema::kSchemaVersion));
+        QCOMPARE(skinCalls, 1);
+        QCOMPARE(versionAtSkin, QString(schema::kSchemaVersion));
+    }
+
+    void hintForAnOperatorWithoutPassword()
+    {
+        TF_Login dialog;
+        dialog.show();
+        auto *comAdmin = dialog.findChild<QComboBox *>("comAdmin");
+        auto *lMsg = dialog.findChild<QLabel *>("lMsg");
+        QCOMPARE(comAdmin->currentText(), QString("admin"));
+        QCOMPARE(lMsg->text(), QString("初始密码为空"));
+        comAdmin->setCurrentText("张三");
+        QCOMPARE(lMsg->text(), QString());
+    }
+
+    void missingDatabaseFileIsReportedNotCreated()
+    {
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kDefaultSet));
+        QVERIFY(!logic.openAccountSet(kMissingSet));
+        QVERIFY(m_prompter->lastText().startsWith(kAccountSetFileMissingText));
+        QVERIFY(m_prompter->lastText().contains("jxc_100004.db"));
+        QVERIFY(!QFileInfo::exists(dbFileOf(kMissingSet.code)));
+        // Not left on the previous set either: nothing to log in to.
+        QVERIFY(!db::conn().isOpen());
+        QVERIFY(logic.operators().isEmpty());
+        QVERIFY(!logic.login(kMissingSet, "admin", ""));
+        QVERIFY(!QFileInfo::exists(dbFileOf(kMissingSet.code)));
+        QVERIFY(ctx().gAdminName.isEmpty());
+
+        // In the dialog: no operators, no OK.
+        TF_Login dialog;
+        dialog.show();
+        auto *comZt = dialog.findChild<QComboBox *>("comZt");
+        comZt->setCurrentText(kMissingSet.text);
+        QCOMPARE(dialog.findChild<QComboBox *>("comAdmin")->count(), 0);
+        QVERIFY(!dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+        comZt->setCurrentText(kBranchSet.text);
+        QVERIFY(connectedTo(kBranchSet.code));
+        QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+    }
+
+    void dialogLogsIn()
+    {
+        TF_Login dialog;
+        dialog.show();
+        auto *comZt = dialog.findChild<QComboBox *>("comZt");
+        QCOMPARE(comZt->count(), 3);
+        QCOMPARE(comZt->itemText(0), QString("默认帐套"));
+        dialog.findChild<QComboBox *>("comAdmin")->setCurrentText("张三");
+        auto *tpwd = dialog.findChild<QLineEdit *>("tpwd");
+        QCOMPARE(tpwd->echoMode(), QLineEdit::Password);
+
+        tpwd->setText("wrong");
+        QTest::keyClick(tpwd, Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("用户密码不正确，请重新输入！"));
+        QVERIFY(tpwd->text().isEmpty());
+        QVERIFY(dialog.isVisible());
+
+        tpwd->setText("12.3-4");
+        dialog.findChild<QPushButton *>("btnOK")->click();
+        QVERIFY(dialog.loginDone());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ctx().gAdminName, QString("张三"));
+        QCOMPARE(ctx().gAdminSn, QString("100002"));
+    }
+
+    void cancelDuringChangeOfOperatorKeepsTheLogin()
+    {
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kDefaultSet));
+        QVERIFY(logic.login(kDefaultSet, "admin", ""));
+
+        ctx().gSeleMode = "hb";
+        TF_Login dialog;
+        dialog.show();
+        dialog.findChild<QComboBox *>("comZt")->setCurrentText(kBranchSet.text);
+        QVERIFY(connectedTo(kBranchSet.code));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.loginDone());
+        // Back on the set still logged in, whose values are unchanged.
+        QVERIFY(connectedTo(kDefaultSet.code));
+        QCOMPARE(ctx().gZtName, QString("默认帐套"));
+        QCOMPARE(ctx().gAdminName, QString("admin"));
+    }
+};
+
+JXC_TEST_CLASS(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,107 @@
+// Start-up: one running copy per program folder, and the splash with its
+// three timed texts.
+#include "testregistry.h"
+
+#include "app/loading.h"
+#include "app/productinfo.h"
+#include "app/singleinstance.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace jxc;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondLockIsRefused()
+    {
+        QTemporaryDir folder;
+        SingleInstanceLock first(folder.path());
+        QVERIFY(first.tryLock());
+        QVERIFY(QFileInfo::exists(folder.path() + "/hoqelvix.lock"));
+        {
+            SingleInstanceLock second(folder.path());
+            QVERIFY(!second.tryLock());
+        }
+        // However long the first copy has run, its lock is not taken over.
+        {
+            QFile lockFile(folder.path() + "/hoqelvix.lock");
+            QVERIFY(lockFile.open(QIODevice::ReadWrite));
+            QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                         QFileDevice::FileModificationTime));
+        }
+        {
+            SingleInstanceLock second(folder.path());
+            QVERIFY(!second.tryLock());
+        }
+        // Another program folder is another program.
+        QTemporaryDir other;
+        SingleInstanceLock elsewhere(other.path());
+        QVERIFY(elsewhere.tryLock());
+    }
+
+    void lockIsFreeAfterTheFirstCopyEnds()
+    {
+        QTemporaryDir folder;
+        {
+            SingleInstanceLock first(folder.path());
+            QVERIFY(first.tryLock());
+        }
+        SingleInstanceLock next(folder.path());
+        QVERIFY(next.tryLock());
+    }
+
+    // The program itself, started while the lock of its folder is held,
+    // ends at once with nothing shown.
+    void secondProgramEndsSilently()
+    {
+        const QString bin = QStringLiteral(JXC_BIN_DIR) + QStringLiteral("/jxc");
+        if (!QFileInfo(bin).isExecutable())
+            QSKIP("the program is not built in this build folder");
+        SingleInstanceLock held(QStringLiteral(JXC_BIN_DIR));
+        if (!held.tryLock())
+            QSKIP("a copy of the program is running from this build folder");
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(bin, QStringList());
+        QVERIFY(second.waitForStarted(5000));
+        const bool ended = second.waitForFinished(5000);
+        if (!ended) {
+            second.kill();
+            second.waitForFinished(2000);
+        }
+        QVERIFY2(ended, "the second copy did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    void splashStepsAndCloses()
+    {
+        initProductInfo();
+        TF_Loading splash;
+        QStringList texts;
+        connect(&splash, &TF_Loading::messageChanged, this, [&](const QString &text) { texts.append(text); });
+        QCOMPARE(splash.timer()->interval(), 1000);
+        splash.timer()->setInterval(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, &splash, &QDialog::reject);
+        guard.start(5000);
+        QCOMPARE(splash.exec(), int(QDialog::Accepted));
+        QCOMPARE(texts, QStringList({"正在装载系统......", "正在设置环境参数......", "系统即将启动......"}));
+        QCOMPARE(splash.loadingStep(), 3);
+        QCOMPARE(splash.windowTitle(), QString("澄翊Qelvix管理系统"));
+        QCOMPARE(splash.size(), QSize(700, 323));
+        QVERIFY(!splash.timer()->isActive());
+    }
+};
+
+JXC_TEST_CLASS(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,308 @@
+// Backups: the file name, a consistent copy of a database that is being
+// written, the automatic backup with its settings and its report of a
+// failure, and the pruning of expired backups that leaves other files alone.
+#include "testregistry.h"
+
+#include "fixture.h"
+
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+using namespace jxc;
+
+namespace {
+
+// Writes into the database from a connection of its own, each transaction
+// adding one row and raising the counter by one, until stopped.
+class Writer : public QThread {
+public:
+    explicit Writer(QString path) : m_path(std::move(path)) {}
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{0};
+    QString error;
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("writer");
+        try {
+            QSqlDatabase database = db::openConnection(name, m_path, false);
+            while (!stop) {
+                db::run(database, "BEGIN IMMEDIATE");
+                db::run(database, "insert into bk_rows (payload) values (?)", {QString(200, QLatin1Char('x'))});
+                db::run(database, "update bk_counter set n = n + 1");
+                db::run(database, "COMMIT");
+                ++committed;
+            }
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        db::closeConnection(name);
+    }
+
+private:
+    QString m_path;
+};
+
+void touch(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { ctx().reset(); }
+
+    void fileName_data()
+    {
+        QTest::addColumn<QString>("ztName");
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("afternoon") << "A" << QDateTime(QDate(2019, 4, 5), QTime(14, 3, 9)) << "A19_04_05_14_03_09.DAT";
+        QTest::newRow("midnight, 24-hour clock") << "默认帐套" << QDateTime(QDate(2021, 12, 31), QTime(0, 0, 0))
+                                                << "默认帐套21_12_31_00_00_00.DAT";
+        QTest::newRow("evening") << "B" << QDateTime(QDate(2020, 1, 2), QTime(23, 59, 58)) << "B20_01_02_23_59_58.DAT";
+    }
+    void fileName()
+    {
+        QFETCH(QString, ztName);
+        QFETCH(QDateTime, when);
+        QFETCH(QString, name);
+        QCOMPARE(backupFileName(ztName, when), name);
+        QVERIFY(isBackupFileName(name));
+    }
+
+    void pattern_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("backup") << "A19_04_05_14_03_09.DAT" << true;
+        QTest::newRow("other set's backup") << "分店帐套19_04_05_14_03_09.DAT" << true;
+        QTest::newRow("settlement backup") << "A(数据结算)19_04_05_14_03_09.DAT" << true;
+        QTest::newRow("no set name") << "19_04_05_14_03_09.DAT" << false;
+        QTest::newRow("lower-case extension") << "A19_04_05_14_03_09.dat" << false;
+        QTest::newRow("time cut short") << "A19_04_05_14_03.DAT" << false;
+        QTest::newRow("any .DAT") << "settings.DAT" << false;
+        QTest::newRow("suffix after") << "A19_04_05_14_03_09.DAT.bak" << false;
+        QTest::newRow("database") << "jxc.db" << false;
+    }
+    void pattern()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, matches);
+        QCOMPARE(isBackupFileName(name), matches);
+    }
+
+    // The copy is one snapshot of committed data while another connection
+    // keeps writing, and never includes what the program's own connection
+    // holds in an open transaction.
+    void copyWhileAnotherConnectionWrites()
+    {
+        jxctest::TempAccountSet set;
+        db::execSql("create table bk_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT)");
+        db::execSql("create table bk_counter (n INTEGER)");
+        db::execSql("insert into bk_counter (n) values (0)");
+        for (int i = 0; i < 2000; ++i)
+            db::execSql("insert into bk_rows (payload) values (?)", {QString(200, QLatin1Char('y'))});
+        db::execSql("update bk_counter set n = 2000");
+
+        QTemporaryDir out;
+        Writer writer(set.dbPath());
+        writer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(writer.committed > 20 || !writer.error.isEmpty(), 10000);
+        for (int round = 0; round < 5; ++round) {
+            const QString target = out.path() + QStringLiteral("/copy%1.DAT").arg(round);
+            copyDatabaseFile(set.dbPath(), target);
+            QVERIFY(QFileInfo::exists(target));
+            QVERIFY(!QFileInfo::exists(target + "-wal"));
+            {
+                // A standalone file: the header asks for no write-ahead log
+                // (file format bytes 18 and 19 are 1, not 2).
+                QFile raw(target);
+                QVERIFY(raw.open(QIODevice::ReadOnly));
+                const QByteArray header = raw.read(20);
+                QCOMPARE(int(header.at(18)), 1);
+                QCOMPARE(int(header.at(19)), 1);
+            }
+
+            QSqlDatabase copy = db::openConnection("copy", target, false);
+            QCOMPARE(db::getSqlValue(copy, "pragma integrity_check"), QString("ok"));
+            const int rows = db::getSqlValue(copy, "select count(*) from bk_rows").toInt();
+            const int counter = db::getSqlValue(copy, "select n from bk_counter").toInt();
+            QCOMPARE(rows, counter);
+            QVERIFY(rows >= 2000);
+            copy = QSqlDatabase();
+            db::closeConnection("copy");
+        }
+        writer.stop = true;
+        writer.wait();
+        QVERIFY2(writer.error.isEmpty(), qPrintable(writer.error));
+        QVERIFY(writer.committed > 20);
+
+        // What the program's own connection holds in an open transaction
+        // is not part of a copy.
+        Transaction open;
+        db::execSql("insert into bk_rows (payload) values ('uncommitted')");
+        const QString target = out.path() + QStringLiteral("/open.DAT");
+        copyDatabaseFile(set.dbPath(), target);
+        open.rollback();
+        QSqlDatabase copy = db::openConnection("copy", target, false);
+        QCOMPARE(db::getSqlValue(copy, "select count(*) from bk_rows where payload='uncommitted'"), QString("0"));
+        copy = QSqlDatabase();
+        db::closeConnection("copy");
+    }
+
+    void automaticBackupFollowsTheSettings()
+    {
+        jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
+        ctx().gZtDbName = "jxc.db";
+        ctx().gZtName = "默认帐套";
+        ctx().gAdminName = "admin";
+
+        // No folder: nothing is copied, nothing is said.
+        db::execSql("delete from jxc_backup");
+        QCOMPARE(backupDatabase().status, BackupOutcome::Skipped);
+        db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,2,7,'',1)");
+        QCOMPARE(backupDatabase().status, BackupOutcome::Skipped);
+        QVERIFY(prompter.records().isEmpty());
+
+        QTemporaryDir out;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime old = now.addDays(-10);
+        touch(out.path() + "/默认帐套19_01_01_08_00_00.DAT", old);   // expired backup
+        touch(out.path() + "/分店19_01_01_08_00_00.DAT", old);       // another set's expired backup
+        touch(out.path() + "/默认帐套" + now.addDays(-1).toString("yy_MM_dd_HH_mm_ss") + ".DAT", now.addDays(-1));
+        touch(out.path() + "/notes.DAT", old);                         // not ours
+        touch(out.path() + "/report.xlsx", old);                       // not ours
+        QDir(out.path()).mkdir("默认帐套19_01_01_08_00_00.DAT.d");
+        db::execSql("update jxc_backup set back_path=?", {out.path()});
+
+        const BackupOutcome outcome = backupDatabase();
+        QCOMPARE(outcome.status, BackupOutcome::Done);
+        QCOMPARE(outcome.deleted, 2);
+        QVERIFY(isBackupFileName(QFileInfo(outcome.file).fileName()));
+        QVERIFY(QFileInfo(outcome.file).fileName().startsWith("默认帐套"));
+        const QStringList left = filesIn(out.path());
+        QCOMPARE(left.size(), 4);
+        QVERIFY(left.contains("notes.DAT"));
+        QVERIFY(left.contains("report.xlsx"));
+        QVERIFY(left.contains(QFileInfo(outcome.file).fileName()));
+        QVERIFY(QDir(out.path()).exists("默认帐套19_01_01_08_00_00.DAT.d"));
+
+        // The copy is a working account set.
+        QSqlDatabase copy = db::openConnection("copy", outcome.file, false);
+        QCOMPARE(db::getSqlValue(copy, "select a_name from jxc_admin where a_sn='100001'"), QString("admin"));
+        copy = QSqlDatabase();
+        db::closeConnection("copy");
+        QVERIFY(prompter.records().isEmpty());
+    }
+
+    void failedCopyIsReportedAndLogged_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("dbName");
+        QTest::newRow("backup folder missing") << false << "jxc.db";
+        QTest::newRow("database file missing") << true << "jxc_100009.db";
+    }
+    void failedCopyIsReportedAndLogged()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(QString, dbName);
+        jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
+        ctx().gZtDbName = dbName;
+        ctx().gZtName = "A";
+        ctx().gAdminName = "admin";
+        QTemporaryDir out;
+        const QString folder = folderExists ? out.path() : out.path() + "/gone";
+        db::execSql("delete from jxc_backup");
+        db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,1,7,?,0)",
+                    {folder});
+
+        const BackupOutcome outcome = backupDatabase();
+        QCOMPARE(outcome.status, BackupOutcome::Failed);
+        QVERIFY(!outcome.error.isEmpty());
+        QCOMPARE(prompter.records().size(), 1);
+        QCOMPARE(prompter.lastText(), backupFailedText(outcome.error));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note like '数据库备份失败%'"), QString("1"));
+        QCOMPARE(db::getSqlValue("select a_name from jxc_log where log_note like '数据库备份失败%'"), QString("admin"));
+        // Nothing half written, and no database made where none was.
+        if (folderExists)
+            QVERIFY(filesIn(folder).isEmpty());
+        QVERIFY(!QFileInfo::exists(db::dataFolder() + "/jxc_100009.db"));
+    }
+
+    // With 7 days kept, on 10 June a backup written on 2 June at 23:00 is
+    // deleted and one written on 3 June at 01:00 stays.
+    void pruningByAge_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QDateTime>("written");
+        QTest::addColumn<bool>("deleted");
+        const QDate june(2024, 6, 1);
+        QTest::newRow("2 June 23:00") << 7 << QDateTime(june.addDays(1), QTime(23, 0)) << true;
+        QTest::newRow("3 June 01:00") << 7 << QDateTime(june.addDays(2), QTime(1, 0)) << false;
+        QTest::newRow("3 June 00:00 is exactly 7 days") << 7 << QDateTime(june.addDays(2), QTime(0, 0)) << false;
+        QTest::newRow("0 days keeps everything") << 0 << QDateTime(QDate(2001, 1, 1), QTime(0, 0)) << false;
+        QTest::newRow("1 day, two days old") << 1 << QDateTime(june.addDays(7), QTime(12, 0)) << true;
+    }
+    void pruningByAge()
+    {
+        QFETCH(int, days);
+        QFETCH(QDateTime, written);
+        QFETCH(bool, deleted);
+        QTemporaryDir out;
+        const QString backup = out.path() + "/A24_06_02_23_00_00.DAT";
+        const QString foreign = out.path() + "/A24_06_02_23_00_00.txt";
+        touch(backup, written);
+        touch(foreign, written);
+        const QDateTime now(QDate(2024, 6, 10), QTime(9, 30));
+        QCOMPARE(deleteBackupFiles(out.path(), days, now), deleted ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(backup), !deleted);
+        QVERIFY(QFileInfo::exists(foreign));
+    }
+
+    void keptDaysComeFromTheSettings()
+    {
+        jxctest::TempAccountSet set;
+        QTemporaryDir out;
+        const QString old = out.path() + "/A19_01_01_08_00_00.DAT";
+        touch(old, QDateTime::currentDateTime().addDays(-30));
+        db::execSql("delete from jxc_backup");
+        QCOMPARE(deleteBackupFiles(out.path()), 0);  // no row: kept
+        db::execSql("insert into jxc_backup (back_days) values (NULL)");
+        QCOMPARE(deleteBackupFiles(out.path()), 0);  // empty: kept
+        db::execSql("update jxc_backup set back_days=15");
+        QCOMPARE(deleteBackupFiles(out.path()), 1);
+        QVERIFY(!QFileInfo::exists(old));
+    }
+};
+
+JXC_TEST_CLASS(TestBackup)
+#include "tst_backup.moc"
