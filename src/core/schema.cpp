@@ -131,7 +131,7 @@ const QList<TableDef> &designedTables()
           {u"gc_key"_s, kInt},
           {u"gc_pid"_s, kInt},
           {u"gc_cid"_s, kInt}},
-         {}},
+         {{u"gc_sn"_s}}},
         {u"jxc_goods"_s,
          {{u"g_sn"_s, vcK(32)},       {u"g_name"_s, nvcK(64)},   {u"g_jm"_s, vcK(32)},
           {u"g_jj"_s, kNum},          {u"g_sj"_s, kNum},         {u"g_sj1"_s, kNum},

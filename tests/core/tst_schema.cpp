@@ -33,7 +33,7 @@ struct DesignedTable {
 
 const DesignedTable kDesigned[] = {
     {"jxc_skin", 1, "skin_name:v64k a_name:n32k", ""},
-    {"jxc_goodsclass", 2, "gc_sn:v16k gc_name:n64k gc_jm:v32k gc_key:i gc_pid:i gc_cid:i", ""},
+    {"jxc_goodsclass", 2, "gc_sn:v16k gc_name:n64k gc_jm:v32k gc_key:i gc_pid:i gc_cid:i", "gc_sn"},
     {"jxc_goods", 1,
      "g_sn:v32k g_name:n64k g_jm:v32k g_jj:r g_sj:r g_sj1:r g_sj2:r g_sj3:r g_sj4:r g_sj5:r g_zdkc:i g_tjsp:b "
      "g_sccs:n200 g_bz:n200 g_kc:r g_scjj:r g_cbj:r g_cgpl:i g_xspl:i g_jgpl:i g_plpl:i g_jy:b bl:i g_sptm:v64k "

@@ -1,0 +1,136 @@
+#include "ui/currencyedit.h"
+
+#include "core/db.h"
+#include "core/formats.h"
+
+#include <QFocusEvent>
+#include <QValidator>
+
+namespace jxc {
+
+class CurrencyEdit::Validator : public QValidator {
+public:
+    explicit Validator(CurrencyEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &input, int &) const override
+    {
+        if (m_edit->m_maxTextLength > 0 && input.size() > m_edit->m_maxTextLength)
+            return Invalid;
+        const int decimals = std::max(0, m_edit->m_decimals);
+        int i = 0;
+        if (i < input.size() && input.at(i) == QLatin1Char('-'))
+            ++i;
+        int digits = 0;
+        int fraction = -1;  // digits after the point; -1 before it
+        for (; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c.isDigit() && c.unicode() < 128) {
+                if (fraction >= 0)
+                    ++fraction;
+                else
+                    ++digits;
+            } else if (c == QLatin1Char('.') && fraction < 0 && decimals > 0) {
+                fraction = 0;
+            } else {
+                return Invalid;
+            }
+        }
+        if (fraction > decimals)
+            return Invalid;
+        return digits > 0 || fraction > 0 ? Acceptable : Intermediate;
+    }
+
+private:
+    CurrencyEdit *m_edit;
+};
+
+CurrencyEdit::CurrencyEdit(QWidget *parent) : QLineEdit(parent), m_validator(new Validator(this))
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] { takeTypedText(); });
+    showValue();
+}
+
+void CurrencyEdit::setValue(double value)
+{
+    const bool changed = value != m_value;
+    m_value = value;
+    showValue();
+    if (changed)
+        Q_EMIT valueChanged(m_value);
+}
+
+void CurrencyEdit::setDecimalPlaces(int decimals)
+{
+    m_decimals = decimals;
+    showValue();
+}
+
+void CurrencyEdit::setMaxTextLength(int length) { m_maxTextLength = std::max(0, length); }
+
+void CurrencyEdit::setDisplayFormat(const QString &pattern)
+{
+    m_displayFormat = pattern;
+    showValue();
+}
+
+QString CurrencyEdit::formattedText() const
+{
+    if (!m_displayFormat.isEmpty())
+        return formatFloat(m_displayFormat, m_value);
+    return editText();
+}
+
+QString CurrencyEdit::editText() const
+{
+    const int decimals = std::clamp(m_decimals, 0, 15);
+    return QString::number(roundToDecimals(m_value, decimals), 'f', decimals);
+}
+
+void CurrencyEdit::showValue()
+{
+    if (m_editing) {
+        setValidator(nullptr);
+        setText(editText());
+        setValidator(m_validator);
+    } else {
+        setText(formattedText());
+    }
+}
+
+void CurrencyEdit::takeTypedText()
+{
+    const QString t = text().trimmed();
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok)
+        v = 0;  // empty, "-" or "." alone
+    if (v != m_value) {
+        m_value = v;
+        Q_EMIT valueChanged(m_value);
+    }
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!m_editing && !isReadOnly()) {
+        m_editing = true;
+        showValue();
+        if (event->reason() != Qt::PopupFocusReason)
+            selectAll();
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (m_editing && event->reason() != Qt::PopupFocusReason) {
+        takeTypedText();
+        m_editing = false;
+        setValidator(nullptr);
+        showValue();
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+} // namespace jxc

@@ -1,0 +1,56 @@
+// CurrencyEdit: the editor of amounts, prices and quantities. It holds a
+// number; while it has the focus it shows the number plainly for typing
+// (digits, one "." and a leading "-"; at most `decimalPlaces` decimals and
+// `maxTextLength` characters), otherwise it shows the number in its display
+// format ("￥,0.00;-￥,0.00" shows 1234.5 as ￥1,234.50). The format setters
+// (formatsetters.h) give it the decimals and pattern of the parameters.
+#pragma once
+
+#include <QLineEdit>
+
+namespace jxc {
+
+class CurrencyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CurrencyEdit(QWidget *parent = nullptr);
+
+    double value() const { return m_value; }
+    void setValue(double value);
+
+    int decimalPlaces() const { return m_decimals; }
+    void setDecimalPlaces(int decimals);
+    // Longest text that can be typed; 0 for no limit.
+    int maxTextLength() const { return m_maxTextLength; }
+    void setMaxTextLength(int length);
+    // A pattern of the class library's notation; '' shows the number with
+    // `decimalPlaces` decimals.
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &pattern);
+
+    // What the editor shows when it does not have the focus.
+    QString formattedText() const;
+    // The text offered for typing when it gets the focus.
+    QString editText() const;
+
+Q_SIGNALS:
+    void valueChanged(double value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showValue();
+    void takeTypedText();
+
+    double m_value = 0;
+    int m_decimals = 2;
+    int m_maxTextLength = 0;
+    QString m_displayFormat;
+    bool m_editing = false;
+    class Validator;
+    Validator *m_validator;
+};
+
+} // namespace jxc

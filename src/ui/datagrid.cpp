@@ -1,0 +1,784 @@
+#include "ui/datagrid.h"
+
+#include "core/db.h"
+#include "core/errorhandler.h"
+#include "core/formats.h"
+#include "ui/gridmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace jxc {
+
+// --- header with an optional upper row of band captions ------------------------------------
+
+class BandedHeader : public QHeaderView {
+public:
+    BandedHeader(DataGrid *grid, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_grid(grid) {}
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (m_grid->hasBands())
+            s.setHeight(s.height() * 2);
+        return s;
+    }
+
+protected:
+    QString bandOf(int logical) const
+    {
+        const GridColumn *c = m_grid->columnAt(logical);
+        return c ? c->band() : QString();
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        if (m_grid->hasBands() && !bandOf(logical).isEmpty()) {
+            const int half = rect.height() / 2;
+            QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logical);
+        } else {
+            QHeaderView::paintSection(painter, rect, logical);
+        }
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QHeaderView::paintEvent(event);
+        if (!m_grid->hasBands())
+            return;
+        // Neighbouring visible columns of one band share one caption cell.
+        QPainter p(viewport());
+        const int half = viewport()->height() / 2;
+        const int n = count();
+        int v = 0;
+        while (v < n) {
+            const int logical = logicalIndex(v);
+            const QString band = bandOf(logical);
+            if (isSectionHidden(logical) || band.isEmpty()) {
+                ++v;
+                continue;
+            }
+            const int x = sectionViewportPosition(logical);
+            int width = sectionSize(logical);
+            ++v;
+            while (v < n) {
+                const int next = logicalIndex(v);
+                if (isSectionHidden(next)) {
+                    ++v;
+                    continue;
+                }
+                if (bandOf(next) != band)
+                    break;
+                width += sectionSize(next);
+                ++v;
+            }
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = QRect(x, 0, width, half);
+            opt.text = band;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            opt.sortIndicator = QStyleOptionHeader::None;
+            opt.state |= QStyle::State_Raised;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // A click on a band caption is not a click on the column below it.
+        if (m_grid->hasBands() && event->position().y() < height() / 2
+            && !bandOf(logicalIndexAt(event->position().toPoint())).isEmpty())
+            return;
+        QHeaderView::mousePressEvent(event);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// --- footer row ------------------------------------------------------------------------------
+
+class GridFooter : public QWidget {
+public:
+    GridFooter(DataGrid *grid, QTableView *view) : QWidget(view), m_grid(grid), m_view(view)
+    {
+        setObjectName(QStringLiteral("gridFooter"));
+        setAutoFillBackground(false);
+    }
+
+    int preferredHeight() const { return fontMetrics().height() + 8; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QPalette pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Window));
+        const QColor lineColor = pal.color(QPalette::Mid);
+        p.setPen(lineColor);
+        p.drawLine(0, 0, width(), 0);
+        QHeaderView *header = m_view->horizontalHeader();
+        for (GridColumn *c : m_grid->visibleColumns()) {
+            const int x = header->sectionViewportPosition(c->index());
+            const int w = header->sectionSize(c->index());
+            if (x + w < 0 || x > width())
+                continue;
+            const QRect cell(x, 1, w, height() - 1);
+            p.setPen(lineColor);
+            p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+            const QString text = m_grid->footerTextFor(c, false);
+            if (text.isEmpty())
+                continue;
+            p.setPen(c->footerColor().isValid() ? c->footerColor() : pal.color(QPalette::WindowText));
+            const bool number = c->footerKind() == FooterKind::Sum
+                || (c->footerKind() == FooterKind::Text && c->isCurrency() && c->footerPrefix().isEmpty());
+            p.drawText(cell.adjusted(4, 0, -5, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, w - 9)));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    QTableView *m_view;
+};
+
+// --- the table view ---------------------------------------------------------------------------
+
+class GridView : public QTableView {
+public:
+    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
+    {
+        m_footer = new GridFooter(grid, this);
+        m_footer->hide();
+    }
+
+    GridFooter *footer() const { return m_footer; }
+
+    void relayout() { updateGeometries(); }
+
+    void selectAll() override
+    {
+        // "All" means every row of the source, not only the rows fetched so far.
+        m_grid->model()->fetchAll();
+        QTableView::selectAll();
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        if (m_inUpdate)
+            return;
+        m_inUpdate = true;
+        QTableView::updateGeometries();
+        const bool footer = m_grid->hasFooter();
+        const int footerHeight = footer ? m_footer->preferredHeight() : 0;
+        const QMargins m = viewportMargins();
+        if (m.bottom() != footerHeight)
+            setViewportMargins(m.left(), m.top(), m.right(), footerHeight);
+        if (footer) {
+            const QRect vp = viewport()->geometry();
+            m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
+            m_footer->show();
+            m_footer->update();
+        } else {
+            m_footer->hide();
+        }
+        m_inUpdate = false;
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableView::resizeEvent(event);
+        m_grid->fitColumns();
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        if (dx != 0)
+            m_footer->update();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            m_grid->copyCurrentCell();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            // The row under the mouse becomes current unless it is part of the selection.
+            const QModelIndex idx = indexAt(event->position().toPoint());
+            if (idx.isValid() && !selectionModel()->isRowSelected(idx.row(), QModelIndex()))
+                setCurrentIndex(idx);
+            event->accept();
+            return;
+        }
+        QTableView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            const QModelIndex idx = indexAt(event->position().toPoint());
+            QMenu menu(this);
+            m_grid->populateContextMenu(&menu, idx.isValid() ? idx.row() : -1);
+            if (!menu.isEmpty())
+                menu.exec(event->globalPosition().toPoint());
+            event->accept();
+            return;
+        }
+        QTableView::mouseReleaseEvent(event);
+    }
+
+private:
+    DataGrid *m_grid;
+    GridFooter *m_footer;
+    bool m_inUpdate = false;
+};
+
+// --- columns -------------------------------------------------------------------------------------
+
+GridColumn::GridColumn(DataGrid *grid, int index, const QString &field, const QString &caption, int width)
+    : m_grid(grid), m_index(index), m_field(field), m_caption(caption), m_designWidth(width)
+{
+}
+
+void GridColumn::changed(bool footerOnly) { m_grid->columnChanged(this, footerOnly); }
+
+void GridColumn::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    changed(false);
+}
+
+void GridColumn::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    m_grid->view()->setColumnHidden(m_index, !visible);
+    m_grid->fitColumns();
+    changed(true);
+}
+
+int GridColumn::width() const { return m_grid->view()->columnWidth(m_index); }
+
+void GridColumn::setWidth(int pixels)
+{
+    m_designWidth = std::max(1, pixels);
+    if (m_grid->columnAutoWidth())
+        m_grid->fitColumns();
+    else
+        m_grid->view()->setColumnWidth(m_index, m_designWidth);
+}
+
+void GridColumn::setBand(const QString &band)
+{
+    m_band = band;
+    changed(false);
+}
+
+void GridColumn::setDisplayFormat(const QString &pattern)
+{
+    m_displayFormat = pattern;
+    changed(false);
+}
+
+void GridColumn::setCurrency(bool on)
+{
+    m_currency = on;
+    changed(false);
+}
+
+void GridColumn::setFooterSum()
+{
+    m_footerKind = FooterKind::Sum;
+    m_footerText.clear();
+    m_footerValue.reset();
+    changed(true);
+}
+
+void GridColumn::setFooterCount(const QString &prefix)
+{
+    m_footerKind = FooterKind::Count;
+    m_footerText = prefix;
+    m_footerValue.reset();
+    changed(true);
+}
+
+void GridColumn::setFooterText(const QString &text)
+{
+    m_footerKind = FooterKind::Text;
+    m_footerText = text;
+    m_footerValue.reset();
+    changed(true);
+}
+
+void GridColumn::setFooterValue(double value)
+{
+    m_footerKind = FooterKind::Text;
+    m_footerText.clear();
+    m_footerValue = value;
+    changed(true);
+}
+
+void GridColumn::clearFooter()
+{
+    m_footerKind = FooterKind::None;
+    m_footerText.clear();
+    m_footerValue.reset();
+    changed(true);
+}
+
+void GridColumn::setFooterFormat(const QString &pattern)
+{
+    m_footerFormat = pattern;
+    changed(true);
+}
+
+void GridColumn::setFooterColor(const QColor &color)
+{
+    m_footerColor = color;
+    changed(true);
+}
+
+// --- the grid ------------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new GridModel(this);
+    m_view = new GridView(this);
+    // The view is named after the grid: "cxGrid2" has the view "cxGrid2View".
+    connect(this, &QObject::objectNameChanged, this,
+            [this](const QString &name) { m_view->setObjectName(name + QStringLiteral("View")); });
+    setObjectName(QStringLiteral("cxGrid"));
+    auto *header = new BandedHeader(this, m_view);
+    m_view->setHorizontalHeader(header);
+    m_view->setModel(m_model);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->verticalHeader()->setMinimumSectionSize(m_view->fontMetrics().height() + 4);
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setMinimumSectionSize(16);
+
+    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    auto repaintFooter = [this] { m_view->footer()->update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(header, &QHeaderView::sectionMoved, this, [this, header] {
+        m_view->footer()->update();
+        header->viewport()->update();
+    });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row()); });
+    connect(m_model, &GridModel::reloaded, this, &DataGrid::afterReload);
+}
+
+DataGrid::~DataGrid()
+{
+    // The view goes first: hiding it still asks the columns about bands and footers.
+    delete m_view;
+    m_view = nullptr;
+    qDeleteAll(m_columns);
+    m_columns.clear();
+}
+
+QTableView *DataGrid::view() const { return m_view; }
+
+// --- columns ----------------------------------------------------------------------------------------
+
+GridColumn *DataGrid::addColumn(const QString &field, const QString &caption, int width)
+{
+    auto *c = new GridColumn(this, int(m_columns.size()), field, caption, std::max(1, width));
+    m_columns.append(c);
+    m_model->columnInserted(c->index());
+    m_view->setColumnWidth(c->index(), c->m_designWidth);
+    fitColumns();
+    return c;
+}
+
+GridColumn *DataGrid::column(const QString &field) const
+{
+    for (GridColumn *c : m_columns) {
+        if (c->field().compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+GridColumn *DataGrid::columnAt(int index) const
+{
+    return index >= 0 && index < m_columns.size() ? m_columns.at(index) : nullptr;
+}
+
+QList<GridColumn *> DataGrid::visibleColumns() const
+{
+    QList<GridColumn *> list;
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        GridColumn *c = columnAt(logical);
+        if (c && c->isVisible())
+            list << c;
+    }
+    return list;
+}
+
+int DataGrid::visualIndex(const QString &field) const
+{
+    const GridColumn *c = column(field);
+    return c ? m_view->horizontalHeader()->visualIndex(c->index()) : -1;
+}
+
+void DataGrid::moveColumn(const QString &field, int visualIndex)
+{
+    const GridColumn *c = column(field);
+    if (!c)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    header->moveSection(header->visualIndex(c->index()), std::clamp(visualIndex, 0, header->count() - 1));
+}
+
+void DataGrid::setColumnAutoWidth(bool on)
+{
+    m_autoWidth = on;
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_autoWidth)
+        return;
+    const QList<GridColumn *> visible = visibleColumns();
+    int total = 0;
+    for (const GridColumn *c : visible)
+        total += c->m_designWidth;
+    const int available = m_view->viewport()->width();
+    if (total <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int i = 0; i < visible.size(); ++i) {
+        const GridColumn *c = visible.at(i);
+        int w = (i == visible.size() - 1) ? available - used : c->m_designWidth * available / total;
+        w = std::max(w, 16);
+        used += w;
+        m_view->setColumnWidth(c->index(), w);
+    }
+}
+
+void DataGrid::columnChanged(GridColumn *column, bool footerOnly)
+{
+    Q_UNUSED(column);
+    if (!footerOnly)
+        m_model->columnsChanged();
+    m_view->relayout();
+    m_view->horizontalHeader()->viewport()->update();
+    m_view->footer()->update();
+    scheduleFooter();
+}
+
+// --- source -----------------------------------------------------------------------------------------
+
+void DataGrid::setQuery(const QString &sql, const QVariantList &binds) { setQuery(db::conn(), sql, binds); }
+
+void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)
+{
+    m_model->setQuery(database, sql, binds);
+}
+
+void DataGrid::setRows(const QStringList &fields, const QList<QVariantList> &rows) { m_model->setRows(fields, rows); }
+
+void DataGrid::reload() { m_model->reload(); }
+
+void DataGrid::clearData() { m_model->clearSource(); }
+
+QString DataGrid::sql() const { return m_model->sql(); }
+
+QStringList DataGrid::fields() const { return m_model->fields(); }
+
+void DataGrid::afterReload()
+{
+    if (m_model->rowCount() > 0) {
+        int first = 0;
+        if (const QList<GridColumn *> visible = visibleColumns(); !visible.isEmpty())
+            first = visible.first()->index();
+        m_view->selectionModel()->setCurrentIndex(m_model->index(0, first),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_view->relayout();
+    m_view->footer()->update();
+    scheduleFooter();
+    Q_EMIT reloaded();
+}
+
+// --- rows ----------------------------------------------------------------------------------------------
+
+int DataGrid::rowCount() const { return int(m_model->totalCount()); }
+
+bool DataGrid::isEmpty() const { return m_model->rowCount() == 0; }
+
+QVariant DataGrid::value(int row, const QString &field) const
+{
+    const int f = m_model->fieldIndex(field);
+    if (f < 0 || !m_model->fetchUpTo(row))
+        return QVariant();
+    return m_model->rawValue(row, f);
+}
+
+QString DataGrid::text(int row, const QString &field) const
+{
+    const QVariant v = value(row, field);
+    if (m_model->isBoolField(m_model->fieldIndex(field)) && !v.isNull())
+        return db::boolText(v);
+    return db::valueText(v);
+}
+
+QString DataGrid::displayText(int row, const QString &field) const
+{
+    const GridColumn *c = column(field);
+    if (!c)
+        return text(row, field);
+    return m_model->displayText(c->index(), value(row, field));
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex idx = m_view->currentIndex();
+    return idx.isValid() ? idx.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (!m_model->fetchUpTo(row))
+        return;
+    int col = std::max(0, m_view->currentIndex().column());
+    if (m_columns.isEmpty())
+        col = 0;
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, col),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(m_model->index(row, col));
+}
+
+QVariant DataGrid::currentValue(const QString &field) const
+{
+    const int row = currentRow();
+    return row < 0 ? QVariant() : value(row, field);
+}
+
+QString DataGrid::currentText(const QString &field) const
+{
+    const int row = currentRow();
+    return row < 0 ? QString() : text(row, field);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &idx : m_view->selectionModel()->selectedRows())
+        rows << idx.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool DataGrid::multiSelect() const { return m_view->selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+// --- filter and sort ---------------------------------------------------------------------------------
+
+void DataGrid::setFilter(const GridFilter &filter) { m_model->setFilter(filter); }
+
+void DataGrid::clearFilter() { setFilter(GridFilter()); }
+
+GridFilter DataGrid::filter() const { return m_model->filter(); }
+
+void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
+{
+    m_sortField = field;
+    m_sortOrder = order;
+    const GridColumn *c = field.isEmpty() ? nullptr : column(field);
+    m_view->horizontalHeader()->setSortIndicator(c ? c->index() : -1, order);
+    if (m_sortMode == SortMode::InView)
+        m_model->setSort(field, order);
+    else
+        Q_EMIT sortRequested(field, order);
+}
+
+void DataGrid::headerClicked(int logical)
+{
+    const GridColumn *c = columnAt(logical);
+    if (!c)
+        return;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        sortBy(QString());
+        return;
+    }
+    const bool again = m_sortField.compare(c->field(), Qt::CaseInsensitive) == 0;
+    sortBy(c->field(), again && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+// --- footer ------------------------------------------------------------------------------------------------
+
+bool DataGrid::hasFooter() const
+{
+    for (const GridColumn *c : m_columns) {
+        if (c->footerKind() != FooterKind::None)
+            return true;
+    }
+    return false;
+}
+
+QStringList DataGrid::sumFields() const
+{
+    QStringList list;
+    for (const GridColumn *c : m_columns) {
+        if (c->footerKind() == FooterKind::Sum)
+            list << c->field();
+    }
+    return list;
+}
+
+QString DataGrid::footerTextFor(const GridColumn *c, bool compute) const
+{
+    switch (c->footerKind()) {
+    case FooterKind::None:
+        return QString();
+    case FooterKind::Text:
+        if (c->m_footerValue) {
+            const double v = *c->m_footerValue;
+            return c->footerFormat().isEmpty() ? numberText(v) : formatFloat(c->footerFormat(), v);
+        }
+        return c->footerPrefix();
+    case FooterKind::Count: {
+        if (compute)
+            m_model->ensureAggregates(sumFields());
+        const std::optional<qint64> n = m_model->cachedCount();
+        return n ? c->footerPrefix() + QString::number(*n) : c->footerPrefix();
+    }
+    case FooterKind::Sum: {
+        if (compute)
+            m_model->ensureAggregates(sumFields());
+        const std::optional<double> s = m_model->cachedSum(c->field());
+        if (!s)
+            return QString();
+        return c->footerFormat().isEmpty() ? numberText(*s) : formatFloat(c->footerFormat(), *s);
+    }
+    }
+    return QString();
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    const GridColumn *c = column(field);
+    return c ? footerTextFor(c, true) : QString();
+}
+
+double DataGrid::sum(const QString &field) const { return m_model->sum(field); }
+
+void DataGrid::scheduleFooter()
+{
+    if (m_footerScheduled || !hasFooter())
+        return;
+    m_footerScheduled = true;
+    // The figures are computed once control is back in the event loop, so
+    // the first rows show without waiting for a pass over every row.
+    QTimer::singleShot(0, this, [this] {
+        m_footerScheduled = false;
+        updateFooterNow();
+    });
+}
+
+void DataGrid::updateFooterNow()
+{
+    bool needsFigures = false;
+    for (const GridColumn *c : m_columns)
+        needsFigures |= c->footerKind() == FooterKind::Sum || c->footerKind() == FooterKind::Count;
+    if (needsFigures && m_model->hasSource()) {
+        try {
+            m_model->ensureAggregates(sumFields());
+        } catch (const std::exception &e) {
+            if (reportUnhandledError(classifyUnhandledError(e)))
+                std::exit(1);
+        }
+    }
+    m_view->footer()->update();
+}
+
+// --- look, menu, clipboard -----------------------------------------------------------------------------
+
+void DataGrid::setTextColorRule(ColorRule rule)
+{
+    m_colorRule = std::move(rule);
+    m_view->viewport()->update();
+}
+
+QColor DataGrid::textColor(int row, const QString &field) const { return m_colorRule ? m_colorRule(row, field) : QColor(); }
+
+bool DataGrid::hasBands() const
+{
+    for (const GridColumn *c : m_columns) {
+        if (!c->band().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void DataGrid::populateContextMenu(QMenu *menu, int row) const
+{
+    if (m_menuHook)
+        m_menuHook(menu, row);
+}
+
+void DataGrid::copyCurrentCell() const
+{
+    const QModelIndex idx = m_view->currentIndex();
+    const GridColumn *c = columnAt(idx.column());
+    if (!idx.isValid() || !c)
+        return;
+    const int field = m_model->fieldIndex(c->field());
+    const QString text = m_model->isBoolField(field) ? this->text(idx.row(), c->field())
+                                                      : m_model->data(idx, Qt::DisplayRole).toString();
+    QApplication::clipboard()->setText(text);
+}
+
+} // namespace jxc

@@ -1,0 +1,226 @@
+// DataGrid: the table view of the list, document and report windows.
+//
+// A grid shows the rows of a select (setQuery) or of rows a window hands
+// over (setRows) through columns the window defines by field name; fields of
+// the source without a column are present but hidden (value() reads them).
+// On top of the rows it offers what the windows use of a grid:
+// - a view filter set and cleared from code (GridFilter: items joined by OR);
+// - sorting by a header click, done by the grid itself, or, in
+// SortMode::ByQuery, handed to the window (sortRequested) which runs its
+// select again with its own ordering;
+// - footer summaries under columns: a sum, a count (with a prefix such as
+// "记录数："), or a text or value the window supplies, in the display
+// patterns of the format setters;
+// - multi-row selection, text colours by a window's rule (rows or cells in
+// red), two-level (banded) headers, a context-menu hook, copy of the
+// current cell (Ctrl+C), column auto-width.
+// Counts, sums, the filter and the export cover every row of the source,
+// not only the rows fetched so far (see GridModel).
+#pragma once
+
+#include "ui/gridfilter.h"
+
+#include <QColor>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace jxc {
+
+class DataGrid;
+class GridModel;
+class GridView;
+
+enum class FooterKind {
+    None,
+    Sum,    // the sum of the column over every row passing the filter
+    Count,  // the number of those rows, after an optional prefix
+    Text,   // a text (or a value) supplied by the window
+};
+
+class GridColumn {
+public:
+    QString field() const { return m_field; }
+    int index() const { return m_index; }  // position among the grid's columns as added
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+    int width() const;  // current width in pixels
+    void setWidth(int pixels);
+    QString band() const { return m_band; }
+    void setBand(const QString &band);  // caption of the upper header row above this column
+
+    // Numbers shown by a pattern of the class library's notation (formats.h
+    // formatFloat: "￥,0.00;-￥,0.00", "#0.00;-#.00"); '' shows plain text.
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &pattern);
+    // A currency column: its values are numbers, right-aligned (the format
+    // setters make price, amount and quantity columns currency columns).
+    bool isCurrency() const { return m_currency; }
+    void setCurrency(bool on);
+
+    FooterKind footerKind() const { return m_footerKind; }
+    void setFooterSum();
+    void setFooterCount(const QString &prefix = QString());
+    void setFooterText(const QString &text);
+    // A number the window computed, shown in the footer format.
+    void setFooterValue(double value);
+    void clearFooter();
+    QString footerPrefix() const { return m_footerText; }  // of a count, or the supplied text
+    std::optional<double> footerValue() const { return m_footerValue; }
+    QString footerFormat() const { return m_footerFormat; }
+    void setFooterFormat(const QString &pattern);
+    QColor footerColor() const { return m_footerColor; }
+    void setFooterColor(const QColor &color);
+
+private:
+    friend class DataGrid;
+    GridColumn(DataGrid *grid, int index, const QString &field, const QString &caption, int width);
+    void changed(bool footerOnly);
+
+    DataGrid *m_grid;
+    int m_index;
+    QString m_field;
+    QString m_caption;
+    bool m_visible = true;
+    int m_designWidth;
+    QString m_band;
+    QString m_displayFormat;
+    bool m_currency = false;
+    FooterKind m_footerKind = FooterKind::None;
+    QString m_footerText;
+    std::optional<double> m_footerValue;
+    QString m_footerFormat;
+    QColor m_footerColor;
+};
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum class SortMode { InView, ByQuery };
+    // The colour of a cell's text (rows or cells drawn in red); an invalid
+    // colour keeps the default. `row` is a row of the grid (value() reads it).
+    using ColorRule = std::function<QColor(int row, const QString &field)>;
+    // Fills the context menu before it opens; `row` is the row under the
+    // mouse (-1 below the rows). An empty menu does not open.
+    using MenuHook = std::function<void(QMenu *menu, int row)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // --- columns -----------------------------------------------------------------
+    GridColumn *addColumn(const QString &field, const QString &caption, int width = 80);
+    GridColumn *column(const QString &field) const;  // case-insensitive; nullptr when none
+    GridColumn *columnAt(int index) const;
+    int columnCount() const { return int(m_columns.size()); }
+    QList<GridColumn *> columns() const { return m_columns; }
+    // The visible columns as shown, left to right.
+    QList<GridColumn *> visibleColumns() const;
+    int visualIndex(const QString &field) const;
+    void moveColumn(const QString &field, int visualIndex);
+    // On: the visible columns share the grid's width in the ratio of their
+    // designed widths. Off: columns keep the widths given to them.
+    void setColumnAutoWidth(bool on);
+    bool columnAutoWidth() const { return m_autoWidth; }
+
+    // --- source --------------------------------------------------------------------
+    // A select with '?' placeholders; runs its first page (throws DbError).
+    // The filter and the sort stay as they were.
+    void setQuery(const QString &sql, const QVariantList &binds = {});
+    void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
+    void setRows(const QStringList &fields, const QList<QVariantList> &rows);
+    void reload();     // the source again (after the window changed data)
+    void clearData();  // no rows, no source
+    QString sql() const;
+    QStringList fields() const;  // of the source
+
+    // --- rows ----------------------------------------------------------------------
+    int rowCount() const;  // every row passing the filter
+    bool isEmpty() const;
+    // Any row passing the filter (fetches as far as needed); invalid for a
+    // row or field that does not exist.
+    QVariant value(int row, const QString &field) const;
+    QString text(int row, const QString &field) const;         // NULL '', numbers as number text
+    QString displayText(int row, const QString &field) const;  // as the column shows it
+    int currentRow() const;  // -1 when none
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString &field) const;
+    QString currentText(const QString &field) const;
+    QList<int> selectedRows() const;  // ascending
+    void setMultiSelect(bool on);
+    bool multiSelect() const;
+
+    // --- view filter -------------------------------------------------------------------
+    void setFilter(const GridFilter &filter);
+    void clearFilter();
+    GridFilter filter() const;
+
+    // --- sorting ---------------------------------------------------------------------------
+    void setSortMode(SortMode mode) { m_sortMode = mode; }
+    SortMode sortMode() const { return m_sortMode; }
+    // As a header click: InView reorders the rows; ByQuery shows the sort mark
+    // and emits sortRequested. An empty field removes the sort.
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    void clearSort() { sortBy(QString()); }
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // --- footer ----------------------------------------------------------------------------
+    bool hasFooter() const;
+    // What the footer cell of a column shows (computes the figures when needed).
+    QString footerText(const QString &field) const;
+    double sum(const QString &field) const;  // over every row passing the filter
+
+    // --- look, menu, clipboard ----------------------------------------------------------
+    void setTextColorRule(ColorRule rule);
+    QColor textColor(int row, const QString &field) const;
+    bool hasBands() const;
+    void setContextMenuHook(MenuHook hook) { m_menuHook = std::move(hook); }
+    // Fills `menu` as the right mouse button would (for the window and tests).
+    void populateContextMenu(QMenu *menu, int row) const;
+    void copyCurrentCell() const;
+
+    QTableView *view() const;
+    GridModel *model() const { return m_model; }
+
+Q_SIGNALS:
+    void currentRowChanged(int row);
+    void rowDoubleClicked(int row);
+    // ByQuery: run the select again ordered by `field` ('' = its own order).
+    void sortRequested(const QString &field, Qt::SortOrder order);
+    void reloaded();
+
+private:
+    friend class GridColumn;
+    friend class GridModel;
+    friend class GridView;
+    friend class GridFooter;
+    void columnChanged(GridColumn *column, bool footerOnly);
+    void headerClicked(int logical);
+    void scheduleFooter();
+    void updateFooterNow();
+    QStringList sumFields() const;
+    void fitColumns();
+    void afterReload();
+    QString footerTextFor(const GridColumn *column, bool compute) const;
+
+    GridModel *m_model;
+    GridView *m_view;
+    QList<GridColumn *> m_columns;
+    bool m_autoWidth = false;
+    SortMode m_sortMode = SortMode::InView;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    ColorRule m_colorRule;
+    MenuHook m_menuHook;
+    bool m_footerScheduled = false;
+};
+
+} // namespace jxc

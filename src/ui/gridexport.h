@@ -1,0 +1,24 @@
+// Export of a grid to an.xlsx workbook: every row that the view filter lets
+// through (fetched or not), in the grid's order, with the visible columns in
+// their on-screen order, their captions (and band captions above them), the
+// columns' number formats, and the footer row.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace jxc {
+
+class DataGrid;
+
+// Writes the workbook; throws sheet::SheetError (an AppError) when the file
+// cannot be written.
+void exportGridToXlsx(const DataGrid *grid, const QString &path);
+
+// The export button of a window: nothing when the grid has no rows;
+// otherwise a save dialog (empty file name, filter "*.xlsx") and, when a file
+// is chosen, the export. Returns the file written ('' when none).
+QString exportGridWithDialog(const DataGrid *grid, QWidget *parent);
+
+} // namespace jxc

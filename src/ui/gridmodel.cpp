@@ -1,0 +1,758 @@
+#include "ui/gridmodel.h"
+
+#include "core/db.h"
+#include "core/errorhandler.h"
+#include "core/formats.h"
+#include "ui/datagrid.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace jxc {
+
+QString foldLatinCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(u + (u'a' - u'A'));
+    }
+    return out;
+}
+
+namespace {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString stripSemicolons(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql = sql.chopped(1).trimmed();
+    return sql;
+}
+
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ordering of the handed-over rows: NULL first, then numbers by value, then
+// texts without regard to the case of A-Z.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull();
+    const bool bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    const bool anum = isNumberValue(a);
+    const bool bnum = isNumberValue(b);
+    if (anum && bnum) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (anum != bnum)
+        return anum ? -1 : 1;
+    return foldLatinCase(db::valueText(a)).compare(foldLatinCase(db::valueText(b)));
+}
+
+// Reports an error of a statement that ran on behalf of the view (scrolling,
+// painting): the program-wide handler shows it once control is back in the
+// event loop, since Qt's painting must not be unwound by an exception.
+void reportLater(const std::exception &e)
+{
+    const UnhandledErrorOutcome outcome = classifyUnhandledError(e);
+    QTimer::singleShot(0, [outcome] {
+        if (reportUnhandledError(outcome))
+            std::exit(1);
+    });
+}
+
+} // namespace
+
+GridModel::GridModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+// --- sources -----------------------------------------------------------------------
+
+QSqlDatabase GridModel::database() const
+{
+    // By name at each statement: the grid holds no handle that would keep a
+    // closed or re-opened connection alive.
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)
+{
+    beginResetModel();
+    m_kind = Kind::Query;
+    m_connection = database.connectionName();
+    m_sql = stripSemicolons(sql);
+    m_binds = binds;
+    m_allRows.clear();
+    m_fields.clear();
+    try {
+        load();
+    } catch (...) {
+        m_kind = Kind::None;
+        m_failed = true;
+        m_rows.clear();
+        m_atEnd = true;
+        resolveColumns();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    Q_EMIT reloaded();
+}
+
+void GridModel::setRows(const QStringList &fields, const QList<QVariantList> &rows)
+{
+    beginResetModel();
+    m_kind = Kind::Rows;
+    m_connection.clear();
+    m_sql.clear();
+    m_binds.clear();
+    m_fields = fields;
+    m_boolFields = QVector<bool>(fields.size(), false);
+    m_fieldIndex.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        m_fieldIndex.insert(fields.at(i).toLower(), i);
+    m_allRows.clear();
+    m_allRows.reserve(rows.size());
+    for (const QVariantList &r : rows) {
+        QVector<QVariant> row(fields.size());
+        for (int i = 0; i < fields.size() && i < r.size(); ++i)
+            row[i] = r.at(i);
+        m_allRows.append(row);
+    }
+    // Yes/no fields are those whose every non-NULL value is a bool.
+    for (int f = 0; f < fields.size(); ++f) {
+        bool any = false;
+        bool allBool = true;
+        for (const auto &row : std::as_const(m_allRows)) {
+            if (row.at(f).isNull())
+                continue;
+            any = true;
+            if (row.at(f).metaType().id() != QMetaType::Bool) {
+                allBool = false;
+                break;
+            }
+        }
+        m_boolFields[f] = any && allBool;
+    }
+    try {
+        load();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    Q_EMIT reloaded();
+}
+
+void GridModel::clearSource()
+{
+    beginResetModel();
+    m_kind = Kind::None;
+    m_connection.clear();
+    m_sql.clear();
+    m_binds.clear();
+    m_fields.clear();
+    m_boolFields.clear();
+    m_fieldIndex.clear();
+    m_rows.clear();
+    m_allRows.clear();
+    m_atEnd = true;
+    m_aggValid = true;
+    m_count = 0;
+    m_sums.clear();
+    resolveColumns();
+    endResetModel();
+    Q_EMIT reloaded();
+}
+
+void GridModel::reload()
+{
+    if (m_kind == Kind::None)
+        return;
+    beginResetModel();
+    try {
+        load();
+    } catch (...) {
+        m_failed = true;
+        m_rows.clear();
+        m_atEnd = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    Q_EMIT reloaded();
+}
+
+bool GridModel::canNarrowTo(const GridFilter &filter) const
+{
+    // Only a select whose rows under the present filter are all at hand, and
+    // a new filter that can only drop rows from them: every new item a
+    // "contains" whose text holds the text of an old "contains" item on the
+    // same field (typing on in a search box).
+    if (m_kind != Kind::Query || !allFetched() || filter.isEmpty())
+        return false;
+    QVector<int> fields;
+    for (const GridFilterItem &item : filter.items()) {
+        const int f = fieldIndex(item.field);
+        if (f < 0 || item.op != GridFilterItem::Op::Contains)
+            return false;
+        if (!m_filter.isEmpty()) {
+            const QString text = foldLatinCase(item.text);
+            bool narrower = false;
+            for (const GridFilterItem &old : m_filter.items()) {
+                narrower |= old.op == GridFilterItem::Op::Contains && fieldIndex(old.field) == f
+                    && text.contains(foldLatinCase(old.text));
+            }
+            if (!narrower)
+                return false;
+        }
+        fields << f;
+    }
+    // Texts only: a number would be matched by the database in its own
+    // text form, which the rows at hand do not carry.
+    for (const auto &row : m_rows) {
+        for (int f : std::as_const(fields)) {
+            const QVariant &v = row.at(f);
+            if (!v.isNull() && v.metaType().id() != QMetaType::QString)
+                return false;
+        }
+    }
+    return true;
+}
+
+void GridModel::setFilter(const GridFilter &filter)
+{
+    if (canNarrowTo(filter)) {
+        beginResetModel();
+        m_filter = filter;
+        QVector<int> fields;
+        QStringList needles;
+        for (const GridFilterItem &item : filter.items()) {
+            fields << fieldIndex(item.field);
+            needles << foldLatinCase(item.text);
+        }
+        QVector<QVector<QVariant>> kept;
+        for (const auto &row : std::as_const(m_rows)) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (foldLatinCase(row.at(fields.at(i)).toString()).contains(needles.at(i))) {
+                    kept.append(row);
+                    break;
+                }
+            }
+        }
+        m_rows = std::move(kept);
+        m_aggValid = false;
+        m_sums.clear();
+        endResetModel();
+        Q_EMIT reloaded();
+        return;
+    }
+    const GridFilter previous = m_filter;
+    m_filter = filter;
+    try {
+        reload();
+    } catch (...) {
+        // A filter that cannot be applied leaves the grid as it was.
+        m_filter = previous;
+        reload();
+        throw;
+    }
+}
+
+void GridModel::setSort(const QString &field, Qt::SortOrder order)
+{
+    const QString previousField = m_sortField;
+    const Qt::SortOrder previousOrder = m_sortOrder;
+    m_sortField = field;
+    m_sortOrder = order;
+    try {
+        reload();
+    } catch (...) {
+        m_sortField = previousField;
+        m_sortOrder = previousOrder;
+        reload();
+        throw;
+    }
+}
+
+// --- loading ------------------------------------------------------------------------
+
+void GridModel::load()
+{
+    m_failed = false;
+    m_rows.clear();
+    m_aggValid = false;
+    m_sums.clear();
+    m_count = 0;
+    if (m_kind == Kind::Rows) {
+        checkFilterFields();
+        applyRowsFilterAndSort();
+        m_atEnd = true;
+        resolveColumns();
+        return;
+    }
+    m_atEnd = false;
+    m_nextPage = kFirstPage;
+    // The first page also tells the fields of the select.
+    if (m_fields.isEmpty()) {
+        QSqlQuery q = db::run(database(), QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
+        const QSqlRecord rec = q.record();
+        m_fieldIndex.clear();
+        m_boolFields = QVector<bool>(rec.count(), false);
+        for (int i = 0; i < rec.count(); ++i) {
+            m_fields << rec.fieldName(i);
+            // The SQLite driver reports a column declared BOOLEAN as Bool.
+            m_boolFields[i] = rec.field(i).metaType().id() == QMetaType::Bool;
+            if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
+                m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
+        }
+    }
+    checkFilterFields();
+    resolveColumns();
+    fetchPage(kFirstPage);
+    m_nextPage = kFirstPage * 2;
+}
+
+void GridModel::checkFilterFields() const
+{
+    for (const GridFilterItem &item : m_filter.items()) {
+        if (fieldIndex(item.field) < 0)
+            throw AppError(QStringLiteral("列表中没有过滤字段：%1").arg(item.field));
+    }
+    if (!m_sortField.isEmpty() && fieldIndex(m_sortField) < 0)
+        throw AppError(QStringLiteral("列表中没有排序字段：%1").arg(m_sortField));
+}
+
+QString GridModel::whereClause(QVariantList *binds) const
+{
+    if (m_filter.isEmpty())
+        return QString();
+    QStringList terms;
+    for (const GridFilterItem &item : m_filter.items()) {
+        const QString col = quoteIdentifier(m_fields.at(fieldIndex(item.field)));
+        if (item.op == GridFilterItem::Op::Equals) {
+            terms << QStringLiteral("%1 = ?").arg(col);
+            binds->append(item.text);
+            continue;
+        }
+        // "contains" with an empty text holds for every row (NULL included):
+        // the whole OR list does.
+        if (item.text.isEmpty())
+            return QString();
+        bool latin = false;
+        bool wildcard = false;
+        for (const QChar c : item.text) {
+            latin |= (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+            wildcard |= c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\');
+        }
+        if (!latin) {
+            // Nothing to fold: a plain substring search, cheaper than LIKE.
+            terms << QStringLiteral("instr(%1, ?) > 0").arg(col);
+            binds->append(item.text);
+        } else if (!wildcard) {
+            // SQLite's LIKE folds A-Z only, which is the rule of "contains".
+            terms << QStringLiteral("%1 LIKE ?").arg(col);
+            binds->append(QLatin1Char('%') + item.text + QLatin1Char('%'));
+        } else {
+            QString pattern = item.text;
+            pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+            pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            terms << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(col);
+            binds->append(QLatin1Char('%') + pattern + QLatin1Char('%'));
+        }
+    }
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));
+}
+
+QString GridModel::wrappedSql(QVariantList *binds, bool withOrder) const
+{
+ *binds = m_binds;
+    QString sql = QStringLiteral("select * from (%1) jxc_grid_src").arg(m_sql);
+    sql += whereClause(binds);
+    if (withOrder && !m_sortField.isEmpty()) {
+        sql += QStringLiteral(" order by %1%2")
+                   .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
+                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+    }
+    return sql;
+}
+
+void GridModel::fetchPage(int count)
+{
+    if (m_kind != Kind::Query || m_atEnd || count <= 0)
+        return;
+    QVariantList binds;
+    const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+    binds << count << qint64(m_rows.size());
+    QSqlQuery q = db::run(database(), sql, binds);
+    const int nf = int(m_fields.size());
+    int got = 0;
+    if (count <= kMaxPage)
+        m_rows.reserve(m_rows.size() + count);
+    while (q.next()) {
+        QVector<QVariant> row(nf);
+        for (int i = 0; i < nf; ++i)
+            row[i] = q.value(i);
+        m_rows.append(std::move(row));
+        ++got;
+    }
+    q.finish();
+    if (got < count)
+        m_atEnd = true;
+}
+
+bool GridModel::fetchUpTo(int row)
+{
+    if (row < 0)
+        return false;
+    if (row < m_rows.size())
+        return true;
+    if (m_atEnd)
+        return false;
+    const int first = int(m_rows.size());
+    fetchPage(std::max(row + 1 - first, m_nextPage));
+    m_nextPage = std::min(m_nextPage * 2, kMaxPage);
+    if (m_rows.size() > first) {
+        beginInsertRows(QModelIndex(), first, int(m_rows.size()) - 1);
+        endInsertRows();
+    }
+    return row < m_rows.size();
+}
+
+void GridModel::fetchAll()
+{
+    if (m_kind != Kind::Query || m_atEnd)
+        return;
+    const int first = int(m_rows.size());
+    fetchPage(std::numeric_limits<int>::max());
+    if (m_rows.size() > first) {
+        beginInsertRows(QModelIndex(), first, int(m_rows.size()) - 1);
+        endInsertRows();
+    }
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd;
+}
+
+void GridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        fetchUpTo(int(m_rows.size()));
+    } catch (const std::exception &e) {
+        // The rows stop here; they are no longer the whole result.
+        m_atEnd = true;
+        m_failed = true;
+        reportLater(e);
+    }
+}
+
+void GridModel::applyRowsFilterAndSort()
+{
+    m_rows.clear();
+    QVector<int> fieldOf;
+    QStringList needles;
+    for (const GridFilterItem &item : m_filter.items()) {
+        fieldOf << fieldIndex(item.field);
+        needles << (item.op == GridFilterItem::Op::Contains ? foldLatinCase(item.text) : item.text);
+    }
+    for (const auto &row : std::as_const(m_allRows)) {
+        bool pass = m_filter.isEmpty();
+        for (int i = 0; !pass && i < fieldOf.size(); ++i) {
+            const QVariant &v = row.at(fieldOf.at(i));
+            const GridFilterItem &item = m_filter.items().at(i);
+            if (item.op == GridFilterItem::Op::Contains) {
+                pass = foldLatinCase(db::valueText(v)).contains(needles.at(i));
+            } else if (isNumberValue(v)) {
+                bool ok = false;
+                const double d = item.text.trimmed().toDouble(&ok);
+                pass = ok && d == v.toDouble();
+            } else {
+                pass = !v.isNull() && db::valueText(v) == item.text;
+            }
+        }
+        if (pass)
+            m_rows.append(row);
+    }
+    if (!m_sortField.isEmpty()) {
+        const int f = fieldIndex(m_sortField);
+        const bool desc = m_sortOrder == Qt::DescendingOrder;
+        std::stable_sort(m_rows.begin(), m_rows.end(), [f, desc](const QVector<QVariant> &a, const QVector<QVariant> &b) {
+            const int c = compareValues(a.at(f), b.at(f));
+            return desc ? c > 0 : c < 0;
+        });
+    }
+}
+
+// --- fields and columns -------------------------------------------------------------------
+
+int GridModel::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
+
+bool GridModel::isBoolField(int field) const { return field >= 0 && field < m_boolFields.size() && m_boolFields.at(field); }
+
+void GridModel::resolveColumns()
+{
+    m_columnField.clear();
+    for (GridColumn *c : m_grid->columns())
+        m_columnField << fieldIndex(c->field());
+}
+
+void GridModel::columnsChanged()
+{
+    resolveColumns();
+    if (columnCount() > 0 && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+void GridModel::columnInserted(int index)
+{
+    beginInsertColumns(QModelIndex(), index, index);
+    resolveColumns();
+    endInsertColumns();
+}
+
+// --- values ------------------------------------------------------------------------------------
+
+QVariant GridModel::rawValue(int row, int field) const
+{
+    if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return m_rows.at(row).at(field);
+}
+
+void GridModel::forEachRow(const std::function<void(const QVector<QVariant> &row)> &f) const
+{
+    if (m_kind == Kind::Rows) {
+        for (const auto &row : m_rows)
+            f(row);
+        return;
+    }
+    if (m_kind != Kind::Query)
+        return;
+    if (allFetched()) {
+        for (const auto &row : m_rows)
+            f(row);
+        return;
+    }
+    // Not everything is fetched: read the whole filtered select afresh.
+    QVariantList binds;
+    QSqlQuery q = db::run(database(), wrappedSql(&binds, true), binds);
+    const int nf = int(m_fields.size());
+    QVector<QVariant> row(nf);
+    while (q.next()) {
+        for (int i = 0; i < nf; ++i)
+            row[i] = q.value(i);
+        f(row);
+    }
+}
+
+bool GridModel::aggregatesReady(const QStringList &sumFields) const
+{
+    if (!m_aggValid)
+        return false;
+    for (const QString &f : sumFields) {
+        if (!m_sums.contains(f.toLower()))
+            return false;
+    }
+    return true;
+}
+
+void GridModel::ensureAggregates(const QStringList &sumFields)
+{
+    if (aggregatesReady(sumFields))
+        return;
+    QStringList wanted;
+    for (const QString &f : sumFields) {
+        if (fieldIndex(f) >= 0 && !wanted.contains(f.toLower()))
+            wanted << f.toLower();
+    }
+    if (m_aggValid) {
+        for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+            if (!wanted.contains(it.key()))
+                wanted << it.key();
+        }
+    }
+    if (m_kind == Kind::Query && !m_atEnd && !m_filter.isEmpty()) {
+        // What a filter lets through is usually small: fetch it whole, so the
+        // figures come from memory and further typing narrows it in memory.
+        fetchUpTo(kNarrowCap - 1);
+    }
+    QHash<QString, double> sums;
+    qint64 count = 0;
+    if (m_kind == Kind::Query && !allFetched()) {
+        QVariantList binds = m_binds;
+        QStringList parts{QStringLiteral("count(*)")};
+        for (const QString &f : std::as_const(wanted))
+            parts << QStringLiteral("total(%1)").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
+        const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(parts.join(QLatin1Char(',')), m_sql)
+            + whereClause(&binds);
+        QSqlQuery q = db::run(database(), sql, binds);
+        if (q.next()) {
+            count = q.value(0).toLongLong();
+            for (int i = 0; i < wanted.size(); ++i)
+                sums.insert(wanted.at(i), q.value(i + 1).toDouble());
+        }
+    } else if (m_kind != Kind::None) {
+        // Every row passing the filter is at hand.
+        count = m_rows.size();
+        for (const QString &f : std::as_const(wanted)) {
+            const int fi = fieldIndex(f);
+            double s = 0;
+            for (const auto &row : std::as_const(m_rows)) {
+                const QVariant &v = row.at(fi);
+                s += isNumberValue(v) ? v.toDouble() : db::valueText(v).toDouble();
+            }
+            sums.insert(f, s);
+        }
+    }
+    // Unknown fields sum to 0, so a misnamed footer cannot run statements forever.
+    for (const QString &f : sumFields)
+        if (!sums.contains(f.toLower()))
+            sums.insert(f.toLower(), 0.0);
+    m_count = count;
+    m_sums = sums;
+    m_aggValid = true;
+}
+
+qint64 GridModel::totalCount()
+{
+    if (m_kind == Kind::None)
+        return 0;
+    if (allFetched())
+        return m_rows.size();
+    ensureAggregates({});
+    return m_count;
+}
+
+double GridModel::sum(const QString &field)
+{
+    if (m_kind == Kind::None)
+        return 0;
+    ensureAggregates({field});
+    return m_sums.value(field.toLower());
+}
+
+std::optional<qint64> GridModel::cachedCount() const
+{
+    if (m_kind == Kind::None)
+        return 0;
+    if (allFetched())
+        return m_rows.size();
+    if (!m_aggValid)
+        return std::nullopt;
+    return m_count;
+}
+
+std::optional<double> GridModel::cachedSum(const QString &field) const
+{
+    if (m_kind == Kind::None)
+        return 0.0;
+    if (!m_aggValid || !m_sums.contains(field.toLower()))
+        return std::nullopt;
+    return m_sums.value(field.toLower());
+}
+
+// --- item model --------------------------------------------------------------------------------
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_grid->columnCount(); }
+
+QString GridModel::displayText(int column, const QVariant &value) const
+{
+    if (value.isNull() || column < 0 || column >= m_grid->columnCount())
+        return QString();
+    const GridColumn *c = m_grid->columnAt(column);
+    const int field = column < m_columnField.size() ? m_columnField.at(column) : -1;
+    if (isBoolField(field) || value.metaType().id() == QMetaType::Bool)
+        return QString();
+    if (!c->displayFormat().isEmpty()) {
+        bool ok = isNumberValue(value);
+        double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return formatFloat(c->displayFormat(), d);
+    }
+    return db::valueText(value);
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columnField.size())
+        return QVariant();
+    const int field = m_columnField.at(index.column());
+    const QVariant value = field >= 0 ? m_rows.at(index.row()).at(field) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.column(), value);
+    case Qt::EditRole:
+        return value;
+    case Qt::CheckStateRole:
+        if (isBoolField(field) || value.metaType().id() == QMetaType::Bool)
+            return value.toBool() ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::TextAlignmentRole: {
+        const GridColumn *c = m_grid->columnAt(index.column());
+        if (c->isCurrency() || isNumberValue(value))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    case Qt::ForegroundRole: {
+        const QColor color = m_grid->textColor(index.row(), m_grid->columnAt(index.column())->field());
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid->columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_grid->columnAt(section)->caption();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return QVariant();
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace jxc

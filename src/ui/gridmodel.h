@@ -1,0 +1,142 @@
+// The item model behind a DataGrid. It reads its rows either from a select
+// on a database connection or from rows the window hands over.
+//
+// A select is never loaded whole: the view fetches pages as it scrolls, each
+// page a statement run to its end ("limit/offset" over the select, page sizes
+// doubling), so no cursor stays open between events and a grid over 10^5 rows
+// opens as fast as its select yields its first page. The view filter and the
+// view sort are put around the select in SQL, and the count and the sums run
+// as one aggregate statement over the same filtered select: they always
+// cover every row, whatever has been fetched so far.
+#pragma once
+
+#include "ui/gridfilter.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace jxc {
+
+class DataGrid;
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(DataGrid *grid);
+
+    // --- sources -----------------------------------------------------------
+    // Runs the first page of `sql` (a select with '?' placeholders for `binds`)
+    // with the current filter and sort. Throws DbError.
+    void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds);
+    void setRows(const QStringList &fields, const QList<QVariantList> &rows);
+    void clearSource();
+    // Runs the source again with the current filter and sort.
+    void reload();
+    bool hasSource() const { return m_kind != Kind::None; }
+    bool isQuery() const { return m_kind == Kind::Query; }
+    QString sql() const { return m_sql; }
+
+    void setFilter(const GridFilter &filter);  // reloads
+    GridFilter filter() const { return m_filter; }
+    // Orders the rows by `field` ('' for the source's own order); reloads.
+    void setSort(const QString &field, Qt::SortOrder order);
+
+    // --- fields of the source ---------------------------------------------------
+    QStringList fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const;  // case-insensitive; -1 when absent
+    bool isBoolField(int field) const;
+    // The source field of each grid column (after columns change).
+    void columnsChanged();
+    void columnInserted(int index);
+
+    // --- rows -------------------------------------------------------------------
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool atEnd() const { return m_atEnd; }
+    // Every row of the source under the filter is at hand (none failed to come).
+    bool allFetched() const { return m_atEnd && !m_failed; }
+    // Fetches up to and including `row`; false when the rows end before it.
+    bool fetchUpTo(int row);
+    void fetchAll();
+    QVariant rawValue(int row, int field) const;
+    // Calls `f` with every row passing the filter, in order (fetched or not).
+    void forEachRow(const std::function<void(const QVector<QVariant> &row)> &f) const;
+
+    // Count of every row passing the filter; and the sums of `fields`.
+    // Computed once per load and kept (computes now when missing).
+    qint64 totalCount();
+    double sum(const QString &field);
+    void ensureAggregates(const QStringList &sumFields);
+    bool aggregatesReady(const QStringList &sumFields) const;
+    // The kept figures only (no statement): nullopt when not computed yet.
+    std::optional<qint64> cachedCount() const;
+    std::optional<double> cachedSum(const QString &field) const;
+
+    // --- QAbstractTableModel -----------------------------------------------------
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // The text a column shows for a value (display format, bool, NULL).
+    QString displayText(int column, const QVariant &value) const;
+
+    static constexpr int kFirstPage = 256;
+    static constexpr int kMaxPage = 16384;
+    // A filtered select of at most this many rows is fetched whole when its
+    // figures are computed.
+    static constexpr int kNarrowCap = 10000;
+
+Q_SIGNALS:
+    void reloaded();
+
+private:
+    enum class Kind { None, Query, Rows };
+
+    QSqlDatabase database() const;
+    void load();  // first page of the source with filter and sort
+    void fetchPage(int count);
+    QString wrappedSql(QVariantList *binds, bool withOrder) const;
+    QString whereClause(QVariantList *binds) const;
+    void resolveColumns();
+    void applyRowsFilterAndSort();
+    void checkFilterFields() const;
+    bool canNarrowTo(const GridFilter &filter) const;
+
+    DataGrid *m_grid;
+    Kind m_kind = Kind::None;
+    QString m_connection;  // name of the connection the select runs on
+    QString m_sql;
+    QVariantList m_binds;
+    QStringList m_fields;
+    QVector<bool> m_boolFields;
+    QHash<QString, int> m_fieldIndex;  // lower-case name -> field
+
+    GridFilter m_filter;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    // Query: the fetched rows. Rows: every row handed over, and the order of
+    // those passing the filter.
+    QVector<QVector<QVariant>> m_rows;
+    QVector<QVector<QVariant>> m_allRows;
+    bool m_atEnd = true;
+    bool m_failed = false;  // the last statement failed: the rows at hand are not the result
+    int m_nextPage = kFirstPage;
+
+    QVector<int> m_columnField;  // grid column -> source field (-1: none)
+
+    bool m_aggValid = false;
+    qint64 m_count = 0;
+    QHash<QString, double> m_sums;  // lower-case field -> sum
+};
+
+} // namespace jxc

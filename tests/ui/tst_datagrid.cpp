@@ -1,0 +1,581 @@
+// DataGrid: the view filter ("contains", "equals", OR) on both kinds of
+// source, footers and counts over more rows than one fetch, sorting in the
+// view and by the window's query, selection, colours, copy, context menu,
+// banded headers and column auto-width.
+#include "fixture.h"
+#include "testregistry.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "ui/datagrid.h"
+#include "ui/formatsetters.h"
+#include "ui/gridmodel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace jxc;
+
+namespace {
+
+// Five rows that tell the filter rules apart.
+const QStringList kFields{"g_sn", "g_name", "g_sptm", "gl_flag", "g_kc"};
+QList<QVariantList> filterRows()
+{
+    return {
+        {"A001", "Apple 苹果", "6901234567892", "cj", 5.0},
+        {"a002", "PINEAPPLE", "", "xs", 2.5},
+        {"B003", "香蕉_大", QVariant(), "cj", -1.0},
+        {"C004", "50%折扣", "123", "sc", 0.0},
+        {"D005", "Ünïcode", "", "ct", 10.0},
+    };
+}
+
+void createFilterTable()
+{
+    db::execSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)");
+    for (const QVariantList &r : filterRows())
+        db::execSql("insert into t_filter (g_sn, g_name, g_sptm, gl_flag, g_kc) values (?,?,?,?,?)", r);
+}
+
+// 700 goods rows: more than the first fetch of a grid.
+constexpr int kRows = 700;
+QString goodsSn(int i) { return QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')); }
+double goodsKc(int i) { return (i % 7) - 2; }
+double goodsJj(int i) { return i * 1.25; }
+QString goodsName(int i)
+{
+    switch (i % 3) {
+    case 0: return QStringLiteral("苹果%1").arg(i);
+    case 1: return QStringLiteral("Apple%1").arg(i);
+    default: return QStringLiteral("香蕉_%1").arg(i);
+    }
+}
+
+void createGoodsTable()
+{
+    db::execSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))");
+    Transaction tx;
+    for (int i = 0; i < kRows; ++i)
+        db::execSql("insert into t_goods (g_sn, g_name, g_kc, g_jj, g_jy, g_sptm) values (?,?,?,?,?,?)",
+                    {goodsSn(i), goodsName(i), goodsKc(i), goodsJj(i), i % 5 == 0 ? 1 : 0,
+                     QString::number(6901234500000LL + i)});
+    tx.commit();
+}
+
+QStringList columnTexts(const DataGrid &grid, const QString &field)
+{
+    QStringList list;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        list << grid.text(r, field);
+    return list;
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+
+private Q_SLOTS:
+    void initTestCase() { m_set = std::make_unique<jxctest::TempAccountSet>(); }
+    void cleanupTestCase() { m_set.reset(); }
+
+    void init()
+    {
+        db::dropTableIfExists("t_filter");
+        db::dropTableIfExists("t_goods");
+        ctx().reset();
+        ctx().setXsws(2);
+        ctx().setCbjs(2);
+        createFilterTable();
+        createGoodsTable();
+    }
+    // Three ways to a filtered view must agree: the database's ("query": a
+    // select longer than one fetch, so the filter runs as SQL), the handed-over
+    // rows ("rows"), and a fully fetched select narrowed in memory ("narrowed").
+    void filterSemantics_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("items");  // "field~text" contains, "field=text" equals; joined by OR
+        QTest::addColumn<QStringList>("expected");
+        const QList<std::tuple<const char *, QStringList, QStringList>> cases{
+            {"contains ignores the case of A-Z", {"g_name~apple"}, {"A001", "a002"}},
+            {"upper-case key", {"g_name~APPLE"}, {"A001", "a002"}},
+            {"mixed-case key", {"g_name~pPlE"}, {"A001", "a002"}},
+            {"Chinese text", {"g_name~苹果"}, {"A001"}},
+            {"Latin and Chinese", {"g_name~E 苹"}, {"A001"}},
+            {"other letters keep their case", {"g_name~ünï"}, {}},
+            {"underscore is a plain character", {"g_name~_"}, {"B003"}},
+            {"per cent is a plain character", {"g_name~%"}, {"C004"}},
+            {"backslash", {"g_name~\\"}, {}},
+            {"empty key matches every row, NULL too", {"g_sptm~"}, {"A001", "a002", "B003", "C004", "D005"}},
+            {"digits in a code", {"g_sptm~12"}, {"A001", "C004"}},
+            {"equals on text", {"gl_flag=cj"}, {"A001", "B003"}},
+            {"equals keeps case", {"gl_flag=CJ"}, {}},
+            {"equals on a number column", {"g_kc=2.5"}, {"a002"}},
+            {"equals zero", {"g_kc=0"}, {"C004"}},
+            {"items joined by OR", {"g_name~apple", "gl_flag=sc"}, {"A001", "a002", "C004"}},
+            {"OR across columns, no duplicates", {"g_name~apple", "g_sn~00"}, {"A001", "a002", "B003", "C004", "D005"}},
+        };
+        for (const char *source : {"query", "rows", "narrowed"}) {
+            for (const auto &[name, items, expected] : cases)
+                QTest::addRow("%s: %s", source, name) << QString::fromLatin1(source) << items << expected;
+        }
+    }
+    void filterSemantics()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, expected);
+
+        // Rows after the five that no case matches but the empty key.
+        const int padding = source == QLatin1String("query") ? GridModel::kFirstPage + 44 : 0;
+        for (int i = 0; i < padding; ++i)
+            db::execSql("insert into t_filter (g_sn, g_name, g_sptm, gl_flag, g_kc) values (?, '填充', '填', 'zz', 99)",
+                        {QStringLiteral("ZZ") + QChar('A' + i / 26) + QChar('A' + i % 26)});
+
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.addColumn("g_name", "名称");
+        if (source == QLatin1String("rows"))
+            grid.setRows(kFields, filterRows());
+        else
+            grid.setQuery("select g_sn, g_name, g_sptm, gl_flag, g_kc from t_filter order by id");
+        QCOMPARE(grid.model()->atEnd(), source != QLatin1String("query"));
+
+        GridFilter filter;
+        for (const QString &item : items) {
+            const qsizetype op = item.indexOf(QRegularExpression("[~=]"));
+            if (item.at(op) == QLatin1Char('~'))
+                filter.contains(item.left(op), item.mid(op + 1));
+            else
+                filter.equals(item.left(op), item.mid(op + 1));
+        }
+        grid.setFilter(filter);
+        const bool all = items == QStringList({"g_sptm~"});
+        QStringList shown = columnTexts(grid, "g_sn");
+        QCOMPARE(shown.size(), expected.size() + (all ? padding : 0));
+        QCOMPARE(shown.mid(0, expected.size()), expected);
+        QCOMPARE(grid.rowCount(), shown.size());
+
+        grid.clearFilter();
+        QCOMPARE(grid.rowCount(), 5 + padding);
+    }
+
+    // Typing on narrows the rows at hand without a statement; anything else
+    // asks the database again.
+    void typingOnNarrowsInMemory()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        GridColumn *kc = grid.addColumn("g_kc", "库存");
+        kc->setFooterSum();
+        grid.addColumn("g_name", "名称")->setFooterCount();
+        grid.setQuery("select * from t_goods order by g_sn");
+        grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "a"));
+        // The figures fetch the filtered rows whole (233 "Apple" rows).
+        QCOMPARE(grid.footerText("g_name"), QStringLiteral("233"));
+        QVERIFY(grid.model()->atEnd());
+
+        // With the table gone, only filtering in memory can still work.
+        db::execSql("drop table t_goods");
+        grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "APP"));
+        QCOMPARE(grid.rowCount(), 233);
+        grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "apple69"));
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({goodsSn(691), goodsSn(694), goodsSn(697)}));
+        QCOMPARE(grid.sum("g_kc"), goodsKc(691) + goodsKc(694) + goodsKc(697));
+        QCOMPARE(grid.footerText("g_name"), QStringLiteral("3"));
+
+        // Not narrower: another field, an "equals", a wider text, clearing.
+        QVERIFY_THROWS_EXCEPTION(DbError, grid.setFilter(GridFilter().contains("g_sptm", "69")));
+        QVERIFY_THROWS_EXCEPTION(DbError, grid.setFilter(GridFilter().equals("g_name", "Apple69")));
+        QVERIFY_THROWS_EXCEPTION(DbError, grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "apple6")));
+        QVERIFY_THROWS_EXCEPTION(DbError, grid.clearFilter());
+    }
+
+    // A page that fails to come while scrolling is reported, and the rows at
+    // hand are never taken for the whole result.
+    void failedFetchIsNotTheResult()
+    {
+        ScriptedPrompter prompter;
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号")->setFooterCount();
+        grid.setQuery("select * from t_goods order by g_sn");
+        QCoreApplication::processEvents();  // the footer figures
+        QCOMPARE(grid.model()->fetchedCount(), GridModel::kFirstPage);
+        db::execSql("drop table t_goods");
+        grid.model()->fetchMore(QModelIndex());  // as the view does when scrolled to the end
+        QVERIFY(!grid.model()->canFetchMore(QModelIndex()));
+        QTRY_COMPARE(prompter.records().size(), 1);
+        QCOMPARE(prompter.records().first().kind, QStringLiteral("error"));
+        QVERIFY2(prompter.lastText().contains("t_goods"), qPrintable(prompter.lastText()));
+        // The count is the one of every row, not of the rows that came.
+        QCOMPARE(grid.rowCount(), kRows);
+        QCOMPARE(grid.footerText("g_sn"), QString::number(kRows));
+        // Nor are those rows narrowed as if they were the result.
+        QVERIFY_THROWS_EXCEPTION(DbError, grid.setFilter(GridFilter().contains("g_sn", "G0001")));
+    }
+
+    // A number column is matched by the database in its own text form
+    // ("7.0"): no narrowing on it.
+    void noNarrowingOnNumbers()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery("select g_sn, g_kc from t_filter order by id");
+        QVERIFY(grid.model()->atEnd());
+        grid.setFilter(GridFilter().contains("g_kc", ".0"));
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "B003", "C004", "D005"}));
+        grid.setFilter(GridFilter().contains("g_kc", "10.0"));
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005"}));
+    }
+
+    void filterOnUnknownFieldIsAnError()
+    {
+        DataGrid grid;
+        grid.setQuery("select * from t_filter");
+        grid.setFilter(GridFilter().equals("gl_flag", "cj"));
+        QVERIFY_THROWS_EXCEPTION(AppError, grid.setFilter(GridFilter().contains("no_such", "x")));
+        // The grid keeps the filter it had.
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(grid.filter(), GridFilter().equals("gl_flag", "cj"));
+    }
+
+    // Count and sums cover every row, though only the first page is fetched.
+    void footersOverEveryRow()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "商品编号")->setFooterText("商品合计:");
+        GridColumn *name = grid.addColumn("g_name", "商品名称");
+        name->setFooterCount("记录数：");
+        GridColumn *kc = grid.addColumn("g_kc", "当前库存");
+        setSlColumnFormat(kc);
+        setSlFooterFormat(kc);
+        kc->setFooterSum();
+        kc->setFooterColor(Qt::red);
+        GridColumn *jj = grid.addColumn("g_jj", "预设进价");
+        setJeColumnFormat(jj);
+        setJeFooterFormat(jj);
+        jj->setFooterSum();
+        grid.setQuery("select * from t_goods order by g_sn");
+
+        QVERIFY(grid.model()->fetchedCount() < kRows);
+        QCOMPARE(grid.footerText("g_sn"), QStringLiteral("商品合计:"));
+        QCOMPARE(grid.footerText("g_name"), QStringLiteral("记录数：700"));
+        QCOMPARE(grid.footerText("g_kc"), QStringLiteral("700.00"));          // quantity footer, no separators
+        QCOMPARE(grid.footerText("g_jj"), QStringLiteral("305,812.50"));      // amount footer, no sign
+        QCOMPARE(grid.rowCount(), kRows);
+        QVERIFY(grid.model()->fetchedCount() < kRows);
+        // Rows beyond the fetched ones are read on demand.
+        QCOMPARE(grid.text(kRows - 1, "g_sn"), goodsSn(kRows - 1));
+        QVERIFY(!grid.value(kRows, "g_sn").isValid());
+
+        // The footers follow the view filter.
+        grid.setFilter(GridFilter().contains("g_name", "APPLE"));
+        int count = 0;
+        double kcSum = 0;
+        double jjSum = 0;
+        for (int i = 0; i < kRows; ++i) {
+            if (i % 3 == 1) {
+                ++count;
+                kcSum += goodsKc(i);
+                jjSum += goodsJj(i);
+            }
+        }
+        QCOMPARE(grid.footerText("g_name"), QStringLiteral("记录数：%1").arg(count));
+        QCOMPARE(grid.sum("g_kc"), kcSum);
+        QCOMPARE(grid.sum("g_jj"), jjSum);
+        QCOMPARE(grid.text(count - 1, "g_sn"), goodsSn(kRows - 3));
+
+        // Amount with no decimals and no currency sign: the footer changes, columns too.
+        ctx().setXsws(0);
+        ctx().setParam("cs_cs003", "True");
+        setJeColumnFormat(jj);
+        setJeFooterFormat(jj);
+        QCOMPARE(jjSum, 101646.25);
+        QCOMPARE(grid.footerText("g_jj"), QStringLiteral("101,646"));
+        QCOMPARE(grid.displayText(0, "g_jj"), QStringLiteral("1"));  // 1.25 shown as 1
+    }
+
+    // A supplied value takes the footer format; a count of an empty grid is 0.
+    void footerValueAndEmptyGrid()
+    {
+        DataGrid grid;
+        GridColumn *kc = grid.addColumn("g_kc", "当前库存");
+        setSlFooterFormat(kc);
+        kc->setFooterValue(-0.5);
+        grid.addColumn("g_sn", "编号")->setFooterCount("记录数：");
+        grid.setQuery("select * from t_goods where 1>2");
+        QCOMPARE(grid.footerText("g_kc"), QStringLiteral("-.50"));
+        QCOMPARE(grid.footerText("g_sn"), QStringLiteral("记录数：0"));
+        QVERIFY(grid.isEmpty());
+        QCOMPARE(grid.currentRow(), -1);
+        QCOMPARE(grid.currentText("g_sn"), QString());
+    }
+
+    void displayOfCells()
+    {
+        DataGrid grid;
+        GridColumn *jj = grid.addColumn("g_jj", "预设进价");
+        setJeColumnFormat(jj);
+        grid.addColumn("g_jy", "禁用");
+        grid.addColumn("g_kc", "当前库存");
+        grid.setQuery("select g_jj, g_jy, g_kc from t_goods where g_sn in (?, ?) order by g_sn",
+                      {goodsSn(0), goodsSn(1)});
+        GridModel *m = grid.model();
+        QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("￥0.00"));
+        QCOMPARE(m->data(m->index(1, 0)).toString(), QStringLiteral("￥1.25"));
+        QCOMPARE(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        // A yes/no column shows a tick box, no text.
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QString());
+        QCOMPARE(m->data(m->index(0, 1), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        QCOMPARE(m->data(m->index(1, 1), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+        QCOMPARE(grid.text(0, "g_jy"), QStringLiteral("True"));
+        // A plain number column shows number text.
+        QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("-2"));
+    }
+
+    void sortInView_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("query") << "query";
+        QTest::newRow("rows") << "rows";
+    }
+    void sortInView()
+    {
+        QFETCH(QString, source);
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.addColumn("g_kc", "库存");
+        grid.addColumn("g_name", "名称");
+        if (source == QLatin1String("query"))
+            grid.setQuery("select g_sn, g_name, g_sptm, gl_flag, g_kc from t_filter order by id");
+        else
+            grid.setRows(kFields, filterRows());
+
+        grid.sortBy("g_kc", Qt::DescendingOrder);
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005", "A001", "a002", "C004", "B003"}));
+        QCOMPARE(grid.view()->horizontalHeader()->sortIndicatorSection(), 1);
+
+        // A header click sorts ascending, a second click descending.
+        QHeaderView *header = grid.view()->horizontalHeader();
+        grid.resize(600, 300);
+        grid.show();
+        const QPoint nameCenter(header->sectionViewportPosition(2) + header->sectionSize(2) / 2, header->height() - 4);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, nameCenter);
+        QCOMPARE(grid.sortField(), QStringLiteral("g_name"));
+        QCOMPARE(grid.sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(grid.text(0, "g_sn"), QStringLiteral("C004"));  // "50%折扣": digits first
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, nameCenter);
+        QCOMPARE(grid.sortOrder(), Qt::DescendingOrder);
+
+        // The filter stays when sorting; removing the sort gives the source's order back.
+        grid.setFilter(GridFilter().equals("gl_flag", "cj"));
+        grid.sortBy("g_kc", Qt::AscendingOrder);
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"B003", "A001"}));
+        grid.clearSort();
+        grid.clearFilter();
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "a002", "B003", "C004", "D005"}));
+        QCOMPARE(header->sortIndicatorSection(), -1);
+    }
+
+    // A sort over every row, not only the fetched ones.
+    void sortCoversEveryRow()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery("select * from t_goods order by g_sn");
+        grid.sortBy("g_jj", Qt::DescendingOrder);
+        QCOMPARE(grid.text(0, "g_sn"), goodsSn(kRows - 1));
+        QCOMPARE(grid.text(kRows - 1, "g_sn"), goodsSn(0));
+    }
+
+    void sortByQuery()
+    {
+        DataGrid grid;
+        grid.setSortMode(DataGrid::SortMode::ByQuery);
+        grid.addColumn("g_sn", "编号");
+        grid.addColumn("g_name", "名称");
+        grid.setQuery("select * from t_filter order by g_sn");
+        QSignalSpy spy(&grid, &DataGrid::sortRequested);
+        connect(&grid, &DataGrid::sortRequested, &grid, [&grid](const QString &field, Qt::SortOrder order) {
+            const QString by = field.isEmpty() ? QStringLiteral("g_sn")
+                                               : field + (order == Qt::DescendingOrder ? " desc" : "");
+            grid.setQuery("select * from t_filter order by " + by);
+        });
+
+        grid.sortBy("g_name", Qt::DescendingOrder);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("g_name"));
+        QCOMPARE(spy.at(0).at(1).value<Qt::SortOrder>(), Qt::DescendingOrder);
+        QCOMPARE(grid.text(0, "g_sn"), QStringLiteral("B003"));  // "香蕉_大" first, by the window's statement
+        QCOMPARE(grid.view()->horizontalHeader()->sortIndicatorSection(), 1);
+
+        // Removing the sort asks for the query's own order.
+        grid.clearSort();
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), QString());
+        QCOMPARE(grid.text(0, "g_sn"), QStringLiteral("A001"));
+        QCOMPARE(grid.text(4, "g_sn"), QStringLiteral("a002"));
+    }
+
+    void selectionOfRows()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery("select * from t_goods order by g_sn");
+        QCOMPARE(grid.currentRow(), 0);
+        QCOMPARE(grid.currentText("g_sn"), goodsSn(0));
+
+        grid.setMultiSelect(true);
+        QItemSelectionModel *sel = grid.view()->selectionModel();
+        sel->select(grid.model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(grid.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedRows(), QList<int>({0, 2, 5}));
+
+        // Selecting all selects every row of the source, fetched or not.
+        grid.view()->selectAll();
+        QCOMPARE(grid.selectedRows().size(), kRows);
+
+        grid.setCurrentRow(650);
+        QCOMPARE(grid.currentRow(), 650);
+        QCOMPARE(grid.currentText("g_sn"), goodsSn(650));
+        QCOMPARE(grid.selectedRows(), QList<int>({650}));
+    }
+
+    void colourRuleCopyAndMenu()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        GridColumn *jj = grid.addColumn("g_jj", "进价");
+        setJeColumnFormat(jj);
+        grid.setTextColorRule([&grid](int row, const QString &field) {
+            // Rows of negative stock in red; the price cell of forbidden goods in blue.
+            if (grid.value(row, "g_kc").toDouble() < 0)
+                return QColor(Qt::red);
+            if (field == QLatin1String("g_jj") && grid.text(row, "g_jy") == QLatin1String("True"))
+                return QColor(Qt::blue);
+            return QColor();
+        });
+        grid.setQuery("select * from t_goods order by g_sn");
+        GridModel *m = grid.model();
+        QCOMPARE(m->data(m->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));   // kc -2
+        QCOMPARE(m->data(m->index(5, 0), Qt::ForegroundRole), QVariant());                       // kc 3, not red
+        QCOMPARE(m->data(m->index(5, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue)); // forbidden
+        QCOMPARE(m->data(m->index(6, 1), Qt::ForegroundRole), QVariant());
+
+        // Ctrl+C copies the current cell as shown.
+        grid.show();
+        grid.view()->setCurrentIndex(m->index(3, 1));
+        QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("￥3.75"));
+
+        int hookRow = -2;
+        grid.setContextMenuHook([&hookRow](QMenu *menu, int row) {
+            hookRow = row;
+            menu->addAction(QStringLiteral("复制单据号(&Z)"));
+        });
+        QMenu menu;
+        grid.populateContextMenu(&menu, 4);
+        QCOMPARE(hookRow, 4);
+        QCOMPARE(menu.actions().size(), 1);
+    }
+
+    void bandsAndAutoWidth()
+    {
+        DataGrid grid;
+        grid.resize(640, 300);
+        grid.addColumn("g_sn", "商品编号", 100)->setBand("商品信息");
+        grid.addColumn("g_name", "商品名称", 200)->setBand("商品信息");
+        grid.addColumn("g_kc", "数量", 100)->setBand("入库");
+        QHeaderView *header = grid.view()->horizontalHeader();
+        QVERIFY(grid.hasBands());
+        const int bandedHeight = header->sizeHint().height();
+        for (GridColumn *c : grid.columns())
+            c->setBand(QString());
+        QVERIFY(!grid.hasBands());
+        QCOMPARE(bandedHeight, 2 * header->sizeHint().height());
+
+        grid.setQuery("select * from t_goods");
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setColumnAutoWidth(true);
+        const int viewportWidth = grid.view()->viewport()->width();
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), viewportWidth);
+        QVERIFY(qAbs(header->sectionSize(1) - 2 * header->sectionSize(0)) <= 2);  // 100 : 200 kept
+
+        // A hidden column gives its share to the others.
+        grid.column("g_name")->setVisible(false);
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(2), viewportWidth);
+        QCOMPARE(grid.visibleColumns().size(), 2);
+
+        grid.setColumnAutoWidth(false);
+        grid.column("g_sn")->setWidth(77);
+        QCOMPARE(grid.column("g_sn")->width(), 77);
+    }
+
+    // The grid as the operator sees it: banded header, formats, a red row,
+    // tick boxes and a footer whose sums are drawn in red. Set
+    // JXC_SCREENSHOT_DIR to keep the picture.
+    void paintedGrid()
+    {
+        DataGrid grid;
+        grid.resize(760, 330);
+        grid.addColumn("g_sn", "商品编号", 80)->setBand("商品信息");
+        grid.column("g_sn")->setFooterText("记录数：");
+        GridColumn *name = grid.addColumn("g_name", "商品名称", 140);
+        name->setBand("商品信息");
+        name->setFooterCount();
+        grid.addColumn("g_sptm", "商品条码", 120)->setBand("商品信息");
+        GridColumn *kc = grid.addColumn("g_kc", "当前库存", 90);
+        kc->setBand("库存");
+        setSlColumnFormat(kc);
+        setSlFooterFormat(kc);
+        kc->setFooterSum();
+        kc->setFooterColor(Qt::red);
+        GridColumn *jj = grid.addColumn("g_jj", "预设进价", 110);
+        jj->setBand("库存");
+        setJeColumnFormat(jj);
+        setJeFooterFormat(jj);
+        jj->setFooterSum();
+        jj->setFooterColor(Qt::red);
+        grid.addColumn("g_jy", "禁用", 50);
+        grid.setTextColorRule([&grid](int row, const QString &) {
+            return grid.value(row, "g_kc").toDouble() < 0 ? QColor(Qt::red) : QColor();
+        });
+        grid.setQuery("select * from t_goods order by g_sn");
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTest::qWait(20);  // the footer figures come with the next turn of the event loop
+
+        const QImage image = grid.grab().toImage();
+        QVERIFY(!image.isNull());
+        // Red sum text inside the footer strip, under the stock column.
+        QWidget *footer = grid.view()->findChild<QWidget *>("gridFooter");
+        QVERIFY(footer && footer->isVisible());
+        const QRect strip(footer->mapTo(&grid, QPoint(0, 0)), footer->size());
+        int red = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        }
+        QVERIFY2(red > 10, qPrintable(QString::number(red)));
+        if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(image.save(dir + "/datagrid.png"));
+    }
+};
+
+JXC_TEST_CLASS(TestDataGrid)
+#include "tst_datagrid.moc"
