@@ -1,6 +1,9 @@
 // The program's main block: one running copy, the splash, the main window
 // (hidden), the account-set database, the login, then the message loop.
+#include "admin/mryt.h"
+#include "admin/skinmanager.h"
 #include "app/application.h"
+#include "app/shellhooks.h"
 #include "app/loading.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
@@ -30,6 +33,9 @@ int main(int argc, char **argv)
             jxc::TF_Loading splash;
             splash.exec();
         }
+        jxc::shellHooks().changeSkin = [](const QString &name) { jxc::admin::SkinManager::instance().changeSkin(name); };
+        jxc::shellHooks().setAdminSkin = [] { jxc::admin::SkinManager::instance().setAdminSkin(); };
+        jxc::shellHooks().showTipOfDay = [](QWidget *parent) { jxc::admin::showTipOfDay(parent); };
         jxc::TF_MainForm mainForm;  // hidden until the login succeeds
         jxc::schema::ensureDefaultDatabases();
         jxc::db::connectDatabase(QStringLiteral("jxc.db"));

@@ -1,6 +1,10 @@
 // The module windows of the system and the ones built so far.
 #include "app/windowregistry.h"
 
+#include "admin/admin.h"
+#include "admin/passworddialog.h"
+#include "admin/role.h"
+#include "admin/skin.h"
 #include "admin/xtcs.h"
 
 namespace jxc {
@@ -80,6 +84,10 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
+    registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
+    registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });
+    registry.add(QStringLiteral("TF_PwdModi"), [] { return new admin::TF_PwdModi; });
+    registry.add(QStringLiteral("TF_Skin"), [] { return new admin::TF_Skin; });
 }
 
 } // namespace jxc

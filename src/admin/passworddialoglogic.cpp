@@ -1,0 +1,30 @@
+#include "admin/passworddialoglogic.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/prompt.h"
+
+namespace jxc::admin {
+
+bool PwdModiLogic::changePassword(const QString &current, const QString &newPassword, const QString &again)
+{
+    if (newPassword.trimmed() != again.trimmed()) {
+        prompt().information(QStringLiteral("两次密码输入不一致，不能修改密码！"), kTitleSystem,
+                             PromptIcon::Information);
+        return false;
+    }
+    const std::optional<OperatorLogin> found = checkOperatorPassword(ctx().gAdminName, current);
+    if (!found) {
+        prompt().information(QStringLiteral("当前密码错误，不能修改密码！"), kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    // The row whose password matched, by its code: names are unique only by
+    // the operator windows' own test.
+    db::execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_sn=? and a_name=?"),
+                {hashPassword(newPassword), found->sn, found->name});
+    prompt().information(QStringLiteral("密码修改成功！"), kTitleSystem, PromptIcon::Information);
+    return true;
+}
+
+} // namespace jxc::admin

@@ -1,0 +1,100 @@
+// The operator's own password change: the checks in their order and the
+// password that logs in afterwards.
+#include "testregistry.h"
+
+#include "fixture.h"
+
+#include "admin/passworddialog.h"
+#include "admin/passworddialoglogic.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+using namespace jxc;
+using namespace jxc::admin;
+
+class TestAdminPassword : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>(false);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        db::execSql("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje) values ('100002','张三','100001',?,0)",
+                    {hashPassword("old.1")});
+        ctx().gAdminName = "张三";
+    }
+    void cleanup()
+    {
+        m_prompter.reset();
+        m_set.reset();
+        ctx().reset();
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logsIn");  // the password that works afterwards
+        QTest::newRow("changed") << "old.1" << "new-2" << " new-2 " << "密码修改成功！" << "new-2";
+        QTest::newRow("new passwords differ") << "old.1" << "new-2" << "new-3" << "两次密码输入不一致，不能修改密码！"
+                                              << "old.1";
+        QTest::newRow("wrong current password") << "old.2" << "new-2" << "new-2" << "当前密码错误，不能修改密码！"
+                                                << "old.1";
+        // The new passwords are compared first.
+        QTest::newRow("both wrong") << "old.2" << "a" << "b" << "两次密码输入不一致，不能修改密码！" << "old.1";
+        QTest::newRow("emptied") << "old.1" << "" << "" << "密码修改成功！" << "";
+    }
+    void change()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
+        QFETCH(QString, logsIn);
+        PwdModiLogic logic;
+        QCOMPARE(logic.changePassword(current, fresh, again), message == QString("密码修改成功！"));
+        QCOMPARE(m_prompter->texts(), QStringList{message});
+        QVERIFY(checkOperatorPassword("张三", logsIn).has_value());
+        if (logsIn != QString("old.1"))
+            QVERIFY(!checkOperatorPassword("张三", "old.1"));
+        // Only this operator's row changed.
+        QVERIFY(checkOperatorPassword("admin", "").has_value());
+    }
+
+    void windowClearsItsFieldsEachTime()
+    {
+        TF_PwdModi w;
+        w.show();
+        QCOMPARE(w.findChild<QLabel *>("lAdmin")->text(), QString("张三"));
+        auto *old = w.findChild<QLineEdit *>("edtOldPwd");
+        auto *fresh = w.findChild<QLineEdit *>("edtNewPwd");
+        auto *again = w.findChild<QLineEdit *>("edtNewPwd2");
+        old->setText("old.1");
+        // The new-password fields drop the characters of the key filter.
+        QTest::keyClicks(fresh, "n(e'w");
+        QCOMPARE(fresh->text(), QString("new"));
+        again->setText("new");
+        w.btnOKClick();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(checkOperatorPassword("张三", "new").has_value());
+
+        w.show();
+        QVERIFY(old->text().isEmpty() && fresh->text().isEmpty() && again->text().isEmpty());
+    }
+};
+
+JXC_TEST_CLASS(TestAdminPassword)
+#include "tst_adminpassword.moc"
