@@ -1,0 +1,521 @@
+// Stock-ledger benchmark.
+//
+// Generates an account set with a stock ledger of 10^5 rows (and with
+// --million also one of 10^6 rows), then times:
+//   (a) auditing a 100-line purchase receipt,
+//   (b) auditing a back-dated sale line of a goods and warehouse with 100,
+//       1000 and 10000 later rows,
+//   (c) cancelling a 100-line purchase receipt,
+//   (d) a full recalculation of the ledger,
+// each beside its floor: the same rows written with prepared statements in
+// one transaction, measured in the same run. Prints the figures and ratios.
+//
+// Usage: jxc_bench_ledger [--rows N] [--million] [--repeat R] [--folder DIR] [--cache-mb M]
+// (--folder keeps the generated account sets in DIR instead of a temporary
+// folder; --cache-mb sets SQLite's page cache of the connection, which
+// otherwise keeps the driver's default)
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/ledger.h"
+#include "core/params.h"
+#include "core/partnerledger.h"
+#include "core/posting.h"
+#include "core/schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace jxc;
+
+namespace {
+
+constexpr int kRowsPerPair = 50;
+constexpr int kLines = 100;
+const QList<int> kLaterRows{100, 1000, 10000};
+const QString kMain = QStringLiteral("100001");
+const QString kOther = QStringLiteral("100002");
+const QString kSupplier = QStringLiteral("100001");
+const QString kCustomer = QStringLiteral("BENCHC");
+
+QSqlQuery prepare(const QString &sql)
+{
+    QSqlQuery q(db::conn());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+void exec(QSqlQuery &q, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    if (!q.exec())
+        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
+}
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString hotCode(int later) { return QStringLiteral("HOT%1").arg(later); }
+
+struct Figures {
+    qint64 rows = 0;
+    double generate = 0;
+    double audit = 0, auditFloor = 0;
+    QMap<int, double> backDated, backDatedFloor;
+    double cancel = 0, cancelFloor = 0;
+    double recalc = 0, recalcFloor = 0;
+};
+
+// --- generator -------------------------------------------------------------------
+
+void generate(qint64 targetRows, QRandomGenerator &rnd)
+{
+    Transaction t;
+    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,g_kc,g_pjjj,g_scjj,g_cgpl,"
+                                             "g_xspl,g_jy) values (?,?,?,'个',0,0,0,0,0,0)"));
+    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
+                                           "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,?,0,0,0,0,0)"));
+    db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values (?,'分仓库')"), {kOther});
+    db::execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_lwje,kt_sn) values (?,'基准客户',0,'1000')"),
+                {kCustomer});
+
+    qint64 written = 0;
+    // Generated documents of about four rows each.
+    auto number = [&written] { return QStringLiteral("GEN%1").arg(written / 4, 8, 10, QLatin1Char('0')); };
+    auto history = [&](const QString &g, const QString &w, int count, bool backDatable) {
+        const double price = 5 + rnd.bounded(400) / 100.0;
+        exec(row, {QStringLiteral("cj"), number(), QStringLiteral("2022-12-31"), g, w, price, 1e6, 1e6 * price});
+        ++written;
+        for (int i = 1; i < count; ++i) {
+            const QString date = backDatable
+                ? QDate(2023, 1, 2).addDays(i * 360 / count).toString(QStringLiteral("yyyy-MM-dd"))
+                : QDate(2023, 1, 1).addDays(rnd.bounded(365)).toString(QStringLiteral("yyyy-MM-dd"));
+            const int pick = rnd.bounded(100);
+            QString flag;
+            double q = 0, p = 0;
+            if (pick < 60) {
+                flag = QStringLiteral("xs");
+                q = rnd.bounded(1, 6);
+                p = 12;
+            } else if (pick < 90) {
+                flag = QStringLiteral("cj");
+                q = rnd.bounded(5, 21);
+                p = 4 + rnd.bounded(600) / 100.0;
+            } else if (pick < 95) {
+                flag = QStringLiteral("ct");
+                q = -1;
+                p = 6;
+            } else {
+                flag = QStringLiteral("bs");
+                q = -1;
+                p = 6;
+            }
+            exec(row, {flag, number(), date, g, w, p, q, q * p});
+            ++written;
+        }
+    };
+
+    for (int later : kLaterRows) {
+        exec(goods, {hotCode(later), hotCode(later), hotCode(later)});
+        history(hotCode(later), kMain, later + 1, true);
+    }
+    const int goodsCount = int((targetRows - written) / (2 * kRowsPerPair));
+    for (int i = 1; i <= goodsCount; ++i) {
+        exec(goods, {goodsCode(i), goodsCode(i), goodsCode(i)});
+        history(goodsCode(i), kMain, kRowsPerPair, false);
+        history(goodsCode(i), kOther, kRowsPerPair, false);
+    }
+    // The headers the floors write to.
+    db::execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status) values ('FLOOR',0)"));
+    db::execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_status) values ('FLOOR',0)"));
+    // A few partner rows of the supplier, so its balance walk is not empty.
+    QSqlQuery partner = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
+                                               "k_flag,k_type,k_djlx,k_ghskh) values ('GEN',?,?,0,0,0,0,1,'ghs','CJ',?)"));
+    for (int i = 0; i < 100; ++i)
+        exec(partner, {QDate(2023, 1, 1).addDays(i * 3).toString(QStringLiteral("yyyy-MM-dd")), 100.0, kSupplier});
+    t.commit();
+}
+
+// Stock rows and goods totals as the ledger says, after the recalculation.
+void settleStock()
+{
+    Transaction t;
+    db::execSql(QStringLiteral(
+        "insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) select g_sn,ck_sn,gl_kc,gl_pjjj,0 from "
+        "(select g_sn,ck_sn,gl_kc,gl_pjjj,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,id desc) rn "
+        "from jxc_goodslist) where rn=1"));
+    db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn),"
+                               "g_pjjj=(select sum(kc_sl*kc_cbj)/sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn) "
+                               "where g_sn<>'00000000'"));
+    recalcYsyfkLjje(kSupplier, QStringLiteral("ghs"), QStringLiteral("2000-01-01"));
+    t.commit();
+}
+
+// --- documents -------------------------------------------------------------------
+
+int g_serial = 0;
+
+qint64 saveReceipt(const QString &number, int firstGoods)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
+                                         "j_status,j_yhje,j_th,j_jsfs) values (?,?,?,'2024-01-15',1000,1000,'100001','',"
+                                         "'admin',0,0,0,1)"),
+                          {number, kSupplier, kMain});
+    const qint64 id = db::lastInsertId(h);
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) "
+                                            "values (?,7.5,10,75,?,'admin','')"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(firstGoods + i)});
+    t.commit();
+    return id;
+}
+
+qint64 saveBackDatedSale(const QString &number, const QString &goods)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
+                                         "a_name,ls_status,ls_yhje,ls_th,ls_jsfs) values (?,?,?,'2023-01-01',12,12,"
+                                         "'100001','','admin',0,0,0,1)"),
+                          {number, kCustomer, kMain});
+    const qint64 id = db::lastInsertId(h);
+    db::execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,ls_dzl,"
+                               "ls_zhje,t_ph,t_zp) values (?,?,12,1,12,5,5,'admin',1,12,'','')"),
+                {number, goods});
+    t.commit();
+    return id;
+}
+
+// --- floors ------------------------------------------------------------------------
+//
+// A floor writes the rows that the operation writes, with their values bound
+// as the operation binds them, by prepared statements in one transaction.
+
+struct StockValues {
+    QString goods;
+    double kcSl = 0, kcCbj = 0, kcXssl = 0;
+    double gKc = 0, gPjjj = 0, gScjj = 0;
+    int gCgpl = 0;
+};
+
+// The current stock and goods values of the receipt's goods (read untimed).
+std::vector<StockValues> stockValues(int firstGoods)
+{
+    std::vector<StockValues> v;
+    for (int i = 0; i < kLines; ++i) {
+        const QString g = goodsCode(firstGoods + i);
+        QSqlQuery q = db::run(QStringLiteral("select k.kc_sl,k.kc_cbj,k.kc_xssl,g.g_kc,g.g_pjjj,g.g_scjj,g.g_cgpl from "
+                                             "jxc_kcsp k,jxc_goods g where k.g_sn=g.g_sn and k.ck_sn=? and g.g_sn=?"),
+                              {kMain, g});
+        q.next();
+        v.push_back({g, q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                     q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toInt()});
+    }
+    return v;
+}
+
+// The rows a 100-line receipt's audit writes: its ledger rows, the stock
+// rows, the goods rows, a partner row, the header and a log line.
+double auditFloor(int firstGoods)
+{
+    const std::vector<StockValues> values = stockValues(firstGoods);
+    QSqlQuery ledger = prepare(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"
+        "ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+        "gl_sqje,t_ph,ck_sn,ck_name,u_name) values ('cj',?,?,?,?,?,?,?,?,?,0,?,?,?,'','',?,'',0,?,?,?,?,?,?,?,?,'',?,?,?)"));
+    QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_cbj=? where ck_sn=? and g_sn=?"));
+    QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=?,g_cgpl=?,g_scjj=?,ghs_sn=?,g_pjjj=? where g_sn=?"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        for (const StockValues &v : values) {
+            exec(ledger, {QStringLiteral("FLOOR"), QStringLiteral("2024-01-15"), v.goods, v.goods, v.goods,
+                          QStringLiteral("个"), 7.5, 10.0, 75.0, QStringLiteral("admin"), kSupplier,
+                          QStringLiteral("普通供货商"), 10.0, QString(), v.kcSl, v.kcCbj, v.kcSl * v.kcCbj,
+                          QStringLiteral("admin"), QStringLiteral("2024-01-15"), v.kcSl - 10, v.kcSl * v.kcCbj - 75,
+                          kMain, QStringLiteral("主仓库"), QStringLiteral("默认员工")});
+            exec(stock, {v.kcSl, v.kcCbj, kMain, v.goods});
+            exec(goods, {v.gKc, v.gCgpl, v.gScjj, kSupplier, v.gPjjj, v.goods});
+        }
+        db::execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                                   "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
+                                   "values ('FLOOR','2024-01-15','',1000,1000,0,0,0,1,'ghs','CJ','采购进货单','','100001',"
+                                   "'admin',?)"),
+                    {kSupplier});
+        db::execSql(QStringLiteral("update jxc_jhd set j_status=?,j_checker=?,j_chkrq=? where gl_djh=?"),
+                    {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','FLOOR')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_note='FLOOR'"));
+    return elapsed;
+}
+
+// The rows a 100-line receipt's cancel writes: the stock rows, the goods
+// rows, the deleted ledger and partner rows, the header and a log line.
+double cancelFloor(int firstGoods)
+{
+    const std::vector<StockValues> values = stockValues(firstGoods);
+    {
+        Transaction t;
+        QSqlQuery ledger = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl) "
+                                                  "values ('cj','FLOOR','2024-01-15',?,?,10)"));
+        for (int i = 0; i < kLines; ++i)
+            exec(ledger, {goodsCode(firstGoods + i), kMain});
+        db::execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_type,k_ghskh) values ('FLOOR','2024-01-15','ghs',?)"),
+                    {kSupplier});
+        t.commit();
+    }
+    QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_xssl=?,kc_cbj=? where ck_sn=? and g_sn=?"));
+    QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=?,g_cgpl=?,g_pjjj=? where g_sn=?"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        for (const StockValues &v : values) {
+            exec(stock, {v.kcSl, v.kcXssl, v.kcCbj, kMain, v.goods});
+            exec(goods, {v.gKc, v.gCgpl, v.gPjjj, v.goods});
+        }
+        db::execSql(QStringLiteral("update jxc_jhd set j_status=?,j_chkrq=?,j_checker=? where gl_djh=?"),
+                    {0, QString(), QString(), QStringLiteral("FLOOR")});
+        db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {QStringLiteral("FLOOR")});
+        db::execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {QStringLiteral("FLOOR")});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (?,?,?)"),
+                    {QStringLiteral("t"), QStringLiteral("admin"), QStringLiteral("FLOOR")});
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_log where log_note='FLOOR'"));
+    return elapsed;
+}
+
+// The rows a back-dated sale line writes: its ledger row, every later row of
+// its goods and warehouse, the stock and goods rows, a partner row, the
+// header and a log line.
+double backDatedFloor(const QString &goods)
+{
+    std::vector<qint64> ids;
+    {
+        QSqlQuery q = db::run(QStringLiteral("select id from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>='2023-01-01'"),
+                              {goods, kMain});
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+    }
+    QSqlQuery update = prepare(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
+                                              "where id=?"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_dj,gl_zje,gl_lr,"
+                                   "gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_checker,gl_chkrq,ck_name,u_name) "
+                                   "values ('xs','FLOOR','2023-01-01',?,?,1,12,12,7,5,5,'admin',?,'基准客户',1,'','admin',"
+                                   "'2024-01-15','主仓库','默认员工')"),
+                    {goods, kMain, kCustomer});
+        for (qint64 id : ids)
+            exec(update, {1.0, 2.0, 3.0, 4.0, 5.0, id});
+        db::execSql(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_xssl=?,kc_cbj=? where ck_sn=? and g_sn=?"),
+                    {1.0, 1.0, 5.0, kMain, goods});
+        db::execSql(QStringLiteral("update jxc_goods set g_kc=?,g_xspl=? where g_sn=?"), {1.0, 1, goods});
+        db::execSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) values (?,?,12,'x','y','z')"),
+                    {goods, kCustomer});
+        db::execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_type,k_ghskh,k_yfje,k_sfje,k_ljje) "
+                                   "values ('FLOOR','2023-01-01','kh',?,12,12,0)"),
+                    {kCustomer});
+        db::execSql(QStringLiteral("update jxc_lsxsd set ls_status=?,ls_checker=?,ls_chkrq=? where gl_djh=?"),
+                    {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','FLOOR')"));
+        t.rollback();  // the later rows keep their real values
+    }
+    return ms(timer);
+}
+
+// Every ledger row written with the running values that the recalculation
+// gave it, by id (the values are read untimed and the rows zeroed first, so
+// the floor writes what the recalculation wrote).
+double recalcFloor()
+{
+    struct Values {
+        qint64 id;
+        double v[5];
+    };
+    std::vector<Values> rows;
+    {
+        QSqlQuery q = db::run(QStringLiteral("select id,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist order by id"));
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(),
+                            {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
+                             q.value(5).toDouble()}});
+    }
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_pjjj=0,gl_kc=0,gl_kczje=0"));
+    QSqlQuery update = prepare(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
+                                              "where id=?"));
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t;
+    for (const Values &r : rows)
+        exec(update, {r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.id});
+    t.commit();
+    return ms(timer);
+}
+
+// --- one account set ------------------------------------------------------------
+
+int g_cacheMb = 0;
+
+Figures run(const QString &folder, qint64 targetRows, int repeat)
+{
+    Figures f;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("/data"));
+    const QString file = folder + QStringLiteral("/data/jxc.db");
+    schema::createAccountSetDatabase(file);
+    db::setProgramFolder(folder);
+    db::connectDatabasePath(file);
+    if (g_cacheMb > 0)
+        db::execSql(QStringLiteral("pragma cache_size=-%1").arg(g_cacheMb * 1024));
+    ctx().reset();
+    ctx().gAdminName = QStringLiteral("admin");
+    ctx().gAdminSn = QStringLiteral("100001");
+    ctx().gRoleSn = QStringLiteral("100001");
+    loadParameters();
+
+    QRandomGenerator rnd(20240115);
+    QElapsedTimer timer;
+    timer.start();
+    generate(targetRows, rnd);
+    f.generate = ms(timer);
+    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
+
+    // (d) the recalculation rebuilds every row of the new ledger (written
+    // with zero running values) from its goods' first row; the floor then
+    // writes the same values into the same rows.
+    timer.restart();
+    recalcAllGoodslist();
+    f.recalc = ms(timer);
+    f.recalcFloor = recalcFloor();
+    settleStock();
+
+    // (a) and (c): 100-line receipts of goods with history, after every row;
+    // each repetition takes 100 goods of its own.
+    repeat = std::min(repeat, db::getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn like 'G%'")).toInt()
+                                  / kLines);
+    std::vector<double> audits, auditFloors, cancels, cancelFloors;
+    QStringList numbers;
+    for (int r = 0; r < repeat; ++r) {
+        const int first = 1 + r * kLines;
+        auditFloors.push_back(auditFloor(first));
+        const QString number = QStringLiteral("CJ240115%1").arg(10001 + r);
+        const qint64 id = saveReceipt(number, first);
+        timer.restart();
+        const AuditResult result = auditCgjh(id);
+        audits.push_back(ms(timer));
+        if (result.status != AuditStatus::Posted)
+            qFatal("receipt not posted");
+        numbers << number;
+    }
+    for (int r = repeat - 1; r >= 0; --r) {
+        cancelFloors.push_back(cancelFloor(1 + r * kLines));
+        timer.restart();
+        if (!cancelAuditCgjh(numbers.at(r)))
+            qFatal("receipt not cancelled");
+        cancels.push_back(ms(timer));
+    }
+    f.audit = median(audits);
+    f.auditFloor = median(auditFloors);
+    f.cancel = median(cancels);
+    f.cancelFloor = median(cancelFloors);
+
+    // (b) a back-dated sale line of goods with 100, 1000, 10000 later rows.
+    for (int later : kLaterRows) {
+        std::vector<double> times, floors;
+        for (int r = 0; r < repeat; ++r) {
+            floors.push_back(backDatedFloor(hotCode(later)));
+            const QString number = QStringLiteral("XS230101%1").arg(10001 + ++g_serial);
+            const qint64 id = saveBackDatedSale(number, hotCode(later));
+            timer.restart();
+            if (auditSpxs(id).status != AuditStatus::Posted)
+                qFatal("sale not posted");
+            times.push_back(ms(timer));
+            cancelAuditSpxs(number);
+        }
+        f.backDated[later] = median(times);
+        f.backDatedFloor[later] = median(floors);
+    }
+    db::closeDatabase();
+    return f;
+}
+
+void print(const Figures &f)
+{
+    std::printf("\nledger rows: %lld (generated in %.0f ms)\n", static_cast<long long>(f.rows), f.generate);
+    std::printf("  %-52s %10s %10s %7s\n", "operation", "time ms", "floor ms", "ratio");
+    auto line = [](const QString &what, double t, double floor, const char *target) {
+        std::printf("  %-52s %10.2f %10.2f %7.2f  %s\n", what.toUtf8().constData(), t, floor, floor > 0 ? t / floor : 0.0,
+                    target);
+    };
+    line(QStringLiteral("(a) audit of a 100-line purchase receipt"), f.audit, f.auditFloor, "(target <= 3)");
+    for (int later : kLaterRows)
+        line(QStringLiteral("(b) back-dated sale line, %1 later rows").arg(later), f.backDated.value(later),
+             f.backDatedFloor.value(later), "(grows with the later rows)");
+    line(QStringLiteral("(c) cancel of a 100-line purchase receipt"), f.cancel, f.cancelFloor, "(no target)");
+    line(QStringLiteral("(d) full recalculation of the ledger"), f.recalc, f.recalcFloor, "(target <= 2)");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    qint64 rows = 100000;
+    int repeat = 5;
+    if (const int i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
+        rows = args.at(i + 1).toLongLong();
+    if (const int i = args.indexOf(QStringLiteral("--repeat")); i > 0 && i + 1 < args.size())
+        repeat = std::max(1, args.at(i + 1).toInt());
+    const bool million = args.contains(QStringLiteral("--million"));
+    if (const int i = args.indexOf(QStringLiteral("--cache-mb")); i > 0 && i + 1 < args.size())
+        g_cacheMb = args.at(i + 1).toInt();
+
+    QTemporaryDir temporary;
+    QString folder = temporary.path();
+    if (const int i = args.indexOf(QStringLiteral("--folder")); i > 0 && i + 1 < args.size())
+        folder = args.at(i + 1);
+    const Figures small = run(folder + QStringLiteral("/small"), rows, repeat);
+    print(small);
+    if (million) {
+        const Figures large = run(folder + QStringLiteral("/large"), 1000000, repeat);
+        print(large);
+        std::printf("\n%lld against %lld rows:\n", static_cast<long long>(large.rows), static_cast<long long>(small.rows));
+        std::printf("  (a) audit time ratio %.2f (target <= 1.5)\n", large.audit / small.audit);
+        for (int later : kLaterRows)
+            std::printf("  (b) back-dated sale with %d later rows: time ratio %.2f\n", later,
+                        large.backDated.value(later) / small.backDated.value(later));
+        std::printf("  (d) recalculation per row ratio %.2f\n",
+                    (large.recalc / large.rows) / (small.recalc / small.rows));
+    }
+    return 0;
+}

@@ -1,0 +1,574 @@
+#include "core/cancel.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/kcpdlock.h"
+#include "core/ledgerbook.h"
+#include "core/partnerledger.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <vector>
+
+namespace jxc {
+
+namespace {
+
+enum class StockAt { Header, Row };
+enum class Extra { None, LaterBusiness, Scrap, Returns };
+
+// One member of the family: its right, its checker rule, its header, its
+// guards and what each of its ledger rows takes back.
+struct CancelDef {
+    QString rightGroup;
+    int rightPosition = 0;
+    QString rightRefusal;
+    QString checkerGroup;     // '' for members without the checker rule
+    QString header;
+    QString status;
+    QString checker;
+    QString chkrq;
+    QString date;             // '' when the header's date is not needed
+    QString partner;          // '' for documents without partner-ledger row
+    QString partnerKind;
+    bool countLock = true;
+    QString shortageType;     // '' for none
+    Extra extra = Extra::None;
+    bool countConfirmation = false;  // the stock count's own confirmation text
+    // per ledger row, q = gl_sl
+    StockAt stockAt = StockAt::Row;
+    int stockSign = -1;       // kc_sl += stockSign * q
+    bool soldBack = false;    // kc_xssl -= q
+    int goodsSign = 0;        // g_kc += goodsSign * q (0: goods totals unchanged)
+    QString counter;          // g_cgpl / g_xspl, or ''
+    int counterDelta = 0;
+    bool average = false;     // g_pjjj re-averaged over the warehouses
+    bool returnedQuantity = false;  // the requisition line's ly_hhsl += q
+    bool planProgress = false;
+    QString log;              // the log line is this text + the number
+};
+
+CancelDef cggl(int position, const QString &refusal, const QString &header, const QString &prefix)
+{
+    CancelDef d;
+    d.rightGroup = QStringLiteral("cggl");
+    d.rightPosition = position;
+    d.rightRefusal = refusal;
+    d.checkerGroup = QStringLiteral("cggl");
+    d.header = header;
+    d.status = prefix + QStringLiteral("_status");
+    d.checker = prefix + QStringLiteral("_checker");
+    d.chkrq = prefix + QStringLiteral("_chkrq");
+    return d;
+}
+
+CancelDef xsgl(int position, const QString &refusal, const QString &header, const QString &prefix)
+{
+    CancelDef d = cggl(position, refusal, header, prefix);
+    d.rightGroup = QStringLiteral("xsgl");
+    d.checkerGroup = QStringLiteral("xsgl");
+    return d;
+}
+
+CancelDef stockDoc(const QString &group, int position, const QString &refusal, const QString &header,
+                   const QString &prefix)
+{
+    CancelDef d = cggl(position, refusal, header, prefix);
+    d.rightGroup = group;
+    d.checkerGroup.clear();
+    return d;
+}
+
+const CancelDef &cgjhDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = cggl(12, QStringLiteral("您没有取消审核采购进货单的权限！"), QStringLiteral("jxc_jhd"),
+                           QStringLiteral("j"));
+        d.date = QStringLiteral("j_jhrq");
+        d.partner = QStringLiteral("ghs_sn");
+        d.partnerKind = kPartnerSupplier;
+        d.shortageType = QStringLiteral("CJ");
+        d.stockAt = StockAt::Header;
+        d.goodsSign = -1;
+        d.counter = QStringLiteral("g_cgpl");
+        d.counterDelta = -1;
+        d.average = true;
+        d.log = QStringLiteral("取消审核采购入库单：");
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &cgthDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = cggl(13, QStringLiteral("您没有取消审核采购退货单的权限！"), QStringLiteral("jxc_thd"),
+                           QStringLiteral("th"));
+        d.date = QStringLiteral("th_thrq");
+        d.partner = QStringLiteral("ghs_sn");
+        d.partnerKind = kPartnerSupplier;
+        d.goodsSign = -1;
+        d.counter = QStringLiteral("g_cgpl");
+        d.counterDelta = 1;
+        d.average = true;
+        d.log = QStringLiteral("取消审核采购退货单：");
+        return d;
+    }();
+    return d;
+}
+
+CancelDef productionReceipt(int position, const QString &refusal, const QString &log)
+{
+    CancelDef d = cggl(position, refusal, QStringLiteral("jxc_scrkd"), QStringLiteral("sc"));
+    d.stockAt = StockAt::Header;
+    d.goodsSign = -1;
+    d.average = true;
+    d.log = log;
+    return d;
+}
+
+const CancelDef &scrkDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = productionReceipt(14, QStringLiteral("您没有取消审核生产入库单的权限！"),
+                                        QStringLiteral("取消审核生产入库单："));
+        d.shortageType = QStringLiteral("SC");
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &sctkDef()
+{
+    static const CancelDef d = productionReceipt(15, QStringLiteral("您没有取消审核生产退库单的权限！"),
+                                                 QStringLiteral("取消审核次品返工单："));
+    return d;
+}
+
+const CancelDef &spxsDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = xsgl(12, QStringLiteral("您没有取消审核商品销售单的权限！"), QStringLiteral("jxc_lsxsd"),
+                           QStringLiteral("ls"));
+        d.date = QStringLiteral("ls_xsrq");
+        d.partner = QStringLiteral("kh_sn");
+        d.partnerKind = kPartnerCustomer;
+        d.stockSign = 1;
+        d.soldBack = true;
+        d.goodsSign = 1;
+        d.counter = QStringLiteral("g_xspl");
+        d.counterDelta = -1;
+        d.log = QStringLiteral("取消审核商品销售单：");
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &xsthDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = xsgl(13, QStringLiteral("您没有取消审核顾客退货单的权限！"), QStringLiteral("jxc_xsthd"),
+                           QStringLiteral("th"));
+        d.date = QStringLiteral("th_xsrq");
+        d.partner = QStringLiteral("kh_sn");
+        d.partnerKind = kPartnerCustomer;
+        d.shortageType = QStringLiteral("XT");
+        d.stockAt = StockAt::Header;
+        d.stockSign = 1;
+        d.soldBack = true;
+        d.goodsSign = 1;
+        d.log = QStringLiteral("取消审核顾客退货单：");
+        return d;
+    }();
+    return d;
+}
+
+CancelDef department(int position, const QString &refusal, const QString &log)
+{
+    CancelDef d = xsgl(position, refusal, QStringLiteral("jxc_bmlyd"), QStringLiteral("ly"));
+    d.stockAt = StockAt::Header;
+    d.stockSign = 1;
+    d.goodsSign = 1;
+    d.log = log;
+    return d;
+}
+
+const CancelDef &bmlyDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = department(14, QStringLiteral("您没有取消审核部门领用单的权限！"),
+                                 QStringLiteral("取消审核部门领用单："));
+        d.extra = Extra::Returns;
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &bmthDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = department(15, QStringLiteral("您没有取消审核部门退回单的权限！"),
+                                 QStringLiteral("取消审核部门退回单："));
+        d.shortageType = QStringLiteral("LT");
+        d.returnedQuantity = true;
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &kcpdDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = stockDoc(QStringLiteral("kcgl"), 10, QStringLiteral("您没有取消审核库存盘点单的权限！"),
+                               QStringLiteral("jxc_kcpd"), QStringLiteral("pd"));
+        d.countLock = false;
+        d.extra = Extra::LaterBusiness;
+        d.countConfirmation = true;
+        d.goodsSign = -1;
+        d.log = QStringLiteral("取消审核库存盘点单：");
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &kcdbDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = stockDoc(QStringLiteral("kcgl"), 9, QStringLiteral("您没有取消审核库存调拨单的权限！"),
+                               QStringLiteral("jxc_kcdbd"), QStringLiteral("db"));
+        d.log = QStringLiteral("取消审核库存调拨单");
+        return d;
+    }();
+    return d;
+}
+
+const CancelDef &cpjgDef()
+{
+    static const CancelDef d = [] {
+        CancelDef d = stockDoc(QStringLiteral("rcgl"), 2, QStringLiteral("您没有取消审核产品加工单的权限！"),
+                               QStringLiteral("jxc_scjgd"), QStringLiteral("jg"));
+        d.extra = Extra::Scrap;
+        d.goodsSign = -1;
+        d.counter = QStringLiteral("g_cgpl");
+        d.counterDelta = -1;
+        d.average = true;
+        d.planProgress = true;
+        d.log = QStringLiteral("取消审核生产加工单");
+        return d;
+    }();
+    return d;
+}
+
+CancelDef lossOrOverflow(const QString &refusal, const QString &header, const QString &prefix, const QString &log)
+{
+    CancelDef d = stockDoc(QStringLiteral("kcgl"), 11, refusal, header, prefix);
+    d.goodsSign = -1;
+    d.log = log;
+    return d;
+}
+
+const CancelDef &bsdDef()
+{
+    static const CancelDef d = lossOrOverflow(QStringLiteral("您没有取消审核商品报损单的权限！"), QStringLiteral("jxc_bsd"),
+                                              QStringLiteral("bs"), QStringLiteral("取消审核商品报损单"));
+    return d;
+}
+
+const CancelDef &bydDef()
+{
+    static const CancelDef d = lossOrOverflow(QStringLiteral("您没有取消审核商品报溢单的权限！"), QStringLiteral("jxc_byd"),
+                                              QStringLiteral("by"), QStringLiteral("取消审核商品报溢单"));
+    return d;
+}
+
+// The audited header as the cancel reads it.
+struct AuditedHeader {
+    bool found = false;
+    QString date;
+    QString warehouse;
+    QString partner;
+    QString checker;
+};
+
+AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
+{
+    AuditedHeader h;
+    QSqlQuery q = db::run(QStringLiteral("select * from %1 where %2=1 and gl_djh=? order by id limit 1")
+                              .arg(d.header, d.status),
+                          {djh});
+    if (!q.next())
+        return h;
+    h.found = true;
+    if (!d.date.isEmpty())
+        h.date = db::fieldText(q, d.date);
+    h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
+    if (!d.partner.isEmpty())
+        h.partner = db::fieldText(q, d.partner);
+    h.checker = db::fieldText(q, d.checker);
+    return h;
+}
+
+QString laterBusiness(const QString &djh)
+{
+    const QString lastId =
+        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
+    const QString countDate = db::getSqlValue(QStringLiteral("select pd_rq from jxc_kcpd where gl_djh=? order by id limit 1"),
+                                              {djh});
+    const QString later = db::getSqlValue(
+        QStringLiteral("select gl_djh from jxc_goodslist where gl_kdrq>=? and id>? and g_sn in "
+                       "(select distinct g_sn from jxc_kcpdsp where gl_djh=?) limit 1"),
+        {countDate + QStringLiteral(" 23:59:59"), lastId.isEmpty() ? 0 : lastId.toLongLong(), djh});
+    if (later.isEmpty())
+        return QString();
+    return QStringLiteral("在【") + countDate + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("单号为：【") + later + QStringLiteral("】，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("该盘点单 ") + djh + QStringLiteral(" 不能撤销！");
+}
+
+// The guards of a member in their designed order. Returns the refusal, or ''
+// with the shortage text (if any) in `shortage` for the caller to ask.
+QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString &shortage)
+{
+    shortage.clear();
+    const LoginContext &c = ctx();
+    if (!hasRight(d.rightGroup, d.rightPosition))
+        return d.rightRefusal;
+    if (d.extra == Extra::Scrap) {
+        const QString scrap =
+            db::getSqlValue(QStringLiteral("select jg_bfsl from jxc_scjgdlb where jg_bfsl>0 and gl_djh=? limit 1"), {djh});
+        if (!scrap.isEmpty() && scrap != QLatin1String("0"))
+            return QStringLiteral("该单据已经出现报废信息，不能取消审核！");
+    }
+    h = readAuditedHeader(d, djh);
+    if (!h.found)
+        return QStringLiteral("单据：") + djh + QStringLiteral("，不是已审核的单据，不能取消审核！");
+    if (!d.checkerGroup.isEmpty() && c.gRoleSn != QLatin1String("100001")
+        && h.checker.compare(c.gAdminName, Qt::CaseInsensitive) != 0
+        && !hasAdminRight(d.checkerGroup, 12, h.checker))
+        return QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + h.checker + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("不允许其他人取消审核！");
+    if (d.extra == Extra::LaterBusiness) {
+        if (const QString later = laterBusiness(djh); !later.isEmpty())
+            return later;
+    }
+    if (d.countLock) {
+        if (const QString lock = checkKcpdBeforeCancel(djh); lock != kGuardOk)
+            return lock;
+    }
+    if (d.extra == Extra::Returns) {
+        // Audited department returns of this requisition would stay on the
+        // books without the issue they return.
+        if (!db::getSqlValue(QStringLiteral("select id from jxc_bmlysp where gl_djh=? and ly_hhsl>0 limit 1"), {djh})
+                 .isEmpty())
+            return QStringLiteral("部门领用单：") + djh + QStringLiteral("，已有审核的部门退回单，")
+                + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核这些部门退回单！");
+    }
+    if (!d.shortageType.isEmpty())
+        shortage = checkKcShortage(djh, h.warehouse, d.shortageType, c.allowNegativeStock());
+    return QString();
+}
+
+struct CancelRow {
+    qint64 id;
+    QString goods;
+    QString warehouse;
+    QString date;
+    double q;
+    double p;
+    QVariant id2;
+};
+
+void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
+{
+    db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+
+    LedgerBook book;
+    std::vector<CancelRow> rows;
+    QSet<qint64> documentRows;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,id2 from jxc_goodslist "
+                                                "where gl_djh=? order by id"),
+                                 {djh});
+        while (q.next()) {
+            CancelRow r{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                        q.value(4).toDouble(), q.value(5).toDouble(), q.value(6)};
+            documentRows.insert(r.id);
+            if (r.goods.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
+                rows.push_back(r);
+        }
+        q.finish();
+    }
+    // Every row of the document is left out of every walk (they are about to
+    // go), and each goods and warehouse is walked from its earliest row.
+    QHash<QPair<QString, QString>, QString> walkFrom;
+    for (const CancelRow &r : rows) {
+        const QPair<QString, QString> key{r.goods.toLower(), r.warehouse.toLower()};
+        auto it = walkFrom.find(key);
+        if (it == walkFrom.end() || r.date < *it)
+            walkFrom.insert(key, r.date);
+    }
+
+    // The goods totals each row takes back (none for a transfer).
+    QString goodsSql;
+    if (d.goodsSign != 0 || !d.counter.isEmpty() || d.average) {
+        goodsSql = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?");
+        if (!d.counter.isEmpty())
+            goodsSql += QStringLiteral(",%1=coalesce(%1,0)+(%2)").arg(d.counter).arg(d.counterDelta);
+    }
+
+    book.preloadDocument(djh, 0, documentRows);
+    for (const CancelRow &r : rows) {
+        // The walk reads neither stock rows nor goods totals: it runs first
+        // and its average is written with the stock change.
+        book.recalc(r.goods, r.warehouse, walkFrom.value({r.goods.toLower(), r.warehouse.toLower()}), documentRows);
+        const QString stockWarehouse = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
+        book.changeStock(r.goods, stockWarehouse, d.stockSign * r.q, d.soldBack ? -r.q : 0.0);
+        if (d.returnedQuantity && !r.id2.isNull())
+            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"),
+                      {r.q, r.id2.toLongLong()});
+        if (goodsSql.isEmpty())
+            continue;
+        QVariantList binds{d.goodsSign * r.q};
+        QString sql = goodsSql;
+        if (d.average)
+            sql += QLatin1Char(',') + book.goodsAverageAssignment(r.goods, r.p, binds);
+        binds << r.goods;
+        book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
+    }
+    book.finish();
+
+    db::execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(d.header, d.status, d.chkrq, d.checker),
+                {djh});
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+    if (!d.partner.isEmpty()) {
+        db::execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
+        recalcYsyfkLjje(h.partner, d.partnerKind, h.date);
+    }
+    if (d.planProgress) {
+        QSqlQuery q = db::run(QStringLiteral("select b.gl_djh,a.g_sn,a.jg_sl from jxc_scjgdlb a,jxc_plan b "
+                                             "where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
+                              {djh});
+        struct Progress {
+            QString plan;
+            QString goods;
+            double quantity;
+        };
+        std::vector<Progress> progress;
+        while (q.next())
+            progress.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+        q.finish();
+        for (const Progress &p : progress) {
+            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=jg_scsl-(?) where gl_djh=? and g_sn=?"),
+                        {p.quantity, p.plan, p.goods});
+            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=0 where jg_scsl<0 and gl_djh=? and g_sn=?"),
+                        {p.plan, p.goods});
+            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=pl_jgzsl-(pl_sl*?) where gl_djh=? and g_sn=?"),
+                        {p.quantity, p.plan, p.goods});
+            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=0 where pl_jgzsl<0 and gl_djh=? and g_sn=?"),
+                        {p.plan, p.goods});
+        }
+    }
+    writeLog(d.log + djh);
+}
+
+bool runCancel(const CancelDef &d, const QString &djh)
+{
+    LoginContext &c = ctx();
+    auto show = [](const QString &text) { prompt().information(text, kTitleSystem, PromptIcon::Information); };
+
+    AuditedHeader h;
+    QString shortage;
+    if (const QString refusal = guards(d, djh, h, shortage); !refusal.isEmpty()) {
+        show(refusal);
+        return false;
+    }
+    bool shortageAccepted = false;
+    if (!shortage.isEmpty()) {
+        if (!c.allowNegativeStock()) {
+            show(shortage);
+            return false;
+        }
+        if (!prompt().question(shortage, kTitleQuestion, PromptIcon::Information))
+            return false;
+        shortageAccepted = true;
+    }
+    if (c.gSubTag != QLatin1String("kcpd")) {
+        const QString confirm = d.countConfirmation
+            ? QStringLiteral("您的操作将取消当前的单据，确认吗？")
+            : QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
+        if (!prompt().question(confirm, kTitleQuestion, PromptIcon::Information))
+            return false;
+    }
+
+    QString refusal;
+    {
+        Transaction tr;
+        // The guards again, now that nobody else can write: what changed
+        // since the questions decides.
+        refusal = guards(d, djh, h, shortage);
+        if (refusal.isEmpty() && !shortage.isEmpty() && !shortageAccepted)
+            refusal = checkKcShortage(djh, h.warehouse, d.shortageType, false);
+        if (refusal.isEmpty()) {
+            reverse(d, djh, h);
+            tr.commit();
+        }
+    }
+    if (!refusal.isEmpty()) {
+        show(refusal);
+        return false;
+    }
+    c.gUnChkResult = QStringLiteral("ok");
+    return true;
+}
+
+} // namespace
+
+bool cancelAuditCgjh(const QString &djh) { return runCancel(cgjhDef(), djh); }
+bool cancelAuditCgth(const QString &djh) { return runCancel(cgthDef(), djh); }
+bool cancelAuditScrk(const QString &djh) { return runCancel(scrkDef(), djh); }
+bool cancelAuditSctk(const QString &djh) { return runCancel(sctkDef(), djh); }
+bool cancelAuditSpxs(const QString &djh) { return runCancel(spxsDef(), djh); }
+bool cancelAuditXsth(const QString &djh) { return runCancel(xsthDef(), djh); }
+bool cancelAuditBmly(const QString &djh) { return runCancel(bmlyDef(), djh); }
+bool cancelAuditBmth(const QString &djh) { return runCancel(bmthDef(), djh); }
+bool cancelAuditKcpd(const QString &djh) { return runCancel(kcpdDef(), djh); }
+bool cancelAuditKcdb(const QString &djh) { return runCancel(kcdbDef(), djh); }
+bool cancelAuditCpjg(const QString &djh) { return runCancel(cpjgDef(), djh); }
+bool cancelAuditBsd(const QString &djh) { return runCancel(bsdDef(), djh); }
+bool cancelAuditByd(const QString &djh) { return runCancel(bydDef(), djh); }
+
+bool cancelAuditByNumber(const QString &djh)
+{
+    const QString prefix = djh.left(2).toUpper();
+    if (prefix == QLatin1String("CJ"))
+        return cancelAuditCgjh(djh);
+    if (prefix == QLatin1String("CT"))
+        return cancelAuditCgth(djh);
+    if (prefix == QLatin1String("SC"))
+        return cancelAuditScrk(djh);
+    if (prefix == QLatin1String("ST"))
+        return cancelAuditSctk(djh);
+    if (prefix == QLatin1String("XS"))
+        return cancelAuditSpxs(djh);
+    if (prefix == QLatin1String("XT"))
+        return cancelAuditXsth(djh);
+    if (prefix == QLatin1String("LY"))
+        return cancelAuditBmly(djh);
+    if (prefix == QLatin1String("LT"))
+        return cancelAuditBmth(djh);
+    if (prefix == QLatin1String("PD"))
+        return cancelAuditKcpd(djh);
+    if (prefix == QLatin1String("DB"))
+        return cancelAuditKcdb(djh);
+    if (prefix == QLatin1String("JG"))
+        return cancelAuditCpjg(djh);
+    if (prefix == QLatin1String("BS"))
+        return cancelAuditBsd(djh);
+    if (prefix == QLatin1String("BY"))
+        return cancelAuditByd(djh);
+    return false;
+}
+
+} // namespace jxc

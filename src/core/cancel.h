@@ -1,0 +1,40 @@
+// Cancelling audits: one routine per document type takes back
+// everything the audit posted (stock, costs, goods totals, stock-ledger rows,
+// for trade documents the partner-ledger row and balance, for processing
+// orders the production-plan progress) and returns the document to the
+// unaudited state.
+//
+// Each runs its guards first (the right, the checker rule, the document
+// being audited, the stock-count lock and the member's own tests), then asks
+// its questions (a stock shortage when negative stock is allowed, the
+// confirmation unless ctx().gSubTag is "kcpd"), then does the reversal and
+// its log line in one transaction, which tests the guards again and refuses
+// when one now fails. Refusals are shown through the prompt interface and
+// change nothing. On success ctx().gUnChkResult becomes "ok" and the routine
+// returns true. Database errors roll everything back and are thrown.
+#pragma once
+
+#include <QString>
+
+namespace jxc {
+
+bool cancelAuditCgjh(const QString &djh);  // purchase receipt
+bool cancelAuditCgth(const QString &djh);  // purchase return
+bool cancelAuditScrk(const QString &djh);  // production receipt
+bool cancelAuditSctk(const QString &djh);  // rework return
+bool cancelAuditSpxs(const QString &djh);  // sale
+bool cancelAuditXsth(const QString &djh);  // customer return
+bool cancelAuditBmly(const QString &djh);  // department requisition
+bool cancelAuditBmth(const QString &djh);  // department return
+bool cancelAuditKcpd(const QString &djh);  // stock count
+bool cancelAuditKcdb(const QString &djh);  // transfer
+bool cancelAuditCpjg(const QString &djh);  // processing order
+bool cancelAuditBsd(const QString &djh);   // loss
+bool cancelAuditByd(const QString &djh);   // overflow
+
+// The routine for a document number's prefix (CJ CT SC ST XS XT LY LT PD DB
+// JG BS BY); false for any other prefix. The ledger-detail window and the
+// stock count's cancel of later audits use it.
+bool cancelAuditByNumber(const QString &djh);
+
+} // namespace jxc

@@ -1,0 +1,41 @@
+// Duplicate document numbers and the payment adjustment: two
+// preparations that run inside a trade document's audit, before its posting.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace jxc {
+
+// What the duplicate repair did to the document being audited.
+struct DuplicateFix {
+    QString number;               // the number the document is now under
+    bool renumbered = false;      // an audited document holds its old number: it moved to `number`
+    bool alreadyAudited = false;  // it was an unaudited copy of its own operator's audited document and is gone
+    bool missing = false;         // no header with that id
+    QStringList moved;            // "<old> -> <new>" for every header that moved, this one included
+};
+
+// Resolves the number of the trade header `headerId` (prefix "CJ", "CT",
+// "XS" or "XT") that other saved headers share. The document being audited
+// keeps its number unless an audited header already holds it; every other
+// operator's unaudited copy moves, with its operator's lines, to the next
+// free number of its own date (that operator's further copies go). When an
+// audited header holds the number, its operator's unaudited copies are
+// deleted and this document moves too. Nothing happens when the number is
+// not shared. Runs inside a savepoint; refuses an unknown prefix (AppError).
+DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix);
+
+// Makes a purchase receipt's lines agree with the amount paid when it
+// settles by the amount paid (cs_xsjgts "1": a balancing line of the pseudo
+// goods "00000000" carries paid - payable; "0": the difference is spread over
+// the lines with a quantity, in equal shares with the rounding remainder on
+// the largest line, so that the lines add up to the paid amount exactly;
+// when a line would go below 0, or no line has a quantity, the balancing
+// line takes it instead). The paid amount on the header is never rewritten;
+// the spread sets the payable to the new line total.
+void adjustCgjhToPaid(const QString &djh, double paid, double payable);
+// The same for a sale (received, receivable); gift lines are left alone.
+void adjustSpxsToPaid(const QString &djh, double received, double receivable);
+
+} // namespace jxc

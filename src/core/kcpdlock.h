@@ -1,0 +1,33 @@
+// Stock-count locks and the stock shortage check.
+//
+// A stock count fixes the stock of its goods in its warehouse at its date:
+// no document may be audited into the period a count covers, and no audit
+// may be cancelled once a later count has been posted. The guards return
+// text and show nothing; audits and cancels show it.
+#pragma once
+
+#include <QString>
+
+namespace jxc {
+
+inline const QString kGuardOk = QStringLiteral("ok");
+
+// "ok", or the refusal when an unaudited count of the document's warehouse
+// dated on or before `date` holds one of its goods, or an audited count of
+// that warehouse dated after `date` does. A document without warehouse (or
+// of a prefix without tables) is tested against all counts.
+QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
+// "ok", or the refusal when a count was posted after the document's last
+// ledger row in that row's warehouse for one of the document's goods there.
+QString checkKcpdBeforeCancel(const QString &djh);
+
+// The first goods (smallest code) whose summed line quantity on the document
+// exceeds its stock in `ckSn` (no stock row counts as stock 0), worded for
+// type `type` (CJ CT XS XT LY LT SC ST) as a question when negative stock is
+// allowed, else as a refusal; '' when nothing is short or the type has no
+// shortage check.
+QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type);
+// The same with the wording chosen by the caller.
+QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type, bool negativeAllowed);
+
+} // namespace jxc

@@ -1,0 +1,184 @@
+#include "core/ledger.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledgerbook.h"
+
+#include <cmath>
+
+namespace jxc {
+
+namespace {
+
+const QSet<QString> &incomingKinds()
+{
+    static const QSet<QString> kinds{QStringLiteral("qc"), QStringLiteral("cj"), QStringLiteral("ct"),
+                                     QStringLiteral("sc"), QStringLiteral("st"), QStringLiteral("jg"),
+                                     QStringLiteral("pd"), QStringLiteral("db"), QStringLiteral("bs"),
+                                     QStringLiteral("by"), QStringLiteral("pl"), QStringLiteral("bf")};
+    return kinds;
+}
+
+const QSet<QString> &outgoingKinds()
+{
+    static const QSet<QString> kinds{QStringLiteral("xs"), QStringLiteral("xt"), QStringLiteral("ly"),
+                                     QStringLiteral("lt")};
+    return kinds;
+}
+
+const QSet<QString> &revaluingKinds()
+{
+    static const QSet<QString> kinds{QStringLiteral("cj"), QStringLiteral("ct"), QStringLiteral("jg"),
+                                     QStringLiteral("sc"), QStringLiteral("st"), QStringLiteral("qc"),
+                                     QStringLiteral("pd")};
+    return kinds;
+}
+
+} // namespace
+
+bool isIncomingKind(const QString &flag) { return incomingKinds().contains(flag); }
+
+bool isOutgoingKind(const QString &flag) { return outgoingKinds().contains(flag); }
+
+bool isRevaluingRow(const QString &flag, double quantity)
+{
+    if (revaluingKinds().contains(flag))
+        return true;
+    return flag == QLatin1String("db") && quantity > 0;
+}
+
+CostParams CostParams::fromContext()
+{
+    const LoginContext &c = ctx();
+    CostParams p;
+    p.xsws = c.xsws();
+    p.cbjs = c.cbjs();
+    p.zjews = c.zjews();
+    p.jews = c.jews();
+    p.fixedCost = c.fixedCostPrice();
+    return p;
+}
+
+LedgerState ledgerStep(const LedgerState &before, const QString &flag, double q, double z, double p,
+                       const CostParams &params)
+{
+    // The state is held in doubles; sums, the quotient and the rounding are
+    // worked in long double, as the stored values were always computed.
+    double k = before.quantity;
+    double a = before.average;
+    const double v = before.value;
+    const double k0 = k;
+
+    if (isIncomingKind(flag))
+        k = static_cast<double>(static_cast<long double>(k) + q);
+    else if (isOutgoingKind(flag))
+        k = static_cast<double>(static_cast<long double>(k) - q);
+
+    if (isRevaluingRow(flag, q)) {
+        if (k != 0) {
+            k = roundToDecimals(k, params.cbjs);
+            if (k != 0)
+                a = static_cast<double>(std::fabs((static_cast<long double>(v) + z) / k));
+        }
+        // Stock back at zero: the row's own price becomes the average, unless
+        // nothing moved at all (an empty count line on an empty stock). An
+        // opening row keeps the average.
+        if (flag != QLatin1String("qc") && k == 0 && !(k0 == 0 && q == 0))
+            a = p;
+    }
+
+    a = roundToDecimals(a, params.xsws);
+    k = roundToDecimals(k, params.cbjs);
+    // The value is always derived from the rounded average and quantity,
+    // never accumulated from line amounts.
+    double value = k == 0 ? 0.0 : static_cast<double>(static_cast<long double>(a) * k);
+    value = params.zjews ? roundToDecimals(value, params.jews) : roundToDecimals(value, params.xsws);
+    value = roundToDecimals(value, params.xsws);
+    if (k == 0)
+        k = 0.0;  // no negative zero in the books
+    return {k, a, value};
+}
+
+void recalcGoodslistCost(qint64 rowId, RecalcMode mode)
+{
+    Transaction t;
+    LedgerBook book;
+    book.recalcRow(rowId, mode);
+    book.finish();
+    t.commit();
+}
+
+void recalcGoodslistCost(const QString &rowId, const QString &mode)
+{
+    bool ok = false;
+    const qint64 id = rowId.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;  // no such row: nothing to do
+    recalcGoodslistCost(id, mode.trimmed() == QLatin1String("1") ? RecalcMode::ExcludeRow : RecalcMode::IncludeRow);
+}
+
+double recalcGoodslistFrom(const QString &gSn, const QString &ckSn, const QString &fromDate,
+                           const QSet<qint64> &excluded)
+{
+    Transaction t;
+    LedgerBook book;
+    const double average = book.recalc(gSn, ckSn, fromDate, excluded);
+    book.finish();
+    t.commit();
+    return average;
+}
+
+void recalcAllGoodslist()
+{
+    Transaction t;
+    LedgerBook book;
+    book.recalcAll();
+    book.finish();
+    t.commit();
+}
+
+namespace {
+
+double cbjAtDate(const QString &gSn, const QString &ckSn, const QString &date, bool readLedger)
+{
+    QString v;
+    if (readLedger) {
+        v = db::getSqlValue(QStringLiteral("select gl_pjjj from jxc_goodslist where ck_sn=? and g_sn=? and "
+                                           "gl_kdrq<=? order by gl_kdrq desc,id desc limit 1"),
+                            {ckSn, gSn, date});
+        if (v.isEmpty())
+            v = db::getSqlValue(QStringLiteral("select gl_pjjj from jxc_goodslist where ck_sn=? and g_sn=? and "
+                                               "gl_kdrq>? order by gl_kdrq,id limit 1"),
+                                {ckSn, gSn, date});
+    }
+    if (v.isEmpty() || v == QLatin1String("0"))
+        v = db::getSqlValue(QStringLiteral("select kc_cbj from jxc_kcsp where ck_sn=? and g_sn=? limit 1"),
+                            {ckSn, gSn});
+    if (v.isEmpty())
+        v = db::getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn});
+    if (v.isEmpty())
+        v = QStringLiteral("0");
+    return textNumber(numberText(roundToDecimals(textNumber(v), ctx().xsws())));
+}
+
+} // namespace
+
+double getCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date)
+{
+    return cbjAtDate(gSn, ckSn, date, !ctx().fixedCostPrice());
+}
+
+double getGoodslistCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date)
+{
+    return cbjAtDate(gSn, ckSn, date, true);
+}
+
+QString getKcsl(const QString &ckSn, const QString &gSn)
+{
+    const QString v =
+        db::getSqlValue(QStringLiteral("select kc_sl from jxc_kcsp where g_sn=? and ck_sn=? limit 1"), {gSn, ckSn});
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+} // namespace jxc

@@ -1,0 +1,553 @@
+#include "core/ledgerbook.h"
+
+#include "core/context.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <cmath>
+#include <limits>
+
+namespace jxc {
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+// A stored number; NULL reads as 0 for the walk.
+double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+// A stored number as it stands, NaN for NULL (so a NULL is always rewritten).
+double stored(const QVariant &v) { return v.isNull() ? kNull : v.toDouble(); }
+
+bool same(double a, double b) { return a == b; }  // NaN never equals
+
+QVariant optional(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.driverText();
+    const QString d = e.databaseText();
+    if (!d.isEmpty() && d != t)
+        t = t.isEmpty() ? d : t + QStringLiteral(": ") + d;
+    return t.isEmpty() ? e.text() : t;
+}
+
+bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Rows of a walk: running values as stored and as computed.
+const QString kWalkColumns =
+    QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje");
+
+} // namespace
+
+struct LedgerBook::Row {
+    qint64 id = 0;
+    QString flag;
+    double q = 0, z = 0, p = 0;
+    // as stored
+    double sqsl = kNull, sqje = kNull, kc = kNull, pjjj = kNull, kczje = kNull;
+    // as computed by the last walk
+    double nsqsl = 0, nsqje = 0, nkc = 0, npjjj = 0, nkczje = 0;
+};
+
+struct LedgerBook::Walk {
+    QString gSn;
+    QString ckSn;
+    QString fromDate;
+    QSet<qint64> excluded;
+    bool hasStart = false;
+    LedgerState start;
+    std::vector<Row> rows;
+    bool computed = false;
+    double computedFrom = 0;  // the start average of the last walk
+    double finalAverage = 0;
+    bool dirty = false;
+};
+
+namespace {
+
+// Reads one row of a walk query whose columns start at `first` (kWalkColumns order).
+void readRow(const QSqlQuery &q, int first, double &sqsl, double &sqje, double &kc, double &pjjj, double &kczje)
+{
+    sqsl = stored(q.value(first + 6));
+    sqje = stored(q.value(first + 7));
+    kc = stored(q.value(first + 8));
+    pjjj = stored(q.value(first + 9));
+    kczje = stored(q.value(first + 10));
+}
+
+} // namespace
+
+LedgerBook::LedgerBook(QSqlDatabase database)
+    : m_db(database), m_params(CostParams::fromContext()), m_checker(ctx().gAdminName),
+      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+{
+}
+
+LedgerBook::~LedgerBook() = default;
+
+QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds)
+{
+    std::shared_ptr<QSqlQuery> &q = m_statements[sql];
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const QSqlError e = q->lastError();
+            q.reset();
+            m_statements.remove(sql);
+            throw DbError(errorText(e), m_db.databaseName(), sql);
+        }
+    } else {
+        q->finish();
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, binds.at(i));
+    if (!q->exec())
+        throw DbError(errorText(q->lastError()), m_db.databaseName(), sql);
+    return *q;
+}
+
+QVariant LedgerBook::value(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = exec(sql, binds);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
+{
+    // Codes compare without regard to case, as the schema declares them.
+    return {gSn.toLower(), ckSn.toLower()};
+}
+
+qint64 LedgerBook::insertRow(const LedgerRowInput &r)
+{
+    flushPair(pairKey(r.gSn, r.ckSn));
+    static const QString sql = QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+        "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
+        "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
+        "u_name,id2,gl_djh2) "
+        "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "?,?,?,?,?,?,?,?,?,?,?,0,?,"
+        "0,coalesce(?,d.g_pjjj),0,?,?,0,0,?,?,?,?,?,"
+        "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+        "(select u_name from jxc_user where u_sn=? limit 1),?,? "
+        "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
+    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
+    QSqlQuery &q = exec(sql, {r.flag, r.djh, r.kdrq, r.gSn,
+                              r.dj, r.sl, r.zje, r.lr, optional(r.cbj), optional(r.zcb), r.aName, r.partnerSn,
+                              r.partnerName, sysl, r.fdmc, r.note,
+                              optional(r.provisionalAverage),
+                              r.checker.isEmpty() ? m_checker : r.checker, r.chkrq.isEmpty() ? m_today : r.chkrq,
+                              r.tPh, r.tZp, r.tScrq, r.gXlh, r.ckSn,
+                              r.ckSn, r.uSn,
+                              r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong)), r.djh2,
+                              r.gSn});
+    return q.lastInsertId().toLongLong();
+}
+
+bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, double dSold, double costIfNew)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    const auto pending = m_pendingCosts.constFind(key);
+    const bool withCost = pending != m_pendingCosts.constEnd();
+    const double cost = withCost ? pending->average : costIfNew;
+    QSqlQuery &u = withCost
+        ? exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
+                              "where ck_sn=? and g_sn=?"),
+               {dq, dSold, cost, ckSn, gSn})
+        : exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
+                              "where ck_sn=? and g_sn=?"),
+               {dq, dSold, ckSn, gSn});
+    bool inserted = false;
+    if (u.numRowsAffected() == 0) {
+        exec(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
+             {dq, cost, dSold, gSn, ckSn});
+        inserted = true;
+    }
+    if (withCost || inserted)
+        m_writtenCosts.insert(key, cost);
+    m_pendingCosts.remove(key);
+    return inserted;
+}
+
+void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq, double dSold)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    const auto pending = m_pendingCosts.constFind(key);
+    if (pending != m_pendingCosts.constEnd()) {
+        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
+                            "where ck_sn=? and g_sn=?"),
+             {dq, dSold, pending->average, ckSn, gSn});
+        m_writtenCosts.insert(key, pending->average);
+        m_pendingCosts.remove(key);
+    } else {
+        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
+                            "where ck_sn=? and g_sn=?"),
+             {dq, dSold, ckSn, gSn});
+    }
+}
+
+double LedgerBook::startAverageFallback(const QString &gSn)
+{
+    return num(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn}));
+}
+
+void LedgerBook::loadWalk(Walk &w)
+{
+    // One read: the rows from the start date on, and those of the last
+    // earlier date, whose last row (rows being left out aside) is the start.
+    QSqlQuery &q = exec(QStringLiteral("select %1 from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>=coalesce("
+                                       "(select max(gl_kdrq) from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?),?) "
+                                       "order by gl_kdrq,id")
+                            .arg(kWalkColumns),
+                        {w.gSn, w.ckSn, w.gSn, w.ckSn, w.fromDate, w.fromDate});
+    bool earlierRows = false;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (q.value(1).toString() < w.fromDate) {
+            earlierRows = true;
+            if (!w.excluded.contains(id)) {
+                w.hasStart = true;
+                w.start = {num(q.value(8)), num(q.value(9)), num(q.value(10))};
+            }
+            continue;
+        }
+        if (w.excluded.contains(id))
+            continue;
+        Row r;
+        r.id = id;
+        r.flag = q.value(2).toString().trimmed().toLower();
+        r.q = num(q.value(3));
+        r.z = num(q.value(4));
+        r.p = num(q.value(5));
+        readRow(q, 0, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+        w.rows.push_back(std::move(r));
+    }
+    q.finish();
+    if (earlierRows && !w.hasStart)
+        loadEarlierStart(w);
+}
+
+void LedgerBook::loadEarlierStart(Walk &w)
+{
+    // Every row of the last earlier date is left out: look further back.
+    QSqlQuery &s = exec(QStringLiteral("select id,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and "
+                                       "ck_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc"),
+                        {w.gSn, w.ckSn, w.fromDate});
+    while (s.next()) {
+        if (w.excluded.contains(s.value(0).toLongLong()))
+            continue;
+        w.hasStart = true;
+        w.start = {num(s.value(1)), num(s.value(2)), num(s.value(3))};
+        break;
+    }
+    s.finish();
+}
+
+void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded)
+{
+    QSqlQuery &q = exec(
+        QStringLiteral("with p as (select g_sn,ck_sn,min(gl_kdrq) as d from jxc_goodslist where gl_djh=? and id>=? "
+                       "and g_sn<>? group by g_sn,ck_sn) "
+                       "select p.g_sn,p.ck_sn,p.d,a.id,a.gl_kdrq,a.gl_flag,a.gl_sl,a.gl_zje,a.gl_dj,a.gl_sqsl,a.gl_sqje,"
+                       "a.gl_kc,a.gl_pjjj,a.gl_kczje from p join jxc_goodslist a on a.g_sn=p.g_sn and a.ck_sn=p.ck_sn "
+                       "and a.gl_kdrq>=coalesce((select max(x.gl_kdrq) from jxc_goodslist x where x.g_sn=p.g_sn and "
+                       "x.ck_sn=p.ck_sn and x.gl_kdrq<p.d),p.d) "
+                       "order by p.g_sn,p.ck_sn,a.gl_kdrq,a.id"),
+        {djh, fromId, kPseudoGoods});
+    std::vector<std::shared_ptr<Walk>> loaded;
+    std::vector<bool> earlierRows;
+    Walk *w = nullptr;
+    while (q.next()) {
+        const QString g = q.value(0).toString();
+        const QString c = q.value(1).toString();
+        if (!w || !sameCode(w->gSn, g) || !sameCode(w->ckSn, c)) {
+            auto walk = std::make_shared<Walk>();
+            walk->gSn = g;
+            walk->ckSn = c;
+            walk->fromDate = q.value(2).toString();
+            walk->excluded = excluded;
+            loaded.push_back(walk);
+            earlierRows.push_back(false);
+            w = walk.get();
+        }
+        const qint64 id = q.value(3).toLongLong();
+        if (q.value(4).toString() < w->fromDate) {
+            earlierRows.back() = true;
+            if (!w->excluded.contains(id)) {
+                w->hasStart = true;
+                w->start = {num(q.value(11)), num(q.value(12)), num(q.value(13))};
+            }
+            continue;
+        }
+        if (w->excluded.contains(id))
+            continue;
+        Row r;
+        r.id = id;
+        r.flag = q.value(5).toString().trimmed().toLower();
+        r.q = num(q.value(6));
+        r.z = num(q.value(7));
+        r.p = num(q.value(8));
+        readRow(q, 3, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+        w->rows.push_back(std::move(r));
+    }
+    q.finish();
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        const PairKey key = pairKey(loaded[i]->gSn, loaded[i]->ckSn);
+        if (m_walks.contains(key))
+            continue;  // walked already in this book: that walk stands
+        if (earlierRows[i] && !loaded[i]->hasStart)
+            loadEarlierStart(*loaded[i]);
+        m_walks.insert(key, loaded[i]);
+    }
+}
+
+void LedgerBook::compute(Walk &w, double startAverage)
+{
+    LedgerState s = w.hasStart ? w.start : LedgerState{0.0, startAverage, 0.0};
+    for (Row &r : w.rows) {
+        r.nsqsl = s.quantity;
+        r.nsqje = s.value;
+        s = ledgerStep(s, r.flag, r.q, r.z, r.p, m_params);
+        r.nkc = s.quantity;
+        r.npjjj = s.average;
+        r.nkczje = s.value;
+    }
+    w.computed = true;
+    w.computedFrom = startAverage;
+    w.finalAverage = s.average;
+    w.dirty = true;
+}
+
+void LedgerBook::writeRows(std::vector<Row> &rows)
+{
+    static const QString sql = QStringLiteral(
+        "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
+    QSqlQuery *update = nullptr;
+    for (Row &r : rows) {
+        if (same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
+            && same(r.kczje, r.nkczje))
+            continue;  // unchanged rows are left as they are
+        if (!update) {
+            update = &exec(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
+        } else {
+            update->bindValue(0, r.nsqsl);
+            update->bindValue(1, r.nsqje);
+            update->bindValue(2, r.npjjj);
+            update->bindValue(3, r.nkc);
+            update->bindValue(4, r.nkczje);
+            update->bindValue(5, r.id);
+            if (!update->exec())
+                throw DbError(errorText(update->lastError()), m_db.databaseName(), sql);
+        }
+        r.sqsl = r.nsqsl;
+        r.sqje = r.nsqje;
+        r.pjjj = r.npjjj;
+        r.kc = r.nkc;
+        r.kczje = r.nkczje;
+    }
+}
+
+void LedgerBook::flushPair(const PairKey &key)
+{
+    auto it = m_walks.find(key);
+    if (it == m_walks.end())
+        return;
+    if ((*it)->dirty)
+        writeRows((*it)->rows);
+    m_walks.erase(it);
+}
+
+void LedgerBook::setPendingCost(const PairKey &key, const QString &gSn, const QString &ckSn, double average)
+{
+    if (m_params.fixedCost)
+        return;
+    const auto written = m_writtenCosts.constFind(key);
+    if (written != m_writtenCosts.constEnd() && same(*written, average)) {
+        m_pendingCosts.remove(key);
+        return;
+    }
+    m_pendingCosts.insert(key, {gSn, ckSn, average});
+}
+
+void LedgerBook::flushCostsOf(const QString &gSn)
+{
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end();) {
+        if (!sameCode(it->gSn, gSn)) {
+            ++it;
+            continue;
+        }
+        exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+        it = m_pendingCosts.erase(it);
+    }
+}
+
+double LedgerBook::recalc(const QString &gSn, const QString &ckSn, const QString &fromDate,
+                          const QSet<qint64> &excluded)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    auto it = m_walks.find(key);
+    if (it != m_walks.end() && ((*it)->fromDate != fromDate || (*it)->excluded != excluded)) {
+        // Another start: the walk reads the ledger as stored.
+        flushPair(key);
+        it = m_walks.end();
+    }
+    if (it == m_walks.end()) {
+        auto w = std::make_shared<Walk>();
+        w->gSn = gSn;
+        w->ckSn = ckSn;
+        w->fromDate = fromDate;
+        w->excluded = excluded;
+        loadWalk(*w);
+        it = m_walks.insert(key, w);
+    }
+    Walk &w = **it;
+    // Without an earlier row the walk starts from the goods' average, which
+    // the posting may have changed since the last walk.
+    const double startAverage = w.hasStart ? w.start.average : startAverageFallback(gSn);
+    if (!w.computed || !same(w.computedFrom, startAverage))
+        compute(w, startAverage);
+    setPendingCost(key, gSn, ckSn, w.finalAverage);
+    return w.finalAverage;
+}
+
+bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
+{
+    QSqlQuery &q = exec(QStringLiteral("select g_sn,ck_sn,gl_kdrq from jxc_goodslist where id=?"), {rowId});
+    if (!q.next()) {
+        q.finish();
+        return false;
+    }
+    const QString gSn = q.value(0).toString();
+    const QString ckSn = q.value(1).toString();
+    const QString date = q.value(2).toString();
+    q.finish();
+    QSet<qint64> excluded;
+    if (mode == RecalcMode::ExcludeRow)
+        excluded.insert(rowId);
+    recalc(gSn, ckSn, date, excluded);
+    return true;
+}
+
+void LedgerBook::recalcAll()
+{
+    finish();
+    QHash<QString, double> averages;
+    {
+        QSqlQuery &q = exec(QStringLiteral("select g_sn,g_pjjj from jxc_goods"));
+        while (q.next())
+            averages.insert(q.value(0).toString().toLower(), num(q.value(1)));
+        q.finish();
+    }
+    // kc_cbj as stored: only stock rows whose cost changes are written.
+    QHash<PairKey, double> stockCosts;
+    {
+        QSqlQuery &q = exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"));
+        while (q.next())
+            stockCosts.insert(pairKey(q.value(0).toString(), q.value(1).toString()), stored(q.value(2)));
+        q.finish();
+    }
+    // The ledger is read in batches of whole goods and warehouses, in index
+    // order, and each batch is written after its read is finished.
+    constexpr size_t kBatchRows = 20000;
+    struct Pair {
+        QString gSn;
+        QString ckSn;
+        std::vector<Row> rows;
+    };
+    QString afterGoods, afterWarehouse;
+    bool first = true;
+    for (;;) {
+        std::vector<Pair> pairs;
+        size_t count = 0;
+        bool more = false;
+        QSqlQuery &q = first
+            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? "
+                                  "order by g_sn,ck_sn,gl_kdrq,id")
+                       .arg(kWalkColumns),
+                   {kPseudoGoods})
+            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?) "
+                                  "order by g_sn,ck_sn,gl_kdrq,id")
+                       .arg(kWalkColumns),
+                   {kPseudoGoods, afterGoods, afterWarehouse});
+        while (q.next()) {
+            const QString g = q.value(0).toString();
+            const QString c = q.value(1).toString();
+            if (pairs.empty() || !sameCode(pairs.back().gSn, g) || !sameCode(pairs.back().ckSn, c)) {
+                if (count >= kBatchRows) {
+                    more = true;
+                    break;
+                }
+                pairs.push_back({g, c, {}});
+            }
+            Row r;
+            r.id = q.value(2).toLongLong();
+            r.flag = q.value(4).toString().trimmed().toLower();
+            r.q = num(q.value(5));
+            r.z = num(q.value(6));
+            r.p = num(q.value(7));
+            readRow(q, 2, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+            pairs.back().rows.push_back(std::move(r));
+            ++count;
+        }
+        q.finish();
+        for (Pair &p : pairs) {
+            Walk w;
+            w.rows = std::move(p.rows);
+            compute(w, averages.value(p.gSn.toLower()));
+            writeRows(w.rows);
+            const PairKey key = pairKey(p.gSn, p.ckSn);
+            const auto cost = stockCosts.constFind(key);
+            if (cost != stockCosts.constEnd() && !same(*cost, w.finalAverage))
+                setPendingCost(key, p.gSn, p.ckSn, w.finalAverage);
+        }
+        for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+            exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+            m_writtenCosts.insert(it.key(), it->average);
+        }
+        if (!more || pairs.empty())
+            break;
+        afterGoods = pairs.back().gSn;
+        afterWarehouse = pairs.back().ckSn;
+        first = false;
+    }
+}
+
+double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)
+{
+    QVariantList binds;
+    const QString assignment = goodsAverageAssignment(gSn, unitPrice, binds);
+    return num(value(QStringLiteral("select %1").arg(assignment.section(QLatin1Char('='), 1)), binds));
+}
+
+QString LedgerBook::goodsAverageAssignment(const QString &gSn, double unitPrice, QVariantList &binds)
+{
+    flushCostsOf(gSn);
+    // The stock-weighted average of kc_cbj over all warehouses; the stock sum
+    // is compared after rounding to the quantity decimals, so stock that nets
+    // to zero counts as none, and then the unit price is taken.
+    binds << m_params.cbjs << m_params.xsws << gSn << unitPrice;
+    return QStringLiteral("g_pjjj=coalesce((select case when round(sum(kc_sl),?)<>0 then "
+                          "abs(round(sum(coalesce(kc_cbj,0)*kc_sl)*1.0/sum(kc_sl)+0.000000001,?)) end "
+                          "from jxc_kcsp where g_sn=?),?)");
+}
+
+void LedgerBook::finish()
+{
+    for (auto &w : m_walks)
+        if (w->dirty)
+            writeRows(w->rows);
+    m_walks.clear();
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+        exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+    }
+}
+
+} // namespace jxc

@@ -1,0 +1,160 @@
+// LedgerBook: the stock-ledger work of one operation (an audit's posting, a
+// cancelled audit, a stock or production document's own posting, the opening
+// stock of a new goods item), done inside the caller's transaction.
+//
+// It holds the operation's prepared statements and walks each goods and
+// warehouse once: recalculating the same goods and warehouse again from the
+// same date (the next line of the same goods) reuses the walk and only walks
+// again when its start average changed (a goods without earlier rows starts
+// from g_pjjj, which a posting may change between lines).
+//
+// What a walk computes is written lazily, always before anything reads it:
+//  - the running values of the walked rows by finish(), or earlier when the
+//    book needs the ledger as stored (a new row of that goods and warehouse,
+//    another start date);
+//  - kc_cbj (unless the fixed cost price is on) with the next stock change of
+//    that goods and warehouse, before any goods average of that goods, or by
+//    finish().
+// Call finish() before reading or deleting ledger or stock rows yourself, and
+// before the transaction commits. While a book lives it is the only writer of
+// the running values and of kc_cbj of the goods and warehouses it walks.
+#pragma once
+
+#include "core/db.h"
+#include "core/ledger.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace jxc {
+
+// One ledger row to insert. The goods name, search code, unit, specification
+// and colour, the warehouse name and the handler name are copied from their
+// master rows (left as NULL when a master row is missing).
+struct LedgerRowInput {
+    QString flag;        // gl_flag, lower case
+    QString djh;         // gl_djh
+    QString kdrq;        // gl_kdrq
+    QString gSn;
+    QString ckSn;
+    double dj = 0;       // gl_dj
+    double sl = 0;       // gl_sl, signed as the kind requires
+    double zje = 0;      // gl_zje
+    double lr = 0;       // gl_lr
+    std::optional<double> cbj;   // gl_cbj
+    std::optional<double> zcb;   // gl_zcb
+    std::optional<double> sysl;  // gl_sysl; the unsigned quantity when not given
+    QString aName;       // operator who wrote the line
+    QString partnerSn;   // ghs_sn: supplier, customer or department
+    QString partnerName; // ghs_name
+    QString uSn;         // handler, for u_name
+    QString fdmc;        // gl_fdmc
+    QString note;        // gl_note
+    QString tPh;
+    QString tZp;
+    QString tScrq;
+    QString gXlh;
+    QString djh2;        // gl_djh2
+    std::optional<qint64> id2;
+    // gl_pjjj until the recalculation fills it; the goods' g_pjjj when not given.
+    std::optional<double> provisionalAverage;
+    // gl_checker and gl_chkrq; the logged-in operator and today when empty.
+    QString checker;
+    QString chkrq;
+};
+
+class LedgerBook {
+public:
+    explicit LedgerBook(QSqlDatabase database = db::conn());
+    ~LedgerBook();
+    LedgerBook(const LedgerBook &) = delete;
+    LedgerBook &operator=(const LedgerBook &) = delete;
+
+    const CostParams &params() const { return m_params; }
+    QSqlDatabase database() const { return m_db; }
+
+    // Runs a statement prepared once per book; values bound in order.
+    // Throws DbError. The returned query is valid until the next exec of the
+    // same statement.
+    QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row as a variant (invalid when no row).
+    QVariant value(const QString &sql, const QVariantList &binds = {});
+
+    // Inserts a ledger row with its descriptive copies; returns its id.
+    qint64 insertRow(const LedgerRowInput &row);
+
+    // Stock row of a goods and warehouse: kc_sl += dq and kc_xssl += dSold;
+    // when there is none, one is inserted with kc_sl dq, kc_cbj costIfNew (or
+    // the average of a recalculation of that goods and warehouse already
+    // made) and kc_xssl dSold. Returns true when a row was inserted.
+    bool addStock(const QString &gSn, const QString &ckSn, double dq, double dSold, double costIfNew);
+    // kc_sl += dq and kc_xssl += dSold on an existing stock row only.
+    void changeStock(const QString &gSn, const QString &ckSn, double dq, double dSold = 0);
+
+    // Recalculates a goods and warehouse from `fromDate` on, leaving out the
+    // rows in `excluded`; returns the final average (the start average when
+    // no row is walked). Unless the fixed cost price is on, kc_cbj takes it.
+    double recalc(const QString &gSn, const QString &ckSn, const QString &fromDate,
+                  const QSet<qint64> &excluded = {});
+    // Loads, in one read, the walks of every goods and warehouse that ledger
+    // rows of document `djh` with ids from `fromId` on touch (the pseudo
+    // goods aside), each from the earliest of those rows' dates and leaving
+    // out `excluded`. recalc() with those dates and exclusions then walks
+    // without reading the ledger again.
+    void preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded = {});
+    // The designed entry: from ledger row `rowId`'s date, with or without it.
+    // Returns false when the row does not exist.
+    bool recalcRow(qint64 rowId, RecalcMode mode);
+    // Every goods and warehouse from its first row (the pseudo goods aside).
+    void recalcAll();
+
+    // The goods average over all warehouses: the stock-weighted kc_cbj,
+    // rounded to the amount decimals; `unitPrice` when the goods has no stock
+    // in any warehouse.
+    double goodsAverage(const QString &gSn, double unitPrice);
+    // The same as an assignment for an update of jxc_goods:
+    // "g_pjjj=<average, or unitPrice when no stock>"; its values are appended
+    // to `binds`.
+    QString goodsAverageAssignment(const QString &gSn, double unitPrice, QVariantList &binds);
+
+    // Writes every pending running value and stock cost.
+    void finish();
+
+private:
+    struct Row;
+    struct Walk;
+    using PairKey = QPair<QString, QString>;
+
+    double startAverageFallback(const QString &gSn);
+    void loadWalk(Walk &w);
+    void loadEarlierStart(Walk &w);
+    void compute(Walk &w, double startAverage);
+    void writeRows(std::vector<Row> &rows);
+    void flushPair(const PairKey &key);
+    void flushCostsOf(const QString &gSn);
+    void setPendingCost(const PairKey &key, const QString &gSn, const QString &ckSn, double average);
+    static PairKey pairKey(const QString &gSn, const QString &ckSn);
+
+    struct PendingCost {
+        QString gSn;
+        QString ckSn;
+        double average = 0;
+    };
+
+    QSqlDatabase m_db;
+    CostParams m_params;
+    QString m_checker;
+    QString m_today;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<PairKey, std::shared_ptr<Walk>> m_walks;
+    QHash<PairKey, PendingCost> m_pendingCosts;
+    QHash<PairKey, double> m_writtenCosts;  // kc_cbj as this book last wrote it
+};
+
+} // namespace jxc

@@ -1,0 +1,536 @@
+#include "core/posting.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/duplicates.h"
+#include "core/formats.h"
+#include "core/kcpdlock.h"
+#include "core/ledgerbook.h"
+#include "core/partnerledger.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
+
+namespace jxc {
+
+namespace {
+
+enum class Trade { Cgjh, Cgth, Spxs, Xsth };
+
+// Tables and columns of one trade document type.
+struct TradeDef {
+    Trade trade;
+    QString prefix;
+    QString header;
+    QString lines;
+    QString status;
+    QString checker;
+    QString chkrq;
+    QString date;
+    QString payable;
+    QString paid;
+    QString discount;   // '' when the header has none
+    QString note;
+    QString mode;
+    QString partner;    // partner column of the header
+    QString kind;       // partner kind of the partner ledger
+    QString djtxt;
+    QString shortageType;  // checked at audit ('' for none)
+    QString ledgerInsert;  // one ledger row per line, in line order; binds: checker, today, header id
+};
+
+const QString kLedgerColumns = QStringLiteral(
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gg_name,"
+    "color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,"
+    "ck_sn,ck_name,u_name");
+const QString kSalesLedgerColumns = QStringLiteral(
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,gg_name,"
+    "color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,t_ph,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+    "gl_sqje,ck_sn,ck_name,u_name,gl_cbj,gl_zcb");
+
+// Descriptive columns come by left join: a missing handler, partner or
+// warehouse name leaves the copy empty instead of dropping the line.
+QString ledgerInsert(const QString &columns, const QString &select, const QString &header, const QString &lines,
+                     const QString &partnerTable, const QString &partnerKey, const QString &partnerColumn)
+{
+    return QStringLiteral("insert into jxc_goodslist (%1) select %2 from %3 c join %4 b on b.gl_djh=c.gl_djh "
+                          "left join jxc_goods d on d.g_sn=b.g_sn left join jxc_ckxx e on e.ck_sn=c.ck_sn "
+                          "left join jxc_user f on f.u_sn=c.u_sn left join %5 g on g.%6=c.%7 "
+                          "where c.id=? order by b.id")
+        .arg(columns, select, header, lines, partnerTable, partnerKey, partnerColumn);
+}
+
+const TradeDef &tradeDef(Trade t)
+{
+    static const TradeDef cgjh{
+        Trade::Cgjh, QStringLiteral("CJ"), QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"),
+        QStringLiteral("j_status"), QStringLiteral("j_checker"), QStringLiteral("j_chkrq"), QStringLiteral("j_jhrq"),
+        QStringLiteral("j_yfje"), QStringLiteral("j_sfje"), QStringLiteral("j_yhje"), QStringLiteral("j_note"),
+        QStringLiteral("j_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购进货单"), QString(),
+        ledgerInsert(kLedgerColumns,
+                     QStringLiteral("'cj',b.gl_djh,c.j_jhrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.jh_dj,b.jh_sl,b.jh_zje,"
+                                    "0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.jh_sl,'',0,c.j_note,0,"
+                                    "d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
+                     QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_ghsxx"),
+                     QStringLiteral("ghs_sn"), QStringLiteral("ghs_sn"))};
+    static const TradeDef cgth{
+        Trade::Cgth, QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"),
+        QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_thrq"),
+        QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
+        QStringLiteral("th_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购退货单"),
+        QStringLiteral("CT"),
+        ledgerInsert(kLedgerColumns,
+                     QStringLiteral("'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
+                                    "-1*b.th_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,'',0,"
+                                    "c.th_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
+                     QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("jxc_ghsxx"),
+                     QStringLiteral("ghs_sn"), QStringLiteral("ghs_sn"))};
+    static const TradeDef spxs{
+        Trade::Spxs, QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"),
+        QStringLiteral("ls_status"), QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_xsrq"),
+        QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"), QStringLiteral("ls_yhje"), QStringLiteral("ls_note"),
+        QStringLiteral("ls_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("商品销售单"),
+        QStringLiteral("XS"),
+        ledgerInsert(kSalesLedgerColumns,
+                     QStringLiteral("'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),"
+                                    "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,b.ls_zje-b.ls_zcb,b.a_name,c.kh_sn,"
+                                    "g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
+                                    "c.ls_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,e.ck_name,f.u_name,b.ls_cbj,b.ls_zcb"),
+                     QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_khxx"),
+                     QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
+    static const TradeDef xsth{
+        Trade::Xsth, QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"),
+        QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_xsrq"),
+        QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
+        QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
+        ledgerInsert(kSalesLedgerColumns,
+                     QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
+                                    "-1*b.th_zje,b.th_zcb-b.th_zje,b.a_name,c.kh_sn,g.kh_name,d.gg_name,d.color_name,"
+                                    "b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,"
+                                    "e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
+                     QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"),
+                     QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
+    switch (t) {
+    case Trade::Cgjh: return cgjh;
+    case Trade::Cgth: return cgth;
+    case Trade::Spxs: return spxs;
+    case Trade::Xsth: return xsth;
+    }
+    return cgjh;
+}
+
+struct Header {
+    qint64 id = 0;
+    QString number;
+    QString date;
+    QString warehouse;
+    QString partner;
+    QString handler;
+    QString writer;   // a_name
+    QString note;
+    QString mode;     // settlement index as text
+    double payable = 0;
+    double paid = 0;
+    bool audited = false;
+};
+
+std::optional<Header> readHeader(const TradeDef &d, qint64 id)
+{
+    QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(d.header), {id});
+    if (!q.next())
+        return std::nullopt;
+    Header h;
+    h.id = id;
+    h.number = db::fieldText(q, QStringLiteral("gl_djh"));
+    h.date = db::fieldText(q, d.date);
+    h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
+    h.partner = db::fieldText(q, d.partner);
+    h.handler = db::fieldText(q, QStringLiteral("u_sn"));
+    h.writer = db::fieldText(q, QStringLiteral("a_name"));
+    h.note = db::fieldText(q, d.note);
+    h.mode = db::fieldText(q, d.mode);
+    h.payable = textNumber(db::fieldText(q, d.payable));
+    h.paid = textNumber(db::fieldText(q, d.paid));
+    h.audited = db::fieldText(q, d.status) == QLatin1String("1");
+    return h;
+}
+
+qint64 headerIdByNumber(const TradeDef &d, const QString &djh)
+{
+    const QString id = db::getSqlValue(
+        QStringLiteral("select id from %1 where gl_djh=? order by %2 desc,id limit 1").arg(d.header, d.status), {djh});
+    if (id.isEmpty())
+        throw AppError(QStringLiteral("单据") + djh + QStringLiteral("不存在！"));
+    return id.toLongLong();
+}
+
+// The refusal when the warehouse or a line's goods has no master record:
+// such a document would post nothing for that line while its header says
+// audited.
+QString missingMasterRecord(const TradeDef &d, const Header &h)
+{
+    if (db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {h.warehouse}).isEmpty())
+        return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + h.warehouse
+            + QStringLiteral("】已不存在，不能审核！");
+    const QString goods = db::getSqlValue(
+        QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
+                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1")
+            .arg(d.lines),
+        {h.number});
+    if (!goods.isEmpty())
+        return QStringLiteral("单据") + h.number + QStringLiteral("中的商品【") + goods
+            + QStringLiteral("】已不存在，不能审核！");
+    if (!db::getSqlValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(d.lines),
+                         {h.number})
+             .toInt())
+        return QString();
+    return QStringLiteral("单据") + h.number + QStringLiteral("中有商品编号为空的商品，不能审核！");
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+void postHeader(const TradeDef &d, qint64 headerId)
+{
+    Transaction t;
+    const std::optional<Header> found = readHeader(d, headerId);
+    if (!found)
+        throw AppError(QStringLiteral("单据不存在！"));
+    const Header &h = *found;
+    if (const QString missing = missingMasterRecord(d, h); !missing.isEmpty())
+        throw AppError(missing);
+
+    // Partner ledger: the row with the balance at its date, then the rebuild.
+    const bool settleByPaid = h.mode == QLatin1String("0");
+    double balance = textNumber(getLjjeAtDate(h.partner, d.kind, QStringLiteral("0"), h.date));
+    if (!settleByPaid)
+        balance = balance + h.payable - h.paid;
+    PartnerLedgerRow p;
+    p.djh = h.number;
+    p.date = h.date;
+    p.kind = d.kind;
+    p.partner = h.partner;
+    p.yfje = settleByPaid ? h.paid : h.payable;
+    p.sfje = h.paid;
+    p.ljje = textNumber(numberText(balance));
+    p.djlx = d.prefix;
+    p.djtxt = d.djtxt;
+    p.note = h.note;
+    p.uSn = h.handler;
+    p.aName = h.writer;
+    insertYsyfkRow(p);
+    recalcYsyfkLjje(h.partner, d.kind, h.date);
+
+    // Stock ledger: one row per line, then the stock steps per real goods row.
+    LedgerBook book;
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    const QString checker = ctx().gAdminName;
+    const QString now = today();
+    book.exec(d.ledgerInsert, {checker, now, headerId});
+    if (d.trade == Trade::Spxs)
+        book.exec(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
+                  {kPseudoGoods, h.number, lastId});
+
+    struct PostedRow {
+        QString goods;
+        QString warehouse;
+        QString date;
+        double q;
+        double p;
+        double cbj;
+    };
+    std::vector<PostedRow> rows;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,gl_cbj from jxc_goodslist "
+                                                "where id>? and gl_djh=? and g_sn<>? order by id"),
+                                 {lastId, h.number, kPseudoGoods});
+        while (q.next())
+            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()});
+        q.finish();
+    }
+
+    // Every goods and warehouse of the document is walked from its date: one
+    // read for all of them.
+    book.preloadDocument(h.number, lastId + 1);
+    for (const PostedRow &r : rows) {
+        // The walk reads neither stock rows nor goods totals, so it runs
+        // first and its average is written with the stock change.
+        switch (d.trade) {
+        case Trade::Cgjh: {
+            book.recalc(r.goods, r.warehouse, r.date);
+            book.addStock(r.goods, h.warehouse, r.q, 0, r.p);
+            QVariantList binds{r.q, r.p, h.partner};
+            const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
+            binds << r.goods;
+            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)+1,"
+                                     "g_scjj=?,ghs_sn=?,%1 where g_sn=?")
+                          .arg(average),
+                      binds);
+            break;
+        }
+        case Trade::Cgth: {
+            book.recalc(r.goods, r.warehouse, r.date);
+            book.addStock(r.goods, h.warehouse, r.q, 0, r.p);
+            QVariantList binds{r.q};
+            const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
+            binds << r.goods;
+            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)-1,%1 "
+                                     "where g_sn=?")
+                          .arg(average),
+                      binds);
+            // The average just stored is where a goods without earlier rows
+            // starts: walk again from it.
+            book.recalc(r.goods, r.warehouse, r.date);
+            break;
+        }
+        case Trade::Spxs:
+        case Trade::Xsth: {
+            book.recalc(r.goods, r.warehouse, r.date);
+            book.addStock(r.goods, h.warehouse, -r.q, r.q, r.cbj);
+            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-?,g_xspl=coalesce(g_xspl,0)+1 "
+                                     "where g_sn=?"),
+                      {r.q, r.goods});
+            if (d.trade == Trade::Spxs) {
+                // The customer's last price of the goods.
+                QSqlQuery &u = book.exec(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' "
+                                                        "where kh_sn=? and g_sn=?"),
+                                         {r.p, now, h.partner, r.goods});
+                if (u.numRowsAffected() == 0)
+                    book.exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                             "values (?,?,?,'最近交易价',?,?)"),
+                              {r.goods, h.partner, r.p, now, checker});
+            }
+            break;
+        }
+        }
+    }
+    book.finish();
+
+    const QString n = QString::number(rows.size());
+    switch (d.trade) {
+    case Trade::Cgjh:
+        writeLog(QStringLiteral("进货单") + h.number + QStringLiteral("通过审核，共") + n + QStringLiteral("种商品"));
+        break;
+    case Trade::Cgth:
+        writeLog(QStringLiteral("采购退货单") + h.number + QStringLiteral("通过审核，共") + n + QStringLiteral("种商品"));
+        break;
+    case Trade::Spxs:
+        writeLog(QStringLiteral("审核销售单") + h.number + QStringLiteral("，共") + n + QStringLiteral("种商品"));
+        break;
+    case Trade::Xsth:
+        writeLog(QStringLiteral("顾客退货单") + h.number + QStringLiteral("通过审核，共") + n + QStringLiteral("种商品"));
+        break;
+    }
+    t.commit();
+}
+
+void refuse(AuditResult &result, const QString &text)
+{
+    result.status = AuditStatus::Refused;
+    result.message = text;
+    prompt().information(text, kTitleSystem, PromptIcon::Information);
+}
+
+// The header as the audit writes it: status, checker and date always; the
+// dialog's amounts, settlement and note when it gives them.
+void writeAuditedHeader(const TradeDef &d, const Header &h, const TradeAuditInput &in, double paid, int settlement)
+{
+    const LoginContext &c = ctx();
+    QStringList sets{d.status + QStringLiteral("=1"), d.checker + QStringLiteral("=?"), d.chkrq + QStringLiteral("=?")};
+    QVariantList binds{c.gAdminName, today()};
+    auto set = [&](const QString &column, const QVariant &value) {
+        sets << column + QStringLiteral("=?");
+        binds << value;
+    };
+    const bool dialog = in.paid.has_value();
+    switch (d.trade) {
+    case Trade::Cgjh:
+    case Trade::Spxs:
+        if (dialog) {
+            set(d.paid, paid);
+            double discount = 0;
+            double payable = h.payable;
+            if (settlement == 0) {
+                discount = h.payable - paid;
+                if (c.xsjgts() == QLatin1String("0")) {
+                    payable = paid;
+                    discount = 0;
+                }
+            }
+            set(d.payable, payable);
+            set(d.discount, textNumber(numberText(discount)));
+            set(d.mode, settlement);
+        } else if (h.mode == QLatin1String("0")) {
+            set(d.discount, textNumber(numberText(h.payable - h.paid)));
+        }
+        break;
+    case Trade::Cgth:
+    case Trade::Xsth:
+        if (dialog)
+            set(d.paid, -1 * paid);
+        break;
+    }
+    if (in.note)
+        set(d.note, *in.note);
+    binds << h.id;
+    db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(d.header, sets.join(QLatin1Char(','))), binds);
+}
+
+AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
+{
+    const TradeDef &d = tradeDef(trade);
+    const LoginContext &c = ctx();
+    AuditResult result;
+
+    const std::optional<Header> before = readHeader(d, headerId);
+    if (!before)
+        return result;
+    result.number = before->number;
+
+    double paid = before->paid;
+    if (in.paid) {
+        paid = *in.paid;
+        if (c.zjews())
+            paid = roundToDecimals(paid, c.jews());
+    }
+    const int settlement = in.settlement ? *in.settlement : before->mode.toInt();
+
+    // Guards and questions, before anything is written.
+    bool shortageAccepted = false;
+    if (!before->audited) {
+        const QString lock = checkKcpdBeforeAudit(before->number, before->date);
+        if (lock != kGuardOk) {
+            refuse(result, lock);
+            return result;
+        }
+        if (const QString missing = missingMasterRecord(d, *before); !missing.isEmpty()) {
+            refuse(result, missing);
+            return result;
+        }
+        if (!d.shortageType.isEmpty()) {
+            const QString shortage = checkKcShortage(before->number, before->warehouse, d.shortageType);
+            if (!shortage.isEmpty()) {
+                if (!c.allowNegativeStock()) {
+                    refuse(result, shortage);
+                    return result;
+                }
+                if (!prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                    result.status = AuditStatus::Declined;
+                    return result;
+                }
+                shortageAccepted = true;
+            }
+        }
+        if (trade == Trade::Spxs && before->mode == QLatin1String("1") && c.isOn(QStringLiteral("cs_cs001"))) {
+            const double prepaid =
+                -textNumber(getLjjeAtDate(before->partner, kPartnerCustomer, QStringLiteral("0"), QStringLiteral("9999-12-31")));
+            if (prepaid < before->payable - paid) {
+                const QString text = QStringLiteral("该客户当前的预付款余额为：") + numberText(prepaid)
+                    + QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("不足以支付本单的金额。")
+                    + QStringLiteral("\r\n\r\n") + QStringLiteral("继续保存吗？");
+                if (!prompt().question(text, kTitleQuestion, PromptIcon::Information)) {
+                    result.status = AuditStatus::Declined;
+                    return result;
+                }
+            }
+        }
+    }
+
+    QString refusal;
+    QString oldNumber = before->number;
+    {
+        Transaction tr;
+        const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
+        if (fix.missing) {
+            tr.commit();
+            return result;
+        }
+        if (fix.alreadyAudited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            result.number = oldNumber;
+            return result;
+        }
+        const std::optional<Header> h = readHeader(d, headerId);
+        if (!h) {
+            tr.commit();
+            return result;
+        }
+        result.number = h->number;
+        if (h->audited) {
+            // Audited meanwhile: only its unaudited copies go.
+            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h->number});
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        // The guards again: other operators may have posted meanwhile.
+        if (const QString lock = checkKcpdBeforeAudit(h->number, h->date); lock != kGuardOk)
+            refusal = lock;
+        else if (const QString missing = missingMasterRecord(d, *h); !missing.isEmpty())
+            refusal = missing;
+        else if (!d.shortageType.isEmpty() && !shortageAccepted)
+            refusal = checkKcShortage(h->number, h->warehouse, d.shortageType, false);
+        if (refusal.isEmpty()) {
+            writeAuditedHeader(d, *h, in, paid, settlement);
+            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h->number});
+            if (in.paid && settlement == 0 && paid != h->payable) {
+                if (trade == Trade::Cgjh)
+                    adjustCgjhToPaid(h->number, paid, h->payable);
+                else if (trade == Trade::Spxs)
+                    adjustSpxsToPaid(h->number, paid, h->payable);
+            }
+            postHeader(d, headerId);
+            tr.commit();
+            result.status = AuditStatus::Posted;
+            result.renumbered = fix.renumbered;
+        }
+    }
+    if (!refusal.isEmpty()) {
+        refuse(result, refusal);
+        return result;
+    }
+    if (result.renumbered)
+        prompt().information(QStringLiteral("单据号‘") + oldNumber + QStringLiteral("’已被已审核的单据使用，")
+                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("本单据已改用新单号‘") + result.number
+                                 + QStringLiteral("’审核！"),
+                             kTitleSystem, PromptIcon::Information);
+    return result;
+}
+
+} // namespace
+
+void postCgjh(const QString &djh)
+{
+    const TradeDef &d = tradeDef(Trade::Cgjh);
+    postHeader(d, headerIdByNumber(d, djh));
+}
+
+void postCgth(const QString &djh)
+{
+    const TradeDef &d = tradeDef(Trade::Cgth);
+    postHeader(d, headerIdByNumber(d, djh));
+}
+
+void postSpxs(const QString &djh)
+{
+    const TradeDef &d = tradeDef(Trade::Spxs);
+    postHeader(d, headerIdByNumber(d, djh));
+}
+
+void postXsth(const QString &djh)
+{
+    const TradeDef &d = tradeDef(Trade::Xsth);
+    postHeader(d, headerIdByNumber(d, djh));
+}
+
+AuditResult auditCgjh(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Cgjh, headerId, input); }
+AuditResult auditCgth(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Cgth, headerId, input); }
+AuditResult auditSpxs(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Spxs, headerId, input); }
+AuditResult auditXsth(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Xsth, headerId, input); }
+
+} // namespace jxc

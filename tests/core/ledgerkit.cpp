@@ -1,0 +1,726 @@
+#include "ledgerkit.h"
+
+#include "core/context.h"
+#include "core/formats.h"
+#include "core/ledgerbook.h"
+#include "core/params.h"
+#include "core/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <cmath>
+
+using namespace jxc;
+
+namespace ledgerkit {
+
+namespace {
+
+// One account set built by the schema code per test run; each test copies it.
+QString templatePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/template.db");
+        schema::createAccountSetDatabase(p);
+        return p;
+    }();
+    return path;
+}
+
+void exec(const QString &sql, const QVariantList &binds = {}) { db::execSql(sql, binds); }
+
+// Serial of the document numbers that parseDoc gives.
+int g_serial = 0;
+
+} // namespace
+
+LedgerSet::LedgerSet()
+{
+    QDir().mkpath(m_dir.path() + QStringLiteral("/data"));
+    const QString target = path();
+    if (!QFile::copy(templatePath(), target))
+        qFatal("cannot copy the template account set");
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::setProgramFolder(m_dir.path());
+    db::connectDatabasePath(target);
+
+    ctx().reset();
+    ctx().gAdminName = QStringLiteral("admin");
+    ctx().gAdminSn = QStringLiteral("100001");
+    ctx().gRoleSn = QStringLiteral("100001");
+    loadParameters();
+    g_serial = 0;
+
+    for (int i = 1; i <= 4; ++i)
+        addGoods(QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i));
+    addWarehouse(QStringLiteral("100002"), QStringLiteral("分仓库"));
+    addSupplier(QStringLiteral("100002"), QStringLiteral("宏达供货商"));
+    addCustomer(QStringLiteral("100002"), QStringLiteral("新华客户"), QStringLiteral("东大街1号"));
+}
+
+LedgerSet::~LedgerSet()
+{
+    db::closeDatabase();
+    db::setProgramFolder(QString());
+    ctx().reset();
+}
+
+QString LedgerSet::path() const { return m_dir.path() + QStringLiteral("/data/jxc.db"); }
+
+void addGoods(const QString &code, const QString &name, double average)
+{
+    exec(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,g_cgpl,"
+                        "g_xspl,g_jy,gc_sn) values (?,?,?,'个','','',0,?,0,0,0,0,'1000')"),
+         {code, name, code, average});
+}
+
+void addWarehouse(const QString &code, const QString &name)
+{
+    exec(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name,ck_default) values (?,?,0)"), {code, name});
+}
+
+void addSupplier(const QString &code, const QString &name)
+{
+    exec(QStringLiteral("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_lwje,ghs_forbid) values (?,?,0,0)"), {code, name});
+}
+
+void addCustomer(const QString &code, const QString &name, const QString &address)
+{
+    exec(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_address,kh_lwje,kh_forbid,kt_sn) values (?,?,?,0,0,'1000')"),
+         {code, name, address});
+}
+
+void addHandler(const QString &code, const QString &name)
+{
+    exec(QStringLiteral("insert into jxc_user (u_sn,u_name,u_cg,u_xs,u_kc,u_jy) values (?,?,1,1,1,0)"), {code, name});
+}
+
+void addOperator(const QString &name, const QString &roleSn, const QString &cggl, const QString &xsgl,
+                 const QString &kcgl, const QString &rcgl)
+{
+    if (value(QStringLiteral("select r_sn from jxc_role where r_sn=?"), {roleSn}).isEmpty())
+        exec(QStringLiteral("insert into jxc_role (r_sn,r_name,cggl,xsgl,kcgl,wlzk,tjgl,rcgl,qtcz) "
+                            "values (?,?,?,?,?,'','',?,'')"),
+             {roleSn, QStringLiteral("角色") + roleSn, cggl, xsgl, kcgl, rcgl});
+    exec(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values (?,?,?,'')"),
+         {QString::number(200000 + value(QStringLiteral("select count(*) from jxc_admin")).toInt()), name, roleSn});
+}
+
+void loginAs(const QString &name)
+{
+    ctx().gAdminName = name;
+    ctx().gRoleSn = value(QStringLiteral("select r_sn from jxc_admin where a_name=?"), {name});
+}
+
+void setParameter(const QString &column, const QVariant &v)
+{
+    exec(QStringLiteral("update jxc_xtcs set %1=?").arg(column), {v});
+    loadParameters();
+}
+
+qint64 saveTrade(const TradeDoc &d)
+{
+    const QString k = d.kind.toUpper();
+    QSqlQuery q;
+    qint64 id = 0;
+    const QString noteText = d.note.isNull() ? QStringLiteral("") : d.note;
+    if (k == QLatin1String("CJ")) {
+        q = db::run(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
+                                   "j_status,j_checker,j_chkrq,j_yhje,j_th,j_jsfs) values (?,?,?,?,?,?,?,?,?,?,'','',0,0,?)"),
+                    {d.number, d.partner, d.warehouse, d.date, d.payable, d.paid, d.handler, noteText, d.writer, d.status,
+                     d.mode});
+        id = db::lastInsertId(q);
+        for (const Line &l : d.lines)
+            exec(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) values (?,?,?,?,?,?,'')"),
+                 {d.number, l.price, l.qty, l.amount, l.goods, d.writer});
+    } else if (k == QLatin1String("CT")) {
+        q = db::run(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,"
+                                   "th_status,th_checker,th_chkrq,th_jsfs,a_name,th_qk) values (?,?,?,?,?,?,?,?,?,'','',?,?,0)"),
+                    {d.number, d.partner, d.warehouse, d.date, d.payable, d.paid, d.handler, noteText, d.status, d.mode,
+                     d.writer});
+        id = db::lastInsertId(q);
+        for (const Line &l : d.lines)
+            exec(QStringLiteral("insert into jxc_thsp (gl_djh,g_sn,th_dj,th_sl,th_zje,a_name,t_ph) values (?,?,?,?,?,?,'')"),
+                 {d.number, l.goods, l.price, l.qty, l.amount, d.writer});
+    } else if (k == QLatin1String("XS")) {
+        q = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
+                                   "ls_status,ls_checker,ls_chkrq,ls_jsfs,a_name,ls_yhje,ls_th) "
+                                   "values (?,?,?,?,?,?,?,?,?,'','',?,?,0,0)"),
+                    {d.number, d.partner, d.warehouse, d.date, d.payable, d.paid, d.handler, noteText, d.status, d.mode,
+                     d.writer});
+        id = db::lastInsertId(q);
+        for (const Line &l : d.lines)
+            exec(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,ls_dzl,"
+                                "ls_zhje,t_ph,t_zp,g_xlh) values (?,?,?,?,?,?,?,?,1,?,'',?,'')"),
+                 {d.number, l.goods, l.price, l.qty, l.amount, l.cost, l.cost * l.qty, d.writer, l.price,
+                  l.gift.isNull() ? QStringLiteral("") : l.gift});
+    } else if (k == QLatin1String("XT")) {
+        q = db::run(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,"
+                                   "th_status,th_checker,th_chkrq,th_jsfs,a_name,th_qk) "
+                                   "values (?,?,?,?,?,?,?,?,?,'','',?,?,0)"),
+                    {d.number, d.partner, d.warehouse, d.date, d.payable, d.paid, d.handler, noteText, d.status, d.mode,
+                     d.writer});
+        id = db::lastInsertId(q);
+        for (const Line &l : d.lines)
+            exec(QStringLiteral("insert into jxc_xsthsp (gl_djh,g_sn,th_dj,th_sl,th_zje,th_cbj,th_zcb,a_name,th_dzl,"
+                                "th_zhje,t_ph,g_xlh) values (?,?,?,?,?,?,?,?,1,?,'','')"),
+                 {d.number, l.goods, l.price, l.qty, l.amount, l.cost, l.cost * l.qty, d.writer, l.price});
+    } else {
+        qFatal("unknown document kind");
+    }
+    return id;
+}
+
+TradeDoc parseDoc(const QString &spec)
+{
+    const QString head = spec.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString body = spec.section(QLatin1Char(':'), 1).trimmed();
+    const QStringList h = head.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    TradeDoc d;
+    d.kind = h.at(0).toUpper();
+    d.date = h.at(1);
+    d.partner = QStringLiteral("100002");
+    std::optional<double> payable, paid;
+    for (int i = 2; i < h.size(); ++i) {
+        const QString key = h.at(i).section(QLatin1Char('='), 0, 0);
+        const QString val = h.at(i).section(QLatin1Char('='), 1);
+        if (key == QLatin1String("partner"))
+            d.partner = val;
+        else if (key == QLatin1String("wh"))
+            d.warehouse = val;
+        else if (key == QLatin1String("payable"))
+            payable = val.toDouble();
+        else if (key == QLatin1String("paid"))
+            paid = val.toDouble();
+        else if (key == QLatin1String("mode"))
+            d.mode = val.toInt();
+        else if (key == QLatin1String("note"))
+            d.note = val;
+        else if (key == QLatin1String("writer"))
+            d.writer = val;
+        else if (key == QLatin1String("number"))
+            d.number = val;
+    }
+    double total = 0;
+    for (const QString &lineText : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = lineText.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        Line l;
+        l.goods = f.at(0);
+        l.qty = f.at(1).section(QLatin1Char('x'), 0, 0).toDouble();
+        l.price = f.at(1).section(QLatin1Char('x'), 1).toDouble();
+        l.amount = l.qty * l.price;
+        l.gift = QStringLiteral("");
+        for (int i = 2; i < f.size(); ++i) {
+            if (f.at(i).startsWith(QLatin1String("cost=")))
+                l.cost = f.at(i).mid(5).toDouble();
+            else if (f.at(i).startsWith(QLatin1String("amount=")))
+                l.amount = f.at(i).mid(7).toDouble();
+            else if (f.at(i) == QLatin1String("gift"))
+                l.gift = QStringLiteral("(赠品)");
+        }
+        total += l.amount;
+        d.lines << l;
+    }
+    const bool isReturn = d.kind == QLatin1String("CT") || d.kind == QLatin1String("XT");
+    d.payable = payable ? *payable : (isReturn ? -total : total);
+    d.paid = paid ? *paid : d.payable;
+    if (d.number.isEmpty())
+        d.number = d.kind + QDate::fromString(d.date.left(10), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyMMdd"))
+            + QString::number(10000 + ++g_serial);
+    return d;
+}
+
+void applyHistory(const QStringList &items)
+{
+    for (const QString &item : items) {
+        const QStringList f = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.at(0) == QLatin1String("goods")) {
+            exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_sn=?"), {f.at(2).toDouble(), f.at(1)});
+        } else if (f.at(0) == QLatin1String("khbj")) {
+            exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                "values (?,'100002',?,'手工','2024-01-01','admin')"),
+                 {f.at(1), f.at(2).toDouble()});
+        } else {
+            const AuditResult r = auditTrade(parseDoc(item));
+            if (r.status != AuditStatus::Posted)
+                qFatal("history document not posted: %s", qPrintable(item));
+        }
+    }
+}
+
+AuditResult auditTradeId(const QString &kind, qint64 headerId, const TradeAuditInput &input)
+{
+    const QString k = kind.toUpper();
+    if (k == QLatin1String("CJ"))
+        return auditCgjh(headerId, input);
+    if (k == QLatin1String("CT"))
+        return auditCgth(headerId, input);
+    if (k == QLatin1String("XS"))
+        return auditSpxs(headerId, input);
+    return auditXsth(headerId, input);
+}
+
+AuditResult auditTrade(const TradeDoc &doc)
+{
+    const AuditResult r = auditTradeId(doc.kind, saveTrade(doc), {});
+    if (r.status != AuditStatus::Posted)
+        qWarning("audit of %s not posted: %s", qPrintable(doc.number), qPrintable(r.message));
+    return r;
+}
+
+namespace {
+
+// One posted row of the stock and production audits.
+qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, const QString &date,
+               const QString &warehouse, const QString &goods, double q, double price, double amount,
+               std::optional<qint64> id2 = std::nullopt, const QString &partnerName = QString())
+{
+    LedgerRowInput r;
+    r.flag = flag;
+    r.djh = number;
+    r.kdrq = date;
+    r.gSn = goods;
+    r.ckSn = warehouse;
+    r.dj = price;
+    r.sl = q;
+    r.zje = amount;
+    r.aName = ctx().gAdminName;
+    r.uSn = QStringLiteral("100001");
+    r.partnerName = partnerName;
+    r.id2 = id2;
+    return book.insertRow(r);
+}
+
+void addGoodsStock(LedgerBook &book, const QString &goods, double dq)
+{
+    book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, goods});
+}
+
+// The receipt-like goods update of production and processing audits.
+void receiveGoods(LedgerBook &book, const QString &goods, double dq, double price, int counter, bool lastPrice)
+{
+    const double a = book.goodsAverage(goods, price);
+    if (lastPrice)
+        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?"),
+                  {dq, counter, price, a < 0 ? price : a, goods});
+    else
+        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?"),
+                  {dq, counter, a < 0 ? price : a, goods});
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace
+
+void auditCount(const QString &number, const QString &date, const QString &warehouse,
+                const QList<QPair<QString, double>> &counted, double price)
+{
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_rq,ck_sn,pd_status,pd_checker,pd_chkrq,a_name,u_sn) "
+                        "values (?,?,?,1,?,?,?,'100001')"),
+         {number, date, warehouse, ctx().gAdminName, today(), ctx().gAdminName});
+    for (const auto &[goods, qty] : counted) {
+        const double onBooks = textNumber(getKcsl(warehouse, goods));
+        QSqlQuery line = db::run(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,pd_dj,kc_sl,a_name) "
+                                                "values (?,?,?,?,?,?)"),
+                                 {number, goods, qty, price, onBooks, ctx().gAdminName});
+        const qint64 lineId = db::lastInsertId(line);
+        exec(QStringLiteral("update jxc_kcpdsp set id2=id where id=?"), {lineId});
+        const double diff = qty - onBooks;
+        const qint64 row = postRow(book, QStringLiteral("pd"), number, date, warehouse, goods, diff, price,
+                                   diff * price, lineId);
+        book.addStock(goods, warehouse, diff, 0, price);
+        addGoodsStock(book, goods, diff);
+        book.recalcRow(row, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    t.commit();
+}
+
+void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                   const QList<Move> &moves)
+{
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,db_chkrq,a_name) "
+                        "values (?,?,?,?,1,?,?,?)"),
+         {number, from, to, date, ctx().gAdminName, today(), ctx().gAdminName});
+    for (const Move &m : moves) {
+        exec(QStringLiteral("insert into jxc_dbsp (gl_djh,g_sn,db_sl,db_dj,db_zje,a_name) values (?,?,?,?,?,?)"),
+             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
+        const qint64 out = postRow(book, QStringLiteral("db"), number, date, from, m.goods, -m.qty, m.price, -m.qty * m.price);
+        const qint64 in = postRow(book, QStringLiteral("db"), number, date, to, m.goods, m.qty, m.price, m.qty * m.price);
+        book.addStock(m.goods, from, -m.qty, 0, m.price);
+        book.addStock(m.goods, to, m.qty, 0, m.price);
+        book.recalcRow(out, RecalcMode::IncludeRow);
+        book.recalcRow(in, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    t.commit();
+}
+
+namespace {
+void lossOrOverflow(const QString &table, const QString &prefix, const QString &flag, int sign, const QString &number,
+                    const QString &date, const QString &warehouse, const QList<Move> &moves)
+{
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%3rq,%2_status,%2_checker,%2_chkrq,a_name) values (?,?,?,1,?,?,?)")
+             .arg(table, prefix, prefix),
+         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    for (const Move &m : moves) {
+        const qint64 row = postRow(book, flag, number, date, warehouse, m.goods, sign * m.qty, m.price,
+                                   sign * m.qty * m.price);
+        book.addStock(m.goods, warehouse, sign * m.qty, 0, m.price);
+        addGoodsStock(book, m.goods, sign * m.qty);
+        book.recalcRow(row, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    t.commit();
+}
+} // namespace
+
+void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
+{
+    lossOrOverflow(QStringLiteral("jxc_bsd"), QStringLiteral("bs"), QStringLiteral("bs"), -1, number, date, warehouse,
+                   moves);
+}
+
+void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
+{
+    lossOrOverflow(QStringLiteral("jxc_byd"), QStringLiteral("by"), QStringLiteral("by"), 1, number, date, warehouse,
+                   moves);
+}
+
+void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                     const QList<Move> &moves)
+{
+    const int sign = rework ? -1 : 1;
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_scrkd (gl_djh,ck_sn,de_sn,sc_rq,sc_status,sc_checker,sc_chkrq,sc_flag,u_sn,"
+                        "a_name) values (?,?,'100002',?,1,?,?,?,'100001',?)"),
+         {number, warehouse, date, ctx().gAdminName, today(), sign, ctx().gAdminName});
+    for (const Move &m : moves) {
+        exec(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_dj,sc_sl,sc_zje,sc_flag,a_name) values (?,?,?,?,?,?,?)"),
+             {number, m.goods, m.price, m.qty, m.qty * m.price, sign, ctx().gAdminName});
+        const QString flag = rework ? QStringLiteral("st") : QStringLiteral("sc");
+        const qint64 row = postRow(book, flag, number, date, warehouse, m.goods, sign * m.qty, m.price,
+                                   sign * m.qty * m.price);
+        book.addStock(m.goods, warehouse, sign * m.qty, 0, m.price);
+        book.recalcRow(row, RecalcMode::IncludeRow);
+        receiveGoods(book, m.goods, sign * m.qty, m.price, sign, !rework);
+    }
+    book.finish();
+    t.commit();
+}
+
+QList<qint64> auditRequisition(const QString &number, const QString &date, const QString &warehouse,
+                               const QList<Move> &moves)
+{
+    QList<qint64> lineIds;
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
+                        "a_name) values (?,?,'100002',?,1,?,?,1,'100001',?)"),
+         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    for (const Move &m : moves) {
+        QSqlQuery line = db::run(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,"
+                                                "ly_hhsl,ly_qxsl) values (?,?,?,?,?,1,?,0,0)"),
+                                 {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
+        const qint64 lineId = db::lastInsertId(line);
+        exec(QStringLiteral("update jxc_bmlysp set id2=id where id=?"), {lineId});
+        lineIds << lineId;
+        const qint64 row = postRow(book, QStringLiteral("ly"), number, date, warehouse, m.goods, m.qty, m.price,
+                                   m.qty * m.price, lineId, QStringLiteral("生产部"));
+        book.addStock(m.goods, warehouse, -m.qty, 0, m.price);
+        addGoodsStock(book, m.goods, -m.qty);
+        book.recalcRow(row, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    t.commit();
+    return lineIds;
+}
+
+void auditDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                     const QList<QPair<qint64, Move>> &lines)
+{
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
+                        "a_name) values (?,?,'100002',?,1,?,?,-1,'100001',?)"),
+         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    for (const auto &[requisitionLine, m] : lines) {
+        exec(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,id2,ly_hhsl,ly_qxsl) "
+                            "values (?,?,?,?,?,-1,?,?,0,0)"),
+             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName, requisitionLine});
+        const qint64 row = postRow(book, QStringLiteral("lt"), number, date, warehouse, m.goods, -m.qty, m.price,
+                                   -m.qty * m.price, requisitionLine, QStringLiteral("生产部"));
+        book.addStock(m.goods, warehouse, m.qty, 0, m.price);
+        addGoodsStock(book, m.goods, m.qty);
+        book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+? where id=?"), {m.qty, requisitionLine});
+        book.recalcRow(row, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    t.commit();
+}
+
+void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,
+                     const QList<Material> &materials, const QString &plan)
+{
+    Transaction t;
+    LedgerBook book;
+    exec(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,a_name) "
+                        "values (?,?,'100002',?,1,?,?,'100001',?)"),
+         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    double cost = 0;
+    for (const Material &m : materials)
+        cost += m.total * m.price;
+    exec(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,a_name) "
+                        "values (?,?,?,?,?,0,?,?)"),
+         {number, product.goods, product.qty, product.price, product.qty * product.price, plan, ctx().gAdminName});
+    for (const Material &m : materials)
+        exec(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_zsl,pl_zcb,ck_sn,a_name) "
+                            "values (?,?,?,?,?,?,?,?,?)"),
+             {number, product.goods, m.goods, m.total / product.qty, m.price, m.total, m.total * m.price, m.warehouse,
+              ctx().gAdminName});
+
+    struct Posted {
+        qint64 id;
+        QString goods;
+        QString warehouse;
+        double q;
+        double price;
+    };
+    QList<Posted> rows;
+    rows << Posted{postRow(book, QStringLiteral("jg"), number, date, warehouse, product.goods, product.qty,
+                           product.price, product.qty * product.price, std::nullopt, QStringLiteral("生产入库")),
+                   product.goods, warehouse, product.qty, product.price};
+    for (const Material &m : materials)
+        rows << Posted{postRow(book, QStringLiteral("pl"), number, date, m.warehouse, m.goods, -m.total, m.price,
+                               -m.total * m.price, std::nullopt, QStringLiteral("配料消耗")),
+                       m.goods, m.warehouse, -m.total, m.price};
+    for (const Posted &r : rows) {
+        book.addStock(r.goods, r.warehouse, r.q, 0, r.price);
+        book.recalcRow(r.id, RecalcMode::IncludeRow);
+        receiveGoods(book, r.goods, r.q, r.price, 1, true);
+        book.recalcRow(r.id, RecalcMode::IncludeRow);
+    }
+    book.finish();
+    if (!plan.isEmpty()) {
+        const QString planNumber = value(QStringLiteral("select gl_djh from jxc_plan where jg_ddh=?"), {plan});
+        exec(QStringLiteral("update jxc_planlb set jg_scsl=jg_scsl+? where gl_djh=? and g_sn=?"),
+             {product.qty, planNumber, product.goods});
+        exec(QStringLiteral("update jxc_planpl set pl_jgzsl=pl_jgzsl+pl_sl*? where gl_djh=? and g_sn=?"),
+             {product.qty, planNumber, product.goods});
+    }
+    t.commit();
+}
+
+QStringList dump(const QString &sql, const QVariantList &binds)
+{
+    QStringList rows;
+    QSqlQuery q = db::run(sql, binds);
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = r.value(i);
+            cells << r.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("NULL") : db::valueText(v));
+        }
+        rows << cells.join(QLatin1Char(';'));
+    }
+    return rows;
+}
+
+namespace {
+QString columnsOf(const QString &table, const QStringList &skip, const QStringList &only = {})
+{
+    QStringList cols;
+    QSqlQuery q = db::run(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
+    while (q.next()) {
+        const QString c = q.value(0).toString();
+        if (skip.contains(table + QLatin1Char('.') + c))
+            continue;
+        if (!only.isEmpty() && !only.contains(c))
+            continue;
+        cols << c;
+    }
+    return cols.join(QLatin1Char(','));
+}
+} // namespace
+
+QMap<QString, QStringList> snapshotBooks(const QStringList &skip)
+{
+    QMap<QString, QStringList> s;
+    s[QStringLiteral("jxc_goodslist")] =
+        dump(QStringLiteral("select %1 from jxc_goodslist order by id").arg(columnsOf(QStringLiteral("jxc_goodslist"), skip)));
+    s[QStringLiteral("jxc_kcsp")] = dump(
+        QStringLiteral("select %1 from jxc_kcsp order by g_sn,ck_sn")
+            .arg(columnsOf(QStringLiteral("jxc_kcsp"), skip + QStringList{QStringLiteral("jxc_kcsp.id")})));
+    s[QStringLiteral("jxc_goods")] = dump(
+        QStringLiteral("select %1 from jxc_goods order by g_sn")
+            .arg(columnsOf(QStringLiteral("jxc_goods"), skip,
+                           {QStringLiteral("g_sn"), QStringLiteral("g_kc"), QStringLiteral("g_pjjj"), QStringLiteral("g_scjj"),
+                            QStringLiteral("g_cgpl"), QStringLiteral("g_xspl"), QStringLiteral("ghs_sn")})));
+    s[QStringLiteral("jxc_ysyfk")] =
+        dump(QStringLiteral("select %1 from jxc_ysyfk order by id").arg(columnsOf(QStringLiteral("jxc_ysyfk"), skip)));
+    s[QStringLiteral("jxc_ghsxx")] = dump(QStringLiteral("select ghs_sn,ghs_lwje from jxc_ghsxx order by ghs_sn"));
+    s[QStringLiteral("jxc_khxx")] = dump(QStringLiteral("select kh_sn,kh_lwje from jxc_khxx order by kh_sn"));
+    return s;
+}
+
+QString difference(const QMap<QString, QStringList> &a, const QMap<QString, QStringList> &b)
+{
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const QStringList &x = it.value();
+        const QStringList y = b.value(it.key());
+        for (int i = 0; i < std::max(x.size(), y.size()); ++i) {
+            const QString l = i < x.size() ? x.at(i) : QStringLiteral("(none)");
+            const QString r = i < y.size() ? y.at(i) : QStringLiteral("(none)");
+            if (l != r)
+                return QStringLiteral("%1 row %2:\n  before: %3\n  after:  %4").arg(it.key()).arg(i).arg(l, r);
+        }
+    }
+    return QString();
+}
+
+namespace {
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+} // namespace
+
+QStringList checkInvariants()
+{
+    const CostParams p = CostParams::fromContext();
+    QStringList bad;
+    auto fail = [&](const QString &what) { bad << what; };
+
+    struct Last {
+        double kc;
+        double pjjj;
+    };
+    QMap<QPair<QString, QString>, Last> lastOfPair;
+    {
+        QSqlQuery q = db::run(QStringLiteral("select id,g_sn,ck_sn,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,"
+                                             "gl_pjjj,gl_kczje from jxc_goodslist where g_sn<>? "
+                                             "order by g_sn,ck_sn,gl_kdrq,id"),
+                              {kPseudoGoods});
+        QPair<QString, QString> pair;
+        double prevKc = 0, prevV = 0, prevA = 0;
+        bool havePrevA = false;
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const QPair<QString, QString> key{q.value(1).toString(), q.value(2).toString()};
+            const QString flag = q.value(3).toString();
+            const double sl = q.value(4).toDouble(), zje = q.value(5).toDouble(), dj = q.value(6).toDouble();
+            const double sqsl = q.value(7).toDouble(), sqje = q.value(8).toDouble();
+            const double kc = q.value(9).toDouble(), pjjj = q.value(10).toDouble(), kczje = q.value(11).toDouble();
+            if (key != pair) {
+                pair = key;
+                prevKc = 0;
+                prevV = 0;
+                havePrevA = false;
+            }
+            const QString at = QStringLiteral("row %1 (%2/%3 %4)").arg(id).arg(key.first, key.second, flag);
+            if (!near(sqsl, prevKc) || !near(sqje, prevV))
+                fail(at + QStringLiteral(": before values %1/%2, previous row ends at %3/%4")
+                              .arg(sqsl).arg(sqje).arg(prevKc).arg(prevV));
+            double expectK = sqsl;
+            if (isIncomingKind(flag))
+                expectK = roundToDecimals(sqsl + sl, p.cbjs);
+            else if (isOutgoingKind(flag))
+                expectK = roundToDecimals(sqsl - sl, p.cbjs);
+            if (!near(kc, expectK))
+                fail(at + QStringLiteral(": quantity %1, movements give %2").arg(kc).arg(expectK));
+            std::optional<double> expectA;
+            if (isRevaluingRow(flag, sl)) {
+                if (kc != 0)
+                    expectA = roundToDecimals(std::fabs((sqje + zje) / kc), p.xsws);
+                else if (flag != QLatin1String("qc") && !(sqsl == 0 && sl == 0))
+                    expectA = roundToDecimals(dj, p.xsws);
+                else if (havePrevA)
+                    expectA = prevA;
+            } else if (havePrevA) {
+                expectA = prevA;
+            }
+            if (expectA && !near(pjjj, *expectA))
+                fail(at + QStringLiteral(": average %1, expected %2").arg(pjjj).arg(*expectA));
+            double expectV = kc == 0 ? 0 : pjjj * kc;
+            expectV = roundToDecimals(p.zjews ? roundToDecimals(expectV, p.jews) : roundToDecimals(expectV, p.xsws), p.xsws);
+            if (!near(kczje, expectV))
+                fail(at + QStringLiteral(": value %1, average x quantity gives %2").arg(kczje).arg(expectV));
+            prevKc = kc;
+            prevV = kczje;
+            prevA = pjjj;
+            havePrevA = true;
+            lastOfPair[{key.first.toLower(), key.second.toLower()}] = {kc, pjjj};
+        }
+    }
+    {
+        QSqlQuery q = db::run(QStringLiteral("select g_sn,ck_sn,kc_sl,kc_cbj from jxc_kcsp where g_sn<>?"), {kPseudoGoods});
+        while (q.next()) {
+            const QPair<QString, QString> key{q.value(0).toString().toLower(), q.value(1).toString().toLower()};
+            const double kcSl = q.value(2).toDouble(), kcCbj = q.value(3).toDouble();
+            const auto it = lastOfPair.find(key);
+            if (it == lastOfPair.end()) {
+                if (roundToDecimals(kcSl, p.cbjs) != 0)
+                    fail(QStringLiteral("stock %1/%2: kc_sl %3 without ledger rows").arg(key.first, key.second).arg(kcSl));
+                continue;
+            }
+            if (roundToDecimals(kcSl, p.cbjs) != roundToDecimals(it->kc, p.cbjs))
+                fail(QStringLiteral("stock %1/%2: kc_sl %3, ledger %4").arg(key.first, key.second).arg(kcSl).arg(it->kc));
+            if (!p.fixedCost && !near(kcCbj, it->pjjj))
+                fail(QStringLiteral("stock %1/%2: kc_cbj %3, ledger average %4")
+                         .arg(key.first, key.second).arg(kcCbj).arg(it->pjjj));
+        }
+    }
+    {
+        QSqlQuery q = db::run(QStringLiteral("select g.g_sn,g.g_kc,(select sum(kc_sl) from jxc_kcsp k where k.g_sn=g.g_sn) "
+                                             "from jxc_goods g where g.g_sn<>?"),
+                              {kPseudoGoods});
+        while (q.next())
+            if (roundToDecimals(q.value(1).toDouble(), p.cbjs) != roundToDecimals(q.value(2).toDouble(), p.cbjs))
+                fail(QStringLiteral("goods %1: g_kc %2, stock rows %3")
+                         .arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()));
+    }
+    {
+        QSqlQuery q = db::run(QStringLiteral("select id,k_type,k_ghskh,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk "
+                                             "order by k_type,k_ghskh,k_rq,id"));
+        QPair<QString, QString> partner;
+        double balance = 0;
+        QMap<QPair<QString, QString>, double> last;
+        while (q.next()) {
+            const QPair<QString, QString> key{q.value(1).toString(), q.value(2).toString()};
+            if (key != partner) {
+                partner = key;
+                balance = 0;
+            }
+            balance = balance + q.value(3).toDouble() + q.value(4).toDouble() - q.value(5).toDouble();
+            if (!near(q.value(6).toDouble(), balance))
+                fail(QStringLiteral("partner row %1: balance %2, rows give %3")
+                         .arg(q.value(0).toLongLong()).arg(q.value(6).toDouble()).arg(balance));
+            balance = q.value(6).toDouble();
+            last[key] = balance;
+        }
+        for (auto it = last.begin(); it != last.end(); ++it) {
+            const QString stored = it.key().first == QLatin1String("kh")
+                ? value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn=?"), {it.key().second})
+                : value(QStringLiteral("select ghs_lwje from jxc_ghsxx where ghs_sn=?"), {it.key().second});
+            if (!near(textNumber(stored), it.value()))
+                fail(QStringLiteral("partner %1 %2: record %3, ledger %4")
+                         .arg(it.key().first, it.key().second, stored).arg(it.value()));
+        }
+    }
+    return bad;
+}
+
+QString value(const QString &sql, const QVariantList &binds) { return db::getSqlValue(sql, binds); }
+
+double number(const QString &sql, const QVariantList &binds) { return textNumber(db::getSqlValue(sql, binds)); }
+
+} // namespace ledgerkit

@@ -1,0 +1,302 @@
+// The stock ledger's running state and moving-average cost: the walk over
+// every movement kind, where a recalculation starts and what it leaves out,
+// kc_cbj after a recalculation, the goods average and the cost lookups.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+
+#include "core/context.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/ledgerbook.h"
+
+#include <QTest>
+
+using namespace jxc;
+using namespace ledgerkit;
+
+namespace {
+
+// "flag date q z p"
+LedgerRowInput parseRow(const QString &text, const QString &goods = QStringLiteral("G1"),
+                        const QString &warehouse = QStringLiteral("100001"))
+{
+    const QStringList f = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    LedgerRowInput r;
+    r.flag = f.at(0);
+    r.djh = QStringLiteral("T") + f.at(1);
+    r.kdrq = f.at(1);
+    r.sl = f.at(2).toDouble();
+    r.zje = f.at(3).toDouble();
+    r.dj = f.at(4).toDouble();
+    r.gSn = goods;
+    r.ckSn = warehouse;
+    r.aName = QStringLiteral("admin");
+    return r;
+}
+
+QList<qint64> insertRows(const QStringList &rows, const QString &goods = QStringLiteral("G1"),
+                         const QString &warehouse = QStringLiteral("100001"))
+{
+    QList<qint64> ids;
+    Transaction t;
+    LedgerBook book;
+    for (const QString &r : rows)
+        ids << book.insertRow(parseRow(r, goods, warehouse));
+    book.finish();
+    t.commit();
+    return ids;
+}
+
+// "sqsl sqje kc pjjj kczje" of a row, as number texts.
+QString running(qint64 id)
+{
+    const QStringList v = dump(QStringLiteral("select gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where id=?"),
+                               {id});
+    QStringList out;
+    for (const QString &cell : v.value(0).split(QLatin1Char(';')))
+        out << cell.section(QLatin1Char('='), 1);
+    return out.join(QLatin1Char(' '));
+}
+
+void addStockRow(const QString &goods, const QString &warehouse, double qty, double cost)
+{
+    db::execSql(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) values (?,?,?,?,0)"),
+                {goods, warehouse, qty, cost});
+}
+
+} // namespace
+
+class TestLedgerWalk : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void walk_data()
+    {
+        QTest::addColumn<QString>("params");       // "column=value,..." set before the walk
+        QTest::addColumn<double>("goodsAverage");  // g_pjjj, the start without earlier rows
+        QTest::addColumn<QStringList>("rows");     // "flag date q z p"
+        QTest::addColumn<QStringList>("expected"); // "sqsl sqje kc pjjj kczje" per row
+        QTest::addColumn<QString>("kcCbj");
+
+        QTest::newRow("purchase, sale, purchase, return that empties the stock")
+            << "" << 0.0
+            << QStringList{"cj 2024-03-01 10 50 5", "xs 2024-03-02 4 80 20", "cj 2024-03-03 6 42 7",
+                           "ct 2024-03-04 -12 -70 6.5"}
+            << QStringList{"0 0 10 5 50", "10 50 6 5 30", "6 30 12 6 72", "12 72 0 6.5 0"} << "6.5";
+        QTest::newRow("stock below zero keeps the average positive")
+            << "" << 4.0 << QStringList{"xs 2024-03-01 2 30 15", "cj 2024-03-02 5 30 6"}
+            << QStringList{"0 0 -2 4 -8", "-2 -8 3 7.33 21.99"} << "7.33";
+        QTest::newRow("empty count line on empty stock keeps the average")
+            << "" << 4.0 << QStringList{"pd 2024-03-01 0 0 9"} << QStringList{"0 0 0 4 0"} << "4";
+        QTest::newRow("count that empties the stock takes its price")
+            << "" << 0.0 << QStringList{"cj 2024-03-01 5 20 4", "pd 2024-03-02 -5 -45 9"}
+            << QStringList{"0 0 5 4 20", "5 20 0 9 0"} << "9";
+        QTest::newRow("opening row back to zero keeps the average")
+            << "" << 0.0 << QStringList{"cj 2024-03-01 5 20 4", "qc 2024-03-02 -5 -45 9"}
+            << QStringList{"0 0 5 4 20", "5 20 0 4 0"} << "4";
+        QTest::newRow("transfer in revalues, transfer out does not")
+            << "" << 0.0 << QStringList{"cj 2024-03-01 10 50 5", "db 2024-03-02 4 32 8", "db 2024-03-03 -2 -16 8"}
+            << QStringList{"0 0 10 5 50", "10 50 14 5.86 82.04", "14 82.04 12 5.86 70.32"} << "5.86";
+        QTest::newRow("loss, overflow, material issue and scrap keep the average")
+            << "" << 0.0
+            << QStringList{"cj 2024-03-01 10 50 5", "bs 2024-03-02 -3 -30 10", "by 2024-03-03 2 40 20",
+                           "pl 2024-03-04 -1 -9 9", "bf 2024-03-05 -1 -9 9"}
+            << QStringList{"0 0 10 5 50", "10 50 7 5 35", "7 35 9 5 45", "9 45 8 5 40", "8 40 7 5 35"} << "5";
+        QTest::newRow("requisition and the three returns move stock the other way")
+            << "" << 0.0
+            << QStringList{"cj 2024-03-01 10 50 5", "ly 2024-03-02 3 15 5", "lt 2024-03-03 -1 -5 5",
+                           "xt 2024-03-04 -2 -30 15"}
+            << QStringList{"0 0 10 5 50", "10 50 7 5 35", "7 35 8 5 40", "8 40 10 5 50"} << "5";
+        QTest::newRow("production receipt, rework return and processing revalue")
+            << "" << 0.0
+            << QStringList{"cj 2024-03-01 10 50 5", "sc 2024-03-02 10 70 7", "st 2024-03-03 -5 -40 8",
+                           "jg 2024-03-04 5 45 9"}
+            << QStringList{"0 0 10 5 50", "10 50 20 6 120", "20 120 15 5.33 79.95", "15 79.95 20 6.25 125"} << "6.25";
+        QTest::newRow("a kind the ledger does not know moves nothing")
+            << "" << 0.0 << QStringList{"cj 2024-03-01 10 50 5", "zz 2024-03-02 3 99 9"}
+            << QStringList{"0 0 10 5 50", "10 50 10 5 50"} << "5";
+        QTest::newRow("values rounded to the totals' decimals first")
+            << "cs_zjews=1,cs_jews=0" << 0.0 << QStringList{"cj 2024-03-01 3 10 3.333"}
+            << QStringList{"0 0 3 3.33 10"} << "3.33";
+        QTest::newRow("quantities rounded to the quantity decimals")
+            << "cs_cbjs=0" << 0.0 << QStringList{"cj 2024-03-01 2.4 24 10", "xs 2024-03-02 0.4 8 20"}
+            << QStringList{"0 0 2 12 24", "2 24 2 12 24"} << "12";
+        QTest::newRow("fixed cost price: kc_cbj is left alone")
+            << "cs_cs009=1" << 0.0 << QStringList{"cj 2024-03-01 10 50 5"} << QStringList{"0 0 10 5 50"} << "1.23";
+    }
+    void walk()
+    {
+        QFETCH(QString, params);
+        QFETCH(double, goodsAverage);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, kcCbj);
+
+        LedgerSet set;
+        for (const QString &p : params.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            setParameter(p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=? where g_sn='G1'"), {goodsAverage});
+        addStockRow(QStringLiteral("G1"), QStringLiteral("100001"), 0, 1.23);
+        const QList<qint64> ids = insertRows(rows);
+
+        recalcGoodslistCost(QString::number(ids.first()), QStringLiteral("0"));
+
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(running(ids.at(i)), expected.at(i));
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1'")), kcCbj);
+    }
+
+    // Rows of the start date with smaller ids are walked again; rows of
+    // earlier dates are the start and are never rewritten.
+    void recalculationRestartsAtTheBeginningOfTheDay()
+    {
+        LedgerSet set;
+        const QList<qint64> ids =
+            insertRows({"cj 2024-03-04 10 50 5", "cj 2024-03-05 10 70 7", "xs 2024-03-05 5 90 18"});
+        recalcGoodslistCost(ids.at(0), RecalcMode::IncludeRow);
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=999 where id=?"), {ids.at(0)});
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_kc=0,gl_pjjj=0,gl_kczje=0 where id=?"), {ids.at(1)});
+
+        recalcGoodslistCost(ids.at(2), RecalcMode::IncludeRow);
+
+        QCOMPARE(running(ids.at(0)), QString("999 0 10 5 50"));
+        QCOMPARE(running(ids.at(1)), QString("10 50 20 6 120"));
+        QCOMPARE(running(ids.at(2)), QString("20 120 15 6 90"));
+    }
+
+    // Leaving out the only row from its date walks nothing; kc_cbj goes back
+    // to the average the goods had before (the last earlier row, else g_pjjj).
+    void leavingOutTheOnlyRowRestoresTheEarlierAverage_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("kcCbj");
+        QTest::newRow("earlier row") << QStringList{"cj 2024-03-01 10 50 5", "cj 2024-03-05 10 70 7"} << "5";
+        QTest::newRow("no earlier row: the goods average") << QStringList{"cj 2024-03-05 10 60 6"} << "3.5";
+    }
+    void leavingOutTheOnlyRowRestoresTheEarlierAverage()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, kcCbj);
+        LedgerSet set;
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.5 where g_sn='G1'"));
+        addStockRow(QStringLiteral("G1"), QStringLiteral("100001"), 0, 0);
+        const QList<qint64> ids = insertRows(rows);
+        recalcGoodslistCost(ids.first(), RecalcMode::IncludeRow);
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1'")), QString("6"));
+
+        recalcGoodslistCost(QString::number(ids.last()), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1'")), kcCbj);
+    }
+
+    // A back-dated sale changes the average of the later purchase; kc_cbj
+    // follows the last row's average, unless the cost price is fixed.
+    void backDatedSaleMovesKcCbjToTheLastAverage_data()
+    {
+        QTest::addColumn<bool>("fixedCost");
+        QTest::addColumn<QString>("kcCbj");
+        QTest::newRow("moving average") << false << "6.2";
+        QTest::newRow("fixed cost price") << true << "6";
+    }
+    void backDatedSaleMovesKcCbjToTheLastAverage()
+    {
+        QFETCH(bool, fixedCost);
+        QFETCH(QString, kcCbj);
+        LedgerSet set;
+        addStockRow(QStringLiteral("G1"), QStringLiteral("100001"), 0, 0);
+        const QList<qint64> ids = insertRows({"cj 2024-03-01 10 50 5", "xs 2024-03-03 4 80 20", "cj 2024-03-05 6 42 7"});
+        recalcGoodslistCost(ids.first(), RecalcMode::IncludeRow);
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1'")), QString("6"));
+        setParameter(QStringLiteral("cs_cs009"), fixedCost ? 1 : 0);
+
+        const qint64 sale = insertRows({"xs 2024-03-02 2 40 20"}).first();
+        recalcGoodslistCost(sale, RecalcMode::IncludeRow);
+
+        QCOMPARE(running(ids.at(2)), QString("4 20 10 6.2 62"));
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1'")), kcCbj);
+    }
+
+    // Other goods and other warehouses are not touched by a walk, and a row
+    // id that does not exist changes nothing.
+    void walkStaysInItsGoodsAndWarehouse()
+    {
+        LedgerSet set;
+        const qint64 other = insertRows({"cj 2024-03-01 10 50 5"}, QStringLiteral("G1"), QStringLiteral("100002")).first();
+        const qint64 otherGoods = insertRows({"cj 2024-03-01 10 50 5"}, QStringLiteral("G2")).first();
+        const qint64 mine = insertRows({"cj 2024-03-01 4 12 3"}).first();
+        recalcGoodslistCost(mine, RecalcMode::IncludeRow);
+        QCOMPARE(running(mine), QString("0 0 4 3 12"));
+        QCOMPARE(running(other), QString("0 0 0 0 0"));
+        QCOMPARE(running(otherGoods), QString("0 0 0 0 0"));
+        recalcGoodslistCost(QStringLiteral("987654"), QStringLiteral("0"));
+        recalcGoodslistCost(QStringLiteral("x"), QStringLiteral("0"));
+        QCOMPARE(running(other), QString("0 0 0 0 0"));
+    }
+
+    // The goods average over warehouses: stock-weighted, or the row's price
+    // when the stock nets to nothing.
+    void goodsAverage_data()
+    {
+        QTest::addColumn<QList<double>>("stock");  // qty, cost per warehouse
+        QTest::addColumn<double>("average");
+        QTest::newRow("weighted") << QList<double>{10, 5, 30, 7} << 6.5;
+        QTest::newRow("nets to zero") << QList<double>{10, 5, -10, 7} << 9.9;
+        QTest::newRow("no stock rows") << QList<double>{} << 9.9;
+        QTest::newRow("float remainder counts as zero") << QList<double>{0.1 + 0.2, 5, -0.3, 7} << 9.9;
+        QTest::newRow("rounded to the amount decimals") << QList<double>{1, 1, 2, 1.005} << 1.0;
+    }
+    void goodsAverage()
+    {
+        QFETCH(QList<double>, stock);
+        QFETCH(double, average);
+        LedgerSet set;
+        for (int i = 0; i + 1 < stock.size(); i += 2)
+            addStockRow(QStringLiteral("G1"), QString::number(100001 + i / 2), stock.at(i), stock.at(i + 1));
+        LedgerBook book;
+        QCOMPARE(book.goodsAverage(QStringLiteral("G1"), 9.9), average);
+    }
+
+    void cbjAtDate_data()
+    {
+        QTest::addColumn<bool>("fixedCost");
+        QTest::addColumn<bool>("ledger");
+        QTest::addColumn<QString>("stockCost");  // '' for no stock row
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<double>("cost");
+        QTest::newRow("last row on the date") << false << true << "1" << "2024-03-05" << 6.0;
+        QTest::newRow("before the first row: the first row") << false << true << "1" << "2024-01-01" << 5.0;
+        QTest::newRow("no ledger: the stock row") << false << false << "4.5" << "2024-03-05" << 4.5;
+        QTest::newRow("no ledger, stock cost 0: 0") << false << false << "0" << "2024-03-05" << 0.0;
+        QTest::newRow("no ledger, no stock row: the goods average") << false << false << "" << "2024-03-05" << 3.75;
+        QTest::newRow("fixed cost: the stock row") << true << true << "4.5" << "2024-03-05" << 4.5;
+    }
+    void cbjAtDate()
+    {
+        QFETCH(bool, fixedCost);
+        QFETCH(bool, ledger);
+        QFETCH(QString, stockCost);
+        QFETCH(QString, date);
+        QFETCH(double, cost);
+        LedgerSet set;
+        setParameter(QStringLiteral("cs_cs009"), fixedCost ? 1 : 0);
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.75 where g_sn='G1'"));
+        if (!stockCost.isEmpty())
+            addStockRow(QStringLiteral("G1"), QStringLiteral("100001"), 0, stockCost.toDouble());
+        if (ledger) {
+            const QList<qint64> ids = insertRows({"cj 2024-03-01 10 50 5", "cj 2024-03-05 10 70 7"});
+            Transaction t;
+            LedgerBook book;
+            book.recalcRow(ids.first(), RecalcMode::IncludeRow);
+            book.finish();
+            db::execSql(QStringLiteral("update jxc_kcsp set kc_cbj=? where g_sn='G1'"), {stockCost.toDouble()});
+            t.commit();
+        }
+        QCOMPARE(getCbjAtDate(QStringLiteral("G1"), QStringLiteral("100001"), date), cost);
+        if (!fixedCost)
+            QCOMPARE(getGoodslistCbjAtDate(QStringLiteral("G1"), QStringLiteral("100001"), date), cost);
+        QCOMPARE(getKcsl(QStringLiteral("100002"), QStringLiteral("G1")), QString("0"));
+    }
+};
+
+JXC_TEST_CLASS(TestLedgerWalk)
+#include "tst_ledger.moc"
