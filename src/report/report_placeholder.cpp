@@ -1,1 +1,0 @@
-namespace jxc::report { void placeholder() {} }

@@ -1,0 +1,135 @@
+#include "report/reportrender.h"
+
+#include "report/code39.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace jxc::report {
+
+namespace {
+
+QFont deviceFont(const ReportFont &f, const QPainter &painter, double dotsPerMm)
+{
+    QFont font = f.toQFont();
+    // Point size such that the glyphs are f.size points tall at dotsPerMm,
+    // whatever resolution the device reports.
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    font.setPointSizeF(f.size * dotsPerMm * 25.4 / (dpi > 0 ? dpi : 96));
+    return font;
+}
+
+QPen linePen(double widthMm, const QColor &color, double dotsPerMm)
+{
+    QPen pen(color.isValid() ? color : QColor(Qt::black));
+    pen.setWidthF(qMax(0.5, widthMm * dotsPerMm));
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void drawFrame(QPainter &p, const QRectF &r, const FrameStyle &f, double dotsPerMm)
+{
+    if (!f.any())
+        return;
+    p.setPen(linePen(f.width, f.color, dotsPerMm));
+    if (f.left)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (f.top)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (f.right)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (f.bottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+} // namespace
+
+void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &origin)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    auto toDevice = [&](const QRectF &mm) {
+        return QRectF(origin.x() + mm.x() * k, origin.y() + mm.y() * k, mm.width() * k, mm.height() * k);
+    };
+    for (const PreparedItem &it : page.items) {
+        const QRectF r = toDevice(it.rect);
+        switch (it.kind) {
+        case ObjectKind::Text: {
+            if (it.background.isValid())
+                p.fillRect(r, it.background);
+            if (!it.text.isEmpty()) {
+                p.save();
+                p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+                p.setFont(deviceFont(it.font, p, k));
+                p.setPen(it.font.color);
+                const QRectF inner = r.adjusted(kTextPaddingX * k, kTextPaddingY * k, -kTextPaddingX * k,
+                                                -kTextPaddingY * k);
+                Qt::Alignment align = it.alignment;
+                if (!it.wordWrap && (align & Qt::AlignHCenter) &&
+                    p.fontMetrics().horizontalAdvance(it.text) > inner.width()) {
+                    // A centred text too wide for its box keeps its beginning in sight.
+                    align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+                }
+                p.drawText(inner, int(align) | (it.wordWrap ? Qt::TextWordWrap : 0), it.text);
+                p.restore();
+            }
+            drawFrame(p, r, it.frame, k);
+            break;
+        }
+        case ObjectKind::Line:
+            p.setPen(linePen(it.lineWidth, it.color, k));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ObjectKind::Rect:
+            p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+            if (it.lineWidth > 0)
+                p.setPen(linePen(it.lineWidth, it.color, k));
+            else
+                p.setPen(Qt::NoPen);
+            p.drawRect(r);
+            p.setBrush(Qt::NoBrush);
+            break;
+        case ObjectKind::Picture: {
+            if (it.image.isNull())
+                break;
+            QRectF target = r;
+            if (it.keepAspect) {
+                const QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(),
+                                s.height());
+            }
+            p.drawImage(target, it.image);
+            break;
+        }
+        case ObjectKind::Barcode:
+            p.setRenderHint(QPainter::Antialiasing, false);
+            code39::draw(p, r, it.text, it.ratio, it.showText, deviceFont(it.font, p, k));
+            p.setRenderHint(QPainter::Antialiasing, true);
+            break;
+        case ObjectKind::Table:
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage renderPageImage(const PreparedPage &page, double dpi)
+{
+    const double k = dpi / 25.4;
+    QImage image(qMax(1, int(std::lround(page.size.width() * k))), qMax(1, int(std::lround(page.size.height() * k))),
+                 QImage::Format_RGB32);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    renderPage(p, page, k);
+    p.end();
+    return image;
+}
+
+} // namespace jxc::report

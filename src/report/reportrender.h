@@ -1,0 +1,24 @@
+// Drawing prepared pages with a QPainter: on screen (through an image), on a
+// printer, into PDF and into PNG/JPEG pictures.
+#pragma once
+
+#include "report/reportengine.h"
+
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+
+namespace jxc::report {
+
+// Draws `page` with the painter: one millimetre is `dotsPerMm` device units,
+// the page's top-left corner lands on `origin` (device units). Fonts are
+// scaled from the device's own resolution, so any device gives the same
+// picture.
+void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, const QPointF &origin = {});
+
+// The page as a white picture at `dpi` dots per inch (resolution stored in
+// the image).
+QImage renderPageImage(const PreparedPage &page, double dpi);
+
+} // namespace jxc::report
