@@ -14,6 +14,7 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -115,6 +116,12 @@ Glyph buttonGlyph(const NavButton &button)
 
 // A large function tile: a coloured icon over its caption, the caption
 // wrapped onto two lines when it is long.
+QColor mixColor(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                            float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
 class FunctionTile : public QAbstractButton {
 public:
     FunctionTile(const QString &text, const QIcon &icon, QWidget *parent) : QAbstractButton(parent)
@@ -134,15 +141,20 @@ protected:
         g.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(3, 3, -3, -3);
         const bool hot = underMouse();
-        g.setPen(QPen(hot ? QColor(0x2d, 0x7b, 0xe5) : QColor(0xd9, 0xe0, 0xea), hot ? 2 : 1));
-        g.setBrush(isDown() ? QColor(0xe8, 0xf0, 0xfc) : (hot ? QColor(0xf5, 0xf9, 0xff) : Qt::white));
+        // Colours follow the skin: the card is the base colour, the hot
+        // frame the highlight.
+        const QPalette &pal = palette();
+        const QColor base = pal.color(QPalette::Base);
+        const QColor accent = pal.color(QPalette::Highlight);
+        g.setPen(QPen(hot ? accent : pal.color(QPalette::Mid), hot ? 2 : 1));
+        g.setBrush(isDown() ? mixColor(base, accent, 0.18) : (hot ? mixColor(base, accent, 0.07) : base));
         g.drawRoundedRect(card, 10, 10);
         const int iconSize = 56;
         icon().paint(&g, QRect((width() - iconSize) / 2, 18, iconSize, iconSize));
         QFont f = font();
         f.setPixelSize(15);
         g.setFont(f);
-        g.setPen(QColor(0x23, 0x2f, 0x3e));
+        g.setPen(pal.color(QPalette::Text));
         const QRectF textRect(8, 80, width() - 16, height() - 86);
         QString shown = text();
         // A long caption breaks before its bracketed part.
@@ -162,31 +174,55 @@ QLabel *paneLabel(const QString &name, QWidget *parent, int minWidth)
     return label;
 }
 
-const char *kStyleSheet = R"(
-QWidget#RzPanel_Top { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #17407d, stop:1 #2563b8); }
+// The main window's style sheet, built from the current palette so that the
+// operator's skin colours the panels too.
+QString mainStyleSheet(const QPalette &p)
+{
+    const QColor window = p.color(QPalette::Window);
+    const QColor base = p.color(QPalette::Base);
+    const QColor text = p.color(QPalette::WindowText);
+    const QColor accent = p.color(QPalette::Highlight);
+    const bool dark = window.lightness() < 110;
+    // Header: the accent deepened; navigation column: a dark shade of it.
+    const QColor top1 = accent.darker(170);
+    const QColor top2 = accent.darker(115);
+    const QColor left = dark ? window.darker(130) : mixColor(QColor(0x1d, 0x2b, 0x3e), accent, 0.15);
+    const QColor leftHover = left.lighter(130);
+    const QColor leftChecked = left.lighter(160);
+    const QColor center = dark ? window : mixColor(window, accent, 0.04);
+    const QColor right = dark ? window.lighter(115) : base;
+    const QColor line = p.color(QPalette::Mid);
+    const QColor hint = mixColor(text, window, 0.45);
+    auto c = [](const QColor &col) { return col.name(QColor::HexRgb); };
+    return QStringLiteral(R"(
+QWidget#RzPanel_Top { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }
 QWidget#RzPanel_Top QLabel { color: white; }
 QWidget#RzPanel_Top QToolButton { color: white; background: transparent; border: none; border-radius: 6px;
     padding: 4px 8px; font-size: 13px; }
 QWidget#RzPanel_Top QToolButton:hover { background: rgba(255,255,255,0.16); }
-QWidget#RzPanel_Left { background: #1d2b3e; }
-QWidget#RzPanel_Left QToolButton { color: #c8d3e2; background: transparent; border: none; text-align: left;
+QWidget#RzPanel_Left { background: %3; }
+QWidget#RzPanel_Left QToolButton { color: #dbe3ee; background: transparent; border: none; text-align: left;
     padding: 6px 16px; font-size: 16px; border-left: 4px solid transparent; }
-QWidget#RzPanel_Left QToolButton:hover { background: #25374f; color: white; }
-QWidget#RzPanel_Left QToolButton:checked { background: #2c4466; color: white; border-left: 4px solid #4a9bff; }
-QStackedWidget#RzPanel_Center, QStackedWidget#RzPanel_Center > QWidget { background: #eef2f7; }
-QLabel#panelTitle { color: #1f3350; font-size: 22px; font-weight: bold; }
-QLabel#panelHint { color: #6b7a90; font-size: 13px; }
-QWidget#RzPanel_Right { background: #f8fafc; border-left: 1px solid #dde3ec; }
-QWidget#RzPanel_Right QLabel { color: #52627a; font-size: 13px; font-weight: bold; }
+QWidget#RzPanel_Left QToolButton:hover { background: %4; color: white; }
+QWidget#RzPanel_Left QToolButton:checked { background: %5; color: white; border-left: 4px solid %6; }
+QStackedWidget#RzPanel_Center, QStackedWidget#RzPanel_Center > QWidget { background: %7; }
+QLabel#panelTitle { color: %8; font-size: 22px; font-weight: bold; }
+QLabel#panelHint { color: %9; font-size: 13px; }
+QWidget#RzPanel_Right { background: %10; border-left: 1px solid %11; }
+QWidget#RzPanel_Right QLabel { color: %9; font-size: 13px; font-weight: bold; }
 QWidget#RzPanel_Right QToolButton { background: transparent; border: none; border-radius: 6px; text-align: left;
-    padding: 6px 8px; font-size: 14px; color: #2a3a50; }
-QWidget#RzPanel_Right QToolButton:hover { background: #e3ecf8; }
-QStatusBar { background: #e9eef5; border-top: 1px solid #d3dbe6; }
-QStatusBar QLabel { color: #33475f; }
-QStatusBar::item { border: none; border-right: 1px solid #cfd8e3; }
-QPushButton#RzStatusPane_Help { color: navy; background: transparent; border: none; text-align: left; padding: 0 8px; }
+    padding: 6px 8px; font-size: 14px; color: %8; }
+QWidget#RzPanel_Right QToolButton:hover { background: %12; }
+QStatusBar { background: %7; border-top: 1px solid %11; }
+QStatusBar QLabel { color: %8; }
+QStatusBar::item { border: none; border-right: 1px solid %11; }
+QPushButton#RzStatusPane_Help { color: %13; background: transparent; border: none; text-align: left; padding: 0 8px; }
 QPushButton#RzStatusPane_Help:hover { text-decoration: underline; }
-)";
+)")
+        .arg(c(top1), c(top2), c(left), c(leftHover), c(leftChecked), c(accent.lighter(130)), c(center), c(text),
+             c(hint))
+        .arg(c(right), c(line), c(mixColor(right, accent, 0.12)), c(p.color(QPalette::Link)));
+}
 
 } // namespace
 
@@ -237,7 +273,7 @@ TF_MainForm::~TF_MainForm() = default;
 
 void TF_MainForm::buildUi()
 {
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(mainStyleSheet(palette()));
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -533,6 +569,12 @@ bool TF_MainForm::event(QEvent *event)
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
         formActivate();
+    else if (event->type() == QEvent::ApplicationPaletteChange && !m_restyling) {
+        // A new skin: rebuild the panels' colours from its palette.
+        m_restyling = true;
+        setStyleSheet(mainStyleSheet(QApplication::palette()));
+        m_restyling = false;
+    }
     return result;
 }
 

@@ -62,6 +62,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent *event) override;
+    bool m_restyling = false;
     void keyPressEvent(QKeyEvent *event) override;  // F1 help, F2 lock, Esc exit
     void closeEvent(QCloseEvent *event) override;
 
