@@ -1,1 +1,0 @@
-namespace jxc::masterdata { void placeholder() {} }

@@ -1,0 +1,297 @@
+#include "masterdata/partnerimport.h"
+
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/lookups.h"
+#include "core/numbering.h"
+#include "core/searchcode.h"
+
+#include <cmath>
+
+namespace jxc::masterdata {
+
+namespace {
+
+// How many characters of a cell are stored.
+constexpr int kNameLimit = 64;
+constexpr int kLxrLimit = 16;
+constexpr int kTeleLimit = 32;
+constexpr int kAddressLimit = 64;
+constexpr int kNoteLimit = 200;
+constexpr int kTypeLimit = 16;
+constexpr int kZoneLimit = 16;
+constexpr int kOpeningDecimals = 2;
+
+const QString kRetailType = QStringLiteral("1000");
+
+} // namespace
+
+PartnerImport::PartnerImport(PartnerKind kind)
+{
+    if (kind == PartnerKind::Supplier)
+        m_logic = std::make_unique<SupplierLogic>();
+    else
+        m_logic = std::make_unique<CustomerLogic>();
+}
+
+PartnerImport::~PartnerImport() = default;
+
+QString PartnerImport::templatePath() const
+{
+    return db::programFolder() + QStringLiteral("/模板文件/")
+           + (spec().kind == PartnerKind::Supplier ? QStringLiteral("供货商模板.xlsx") : QStringLiteral("客户模板.xlsx"));
+}
+
+QList<PartnerImport::Field> PartnerImport::fields() const
+{
+    QList<Field> list;
+    QSqlQuery q = db::run(QStringLiteral("select i_fieldid,i_fieldname from jxc_import where i_tablename=? order by id"),
+                          {spec().table});
+    while (q.next())
+        list.append({db::fieldText(q, 0), db::fieldText(q, 1)});
+    return list;
+}
+
+QString PartnerImport::fieldName(const QString &fieldId) const
+{
+    if (fieldId.isEmpty())
+        return {};
+    return db::getSqlValue(QStringLiteral("select i_fieldname from jxc_import where i_tablename=? and i_fieldid=? "
+                                          "order by id limit 1"),
+                           {spec().table, fieldId});
+}
+
+QString PartnerImport::emptyNameText() const
+{
+    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商名称不能为空!")
+                                                : QStringLiteral("导入失败,客户名称不能为空!");
+}
+
+QString PartnerImport::existsText() const
+{
+    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商已经存在!")
+                                                : QStringLiteral("导入失败,客户已经存在!");
+}
+
+QString PartnerImport::badAmountText() const
+{
+    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,期初应付不是数字!")
+                                                : QStringLiteral("导入失败,期初应收不是数字!");
+}
+
+// --- column map ---------------------------------------------------------------------------
+
+void PartnerImport::open(const QString &path)
+{
+    const sheet::SheetTable table = sheet::readFirstSheet(path);
+    open(table);
+    m_path = path;
+}
+
+void PartnerImport::open(const sheet::SheetTable &table)
+{
+    m_table = table;
+    m_path.clear();
+    m_open = true;
+    m_columns.clear();
+    m_rows.clear();
+    for (const QString &header : table.header) {
+        const QString field = getImportFieldId(header, spec().table);
+        m_columns.append({header, field, !field.isEmpty()});
+    }
+}
+
+void PartnerImport::setColumnSele(int column, bool sele)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    Column &c = m_columns[column];
+    c.sele = sele;
+    if (!sele && spec().kind == PartnerKind::Supplier)
+        c.fieldId.clear();
+}
+
+void PartnerImport::setColumnField(int column, const QString &fieldId)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].fieldId = fieldId;
+}
+
+QHash<QString, int> PartnerImport::assignment() const
+{
+    QHash<QString, int> assigned;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns.at(i);
+        if (c.sele && !c.fieldId.isEmpty())
+            assigned.insert(c.fieldId, i);  // a later column replaces an earlier one
+    }
+    return assigned;
+}
+
+QString PartnerImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit) const
+{
+    const auto it = assigned.constFind(fieldId);
+    if (it == assigned.constEnd())
+        return {};
+    const QString text = m_table.cell(sheetRow, it.value()).trimmed();
+    return limit > 0 ? text.left(limit) : text;
+}
+
+// --- staged rows ---------------------------------------------------------------------------------
+
+int PartnerImport::stage(bool ticked)
+{
+    m_rows.clear();
+    const QHash<QString, int> assigned = assignment();
+    const QString nameField = spec().col("name");
+    if (!assigned.contains(nameField))
+        return 0;
+    for (int r = 0; r < m_table.rows.size(); ++r) {
+        const QString name = cell(r, assigned, nameField);
+        if (!name.isEmpty())
+            m_rows.append({r, name, ticked, Staged, QString()});
+    }
+    return int(m_rows.size());
+}
+
+void PartnerImport::setRowSele(int row, bool sele)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_rows[row].sele = sele;
+}
+
+void PartnerImport::setAllSele(bool sele)
+{
+    for (Row &r : m_rows)
+        r.sele = sele;
+}
+
+// --- import -------------------------------------------------------------------------------------------
+
+PartnerImport::Result PartnerImport::run()
+{
+    Result result;
+    result.total = int(m_rows.size());
+    const QHash<QString, int> assigned = assignment();
+    const QList<Row> before = m_rows;
+    try {
+        Transaction tx;
+        const QString retailName =
+            spec().kind == PartnerKind::Customer
+                ? db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {kRetailType})
+                : QString();
+        for (Row &row : m_rows) {
+            if (!row.sele) {
+                ++result.cancelled;
+                continue;
+            }
+            importRow(row, assigned, retailName);
+            if (row.image == Imported)
+                ++result.imported;
+            else
+                ++result.failed;
+        }
+        tx.commit();
+    } catch (...) {
+        // Nothing of this import was kept: the rows say what they said before.
+        m_rows = before;
+        throw;
+    }
+    return result;
+}
+
+void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, const QString &retailName)
+{
+    const PartnerSpec &s = spec();
+    auto fail = [&row](const QString &status) {
+        row.image = Failed;
+        row.status = status;
+    };
+    const QString fullName = cell(row.sheetRow, assigned, s.col("name"));
+    const QString name = fullName.left(kNameLimit);
+    if (name.isEmpty())
+        return fail(emptyNameText());
+    if (!db::getSqlValue(QStringLiteral("select %1 from %2 where %1=? limit 1").arg(s.col("name"), s.table), {name})
+             .isEmpty())
+        return fail(existsText());
+    const QString amountText = cell(row.sheetRow, assigned, s.col("lwje"));
+    double amount = 0;
+    if (!amountText.isEmpty()) {
+        bool ok = false;
+        amount = amountText.toDouble(&ok);
+        if (!ok || !std::isfinite(amount))
+            return fail(badAmountText());
+        amount = roundToDecimals(amount, kOpeningDecimals);
+    }
+
+    // Texts are stored as they stand in the workbook.
+    const QString sn = getNextSn(s.table, s.col("sn"));
+    const QString jm = fitColumn(getPyjm(fullName), s.table, s.col("jm"));
+    const QString zone = cell(row.sheetRow, assigned, QStringLiteral("z_name"), kZoneLimit);
+    QStringList columns{s.col("sn"),   s.col("name"), s.col("jm"),      s.col("lxr"),    s.col("tele"),
+                        s.col("address"), s.col("note"), QStringLiteral("z_name"), s.col("default"), s.col("forbid"),
+                        s.col("lwje")};
+    QVariantList values{sn,
+                        name,
+                        jm,
+                        cell(row.sheetRow, assigned, s.col("lxr"), kLxrLimit),
+                        cell(row.sheetRow, assigned, s.col("tele"), kTeleLimit),
+                        cell(row.sheetRow, assigned, s.col("address"), kAddressLimit),
+                        cell(row.sheetRow, assigned, s.col("note"), kNoteLimit),
+                        zone,
+                        0,
+                        0,
+                        0};
+    QString supplierType;
+    if (s.kind == PartnerKind::Supplier) {
+        supplierType = cell(row.sheetRow, assigned, QStringLiteral("gt_name"), kTypeLimit);
+        columns << QStringLiteral("gt_name");
+        values << supplierType;
+    } else {
+        // Customer types are the price levels: an unknown type makes a retail customer.
+        QString typeName = retailName;
+        QString typeCode = kRetailType;
+        if (assigned.contains(QStringLiteral("kt_name"))) {
+            const QString named = cell(row.sheetRow, assigned, QStringLiteral("kt_name"), kTypeLimit);
+            const QString code =
+                db::getSqlValue(QStringLiteral("select kt_sn from jxc_khtype where kt_name=? order by id limit 1"), {named});
+            if (!code.isEmpty()) {
+                typeName = named;
+                typeCode = code;
+            }
+        }
+        columns << QStringLiteral("kt_name") << QStringLiteral("kt_sn");
+        values << typeName << typeCode;
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db::execSql(QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(s.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                values);
+
+    // "0" and an empty cell book nothing; any other number books the opening.
+    if (!amountText.isEmpty() && amountText != QLatin1String("0"))
+        m_logic->bookOpening(sn, amount, getDefaultUserSn(), s.importNote);
+
+    if (!supplierType.isEmpty()
+        && db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=? limit 1"), {supplierType})
+               .isEmpty())
+        db::execSql(QStringLiteral("insert into jxc_ghstype (gt_sn,gt_name,gt_default) values (?,?,0)"),
+                    {getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn")), supplierType});
+    addZoneIfMissing(zone);
+
+    row.image = Imported;
+    row.status = kImportSucceededText;
+}
+
+QString PartnerImport::summaryText(const Result &r)
+{
+    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n取消导入%4条")
+        .arg(r.total)
+        .arg(r.imported)
+        .arg(r.failed)
+        .arg(r.cancelled);
+}
+
+} // namespace jxc::masterdata
