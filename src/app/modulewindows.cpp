@@ -6,6 +6,11 @@
 #include "admin/role.h"
 #include "admin/skin.h"
 #include "admin/xtcs.h"
+#include "masterdata/ckgl.h"
+#include "masterdata/dept.h"
+#include "masterdata/ghsgl.h"
+#include "masterdata/khgl.h"
+#include "masterdata/user.h"
 
 namespace jxc {
 
@@ -88,6 +93,11 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });
     registry.add(QStringLiteral("TF_PwdModi"), [] { return new admin::TF_PwdModi; });
     registry.add(QStringLiteral("TF_Skin"), [] { return new admin::TF_Skin; });
+    registry.add(QStringLiteral("TF_Ckgl"), [] { return new masterdata::TF_Ckgl; });
+    registry.add(QStringLiteral("TF_User"), [] { return new masterdata::TF_User; });
+    registry.add(QStringLiteral("TF_Dept"), [] { return new masterdata::TF_Dept; });
+    registry.add(QStringLiteral("TF_Ghsgl"), [] { return new masterdata::TF_Ghsgl; });
+    registry.add(QStringLiteral("TF_Khgl"), [] { return new masterdata::TF_Khgl; });
 }
 
 } // namespace jxc
