@@ -82,6 +82,33 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
     }
 
+    // The program started in an empty program folder creates the master
+    // database and the first account set before it asks for a login.
+    void emptyProgramFolderGetsItsDatabases()
+    {
+        const QString bin = QStringLiteral(JXC_BIN_DIR) + QStringLiteral("/jxc");
+        if (!QFileInfo(bin).isExecutable())
+            QSKIP("the program is not built in this build folder");
+        QTemporaryDir folder;
+        const QString copy = folder.path() + QStringLiteral("/jxc");
+        QVERIFY(QFile::copy(bin, copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(bin)));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(copy, QStringList());
+        QVERIFY(program.waitForStarted(5000));
+        const QString master = folder.path() + QStringLiteral("/data/codeinfo.db");
+        const QString accountSet = folder.path() + QStringLiteral("/data/jxc.db");
+        // The splash runs three seconds first; the login then waits for the operator.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(master) && QFileInfo::exists(accountSet), 30000);
+        QVERIFY(program.state() == QProcess::Running);
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
     void splashStepsAndCloses()
     {
         initProductInfo();
