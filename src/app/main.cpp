@@ -1,6 +1,10 @@
 // The program's main block: one running copy, the splash, the main window
 // (hidden), the account-set database, the login, then the message loop.
+#include "admin/backupwinlogic.h"
+#include "admin/help.h"
 #include "admin/mryt.h"
+#include "admin/wizard.h"
+#include "app/desktopopener.h"
 #include "admin/skinmanager.h"
 #include "app/application.h"
 #include "app/shellhooks.h"
@@ -37,6 +41,18 @@ int main(int argc, char **argv)
         jxc::shellHooks().setAdminSkin = [] { jxc::admin::SkinManager::instance().setAdminSkin(); };
         jxc::shellHooks().showTipOfDay = [](QWidget *parent) { jxc::admin::showTipOfDay(parent); };
         jxc::TF_MainForm mainForm;  // hidden until the login succeeds
+        jxc::admin::helpHooks().productUrl = jxc::productInfo().gProductUrl;
+        jxc::admin::helpHooks().openUrl = [](const QUrl &url) { return jxc::desktopOpener().open(url); };
+        jxc::admin::backupWindowHooks().setBackupTimer = [&mainForm](int hours) {
+            if (hours > 0)
+                mainForm.backupTimer()->start(int(qMin<qint64>(qint64(hours) * 3600000, INT_MAX)));
+            else
+                mainForm.backupTimer()->stop();
+        };
+        jxc::admin::backupWindowHooks().requireLogin = [&mainForm] { mainForm.changeOperator(); };
+        jxc::admin::wizardHooks().openWindow = [&mainForm](const QString &name, QWidget *) {
+            mainForm.registry().open(name);
+        };
         jxc::schema::ensureDefaultDatabases();
         jxc::db::connectDatabase(QStringLiteral("jxc.db"));
         if (!mainForm.startUp())

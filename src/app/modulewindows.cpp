@@ -2,6 +2,12 @@
 #include "app/windowregistry.h"
 
 #include "admin/admin.h"
+#include "admin/backupwin.h"
+#include "admin/help.h"
+#include "admin/notepad.h"
+#include "admin/sjjs.h"
+#include "admin/sjql.h"
+#include "admin/ztgl.h"
 #include "admin/passworddialog.h"
 #include "admin/role.h"
 #include "admin/skin.h"
@@ -94,6 +100,12 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });
     registry.add(QStringLiteral("TF_PwdModi"), [] { return new admin::TF_PwdModi; });
     registry.add(QStringLiteral("TF_Skin"), [] { return new admin::TF_Skin; });
+    registry.add(QStringLiteral("TF_Ztgl"), [] { return new admin::TF_Ztgl; });
+    registry.add(QStringLiteral("TF_Backup"), [] { return new admin::TF_Backup; });
+    registry.add(QStringLiteral("TF_Sjql"), [] { return new admin::TF_Sjql; });
+    registry.add(QStringLiteral("TF_Nzjs"), [] { return new admin::TF_Nzjs; });
+    registry.add(QStringLiteral("TF_Bqjl"), [] { return new admin::TF_Bqjl; });
+    registry.add(QStringLiteral("TF_Rjbz"), [] { return new admin::TF_Rjbz; });
     registry.add(QStringLiteral("TF_Ckgl"), [] { return new masterdata::TF_Ckgl; });
     registry.add(QStringLiteral("TF_User"), [] { return new masterdata::TF_User; });
     registry.add(QStringLiteral("TF_Dept"), [] { return new masterdata::TF_Dept; });

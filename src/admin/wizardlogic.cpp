@@ -1,0 +1,69 @@
+#include "admin/wizardlogic.h"
+
+#include "core/cleanup.h"
+#include "core/db.h"
+#include "core/prompt.h"
+
+namespace jxc::admin {
+
+CompanyNames WizardLogic::loadCompany()
+{
+    CompanyNames names;
+    QSqlQuery q = db::run(QStringLiteral("select c_name,c_jc,c_tele,c_address from jxc_company order by id limit 1"));
+    if (q.next()) {
+        names.name = db::fieldText(q, 0);
+        names.shortName = db::fieldText(q, 1);
+        names.tele = db::fieldText(q, 2);
+        names.address = db::fieldText(q, 3);
+    }
+    return names;
+}
+
+bool WizardLogic::saveCompany(const CompanyNames &names)
+{
+    if (names.name.trimmed().isEmpty())
+        return false;
+    const QVariantList values{names.name.trimmed(), names.shortName.trimmed(), names.tele.trimmed(),
+                              names.address.trimmed()};
+    Transaction tx;
+    const QString id = db::getSqlValue(QStringLiteral("select min(id) from jxc_company"));
+    if (id.isEmpty()) {
+        db::execSql(QStringLiteral("insert into jxc_company (c_sn,c_name,c_jc,c_tele,c_address) values (?,?,?,?,?)"),
+                    QVariantList{QStringLiteral("100001")} + values);
+    } else {
+        db::execSql(QStringLiteral("update jxc_company set c_name=?,c_jc=?,c_tele=?,c_address=? where id=?"),
+                    values + QVariantList{id.toLongLong()});
+    }
+    tx.commit();
+    return true;
+}
+
+bool WizardLogic::cleanupStep(WizardCleanup choice)
+{
+    switch (choice) {
+    case WizardCleanup::Skip:
+        return prompt().question(kWizardSkipQuestion);
+    case WizardCleanup::DeleteAll:
+    case WizardCleanup::KeepGoodsAndOperators:
+    case WizardCleanup::KeepPartners:
+        break;
+    }
+    if (!prompt().question(kWizardCleanupQuestion))
+        return false;
+    switch (choice) {
+    case WizardCleanup::DeleteAll:
+        runCleanup(CleanupChoice::DeleteAll);
+        break;
+    case WizardCleanup::KeepGoodsAndOperators:
+        runCleanup(CleanupChoice::KeepGoodsAndOperators);
+        break;
+    case WizardCleanup::KeepPartners:
+        runCleanup(CleanupChoice::KeepBasicInfo);
+        break;
+    case WizardCleanup::Skip:
+        break;
+    }
+    return true;
+}
+
+} // namespace jxc::admin

@@ -1,0 +1,482 @@
+#include "admin/ztgl.h"
+
+#include "core/db.h"
+#include "ui/datagrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace jxc::admin {
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(88);
+    return b;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const char *name, int maxLength = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    for (QPushButton *b : buttons)
+        h->addWidget(b);
+    return h;
+}
+
+// The progress animation of the backup and restore dialogs.
+QTimer *progressTimer(QObject *parent, QProgressBar *bar)
+{
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, bar, [timer, bar] {
+        bar->setValue(qMin(100, bar->value() + 20));
+        if (bar->value() >= 100)
+            timer->stop();
+    });
+    return timer;
+}
+
+QProgressBar *makeBar(QWidget *parent, const char *name)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    return bar;
+}
+
+// F5 confirms; everything else as a dialog does.
+bool isF5(QKeyEvent *event) { return event->key() == Qt::Key_F5; }
+
+} // namespace
+
+// --- TF_Ztgl ----------------------------------------------------------------------
+
+TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TF_Ztgl"));
+    setWindowTitle(QStringLiteral("帐套管理"));
+
+    cxGrid = new DataGrid(this);
+    cxGrid->setObjectName(QStringLiteral("cxGrid"));
+    cxGrid->addColumn(QStringLiteral("zt_sn"), QStringLiteral("编号"), 90)->setFooterText(QStringLiteral("合计:"));
+    cxGrid->addColumn(QStringLiteral("zt_name"), QStringLiteral("帐套名称"), 180)->setFooterCount();
+    cxGrid->addColumn(QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80);
+    cxGrid->addColumn(QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80);
+    cxGrid->addColumn(QStringLiteral("zt_note"), QStringLiteral("备注"), 200);
+    cxGrid->setColumnAutoWidth(true);
+
+    btn_Add = makeButton(this, "btn_Add", QStringLiteral("增加"));
+    btn_Modi = makeButton(this, "btn_Modi", QStringLiteral("修改"));
+    btn_Backup = makeButton(this, "btn_Backup", QStringLiteral("备份恢复"));
+    btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
+    btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
+    pmBackup = new QMenu(this);
+    pmBackup->setObjectName(QStringLiteral("pmBackup"));
+    actBackup = pmBackup->addAction(QStringLiteral("备份帐套数据到文件(&Y)"));
+    actBackup->setObjectName(QStringLiteral("actBackup"));
+    actRestore = pmBackup->addAction(QStringLiteral("从帐套备份文件恢复数据(&Z)"));
+    actRestore->setObjectName(QStringLiteral("actRestore"));
+    btn_Backup->setMenu(pmBackup);
+
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(cxGrid, 1);
+    v->addLayout(buttonRow({btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
+    resize(680, 420);
+
+    connect(btn_Add, &QPushButton::clicked, this, &TF_Ztgl::btn_AddClick);
+    connect(btn_Modi, &QPushButton::clicked, this, &TF_Ztgl::btn_ModiClick);
+    connect(btn_Dele, &QPushButton::clicked, this, &TF_Ztgl::btn_DeleClick);
+    connect(btn_Exit, &QPushButton::clicked, this, &TF_Ztgl::btn_ExitClick);
+    connect(actBackup, &QAction::triggered, this, &TF_Ztgl::actBackupClick);
+    connect(actRestore, &QAction::triggered, this, &TF_Ztgl::actRestoreClick);
+    connect(cxGrid, &DataGrid::rowDoubleClicked, this, [this](int) { btn_ModiClick(); });
+}
+
+TF_Ztgl::~TF_Ztgl() { cxGrid->clearData(); }
+
+int TF_Ztgl::showDialog(QDialog *dialog) { return m_show ? m_show(dialog) : dialog->exec(); }
+
+void TF_Ztgl::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_logic.open();
+    openList();
+}
+
+void TF_Ztgl::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    cxGrid->clearData();
+    m_logic.close();
+}
+
+void TF_Ztgl::openList()
+{
+    const qint64 id = currentSet() ? currentSet()->id : 0;
+    cxGrid->setQuery(db::ztConn(), AccountSetLogic::listSql());
+    for (int row = 0; id && row < cxGrid->rowCount(); ++row)
+        if (cxGrid->value(row, QStringLiteral("id")).toLongLong() == id) {
+            cxGrid->setCurrentRow(row);
+            return;
+        }
+    if (cxGrid->rowCount() > 0 && cxGrid->currentRow() < 0)
+        cxGrid->setCurrentRow(0);
+}
+
+std::optional<AccountSet> TF_Ztgl::currentSet() const
+{
+    const int row = cxGrid->currentRow();
+    if (row < 0 || !db::isZtConnected())
+        return std::nullopt;
+    return m_logic.byId(cxGrid->value(row, QStringLiteral("id")).toLongLong());
+}
+
+TF_Ztgl_Add *TF_Ztgl::addDialog()
+{
+    if (!m_add)
+        m_add = new TF_Ztgl_Add(&m_logic, this);
+    return m_add;
+}
+
+TF_Ztgl_Modi *TF_Ztgl::modiDialog()
+{
+    if (!m_modi)
+        m_modi = new TF_Ztgl_Modi(&m_logic, this);
+    return m_modi;
+}
+
+TF_Ztgl_BackUp *TF_Ztgl::backupDialog()
+{
+    if (!m_backup)
+        m_backup = new TF_Ztgl_BackUp(&m_logic, this);
+    return m_backup;
+}
+
+TF_Ztgl_Restore *TF_Ztgl::restoreDialog()
+{
+    if (!m_restore)
+        m_restore = new TF_Ztgl_Restore(&m_logic, this);
+    return m_restore;
+}
+
+void TF_Ztgl::btn_AddClick()
+{
+    showDialog(addDialog());
+    openList();
+    const qint64 id = addDialog()->addedId();
+    for (int row = 0; id && row < cxGrid->rowCount(); ++row)
+        if (cxGrid->value(row, QStringLiteral("id")).toLongLong() == id)
+            cxGrid->setCurrentRow(row);
+}
+
+void TF_Ztgl::btn_ModiClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (!set)
+        return;
+    modiDialog()->setSet(*set);
+    showDialog(modiDialog());
+    openList();
+}
+
+void TF_Ztgl::btn_DeleClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (!set)
+        return;
+    if (m_logic.remove(set->id))
+        openList();
+}
+
+void TF_Ztgl::btn_ExitClick() { reject(); }
+
+void TF_Ztgl::actBackupClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (!set)
+        return;
+    backupDialog()->setSet(*set);
+    showDialog(backupDialog());
+}
+
+void TF_Ztgl::actRestoreClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (!set || !m_logic.canRestore(*set))
+        return;
+    restoreDialog()->setSet(*set);
+    showDialog(restoreDialog());
+}
+
+// --- TF_Ztgl_Add ---------------------------------------------------------------------
+
+TF_Ztgl_Add::TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TF_Ztgl_Add"));
+    setWindowTitle(QStringLiteral("建立新帐套"));
+    edtName = makeEdit(this, "edtName", kZtTextLength);
+    edtNote = makeEdit(this, "edtNote", kZtTextLength);
+    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称："), edtName);
+    form->addRow(QStringLiteral("帐套备注："), edtNote);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addStretch();
+    v->addLayout(buttonRow({btnOK, btnCancel}));
+    resize(380, 150);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Add::saveValue);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Ztgl_Add::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    edtName->clear();
+    edtNote->clear();
+    m_added = 0;
+    edtName->setFocus();
+}
+
+void TF_Ztgl_Add::saveValue()
+{
+    const qint64 id = m_logic->add(edtName->text(), edtNote->text());
+    if (id == 0)
+        return;
+    m_added = id;
+    accept();
+}
+
+void TF_Ztgl_Add::keyPressEvent(QKeyEvent *event)
+{
+    if (isF5(event)) {
+        saveValue();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- TF_Ztgl_Modi ---------------------------------------------------------------------
+
+TF_Ztgl_Modi::TF_Ztgl_Modi(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TF_Ztgl_Modi"));
+    setWindowTitle(QStringLiteral("修改帐套"));
+    edtName = makeEdit(this, "edtName", kZtTextLength);
+    edtNote = makeEdit(this, "edtNote", kZtTextLength);
+    chkDefault = new QCheckBox(QStringLiteral("默认帐套"), this);
+    chkDefault->setObjectName(QStringLiteral("chkDefault"));
+    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称："), edtName);
+    form->addRow(QStringLiteral("帐套备注："), edtNote);
+    form->addRow(QString(), chkDefault);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addStretch();
+    v->addLayout(buttonRow({btnOK, btnCancel}));
+    resize(380, 170);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Modi::saveValue);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Ztgl_Modi::setSet(const AccountSet &set)
+{
+    m_set = set;
+    edtName->setText(set.name);
+    edtNote->setText(set.note);
+    chkDefault->setChecked(set.isDefault);
+}
+
+void TF_Ztgl_Modi::saveValue()
+{
+    if (m_logic->modify(m_set.id, edtName->text(), edtNote->text(), chkDefault->isChecked()))
+        accept();
+}
+
+void TF_Ztgl_Modi::keyPressEvent(QKeyEvent *event)
+{
+    if (isF5(event)) {
+        saveValue();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- TF_Ztgl_BackUp --------------------------------------------------------------------
+
+TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TF_Ztgl_BackUp"));
+    setWindowTitle(QStringLiteral("帐套数据备份到文件"));
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblNote = new QLabel(this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    edtPath = makeEdit(this, "edtPath");
+    edtPath->setReadOnly(true);
+    btnPath = makeButton(this, "btnPath", QStringLiteral("浏览..."));
+    btnPath->setMinimumWidth(0);
+    pbBackup = makeBar(this, "pbBackup");
+    Timer1 = progressTimer(this, pbBackup);
+    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(edtPath, 1);
+    pathRow->addWidget(btnPath);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称："), lblName);
+    form->addRow(QStringLiteral("帐套备注："), lblNote);
+    form->addRow(QStringLiteral("备份路径："), pathRow);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addWidget(pbBackup);
+    v->addLayout(buttonRow({btnOK, btnCancel}));
+    resize(460, 190);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
+    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Ztgl_BackUp::setSet(const AccountSet &set)
+{
+    m_set = set;
+    lblName->setText(set.name);
+    lblNote->setText(set.note);
+    pbBackup->setValue(0);
+    Timer1->stop();
+}
+
+void TF_Ztgl_BackUp::btnPathClick()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), edtPath->text());
+    if (!folder.isEmpty())
+        edtPath->setText(folder);
+}
+
+void TF_Ztgl_BackUp::btnOKClick()
+{
+    if (!edtPath->text().trimmed().isEmpty()) {
+        pbBackup->setValue(0);
+        Timer1->start();
+    }
+    if (m_logic->backup(m_set, edtPath->text()))
+        accept();
+}
+
+void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent *event)
+{
+    if (isF5(event)) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- TF_Ztgl_Restore ---------------------------------------------------------------------
+
+TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TF_Ztgl_Restore"));
+    setWindowTitle(QStringLiteral("从备份文件恢复帐套数据"));
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblNote = new QLabel(this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    edtFile = makeEdit(this, "edtFile");
+    edtFile->setReadOnly(true);
+    btnFile = makeButton(this, "btnFile", QStringLiteral("浏览..."));
+    btnFile->setMinimumWidth(0);
+    pbRestore = makeBar(this, "pbRestore");
+    Timer1 = progressTimer(this, pbRestore);
+    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(edtFile, 1);
+    fileRow->addWidget(btnFile);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("帐套名称："), lblName);
+    form->addRow(QStringLiteral("帐套备注："), lblNote);
+    form->addRow(QStringLiteral("备份文件："), fileRow);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addWidget(pbRestore);
+    v->addLayout(buttonRow({btnOK, btnCancel}));
+    resize(460, 190);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnOKClick);
+    connect(btnFile, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnFileClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Ztgl_Restore::setSet(const AccountSet &set)
+{
+    m_set = set;
+    lblName->setText(set.name);
+    lblNote->setText(set.note);
+    pbRestore->setValue(0);
+    Timer1->stop();
+}
+
+void TF_Ztgl_Restore::btnFileClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择帐套备份文件"), edtFile->text());
+    if (!file.isEmpty())
+        edtFile->setText(file);
+}
+
+void TF_Ztgl_Restore::btnOKClick()
+{
+    if (!edtFile->text().trimmed().isEmpty()) {
+        pbRestore->setValue(0);
+        Timer1->start();
+    }
+    if (m_logic->restore(m_set, edtFile->text()))
+        accept();
+}
+
+void TF_Ztgl_Restore::keyPressEvent(QKeyEvent *event)
+{
+    if (isF5(event)) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace jxc::admin

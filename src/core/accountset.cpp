@@ -1,0 +1,266 @@
+#include "core/accountset.h"
+
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/numbering.h"
+#include "core/prompt.h"
+#include "core/restore.h"
+#include "core/schema.h"
+#include "core/textsafety.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace jxc {
+
+namespace {
+
+const char *const kDatabaseFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+AccountSet rowToSet(const QVariantMap &row)
+{
+    AccountSet set;
+    set.id = row.value(QStringLiteral("id")).toLongLong();
+    set.sn = db::valueText(row.value(QStringLiteral("zt_sn")));
+    set.name = db::valueText(row.value(QStringLiteral("zt_name")));
+    set.note = db::valueText(row.value(QStringLiteral("zt_note")));
+    set.dbName = db::valueText(row.value(QStringLiteral("zt_dbname")));
+    set.isDefault = db::boolText(row.value(QStringLiteral("zt_default"))) == QLatin1String("True");
+    set.forbidden = db::boolText(row.value(QStringLiteral("zt_forbid"))) == QLatin1String("True");
+    return set;
+}
+
+// Removes a database file with its companions; the paths that could not be
+// removed are returned.
+QStringList removeDatabaseFiles(const QString &path)
+{
+    QStringList left;
+    for (const char *suffix : kDatabaseFileSuffixes) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            left.append(file);
+    }
+    return left;
+}
+
+QString storedText(const QString &text) { return makeSqlSafe(text.trimmed()).left(kZtTextLength); }
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->text();
+    if (const auto *dbe = dynamic_cast<const DbError *>(&e))
+        return dbe->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString restoreFailedText(const QString &reason) { return QStringLiteral("恢复失败：%1").arg(reason); }
+
+AccountSetLogic::~AccountSetLogic() { close(); }
+
+void AccountSetLogic::open()
+{
+    if (db::isZtConnected())
+        return;
+    db::connectZtDatabase();
+    m_opened = true;
+}
+
+void AccountSetLogic::close()
+{
+    if (m_opened)
+        db::closeZtDatabase();
+    m_opened = false;
+}
+
+QString AccountSetLogic::listSql() { return QStringLiteral("select * from jxc_xtzt order by id"); }
+
+QList<AccountSet> AccountSetLogic::list() const
+{
+    QList<AccountSet> sets;
+    for (const QVariantMap &row : db::selectRows(db::ztConn(), listSql()))
+        sets.append(rowToSet(row));
+    return sets;
+}
+
+std::optional<AccountSet> AccountSetLogic::byId(qint64 id) const
+{
+    const QList<QVariantMap> rows = db::selectRows(db::ztConn(), QStringLiteral("select * from jxc_xtzt where id=?"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rowToSet(rows.first());
+}
+
+QString AccountSetLogic::dbFileName(const QString &code) { return QStringLiteral("jxc_") + code + QStringLiteral(".db"); }
+
+QString AccountSetLogic::dbPath(const QString &dbName) { return db::dataFolder() + QLatin1Char('/') + dbName; }
+
+bool AccountSetLogic::isInUse(const AccountSet &set)
+{
+    const QString current = db::currentDatabasePath();
+    if (!current.isEmpty() && !set.dbName.isEmpty()) {
+        const QFileInfo a(current);
+        const QFileInfo b(dbPath(set.dbName));
+        if (a.exists() && b.exists())
+            return a.canonicalFilePath() == b.canonicalFilePath();
+    }
+    return !set.dbName.isEmpty() && set.dbName.compare(ctx().gZtDbName, Qt::CaseInsensitive) == 0;
+}
+
+qint64 AccountSetLogic::add(const QString &name, const QString &note)
+{
+    if (name.trimmed().isEmpty()) {
+        prompt().information(kZtNameRequiredText);
+        return 0;
+    }
+    const QString code = getNextZtSn(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    const QString fileName = dbFileName(code);
+    const QString path = dbPath(fileName);
+
+    // A file of that name that no account set refers to is a leftover (a set
+    // whose file could not be removed); it is replaced.
+    if (QFileInfo::exists(path)) {
+        const QString user = db::getSqlValue(db::ztConn(),
+                                             QStringLiteral("select zt_sn from jxc_xtzt where zt_dbname=? limit 1"),
+                                             {fileName});
+        if (!user.isEmpty())
+            throw AppError(QStringLiteral("帐套数据库文件已被帐套%1使用：%2").arg(user, QDir::toNativeSeparators(path)));
+        const QStringList left = removeDatabaseFiles(path);
+        if (!left.isEmpty())
+            throw AppError(QStringLiteral("无法替换已存在的文件：%1").arg(QDir::toNativeSeparators(left.first())));
+    }
+
+    // The database first: a master row never points at a missing file.
+    QDir().mkpath(db::dataFolder());
+    schema::createAccountSetDatabase(path);
+    try {
+        Transaction tx(db::ztConn());
+        QSqlQuery q = db::run(
+            db::ztConn(),
+            QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
+                           "zt_dbpwd) values (?,?,?,?,?,?,?)"),
+            {code, storedText(name), 0, 0, storedText(note), fileName, QString(QLatin1String(""))});
+        const qint64 id = db::lastInsertId(q);
+        tx.commit();
+        return id;
+    } catch (...) {
+        removeDatabaseFiles(path);
+        throw;
+    }
+}
+
+bool AccountSetLogic::modify(qint64 id, const QString &name, const QString &note, bool isDefault)
+{
+    if (name.trimmed().isEmpty()) {
+        prompt().information(kZtNameRequiredText);
+        return false;
+    }
+    Transaction tx(db::ztConn());
+    db::execSql(db::ztConn(), QStringLiteral("update jxc_xtzt set zt_name=?,zt_note=?,zt_default=? where id=?"),
+                {storedText(name), storedText(note), isDefault ? 1 : 0, id});
+    if (isDefault)
+        db::execSql(db::ztConn(), QStringLiteral("update jxc_xtzt set zt_default=0 where id<>?"), {id});
+    setDefaultZT();
+    tx.commit();
+    return true;
+}
+
+void AccountSetLogic::setDefaultZT()
+{
+    const QString found =
+        db::getSqlValue(db::ztConn(), QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0 limit 1"));
+    if (!found.isEmpty())
+        return;
+    db::execSql(db::ztConn(), QStringLiteral("update jxc_xtzt set zt_default=1 where zt_sn=?"),
+                {QString::fromLatin1(schema::kBuiltInSetCode)});
+}
+
+bool AccountSetLogic::remove(qint64 id)
+{
+    const std::optional<AccountSet> set = byId(id);
+    if (!set)
+        return false;
+    if (set->isDefault) {
+        prompt().information(kZtDefaultNoDeleteText);
+        return false;
+    }
+    if (set->sn == QLatin1String(schema::kBuiltInSetCode)) {
+        prompt().information(kZtBuiltInNoDeleteText);
+        return false;
+    }
+    if (isInUse(*set)) {
+        prompt().information(kZtInUseNoDeleteText);
+        return false;
+    }
+    if (!prompt().question(kZtDeleteQuestion))
+        return false;
+    {
+        Transaction tx(db::ztConn());
+        db::execSql(db::ztConn(), QStringLiteral("delete from jxc_xtzt where id=?"), {id});
+        setDefaultZT();
+        tx.commit();
+    }
+    // The file name is kept to a plain name under data/; another set never
+    // shares it (each set's file carries its own code).
+    if (!set->dbName.isEmpty() && !set->dbName.contains(QLatin1Char('/')) && !set->dbName.contains(QLatin1Char('\\'))) {
+        const QStringList left = removeDatabaseFiles(dbPath(set->dbName));
+        if (!left.isEmpty())
+            prompt().information(QStringLiteral("帐套已删除，但以下文件无法删除：\r\n\r\n%1")
+                                     .arg(QDir::toNativeSeparators(left.join(QStringLiteral("\r\n")))),
+                                 kTitleSystem, PromptIcon::Warning);
+    }
+    return true;
+}
+
+bool AccountSetLogic::backup(const AccountSet &set, const QString &folder)
+{
+    if (folder.trimmed().isEmpty()) {
+        prompt().information(kBackupPathRequiredText);
+        return false;
+    }
+    const QString target =
+        QDir(folder.trimmed()).absoluteFilePath(backupFileName(set.name, QDateTime::currentDateTime()));
+    try {
+        copyDatabaseFile(dbPath(set.dbName), target);
+    } catch (const std::exception &e) {
+        prompt().information(backupFailedText(errorText(e)), kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
+    prompt().information(kBackupDoneText);
+    return true;
+}
+
+bool AccountSetLogic::canRestore(const AccountSet &set) const
+{
+    if (isInUse(set)) {
+        prompt().information(kZtInUseRestoreText);
+        return false;
+    }
+    return true;
+}
+
+bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
+{
+    if (!canRestore(set))
+        return false;
+    if (file.trimmed().isEmpty()) {
+        prompt().information(kRestorePathRequiredText);
+        return false;
+    }
+    const RestoreOutcome outcome = restoreAccountSetFile(file.trimmed(), dbPath(set.dbName), set.name, db::programFolder());
+    if (!outcome.done) {
+        prompt().information(restoreFailedText(outcome.error), kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
+    prompt().information(kRestoreDoneText);
+    if (!outcome.warning.isEmpty())
+        prompt().information(outcome.warning, kTitleSystem, PromptIcon::Warning);
+    return true;
+}
+
+} // namespace jxc

@@ -1,0 +1,338 @@
+#include "core/restore.h"
+
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/params.h"
+#include "core/upgrade.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace jxc {
+
+namespace {
+
+// How long a restore waits for other connections to finish their writes.
+constexpr int kBusyTimeoutMs = 10000;
+
+class SqliteHandle {
+public:
+    ~SqliteHandle()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+    }
+    sqlite3 **out() { return &m_db; }
+    sqlite3 *get() const { return m_db; }
+    QString error() const
+    {
+        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+[[noreturn]] void refuse(const QString &reason) { throw AppError(reason); }
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *app = dynamic_cast<const AppError *>(&e))
+        return app->text();
+    if (const auto *dbe = dynamic_cast<const DbError *>(&e))
+        return dbe->message();
+    return QString::fromUtf8(e.what());
+}
+
+// First column of every row of a statement as text.
+QStringList columnTexts(sqlite3 *db, const char *sql, const QString &bind = QString())
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (!bind.isNull()) {
+        const QByteArray utf8 = bind.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        out.append(text ? QString::fromUtf8(text) : QString());
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+    return out;
+}
+
+int pageSize(sqlite3 *db)
+{
+    const QStringList v = columnTexts(db, "PRAGMA page_size");
+    return v.isEmpty() ? 0 : v.first().toInt();
+}
+
+void execPlain(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(message);
+        refuse(reason);
+    }
+}
+
+sqlite3 *rawHandle(const QSqlDatabase &database)
+{
+    if (!database.isValid() || !database.isOpen() || !database.driver())
+        refuse(QStringLiteral("数据库未连接"));
+    const QVariant h = database.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        refuse(QStringLiteral("数据库连接不是 SQLite 连接"));
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        refuse(QStringLiteral("数据库未连接"));
+    return handle;
+}
+
+// Copies every page of `source` into the main database of `dest`.
+void backupPages(sqlite3 *dest, sqlite3 *source)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
+    if (!backup)
+        refuse(QString::fromUtf8(sqlite3_errmsg(dest)));
+    int rc = SQLITE_OK;
+    QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        // All pages in one step: the target changes in one write transaction.
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_DONE)
+            break;
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            continue;
+        }
+        break;
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        refuse(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+} // namespace
+
+const QStringList &requiredAccountSetTables()
+{
+    // Tables that every schema version has had; later ones come with the
+    // dated upgrade.
+    static const QStringList tables{
+        QStringLiteral("jxc_xtcs"),     QStringLiteral("jxc_admin"),   QStringLiteral("jxc_role"),
+        QStringLiteral("jxc_company"),  QStringLiteral("jxc_backup"),  QStringLiteral("jxc_goods"),
+        QStringLiteral("jxc_goodsclass"), QStringLiteral("jxc_goodslist"), QStringLiteral("jxc_kcsp"),
+        QStringLiteral("jxc_ckxx"),     QStringLiteral("jxc_ghsxx"),   QStringLiteral("jxc_khxx"),
+        QStringLiteral("jxc_ysyfk"),    QStringLiteral("jxc_ysyfk_dj"), QStringLiteral("jxc_jhd"),
+        QStringLiteral("jxc_jhsp"),     QStringLiteral("jxc_lsxsd"),   QStringLiteral("jxc_lsxssp"),
+        QStringLiteral("jxc_log"),
+    };
+    return tables;
+}
+
+AccountSetFileCheck checkAccountSetFile(const QString &path)
+{
+    AccountSetFileCheck check;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        check.reason = QStringLiteral("文件不存在：%1").arg(QDir::toNativeSeparators(path));
+        return check;
+    }
+    const QString notASet = QStringLiteral("所选文件不是帐套数据库的备份文件：%1").arg(QDir::toNativeSeparators(path));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            check.reason = QStringLiteral("无法读取文件：%1").arg(QDir::toNativeSeparators(path));
+            return check;
+        }
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16)) {
+            check.reason = notASet;
+            return check;
+        }
+    }
+    try {
+        SqliteHandle source;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), source.out(), SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK)
+            refuse(source.error());
+        sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
+        const QStringList integrity = columnTexts(source.get(), "PRAGMA integrity_check");
+        if (integrity.size() != 1 || integrity.first() != QLatin1String("ok")) {
+            check.reason = QStringLiteral("所选文件已损坏，不能用于恢复：%1").arg(QDir::toNativeSeparators(path));
+            return check;
+        }
+        for (const QString &table : requiredAccountSetTables()) {
+            if (columnTexts(source.get(),
+                            "select name from sqlite_master where type='table' and lower(name)=lower(?)", table)
+                    .isEmpty()) {
+                check.reason = notASet;
+                return check;
+            }
+        }
+        if (columnTexts(source.get(), "select name from pragma_table_info('jxc_xtcs') where lower(name)='cs_employdate'")
+                .isEmpty()) {
+            check.reason = notASet;
+            return check;
+        }
+        const QStringList version = columnTexts(source.get(), "select cs_employdate from jxc_xtcs limit 1");
+        check.version = version.isEmpty() ? QString() : version.first();
+    } catch (const std::exception &e) {
+        check.reason = QStringLiteral("所选文件无法作为帐套数据库打开：%1").arg(errorText(e));
+        return check;
+    }
+    check.ok = true;
+    return check;
+}
+
+void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
+{
+    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
+    if (!check.ok)
+        refuse(check.reason);
+    if (Transaction::depth(target) > 0)
+        refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
+    sqlite3 *dest = rawHandle(target);
+
+    SqliteHandle source;
+    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK)
+        refuse(source.error());
+    sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
+
+    // A database in WAL mode takes pages only of its own size: a file of
+    // another page size is first rewritten with the target's.
+    QTemporaryDir work;
+    SqliteHandle resized;
+    sqlite3 *from = source.get();
+    const int targetPageSize = pageSize(dest);
+    if (pageSize(source.get()) != targetPageSize) {
+        if (!work.isValid())
+            refuse(QStringLiteral("无法建立临时文件夹"));
+        const QString copy = work.filePath(QStringLiteral("restore.db"));
+        copyDatabaseFile(sourcePath, copy);
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), resized.out(), SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            refuse(resized.error());
+        execPlain(resized.get(), QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
+        execPlain(resized.get(), "VACUUM");
+        from = resized.get();
+    }
+
+    backupPages(dest, from);
+    // The restored header carries the source's journal mode; the live
+    // database stays in WAL mode.
+    db::run(target, QStringLiteral("PRAGMA journal_mode=WAL"));
+    try {
+        schema::upgradeSchema(target);
+    } catch (const std::exception &e) {
+        throw RestoreUpgradeError(QStringLiteral("数据已恢复，但数据库结构升级失败：%1").arg(errorText(e)));
+    }
+}
+
+QString restoreSafetyFileName(const QString &ztName, const QDateTime &when)
+{
+    return ztName + QStringLiteral("(恢复前)") + when.toString(QStringLiteral("yy_MM_dd_HH_mm_ss"))
+        + QStringLiteral(".DAT");
+}
+
+namespace {
+
+// Check, safety copy of the database at `targetPath`, restore into `target`.
+RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &targetPath, QSqlDatabase target,
+                                     const QString &ztName, const QString &safetyFolder, bool targetExisted)
+{
+    RestoreOutcome outcome;
+    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
+    if (!check.ok) {
+        outcome.error = check.reason;
+        return outcome;
+    }
+    if (QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
+        outcome.error = QStringLiteral("不能用帐套自己的数据库文件恢复该帐套");
+        return outcome;
+    }
+    try {
+        if (targetExisted) {
+            const QString safety = QDir(safetyFolder).absoluteFilePath(
+                restoreSafetyFileName(ztName, QDateTime::currentDateTime()));
+            copyDatabaseFile(targetPath, safety);
+            outcome.safetyCopy = safety;
+        }
+        restoreIntoConnection(sourcePath, target);
+    } catch (const RestoreUpgradeError &e) {
+        outcome.done = true;
+        outcome.warning = e.text();
+        return outcome;
+    } catch (const std::exception &e) {
+        outcome.error = errorText(e);
+        return outcome;
+    }
+    outcome.done = true;
+    return outcome;
+}
+
+} // namespace
+
+RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &safetyFolder)
+{
+    return restoreWithSafetyCopy(sourcePath, db::currentDatabasePath(), db::conn(), ctx().gZtName, safetyFolder,
+                                 true);
+}
+
+RestoreOutcome restoreAccountSetFile(const QString &sourcePath, const QString &targetPath, const QString &ztName,
+                                     const QString &safetyFolder)
+{
+    const QString name = QStringLiteral("jxc_restore_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    RestoreOutcome outcome;
+    // Refuse a bad file before a missing target would be created for it.
+    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
+    if (!check.ok) {
+        outcome.error = check.reason;
+        return outcome;
+    }
+    const bool existed = QFileInfo::exists(targetPath);
+    try {
+        QSqlDatabase target = db::openConnection(name, targetPath, true);
+        outcome = restoreWithSafetyCopy(sourcePath, targetPath, target, ztName, safetyFolder, existed);
+    } catch (const std::exception &e) {
+        outcome.done = false;
+        outcome.error = errorText(e);
+    }
+    db::closeConnection(name);
+    if (!outcome.done && !existed) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(targetPath + QLatin1String(suffix));
+    }
+    return outcome;
+}
+
+bool reloadLoginValues()
+{
+    LoginContext &c = ctx();
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select a_sn,r_sn from jxc_admin where a_name=? order by id limit 1"), {c.gAdminName.trimmed()});
+    if (rows.isEmpty())
+        return false;
+    c.gAdminSn = db::valueText(rows.first().value(QStringLiteral("a_sn")));
+    c.gRoleSn = db::valueText(rows.first().value(QStringLiteral("r_sn")));
+    loadParameters();
+    return true;
+}
+
+} // namespace jxc

@@ -1,0 +1,77 @@
+// Restoring an account-set database from a backup file.
+//
+// A restore never copies a file over a database that may be open: the chosen
+// file is checked (an SQLite database that opens, passes integrity_check and
+// holds the account-set tables), the database as it was is kept as a safety
+// copy, and the chosen file's content is written into the database through
+// SQLite's online backup, page by page inside one write transaction of the
+// target connection. Other connections (WAL mode) see either the old or the
+// restored database, never a mixture. The dated upgrade then brings an older
+// schema up to date.
+#pragma once
+
+#include "core/db.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace jxc {
+
+inline const QString kRestoreDoneText = QStringLiteral("恢复完成！");
+
+// The tables that an account-set database of every schema version holds; a
+// file without them is not accepted.
+const QStringList &requiredAccountSetTables();
+
+struct AccountSetFileCheck {
+    bool ok = false;
+    QString reason;   // why the file is refused (shown to the operator)
+    QString version;  // cs_employdate of the file (its schema version)
+};
+// Checks a candidate file without changing it.
+AccountSetFileCheck checkAccountSetFile(const QString &path);
+
+// Writes the content of the database file `sourcePath` into the database open
+// on `target` (online backup into the connection's own handle), then runs the
+// dated upgrade on it. The target must not be inside a transaction. The
+// source is checked first. Throws AppError with the reason when the data
+// could not be written (the target is then unchanged), or RestoreUpgradeError
+// when the data was written but a step of the upgrade failed (the steps
+// before it stay done; the upgrade runs again at the next login).
+void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target);
+
+class RestoreUpgradeError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The name of the safety copy kept before a restore: the account set's name,
+// "(恢复前)", the time as yy_MM_dd_hh_mm_ss and ".DAT".
+QString restoreSafetyFileName(const QString &ztName, const QDateTime &when);
+
+struct RestoreOutcome {
+    bool done = false;
+    QString error;        // the reason when not done
+    QString warning;      // done, but the upgrade stopped: its reason
+    QString safetyCopy;   // where the database as it was is kept ('' when there was none)
+};
+
+// Restores the database of the account set in use (the account-set
+// connection) from `sourcePath`: check, safety copy into `safetyFolder`,
+// restore, upgrade. Nothing is shown; the caller reports the outcome.
+RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &safetyFolder);
+
+// Restores the database file of an account set that is not in use, through a
+// connection of its own; a missing database file is created.
+RestoreOutcome restoreAccountSetFile(const QString &sourcePath, const QString &targetPath, const QString &ztName,
+                                     const QString &safetyFolder);
+
+// After the database in use was replaced: the logged-in operator is looked up
+// again by name (code and role as the restored rows hold them) and the
+// parameters are loaded again. False when the operator is not in the
+// restored data: a new login is needed.
+bool reloadLoginValues();
+
+} // namespace jxc

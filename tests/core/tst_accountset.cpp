@@ -1,0 +1,287 @@
+// Account sets: a new set is a complete database built from the schema with
+// its seed rows and its built-in operator logs in; its file exists before its
+// row; the connection in use stays where it is; deletes refuse the default,
+// built-in and current sets and take the -wal/-shm files along; the default
+// flag; backup and restore of a set that is not in use.
+#include "testregistry.h"
+
+#include "fixture.h"
+
+#include "core/accountset.h"
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/password.h"
+#include "core/prompt.h"
+#include "core/restore.h"
+#include "core/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace jxc;
+
+namespace {
+
+QString zt(const QString &sql, const QVariantList &binds = {}) { return db::getSqlValue(db::ztConn(), sql, binds); }
+
+// Row counts of every table of a database, by table.
+QMap<QString, int> rowCounts(QSqlDatabase database)
+{
+    QMap<QString, int> counts;
+    for (const QString &table : schema::allTableNames())
+        counts[table] = db::getSqlValue(database, QString("select count(*) from %1").arg(table)).toInt();
+    return counts;
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class TestAccountSet : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<AccountSetLogic> m_logic;
+
+    qint64 addSet(const QString &name)
+    {
+        const qint64 id = m_logic->add(name, "备注");
+        if (id == 0)
+            qWarning("set not added: %s", qPrintable(m_prompter->lastText()));
+        return id;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        ctx().gAdminName = "admin";
+        ctx().gZtName = "默认帐套";
+        ctx().gZtDbName = schema::kBuiltInSetDbName;
+        m_logic = std::make_unique<AccountSetLogic>();
+        m_logic->open();
+    }
+    void cleanup()
+    {
+        m_logic.reset();
+        m_prompter.reset();
+        m_set.reset();
+        ctx().reset();
+    }
+
+    void newSetIsACompleteDatabaseThatLogsIn()
+    {
+        const qint64 id = addSet("分公司(2024)");
+        QVERIFY(id > 0);
+        const std::optional<AccountSet> set = m_logic->byId(id);
+        QVERIFY(set);
+        QCOMPARE(set->sn, QString("100002"));
+        QCOMPARE(set->dbName, QString("jxc_100002.db"));
+        QCOMPARE(set->name, QString("分公司（2024）"));  // stored SQL-safe
+        QVERIFY(!set->isDefault);
+        QVERIFY(!set->forbidden);
+        QCOMPARE(zt("select zt_dbpwd from jxc_xtzt where id=?", {id}), QString(""));
+
+        // The connection in use is still on the set in use.
+        QCOMPARE(db::currentDatabasePath(), m_set->dbPath());
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
+
+        const QString path = AccountSetLogic::dbPath(set->dbName);
+        QVERIFY(QFileInfo(path).isFile());
+        QSqlDatabase created = db::openConnection("created", path, false);
+        // Every table with exactly the seed rows of a fresh account set.
+        QCOMPARE(rowCounts(created), rowCounts(db::conn()));
+        for (const QString &table : schema::allTableNames())
+            QVERIFY2(db::tableExists(created, table), qPrintable(table));
+        QVERIFY(db::getSqlValue(created, "select count(*) from jxc_goods").toInt() > 0);
+        // The built-in operator logs in with an empty password.
+        const std::optional<OperatorLogin> login = checkOperatorPassword("admin", "", created);
+        QVERIFY(login);
+        QCOMPARE(login->sn, QString("100001"));
+        QVERIFY(!checkOperatorPassword("admin", "wrong", created));
+        created = QSqlDatabase();
+        db::closeConnection("created");
+
+        // The next set takes the next code.
+        const qint64 second = addSet("第三个");
+        QCOMPARE(m_logic->byId(second)->dbName, QString("jxc_100003.db"));
+    }
+
+    void refusesAnEmptyName()
+    {
+        QCOMPARE(m_logic->add("   ", "x"), qint64(0));
+        QCOMPARE(m_prompter->lastText(), kZtNameRequiredText);
+        QCOMPARE(zt("select count(*) from jxc_xtzt"), QString("1"));
+        QVERIFY(!QFileInfo::exists(AccountSetLogic::dbPath("jxc_100002.db")));
+    }
+
+    void databaseFirstThenRow()
+    {
+        // A leftover file that no set refers to is replaced by a new database.
+        touch(AccountSetLogic::dbPath("jxc_100002.db"));
+        touch(AccountSetLogic::dbPath("jxc_100002.db-wal"));
+        const qint64 id = addSet("新帐套");
+        QVERIFY(id > 0);
+        QSqlDatabase created = db::openConnection("created", AccountSetLogic::dbPath("jxc_100002.db"), false);
+        QCOMPARE(db::getSqlValue(created, "PRAGMA integrity_check"), QString("ok"));
+        created = QSqlDatabase();
+        db::closeConnection("created");
+
+        // When the database cannot be built, no row is written.
+        QVERIFY(QDir().mkpath(AccountSetLogic::dbPath("jxc_100003.db")));  // a folder in its way
+        QVERIFY_THROWS_EXCEPTION(AppError, m_logic->add("建不成", ""));
+        QCOMPARE(zt("select count(*) from jxc_xtzt where zt_sn='100003'"), QString("0"));
+    }
+
+    void deleteRefusals_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("built-in set") << "builtin" << kZtDefaultNoDeleteText;
+        QTest::newRow("built-in set, not default") << "builtin-nodefault" << kZtBuiltInNoDeleteText;
+        QTest::newRow("default set") << "default" << kZtDefaultNoDeleteText;
+        QTest::newRow("set in use") << "inuse" << kZtInUseNoDeleteText;
+    }
+    void deleteRefusals()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, text);
+        const qint64 added = addSet("另一个");
+        const AccountSet set = *m_logic->byId(added);
+        qint64 id = added;
+        if (which.startsWith("builtin"))
+            id = zt("select id from jxc_xtzt where zt_sn='100001'").toLongLong();
+        if (which == "builtin-nodefault")
+            QVERIFY(m_logic->modify(added, set.name, set.note, true));
+        if (which == "default")
+            QVERIFY(m_logic->modify(added, set.name, set.note, true));
+        if (which == "inuse") {
+            // Logged into the new set.
+            db::connectDatabase(set.dbName);
+            ctx().gZtDbName = set.dbName;
+        }
+        m_prompter->clear();
+        QVERIFY(!m_logic->remove(id));
+        QCOMPARE(m_prompter->texts(), QStringList{text});  // refused before the question
+        QCOMPARE(zt("select count(*) from jxc_xtzt"), QString("2"));
+        QVERIFY(QFileInfo::exists(AccountSetLogic::dbPath(set.dbName)));
+    }
+
+    void deleteTakesTheDatabaseFiles()
+    {
+        const qint64 id = addSet("将删除");
+        const QString path = AccountSetLogic::dbPath(m_logic->byId(id)->dbName);
+        // Another program has the set open: its -wal and -shm lie beside it.
+        QSqlDatabase other = db::openConnection("other", path, false);
+        db::execSql(other, "insert into jxc_log (log_note) values ('x')");
+        QVERIFY(QFileInfo::exists(path + "-wal"));
+        QVERIFY(QFileInfo::exists(path + "-shm"));
+        other = QSqlDatabase();
+        db::closeConnection("other");
+        // The last connection to close removes them; put them back as a
+        // program that ended abruptly leaves them.
+        touch(path + "-wal");
+        touch(path + "-shm");
+
+        // "No" keeps everything.
+        m_prompter->answer(PromptAnswer::No);
+        QVERIFY(!m_logic->remove(id));
+        QCOMPARE(m_prompter->lastText(), kZtDeleteQuestion);
+        QVERIFY(QFileInfo::exists(path));
+
+        QVERIFY(m_logic->remove(id));
+        QCOMPARE(zt("select count(*) from jxc_xtzt where id=?", {id}), QString("0"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QVERIFY2(!QFileInfo::exists(path + suffix), suffix);
+        QVERIFY(QFileInfo::exists(m_set->dbPath()));
+    }
+
+    void oneDefaultSet()
+    {
+        const qint64 a = addSet("甲");
+        const qint64 b = addSet("乙");
+        QVERIFY(m_logic->modify(a, "甲", "", true));
+        QCOMPARE(zt("select group_concat(zt_sn) from jxc_xtzt where zt_default<>0"), QString("100002"));
+        QVERIFY(m_logic->modify(b, "乙", "", true));
+        QCOMPARE(zt("select group_concat(zt_sn) from jxc_xtzt where zt_default<>0"), QString("100003"));
+        // Unchecking the only default makes the built-in set the default again.
+        QVERIFY(m_logic->modify(b, "乙", "", false));
+        QCOMPARE(zt("select group_concat(zt_sn) from jxc_xtzt where zt_default<>0"), QString("100001"));
+        // An empty name is refused and changes nothing.
+        QVERIFY(!m_logic->modify(a, " ", "", true));
+        QCOMPARE(zt("select zt_name from jxc_xtzt where id=?", {a}), QString("甲"));
+    }
+
+    void backupAndRestoreOfASetNotInUse()
+    {
+        const AccountSet set = *m_logic->byId(addSet("门店"));
+        const QString path = AccountSetLogic::dbPath(set.dbName);
+        auto note = [&] {
+            QSqlDatabase d = db::openConnection("set", path, false);
+            const QString v = db::getSqlValue(d, "select group_concat(log_note) from jxc_log");
+            d = QSqlDatabase();
+            db::closeConnection("set");
+            return v;
+        };
+        auto write = [&](const QString &text) {
+            QSqlDatabase d = db::openConnection("set", path, false);
+            db::execSql(d, "delete from jxc_log");
+            db::execSql(d, "insert into jxc_log (log_note) values (?)", {text});
+            d = QSqlDatabase();
+            db::closeConnection("set");
+        };
+        write("备份时");
+
+        QTemporaryDir folder;
+        QVERIFY(m_logic->backup(set, folder.path() + "/"));
+        QCOMPARE(m_prompter->lastText(), kBackupDoneText);
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(isBackupFileName(files.first()));
+        QVERIFY(files.first().startsWith("门店"));
+
+        write("备份后");
+        QVERIFY(m_logic->restore(set, folder.filePath(files.first())));
+        QCOMPARE(m_prompter->lastText(), kRestoreDoneText);
+        QCOMPARE(note(), QString("备份时"));
+        QCOMPARE(QDir(db::programFolder()).entryList({"门店(恢复前)*.DAT"}, QDir::Files).size(), 1);
+
+        // A foreign file is refused and the set keeps its data.
+        const QString foreign = folder.filePath("foreign.DAT");
+        touch(foreign);
+        QVERIFY(!m_logic->restore(set, foreign));
+        QVERIFY(m_prompter->lastText().startsWith("恢复失败："));
+        QCOMPARE(note(), QString("备份时"));
+
+        // An empty path, and the set in use, are refused.
+        QVERIFY(!m_logic->restore(set, " "));
+        QCOMPARE(m_prompter->lastText(), kRestorePathRequiredText);
+        const AccountSet builtIn = *m_logic->byId(zt("select id from jxc_xtzt where zt_sn='100001'").toLongLong());
+        QVERIFY(!m_logic->restore(builtIn, folder.filePath(files.first())));
+        QCOMPARE(m_prompter->lastText(), kZtInUseRestoreText);
+    }
+
+    void backupIntoAFolderThatIsNotThereIsReported()
+    {
+        const AccountSet set = *m_logic->byId(addSet("门店"));
+        QVERIFY(!m_logic->backup(set, m_set->folder() + "/nowhere"));
+        QVERIFY(m_prompter->lastText().startsWith(backupFailedText(QString()).left(6)));
+        QVERIFY(!m_logic->backup(set, ""));
+        QCOMPARE(m_prompter->lastText(), kBackupPathRequiredText);
+    }
+};
+
+JXC_TEST_CLASS(TestAccountSet)
+#include "tst_accountset.moc"

@@ -1,0 +1,232 @@
+// Restoring the database in use from a backup: the data comes back through
+// the live connection while another connection holds the database open in
+// WAL mode; foreign, damaged and empty files are refused and leave the
+// database alone; an older schema is upgraded; the login values follow the
+// restored rows.
+#include "testregistry.h"
+
+#include "fixture.h"
+
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/restore.h"
+#include "core/upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace jxc;
+
+namespace {
+
+QString marker(QSqlDatabase database = db::conn())
+{
+    return db::getSqlValue(database, "select group_concat(log_note,'|') from (select log_note from jxc_log "
+                                     "where a_name='marker' order by id)");
+}
+
+void addMarker(const QString &note, QSqlDatabase database = db::conn())
+{
+    db::execSql(database, "insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker',?)", {note});
+}
+
+// Runs plain SQL on a file through a connection of its own.
+void onFile(const QString &path, const QStringList &statements)
+{
+    sqlite3 *handle = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    for (const QString &sql : statements) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK)
+            qWarning("%s: %s", qPrintable(sql), error);
+        sqlite3_free(error);
+    }
+    sqlite3_close(handle);
+}
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files);
+}
+
+} // namespace
+
+class TestRestore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    QString m_backup;  // a backup holding the marker "backed up"
+
+private Q_SLOTS:
+    void init()
+    {
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>();
+        ctx().gAdminName = "admin";
+        ctx().gZtName = "测试帐套";
+        addMarker("backed up");
+        m_backup = m_set->folder() + "/backup.DAT";
+        copyDatabaseFile(m_set->dbPath(), m_backup);
+        addMarker("after the backup");
+    }
+    void cleanup()
+    {
+        db::closeConnection("other");
+        m_set.reset();
+        ctx().reset();
+    }
+
+    void restoresWhileAnotherConnectionHoldsTheDatabase()
+    {
+        // Another program on this machine has the set open in WAL mode, with
+        // its own writes still in the write-ahead log.
+        QSqlDatabase other = db::openConnection("other", m_set->dbPath(), false);
+        addMarker("written by the other", other);
+        QVERIFY(QFileInfo(m_set->dbPath() + "-wal").size() > 0);
+        QCOMPARE(marker(), QString("backed up|after the backup|written by the other"));
+
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+
+        // Both connections see the restored data, and the file is sound.
+        QCOMPARE(marker(), QString("backed up"));
+        QCOMPARE(marker(other), QString("backed up"));
+        QCOMPARE(db::getSqlValue("PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(db::getSqlValue("PRAGMA journal_mode"), QString("wal"));
+        // Both go on writing to it.
+        addMarker("after the restore", other);
+        addMarker("and here");
+        QCOMPARE(marker(), QString("backed up|after the restore|and here"));
+
+        // The data as it was before is kept beside the program.
+        QVERIFY(QFileInfo(outcome.safetyCopy).isFile());
+        QVERIFY(QFileInfo(outcome.safetyCopy).fileName().startsWith("测试帐套(恢复前)"));
+        QSqlDatabase kept = db::openConnection("kept", outcome.safetyCopy, false);
+        QCOMPARE(marker(kept), QString("backed up|after the backup|written by the other"));
+        kept = QSqlDatabase();
+        db::closeConnection("kept");
+    }
+
+    void refusesFilesThatAreNoAccountSet_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("text file") << "text";
+        QTest::newRow("database of another program") << "foreign";
+        QTest::newRow("damaged backup") << "damaged";
+        QTest::newRow("truncated backup") << "truncated";
+    }
+    void refusesFilesThatAreNoAccountSet()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_set->folder() + "/candidate.DAT";
+        if (kind == "empty") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == "text") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("这不是数据库\r\n");
+        } else if (kind == "foreign") {
+            sqlite3 *h = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &h);
+            sqlite3_exec(h, "create table notes (id integer primary key, body text); insert into notes values (1,'x')",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        } else if (kind == "damaged" || kind == "truncated") {
+            QVERIFY(QFile::copy(m_backup, path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            if (kind == "truncated") {
+                QVERIFY(f.resize(size / 2 + 100));
+            } else {
+                // Scribble over pages in the middle of the file.
+                f.seek(4096 * 3);
+                f.write(QByteArray(4096 * 4, char(0x5a)));
+            }
+        }
+        const QString before = marker();
+        const RestoreOutcome outcome = restoreCurrentDatabase(path, m_set->folder());
+        QVERIFY(!outcome.done);
+        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(outcome.safetyCopy.isEmpty());
+        QCOMPARE(marker(), before);
+        QVERIFY(filesIn(m_set->folder(), "*(恢复前)*").isEmpty());
+    }
+
+    void upgradesAnOlderBackup()
+    {
+        // A backup of an older version: no settlement table yet, an old
+        // schema version.
+        onFile(m_backup, {"drop table jxc_nj", "update jxc_xtcs set cs_employdate='2016-01-01'"});
+        const AccountSetFileCheck check = checkAccountSetFile(m_backup);
+        QVERIFY2(check.ok, qPrintable(check.reason));
+        QCOMPARE(check.version, QString("2016-01-01"));
+
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QVERIFY(db::tableExists(db::conn(), "jxc_nj"));
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString(schema::kSchemaVersion));
+        QCOMPARE(marker(), QString("backed up"));
+    }
+
+    void anUpgradeThatStopsIsReportedWithTheDataRestored()
+    {
+        onFile(m_backup, {"drop table jxc_nj", "update jxc_xtcs set cs_employdate='2016-01-01'"});
+        schema::setFailingStepForTest("2016-09-02");
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        schema::setFailingStepForTest(QString());
+        QVERIFY(outcome.done);
+        QVERIFY(outcome.warning.startsWith("数据已恢复，但数据库结构升级失败"));
+        QCOMPARE(marker(), QString("backed up"));
+        // The steps before the failed one are kept; the rest runs next time.
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString("2016-08-08"));
+        schema::upgradeSchema(db::conn());
+        QVERIFY(db::tableExists(db::conn(), "jxc_nj"));
+    }
+
+    void takesABackupOfAnotherPageSize()
+    {
+        onFile(m_backup, {"PRAGMA page_size=1024", "VACUUM"});
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(marker(), QString("backed up"));
+        QCOMPARE(db::getSqlValue("PRAGMA integrity_check"), QString("ok"));
+    }
+
+    void refusesTheDatabaseItself()
+    {
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_set->dbPath(), m_set->folder());
+        QVERIFY(!outcome.done);
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+    }
+
+    void loginValuesFollowTheRestoredRows()
+    {
+        // In the backup the operator has another role and the amounts three
+        // decimals.
+        onFile(m_backup, {"update jxc_admin set r_sn='100009' where a_name='admin'", "update jxc_xtcs set cs_xsws=3"});
+        ctx().gRoleSn = "100001";
+        ctx().setXsws(2);
+        QVERIFY(restoreCurrentDatabase(m_backup, m_set->folder()).done);
+        QVERIFY(reloadLoginValues());
+        QCOMPARE(ctx().gRoleSn, QString("100009"));
+        QCOMPARE(ctx().xsws(), 3);
+
+        // An operator missing from the restored rows must log in again.
+        ctx().gAdminName = "张三";
+        QVERIFY(!reloadLoginValues());
+    }
+};
+
+JXC_TEST_CLASS(TestRestore)
+#include "tst_restore.moc"
