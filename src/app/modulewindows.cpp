@@ -3,6 +3,7 @@
 
 #include "admin/admin.h"
 #include "admin/backupwin.h"
+#include "admin/bbsj.h"
 #include "admin/help.h"
 #include "admin/notepad.h"
 #include "admin/sjjs.h"
@@ -106,6 +107,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Nzjs"), [] { return new admin::TF_Nzjs; });
     registry.add(QStringLiteral("TF_Bqjl"), [] { return new admin::TF_Bqjl; });
     registry.add(QStringLiteral("TF_Rjbz"), [] { return new admin::TF_Rjbz; });
+    registry.add(QStringLiteral("TF_Bbsj"), [] { return new admin::TF_Bbsj; });
     registry.add(QStringLiteral("TF_Ckgl"), [] { return new masterdata::TF_Ckgl; });
     registry.add(QStringLiteral("TF_User"), [] { return new masterdata::TF_User; });
     registry.add(QStringLiteral("TF_Dept"), [] { return new masterdata::TF_Dept; });

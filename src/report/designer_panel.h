@@ -1,0 +1,68 @@
+// The designer's side panels: the property panel of the selection (object,
+// band or, with nothing selected, the report and its page) and the field
+// list (datasets with their fields, variables, system values).
+#pragma once
+
+#include "report/designer.h"
+
+#include <QTreeWidget>
+#include <QWidget>
+
+class QFormLayout;
+class QPlainTextEdit;
+class QScrollArea;
+
+namespace jxc::report {
+
+class DesignPropertyPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesignPropertyPanel(ReportDesigner *designer, QWidget *parent = nullptr);
+
+    // Shows the properties of the current selection.
+    void rebuild();
+    // After a change of the template: rebuilds, unless the change came from
+    // the panel itself (so that typing keeps its place).
+    void refresh();
+    // Focuses the text editor of a text or barcode object.
+    void focusTextEditor();
+    // Inserts at the text editor's cursor; false when no text editor is shown.
+    bool insertIntoText(const QString &text);
+
+private:
+    QWidget *buildReport();
+    QWidget *buildBand(int band);
+    QWidget *buildObject(const DesignItem &item);
+    void addGeometryRows(QFormLayout *form, const DesignItem &item);
+    void addFontRows(QFormLayout *form, const ReportFont &font, const QString &prefix,
+                     const std::function<ReportFont &(ReportObject &)> &fontOf);
+    void commitObject(const QString &undoText, const QString &key, const std::function<void(ReportObject &)> &change);
+    void commitBand(const QString &undoText, const QString &key, const std::function<void(ReportBand &)> &change);
+    void commitReport(const QString &undoText, const QString &key, const std::function<void(Report &)> &change);
+
+    ReportDesigner *m_designer;
+    QScrollArea *m_scroll = nullptr;
+    QPlainTextEdit *m_textEditor = nullptr;
+    DesignItem m_item;
+    bool m_editing = false;
+};
+
+// The field list. Double click inserts the item's expression; items can be
+// dragged onto a band.
+class DesignFieldTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit DesignFieldTree(ReportDesigner *designer, QWidget *parent = nullptr);
+    void rebuild();
+    // The expression an item inserts ('' for group items).
+    static QString expressionOf(const QTreeWidgetItem *item);
+
+protected:
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
+    QStringList mimeTypes() const override;
+
+private:
+    ReportDesigner *m_designer;
+};
+
+} // namespace jxc::report
