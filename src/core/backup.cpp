@@ -1,4 +1,5 @@
 #include "core/backup.h"
+#include "core/sqlitehandle.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -24,25 +25,6 @@ namespace {
 // How long the copy waits for a locked source before it gives up.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kLogNoteLength = 200;
-
-// One raw SQLite handle, closed on every path.
-class SqliteHandle {
-public:
-    ~SqliteHandle()
-    {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-    }
-    sqlite3 **out() { return &m_db; }
-    sqlite3 *get() const { return m_db; }
-    QString error() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 [[noreturn]] void failCopy(const QString &reason) { throw AppError(reason); }
 

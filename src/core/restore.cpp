@@ -1,4 +1,5 @@
 #include "core/restore.h"
+#include "core/sqlitehandle.h"
 
 #include "core/backup.h"
 #include "core/context.h"
@@ -23,24 +24,6 @@ namespace {
 
 // How long a restore waits for other connections to finish their writes.
 constexpr int kBusyTimeoutMs = 10000;
-
-class SqliteHandle {
-public:
-    ~SqliteHandle()
-    {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-    }
-    sqlite3 **out() { return &m_db; }
-    sqlite3 *get() const { return m_db; }
-    QString error() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 [[noreturn]] void refuse(const QString &reason) { throw AppError(reason); }
 
