@@ -19,6 +19,8 @@
 #include "ui/qtprompter.h"
 
 #include <QScreen>
+#include <QTimer>
+#include <climits>
 
 int main(int argc, char **argv)
 {
