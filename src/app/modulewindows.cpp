@@ -17,6 +17,7 @@
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
+#include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
 
 namespace jxc {
@@ -112,6 +113,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Dept"), [] { return new masterdata::TF_Dept; });
     registry.add(QStringLiteral("TF_Ghsgl"), [] { return new masterdata::TF_Ghsgl; });
     registry.add(QStringLiteral("TF_Khgl"), [] { return new masterdata::TF_Khgl; });
+    registry.add(QStringLiteral("TF_Spxxgl"), [] { return new masterdata::TF_Spxxgl; });
 }
 
 } // namespace jxc

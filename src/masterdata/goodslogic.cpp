@@ -1,0 +1,469 @@
+#include "masterdata/goodslogic.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledgerbook.h"
+#include "core/lookups.h"
+#include "core/prompt.h"
+#include "core/searchcode.h"
+#include "masterdata/handback.h"
+#include "masterdata/picture.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSqlQuery>
+#include <iterator>
+#include <optional>
+
+namespace jxc::masterdata {
+
+namespace {
+
+const int kCodeLength = 32;  // g_sn and g_jm hold 32 characters
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// An empty text stored as '' rather than NULL, as the ledger's readers compare it.
+QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
+double money(double v) { return roundToDecimals(v, ctx().xsws()); }
+double quantity(double v) { return roundToDecimals(v, ctx().cbjs()); }
+
+void refuse(const QString &text) { prompt().information(text); }
+
+// "该商品已发生过业务，单据号：<number> 不能删除！"
+QString usedText(const QString &djh)
+{
+    return QStringLiteral("该商品已发生过业务，单据号：%1 不能删除！").arg(djh);
+}
+
+// A line table of a document, plan or processing order and its goods column.
+struct DocumentColumn {
+    const char *table;
+    const char *column;
+};
+
+// Purchase receipts and sales first (the lines most items have), then
+// every other document, plan and processing table; audited or not.
+const DocumentColumn kDocumentColumns[] = {
+    {"jxc_jhsp", "g_sn"},     {"jxc_lsxssp", "g_sn"},  {"jxc_thsp", "g_sn"},       {"jxc_xsthsp", "g_sn"},
+    {"jxc_scrksp", "g_sn"},   {"jxc_bmlysp", "g_sn"},  {"jxc_kcpdsp", "g_sn"},     {"jxc_dbsp", "g_sn"},
+    {"jxc_bssp", "g_sn"},     {"jxc_bysp", "g_sn"},    {"jxc_planlb", "g_sn"},     {"jxc_planpl", "g_sn"},
+    {"jxc_planpl", "pl_gsn"}, {"jxc_scjgdlb", "g_sn"}, {"jxc_scjgdpl", "g_sn"},    {"jxc_scjgdpl", "pl_gsn"},
+};
+
+// The first value of a select, or nullopt when it yields no row.
+std::optional<QString> firstRow(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = db::run(sql, binds);
+    if (!q.next())
+        return std::nullopt;
+    return db::fieldText(q, 0);
+}
+
+bool nameTaken(const QString &name, qint64 exceptId)
+{
+    return firstRow(QStringLiteral("select id from jxc_goods where g_name=? and id<>? limit 1"), {name, exceptId})
+        .has_value();
+}
+
+} // namespace
+
+QStringList goodsCommissionKindTexts()
+{
+    return {QStringLiteral("不提成"), QStringLiteral("按件数提成"), QStringLiteral("按金额比例提成"),
+            QStringLiteral("按毛利提成")};
+}
+
+QString provisionalMaterialKey() { return QStringLiteral("-1") + ctx().gAdminName; }
+
+// --- values ----------------------------------------------------------------------------------
+
+QString GoodsLogic::codeFromName(const QString &name) { return getPyjm(name.trimmed()).left(kCodeLength); }
+
+QString GoodsLogic::searchCodeOf(const QString &name) { return getPyjm(name.trimmed()).left(kCodeLength); }
+
+double GoodsLogic::storedAverage(double average, double purchasePrice)
+{
+    return average != 0 ? money(average) : money(purchasePrice);
+}
+
+double GoodsLogic::storedPurchasePrice(double purchasePrice, double average)
+{
+    return money(purchasePrice == 0 && average != 0 ? average : purchasePrice);
+}
+
+QVariantMap GoodsLogic::goodsRow(qint64 id)
+{
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select a.*,b.gc_name from jxc_goods a left join jxc_goodsclass b on a.gc_sn=b.gc_sn "
+                       "where a.id=? limit 1"),
+        {id});
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}
+
+QVariantMap GoodsLogic::goodsRowOfCode(const QString &code)
+{
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select a.*,b.gc_name from jxc_goods a left join jxc_goodsclass b on a.gc_sn=b.gc_sn "
+                       "where a.g_sn=? order by a.id limit 1"),
+        {code});
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}
+
+bool GoodsLogic::isCodeTaken(const QString &code, qint64 exceptId)
+{
+    return firstRow(QStringLiteral("select id from jxc_goods where g_sn=? and id<>? limit 1"), {code, exceptId})
+        .has_value();
+}
+
+QString GoodsLogic::checkCommonFields(const GoodsInput &in)
+{
+    if (in.name.trimmed().isEmpty())
+        return kGoodsNameRequiredText;
+    if (in.unit == kNewUnitItem)
+        return kGoodsUnitWrongText;
+    if (in.shelf.trimmed() == kGoodsNewShelfItem)
+        return kGoodsShelfWrongText;
+    if (in.colour.trimmed() == kGoodsNewColourItem)
+        return kGoodsColourWrongText;
+    return {};
+}
+
+// --- new item ----------------------------------------------------------------------------------
+
+QString GoodsLogic::saveNew(const GoodsInput &in, const PictureChoice &picture) const
+{
+    const QString code = in.code.trimmed();
+    const QString name = in.name.trimmed();
+    QString refusal;
+    if (in.className.isEmpty() || in.classSn.isEmpty())
+        refusal = kGoodsClassRequiredText;
+    else if (code.isEmpty())
+        refusal = kGoodsCodeRequiredText;
+    else
+        refusal = checkCommonFields(in);
+    if (refusal.isEmpty() && isCodeTaken(code))
+        refusal = kGoodsCodeExistsText;
+    if (refusal.isEmpty() && !picture.source.isEmpty() && !pictures::canStore(picture.source))
+        refusal = kGoodsPictureUnreadableText;
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return {};
+    }
+    if (in.warnSameName && nameTaken(name, 0) && !prompt().question(kGoodsSameNameAddQuestion))
+        return {};
+
+    const double price = storedPurchasePrice(in.purchasePrice, in.averageCost);
+    const double average = storedAverage(in.averageCost, price);
+    const double stock = quantity(in.openingStock);
+    const QString provisional = provisionalMaterialKey();
+    {
+        Transaction tx;
+        // The code is decided here, inside the write: another operator's
+        // save of the same code between the check above and now loses.
+        if (isCodeTaken(code)) {
+            tx.rollback();
+            refuse(kGoodsCodeExistsText);
+            return {};
+        }
+        const int kind = qBound(0, in.commissionKind, 3);
+        db::execSql(
+            QStringLiteral(
+                "insert into jxc_goods (g_sn,g_name,g_jm,gc_cid,gc_sn,gg_name,dw_name,color_name,hj_name,g_sccs,"
+                "g_bz,g_sptm,g_jj,g_scjj,g_cbj,g_pjjj,g_hyj,g_kc,g_zdkc,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tsjf,"
+                "g_tclb,g_tc,g_tssp,g_iszp,ghs_sn,g_jy,g_cgpl,g_xspl,g_jgpl,g_plpl,g_tjsp,g_dzll,g_clxs,g_tjqx,"
+                "g_dxdz,g_tj,g_tym,g_tcje,g_yjlx) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                "?,?,?,0,0,0,0,0,0,1,0,0,0,0,NULL,NULL,NULL)"),
+            {code, name, searchCodeOf(name), in.classCid, in.classSn, in.spec.trimmed(), in.unit, in.colour,
+             in.shelf, in.origin.trimmed(), in.remark.trimmed(), in.barcode.trimmed(), price, price, price, average,
+             money(in.totalCost), stock, in.minStock, money(in.salePrice), money(in.levelPrices[0]),
+             money(in.levelPrices[1]), money(in.levelPrices[2]), money(in.levelPrices[3]),
+             money(in.levelPrices[4]), money(in.pieceRate), kind,
+             kind == 0 ? 0.0 : roundToDecimals(in.commission, 2), in.composite ? 1 : 0, in.gift ? 1 : 0,
+             getDefaultGhsSn()});
+        if (in.composite)
+            db::execSql(QStringLiteral("update jxc_plxx set g_sn=? where g_sn=? and a_name=?"),
+                        {code, provisional, ctx().gAdminName});
+        else
+            db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=? and a_name=?"),
+                        {provisional, ctx().gAdminName});
+        LedgerBook book;
+        OpeningStock opening;
+        opening.gSn = code;
+        opening.ckSn = in.openingWarehouse;
+        opening.quantity = stock;
+        opening.note = in.remark.trimmed();
+        postOpeningStock(book, opening);
+        book.finish();
+        tx.commit();
+    }
+    if (!picture.source.isEmpty()) {
+        pictures::storeGoodsPicture(picture.source, code);
+        if (picture.dropSource)
+            QFile::remove(picture.source);
+    }
+    return code;
+}
+
+// --- modify ---------------------------------------------------------------------------------------
+
+bool GoodsLogic::saveModify(qint64 id, const GoodsInput &in, const PictureChoice &picture) const
+{
+    const QString code = in.code.trimmed();
+    const QString name = in.name.trimmed();
+    QString refusal;
+    if (code.isEmpty())
+        refusal = kGoodsCodeRequiredText;
+    else if (in.className.isEmpty() || in.classSn.isEmpty())
+        refusal = kGoodsClassRequiredText;
+    else
+        refusal = checkCommonFields(in);
+    if (refusal.isEmpty() && isCodeTaken(code, id))
+        refusal = kGoodsCodeTakenText;
+    if (refusal.isEmpty() && !picture.source.isEmpty() && !pictures::canStore(picture.source))
+        refusal = kGoodsPictureUnreadableText;
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
+    }
+    if (in.warnSameName && nameTaken(name, id) && !prompt().question(kGoodsSameNameModiQuestion))
+        return false;
+
+    QString codeBefore;
+    {
+        Transaction tx;
+        const std::optional<QString> stored =
+            firstRow(QStringLiteral("select g_sn from jxc_goods where id=?"), {id});
+        QString refusedInside;
+        if (!stored)
+            refusedInside = kGoodsGoneText;
+        else if (isCodeTaken(code, id))
+            refusedInside = kGoodsCodeTakenText;
+        if (!refusedInside.isEmpty()) {
+            tx.rollback();
+            refuse(refusedInside);
+            return false;
+        }
+        codeBefore = stored->trimmed();
+        // The average cost as stored now: postings of other operators since
+        // the editor opened are kept.
+        const double storedAvg =
+            db::getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where id=?"), {id}).toDouble();
+        const double price = money(in.purchasePrice);
+        const int kind = qBound(0, in.commissionKind, 3);
+        db::execSql(
+            QStringLiteral("update jxc_goods set gc_cid=?,gc_sn=?,g_name=?,g_jm=?,g_sptm=?,gg_name=?,g_sccs=?,g_bz=?,"
+                           "dw_name=?,color_name=?,hj_name=?,g_zdkc=?,g_jj=?,g_scjj=?,g_pjjj=?,g_sj=?,g_sj1=?,"
+                           "g_sj2=?,g_sj3=?,g_sj4=?,g_sj5=?,g_tssp=?,g_iszp=?,g_tsjf=?,g_tclb=?,g_tc=?,g_sn=? "
+                           "where id=?"),
+            {in.classCid, in.classSn, name, searchCodeOf(name), in.barcode.trimmed(), in.spec.trimmed(),
+             in.origin.trimmed(), in.remark.trimmed(), in.unit, in.colour, in.shelf, in.minStock, price, price,
+             storedAverage(storedAvg, price), money(in.salePrice), money(in.levelPrices[0]),
+             money(in.levelPrices[1]), money(in.levelPrices[2]), money(in.levelPrices[3]),
+             money(in.levelPrices[4]), in.composite ? 1 : 0, in.gift ? 1 : 0, money(in.pieceRate), kind,
+             kind == 0 ? 0.0 : roundToDecimals(in.commission, 2), code, id});
+        if (!in.composite)
+            db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {codeBefore});
+        if (code != codeBefore)
+            renumberGoods(codeBefore, code);
+        tx.commit();
+    }
+    if (code != codeBefore)
+        pictures::renameGoodsPicture(codeBefore, code);
+    if (!picture.source.isEmpty()) {
+        pictures::storeGoodsPicture(picture.source, code);
+        if (picture.dropSource)
+            QFile::remove(picture.source);
+    }
+    return true;
+}
+
+// --- renumbering ------------------------------------------------------------------------------------
+
+const QList<CodeColumn> &GoodsLogic::goodsCodeColumns()
+{
+    static const QList<CodeColumn> columns{
+        {QStringLiteral("jxc_goodslist"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_jhsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_thsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_lsxssp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_xsthsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_plxx"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_plxx"), QStringLiteral("pl_gsn")},
+        {QStringLiteral("jxc_scrksp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_bmlysp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_kcpdsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_khbj"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_dbsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_kcsp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_planlb"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_planpl"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_planpl"), QStringLiteral("pl_gsn")},
+        {QStringLiteral("jxc_scjgdlb"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_scjgdpl"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_scjgdpl"), QStringLiteral("pl_gsn")},
+        // Loss and overflow lines and the label queue.
+        {QStringLiteral("jxc_bssp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_bysp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_tm"), QStringLiteral("g_sn")},
+        // Work and scratch rows: documents being composed, the suspended
+        // sale, processing materials, report results, the reserved copy of
+        // bills of materials.
+        {QStringLiteral("jxc_tempspxf"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_lsxssptemp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_scjgdpltmp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_scjgdpltmp"), QStringLiteral("pl_gsn")},
+        {QStringLiteral("jxc_jxchz"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_plxxtmp"), QStringLiteral("g_sn")},
+        {QStringLiteral("jxc_plxxtmp"), QStringLiteral("pl_gsn")},
+    };
+    return columns;
+}
+
+void GoodsLogic::renumberGoods(const QString &oldCode, const QString &newCode)
+{
+    Transaction tx;
+    QSqlDatabase database = db::conn();
+    for (const CodeColumn &c : goodsCodeColumns()) {
+        // jxc_lsxssptemp is missing from databases older than its routine.
+        if (!db::tableExists(database, c.table))
+            continue;
+        db::execSql(QStringLiteral("update %1 set %2=? where %2=?").arg(c.table, c.column), {newCode, oldCode});
+    }
+    tx.commit();
+}
+
+// --- opening stock --------------------------------------------------------------------------------------
+
+qint64 GoodsLogic::postOpeningStock(LedgerBook &book, const OpeningStock &stock)
+{
+    const QVariant stored =
+        book.value(QStringLiteral("select coalesce(g_pjjj,0) from jxc_goods where g_sn=? limit 1"), {stock.gSn});
+    if (!stored.isValid())
+        throw AppError(QStringLiteral("商品%1不存在，不能建立期初库存！").arg(stock.gSn));
+    const double average = stored.toDouble();
+    const double qty = roundToDecimals(stock.quantity, book.params().cbjs);
+    const QString date = stock.date.isEmpty() ? today() : stock.date;
+    const QString ckSn = text(stock.ckSn);
+
+    if (!ckSn.isEmpty())
+        book.addStock(stock.gSn, ckSn, qty, 0, average);
+
+    LedgerRowInput row;
+    row.flag = QStringLiteral("qc");
+    row.djh = text({});
+    row.kdrq = date;
+    row.gSn = stock.gSn;
+    row.ckSn = ckSn;
+    row.dj = average;
+    row.sl = qty;
+    row.zje = average * qty;
+    row.lr = 0;
+    row.sysl = qty;
+    row.aName = ctx().gAdminName;
+    row.partnerSn = text(stock.partnerSn);
+    row.partnerName = text(stock.partnerName);
+    row.note = text(stock.note);
+    row.fdmc = text({});
+    row.gXlh = text({});
+    row.provisionalAverage = average;
+    const qint64 id = book.insertRow(row);
+    const QString handler = stock.handlerName.isEmpty() ? getDefaultUserName() : stock.handlerName;
+    book.exec(QStringLiteral("update jxc_goodslist set gl_dzl=1,u_name=? where id=?"), {handler, id});
+    book.recalc(stock.gSn, ckSn, date);
+    return id;
+}
+
+qint64 GoodsLogic::postOpeningStock(const OpeningStock &stock)
+{
+    Transaction tx;
+    LedgerBook book;
+    const qint64 id = postOpeningStock(book, stock);
+    book.finish();
+    tx.commit();
+    return id;
+}
+
+// --- delete ------------------------------------------------------------------------------------------------
+
+QString GoodsLogic::deleteRefusal(const QString &gSn)
+{
+    if (gSn == kPseudoGoods)
+        return QStringLiteral("该商品是系统内置商品，不能删除！");
+    auto lineOf = [&gSn](const QString &table, const QString &column) {
+        return firstRow(QStringLiteral("select gl_djh from %1 where %2=? order by id limit 1").arg(table, column),
+                        {gSn});
+    };
+    // Purchase receipts, sales, then the ledger's own postings.
+    for (int i = 0; i < 2; ++i) {
+        if (const auto djh = lineOf(QString::fromLatin1(kDocumentColumns[i].table),
+                                    QString::fromLatin1(kDocumentColumns[i].column)))
+            return usedText(*djh);
+    }
+    if (const auto djh = firstRow(QStringLiteral("select gl_djh from jxc_goodslist where g_sn=? and "
+                                                 "coalesce(gl_flag,'')<>'qc' order by id limit 1"),
+                                  {gSn}))
+        return usedText(*djh);
+    for (size_t i = 2; i < std::size(kDocumentColumns); ++i) {
+        if (const auto djh = lineOf(QString::fromLatin1(kDocumentColumns[i].table),
+                                    QString::fromLatin1(kDocumentColumns[i].column)))
+            return usedText(*djh);
+    }
+    if (db::tableExists(db::conn(), QStringLiteral("jxc_lsxssptemp"))
+        && firstRow(QStringLiteral("select id from jxc_lsxssptemp where g_sn=? limit 1"), {gSn}))
+        return usedText(QStringLiteral("（暂存的销售单）"));
+    // Another product's material list.
+    const QList<QVariantMap> users = db::selectRows(
+        QStringLiteral("select p.g_sn,g.g_name from jxc_plxx p left join jxc_goods g on g.g_sn=p.g_sn "
+                       "where p.pl_gsn=? and p.g_sn<>? order by p.id limit 1"),
+        {gSn, gSn});
+    if (!users.isEmpty()) {
+        const QString product = users.first().value(QStringLiteral("g_sn")).toString();
+        const QString productName = users.first().value(QStringLiteral("g_name")).toString();
+        if (productName.isEmpty() && product.startsWith(QStringLiteral("-1")))
+            return QStringLiteral("该商品正被用作新增商品的配料，不能删除！");
+        return QStringLiteral("该商品是商品“%1”（%2）的配料，不能删除！").arg(productName, product);
+    }
+    return {};
+}
+
+QString GoodsLogic::removeGoods(const QString &gSn)
+{
+    {
+        Transaction tx;
+        const QString refusal = deleteRefusal(gSn);
+        if (!refusal.isEmpty())
+            return refusal;
+        db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {gSn});
+        db::execSql(QStringLiteral("delete from jxc_goodslist where g_sn=?"), {gSn});
+        db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=?"), {gSn});
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn=?"), {gSn});
+        tx.commit();
+    }
+    pictures::removeGoodsPicture(gSn);
+    return {};
+}
+
+bool GoodsLogic::deleteGoods(const QString &gSn) const
+{
+    if (gSn.isEmpty() || gSn == kPseudoGoods)
+        return false;
+    QString refusal = deleteRefusal(gSn);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
+    }
+    if (!prompt().question(kGoodsDeleteQuestion))
+        return false;
+    refusal = removeGoods(gSn);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return false;
+    }
+    ctx().gPicName.clear();
+    return true;
+}
+
+} // namespace jxc::masterdata
