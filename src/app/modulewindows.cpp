@@ -19,6 +19,7 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
+#include "trade/cgjh.h"
 
 namespace jxc {
 
@@ -96,6 +97,7 @@ void declareModuleWindows(WindowRegistry &registry)
 void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
+    registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

@@ -1,0 +1,315 @@
+#include "docframe/docdescriptor.h"
+
+#include "core/context.h"
+#include "core/lookups.h"
+#include "core/rights.h"
+
+namespace jxc::docframe {
+
+bool RightSet::granted() const { return isEmpty() || hasAnyRight(group, positions); }
+
+namespace {
+
+const QString kPurchaseHandlers = QStringLiteral("where u_jy=0 and  u_cg<>0");
+const QString kSalesHandlers = QStringLiteral("where u_jy=0 and  u_xs<>0");
+const QString kStockHandlers = QStringLiteral("where u_jy=0 and  u_kc<>0");
+
+RightSet right(const char *group, QList<int> positions) { return {QString::fromLatin1(group), std::move(positions)}; }
+
+// The columns a kind's tables share by their prefixes.
+DocTables tables(const QString &header, const QString &lines, const QString &headerPrefix, const QString &linePrefix,
+                 const QString &dateColumn, const QString &noteColumn)
+{
+    DocTables t;
+    t.header = header;
+    t.lines = lines;
+    t.headerPrefix = headerPrefix;
+    t.linePrefix = linePrefix;
+    t.status = headerPrefix + QStringLiteral("status");
+    t.checker = headerPrefix + QStringLiteral("checker");
+    t.checkDate = headerPrefix + QStringLiteral("chkrq");
+    t.date = dateColumn;
+    t.note = noteColumn;
+    if (!linePrefix.isEmpty()) {
+        t.lineQuantity = linePrefix + QStringLiteral("sl");
+        t.linePrice = linePrefix + QStringLiteral("dj");
+        t.lineAmount = linePrefix + QStringLiteral("zje");
+    }
+    return t;
+}
+
+DocKind kind(const QString &key, const QString &docName, const QString &prefix, const DocTables &t, NumberDate numbering,
+             const QString &handlers, const QString &tag, RightSet audit, RightSet cancel)
+{
+    DocKind k;
+    k.key = key;
+    k.docName = docName;
+    k.prefix = prefix;
+    k.ledgerFlag = prefix.toLower();
+    k.tables = t;
+    k.numberDate = numbering;
+    k.handlerFilter = handlers;
+    k.handlerTag = tag;
+    k.auditRight = std::move(audit);
+    k.cancelRight = std::move(cancel);
+    k.printLinesCode = prefix;
+    return k;
+}
+
+void listTemplates(DocKind &k, const QString &base, bool summary = true)
+{
+    k.listTemplates = {base + QStringLiteral("djb")};
+    if (summary)
+        k.listTemplates << base + QStringLiteral("hzb");
+    k.listTemplates << base + QStringLiteral("mxb") << base + QStringLiteral("dsh");
+    k.pendingTemplate = base + QStringLiteral("dsh");
+    k.pendingDataset = k.pendingTemplate;
+}
+
+MoneyColumns tradeMoney(const QString &prefix, bool discount, const QString &kindText, const QString &paidParam)
+{
+    MoneyColumns m;
+    m.payable = prefix + QStringLiteral("yfje");
+    m.paid = prefix + QStringLiteral("sfje");
+    if (discount)
+        m.discount = prefix + QStringLiteral("yhje");
+    m.settlement = prefix + QStringLiteral("jsfs");
+    m.settlementKind = kindText;
+    m.paidFollowsParam = paidParam;
+    return m;
+}
+
+DocWindowDef window(const QString &form, const QString &caption, const QStringList &tabs, RightSet open)
+{
+    DocWindowDef w;
+    w.formName = form;
+    w.caption = caption;
+    w.tabCaptions = tabs;
+    w.openRight = std::move(open);
+    return w;
+}
+
+} // namespace
+
+PartnerDef supplierPartner()
+{
+    PartnerDef p;
+    p.kind = PartnerKind::Supplier;
+    p.caption = QStringLiteral("供货商：");
+    p.table = QStringLiteral("jxc_ghsxx");
+    p.code = QStringLiteral("ghs_sn");
+    p.name = QStringLiteral("ghs_name");
+    p.jm = QStringLiteral("ghs_jm");
+    p.contact = QStringLiteral("ghs_lxr");
+    p.tele = QStringLiteral("ghs_tele");
+    p.address = QStringLiteral("ghs_address");
+    p.typeName = QStringLiteral("gt_name");
+    p.forbid = QStringLiteral("ghs_forbid");
+    p.searchHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
+    p.missingText = QStringLiteral("请选择供货商！");
+    p.allText = QStringLiteral("全部供货商");
+    p.currentText = QStringLiteral("当前供货商");
+    p.filterAllCaption = QStringLiteral("查询全部供货商");
+    p.filterCurrentCaption = QStringLiteral("查询当前列表中的供货商");
+    p.addCaption = QStringLiteral("添加供货商(F8)");
+    p.listColumnCaption = QStringLiteral("供货商名称");
+    p.defaultCode = [] { return getDefaultGhsSn(); };
+    p.defaultName = [] { return getDefaultGhsName(); };
+    return p;
+}
+
+PartnerDef customerPartner()
+{
+    PartnerDef p;
+    p.kind = PartnerKind::Customer;
+    p.caption = QStringLiteral("客户名称：");
+    p.table = QStringLiteral("jxc_khxx");
+    p.code = QStringLiteral("kh_sn");
+    p.name = QStringLiteral("kh_name");
+    p.jm = QStringLiteral("kh_jm");
+    p.contact = QStringLiteral("kh_lxr");
+    p.tele = QStringLiteral("kh_tele");
+    p.address = QStringLiteral("kh_address");
+    p.typeName = QStringLiteral("kt_name");
+    p.forbid = QStringLiteral("kh_forbid");
+    p.searchHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
+    p.missingText = QStringLiteral("请选择客户！");
+    p.allText = QStringLiteral("全部客户");
+    p.currentText = QStringLiteral("当前客户");
+    p.filterAllCaption = QStringLiteral("查询全部客户");
+    p.filterCurrentCaption = QStringLiteral("查询当前列表中的客户");
+    p.addCaption = QStringLiteral("添加客户(F8)");
+    p.listColumnCaption = QStringLiteral("客户名称");
+    p.defaultCode = [] { return getDefaultKhSn(); };
+    p.defaultName = [] { return getDefaultKhName(); };
+    return p;
+}
+
+QStringList documentWindowNames()
+{
+    return {QStringLiteral("TF_Cgjh"), QStringLiteral("TF_Cgth"), QStringLiteral("TF_Spxs"), QStringLiteral("TF_Xsth"),
+            QStringLiteral("TF_Kcpd"), QStringLiteral("TF_Kcdb"), QStringLiteral("TF_Bsby")};
+}
+
+DocWindowDef baseWindow(const QString &formName)
+{
+    if (formName == QLatin1String("TF_Cgjh")) {
+        DocWindowDef w = window(formName, QStringLiteral("采购入库"),
+                                {QStringLiteral("采购入库"), QStringLiteral("待审核入库单"), QStringLiteral("采购入库查询")},
+                                right("cggl", {1, 2, 12}));
+        w.dateCaption = QStringLiteral("入库日期：");
+        w.warehouseCaption = QStringLiteral("收货仓库：");
+        DocKind k = kind(QStringLiteral("cgjh"), QStringLiteral("采购进货单"), QStringLiteral("CJ"),
+                         tables(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_"),
+                                QStringLiteral("jh_"), QStringLiteral("j_jhrq"), QStringLiteral("j_note")),
+                         NumberDate::DocumentDate, kPurchaseHandlers, QStringLiteral("jh"), right("cggl", {2}),
+                         right("cggl", {12}));
+        k.partner = supplierPartner();
+        k.money = MoneyBlock::Trade;
+        k.moneyColumns = tradeMoney(QStringLiteral("j_"), true, QStringLiteral("cg"), QStringLiteral("cs_cgje"));
+        k.addToPendingRight = right("cggl", {16});
+        k.deletePendingRight = right("cggl", {17});
+        k.wholeReturnRight = right("cggl", {3, 4, 13});
+        k.documentTemplate = [] { return ctx().gTemplateCgjh; };
+        k.documentTemplates = {QStringLiteral("cgjh.fr3"), QStringLiteral("cgjh2.fr3")};
+        k.printStyleParam = QStringLiteral("cs_cs011");
+        k.printKind = QStringLiteral("cgjh");
+        k.printVariablesKey = QStringLiteral("cgjh");
+        listTemplates(k, QStringLiteral("cgjh"));
+        k.barcode = true;
+        k.importLines = true;
+        k.wholeReturn = true;
+        k.auditDialog = true;
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Cgth")) {
+        DocWindowDef w = window(formName, QStringLiteral("采购退货"),
+                                {QStringLiteral("采购退货"), QStringLiteral("退货审核"), QStringLiteral("退货查询")},
+                                right("cggl", {3, 4, 13}));
+        DocKind k = kind(QStringLiteral("cgth"), QStringLiteral("采购退货单"), QStringLiteral("CT"),
+                         tables(QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("th_"),
+                                QStringLiteral("th_"), QStringLiteral("th_thrq"), QStringLiteral("th_note")),
+                         NumberDate::Today, kPurchaseHandlers, QStringLiteral("th"), right("cggl", {4}),
+                         right("cggl", {13}));
+        k.partner = supplierPartner();
+        k.money = MoneyBlock::Trade;
+        k.moneyColumns = tradeMoney(QStringLiteral("th_"), false, QStringLiteral("cg"), QString());
+        k.documentTemplate = [] { return ctx().gTemplateCgth; };
+        k.documentTemplates = {QStringLiteral("cgth.fr3"), QStringLiteral("cgth2.fr3")};
+        k.printVariablesKey = QStringLiteral("cgth");
+        listTemplates(k, QStringLiteral("cgth"));
+        k.auditDialog = true;
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Spxs")) {
+        DocWindowDef w = window(formName, QStringLiteral("商品销售"),
+                                {QStringLiteral("商品销售"), QStringLiteral("待审核销售单"), QStringLiteral("商品销售查询")},
+                                right("xsgl", {1, 2, 12}));
+        DocKind k = kind(QStringLiteral("spxs"), QStringLiteral("商品销售单"), QStringLiteral("XS"),
+                         tables(QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_"),
+                                QStringLiteral("ls_"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note")),
+                         NumberDate::DocumentDate, kSalesHandlers, QStringLiteral("xs"), right("xsgl", {2}),
+                         right("xsgl", {12}));
+        k.partner = customerPartner();
+        k.money = MoneyBlock::Trade;
+        k.moneyColumns = tradeMoney(QStringLiteral("ls_"), true, QStringLiteral("xs"), QStringLiteral("cs_xsje"));
+        k.documentTemplate = [] { return ctx().gTemplateSpxs; };
+        k.documentTemplates = {QStringLiteral("spxs.fr3"), QStringLiteral("spxs4.fr3")};
+        k.printStyleParam = QStringLiteral("cs_cs010");
+        k.printKind = QStringLiteral("spxs");
+        k.printVariablesKey = QStringLiteral("spxs");
+        listTemplates(k, QStringLiteral("spxs"));
+        k.barcode = true;
+        k.importLines = true;
+        k.wholeReturn = true;
+        k.auditDialog = true;
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Xsth")) {
+        DocWindowDef w = window(formName, QStringLiteral("顾客退货"),
+                                {QStringLiteral("销售退货"), QStringLiteral("待审核退货单"), QStringLiteral("退货查询")},
+                                right("xsgl", {3, 4, 13}));
+        DocKind k = kind(QStringLiteral("xsth"), QStringLiteral("顾客退货单"), QStringLiteral("XT"),
+                         tables(QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_"),
+                                QStringLiteral("th_"), QStringLiteral("th_xsrq"), QStringLiteral("th_note")),
+                         NumberDate::Today, kSalesHandlers, QStringLiteral("xsth"), right("xsgl", {4}),
+                         right("xsgl", {13}));
+        k.partner = customerPartner();
+        k.money = MoneyBlock::Trade;
+        k.moneyColumns = tradeMoney(QStringLiteral("th_"), false, QStringLiteral("xs"), QString());
+        k.documentTemplate = [] { return ctx().gTemplateXsth; };
+        k.documentTemplates = {QStringLiteral("xsth.fr3"), QStringLiteral("xsth4.fr3")};
+        k.printVariablesKey = QStringLiteral("xsth");
+        listTemplates(k, QStringLiteral("xsth"));
+        k.auditDialog = true;
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Kcpd")) {
+        DocWindowDef w = window(formName, QStringLiteral("库存盘点"),
+                                {QStringLiteral("库存盘点单"), QStringLiteral("待审核盘点单"), QStringLiteral("库存盘点查询")},
+                                right("kcgl", {1, 2, 10}));
+        DocKind k = kind(QStringLiteral("kcpd"), QStringLiteral("库存盘点单"), QStringLiteral("PD"),
+                         tables(QStringLiteral("jxc_kcpd"), QStringLiteral("jxc_kcpdsp"), QStringLiteral("pd_"),
+                                QString(), QStringLiteral("pd_rq"), QStringLiteral("pd_note")),
+                         NumberDate::Today, kStockHandlers, QStringLiteral("kcpd"), right("kcgl", {2}),
+                         right("kcgl", {10}));
+        k.documentTemplate = [] { return QStringLiteral("kcpdd.fr3"); };
+        k.documentTemplates = {QStringLiteral("kcpdd.fr3")};
+        k.printVariablesKey = QStringLiteral("kcpd");
+        listTemplates(k, QStringLiteral("kcpd"), false);
+        k.importLines = true;
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Kcdb")) {
+        DocWindowDef w = window(formName, QStringLiteral("库存调拨"),
+                                {QStringLiteral("库存调拨单"), QStringLiteral("待审核调拨单"), QStringLiteral("库存调拨查询")},
+                                right("kcgl", {5, 6, 9}));
+        DocKind k = kind(QStringLiteral("kcdb"), QStringLiteral("库存调拨单"), QStringLiteral("DB"),
+                         tables(QStringLiteral("jxc_kcdbd"), QStringLiteral("jxc_dbsp"), QStringLiteral("db_"),
+                                QStringLiteral("db_"), QStringLiteral("db_dbrq"), QStringLiteral("db_note")),
+                         NumberDate::Today, kStockHandlers, QStringLiteral("kcdb"), right("kcgl", {6}),
+                         right("kcgl", {9}));
+        k.documentTemplate = [] { return ctx().gTemplateKcdbd; };
+        k.documentTemplates = {QStringLiteral("kcdbd.fr3"), QStringLiteral("kcdbd2.fr3")};
+        k.printVariablesKey = QStringLiteral("kcdb");
+        listTemplates(k, QStringLiteral("kcdb"));
+        w.kinds << k;
+        return w;
+    }
+    if (formName == QLatin1String("TF_Bsby")) {
+        DocWindowDef w = window(formName, QStringLiteral("商品报损/报溢"),
+                                {QStringLiteral("报损/报溢"), QStringLiteral("报损/报溢审核"), QStringLiteral("报损/报溢查询")},
+                                right("kcgl", {7, 8, 11}));
+        w.kindSwitchCaption = QStringLiteral("单据类型：");
+        const struct {
+            const char *key;
+            const char *name;
+            const char *prefix;
+            const char *header;
+            const char *lines;
+            const char *columns;
+            const char *printKey;
+        } both[] = {{"bsd", "商品报损单", "BS", "jxc_bsd", "jxc_bssp", "bs_", "spbs"},
+                    {"byd", "商品报溢单", "BY", "jxc_byd", "jxc_bysp", "by_", "spby"}};
+        for (const auto &b : both) {
+            DocKind k = kind(QString::fromLatin1(b.key), QString::fromUtf8(b.name), QString::fromLatin1(b.prefix),
+                             tables(QString::fromLatin1(b.header), QString::fromLatin1(b.lines),
+                                    QString::fromLatin1(b.columns), QString(), QString(), QString()),
+                             NumberDate::Today, kStockHandlers, QStringLiteral("bsby"), right("kcgl", {8}),
+                             right("kcgl", {11}));
+            k.documentTemplate = [] { return QStringLiteral("bsby.fr3"); };
+            k.documentTemplates = {QStringLiteral("bsby.fr3"), QStringLiteral("bsby2.fr3")};
+            k.printVariablesKey = QString::fromLatin1(b.printKey);
+            w.kinds << k;
+        }
+        return w;
+    }
+    return DocWindowDef();
+}
+
+} // namespace jxc::docframe

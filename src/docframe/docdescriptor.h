@@ -1,0 +1,325 @@
+// The descriptor of a document window: everything in which the seven
+// document windows (purchase receipt and return, sale, customer return,
+// stock count, transfer, loss and overflow) and the production windows
+// differ, as data and a few strategy hooks. The frame (logic in docentry.h,
+// docpending.h, docquery.h, goodspicker.h, lineeditor.h; widgets in
+// docwindow.h) reads nothing else.
+//
+// A window carries one document kind, or two switched by a combo (loss and
+// overflow). A kind names its tables and columns, how its number is proposed,
+// its partner and money blocks, its rights, templates and query views, and
+// the hooks that write its header, list its pending documents, re-total one,
+// audit one and cancel one.
+//
+// baseWindow() gives the particulars every window shares with the frame
+// (captions, tabs, prefixes, tables, status columns, numbering, handlers,
+// rights, templates); a window's own unit adds its columns, views and hooks.
+#pragma once
+
+#include "core/posting.h"  // AuditResult
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace jxc::report {
+class Report;
+}
+
+namespace jxc::docframe {
+
+// A statement with its bound values.
+struct SqlText {
+    QString sql;
+    QVariantList binds;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+// Rights: granted when any of the positions of the group is set; an empty
+// set is always granted.
+struct RightSet {
+    QString group;
+    QList<int> positions;
+    bool isEmpty() const { return group.isEmpty() || positions.isEmpty(); }
+    bool granted() const;
+};
+
+// How the number is proposed at activation.
+enum class NumberDate {
+    DocumentDate,  // getNewDjh at the date shown in the entry tab
+    Today,         // getNewDjhToday
+};
+
+enum class PartnerKind { None, Supplier, Customer, Department };
+
+// The partner block of the entry tab and the partner filter of tabs 2 and 3.
+struct PartnerDef {
+    PartnerKind kind = PartnerKind::None;
+    QString caption;         // "供货商："
+    QString table;           // "jxc_ghsxx"
+    QString code;            // "ghs_sn" (also the header's column)
+    QString name;            // "ghs_name"
+    QString jm;              // "ghs_jm"
+    QString contact;         // "ghs_lxr"
+    QString tele;            // "ghs_tele"
+    QString address;         // "ghs_address"
+    QString typeName;        // "gt_name"
+    QString forbid;          // "ghs_forbid"
+    QString searchHint;      // hint of the search edit
+    QString missingText;     // the save refusal "请选择供货商！"
+    QString allText;         // "全部供货商"
+    QString currentText;     // "当前供货商"
+    QString filterAllCaption;      // "查询全部供货商"
+    QString filterCurrentCaption;  // "查询当前列表中的供货商"
+    QString addCaption;      // "添加供货商(F8)"
+    QString listColumnCaption;  // "供货商名称"
+    std::function<QString()> defaultCode;
+    std::function<QString()> defaultName;
+    // The partner editors of master data (none for departments).
+    std::function<void(QWidget *parent)> addPartner;
+    std::function<void(QWidget *parent, const QString &code)> modifyPartner;
+};
+
+// Header and line tables of a kind.
+struct DocTables {
+    QString header;      // "jxc_jhd"
+    QString lines;       // "jxc_jhsp"
+    QString headerPrefix;  // "j_"
+    QString linePrefix;    // "jh_"
+    QString status;      // "j_status"
+    QString checker;     // "j_checker"
+    QString checkDate;   // "j_chkrq"
+    QString date;        // "j_jhrq"
+    QString note;        // "j_note"
+    QString lineQuantity;  // "jh_sl"
+    QString linePrice;     // "jh_dj"
+    QString lineAmount;    // "jh_zje"
+    QString lineRemark = QStringLiteral("t_ph");
+};
+
+// The money block of the entry tab.
+enum class MoneyBlock {
+    None,           // stock documents
+    Trade,          // payable, paid and the settlement mode (purchase, sales)
+    EditableTotal,  // one total, editable (production)
+};
+
+struct MoneyColumns {
+    QString payable;     // "j_yfje"
+    QString paid;        // "j_sfje"
+    QString discount;    // "j_yhje"
+    QString settlement;  // "j_jsfs"
+    QString settlementKind;    // "cg" / "xs" (fillJsfsCombo)
+    QString paidFollowsParam;  // "cs_cgje": with "0" the paid amount follows the payable
+};
+
+// Grid columns as the descriptor lists them; the frame applies the display
+// formats and the visibility rules by role.
+enum class ColumnRole {
+    Text,
+    Price,     // price or amount: amount format, hidden without the cost right
+    Amount,    // price or amount with a footer sum
+    Quantity,  // quantity format
+    Colour,    // visible when cs_ys is on
+    Remark,    // visible unless cs_possk is "0"/"False"
+    Hidden,
+};
+enum class ColumnFooter {
+    None,
+    Sum,         // the column's sum
+    Count,       // footerText ("记录数：" when empty) and the row count
+    Label,       // footerText alone
+    CountValue,  // the row count alone (beside a Label column)
+};
+struct ColumnDef {
+    QString field;
+    QString caption;
+    int width = 80;
+    ColumnRole role = ColumnRole::Text;
+    ColumnFooter footer = ColumnFooter::None;
+    QString footerText;
+};
+using ColumnDefs = QList<ColumnDef>;
+inline ColumnDef column(const QString &field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const QString &footerText = QString())
+{
+    return {field, caption, width, role, footer, footerText};
+}
+
+// Criteria of the query tab.
+struct QueryCriteria {
+    QDate from;
+    QDate to;
+    QString partnerText;  // the partner filter as typed ('' for all)
+};
+
+// One view of the query tab (document list, goods summary, detail list).
+struct QueryViewDef {
+    QString radioName;   // "rDjb"
+    QString caption;     // "单据表"
+    QString panelName;   // "RzPanel_Djb"
+    QString upperName;   // "cxGrid1View"
+    QString lowerName;   // "cxGrid11View" ('' for none)
+    QString lowerLabelName;  // "Label6"
+    ColumnDefs upperColumns;
+    ColumnDefs lowerColumns;
+    // Where the number of the document to show is read: the upper grid's
+    // field (document and detail list) or the lower grid's (summary).
+    QString numberField;
+    bool numberFromLower = false;
+    bool documentList = false;   // cancels and whole-document returns start here
+    QString templateName;        // "cgjhdjb": printed with the upper rows as dataset of this name
+    QString titleVariable;       // "bTitle" ('' none)
+    QString titleText;           // its value
+    std::function<SqlText(const QueryCriteria &)> upperSql;
+    std::function<SqlText(const QueryCriteria &, const QVariantMap &upperRow)> lowerSql;
+    std::function<QString(const QVariantMap &upperRow)> lowerLabel;
+};
+
+// Criteria of the pending tab.
+struct PendingCriteria {
+    QString partnerText;  // '' for all
+    QString key;          // number, warehouse or note
+};
+
+// What the entry tab hands to the save.
+struct EntryHeader {
+    qint64 id = 0;       // set by insertHeader
+    QString number;
+    QString date;        // yyyy-MM-dd
+    QString warehouse;
+    QString handler;
+    QString partner;
+    QString note;
+    double payable = 0;
+    double paid = 0;
+    int settlement = 0;
+    double total = 0;    // editable total of production kinds
+    int lineCount = 0;
+};
+
+// The values of an unsaved document's print (flag "1").
+struct EntryPrint {
+    QString number;
+    QString date;
+    QString partnerCode;
+    QString partnerText;
+    QString warehouseText;
+    QString handlerText;
+    QString note;
+    double payable = 0;
+    double paid = 0;
+};
+
+// One document kind.
+struct DocKind {
+    QString key;          // "cgjh": hand-over modes ("cgjh_add"...), print key
+    QString docName;      // "采购进货单"
+    QString prefix;       // "CJ"
+    QString ledgerFlag;   // "cj"
+    DocTables tables;
+    NumberDate numberDate = NumberDate::Today;
+    PartnerDef partner;
+    MoneyBlock money = MoneyBlock::None;
+    MoneyColumns moneyColumns;
+    QString handlerFilter;  // "where u_jy=0 and  u_cg<>0"
+    QString handlerTag;     // gListCaller of the handler picker: "jh"
+
+    RightSet auditRight;
+    RightSet cancelRight;
+    RightSet addToPendingRight;
+    RightSet deletePendingRight;
+    RightSet wholeReturnRight;
+
+    // Printing.
+    std::function<QString()> documentTemplate;  // file under report/
+    QStringList documentTemplates;              // the kind's template files
+    QString printStyleParam;   // "cs_cs011": the print-style picker before a print ('' none)
+    QString printKind;         // gPrintKind while the picker is open
+    QString printVariablesKey; // setPrintVariables key "cgjh"
+    QString printLinesCode;    // getPrintLinesSql code "CJ"
+    QString pendingTemplate;   // "cgjhdsh"
+    QString pendingDataset;    // "cgjhdsh"
+    QStringList listTemplates; // every list template of the kind
+
+    // Texts.
+    QString unauditedSaveLog;   // "增加未审核进货单"
+    QString deleteLog;          // "删除采购进货单："
+    QString saveConfirmUnaudited;
+    QString saveConfirmAudited;
+    QString lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
+
+    // Features.
+    bool barcode = false;
+    bool importLines = false;
+    bool wholeReturn = false;
+    bool wholeReturnReady = false;  // the return window exists
+    bool auditDialog = false;       // audit of one document through a dialog
+    bool lockWarehouseWhileLines = false;
+    bool excludePseudoGoods = true; // the pseudo goods is left out of the payable
+
+    // Columns.
+    ColumnDefs entryColumns;
+    ColumnDefs pendingColumns;
+    ColumnDefs pendingLineColumns;
+    ColumnDefs goodsColumns;    // goods browser lists
+    ColumnDefs pickedColumns;   // goods browser picks
+    ColumnDefs historyColumns;  // line dialog history
+    QList<QueryViewDef> views;
+
+    // Hooks.
+    // The default unit price of a goods item for a new line.
+    std::function<double(const QVariantMap &goodsRow)> defaultPrice;
+    // Writes the header of the saved document (in the save's transaction);
+    // sets header.id. Lines are already under header.number.
+    std::function<void(EntryHeader &header)> insertHeader;
+    // The pending list (columns as pendingColumns, and id, gl_djh, the partner code, ck_sn).
+    std::function<SqlText(const PendingCriteria &)> pendingSql;
+    // Re-totals a pending document after a change of its lines.
+    std::function<void(qint64 headerId)> retotalPending;
+    // Audits one pending document in its own transaction (audit-all, audit on save).
+    std::function<AuditResult(qint64 headerId)> audit;
+    // Cancels the audit of an audited document; true when cancelled.
+    std::function<bool(const QString &number)> cancel;
+    // The goods lists of the browser.
+    std::function<SqlText(bool partnerOnly, const QString &partner, const QString &classCode)> goodsListSql;
+    // The line dialog's history of a goods item.
+    std::function<SqlText(const QString &goods, const QString &partner)> historySql;
+    // Report variables of the unsaved document.
+    std::function<void(report::Report &, const EntryPrint &)> entryPrintVariables;
+
+    QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
+};
+
+// A window and its kinds.
+struct DocWindowDef {
+    QString formName;      // "TF_Cgjh"
+    QString caption;       // "采购入库"
+    QStringList tabCaptions;  // three, or four for the production windows
+    RightSet openRight;
+    QString dateCaption;       // "入库日期："
+    QString warehouseCaption;  // "收货仓库："
+    QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
+    QString kindSwitchCaption;
+    bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
+
+    const DocKind &kind(int index = 0) const { return kinds.at(index); }
+};
+
+// The particulars of every document window of the frame (window, caption,
+// tabs, prefix, tables, status column, numbering, handlers, rights,
+// templates), as the frame shares them. Known names: TF_Cgjh, TF_Cgth,
+// TF_Spxs, TF_Xsth, TF_Kcpd, TF_Kcdb, TF_Bsby. An unknown name gives an
+// empty descriptor.
+DocWindowDef baseWindow(const QString &formName);
+QStringList documentWindowNames();
+
+// The partner blocks as master data keeps them.
+PartnerDef supplierPartner();
+PartnerDef customerPartner();
+
+} // namespace jxc::docframe

@@ -1,0 +1,289 @@
+#include "docframe/docentry.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/numbering.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+namespace jxc::docframe {
+
+QString dateText(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString proposeNumber(const DocKind &kind, const QDate &documentDate)
+{
+    const QString &t = kind.tables.header;
+    if (kind.numberDate == NumberDate::Today)
+        return getNewDjhToday(t, QStringLiteral("gl_djh"), kind.prefix);
+    return getNewDjh(t, QStringLiteral("gl_djh"), kind.prefix, dateText(documentDate));
+}
+
+QString freshNumber(const DocKind &kind, const QString &date)
+{
+    const QString fromHeaders = getNewDjh(kind.tables.header, QStringLiteral("gl_djh"), kind.prefix, date);
+    const QString fromLines = getNewDjh(kind.tables.lines, QStringLiteral("gl_djh"), kind.prefix, date);
+    return fromHeaders > fromLines ? fromHeaders : fromLines;
+}
+
+bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
+{
+    if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? limit 1").arg(kind.tables.header), {number})
+             .isEmpty())
+        return true;
+    return !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1")
+                                .arg(kind.tables.lines),
+                            {number, ctx().gAdminName})
+                .isEmpty();
+}
+
+int ownLineCount(const DocKind &kind, const QString &number)
+{
+    return db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and a_name=?").arg(kind.tables.lines),
+                           {number, ctx().gAdminName})
+        .toInt();
+}
+
+void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
+{
+    db::execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(kind.tables.lines),
+                {to, from, ctx().gAdminName});
+}
+
+// --- FutureDateGuard -----------------------------------------------------------------------------
+
+bool FutureDateGuard::needsQuestion(const QDate &chosen, const QDate &today) const
+{
+    if (m_state == QLatin1String("1") || m_state == QLatin1String("2"))
+        return false;
+    return dateText(chosen) > dateText(today);
+}
+
+QString FutureDateGuard::question(const QDate &chosen, const QDate &today)
+{
+    return QStringLiteral("您选择的日期：") + dateText(chosen) + QStringLiteral("，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("大于计算机的当前日期：") + dateText(today) + QStringLiteral("，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("确认继续吗？");
+}
+
+bool FutureDateGuard::settle()
+{
+    const bool back = m_state == QLatin1String("1");
+    m_state = QStringLiteral("0");
+    return back;
+}
+
+// --- DocEntry ------------------------------------------------------------------------------------
+
+QString DocEntry::activate(const QDate &documentDate)
+{
+    m_number = proposeNumber(*m_kind, documentDate);
+    return m_number;
+}
+
+SqlText DocEntry::linesSql() const
+{
+    return {QStringLiteral("select b.*,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz "
+                           "from %1 b left join jxc_goods a on a.g_sn=b.g_sn where b.gl_djh=? and b.a_name=? "
+                           "order by b.id")
+                .arg(m_kind->tables.lines),
+            {m_number, ctx().gAdminName}};
+}
+
+double DocEntry::lineTotal(bool withoutPseudoGoods) const
+{
+    QString sql = QStringLiteral("select coalesce(sum(%1),0) from %2 where gl_djh=? and a_name=?")
+                      .arg(m_kind->tables.lineAmount, m_kind->tables.lines);
+    QVariantList binds{m_number, ctx().gAdminName};
+    if (withoutPseudoGoods) {
+        sql += QStringLiteral(" and g_sn<>?");
+        binds << kPseudoGoods;
+    }
+    return textNumber(db::getSqlValue(sql, binds));
+}
+
+bool DocEntry::renumberForDate(const QDate &date)
+{
+    if (!date.isValid())
+        return false;
+    try {
+        Transaction tr;
+        const QString day = dateText(date);
+        const QString old = m_number;
+        QString next;
+        // A number of that date that only this operator uses stays.
+        const bool sameDay = old.mid(2, 6) == date.toString(QStringLiteral("yyMMdd"));
+        if (sameDay && !old.isEmpty() && !isNumberHeldByOthers(*m_kind, old))
+            next = old;
+        else
+            next = getNewDjh(m_kind->tables.header, QStringLiteral("gl_djh"), m_kind->prefix, day);
+        if (isNumberHeldByOthers(*m_kind, next))
+            next = freshNumber(*m_kind, day);
+        if (next != old)
+            moveOwnLines(*m_kind, old, next);
+        tr.commit();
+        m_number = next;
+        return next != old;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString DocEntry::claimForNewLines(const QDate &documentDate)
+{
+    Transaction tr;
+    if (ownLineCount(*m_kind, m_number) == 0 && isNumberHeldByOthers(*m_kind, m_number))
+        m_number = freshNumber(*m_kind, dateText(documentDate));
+    tr.commit();
+    return m_number;
+}
+
+DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &documentDate)
+{
+    const QString key = code.trimmed();
+    if (key.isEmpty())
+        return ScanResult::Empty;
+    const QString gSn =
+        db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {key, key});
+    if (gSn.isEmpty()) {
+        prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem, PromptIcon::Information);
+        return ScanResult::NotFound;
+    }
+    const DocTables &t = m_kind->tables;
+    Transaction tr;
+    const QString lineId = db::getSqlValue(
+        QStringLiteral("select id from %1 where gl_djh=? and a_name=? and g_sn=? order by id desc limit 1").arg(t.lines),
+        {m_number, ctx().gAdminName, gSn});
+    if (!lineId.isEmpty()) {
+        const int decimals = ctx().zjews() ? ctx().jews() : ctx().xsws();
+        db::execSql(QStringLiteral("update %1 set %2=%2+1,%3=round(%4*(%2+1)+0.0000000,?) where id=?")
+                        .arg(t.lines, t.lineQuantity, t.lineAmount, t.linePrice),
+                    {decimals, lineId.toLongLong()});
+        tr.commit();
+        return ScanResult::Incremented;
+    }
+    const QVariantMap goods = db::selectRows(QStringLiteral("select * from jxc_goods where g_sn=?"), {gSn}).value(0);
+    double price = 0;
+    if (m_kind->defaultPrice) {
+        price = m_kind->defaultPrice(goods);
+    } else {
+        QString column = QStringLiteral("g_pjjj");
+        if (ctx().cgdj() == QLatin1String("1"))
+            column = QStringLiteral("g_scjj");
+        else if (ctx().cgdj() == QLatin1String("2"))
+            column = QStringLiteral("g_jj");
+        price = roundToDecimals(goods.value(column).toDouble(), ctx().xsws());
+    }
+    const double amount = ctx().zjews() ? roundToDecimals(price, ctx().jews()) : price;
+    claimForNewLines(documentDate);
+    db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name) values (?,?,1,?,?,?)")
+                    .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount),
+                {m_number, price, amount, gSn, ctx().gAdminName});
+    tr.commit();
+    return ScanResult::Added;
+}
+
+void DocEntry::deleteLine(qint64 lineId)
+{
+    db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=? and a_name=?").arg(m_kind->tables.lines),
+                {lineId, m_number, ctx().gAdminName});
+}
+
+void DocEntry::discard()
+{
+    db::execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(m_kind->tables.lines),
+                {m_number, ctx().gAdminName});
+}
+
+QString DocEntry::checkSave(const SaveRequest &request) const
+{
+    static const QString kNoLines = QStringLiteral("单据中没有业务发生，不能保存！");
+    if (lineCount() == 0)
+        return kNoLines;
+    const PartnerDef &p = m_kind->partner;
+    auto partnerRefusal = [&]() -> QString {
+        if (p.kind == PartnerKind::None)
+            return QString();
+        if (p.kind == PartnerKind::Department)
+            return request.header.partner.isEmpty() ? p.missingText : QString();
+        const QString typed = request.partnerText.trimmed();
+        if (typed.isEmpty() || request.header.partner.isEmpty())
+            return p.missingText;
+        // The document is booked to the partner picked last: its name must be
+        // what the edit shows (and what an unsaved print showed).
+        const QString name = db::getSqlValue(QStringLiteral("select %1 from %2 where %3=? limit 1")
+                                                 .arg(p.name, p.table, p.code),
+                                             {request.header.partner});
+        return name.trimmed() == typed ? QString() : p.missingText;
+    };
+    if (p.kind != PartnerKind::Department) {
+        if (const QString r = partnerRefusal(); !r.isEmpty())
+            return r;
+    }
+    if (request.handlerText.isEmpty() || request.header.handler.isEmpty())
+        return QStringLiteral("请选择经办人！");
+    if (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty())
+        return QStringLiteral("请选择仓库！");
+    if (p.kind == PartnerKind::Department)
+        return partnerRefusal();
+    return QString();
+}
+
+DocEntry::SaveResult DocEntry::save(SaveRequest request)
+{
+    SaveResult result;
+    if (const QString refusal = checkSave(request); !refusal.isEmpty()) {
+        result.message = refusal;
+        prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return result;
+    }
+    const bool auditOnSave = ctx().isNotOff(QStringLiteral("cs_shdj"));
+    const QString confirm = auditOnSave ? m_kind->saveConfirmAudited : m_kind->saveConfirmUnaudited;
+    if (!confirm.isEmpty() && !prompt().question(confirm, kTitleQuestion, PromptIcon::Information)) {
+        result.status = SaveStatus::Declined;
+        return result;
+    }
+
+    EntryHeader &h = request.header;
+    {
+        Transaction tr;
+        // What the questions left open is decided now that nobody else writes.
+        const int lines = ownLineCount(*m_kind, m_number);
+        if (lines == 0) {
+            tr.rollback();
+            result.message = QStringLiteral("单据中没有业务发生，不能保存！");
+            prompt().information(result.message, kTitleSystem, PromptIcon::Information);
+            return result;
+        }
+        // A header under the number, or another operator's lines: this
+        // document takes a number of its own and its lines follow it.
+        QString number = m_number;
+        if (isNumberHeldByOthers(*m_kind, number)) {
+            number = freshNumber(*m_kind, h.date);
+            moveOwnLines(*m_kind, m_number, number);
+            result.renumbered = true;
+        }
+        h.number = number;
+        h.lineCount = lines;
+        if (m_kind->insertHeader)
+            m_kind->insertHeader(h);
+        if (!auditOnSave)
+            writeLog(m_kind->unauditedSaveLog + number + QStringLiteral("，共") + QString::number(lines)
+                     + QStringLiteral("种商品"));
+        tr.commit();
+        m_number = number;
+    }
+    result.status = SaveStatus::Saved;
+    result.number = m_number;
+    result.headerId = h.id;
+    if (auditOnSave && m_kind->audit && h.id > 0) {
+        result.audit = m_kind->audit(h.id);
+        result.audited = result.audit.status == AuditStatus::Posted;
+        if (!result.audit.number.isEmpty())
+            result.number = result.audit.number;
+    }
+    return result;
+}
+
+} // namespace jxc::docframe

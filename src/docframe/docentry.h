@@ -1,0 +1,121 @@
+// The unsaved document of the entry tab, without widgets: its number, its
+// lines (rows of the kind's line table under the number and the operator's
+// name), the renumbering that keeps operators' documents apart, the future
+// date question and the save.
+//
+// Numbers. The number proposed at activation comes from the header table and
+// is the same for every operator until the next save, so several operators
+// may compose under one number; their lines are told apart by a_name. A
+// number is "held by others" when a saved header carries it or another
+// operator has lines under it. Lines are added under the number only after
+// it has been claimed (another operator's lines or a header under it and none
+// of ours: a fresh number); leaving the date picker and saving go further:
+// whenever the number is held by others, the operator's lines move to a fresh
+// number, so a saved document never shares its number or its lines.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+
+#include <QDate>
+#include <QString>
+
+namespace jxc::docframe {
+
+// --- numbers -----------------------------------------------------------------------
+// The number proposed at activation (getNewDjh on the header table at
+// `documentDate`, or today for kinds numbered at today).
+QString proposeNumber(const DocKind &kind, const QDate &documentDate);
+// A number that nobody holds: past every number of that date in the header
+// and in the line table.
+QString freshNumber(const DocKind &kind, const QString &date);
+// True when a header carries `number` or another operator has lines under it.
+bool isNumberHeldByOthers(const DocKind &kind, const QString &number);
+// The logged-in operator's lines under `number`.
+int ownLineCount(const DocKind &kind, const QString &number);
+// Moves the operator's lines (only those) from one number to another.
+void moveOwnLines(const DocKind &kind, const QString &from, const QString &to);
+// The date text of a day.
+QString dateText(const QDate &date);
+
+// --- the future date question --------------------------------------------------------------
+// "0" no question pending, "1" the operator refused a future date, "2" accepted it.
+class FutureDateGuard {
+public:
+    // A change of the date: true when the question must be asked now.
+    bool needsQuestion(const QDate &chosen, const QDate &today = QDate::currentDate()) const;
+    static QString question(const QDate &chosen, const QDate &today = QDate::currentDate());
+    void answer(bool yes) { m_state = yes ? QStringLiteral("2") : QStringLiteral("1"); }
+    // The calendar closed or the picker was left: true when the date goes
+    // back to today (a refused future date); the state returns to "0".
+    bool settle();
+    QString state() const { return m_state; }
+    void reset() { m_state = QStringLiteral("0"); }
+
+private:
+    QString m_state = QStringLiteral("0");
+};
+
+// --- the unsaved document ------------------------------------------------------------------
+class DocEntry {
+public:
+    explicit DocEntry(const DocKind &kind) : m_kind(&kind) {}
+    const DocKind &kind() const { return *m_kind; }
+    void setKind(const DocKind &kind) { m_kind = &kind; }
+
+    QString number() const { return m_number; }
+    void setNumber(const QString &number) { m_number = number; }
+    // Activation: proposes the number for the document date.
+    QString activate(const QDate &documentDate);
+
+    // The operator's lines of the number with the goods columns, in entry order.
+    SqlText linesSql() const;
+    int lineCount() const { return ownLineCount(*m_kind, m_number); }
+    // The sum of the lines' amounts; without the pseudo goods when asked.
+    double lineTotal(bool withoutPseudoGoods) const;
+
+    // Leaving the date picker: the number for the date shown; the operator's
+    // lines follow. True when the number changed. Errors leave everything as
+    // it was.
+    bool renumberForDate(const QDate &date);
+    // Before lines are added under the number: takes a fresh number when the
+    // operator has no lines under it and others hold it. Returns the number.
+    QString claimForNewLines(const QDate &documentDate);
+
+    // The barcode panel: a goods code or barcode adds one piece, to the
+    // operator's last line of that goods or as a new line at the default
+    // price. A code that matches no goods is refused with a message.
+    enum class ScanResult { Empty, NotFound, Incremented, Added };
+    ScanResult scanBarcode(const QString &code, const QDate &documentDate);
+
+    void deleteLine(qint64 lineId);
+    // The close prompt's No: the operator's lines of the number go.
+    void discard();
+
+    enum class SaveStatus { Saved, Refused, Declined };
+    struct SaveRequest {
+        EntryHeader header;      // number and lineCount are filled by the save
+        QString partnerText;     // the partner edit as shown
+        QString handlerText;
+        QString warehouseText;
+    };
+    struct SaveResult {
+        SaveStatus status = SaveStatus::Refused;
+        QString message;         // the refusal shown
+        QString number;          // the number saved under
+        qint64 headerId = 0;
+        bool renumbered = false;
+        bool audited = false;    // audited on save
+        AuditResult audit;
+    };
+    // The checks (shown and refusing), the confirmation, then the save in one
+    // transaction; with audit on save, the audit in its own transaction.
+    SaveResult save(SaveRequest request);
+    // The refusal of a save request ('' when it may go on).
+    QString checkSave(const SaveRequest &request) const;
+
+private:
+    const DocKind *m_kind;
+    QString m_number;
+};
+
+} // namespace jxc::docframe

@@ -1,0 +1,101 @@
+#include "docframe/docgrid.h"
+
+#include "core/context.h"
+#include "ui/datagrid.h"
+#include "ui/formatsetters.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace jxc::docframe {
+
+DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
+{
+    auto *g = new DataGrid(parent);
+    g->setObjectName(name);
+    for (const ColumnDef &d : defs) {
+        GridColumn *c = g->addColumn(d.field, d.caption, d.width);
+        switch (d.footer) {
+        case ColumnFooter::None: break;
+        case ColumnFooter::Sum: c->setFooterSum(); break;
+        case ColumnFooter::Count:
+            c->setFooterCount(d.footerText.isEmpty() ? QStringLiteral("记录数：") : d.footerText);
+            break;
+        case ColumnFooter::Label: c->setFooterText(d.footerText); break;
+        case ColumnFooter::CountValue: c->setFooterCount(QString()); break;
+        }
+    }
+    g->view()->verticalHeader()->setDefaultSectionSize(24);
+    return g;
+}
+
+void applyColumnRules(DataGrid *grid, const ColumnDefs &defs)
+{
+    const LoginContext &c = ctx();
+    for (const ColumnDef &d : defs) {
+        GridColumn *col = grid->column(d.field);
+        if (!col)
+            continue;
+        switch (d.role) {
+        case ColumnRole::Text: col->setVisible(true); break;
+        case ColumnRole::Price:
+        case ColumnRole::Amount:
+            setJeColumnFormat(col);
+            if (d.footer == ColumnFooter::Sum)
+                setJeFooterFormat(col);
+            col->setVisible(c.gShowCostPrice);
+            break;
+        case ColumnRole::Quantity:
+            setSlColumnFormat(col);
+            if (d.footer == ColumnFooter::Sum)
+                setSlFooterFormat(col);
+            col->setVisible(true);
+            break;
+        case ColumnRole::Colour: col->setVisible(c.isNotOff(QStringLiteral("cs_ys"))); break;
+        case ColumnRole::Remark: col->setVisible(c.isNotOff(QStringLiteral("cs_possk"))); break;
+        case ColumnRole::Hidden: col->setVisible(false); break;
+        }
+    }
+}
+
+void setGridSql(DataGrid *grid, const SqlText &sql)
+{
+    if (sql.isEmpty())
+        grid->clearData();
+    else
+        grid->setQuery(sql.sql, sql.binds);
+}
+
+QVariantMap rowMap(const DataGrid *grid, int row)
+{
+    QVariantMap m;
+    if (row < 0 || row >= grid->rowCount())
+        return m;
+    for (const QString &f : grid->fields())
+        m.insert(f, grid->value(row, f));
+    return m;
+}
+
+QVariantMap currentRowMap(const DataGrid *grid) { return rowMap(grid, grid->currentRow()); }
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    // Room for the whole caption whatever the style's margins.
+    b->setMinimumWidth(qMax(80, b->fontMetrics().horizontalAdvance(text) + 28));
+    return b;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+} // namespace jxc::docframe

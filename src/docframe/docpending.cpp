@@ -1,0 +1,172 @@
+#include "docframe/docpending.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+namespace jxc::docframe {
+
+bool warehouseBound()
+{
+    return ctx().cgyh() == QLatin1String("1") && ctx().gRoleSn != QLatin1String("100001");
+}
+
+QString partnerFilterText(const PartnerDef &partner, const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (t == partner.allText || t == partner.currentText)
+        return QString();
+    return t;
+}
+
+QString DocPending::sharedLinesText(const QString &number)
+{
+    return QStringLiteral("单据号‘") + number + QStringLiteral("’同时被其他单据使用，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("不能修改该单据的商品！");
+}
+
+QString DocPending::sharedDeleteText(const QString &number)
+{
+    return QStringLiteral("单据号‘") + number + QStringLiteral("’同时被其他单据使用，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("不能删除该单据！");
+}
+
+QString DocPending::notPendingText() { return QStringLiteral("该单据已被审核或删除！"); }
+
+SqlText DocPending::listSql(const PendingCriteria &criteria) const
+{
+    return m_kind->pendingSql ? m_kind->pendingSql(criteria) : SqlText();
+}
+
+SqlText DocPending::linesSql(const QString &number) const
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
+                           "from %1 a left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? order by a.id")
+                .arg(m_kind->tables.lines),
+            {number}};
+}
+
+DocPending::Header DocPending::read(qint64 headerId) const
+{
+    Header h;
+    QSqlQuery q = db::run(QStringLiteral("select id,gl_djh from %1 where id=? and %2=0")
+                              .arg(m_kind->tables.header, m_kind->tables.status),
+                          {headerId});
+    if (q.next()) {
+        h.found = true;
+        h.id = q.value(0).toLongLong();
+        h.number = q.value(1).toString();
+    }
+    return h;
+}
+
+QString DocPending::lineChangeRefusal(qint64 headerId) const
+{
+    const Header h = read(headerId);
+    if (!h.found)
+        return notPendingText();
+    const QString other = db::getSqlValue(
+        QStringLiteral("select id from %1 where gl_djh=? and id<>? limit 1").arg(m_kind->tables.header),
+        {h.number, headerId});
+    return other.isEmpty() ? QString() : sharedLinesText(h.number);
+}
+
+bool DocPending::mayChangeLines(qint64 headerId) const
+{
+    const QString refusal = lineChangeRefusal(headerId);
+    if (refusal.isEmpty())
+        return true;
+    prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+    return false;
+}
+
+bool DocPending::deleteDocument(qint64 headerId)
+{
+    if (!prompt().question(QStringLiteral("您确定要删除“待审核”单据吗！"), kTitleQuestion, PromptIcon::Information))
+        return false;
+    QString refusal;
+    {
+        Transaction tr;
+        const Header h = read(headerId);
+        if (!h.found) {
+            refusal = notPendingText();
+        } else if (!lineChangeRefusal(headerId).isEmpty()) {
+            refusal = sharedDeleteText(h.number);
+        } else {
+            db::execSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(m_kind->tables.header, m_kind->tables.status),
+                        {headerId});
+            db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.lines), {h.number});
+            writeLog(m_kind->deleteLog + h.number);
+            tr.commit();
+            return true;
+        }
+    }
+    prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+    return false;
+}
+
+bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
+{
+    if (!mayChangeLines(headerId))
+        return false;
+    if (!prompt().question(m_kind->lineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
+        return false;
+    QString refusal;
+    {
+        Transaction tr;
+        refusal = lineChangeRefusal(headerId);
+        if (refusal.isEmpty()) {
+            const Header h = read(headerId);
+            db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=?").arg(m_kind->tables.lines),
+                        {lineId, h.number});
+            const int left =
+                db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
+                                {h.number})
+                    .toInt();
+            if (left == 0)
+                db::execSql(QStringLiteral("delete from %1 where id=? and %2=0")
+                                .arg(m_kind->tables.header, m_kind->tables.status),
+                            {headerId});
+            else if (m_kind->retotalPending)
+                m_kind->retotalPending(headerId);
+            tr.commit();
+            return true;
+        }
+    }
+    prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+    return false;
+}
+
+void DocPending::retotal(qint64 headerId)
+{
+    if (!m_kind->retotalPending)
+        return;
+    Transaction tr;
+    if (read(headerId).found)
+        m_kind->retotalPending(headerId);
+    tr.commit();
+}
+
+DocPending::AuditAllResult DocPending::auditAll(const QList<qint64> &headerIds)
+{
+    AuditAllResult r;
+    if (headerIds.isEmpty() || !m_kind->audit)
+        return r;
+    if (!prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
+                           kTitleQuestion, PromptIcon::Information))
+        return r;
+    r.asked = true;
+    for (qint64 id : headerIds) {
+        // Each document is audited in its own transaction: a refusal or an
+        // error of one leaves the ones before it audited.
+        const AuditResult a = m_kind->audit(id);
+        if (a.status == AuditStatus::Posted)
+            ++r.posted;
+        else
+            ++r.notPosted;
+    }
+    return r;
+}
+
+} // namespace jxc::docframe

@@ -1,0 +1,297 @@
+// DocWindow: the document window frame. Three tabs (entry, pending, query;
+// room for more), built from a DocWindowDef: the entry tab composes the
+// unsaved document (partner, date, warehouse, number, lines, money block,
+// handler, note, barcode panel) and saves it; the pending tab lists, changes,
+// deletes and audits saved documents; the query tab shows the kind's views
+// of audited documents, cancels audits and starts whole-document returns.
+// Keys: F2 adds goods on the entry tab and searches on the pending tab, F5
+// saves (or confirms a visible partner panel), F9 adds a new goods item (or
+// modifies the partner in the drop panel), Esc hides a panel or closes.
+//
+// The window is thin: what it reads, writes and checks is in DocEntry,
+// DocPending, DocQuery, GoodsPicker and LineEditor. A window of a kind
+// derives from it only to name its dialogs (browser, line dialog, audit
+// dialog) and to add what the frame does not have.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+#include "docframe/docentry.h"
+#include "docframe/docpending.h"
+#include "docframe/docquery.h"
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+
+namespace jxc {
+class CodeComboBox;
+class CurrencyEdit;
+class DataGrid;
+class DateEdit;
+class DatePresetMenu;
+class KeywordEdit;
+}
+
+namespace jxc::report {
+class Report;
+}
+
+namespace jxc::docframe {
+
+class GoodsBrowser;
+class LineDialog;
+
+class DocWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocWindow(const DocWindowDef &def, QWidget *parent = nullptr);
+    ~DocWindow() override;
+
+    const DocWindowDef &def() const { return m_def; }
+    const DocKind &kind() const { return m_def.kinds.at(m_kindIndex); }
+    DocEntry &entry() { return m_entry; }
+
+    // --- state of the window (kept between activations) -------------------------
+    QString skipNextActivation = QStringLiteral("0");
+    FutureDateGuard futureDate;
+    bool closeAllowed = true;
+
+    // --- values of the entry tab ----------------------------------------------------
+    QString number() const { return m_entry.number(); }
+    QString partnerCode() const { return m_partnerSn; }  // the supplier or customer picked (gGhsSn, gKhSn)
+    QString warehouseCode() const;
+    QDate documentDate() const;
+    int lineCount() const;
+
+    // --- routines shared by name across the windows ---------------------------------
+    void formActivate();
+    void openGridViewData(const QString &number);
+    void updateBottomJe();
+    void btnSearch2Click();
+    void setShspList();
+    void btnSearch3Click();
+    void setDjDetailList();
+    // Prepares the report of a document: flag "1" the unsaved one (values of
+    // the entry tab), "2" a saved one (from the database).
+    report::Report setPrinPara(const QString &number, const QString &flag);
+    void show_Add_Form(bool pending = false);
+
+    // The current view of the query tab and the pending document selected.
+    int currentView() const { return m_view; }
+    qint64 currentPendingId() const;
+    DataGrid *pendingGrid() const { return cxGrid2View; }
+
+public Q_SLOTS:
+    // Closing: the close prompt when the unsaved document has lines.
+    void reject() override;
+    void btnOKClick();         // "保存(F5)"
+    void btnAddOldClick();     // "老商品添加(F2)"
+    void btnAddNewClick();     // "新商品添加(F9)"
+    void btnInOutClick();      // "单据导入"
+    void btnModiClick();       // "修改"
+    void btnDelClick();        // "删除"
+    void btnPrinWClick();      // "打印单据(&W)"
+    void btnPrinXClick();      // "预览单据(&X)"
+    void tSptmReturn();        // Enter in the barcode edit
+    void btnSeleGhsClick();    // the partner picker button
+    void btnGhsOKClick();      // "确定(F5)" of the drop panel
+    void btnGhsAddClick();
+    void btnGhsModiClick();
+    void btnUserClick();       // the handler picker
+    // tab 2
+    void btnChaKanClick();     // "查看单据"
+    void btnDeleClick2();      // "删除单据"
+    void btnPrin2Click();      // "打印"
+    void btnCheckClick();      // "审核全部"
+    void auditOneClick();      // "单据审核(&W)"
+    void btnExportClick();     // "导出"
+    void btnDateClick();       // "修改"
+    void btnAddClick();        // "新增商品"
+    void btnTab2ModiClick();   // "修改商品"
+    void btnDeleClick();       // "删除商品"
+    void btnSearchGhsClick();  // the filter panel
+    void btnGhs2OKClick();
+    // tab 3
+    void btnChakan3Click();
+    void btnPrin3Click();
+    void btnExport3Click();
+    void btnUnChkClick();
+    void btnZdthClick();
+    void showView(int view);
+
+protected:
+    // The dialogs of the kind; the frame's own when not overridden.
+    virtual GoodsBrowser *createBrowser();
+    virtual LineDialog *createLineDialog();
+    // The audit of one pending document through the kind's dialog; without
+    // one the document is audited directly.
+    virtual void runAuditDialog(qint64 headerId);
+    // The new-goods editor: returns the new goods code ('' when none).
+    virtual QString runNewGoodsEditor();
+    // A further tab after the query tab (the production windows' "综合查询");
+    // returns its index. F2 on it runs searchExtraTab.
+    int addExtraTab(QWidget *page, const QString &caption);
+    virtual void searchExtraTab(int index);
+
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    GoodsBrowser *browser();
+    LineDialog *lineDialog();
+
+private:
+    void buildEntryTab(QWidget *tab);
+    void buildPendingTab(QWidget *tab);
+    void buildQueryTab(QWidget *tab);
+    void buildPartnerPanels();
+    void tabChanged(int index);
+    void onF2();
+    void onF5();
+    void onF9();
+    void showLineButtons();
+    void dateChanged();
+    void dateLeft();
+    void dateClosed();
+    void filterPartnerPanel(const QString &text);
+    void openPartnerPanel(bool clearFilter);
+    void openFilterPanel(QLineEdit *target);
+    void filterFilterPanel(const QString &text);
+    void placePanels();
+    void fillEntryMenu(QMenu *menu, int row);
+    void fillPendingMenu(QMenu *menu, int row);
+    void fillPendingLinesMenu(QMenu *menu, int row);
+    void fillQueryMenu(QMenu *menu, int row);
+    void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending);
+    QString queryNumber() const;
+    void refreshAfterEntryChange();
+    bool confirmClose();
+    void applyRules();
+
+    DocWindowDef m_def;
+    int m_kindIndex = 0;
+    DocEntry m_entry;
+    DocPending m_pending;
+    DocQuery m_query;
+    QString m_partnerSn;
+    int m_view = 0;
+    GoodsBrowser *m_browser = nullptr;
+    LineDialog *m_lineDialog = nullptr;
+    QLineEdit *m_filterTarget = nullptr;
+    bool m_activating = false;
+
+    QTabWidget *cxPage = nullptr;
+    QWidget *cxTab1 = nullptr;
+    QWidget *cxTab2 = nullptr;
+    QWidget *cxTab3 = nullptr;
+
+    // tab 1
+    KeywordEdit *tghs = nullptr;
+    QToolButton *btnSeleGhs = nullptr;
+    CodeComboBox *comDept = nullptr;
+    DateEdit *dateCg = nullptr;
+    CodeComboBox *comCk = nullptr;
+    QLabel *jsn = nullptr;
+    QPushButton *btnAddOld = nullptr;
+    QPushButton *btnAddNew = nullptr;
+    QPushButton *btnInOut = nullptr;
+    QPushButton *btnModi = nullptr;
+    QPushButton *btnDel = nullptr;
+    QPushButton *btnPrin = nullptr;
+    QMenu *PopupMenu_Prin = nullptr;
+    QAction *btnPrin_W = nullptr;
+    QAction *btnPrin_X = nullptr;
+    DataGrid *cxGridView = nullptr;
+    KeywordEdit *tnote = nullptr;
+    QLabel *labYfje = nullptr;
+    QLabel *labSfje = nullptr;
+    CurrencyEdit *tyfje = nullptr;
+    CurrencyEdit *tsfje = nullptr;
+    CodeComboBox *comJsfs = nullptr;
+    CodeComboBox *comUser = nullptr;
+    QToolButton *btnUser = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QFrame *RzPanel_Tm = nullptr;
+    QLineEdit *tSptm = nullptr;
+    QToolButton *btnPanelClose = nullptr;
+    QFrame *RzPanelGhs = nullptr;
+    KeywordEdit *tkey = nullptr;
+    DataGrid *cxGridGhsView = nullptr;
+    QPushButton *btnGhsAdd = nullptr;
+    QPushButton *btnGhsModi = nullptr;
+    QPushButton *btnGhsOK = nullptr;
+    QPushButton *btnGhsExit = nullptr;
+
+    // tab 2
+    KeywordEdit *tchkKey = nullptr;
+    KeywordEdit *tGhsName = nullptr;
+    QToolButton *btnSearchGhs = nullptr;
+    QPushButton *btnSearch2 = nullptr;
+    DataGrid *cxGrid2View = nullptr;
+    QLabel *ghsname = nullptr;
+    DataGrid *cxGrid3View = nullptr;
+    QPushButton *btn_ChaKan = nullptr;
+    QPushButton *btn_Dele = nullptr;
+    QPushButton *btn_Exit = nullptr;
+    QPushButton *btn_Prin = nullptr;
+    QPushButton *btn_Check = nullptr;
+    QPushButton *btn_Export = nullptr;
+    QPushButton *btn_Date = nullptr;
+    QPushButton *btnAdd = nullptr;
+    QPushButton *btnTab2Modi = nullptr;
+    QPushButton *btnDele = nullptr;
+    QFrame *RzPanel_Ghs2 = nullptr;
+    QCheckBox *chkGhsAll = nullptr;
+    QCheckBox *chkGhsCurr = nullptr;
+    DataGrid *cxGrid4View = nullptr;
+    QPushButton *btnGhs2OK = nullptr;
+    QPushButton *btnGhs2Exit = nullptr;
+
+    // tab 3
+    DateEdit *tdate1 = nullptr;
+    DateEdit *tdate2 = nullptr;
+    QToolButton *btnMenu = nullptr;
+    DatePresetMenu *PopupMenu_Date = nullptr;
+    KeywordEdit *tGhsname3 = nullptr;
+    QToolButton *btnGhsSele = nullptr;
+    QPushButton *btnSearch3 = nullptr;
+    QButtonGroup *m_viewGroup = nullptr;
+    QStackedWidget *m_viewStack = nullptr;
+    struct ViewWidgets {
+        QRadioButton *radio = nullptr;
+        QWidget *panel = nullptr;
+        DataGrid *upper = nullptr;
+        DataGrid *lower = nullptr;
+        QLabel *label = nullptr;
+    };
+    QList<ViewWidgets> m_views;
+    QPushButton *btn_Chakan3 = nullptr;
+    QPushButton *btn_Exit3 = nullptr;
+    QPushButton *btn_Prin3 = nullptr;
+    QPushButton *btn_Export3 = nullptr;
+    QPushButton *btn_UnChk = nullptr;
+    QPushButton *btn_Zdth = nullptr;
+
+    // Enabled states of the menu items that follow rights.
+    bool m_canAudit = false;
+    bool m_canCancel = false;
+    bool m_canDelete = false;
+};
+
+} // namespace jxc::docframe

@@ -1,0 +1,406 @@
+#include "docframe/goodsbrowser.h"
+
+#include "core/context.h"
+#include "core/prompt.h"
+#include "docframe/docgrid.h"
+#include "docframe/linedialog.h"
+#include "masterdata/mdcommon.h"
+#include "ui/classtree.h"
+#include "ui/currencyedit.h"
+#include "ui/datagrid.h"
+#include "ui/formatsetters.h"
+#include "ui/keywordedit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace jxc::docframe {
+
+namespace {
+
+const QStringList kSearchFields{QStringLiteral("g_name"),  QStringLiteral("g_jm"),    QStringLiteral("g_sn"),
+                                QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")};
+
+} // namespace
+
+GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const QString &caption, QWidget *parent)
+    : QDialog(parent), m_picker(kind)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    resize(1100, 640);
+
+    // Left: the goods.
+    auto *left = new QGroupBox(QStringLiteral("查询商品列表"), this);
+    cxPage = new QTabWidget(left);
+    cxPage->setObjectName(QStringLiteral("cxPage"));
+    auto *tab1 = new QWidget;
+    tab1->setObjectName(QStringLiteral("cxTab1"));
+    cxGridView = makeGrid(tab1, QStringLiteral("cxGridView"), kind.goodsColumns);
+    auto *t1 = new QVBoxLayout(tab1);
+    t1->setContentsMargins(2, 2, 2, 2);
+    t1->addWidget(cxGridView);
+    auto *tab2 = new QWidget;
+    tab2->setObjectName(QStringLiteral("cxTab2"));
+    DBTreeView = new GoodsClassTree(tab2);
+    DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
+    DBTreeView->setHighlightCurrent(true);
+    cxGridGoods2View = makeGrid(tab2, QStringLiteral("cxGridGoods2View"), kind.goodsColumns);
+    auto *split = new QSplitter(tab2);
+    split->addWidget(DBTreeView);
+    split->addWidget(cxGridGoods2View);
+    split->setStretchFactor(1, 3);
+    auto *t2 = new QVBoxLayout(tab2);
+    t2->setContentsMargins(2, 2, 2, 2);
+    t2->addWidget(split);
+    cxPage->addTab(tab1, QStringLiteral("商品清单"));
+    cxPage->addTab(tab2, QStringLiteral("商品列表"));
+    for (DataGrid *g : {cxGridView, cxGridGoods2View}) {
+        g->setMultiSelect(true);
+        g->setSortMode(DataGrid::SortMode::ByQuery);
+        connect(g, &DataGrid::sortRequested, this,
+                [this, g](const QString &field, Qt::SortOrder order) { sortGoods(g, field, order); });
+        connect(g, &DataGrid::rowDoubleClicked, this, &GoodsBrowser::goodsDoubleClicked);
+        g->setContextMenuHook([this](QMenu *menu, int) {
+            menu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &GoodsBrowser::btnSeleClick);
+        });
+    }
+
+    Label5 = makeLabel(left, QStringLiteral("输入商品编号或名称查询商品："), QStringLiteral("Label5"));
+    tkey = new KeywordEdit(left);
+    tkey->setObjectName(QStringLiteral("tkey"));
+    tkey->setToolTip(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
+    tsl = new CurrencyEdit(left);
+    tsl->setObjectName(QStringLiteral("tsl"));
+    tsl->setDecimalPlaces(2);
+    tsl->setMaxTextLength(9);
+    tsl->setDisplayFormat(QStringLiteral("0.00;0.00"));
+    chkGhs = new QCheckBox(QStringLiteral("只显示当前供货商的商品信息"), left);
+    chkGhs->setObjectName(QStringLiteral("chkGhs"));
+    btnSele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品"));
+    btnSele->setToolTip(QStringLiteral("把左侧选中的的商品添加到当前的采购单据上!--快捷键 F8"));
+    btnAdd = makeButton(left, QStringLiteral("btnAdd"), QStringLiteral("添加新商品"));
+    auto *search = new QHBoxLayout;
+    search->addWidget(Label5);
+    search->addWidget(tkey, 1);
+    search->addWidget(makeLabel(left, QStringLiteral("默认添加数量：")));
+    search->addWidget(tsl);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(chkGhs);
+    actions->addStretch();
+    actions->addWidget(btnSele);
+    actions->addWidget(btnAdd);
+    auto *steps = new QLabel(QStringLiteral("步骤一：请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品\n"
+                                            "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选\n"
+                                            "步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”"),
+                             left);
+    steps->setStyleSheet(QStringLiteral("color:#505050"));
+    auto *lv = new QVBoxLayout(left);
+    lv->addLayout(search);
+    lv->addLayout(actions);
+    lv->addWidget(cxPage, 1);
+    lv->addWidget(steps);
+
+    // Right: the picks.
+    auto *right = new QGroupBox(QStringLiteral("所选商品"), this);
+    right->setObjectName(QStringLiteral("groupPicked"));
+    cxGrid1View = makeGrid(right, QStringLiteral("cxGrid1View"), kind.pickedColumns);
+    cxGrid1View->setColumnAutoWidth(true);
+    cxGrid1View->setContextMenuHook([this](QMenu *menu, int) {
+        menu->addAction(QStringLiteral("修改(&X)"), this, &GoodsBrowser::btnModiClick);
+        menu->addAction(QStringLiteral("删除(&Y)"), this, &GoodsBrowser::btnDelClick);
+        menu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsBrowser::btnDelAllClick);
+    });
+    connect(cxGrid1View, &DataGrid::rowDoubleClicked, this, &GoodsBrowser::btnModiClick);
+    btnModi = makeButton(right, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
+    btnDel = makeButton(right, QStringLiteral("btnDel"), QStringLiteral("删除(Del)"));
+    btnOK = makeButton(right, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(right, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    auto *rb = new QHBoxLayout;
+    rb->addWidget(btnModi);
+    rb->addWidget(btnDel);
+    rb->addStretch();
+    rb->addWidget(btnOK);
+    rb->addWidget(btnCancel);
+    auto *rv = new QVBoxLayout(right);
+    rv->addWidget(cxGrid1View, 1);
+    rv->addLayout(rb);
+    m_pickedGroup = right;
+    right->setFixedWidth(457);
+
+    auto *h = new QHBoxLayout(this);
+    h->addWidget(left, 1);
+    h->addWidget(right);
+
+    connect(btnSele, &QPushButton::clicked, this, &GoodsBrowser::btnSeleClick);
+    connect(btnAdd, &QPushButton::clicked, this, &GoodsBrowser::btnAddClick);
+    connect(btnModi, &QPushButton::clicked, this, &GoodsBrowser::btnModiClick);
+    connect(btnDel, &QPushButton::clicked, this, &GoodsBrowser::btnDelClick);
+    connect(btnOK, &QPushButton::clicked, this, &GoodsBrowser::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &GoodsBrowser::reject);
+    connect(cxPage, &QTabWidget::currentChanged, this, &GoodsBrowser::loadGoods);
+    connect(chkGhs, &QCheckBox::clicked, this, &GoodsBrowser::loadGoods);
+    connect(DBTreeView, &GoodsClassTree::currentClassChanged, this, [this] {
+        if (cxPage->currentIndex() == 1)
+            loadGoods();
+    });
+    connect(tkey, &QLineEdit::textChanged, this, [this] {
+        if (!ctx().isOn(QStringLiteral("cs_hcj")))
+            hcjSx();
+    });
+    connect(tkey, &QLineEdit::returnPressed, this, [this] {
+        if (ctx().isOn(QStringLiteral("cs_hcj")))
+            hcjSx();
+        goodsGrid()->setFocus();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &GoodsBrowser::btnOKClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &GoodsBrowser::btnSeleClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &GoodsBrowser::btnModiClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), this), &QShortcut::activated, this, &GoodsBrowser::btnDelClick);
+}
+
+void GoodsBrowser::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The picks keep their width on ordinary screens and take a share of wide ones.
+    m_pickedGroup->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+}
+
+DataGrid *GoodsBrowser::goodsGrid() const { return cxPage->currentIndex() == 1 ? cxGridGoods2View : cxGridView; }
+
+void GoodsBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        formActivate();
+}
+
+void GoodsBrowser::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (focusWidget() == cxGridView->view() || focusWidget() == cxGridGoods2View->view())) {
+        btnSeleClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void GoodsBrowser::formActivate()
+{
+    const LoginContext &c = ctx();
+    tkey->clear();
+    tkey->setFocus();
+    cxGridView->clearFilter();
+    cxGridGoods2View->clearFilter();
+    Label5->setText(c.isOn(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                      : QStringLiteral("输入商品编号或名称查询商品："));
+    chkGhs->setChecked(false);
+    DBTreeView->reload();
+    // The first class without children.
+    QTreeWidgetItemIterator it(DBTreeView);
+    while (*it) {
+        if ((*it)->childCount() == 0 && GoodsClassTree::keyOf(*it) > 0) {
+            DBTreeView->setCurrentItem(*it);
+            break;
+        }
+        ++it;
+    }
+    cxPage->setCurrentIndex(0);
+    m_picker.begin();
+    loadGoods();
+    reloadPicked();
+    for (DataGrid *g : {cxGridView, cxGridGoods2View})
+        applyColumnRules(g, m_picker.kind().goodsColumns);
+    applyColumnRules(cxGrid1View, m_picker.kind().pickedColumns);
+    setSlEditFormat(tsl);
+    tsl->setValue(1);
+}
+
+void GoodsBrowser::loadGoods()
+{
+    DataGrid *g = goodsGrid();
+    QString classCode;
+    if (g == cxGridGoods2View) {
+        classCode = DBTreeView->currentClass().value(QStringLiteral("gc_sn")).toString();
+        if (classCode.isEmpty()) {
+            g->clearData();
+            return;
+        }
+    }
+    setGridSql(g, m_picker.goodsSql(chkGhs->isChecked(), classCode));
+    hcjSx();
+}
+
+void GoodsBrowser::sortGoods(DataGrid *grid, const QString &field, Qt::SortOrder order)
+{
+    SqlText s = m_picker.goodsSql(chkGhs->isChecked(),
+                                  grid == cxGridGoods2View
+                                      ? DBTreeView->currentClass().value(QStringLiteral("gc_sn")).toString()
+                                      : QString());
+    if (!field.isEmpty()) {
+        // The list is ordered by the database: stock is the goods' total.
+        const bool prefixed = s.sql.contains(QStringLiteral(" a,")) || s.sql.contains(QStringLiteral("a.*"));
+        QString term = field == QLatin1String("kc_sl") ? QStringLiteral("g_kc") : field;
+        if (prefixed)
+            term = QStringLiteral("a.") + term;
+        if (order == Qt::DescendingOrder)
+            term += QStringLiteral(" desc");
+        const int cut = s.sql.lastIndexOf(QStringLiteral("order"));
+        if (cut > 0)
+            s.sql = s.sql.left(cut) + QStringLiteral("order by ") + term;
+    }
+    setGridSql(grid, s);
+}
+
+void GoodsBrowser::hcjSx()
+{
+    const QString key = tkey->text().trimmed().toUpper();
+    DataGrid *g = goodsGrid();
+    if (key.isEmpty())
+        g->clearFilter();
+    else
+        g->setFilter(GridFilter::containsAny(kSearchFields, key));
+}
+
+void GoodsBrowser::reloadPicked() { setGridSql(cxGrid1View, m_picker.pickedSql()); }
+
+void GoodsBrowser::runLine(const QString &mode, const QString &goods, qint64 rowId)
+{
+    if (!m_lineDialog)
+        return;
+    LineTarget t;
+    t.rowId = rowId;
+    t.partner = m_picker.target().partner;
+    t.warehouse = m_picker.target().warehouse;
+    t.headerId = m_picker.target().headerId;
+    m_lineDialog->setTarget(t);
+    ctx().gSeleMode = mode;
+    ctx().gSeleKey = goods;
+    masterdata::runDialog(m_lineDialog);
+    ctx().gSeleMode.clear();
+    ctx().gSeleKey.clear();
+    reloadPicked();
+}
+
+void GoodsBrowser::btnSeleClick()
+{
+    DataGrid *g = goodsGrid();
+    m_picker.resetDuplicateAnswer();
+    ctx().gSubTag.clear();
+    const QList<int> rows = g->selectedRows();
+    if (rows.size() >= 2) {
+        QStringList goods;
+        for (int r : rows)
+            goods << g->text(r, QStringLiteral("g_sn"));
+        if (m_picker.addDirect(goods, tsl->value()) >= 0)
+            reloadPicked();
+        return;
+    }
+    const int row = g->currentRow();
+    if (row < 0)
+        return;
+    const QString gSn = g->text(row, QStringLiteral("g_sn"));
+    if (m_picker.isAlreadyPicked(gSn)
+        && !prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion, PromptIcon::Information))
+        return;
+    runLine(m_picker.kind().mode(QStringLiteral("add")), gSn, 0);
+    ctx().gSubTag.clear();
+    tkey->setFocus();
+}
+
+void GoodsBrowser::goodsDoubleClicked()
+{
+    if (!ctx().isOn(QStringLiteral("cs_tmzdsc"))) {
+        btnSeleClick();
+        return;
+    }
+    DataGrid *g = goodsGrid();
+    const int row = g->currentRow();
+    if (row < 0)
+        return;
+    if (m_picker.addDirect({g->text(row, QStringLiteral("g_sn"))}, tsl->value()) >= 0)
+        reloadPicked();
+}
+
+void GoodsBrowser::btnAddClick()
+{
+    if (!m_newGoods)
+        return;
+    const QString code = m_newGoods();
+    if (!code.isEmpty())
+        runLine(m_picker.kind().mode(QStringLiteral("add")), code, 0);
+    DBTreeView->reload();
+    cxPage->setCurrentIndex(0);
+    loadGoods();
+}
+
+void GoodsBrowser::btnModiClick()
+{
+    const int row = cxGrid1View->currentRow();
+    if (cxGrid1View->isEmpty() || row < 0)
+        return;
+    runLine(m_picker.kind().mode(QStringLiteral("modi")), cxGrid1View->text(row, QStringLiteral("g_sn")),
+            cxGrid1View->value(row, QStringLiteral("id")).toLongLong());
+    tkey->setFocus();
+}
+
+void GoodsBrowser::btnDelClick()
+{
+    const int row = cxGrid1View->currentRow();
+    if (cxGrid1View->isEmpty() || row < 0)
+        return;
+    if (!prompt().question(QStringLiteral("您确定要删除当前选中的商品吗！"), kTitleQuestion, PromptIcon::Information))
+        return;
+    m_picker.deletePick(cxGrid1View->value(row, QStringLiteral("id")).toLongLong());
+    reloadPicked();
+}
+
+void GoodsBrowser::btnDelAllClick()
+{
+    if (cxGrid1View->isEmpty())
+        return;
+    if (!prompt().question(QStringLiteral("您确定要删除当前全部商品吗！"), kTitleQuestion, PromptIcon::Information))
+        return;
+    m_picker.deleteAllPicks();
+    reloadPicked();
+}
+
+void GoodsBrowser::btnOKClick()
+{
+    if (!m_picker.commit())
+        return;
+    reloadPicked();
+    m_committing = true;
+    accept();
+    m_committing = false;
+}
+
+void GoodsBrowser::reject()
+{
+    if (m_picker.pickedCount() > 0) {
+        switch (prompt().questionYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"), kTitleQuestion,
+                                             PromptIcon::Information)) {
+        case PromptAnswer::Yes:
+            btnOKClick();
+            return;
+        case PromptAnswer::No:
+            m_picker.discard();
+            break;
+        default:
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+} // namespace jxc::docframe

@@ -1,0 +1,175 @@
+#include "docframe/goodspicker.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/lookups.h"
+#include "core/prompt.h"
+#include "docframe/docentry.h"
+#include "docframe/docpending.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace jxc::docframe {
+
+double purchaseDefaultPrice(const QVariantMap &goods)
+{
+    const QString mode = ctx().cgdj();
+    QString column = QStringLiteral("g_pjjj");
+    if (mode == QLatin1String("1"))
+        column = QStringLiteral("g_scjj");
+    else if (mode == QLatin1String("2"))
+        column = QStringLiteral("g_jj");
+    return roundToDecimals(goods.value(column).toDouble(), ctx().xsws());
+}
+
+QVariantMap goodsRow(const QString &gSn)
+{
+    const QList<QVariantMap> rows = db::selectRows(QStringLiteral("select * from jxc_goods where g_sn=? limit 1"), {gSn});
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}
+
+double lineAmount(double quantity, double price)
+{
+    const double amount = quantity * price;
+    if (ctx().zjews())
+        return roundToDecimals(amount, ctx().jews());
+    return amount;
+}
+
+void GoodsPicker::begin()
+{
+    clearTempData();
+    m_duplicateAnswer.clear();
+}
+
+SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
+{
+    if (m_kind->goodsListSql)
+        return m_kind->goodsListSql(partnerOnly, m_target.partner, classCode);
+    if (classCode.isEmpty())
+        return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
+                {kPseudoGoods}};
+    return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
+                           "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
+            {kPseudoGoods, classCode}};
+}
+
+SqlText GoodsPicker::pickedSql() const
+{
+    return {QStringLiteral("select b.g_name,b.dw_name,b.gg_name,b.color_name,a.*,a.ts_dj*a.ts_dzl as g_sj "
+                           "from jxc_tempspxf a,jxc_goods b where a.a_name=? and a.ts_dzl>0 and a.g_sn=b.g_sn "
+                           "order by a.id desc"),
+            {ctx().gAdminName}};
+}
+
+int GoodsPicker::pickedCount() const
+{
+    return db::getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=? and ts_dzl>0"),
+                           {ctx().gAdminName})
+        .toInt();
+}
+
+bool GoodsPicker::isAlreadyPicked(const QString &gSn) const
+{
+    if (!db::getSqlValue(QStringLiteral("select id from jxc_tempspxf where a_name=? and g_sn=? limit 1"),
+                         {ctx().gAdminName, gSn})
+             .isEmpty())
+        return true;
+    const QString &lines = m_kind->tables.lines;
+    if (m_target.pending)
+        return !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and g_sn=? limit 1").arg(lines),
+                                {m_target.number, gSn})
+                    .isEmpty();
+    if (!m_target.entry)
+        return false;
+    return !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and a_name=? and g_sn=? limit 1").arg(lines),
+                            {m_target.entry->number(), ctx().gAdminName, gSn})
+                .isEmpty();
+}
+
+int GoodsPicker::addDirect(const QStringList &goods, double quantity)
+{
+    m_duplicateAnswer.clear();
+    if (quantity <= 0) {
+        prompt().information(QStringLiteral("默认添加数量必须大于0！"), kTitleSystem, PromptIcon::Information);
+        return -1;
+    }
+    int added = 0;
+    for (const QString &gSn : goods) {
+        if (m_duplicateAnswer != QLatin1String("2") && isAlreadyPicked(gSn)) {
+            if (m_duplicateAnswer == QLatin1String("1"))
+                continue;
+            if (!prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion,
+                                   PromptIcon::Information)) {
+                m_duplicateAnswer = QStringLiteral("1");
+                continue;
+            }
+            m_duplicateAnswer = QStringLiteral("2");
+        }
+        const QVariantMap row = goodsRow(gSn);
+        const double price = m_kind->defaultPrice ? m_kind->defaultPrice(row) : purchaseDefaultPrice(row);
+        addPick(gSn, price, quantity, lineAmount(quantity, price), QString());
+        ++added;
+    }
+    return added;
+}
+
+void GoodsPicker::addPick(const QString &gSn, double price, double quantity, double amount, const QString &remark)
+{
+    db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
+                               "values (?,?,?,?,1,?,?)"),
+                {gSn, price, quantity, amount, ctx().gAdminName, remark});
+}
+
+void GoodsPicker::updatePick(qint64 id, double price, double quantity, double amount, const QString &remark)
+{
+    db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=? where id=? and a_name=?"),
+                {price, quantity, amount, remark, id, ctx().gAdminName});
+}
+
+void GoodsPicker::deletePick(qint64 id)
+{
+    db::execSql(QStringLiteral("delete from jxc_tempspxf where id=? and a_name=?"), {id, ctx().gAdminName});
+}
+
+void GoodsPicker::deleteAllPicks() { clearTempData(); }
+
+bool GoodsPicker::commit()
+{
+    const DocTables &t = m_kind->tables;
+    QString refusal;
+    {
+        Transaction tr;
+        db::execSql(QStringLiteral("delete from jxc_tempspxf where (g_sn='' or g_sn is null) and a_name=?"),
+                    {ctx().gAdminName});
+        QString number;
+        if (m_target.pending) {
+            refusal = DocPending(*m_kind).lineChangeRefusal(m_target.headerId);
+            number = m_target.number;
+        } else if (m_target.entry) {
+            number = m_target.entry->claimForNewLines(m_target.documentDate);
+        }
+        if (refusal.isEmpty() && !number.isEmpty()) {
+            db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,%5) select ?,ts_dj,ts_sl,ts_zje,"
+                                       "g_sn,a_name,t_ph from jxc_tempspxf where a_name=? order by id")
+                            .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
+                        {number, ctx().gAdminName});
+            if (m_target.pending && m_kind->retotalPending)
+                m_kind->retotalPending(m_target.headerId);
+            clearTempData();
+            tr.commit();
+        }
+    }
+    if (!refusal.isEmpty()) {
+        prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+void GoodsPicker::discard() { clearTempData(); }
+
+} // namespace jxc::docframe

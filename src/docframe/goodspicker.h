@@ -1,0 +1,83 @@
+// The goods browser without widgets: the goods lists, the operator's picks
+// (scratch rows of jxc_tempspxf, keyed by the login name) and the browser's
+// OK, which turns the picks into lines of the target document: the unsaved
+// document of the entry tab, or the pending document selected on tab 2.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace jxc::docframe {
+
+class DocEntry;
+
+// Where the picks go.
+struct PickTarget {
+    bool pending = false;   // the pending document `headerId`, else the entry's unsaved document
+    DocEntry *entry = nullptr;
+    QDate documentDate;     // entry: the document date (a fresh number is of that date)
+    qint64 headerId = 0;    // pending
+    QString number;         // pending: its number
+    QString partner;        // the document's partner code
+    QString warehouse;      // the document's warehouse code
+};
+
+// The default unit price of a new purchase line (cs_cgdj: "1" the last
+// purchase price, "2" the preset purchase price, otherwise the average cost),
+// rounded to the price decimals.
+double purchaseDefaultPrice(const QVariantMap &goodsRow);
+// A goods row by code (every jxc_goods column); empty when none.
+QVariantMap goodsRow(const QString &gSn);
+// Amount of a line: quantity × price, rounded to the totals' decimals when
+// those are rounded (cs_zjews).
+double lineAmount(double quantity, double price);
+
+class GoodsPicker {
+public:
+    explicit GoodsPicker(const DocKind &kind) : m_kind(&kind) {}
+    const DocKind &kind() const { return *m_kind; }
+
+    void setTarget(const PickTarget &target) { m_target = target; }
+    const PickTarget &target() const { return m_target; }
+
+    // The browser's activation: the operator's scratch rows are cleared.
+    void begin();
+    // The goods lists: every goods in use but the pseudo goods, the most
+    // purchased first; with `partnerOnly` only what the target's partner
+    // delivered in audited documents; with `classCode` only that class.
+    SqlText goodsSql(bool partnerOnly, const QString &classCode = QString()) const;
+    // The picks, newest first.
+    SqlText pickedSql() const;
+    int pickedCount() const;
+
+    // True when the goods is among the picks or the target document's lines.
+    bool isAlreadyPicked(const QString &gSn) const;
+    // The duplicate answer of one add action: '' not asked, "1" skip, "2" add.
+    void resetDuplicateAnswer() { m_duplicateAnswer.clear(); }
+    QString duplicateAnswer() const { return m_duplicateAnswer; }
+    // Adds goods directly with the default quantity (one pick each); the
+    // duplicate question is asked at most once per action. Returns the number
+    // added, or -1 when the quantity was refused.
+    int addDirect(const QStringList &goods, double quantity);
+    // One pick with explicit values (the line dialog's "_add" mode).
+    void addPick(const QString &gSn, double price, double quantity, double amount, const QString &remark);
+    void updatePick(qint64 id, double price, double quantity, double amount, const QString &remark);
+    void deletePick(qint64 id);
+    void deleteAllPicks();
+
+    // The browser's OK: the picks become lines of the target in one
+    // transaction. False when the target refused them (the refusal was shown).
+    bool commit();
+    // The picks are dropped.
+    void discard();
+
+private:
+    const DocKind *m_kind;
+    PickTarget m_target;
+    QString m_duplicateAnswer;
+};
+
+} // namespace jxc::docframe

@@ -1,0 +1,72 @@
+// LineDialog: the line dialog of the document windows (TF_Cgjh_Sele for
+// purchase receipts): one goods item with its stock and history, and the
+// quantity, unit price, amount and remark of the line. The opener sets
+// gSeleMode and gSeleKey and the target; the logic is LineEditor.
+#pragma once
+
+#include "docframe/lineeditor.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace jxc {
+class CurrencyEdit;
+class DataGrid;
+}
+
+namespace jxc::docframe {
+
+class LineDialog : public QDialog {
+    Q_OBJECT
+public:
+    LineDialog(const DocKind &kind, const QString &formName, const QString &caption, QWidget *parent = nullptr);
+    LineEditor &editor() { return m_editor; }
+    // The row edited and the target document; mode and goods come from
+    // gSeleMode and gSeleKey at activation.
+    void setTarget(const LineTarget &target) { m_target = target; }
+    LineValues values() const;
+
+public Q_SLOTS:
+    void btnOKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void formActivate();
+    void recompute();
+    void amountTyped();
+    void historyPicked(int row);
+
+    LineEditor m_editor;
+    LineTarget m_target;
+    bool m_loading = false;
+
+    QLabel *gsn = nullptr;
+    QLabel *gname = nullptr;
+    QLabel *ggname = nullptr;
+    QLabel *dwname = nullptr;
+    QLabel *colorname = nullptr;
+    QLabel *labColor = nullptr;
+    QLabel *gbz = nullptr;
+    QLabel *gsccs = nullptr;
+    QLabel *gkc = nullptr;
+    QLabel *gscjj = nullptr;
+    QLabel *labScjj = nullptr;
+    QLabel *labPrice = nullptr;
+    QLabel *labAmount = nullptr;
+    QLabel *labNote = nullptr;
+    CurrencyEdit *tgpjjj = nullptr;
+    CurrencyEdit *tsl = nullptr;
+    CurrencyEdit *tzje = nullptr;
+    QLineEdit *tnote = nullptr;
+    DataGrid *cxGridView = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+} // namespace jxc::docframe

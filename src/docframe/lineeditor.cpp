@@ -1,0 +1,134 @@
+#include "docframe/lineeditor.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "core/textsafety.h"
+#include "docframe/docentry.h"
+#include "docframe/docpending.h"
+#include "docframe/goodspicker.h"
+
+namespace jxc::docframe {
+
+LineMode lineModeOf(const DocKind &kind, const QString &modeText)
+{
+    for (LineMode m : {LineMode::AddScratch, LineMode::ModifyScratch, LineMode::NewLine, LineMode::EntryLine,
+                       LineMode::PendingLine})
+        if (lineModeText(kind, m) == modeText)
+            return m;
+    return LineMode::Unknown;
+}
+
+QString lineModeText(const DocKind &kind, LineMode mode)
+{
+    switch (mode) {
+    case LineMode::AddScratch: return kind.mode(QStringLiteral("add"));
+    case LineMode::ModifyScratch: return kind.mode(QStringLiteral("modi"));
+    case LineMode::NewLine: return kind.mode(QStringLiteral("new"));
+    case LineMode::EntryLine: return kind.mode(QString());
+    case LineMode::PendingLine: return kind.mode(QStringLiteral("modish"));
+    case LineMode::Unknown: break;
+    }
+    return QString();
+}
+
+double LineEditor::amountOf(double quantity, double price) { return lineAmount(quantity, price); }
+
+double LineEditor::priceOf(double amount, double quantity, double price)
+{
+    return quantity == 0 ? price : amount / quantity;
+}
+
+void LineEditor::open(const LineTarget &target)
+{
+    m_target = target;
+    m_goods = goodsRow(target.goods);
+    m_stock = getKcsl(target.warehouse, target.goods);
+    m_values = LineValues();
+    m_values.price = m_kind->defaultPrice ? m_kind->defaultPrice(m_goods) : purchaseDefaultPrice(m_goods);
+    const DocTables &t = m_kind->tables;
+    QList<QVariantMap> rows;
+    switch (target.mode) {
+    case LineMode::ModifyScratch:
+        rows = db::selectRows(QStringLiteral("select ts_dj as dj,ts_sl as sl,t_ph as ph from jxc_tempspxf where id=?"),
+                              {target.rowId});
+        break;
+    case LineMode::EntryLine:
+    case LineMode::PendingLine:
+        rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph from %4 where id=?")
+                                  .arg(t.linePrice, t.lineQuantity, t.lineRemark, t.lines),
+                              {target.rowId});
+        break;
+    default:
+        break;
+    }
+    if (!rows.isEmpty()) {
+        m_values.price = rows.first().value(QStringLiteral("dj")).toDouble();
+        m_values.quantity = rows.first().value(QStringLiteral("sl")).toDouble();
+        m_values.remark = rows.first().value(QStringLiteral("ph")).toString();
+    }
+    m_values.amount = amountOf(m_values.quantity, m_values.price);
+}
+
+SqlText LineEditor::historySql() const
+{
+    return m_kind->historySql ? m_kind->historySql(m_target.goods, m_target.partner) : SqlText();
+}
+
+bool LineEditor::write(const LineValues &v)
+{
+    if (v.quantity == 0) {
+        prompt().information(QStringLiteral("数量不能为0！"), kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    const double price = roundToDecimals(v.price, ctx().xsws());
+    const QString remark = makeSqlSafe(v.remark.trimmed());
+    const DocTables &t = m_kind->tables;
+    const QString &op = ctx().gAdminName;
+    switch (m_target.mode) {
+    case LineMode::AddScratch:
+        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
+                                   "values (?,?,?,?,1,?,?)"),
+                    {m_target.goods, price, v.quantity, v.amount, op, remark});
+        return true;
+    case LineMode::ModifyScratch:
+        db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=? where id=? and a_name=?"),
+                    {price, v.quantity, v.amount, remark, m_target.rowId, op});
+        return true;
+    case LineMode::NewLine:
+        if (!m_target.entry)
+            return false;
+        // Under the number shown; the save gives the document a number of its
+        // own when others hold it.
+        db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,%5) values (?,?,?,?,?,?,?)")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
+                    {m_target.entry->number(), price, v.quantity, v.amount, m_target.goods, op, remark});
+        return true;
+    case LineMode::EntryLine:
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=? where id=? and a_name=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
+                    {price, v.quantity, v.amount, remark, m_target.rowId, op});
+        return true;
+    case LineMode::PendingLine: {
+        DocPending pending(*m_kind);
+        if (!pending.mayChangeLines(m_target.headerId))
+            return false;
+        Transaction tr;
+        const DocPending::Header h = pending.read(m_target.headerId);
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=?,a_name=? where id=? and gl_djh=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
+                    {price, v.quantity, v.amount, remark, op, m_target.rowId, h.number});
+        if (m_kind->retotalPending)
+            m_kind->retotalPending(m_target.headerId);
+        tr.commit();
+        return true;
+    }
+    case LineMode::Unknown:
+        break;
+    }
+    return false;
+}
+
+} // namespace jxc::docframe

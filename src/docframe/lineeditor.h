@@ -1,0 +1,73 @@
+// The line dialog without widgets: one goods item with its stock and its
+// recent purchases, and the quantity, unit price, amount and remark of a new
+// pick, a pick, an unsaved line or a line of a pending document.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace jxc::docframe {
+
+class DocEntry;
+
+// The hand-over modes (gSeleMode) of the line dialog, "<key>_<suffix>".
+enum class LineMode {
+    AddScratch,     // "_add": a new pick
+    ModifyScratch,  // "_modi": a pick
+    NewLine,        // "_new": a new line of the unsaved document
+    EntryLine,      // "<key>": a line of the unsaved document
+    PendingLine,    // "_modish": a line of a pending document
+    Unknown,
+};
+LineMode lineModeOf(const DocKind &kind, const QString &modeText);
+QString lineModeText(const DocKind &kind, LineMode mode);
+
+struct LineTarget {
+    LineMode mode = LineMode::Unknown;
+    QString goods;          // gSeleKey
+    qint64 rowId = 0;       // the pick or line edited
+    DocEntry *entry = nullptr;  // NewLine: the unsaved document
+    qint64 headerId = 0;    // PendingLine: the pending document
+    QString partner;        // the target document's partner
+    QString warehouse;      // and warehouse (stock shown)
+};
+
+struct LineValues {
+    double price = 0;
+    double quantity = 1;
+    double amount = 0;
+    QString remark;
+};
+
+class LineEditor {
+public:
+    explicit LineEditor(const DocKind &kind) : m_kind(&kind) {}
+    const DocKind &kind() const { return *m_kind; }
+
+    // The activation: goods row, stock in the target's warehouse, default
+    // price, and the edited row's values in the modes that edit one.
+    void open(const LineTarget &target);
+    const LineTarget &target() const { return m_target; }
+    const QVariantMap &goods() const { return m_goods; }
+    QString stockText() const { return m_stock; }
+    LineValues initialValues() const { return m_values; }
+    SqlText historySql() const;
+
+    static double amountOf(double quantity, double price);
+    // The price from a typed amount; the price as it was for quantity 0.
+    static double priceOf(double amount, double quantity, double price);
+
+    // OK: refuses a quantity of 0 ("数量不能为0！"), then writes. True when written.
+    bool write(const LineValues &values);
+
+private:
+    const DocKind *m_kind;
+    LineTarget m_target;
+    QVariantMap m_goods;
+    QString m_stock;
+    LineValues m_values;
+};
+
+} // namespace jxc::docframe

@@ -1,0 +1,518 @@
+#include "trade/cgjhkind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/duplicates.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/lookups.h"
+#include "core/posting.h"
+#include "core/textsafety.h"
+#include "docframe/docentry.h"
+#include "docframe/docpending.h"
+#include "docframe/goodspicker.h"
+#include "masterdata/ghsgl.h"
+#include "masterdata/mdcommon.h"
+#include "report/reportmodel.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace jxc::trade {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString()};
+}
+
+// A typed search key against a column stored as `stored`.
+struct LikeParts {
+    QStringList clauses;
+    QVariantList binds;
+    void add(const QString &column, const QString &key, StoredAs stored)
+    {
+        clauses << likeClause(column);
+        binds << likePattern(key, stored);
+    }
+    QString joined() const { return QStringLiteral("(") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(")"); }
+};
+
+LikeParts supplierLike(const QString &alias, const QString &name)
+{
+    LikeParts p;
+    p.add(alias + QStringLiteral(".ghs_sn"), name, StoredAs::Plain);
+    p.add(alias + QStringLiteral(".ghs_name"), name, StoredAs::SqlSafeValue);
+    p.add(alias + QStringLiteral(".ghs_jm"), name, StoredAs::Plain);
+    return p;
+}
+
+// " and <alias>.ck_asn like ?" while the operator is bound to warehouses.
+QString binding(const QString &alias, QVariantList &binds)
+{
+    if (!warehouseBound())
+        return QString();
+    binds << QStringLiteral("%") + ctx().gAdminSn + QStringLiteral("%");
+    return QStringLiteral(" and %1.ck_asn like ? ").arg(alias);
+}
+
+QString fromText(const QueryCriteria &c) { return dateText(c.from); }
+QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
+
+SqlText documentListSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.id,a.gl_djh as djh,a.ghs_sn,a.j_jhrq as rq,a.j_yfje as yfje,a.j_sfje as sfje,a.ck_sn,"
+        "(a.j_yfje-a.j_sfje-a.j_yhje) as wfje,a.j_yhje as yhje,'采购入库' as zflx,a.j_note as dnote,a.a_name,"
+        "b.ghs_name,b.ghs_jm,'1' as dsort,a.j_checker,a.j_chkrq,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,"
+        "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.j_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
+    sql += binding(QStringLiteral("c"), binds);
+    sql += QStringLiteral(" and a.j_jhrq>=? and a.j_jhrq<=? and ");
+    binds << fromText(c) << toText(c);
+    const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
+    sql += like.joined() + QStringLiteral(" order by a.j_jhrq desc,a.gl_djh desc");
+    binds << like.binds;
+    return {sql, binds};
+}
+
+SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
+{
+    return {QStringLiteral("select *,gl_sl as sl,gl_zje as zje from jxc_goodslist where gl_djh=? order by id"),
+            {row.value(QStringLiteral("djh"))}};
+}
+
+SqlText summarySql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
+        "(select c.g_sn,sum(c.jh_sl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,jxc_jhd d,jxc_ghsxx e,jxc_ckxx f "
+        "where c.gl_djh=d.gl_djh and d.j_status=1 and d.ck_sn=f.ck_sn and d.ghs_sn=e.ghs_sn ");
+    sql += binding(QStringLiteral("f"), binds);
+    sql += QStringLiteral(" and d.j_jhrq>=? and d.j_jhrq<=? and ");
+    binds << fromText(c) << toText(c);
+    const LikeParts like = supplierLike(QStringLiteral("e"), c.partnerText);
+    sql += like.joined() + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
+    binds << like.binds;
+    return {sql, binds};
+}
+
+SqlText movementsSql(const QueryCriteria &c, const QVariantMap &row)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b,jxc_ckxx c where a.ghs_sn=b.ghs_sn "
+                                 "and a.ck_sn=c.ck_sn and (a.gl_flag='cj' or a.gl_flag='ct') ");
+    sql += binding(QStringLiteral("c"), binds);
+    sql += QStringLiteral(" and a.g_sn=? and ");
+    binds << row.value(QStringLiteral("g_sn"));
+    const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
+    sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
+    binds << like.binds << fromText(c) << toText(c);
+    return {sql, binds};
+}
+
+SqlText detailSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b,jxc_ckxx c where a.gl_flag='cj' "
+                                 "and a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn ");
+    sql += binding(QStringLiteral("c"), binds);
+    sql += QStringLiteral("and a.gl_djh<>'' and ");
+    const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
+    sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
+    binds << like.binds << fromText(c) << toText(c);
+    return {sql, binds};
+}
+
+void entryPrintVariables(report::Report &r, const EntryPrint &e)
+{
+    const LoginContext &c = ctx();
+    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
+    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
+    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
+    r.setVariable(QStringLiteral("ghsName"), e.partnerText.trimmed());
+    const QList<QVariantMap> rows =
+        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode});
+    const QVariantMap g = rows.value(0);
+    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
+    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
+    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+    r.setVariable(QStringLiteral("jhDate"), e.date);
+    r.setVariable(QStringLiteral("Note"), e.note);
+    r.setVariable(QStringLiteral("uName"), e.handlerText);
+    r.setVariable(QStringLiteral("checker"), QString());
+    r.setVariable(QStringLiteral("xxyh"), QString());
+    r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
+    r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
+    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
+    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Cgjh"));
+    DocKind &k = w.kinds[0];
+    k.partner.addPartner = [](QWidget *parent) {
+        masterdata::TF_Ghsgl_Add dialog(parent);
+        masterdata::runDialog(&dialog);
+    };
+    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
+        masterdata::TF_Ghsgl_Modi dialog(parent);
+        dialog.setPartnerSn(code);
+        masterdata::runDialog(&dialog);
+    };
+    k.unauditedSaveLog = QStringLiteral("增加未审核进货单");
+    k.deleteLog = QStringLiteral("删除采购进货单：");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，"
+                                            "可以在“待审核采\r\n\r\n购单”面板中，进行修改及审核操作！");
+    k.saveConfirmAudited =
+        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“采购入库查询”中取消审核！");
+
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 160),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("dw_name", "单位", 50),
+        col("jh_dj", "单价", 80, ColumnRole::Price),
+        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("g_sccs", "生产厂商", 100),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+        col("t_scrq", "生产日期", 80, ColumnRole::Hidden),
+        col("g_xlh", "序列号", 80, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("j_jhrq", "开单日期", 80),
+        col("j_yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("j_sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("j_yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        col("wfje", "未付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ghs_name", "供货商", 130),
+        col("ck_name", "仓库名称", 80),
+        col("u_name", "经办人", 70),
+        col("a_name", "操作员", 70),
+        col("j_note", "备注", 120),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        col("j_status", "状态", 40, ColumnRole::Hidden),
+        col("j_checker", "审核人", 60, ColumnRole::Hidden),
+        col("j_chkrq", "审核日期", 60, ColumnRole::Hidden),
+        col("j_th", "退货", 40, ColumnRole::Hidden),
+        col("j_jsfs", "结算方式", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("dw_name", "单位", 50),
+        col("jh_dj", "单价", 80, ColumnRole::Price),
+        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+        col("a_name", "操作员", 70),
+    };
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计："),
+        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_jj", "参考进价", 75, ColumnRole::Price),
+        col("kc_sl", "库存数", 65, ColumnRole::Quantity),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("ts_dj", "进价", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 80, ColumnRole::Remark),
+    };
+    k.historyColumns = {
+        col("j_jhrq", "供货日期", 85),
+        col("gl_djh", "单据号", 110),
+        col("jh_dj", "采购单价", 80, ColumnRole::Price),
+        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("jh_zje", "总金额", 90, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Djb");
+    djb.upperName = QStringLiteral("cxGrid1View");
+    djb.lowerName = QStringLiteral("cxGrid11View");
+    djb.lowerLabelName = QStringLiteral("Label6");
+    djb.upperColumns = {
+        col("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("rq", "日期", 80),
+        col("djh", "单据号", 110),
+        col("yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("wfje", "欠款金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 80),
+        col("u_name", "经办人", 65),
+        col("a_name", "操作员", 65),
+        col("dnote", "备注", 110),
+        col("j_checker", "审核人", 65),
+        col("j_chkrq", "审核日期", 80),
+        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        col("zflx", "单据类型", 60, ColumnRole::Hidden),
+        col("dsort", "排序", 40, ColumnRole::Hidden),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 50),
+        col("gl_dj", "单价", 80, ColumnRole::Price),
+        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("gg_name", "产品规格", 90),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+        col("a_name", "操作员", 70),
+    };
+    djb.numberField = QStringLiteral("djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("cgjhdjb");
+    djb.titleVariable = QStringLiteral("bTitle");
+    djb.titleText = QStringLiteral("供货商采购业务单据表");
+    djb.upperSql = documentListSql;
+    djb.lowerSql = documentLinesSql;
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return row.value(QStringLiteral("djh")).toString() + QLatin1Char(' ')
+            + row.value(QStringLiteral("ghs_name")).toString();
+    };
+
+    QueryViewDef hzb;
+    hzb.radioName = QStringLiteral("rHzb");
+    hzb.caption = QStringLiteral("汇总表");
+    hzb.panelName = QStringLiteral("RzPanel_Hzb");
+    hzb.upperName = QStringLiteral("cxGrid21View");
+    hzb.lowerName = QStringLiteral("cxGrid22View");
+    hzb.lowerLabelName = QStringLiteral("gname");
+    hzb.upperColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 50),
+        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("g_kc", "库存数量", 70, ColumnRole::Quantity),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("g_bz", "备注", 110),
+        col("g_sccs", "生产厂商", 90, ColumnRole::Hidden),
+    };
+    hzb.lowerColumns = {
+        col("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("gl_kdrq", "开单日期", 80),
+        col("gl_djh", "单据号", 110),
+        col("gl_dj", "单价", 80, ColumnRole::Price),
+        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("ck_name", "仓库名称", 80),
+        col("u_name", "经办人", 65),
+        col("gl_checker", "审核人", 65),
+        col("gl_chkrq", "审核日期", 80),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+    };
+    hzb.numberField = QStringLiteral("gl_djh");
+    hzb.numberFromLower = true;
+    hzb.templateName = QStringLiteral("cgjhhzb");
+    hzb.upperSql = summarySql;
+    hzb.lowerSql = movementsSql;
+    hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mxb");
+    mxb.upperName = QStringLiteral("cxGrid35View");
+    mxb.upperColumns = {
+        col("gl_kdrq", "开单日期", 80, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::CountValue),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("gl_dj", "单价", 80, ColumnRole::Price),
+        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("ghs_name", "供货商名称", 130),
+        col("ck_name", "仓库名称", 80),
+        col("u_name", "经办人", 65),
+        col("gl_checker", "审核人", 65),
+        col("gl_chkrq", "审核日期", 80),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+    };
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("cgjhmxb");
+    mxb.upperSql = detailSql;
+    k.views = {djb, hzb, mxb};
+
+    k.defaultPrice = purchaseDefaultPrice;
+    k.insertHeader = cgjhInsertHeader;
+    k.pendingSql = cgjhPendingSql;
+    k.retotalPending = cgjhRetotal;
+    k.audit = [](qint64 id) { return auditCgjh(id); };
+    k.cancel = [](const QString &number) { return cancelAuditCgjh(number); };
+    k.goodsListSql = cgjhGoodsSql;
+    k.historySql = cgjhHistorySql;
+    k.entryPrintVariables = entryPrintVariables;
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &cgjhWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &cgjhKind() { return cgjhWindow().kinds.first(); }
+
+void cgjhInsertHeader(EntryHeader &h)
+{
+    const LoginContext &c = ctx();
+    const double paid = h.paid;
+    const double payable = h.payable;
+    const bool settleByPaid = h.settlement == 0;
+    const double storedPayable = settleByPaid && c.xsjgts() == QLatin1String("0") ? paid : payable;
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
+                                         "j_status,j_checker,j_chkrq,j_yhje,j_th,j_jsfs) "
+                                         "values (?,?,?,?,?,?,?,?,?,0,'','',0,0,?)"),
+                          {h.number, h.partner, h.warehouse, h.date, storedPayable, paid, h.handler,
+                           h.note.trimmed().left(200), c.gAdminName, h.settlement});
+    h.id = db::lastInsertId(q);
+    if (settleByPaid && std::fabs(paid - payable) > 1e-9)
+        adjustCgjhToPaid(h.number, paid, payable);
+}
+
+SqlText cgjhPendingSql(const PendingCriteria &criteria)
+{
+    const QString name = criteria.partnerText.trimmed();
+    const QString key = criteria.key.trimmed();
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,a.j_yfje-a.j_sfje-a.j_yhje as wfje,b.ghs_name,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,"
+        "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.j_status=0 ");
+    sql += binding(QStringLiteral("c"), binds);
+    LikeParts n;
+    n.add(QStringLiteral("b.ghs_name"), name, StoredAs::SqlSafeValue);
+    n.add(QStringLiteral("b.ghs_jm"), name, StoredAs::Plain);
+    n.add(QStringLiteral("b.ghs_sn"), name, StoredAs::Plain);
+    sql += QStringLiteral("and ") + n.joined();
+    binds << n.binds;
+    LikeParts k;
+    k.add(QStringLiteral("a.gl_djh"), key, StoredAs::Plain);
+    k.add(QStringLiteral("c.ck_name"), key, StoredAs::SqlSafeValue);
+    k.add(QStringLiteral("c.ck_sn"), key, StoredAs::Plain);
+    k.add(QStringLiteral("a.j_note"), key, StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + k.joined() + QStringLiteral(" order by a.gl_djh,a.id");
+    binds << k.binds;
+    return {sql, binds};
+}
+
+void cgjhRetotal(qint64 headerId)
+{
+    QSqlQuery h = db::run(QStringLiteral("select gl_djh,j_jsfs from jxc_jhd where id=?"), {headerId});
+    if (!h.next())
+        return;
+    const QString number = h.value(0).toString();
+    const QString mode = db::valueText(h.value(1));
+    h.finish();
+    const double goods = textNumber(db::getSqlValue(
+        QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudoGoods, number}));
+    const double all =
+        textNumber(db::getSqlValue(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}));
+    if (mode == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_cgje")))
+        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=? where id=?"), {textNumber(numberText(goods)), headerId});
+    else
+        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where id=?"),
+                    {textNumber(numberText(goods)), textNumber(numberText(all)), headerId});
+}
+
+SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const QString &classCode)
+{
+    if (!supplierOnly) {
+        if (classCode.isEmpty())
+            return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
+                    {kPseudoGoods}};
+        return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
+                               "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
+                {kPseudoGoods, classCode}};
+    }
+    QString sql = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp c,jxc_jhd d where "
+                                 "a.g_jy=0 and a.g_sn<>? and a.g_sn=c.g_sn and c.gl_djh=d.gl_djh and d.j_status=1 and "
+                                 "d.ghs_sn=?");
+    QVariantList binds{kPseudoGoods, supplier};
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_cgpl desc"), binds};
+}
+
+SqlText cgjhHistorySql(const QString &goods, const QString &supplier)
+{
+    QString sql = QStringLiteral("select b.j_jhrq,a.* from jxc_jhsp a,jxc_jhd b where a.gl_djh=b.gl_djh and a.g_sn=?");
+    QVariantList binds{goods};
+    if (ctx().isOn(QStringLiteral("cs_employ"))) {
+        sql += QStringLiteral(" and b.ghs_sn=?");
+        binds << supplier;
+    }
+    return {sql + QStringLiteral(" order by a.id desc limit 10"), binds};
+}
+
+CgjhCheckValues readCgjhCheck(qint64 headerId)
+{
+    CgjhCheckValues v;
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select a.*,b.ghs_name from jxc_jhd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn "
+                       "where a.id=? and a.j_status=0"),
+        {headerId});
+    if (rows.isEmpty())
+        return v;
+    const QVariantMap &r = rows.first();
+    v.found = true;
+    v.id = headerId;
+    v.number = r.value(QStringLiteral("gl_djh")).toString();
+    v.date = r.value(QStringLiteral("j_jhrq")).toString();
+    v.supplierName = r.value(QStringLiteral("ghs_name")).toString();
+    v.operatorName = r.value(QStringLiteral("a_name")).toString();
+    v.note = r.value(QStringLiteral("j_note")).toString();
+    v.payable = r.value(QStringLiteral("j_yfje")).toDouble();
+    v.paid = r.value(QStringLiteral("j_sfje")).toDouble();
+    v.settlement = r.value(QStringLiteral("j_jsfs")).toInt();
+    return v;
+}
+
+AuditResult saveCheckedValue(qint64 headerId, double paid, int settlement, const QString &note)
+{
+    TradeAuditInput in;
+    in.paid = paid;
+    in.settlement = settlement;
+    in.note = makeSqlSafe(note.trimmed().left(100));
+    return auditCgjh(headerId, in);
+}
+
+} // namespace jxc::trade

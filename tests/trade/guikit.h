@@ -1,0 +1,86 @@
+// Helpers of the window tests: modal dialogs run by a script instead of
+// exec(), reports captured instead of previewed or printed, and lookups of
+// a window's controls by their object names.
+#pragma once
+
+#include "docframe/docprint.h"
+#include "masterdata/mdcommon.h"
+#include "report/reportmodel.h"
+#include "report/reportpreview.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace guikit {
+
+// Every modal dialog opened through masterdata::runDialog goes to the
+// handler queued for its objectName (first in, first out); a dialog without
+// a handler is closed at once (rejected). The dialog is shown (so its
+// activation runs) before the handler is called.
+class DialogScript {
+public:
+    using Handler = std::function<void(QDialog *dialog)>;
+    DialogScript()
+    {
+        m_previous = jxc::masterdata::setDialogRunner([this](QDialog *d) {
+            shown << d->objectName();
+            d->setResult(QDialog::Rejected);
+            d->show();
+            QList<Handler> &queue = m_handlers[d->objectName()];
+            if (!queue.isEmpty()) {
+                const Handler h = queue.takeFirst();
+                h(d);
+            }
+            const int result = d->result();
+            d->hide();
+            return result;
+        });
+    }
+    ~DialogScript() { jxc::masterdata::setDialogRunner(m_previous); }
+    void on(const QString &name, Handler h) { m_handlers[name].append(std::move(h)); }
+    QStringList shown;
+
+private:
+    QHash<QString, QList<Handler>> m_handlers;
+    jxc::masterdata::DialogRunner m_previous;
+};
+
+// Reports handed to the preview or the printer are kept here.
+class ReportCapture {
+public:
+    struct Run {
+        jxc::report::Report report;
+        jxc::report::PrintMode mode;
+        QString templateName() const { return QFileInfo(report.fileName()).fileName(); }
+    };
+    ReportCapture()
+    {
+        m_previous = jxc::docframe::setReportRunner(
+            [this](const jxc::report::Report &r, jxc::report::PrintMode m, QWidget *) {
+                runs.append({r, m});
+                return true;
+            });
+    }
+    ~ReportCapture() { jxc::docframe::setReportRunner(m_previous); }
+    QList<Run> runs;
+
+private:
+    jxc::docframe::ReportRunner m_previous;
+};
+
+template <class T> T *child(QObject *parent, const char *name)
+{
+    T *c = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+inline void click(QObject *parent, const char *name) { child<QAbstractButton>(parent, name)->click(); }
+
+} // namespace guikit

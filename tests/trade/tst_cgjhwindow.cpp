@@ -1,0 +1,375 @@
+// The purchase receipt window as the operator meets it: the close prompt,
+// the keys, the future-date question and the kept document date, the
+// handler picker, the unsaved receipt's print, the pending tab's buttons
+// and the controls that lead to functions not open yet.
+#include "testregistry.h"
+
+#include "guikit.h"
+#include "tradekit.h"
+
+#include "core/context.h"
+#include "core/prompt.h"
+#include "docframe/docpickers.h"
+#include "docframe/newgoods.h"
+#include "trade/cgjh.h"
+#include "ui/codecombo.h"
+#include "ui/currencyedit.h"
+#include "ui/datagrid.h"
+#include "ui/dateedit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace jxc;
+using namespace guikit;
+using namespace tradekit;
+
+class TestCgjhWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TradeSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<trade::TF_Cgjh> m_window;
+
+    trade::TF_Cgjh *open()
+    {
+        if (!m_window)
+            m_window = std::make_unique<trade::TF_Cgjh>();
+        ctx().gDocFirstShow = QStringLiteral("0");
+        m_window->show();
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window is not active");
+        return m_window.get();
+    }
+    QString number() const { return child<QLabel>(m_window.get(), "jsn")->text(); }
+    void press(Qt::Key key) { QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), key); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TradeSet>();
+        m_prompter = std::make_unique<ScriptedPrompter>();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    void closePrompt_data()
+    {
+        QTest::addColumn<PromptAnswer>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QStringList>("lines");  // left under the number
+        QTest::addColumn<int>("headers");
+        QTest::newRow("yes saves") << PromptAnswer::Yes << true << QStringList({"admin", "小王"}) << 1;
+        QTest::newRow("no deletes only this operator's lines") << PromptAnswer::No << true << QStringList{"小王"} << 0;
+        QTest::newRow("cancel keeps the window open") << PromptAnswer::Cancel << false
+                                                      << QStringList({"admin", "小王"}) << 0;
+    }
+    void closePrompt()
+    {
+        QFETCH(PromptAnswer, answer);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, lines);
+        QFETCH(int, headers);
+        trade::TF_Cgjh *w = open();
+        const QString n = number();
+        addLine(n, QStringLiteral("G1"), 1, 10);
+        addLine(n, QStringLiteral("G2"), 1, 20, QStringLiteral("小王"));
+        w->openGridViewData(n);
+        m_prompter->answer(answer);
+        w->reject();
+        QCOMPARE(m_prompter->records().first().text, QString("当前单据还未保存，是否保存？"));
+        QCOMPARE(m_prompter->records().first().kind, QString("yesNoCancel"));
+        QCOMPARE(w->isVisible(), !closed);
+        QCOMPARE(w->closeAllowed, closed);
+        // A save moves this operator's lines to a number of their own.
+        QStringList left = rows("select a_name from jxc_jhsp order by id");
+        QCOMPARE(left, lines);
+        QCOMPARE(value("select count(*) from jxc_jhd").toInt(), headers);
+        if (headers)
+            QCOMPARE(value("select count(*) from jxc_jhsp where gl_djh=(select gl_djh from jxc_jhd)"), QString("1"));
+    }
+
+    void closingWithoutLinesAsksNothing()
+    {
+        trade::TF_Cgjh *w = open();
+        click(w, "btnCancel");
+        QVERIFY(!w->isVisible());
+        QVERIFY(m_prompter->records().isEmpty());
+    }
+
+    void keys()
+    {
+        DialogScript dialogs;
+        trade::TF_Cgjh *w = open();
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        // F2 on the entry tab opens the goods browser; F9 the new-goods editor.
+        QString editorTag;
+        const auto previous = docframe::setNewGoodsEditor([&](QWidget *, const QString &tag) {
+            editorTag = tag;
+            return QString();
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(dialogs.shown, QStringList{"TF_Cgjh_Add"});
+        press(Qt::Key_F9);
+        QCOMPARE(editorTag, QString("cgjh"));
+        docframe::setNewGoodsEditor(previous);
+        // F5 from the pending tab saves the entry tab's receipt.
+        tabs->setCurrentIndex(1);
+        m_prompter->clear();
+        press(Qt::Key_F5);
+        QCOMPARE(m_prompter->texts(), QStringList{"单据中没有业务发生，不能保存！"});
+        // F2 on the query tab runs nothing.
+        tabs->setCurrentIndex(2);
+        addReceipt(QStringLiteral("CJ24030510001"), QDate::currentDate().toString("yyyy-MM-dd"), {{"G1", 1, 10}}, 1);
+        auto *docs = child<DataGrid>(w, "cxGrid1View");
+        QCOMPARE(docs->rowCount(), 0);
+        press(Qt::Key_F2);
+        QCOMPARE(docs->rowCount(), 0);
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 1);
+        // Esc hides a visible panel before it closes the window.
+        tabs->setCurrentIndex(0);
+        click(w, "btnSeleGhs");
+        QWidget *panel = child<QWidget>(w, "RzPanelGhs");
+        QVERIFY(panel->isVisible());
+        press(Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(w->isVisible());
+        press(Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
+    void futureDateRefused()
+    {
+        trade::TF_Cgjh *w = open();
+        auto *date = child<DateEdit>(w, "dateCg");
+        m_prompter->answer(PromptAnswer::No);
+        date->setDate(QDate::currentDate().addDays(3));
+        QCOMPARE(m_prompter->records().size(), 1);
+        QVERIFY(m_prompter->lastText().startsWith("您选择的日期："));
+        QCOMPARE(date->date(), QDate::currentDate());
+        QCOMPARE(w->futureDate.state(), QString("1"));
+        Q_EMIT date->calendarClosed();
+        QCOMPARE(date->date(), QDate::currentDate());
+        QCOMPARE(w->futureDate.state(), QString("0"));
+        // Accepted, the date stays and the number follows it.
+        m_prompter->answer(PromptAnswer::Yes);
+        date->setDate(QDate::currentDate().addDays(3));
+        Q_EMIT date->left();
+        QCOMPARE(date->date(), QDate::currentDate().addDays(3));
+        QCOMPARE(number().mid(2, 6), QDate::currentDate().addDays(3).toString("yyMMdd"));
+    }
+
+    void documentDateKeptWithinOneOpening()
+    {
+        setParameter(QStringLiteral("cs_djrq"), 1);
+        trade::TF_Cgjh *w = open();
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        auto *date = child<DateEdit>(w, "dateCg");
+        date->setDate(yesterday);
+        Q_EMIT date->left();
+        addLine(number(), QStringLiteral("G1"), 1, 10);
+        w->openGridViewData(number());
+        click(w, "btnOK");
+        QCOMPARE(value("select j_jhrq from jxc_jhd"), yesterday.toString("yyyy-MM-dd"));
+        QCOMPARE(date->date(), yesterday);  // kept after the save
+        w->reject();
+        open();
+        QCOMPARE(date->date(), QDate::currentDate());  // a new opening starts at today
+    }
+
+    void handlerPicker()
+    {
+        DialogScript dialogs;
+        trade::TF_Cgjh *w = open();
+        auto *comUser = child<CodeComboBox>(w, "comUser");
+        dialogs.on("TF_User2", [](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            QCOMPARE(grid->rowCount(), 3);  // every active staff member
+            QVERIFY(!child<QPushButton>(d, "btnAdd")->isHidden());
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->text(r, "u_name") == QStringLiteral("李采购"))
+                    grid->setCurrentRow(r);
+            click(d, "btnOK");
+        });
+        // A sales-only handler is not in the purchase list: no selection.
+        dialogs.on("TF_User2", [](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->text(r, "u_name") == QStringLiteral("王销售"))
+                    grid->setCurrentRow(r);
+            click(d, "btnOK");
+        });
+        click(w, "btnUser");
+        QCOMPARE(comUser->currentText(), QString("李采购"));
+        QCOMPARE(comUser->currentCode(), QString("100002"));
+        click(w, "btnUser");
+        QCOMPARE(comUser->currentIndex(), -1);
+        QCOMPARE(comUser->count(), 2);
+        QVERIFY(ctx().gListCaller.isEmpty());
+    }
+
+    void printOfTheUnsavedReceipt()
+    {
+        ReportCapture reports;
+        trade::TF_Cgjh *w = open();
+        QVERIFY(!child<QPushButton>(w, "btnPrin")->isVisible());
+        addLine(number(), QStringLiteral("G1"), 2, 10);
+        w->openGridViewData(number());
+        w->updateBottomJe();
+        child<QLineEdit>(w, "tnote")->setText(QStringLiteral("先到先付"));
+        w->btnPrinXClick();
+        w->btnPrinWClick();
+        QCOMPARE(reports.runs.size(), 2);
+        QCOMPARE(reports.runs.at(0).mode, report::PrintMode::Preview);
+        QCOMPARE(reports.runs.at(1).mode, report::PrintMode::PrintWithDialog);
+        const report::Report &r = reports.runs.first().report;
+        QCOMPARE(reports.runs.first().templateName(), QString("cgjh.fr3"));
+        QCOMPARE(r.variable("ghsName"), QString("普通供货商"));
+        QCOMPARE(r.variable("Note"), QString("先到先付"));
+        QCOMPARE(r.variable("xxyf"), QString("20"));
+        QCOMPARE(r.variable("yf"), QString("贰拾元整"));
+        // The print brings no activation: the window is as it was.
+        QCOMPARE(w->skipNextActivation, QString("0"));
+        QCOMPARE(child<DataGrid>(w, "cxGridView")->rowCount(), 1);
+    }
+
+    void automaticPrintAfterSave()
+    {
+        ReportCapture reports;
+        setParameter(QStringLiteral("cs_djzddy"), 1);
+        trade::TF_Cgjh *w = open();
+        const QString n = number();
+        addLine(n, QStringLiteral("G1"), 2, 10);
+        w->openGridViewData(n);
+        click(w, "btnOK");
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.first().mode, report::PrintMode::PrintAtOnce);
+        QCOMPARE(reports.runs.first().report.variable("jhDate"), QDate::currentDate().toString("yyyy-MM-dd"));
+        // Ready for the next receipt.
+        QVERIFY(number() != n);
+        QCOMPARE(child<DataGrid>(w, "cxGridView")->rowCount(), 0);
+    }
+
+    void pendingTabButtons()
+    {
+        DialogScript dialogs;
+        ReportCapture reports;
+        addReceipt(QStringLiteral("CJ24030510001"), QStringLiteral("2024-03-05"), {{"G1", 1, 10}, {"G2", 2, 20}});
+        addReceipt(QStringLiteral("CJ24030510002"), QStringLiteral("2024-03-05"), {{"G3", 1, 5}});
+        trade::TF_Cgjh *w = open();
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(1);
+        auto *list = child<DataGrid>(w, "cxGrid2View");
+        auto *lines = child<DataGrid>(w, "cxGrid3View");
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(lines->rowCount(), 2);
+        // The built-in role holds every right.
+        QVERIFY(child<QPushButton>(w, "btnAdd")->isEnabled());
+        QMenu menu;
+        list->populateContextMenu(&menu, 0);
+        QStringList items;
+        for (QAction *a : menu.actions())
+            items << a->text() + (a->isEnabled() ? "" : "-");
+        QCOMPARE(items, QStringList({"单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", "导出Excel表(&E)", "打印(&Z)"}));
+
+        // A line's quantity changed here re-totals the receipt.
+        lines->setCurrentRow(1);
+        dialogs.on("TF_Cgjh_Sele", [](QDialog *d) {
+            QCOMPARE(child<CurrencyEdit>(d, "tsl")->value(), 2.0);
+            child<CurrencyEdit>(d, "tsl")->setValue(3);
+            click(d, "btnOK");
+        });
+        click(w, "btnTab2Modi");
+        QCOMPARE(value("select j_yfje from jxc_jhd where gl_djh='CJ24030510001'"), QString("70"));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(lines->currentRow(), 1);
+
+        // The list prints; "修改" is not open yet.
+        click(w, "btn_Prin");
+        QCOMPARE(reports.runs.last().templateName(), QString("cgjhdsh.fr3"));
+        QCOMPARE(reports.runs.last().report.prepare().warnings, QStringList());
+        m_prompter->clear();
+        click(w, "btn_Date");
+        QCOMPARE(m_prompter->texts(), QStringList{"该功能尚未开放，敬请期待！"});
+
+        // Deleting the only line of the second receipt takes it away.
+        list->setCurrentRow(1);
+        lines->setCurrentRow(0);
+        m_prompter->clear();
+        click(w, "btnDele");
+        QCOMPARE(m_prompter->texts(), QStringList{"您确定要删除当前选中的商品吗！"});
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(value("select count(*) from jxc_jhd where gl_djh='CJ24030510002'"), QString("0"));
+
+        // "单据导入" is not open yet either.
+        tabs->setCurrentIndex(0);
+        m_prompter->clear();
+        click(w, "btnInOut");
+        QCOMPARE(m_prompter->texts(), QStringList{"该功能尚未开放，敬请期待！"});
+    }
+
+    void addingGoodsToAPendingReceipt()
+    {
+        DialogScript dialogs;
+        addReceipt(QStringLiteral("CJ24030510001"), QStringLiteral("2024-03-05"), {{"G1", 1, 10}});
+        trade::TF_Cgjh *w = open();
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(1);
+        dialogs.on("TF_Cgjh_Add", [](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->text(r, "g_sn") == QLatin1String("G3"))
+                    grid->setCurrentRow(r);
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        dialogs.on("TF_Cgjh_Sele", [](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(2);
+            click(d, "btnOK");
+        });
+        click(w, "btnAdd");
+        QCOMPARE(rows("select g_sn,jh_sl from jxc_jhsp order by id"), QStringList({"G1|1", "G3|2"}));
+        QCOMPARE(value("select j_yfje from jxc_jhd"), QString("20"));
+        QCOMPARE(ctx().gAddMode, QString("cgjh"));
+        QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 2);
+    }
+
+    void cancelledBrowserKeepsOrDropsThePicks_data()
+    {
+        QTest::addColumn<PromptAnswer>("answer");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("yes adds them") << PromptAnswer::Yes << 1;
+        QTest::newRow("no drops them") << PromptAnswer::No << 0;
+    }
+    void cancelledBrowserKeepsOrDropsThePicks()
+    {
+        QFETCH(PromptAnswer, answer);
+        QFETCH(int, lines);
+        DialogScript dialogs;
+        trade::TF_Cgjh *w = open();
+        dialogs.on("TF_Cgjh_Add", [&](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            grid->setCurrentRow(0);
+            QVERIFY(static_cast<docframe::GoodsBrowser *>(d)->picker().addDirect({grid->text(0, "g_sn")}, 1) == 1);
+            m_prompter->answer(PromptAnswer::Cancel);
+            click(d, "btnCancel");
+            QVERIFY(d->isVisible());  // Cancel keeps the browser open
+            m_prompter->answer(answer);
+            click(d, "btnCancel");
+        });
+        click(w, "btnAddOld");
+        QCOMPARE(child<DataGrid>(w, "cxGridView")->rowCount(), lines);
+        QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+    }
+};
+
+JXC_TEST_CLASS(TestCgjhWindow)
+#include "tst_cgjhwindow.moc"
