@@ -4,7 +4,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${JXC_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/setup.sh"
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+# Configure every time (a few seconds): it refreshes the source lists and the
+# moc bookkeeping of folders whose files changed since the last build.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# Let moc look at every target again: its step otherwise misses classes added
+# to files it had already seen without one.
+find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD" -j "$(nproc)"
