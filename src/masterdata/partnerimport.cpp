@@ -39,14 +39,14 @@ PartnerImport::~PartnerImport() = default;
 QString PartnerImport::templatePath() const
 {
     return db::programFolder() + QStringLiteral("/模板文件/")
-           + (spec().kind == PartnerKind::Supplier ? QStringLiteral("供货商模板.xlsx") : QStringLiteral("客户模板.xlsx"));
+           + (profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商模板.xlsx") : QStringLiteral("客户模板.xlsx"));
 }
 
 QList<PartnerImport::Field> PartnerImport::fields() const
 {
     QList<Field> list;
     QSqlQuery q = db::run(QStringLiteral("select i_fieldid,i_fieldname from jxc_import where i_tablename=? order by id"),
-                          {spec().table});
+                          {profile().table});
     while (q.next())
         list.append({db::fieldText(q, 0), db::fieldText(q, 1)});
     return list;
@@ -58,24 +58,24 @@ QString PartnerImport::fieldName(const QString &fieldId) const
         return {};
     return db::getSqlValue(QStringLiteral("select i_fieldname from jxc_import where i_tablename=? and i_fieldid=? "
                                           "order by id limit 1"),
-                           {spec().table, fieldId});
+                           {profile().table, fieldId});
 }
 
 QString PartnerImport::emptyNameText() const
 {
-    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商名称不能为空!")
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商名称不能为空!")
                                                 : QStringLiteral("导入失败,客户名称不能为空!");
 }
 
 QString PartnerImport::existsText() const
 {
-    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商已经存在!")
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商已经存在!")
                                                 : QStringLiteral("导入失败,客户已经存在!");
 }
 
 QString PartnerImport::badAmountText() const
 {
-    return spec().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,期初应付不是数字!")
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,期初应付不是数字!")
                                                 : QStringLiteral("导入失败,期初应收不是数字!");
 }
 
@@ -96,7 +96,7 @@ void PartnerImport::open(const sheet::SheetTable &table)
     m_columns.clear();
     m_rows.clear();
     for (const QString &header : table.header) {
-        const QString field = getImportFieldId(header, spec().table);
+        const QString field = getImportFieldId(header, profile().table);
         m_columns.append({header, field, !field.isEmpty()});
     }
 }
@@ -107,7 +107,7 @@ void PartnerImport::setColumnSele(int column, bool sele)
         return;
     Column &c = m_columns[column];
     c.sele = sele;
-    if (!sele && spec().kind == PartnerKind::Supplier)
+    if (!sele && profile().kind == PartnerKind::Supplier)
         c.fieldId.clear();
 }
 
@@ -143,7 +143,7 @@ int PartnerImport::stage(bool ticked)
 {
     m_rows.clear();
     const QHash<QString, int> assigned = assignment();
-    const QString nameField = spec().col("name");
+    const QString nameField = profile().col("name");
     if (!assigned.contains(nameField))
         return 0;
     for (int r = 0; r < m_table.rows.size(); ++r) {
@@ -177,7 +177,7 @@ PartnerImport::Result PartnerImport::run()
     try {
         Transaction tx;
         const QString retailName =
-            spec().kind == PartnerKind::Customer
+            profile().kind == PartnerKind::Customer
                 ? db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {kRetailType})
                 : QString();
         for (Row &row : m_rows) {
@@ -202,7 +202,7 @@ PartnerImport::Result PartnerImport::run()
 
 void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, const QString &retailName)
 {
-    const PartnerSpec &s = spec();
+    const PartnerProfile &s = profile();
     auto fail = [&row](const QString &status) {
         row.image = Failed;
         row.status = status;

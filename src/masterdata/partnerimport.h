@@ -61,7 +61,7 @@ public:
     ~PartnerImport();
     PartnerImport(const PartnerImport &) = delete;
     PartnerImport &operator=(const PartnerImport &) = delete;
-    const PartnerSpec &spec() const { return m_logic->spec(); }
+    const PartnerProfile &profile() const { return m_logic->profile(); }
 
     // The template beside the program: 模板文件/供货商模板.xlsx or 客户模板.xlsx.
     QString templatePath() const;

@@ -53,9 +53,9 @@ void addLike(QStringList *conditions, QVariantList *binds, const QString &column
 
 // --- specs ---------------------------------------------------------------------------------
 
-const PartnerSpec &supplierSpec()
+const PartnerProfile &supplierProfile()
 {
-    static const PartnerSpec s{
+    static const PartnerProfile s{
         PartnerKind::Supplier,
         QStringLiteral("jxc_ghsxx"),
         QStringLiteral("ghs"),
@@ -81,9 +81,9 @@ const PartnerSpec &supplierSpec()
     return s;
 }
 
-const PartnerSpec &customerSpec()
+const PartnerProfile &customerProfile()
 {
-    static const PartnerSpec s{
+    static const PartnerProfile s{
         PartnerKind::Customer,
         QStringLiteral("jxc_khxx"),
         QStringLiteral("kh"),
@@ -109,17 +109,17 @@ const PartnerSpec &customerSpec()
     return s;
 }
 
-const PartnerSpec &partnerSpec(PartnerKind kind)
+const PartnerProfile &partnerProfile(PartnerKind kind)
 {
-    return kind == PartnerKind::Supplier ? supplierSpec() : customerSpec();
+    return kind == PartnerKind::Supplier ? supplierProfile() : customerProfile();
 }
 
-void copyNameToLedger(const PartnerSpec &spec, const QString &sn, const QString &name)
+void copyNameToLedger(const PartnerProfile &profile, const QString &sn, const QString &name)
 {
     // Supplier, customer and department codes overlap in ghs_sn: the
     // movement kind tells whose row it is.
     db::execSql(QStringLiteral("update jxc_goodslist set ghs_name=? where ghs_sn=? and gl_flag in (%1)")
-                    .arg(flagList(spec.ledgerFlags)),
+                    .arg(flagList(profile.ledgerFlags)),
                 {name, sn});
 }
 
@@ -130,23 +130,23 @@ int PartnerLogic::inputLimit(const QString &column) const
     static const QHash<QString, int> designed{{QStringLiteral("name"), 64},    {QStringLiteral("lxr"), 16},
                                               {QStringLiteral("tele"), 32},    {QStringLiteral("address"), 64},
                                               {QStringLiteral("jm"), kJmLimit}, {QStringLiteral("z_name"), 16}};
-    const QString key = column.startsWith(m_spec.prefix + QLatin1Char('_')) ? column.mid(m_spec.prefix.size() + 1)
+    const QString key = column.startsWith(m_profile.prefix + QLatin1Char('_')) ? column.mid(m_profile.prefix.size() + 1)
                                                                            : column;
     if (key == QLatin1String("note"))
-        return m_spec.noteTyped;
-    return masterdata::inputLimit(m_spec.table, column, designed.value(key));
+        return m_profile.noteTyped;
+    return masterdata::inputLimit(m_profile.table, column, designed.value(key));
 }
 
 ListQuery PartnerLogic::listWhere(const QStringList &conditions, const QVariantList &binds) const
 {
     QStringList where;
-    if (!m_spec.listJoin.isEmpty())
-        where << m_spec.listJoin;
+    if (!m_profile.listJoin.isEmpty())
+        where << m_profile.listJoin;
     where << conditions;
-    QString sql = m_spec.listSelect;
+    QString sql = m_profile.listSelect;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    sql += QStringLiteral(" order by %1id").arg(m_spec.listAlias);
+    sql += QStringLiteral(" order by %1id").arg(m_profile.listAlias);
     return {sql, binds};
 }
 
@@ -159,13 +159,13 @@ ListQuery PartnerLogic::keySearch(const QString &key) const
         return listQuery();
     QStringList any;
     QVariantList binds;
-    const QString &a = m_spec.listAlias;
-    addLike(&any, &binds, a + m_spec.col("sn"), k, StoredAs::Plain);
-    addLike(&any, &binds, a + m_spec.col("name"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_spec.col("jm"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_spec.col("lxr"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_spec.col("tele"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_spec.col("address"), k, StoredAs::SqlSafe);
+    const QString &a = m_profile.listAlias;
+    addLike(&any, &binds, a + m_profile.col("sn"), k, StoredAs::Plain);
+    addLike(&any, &binds, a + m_profile.col("name"), k, StoredAs::SqlSafeValue);
+    addLike(&any, &binds, a + m_profile.col("jm"), k, StoredAs::SqlSafeValue);
+    addLike(&any, &binds, a + m_profile.col("lxr"), k, StoredAs::SqlSafeValue);
+    addLike(&any, &binds, a + m_profile.col("tele"), k, StoredAs::SqlSafeValue);
+    addLike(&any, &binds, a + m_profile.col("address"), k, StoredAs::SqlSafe);
     return listWhere({QStringLiteral("(%1)").arg(any.join(QStringLiteral(" or ")))}, binds);
 }
 
@@ -173,16 +173,16 @@ ListQuery PartnerLogic::advancedSearch(const PartnerSearch &c) const
 {
     QStringList all;
     QVariantList binds;
-    const QString &a = m_spec.listAlias;
+    const QString &a = m_profile.listAlias;
     auto add = [&](const QString &value, const QString &column, StoredAs storedAs) {
         if (const QString v = value.trimmed(); !v.isEmpty())
             addLike(&all, &binds, a + column, v, storedAs);
     };
-    add(c.name, m_spec.col("name"), StoredAs::SqlSafeValue);
-    add(c.lxr, m_spec.col("lxr"), StoredAs::SqlSafeValue);
-    add(c.tele, m_spec.col("tele"), StoredAs::SqlSafeValue);
-    add(c.address, m_spec.col("address"), StoredAs::SqlSafe);
-    add(c.type, m_spec.typeColumn, StoredAs::SqlSafeValue);
+    add(c.name, m_profile.col("name"), StoredAs::SqlSafeValue);
+    add(c.lxr, m_profile.col("lxr"), StoredAs::SqlSafeValue);
+    add(c.tele, m_profile.col("tele"), StoredAs::SqlSafeValue);
+    add(c.address, m_profile.col("address"), StoredAs::SqlSafe);
+    add(c.type, m_profile.typeColumn, StoredAs::SqlSafeValue);
     add(c.zone, QStringLiteral("z_name"), StoredAs::SqlSafeValue);
     return listWhere(all, binds);
 }
@@ -190,7 +190,7 @@ ListQuery PartnerLogic::advancedSearch(const PartnerSearch &c) const
 QVariantMap PartnerLogic::partner(const QString &sn) const
 {
     const QList<QVariantMap> rows = db::selectRows(
-        QStringLiteral("select * from %1 where %2=? order by id limit 1").arg(m_spec.table, m_spec.col("sn")), {sn});
+        QStringLiteral("select * from %1 where %2=? order by id limit 1").arg(m_profile.table, m_profile.col("sn")), {sn});
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
 
@@ -200,27 +200,27 @@ bool PartnerLogic::openingEditable(const QString &sn) const
 {
     const QList<QVariantMap> rows = db::selectRows(
         QStringLiteral("select k_djtxt from jxc_ysyfk where k_type=? and k_ghskh=? order by id limit 2"),
-        {m_spec.ledgerKind, sn});
-    return rows.size() == 1 && rows.first().value(QStringLiteral("k_djtxt")).toString() == m_spec.openingText;
+        {m_profile.ledgerKind, sn});
+    return rows.size() == 1 && rows.first().value(QStringLiteral("k_djtxt")).toString() == m_profile.openingText;
 }
 
 void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &uSn, const QString &note) const
 {
     const QString date = today();
     // Leftovers of an earlier partner that had the same code.
-    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_spec.ledgerKind, sn});
-    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_spec.ledgerKind, sn});
+    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
 
     PartnerLedgerRow row;
-    row.djh = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_spec.djlx, date);
+    row.djh = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_profile.djlx, date);
     row.date = date;
-    row.kind = m_spec.ledgerKind;
+    row.kind = m_profile.ledgerKind;
     row.partner = sn;
     row.yfje = amount;
     row.ljje = amount;
-    row.djlx = m_spec.djlx;
-    row.djtxt = m_spec.openingText;
-    row.fkfs = m_spec.openingText;
+    row.djlx = m_profile.djlx;
+    row.djtxt = m_profile.openingText;
+    row.fkfs = m_profile.openingText;
     row.note = note;
     row.uSn = uSn;
     row.aName = ctx().gAdminName;
@@ -234,7 +234,7 @@ void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &
                  row.uSn, row.aName, ctx().gAdminName, date});
     // ... posted to the partner ledger like any audited registration.
     insertYsyfkRow(row);
-    recalcYsyfkLjje(sn, m_spec.ledgerKind, date);
+    recalcYsyfkLjje(sn, m_profile.ledgerKind, date);
 }
 
 // --- writes --------------------------------------------------------------------------------------
@@ -242,18 +242,18 @@ void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &
 PartnerLogic::Cleaned PartnerLogic::clean(const PartnerInput &in) const
 {
     auto cut = [this](const QString &text, const char *column) {
-        return text.trimmed().left(inputLimit(m_spec.col(column)));
+        return text.trimmed().left(inputLimit(m_profile.col(column)));
     };
     Cleaned c;
     const QString name = cut(in.name, "name");
     c.name = makeSqlSafeValue(name);
-    c.jm = fitColumn(makeSqlSafeValue(getPyjm(name)), m_spec.table, m_spec.col("jm"));
+    c.jm = fitColumn(makeSqlSafeValue(getPyjm(name)), m_profile.table, m_profile.col("jm"));
     c.lxr = makeSqlSafeValue(cut(in.lxr, "lxr"));
     c.tele = makeSqlSafeValue(cut(in.tele, "tele"));
     c.address = makeSqlSafe(cut(in.address, "address"));
-    QString note = in.note.trimmed().left(m_spec.noteTyped);
-    if (m_spec.noteLimit > 0)
-        note = note.left(m_spec.noteLimit);
+    QString note = in.note.trimmed().left(m_profile.noteTyped);
+    if (m_profile.noteLimit > 0)
+        note = note.left(m_profile.noteLimit);
     c.note = makeSqlSafeValue(note);
     c.zone = makeSqlSafeValue(in.zone.trimmed().left(inputLimit(QStringLiteral("z_name"))));
     return c;
@@ -263,13 +263,13 @@ bool PartnerLogic::refuseName(const PartnerInput &input) const
 {
     if (!input.name.trimmed().isEmpty())
         return false;
-    prompt().information(m_spec.nameRequiredText);
+    prompt().information(m_profile.nameRequiredText);
     return true;
 }
 
 bool PartnerLogic::hasOtherNamed(const QString &name, qint64 exceptId) const
 {
-    return !db::getSqlValue(QStringLiteral("select %1 from %2 where %1=? and id<>? limit 1").arg(m_spec.col("name"), m_spec.table),
+    return !db::getSqlValue(QStringLiteral("select %1 from %2 where %1=? and id<>? limit 1").arg(m_profile.col("name"), m_profile.table),
                             {name, exceptId})
                 .isEmpty();
 }
@@ -279,17 +279,17 @@ QString PartnerLogic::add(const PartnerInput &input) const
     if (refuseName(input))
         return {};
     const Cleaned c = clean(input);
-    if (hasOtherNamed(c.name, 0) && !prompt().question(m_spec.duplicateAddQuestion))
+    if (hasOtherNamed(c.name, 0) && !prompt().question(m_profile.duplicateAddQuestion))
         return {};
     const double amount = roundToDecimals(input.amount, kOpeningDecimals);
 
     Transaction tx;
     if (input.isDefault)
-        db::execSql(QStringLiteral("update %1 set %2=0").arg(m_spec.table, m_spec.col("default")));
-    const QString sn = getNextSn(m_spec.table, m_spec.col("sn"));
-    QStringList columns{m_spec.col("sn"),      m_spec.col("name"),    m_spec.col("jm"),     m_spec.col("lxr"),
-                        m_spec.col("tele"),    m_spec.col("address"), m_spec.col("note"),   m_spec.col("lwje"),
-                        m_spec.col("default"), m_spec.col("forbid"),  m_spec.col("pl"),     QStringLiteral("z_name")};
+        db::execSql(QStringLiteral("update %1 set %2=0").arg(m_profile.table, m_profile.col("default")));
+    const QString sn = getNextSn(m_profile.table, m_profile.col("sn"));
+    QStringList columns{m_profile.col("sn"),      m_profile.col("name"),    m_profile.col("jm"),     m_profile.col("lxr"),
+                        m_profile.col("tele"),    m_profile.col("address"), m_profile.col("note"),   m_profile.col("lwje"),
+                        m_profile.col("default"), m_profile.col("forbid"),  m_profile.col("pl"),     QStringLiteral("z_name")};
     QVariantList values{sn,     c.name, c.jm, c.lxr, c.tele, c.address, c.note, 0, input.isDefault ? 1 : 0,
                         input.forbid ? 1 : 0, 0, c.zone};
     typeValues(input, &columns, &values);
@@ -297,11 +297,11 @@ QString PartnerLogic::add(const PartnerInput &input) const
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     db::execSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(m_spec.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    .arg(m_profile.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                 values);
     addZoneIfMissing(c.zone);
     if (amount != 0)
-        bookOpening(sn, amount, kBuiltInPartnerSn, m_spec.openingNote);
+        bookOpening(sn, amount, kBuiltInPartnerSn, m_profile.openingNote);
     tx.commit();
     return sn;
 }
@@ -315,7 +315,7 @@ bool PartnerLogic::modify(const QString &sn, const PartnerInput &input, bool ope
         return false;
     const Cleaned c = clean(input);
     if (hasOtherNamed(c.name, before.value(QStringLiteral("id")).toLongLong())
-        && !prompt().question(m_spec.duplicateModiQuestion))
+        && !prompt().question(m_profile.duplicateModiQuestion))
         return false;
     const double amount = roundToDecimals(input.amount, kOpeningDecimals);
 
@@ -324,10 +324,10 @@ bool PartnerLogic::modify(const QString &sn, const PartnerInput &input, bool ope
     if (old.isEmpty())
         return false;
     if (input.isDefault)
-        db::execSql(QStringLiteral("update %1 set %2=0").arg(m_spec.table, m_spec.col("default")));
+        db::execSql(QStringLiteral("update %1 set %2=0").arg(m_profile.table, m_profile.col("default")));
     // The balance column is not written here: it belongs to the ledger.
-    QStringList columns{m_spec.col("name"),    m_spec.col("jm"),   m_spec.col("lxr"),     m_spec.col("tele"),
-                        m_spec.col("address"), m_spec.col("note"), m_spec.col("default"), m_spec.col("forbid"),
+    QStringList columns{m_profile.col("name"),    m_profile.col("jm"),   m_profile.col("lxr"),     m_profile.col("tele"),
+                        m_profile.col("address"), m_profile.col("note"), m_profile.col("default"), m_profile.col("forbid"),
                         QStringLiteral("z_name")};
     QVariantList values{c.name, c.jm, c.lxr, c.tele, c.address, c.note, input.isDefault ? 1 : 0,
                         input.forbid ? 1 : 0, c.zone};
@@ -336,24 +336,24 @@ bool PartnerLogic::modify(const QString &sn, const PartnerInput &input, bool ope
     for (const QString &col : columns)
         sets << col + QStringLiteral("=?");
     values << sn;
-    db::execSql(QStringLiteral("update %1 set %2 where %3=?").arg(m_spec.table, sets.join(QLatin1Char(',')), m_spec.col("sn")),
+    db::execSql(QStringLiteral("update %1 set %2 where %3=?").arg(m_profile.table, sets.join(QLatin1Char(',')), m_profile.col("sn")),
                 values);
     addZoneIfMissing(c.zone);
-    if (c.name != old.value(m_spec.col("name")).toString())
-        copyNameToLedger(m_spec, sn, c.name);
+    if (c.name != old.value(m_profile.col("name")).toString())
+        copyNameToLedger(m_profile, sn, c.name);
 
     if (openingEditable) {
         // The opening amount as now entered; every balance after it follows
         // from the ledger, postings of other operators included.
-        const QVariantList keys{amount, amount, m_spec.ledgerKind, sn, m_spec.openingText};
+        const QVariantList keys{amount, amount, m_profile.ledgerKind, sn, m_profile.openingText};
         db::execSql(QStringLiteral("update jxc_ysyfk set k_ljje=?,k_yfje=? where k_type=? and k_ghskh=? and k_djtxt=?"), keys);
         db::execSql(QStringLiteral("update jxc_ysyfk_dj set k_ljje=?,k_yfje=? where k_type=? and k_ghskh=? and k_djtxt=?"),
                     keys);
         const QString from = db::getSqlValue(
             QStringLiteral("select min(k_rq) from jxc_ysyfk where k_type=? and k_ghskh=? and k_djtxt=?"),
-            {m_spec.ledgerKind, sn, m_spec.openingText});
+            {m_profile.ledgerKind, sn, m_profile.openingText});
         if (!from.isEmpty())
-            recalcYsyfkLjje(sn, m_spec.ledgerKind, from);
+            recalcYsyfkLjje(sn, m_profile.ledgerKind, from);
     }
     tx.commit();
     return true;
@@ -362,16 +362,16 @@ bool PartnerLogic::modify(const QString &sn, const PartnerInput &input, bool ope
 QString PartnerLogic::deleteRefusal(const QString &sn) const
 {
     if (hasBusiness(sn))
-        return m_spec.usedText;
+        return m_profile.usedText;
     if (sn == kBuiltInPartnerSn)
-        return m_spec.builtInText;
+        return m_profile.builtInText;
     return {};
 }
 
 void PartnerLogic::deleteDependants(const QString &sn) const
 {
-    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_spec.ledgerKind, sn});
-    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_spec.ledgerKind, sn});
+    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
 }
 
 bool PartnerLogic::remove(const QString &sn) const
@@ -382,7 +382,7 @@ bool PartnerLogic::remove(const QString &sn) const
         prompt().information(refusal);
         return false;
     }
-    if (!prompt().question(m_spec.deleteQuestion))
+    if (!prompt().question(m_profile.deleteQuestion))
         return false;
     Transaction tx;
     // Another operator may have used the partner meanwhile.
@@ -391,7 +391,7 @@ bool PartnerLogic::remove(const QString &sn) const
         prompt().information(refusal);
         return false;
     }
-    db::execSql(QStringLiteral("delete from %1 where %2=?").arg(m_spec.table, m_spec.col("sn")), {sn});
+    db::execSql(QStringLiteral("delete from %1 where %2=?").arg(m_profile.table, m_profile.col("sn")), {sn});
     deleteDependants(sn);
     tx.commit();
     return true;
@@ -399,14 +399,14 @@ bool PartnerLogic::remove(const QString &sn) const
 
 void PartnerLogic::setForbid(const QString &sn, bool forbid) const
 {
-    db::execSql(QStringLiteral("update %1 set %2=? where %3=?").arg(m_spec.table, m_spec.col("forbid"), m_spec.col("sn")),
+    db::execSql(QStringLiteral("update %1 set %2=? where %3=?").arg(m_profile.table, m_profile.col("forbid"), m_profile.col("sn")),
                 {forbid ? 1 : 0, sn});
 }
 
 void PartnerLogic::setJm(const QString &sn, const QString &jm) const
 {
     const QString j = makeSqlSafeValue(jm.trimmed().toUpper().left(kJmLimit));
-    db::execSql(QStringLiteral("update %1 set %2=? where %3=?").arg(m_spec.table, m_spec.col("jm"), m_spec.col("sn")),
+    db::execSql(QStringLiteral("update %1 set %2=? where %3=?").arg(m_profile.table, m_profile.col("jm"), m_profile.col("sn")),
                 {j, sn});
 }
 
@@ -426,7 +426,7 @@ bool SupplierLogic::hasBusiness(const QString &sn) const
 {
     if (isReferenced(documentReferences(), sn))
         return true;
-    const PartnerSpec &s = spec();
+    const PartnerProfile &s = profile();
     // Registrations and ledger rows other than the supplier's own opening.
     for (const char *table : {"jxc_ysyfk_dj", "jxc_ysyfk"}) {
         if (!db::getSqlValue(QStringLiteral("select 1 from %1 where k_type=? and k_ghskh=? and "
@@ -445,7 +445,7 @@ bool SupplierLogic::hasBusiness(const QString &sn) const
 void SupplierLogic::typeValues(const PartnerInput &input, QStringList *columns, QVariantList *values) const
 {
     *columns << QStringLiteral("gt_name");
-    *values << fitColumn(input.typeName.trimmed(), spec().table, QStringLiteral("gt_name"));
+    *values << fitColumn(input.typeName.trimmed(), profile().table, QStringLiteral("gt_name"));
 }
 
 // --- customers -------------------------------------------------------------------------------------
@@ -462,7 +462,7 @@ bool CustomerLogic::hasBusiness(const QString &sn) const
 {
     if (isReferenced(documentReferences(), sn))
         return true;
-    const PartnerSpec &s = spec();
+    const PartnerProfile &s = profile();
     // Every registration counts, the customer's own opening included; so does
     // every ledger row but one of the text "期初金额", which nothing writes.
     if (!db::getSqlValue(QStringLiteral("select 1 from jxc_ysyfk_dj where k_type=? and k_ghskh=? limit 1"),

@@ -2,9 +2,9 @@
 // adding with an opening balance, modifying, forbidding, the search-code
 // edit and deleting.
 //
-// The two partner kinds are twins; PartnerSpec holds what differs (tables,
+// The two partner kinds are twins; PartnerProfile holds what differs (tables,
 // column prefix, ledger kind, texts), PartnerLogic does the work and
-// SupplierLogic / CustomerLogic pick the spec.
+// SupplierLogic / CustomerLogic pick the profile.
 //
 // An opening balance is an audited payable (YF) or receivable (YS)
 // registration in jxc_ysyfk_dj with its row in the partner ledger jxc_ysyfk;
@@ -23,7 +23,7 @@ namespace jxc::masterdata {
 
 enum class PartnerKind { Supplier, Customer };
 
-struct PartnerSpec {
+struct PartnerProfile {
     PartnerKind kind;
     QString table;          // jxc_ghsxx / jxc_khxx
     QString prefix;         // column prefix: "ghs" / "kh"
@@ -49,9 +49,9 @@ struct PartnerSpec {
     QString col(const char *name) const { return prefix + QLatin1Char('_') + QString::fromLatin1(name); }
 };
 
-const PartnerSpec &supplierSpec();
-const PartnerSpec &customerSpec();
-const PartnerSpec &partnerSpec(PartnerKind kind);
+const PartnerProfile &supplierProfile();
+const PartnerProfile &customerProfile();
+const PartnerProfile &partnerProfile(PartnerKind kind);
 
 inline const QString kBuiltInPartnerSn = QStringLiteral("100001");
 
@@ -82,9 +82,9 @@ struct PartnerSearch {
 
 class PartnerLogic {
 public:
-    explicit PartnerLogic(const PartnerSpec &spec) : m_spec(spec) {}
+    explicit PartnerLogic(const PartnerProfile &profile) : m_profile(profile) {}
     virtual ~PartnerLogic() = default;
-    const PartnerSpec &spec() const { return m_spec; }
+    const PartnerProfile &profile() const { return m_profile; }
 
     // The longest text an editor of the column takes (the designed length
     // within the column's width).
@@ -147,12 +147,12 @@ private:
     bool refuseName(const PartnerInput &input) const;
     bool hasOtherNamed(const QString &name, qint64 exceptId) const;
 
-    const PartnerSpec &m_spec;
+    const PartnerProfile &m_profile;
 };
 
 class SupplierLogic : public PartnerLogic {
 public:
-    SupplierLogic() : PartnerLogic(supplierSpec()) {}
+    SupplierLogic() : PartnerLogic(supplierProfile()) {}
 
     // The documents that name a supplier by its code.
     static const QList<CodeReference> &documentReferences();
@@ -164,7 +164,7 @@ protected:
 
 class CustomerLogic : public PartnerLogic {
 public:
-    CustomerLogic() : PartnerLogic(customerSpec()) {}
+    CustomerLogic() : PartnerLogic(customerProfile()) {}
 
     static const QList<CodeReference> &documentReferences();
 
@@ -176,6 +176,6 @@ protected:
 
 // The copy of a partner's name on the stock ledger: the rows of this
 // partner's own movement kinds, by code.
-void copyNameToLedger(const PartnerSpec &spec, const QString &sn, const QString &name);
+void copyNameToLedger(const PartnerProfile &profile, const QString &sn, const QString &name);
 
 } // namespace jxc::masterdata

@@ -74,7 +74,7 @@ std::unique_ptr<PartnerLogic> makeLogic(PartnerKind kind)
     return std::make_unique<CustomerLogic>();
 }
 
-bool isSupplier(const PartnerSpec &s) { return s.kind == PartnerKind::Supplier; }
+bool isSupplier(const PartnerProfile &s) { return s.kind == PartnerKind::Supplier; }
 
 // Keeps a plain-text field within `limit` characters as it is typed.
 void limitText(QPlainTextEdit *e, int limit)
@@ -111,7 +111,7 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
                              QWidget *parent)
     : QDialog(parent), m_logic(makeLogic(kind)), m_modify(modify)
 {
-    const PartnerSpec &s = m_logic->spec();
+    const PartnerProfile &s = m_logic->profile();
     const bool supplier = isSupplier(s);
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -256,7 +256,7 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
 
 QString PartnerDialog::tag() const
 {
-    if (isSupplier(m_logic->spec()))
+    if (isSupplier(m_logic->profile()))
         return m_modify ? kTagGhsglModi : kTagGhsglAdd;
     return m_modify ? kTagKhglModi : kTagKhglAdd;
 }
@@ -265,7 +265,7 @@ bool PartnerDialog::isZonePanelShown() const { return pnlZone->isVisible(); }
 
 void PartnerDialog::fillTypes()
 {
-    HandBack::designedRefill(isSupplier(m_logic->spec()) ? PickList::SupplierType : PickList::CustomerType)(comType);
+    HandBack::designedRefill(isSupplier(m_logic->profile()) ? PickList::SupplierType : PickList::CustomerType)(comType);
 }
 
 void PartnerDialog::showEvent(QShowEvent *event)
@@ -302,7 +302,7 @@ void PartnerDialog::resetForm()
 
 void PartnerDialog::loadPartner()
 {
-    const PartnerSpec &s = m_logic->spec();
+    const PartnerProfile &s = m_logic->profile();
     const QVariantMap row = m_logic->partner(m_sn);
     auto text = [&row](const QString &column) { return row.value(column).toString(); };
     edtName->setText(text(s.col("name")));
@@ -365,7 +365,7 @@ void PartnerDialog::saveValue()
 
 void PartnerDialog::btnTypeClick()
 {
-    const bool supplier = isSupplier(m_logic->spec());
+    const bool supplier = isSupplier(m_logic->profile());
     if (!m_typeWindow) {
         if (supplier)
             m_typeWindow = new TF_Ghsgl_Type(this);
@@ -464,7 +464,7 @@ PartnerSearchDialog::PartnerSearchDialog(PartnerKind kind, const QString &object
     setWindowTitle(caption);
     const bool supplier = kind == PartnerKind::Supplier;
     const std::unique_ptr<PartnerLogic> logic = makeLogic(kind);
-    const PartnerSpec &s = logic->spec();
+    const PartnerProfile &s = logic->profile();
     edtName = edit(this, "edtName", logic->inputLimit(s.col("name")));
     edtLxr = edit(this, "edtLxr", logic->inputLimit(s.col("lxr")));
     edtTele = edit(this, "edtTele", logic->inputLimit(s.col("tele")));
@@ -728,7 +728,7 @@ void PartnerImportWindow::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     // Every show starts afresh at step 1 with an empty column map.
-    m_import = std::make_unique<PartnerImport>(m_import->spec().kind);
+    m_import = std::make_unique<PartnerImport>(m_import->profile().kind);
     m_imported = false;
     grpColumns->setTitle(QStringLiteral("请选择要导入的字段"));
     showColumns();
@@ -805,7 +805,7 @@ void PartnerImportWindow::showColumnField(int row)
     QSignalBlocker block(combo);
     combo->setCurrentIndex(std::max(0, combo->findData(c.fieldId)));
     // In the supplier window a column takes a field only while ticked.
-    combo->setEnabled(m_import->spec().kind != PartnerKind::Supplier || c.sele);
+    combo->setEnabled(m_import->profile().kind != PartnerKind::Supplier || c.sele);
 }
 
 void PartnerImportWindow::showRows()
@@ -835,7 +835,7 @@ void PartnerImportWindow::btnNextClick()
         return;
     const int count = m_import->stage(chkAll->isChecked());
     grpRows->setTitle(QStringLiteral("选择要导入的 %1资料（共%2条记录）")
-                          .arg(m_import->spec().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
+                          .arg(m_import->profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
                                                                                 : QStringLiteral("客户"))
                           .arg(count));
     btnImport->setEnabled(chkAll->isChecked());
@@ -867,7 +867,7 @@ void PartnerImportWindow::btnImportClick()
 
 PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialog(parent), m_logic(makeLogic(kind))
 {
-    const PartnerSpec &s = m_logic->spec();
+    const PartnerProfile &s = m_logic->profile();
     const bool supplier = isSupplier(s);
     setObjectName(supplier ? QStringLiteral("TF_Ghsgl") : QStringLiteral("TF_Khgl"));
     setWindowTitle(supplier ? QStringLiteral("供货商信息") : QStringLiteral("客户信息"));
@@ -957,7 +957,7 @@ void PartnerListWindow::fillMenu(QMenu *menu) const
     QAction *forbid = menu->addAction(QStringLiteral("禁用(&V)"));
     forbid->setCheckable(true);
     if (!dbgList->isEmpty() && dbgList->currentRow() >= 0)
-        forbid->setChecked(dbgList->currentValue(m_logic->spec().col("forbid")).toInt() != 0);
+        forbid->setChecked(dbgList->currentValue(m_logic->profile().col("forbid")).toInt() != 0);
     connect(forbid, &QAction::triggered, self, &PartnerListWindow::btnForbidClick);
     menu->addSeparator();
     menu->addAction(QStringLiteral("修改简码(&W)"), self, &PartnerListWindow::btnJmClick);
@@ -1023,7 +1023,7 @@ void PartnerListWindow::runQuery(const ListQuery &query, const QString &selectSn
     m_query = query;
     dbgList->setQuery(query.sql, query.binds);
     if (!selectSn.isEmpty())
-        selectGridRow(dbgList, m_logic->spec().col("sn"), selectSn);
+        selectGridRow(dbgList, m_logic->profile().col("sn"), selectSn);
 }
 
 void PartnerListWindow::refresh(const QString &selectSn) { runQuery(m_query, selectSn); }
@@ -1031,13 +1031,13 @@ void PartnerListWindow::refresh(const QString &selectSn) { runQuery(m_query, sel
 QString PartnerListWindow::currentSn() const
 {
     const int row = dbgList->currentRow();
-    return row < 0 ? QString() : dbgList->text(row, m_logic->spec().col("sn"));
+    return row < 0 ? QString() : dbgList->text(row, m_logic->profile().col("sn"));
 }
 
 QString PartnerListWindow::currentName() const
 {
     const int row = dbgList->currentRow();
-    return row < 0 ? QString() : dbgList->text(row, m_logic->spec().col("name"));
+    return row < 0 ? QString() : dbgList->text(row, m_logic->profile().col("name"));
 }
 
 void PartnerListWindow::searchKeys() { runQuery(m_logic->keySearch(edtKey->text())); }
@@ -1099,7 +1099,7 @@ void PartnerListWindow::btnJmClick()
     if (dbgList->isEmpty() || sn.isEmpty())
         return;
     TF_Ghsgl_Jm *dialog = jmDialog();
-    dialog->setPartner(currentName(), dbgList->currentText(m_logic->spec().col("jm")));
+    dialog->setPartner(currentName(), dbgList->currentText(m_logic->profile().col("jm")));
     ctx().gSeleKey.clear();
     runDialog(dialog);
     if (ctx().gSeleKey == QLatin1String("1")) {
@@ -1122,7 +1122,7 @@ void PartnerListWindow::btnPrintClick()
             values << dbgList->value(r, f);
         rows << values;
     }
-    const bool supplier = isSupplier(m_logic->spec());
+    const bool supplier = isSupplier(m_logic->profile());
     printList(supplier ? QStringLiteral("ghsxx") : QStringLiteral("khxx"), report::ReportDataset(fields, rows), this);
 }
 

@@ -46,7 +46,7 @@ QString addPartner(PartnerKind kind, const QString &name, double opening)
     return logicOf(kind)->add(in);
 }
 
-double balanceOf(const PartnerSpec &s, const QString &sn)
+double balanceOf(const PartnerProfile &s, const QString &sn)
 {
     return db::getSqlValue(QStringLiteral("select %1 from %2 where %3=?").arg(s.col("lwje"), s.table, s.col("sn")), {sn})
         .toDouble();
@@ -54,7 +54,7 @@ double balanceOf(const PartnerSpec &s, const QString &sn)
 
 // A posted movement as another operator's audit writes it: a ledger row
 // with the running balance and the partner's new balance.
-void postOnOtherConnection(const PartnerSpec &s, const QString &sn, double amount)
+void postOnOtherConnection(const PartnerProfile &s, const QString &sn, double amount)
 {
     const QString name = QStringLiteral("other_operator");
     QSqlDatabase other = db::openConnection(name, db::currentDatabasePath(), false);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     void openingBooksAnAuditedRegistration()
     {
         QFETCH(PartnerKind, kind);
-        const PartnerSpec &s = partnerSpec(kind);
+        const PartnerProfile &s = partnerProfile(kind);
         const bool supplier = kind == PartnerKind::Supplier;
         const QString sn = addPartner(kind, QStringLiteral("东方公司"), 123.456);
         QCOMPARE(sn, QStringLiteral("100002"));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QString sn = addPartner(kind, QStringLiteral("无期初"), 0.004);
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk_dj")), 0);
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk")), 0);
-        QCOMPARE(balanceOf(partnerSpec(kind), sn), 0.0);
+        QCOMPARE(balanceOf(partnerProfile(kind), sn), 0.0);
         QVERIFY(!logicOf(kind)->openingEditable(sn));
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QFETCH(double, typed);
         QFETCH(double, opening);
         QFETCH(double, balance);
-        const PartnerSpec &s = partnerSpec(kind);
+        const PartnerProfile &s = partnerProfile(kind);
         const QString sn = addPartner(kind, QStringLiteral("东方公司"), 100);
         if (postedBefore)
             postOnOtherConnection(s, sn, 30);
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         QFETCH(PartnerKind, kind);
         QFETCH(QStringList, renamed);
-        const PartnerSpec &s = partnerSpec(kind);
+        const PartnerProfile &s = partnerProfile(kind);
         const QString sn = addPartner(kind, QStringLiteral("旧名"), 0);
         const QString other = addPartner(kind, QStringLiteral("旧名"), 0);
         auto ledger = [](const QString &flag, const QString &partner) {
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void oneDefaultPartner()
     {
         QFETCH(PartnerKind, kind);
-        const PartnerSpec &s = partnerSpec(kind);
+        const PartnerProfile &s = partnerProfile(kind);
         PartnerInput in;
         in.name = QStringLiteral("新默认");
         in.isDefault = true;
