@@ -10,4 +10,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/n
 # Let moc look at every target again: its step otherwise misses classes added
 # to files it had already seen without one.
 find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$BUILD" -j "$(nproc)"
+# ccache (when installed) shares objects between checkouts of the tree.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+cmake --build "$BUILD" -j "${JXC_JOBS:-$(nproc)}" ${JXC_TARGETS:-}

@@ -6,4 +6,4 @@ BUILD="${JXC_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --no-tests=error --output-on-failure -j "$(nproc)" "$@"
+ctest --no-tests=error --output-on-failure -j "${JXC_JOBS:-$(nproc)}" "$@"

@@ -4,7 +4,7 @@
 #include "admin/help.h"
 #include "admin/mryt.h"
 #include "admin/wizard.h"
-#include "app/desktopopener.h"
+#include "ui/desktopopener.h"
 #include "admin/skinmanager.h"
 #include "app/application.h"
 #include "app/shellhooks.h"

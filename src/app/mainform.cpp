@@ -1,6 +1,6 @@
 #include "app/mainform.h"
 
-#include "app/desktopopener.h"
+#include "ui/desktopopener.h"
 #include "app/login.h"
 #include "app/navigation.h"
 #include "app/productinfo.h"
@@ -231,6 +231,8 @@ TF_MainForm::TF_MainForm(QWidget *parent) : QMainWindow(parent), m_terminate([] 
     setObjectName(QStringLiteral("TF_MainForm"));
     m_registry.setParentWidget(this);
     registerModuleWindows(m_registry);
+    // Libraries below the shell open windows by name through this.
+    setOpenWindowFunction([this](const QString &name) { return m_registry.open(name); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -269,7 +271,7 @@ void TF_MainForm::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-TF_MainForm::~TF_MainForm() = default;
+TF_MainForm::~TF_MainForm() { setOpenWindowFunction({}); }
 
 void TF_MainForm::buildUi()
 {

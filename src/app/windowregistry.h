@@ -17,11 +17,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "ui/windowopener.h"
+
 class QWidget;
 
 namespace jxc {
 
-inline const QString kNotAvailableText = QStringLiteral("该功能尚未开放，敬请期待！");
 
 class WindowRegistry {
 public:

@@ -108,6 +108,9 @@ public:
     QString gZdthDjh;        // number of a whole-document return
     QString gPrintKind;      // the print-style choice
     QString gKhSn;           // the customer whose prices are shown
+    QString gDateCaller;     // the window whose change-date dialog is open
+    QString gPayDjh;         // the sale a scan-code payment is taken for
+    QString gJxcmxGsn;       // the goods the ledger detail is opened for
 
     // Back to the state before the first login (everything empty, the
     // integers 0, the flags false). For tests and for a fresh login.

@@ -3,7 +3,7 @@
 // desktop opener that records instead of starting a viewer.
 #pragma once
 
-#include "app/desktopopener.h"
+#include "ui/desktopopener.h"
 #include "core/db.h"
 #include "core/password.h"
 

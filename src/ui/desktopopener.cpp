@@ -1,4 +1,4 @@
-#include "app/desktopopener.h"
+#include "ui/desktopopener.h"
 
 #include <QDesktopServices>
 
