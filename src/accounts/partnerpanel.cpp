@@ -1,0 +1,107 @@
+#include "accounts/partnerpanel.h"
+
+#include "core/db.h"
+#include "ui/datagrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace jxc::accounts {
+
+QPushButton *makeAccountButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(qMax(72, b->fontMetrics().horizontalAdvance(text) + 24));
+    return b;
+}
+
+QLabel *makeAccountLabel(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(parent), m_side(side)
+{
+    setObjectName(QStringLiteral("RzPanelGhs"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QFrame#RzPanelGhs { background: palette(window); border: 1px solid #7a8ca5; }"));
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("cxGridGhsView"));
+    m_grid->addColumn(side.code, QStringLiteral("编号"), 70)->setFooterCount(QStringLiteral("记录数："));
+    m_grid->addColumn(side.name, side.nameColumnCaption, 170);
+    m_grid->addColumn(side.contact, QStringLiteral("联系人"), 80);
+    m_grid->addColumn(side.tele, QStringLiteral("联系电话"), 110);
+    m_grid->addColumn(side.address, QStringLiteral("联系地址"), 190);
+    m_grid->setColumnAutoWidth(true);
+    m_grid->view()->verticalHeader()->setDefaultSectionSize(24);
+    m_ok = makeAccountButton(this, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
+    m_exit = makeAccountButton(this, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_exit);
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(m_grid, 1);
+    v->addLayout(buttons);
+    resize(660, 320);
+    hide();
+    connect(m_ok, &QPushButton::clicked, this, &PartnerPanel::pickCurrent);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &PartnerPanel::pickCurrent);
+}
+
+void PartnerPanel::reload()
+{
+    m_grid->setQuery(QStringLiteral("select * from %1 where %2=0 order by id").arg(m_side.table, m_side.forbid));
+}
+
+void PartnerPanel::open(bool clearFilter)
+{
+    if (clearFilter)
+        m_grid->clearFilter();
+    if (QWidget *p = parentWidget()) {
+        const int w = qMin(660, p->width() - 20);
+        const int h = qMin(320, p->height() - 80);
+        setGeometry((p->width() - w) / 2, 70, w, h);
+    }
+    show();
+    raise();
+}
+
+void PartnerPanel::filter(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        m_grid->clearFilter();
+        return;
+    }
+    QStringList fields{m_side.name, m_side.jm};
+    if (m_side.codeMatches)
+        fields << m_side.code;
+    m_grid->setFilter(GridFilter::containsAny(fields, t));
+}
+
+bool PartnerPanel::pickCurrent()
+{
+    int row = m_grid->currentRow();
+    if (row < 0 && m_grid->rowCount() > 0)
+        row = 0;
+    if (row < 0)
+        return false;
+    const QString code = m_grid->text(row, m_side.code);
+    const QString name = m_grid->text(row, m_side.name);
+    hide();
+    Q_EMIT picked(code, name);
+    return true;
+}
+
+} // namespace jxc::accounts
