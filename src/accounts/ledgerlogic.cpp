@@ -4,7 +4,6 @@
 #include "core/db.h"
 #include "core/partnerledger.h"
 #include "core/prompt.h"
-#include "core/textsafety.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
@@ -83,12 +82,7 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
         sql += QStringLiteral(" and a.k_ghskh=?");
         q.binds << c.partnerCode;
     }
-    const QString key = c.key.trimmed();
-    if (!key.isEmpty()) {
-        const QString pattern = likePattern(key, StoredAs::Plain);
-        sql += QStringLiteral(" and (%1 or %2)").arg(likeClause(QStringLiteral("a.gl_djh")), likeClause(QStringLiteral("a.k_note")));
-        q.binds << pattern << pattern;
-    }
+    sql += keywordCondition(QStringLiteral("a.gl_djh"), QStringLiteral("a.k_note"), c.key, q.binds);
     if (c.hideZero) {
         sql += QStringLiteral(" and a.k_ghskh in (select k_ghskh from ");
         sql += latestRowsSql(true, s.ledgerKind, end, q.binds);
@@ -141,12 +135,7 @@ AccountSql LedgerLogic::summarySql(const LedgerCriteria &c) const
         m += QStringLiteral(" and k_ghskh=?");
         mb << c.partnerCode;
     }
-    const QString key = c.key.trimmed();
-    if (!key.isEmpty()) {
-        const QString pattern = likePattern(key, StoredAs::Plain);
-        m += QStringLiteral(" and (%1 or %2)").arg(likeClause(QStringLiteral("gl_djh")), likeClause(QStringLiteral("k_note")));
-        mb << pattern << pattern;
-    }
+    m += keywordCondition(QStringLiteral("gl_djh"), QStringLiteral("k_note"), c.key, mb);
     m += QStringLiteral(" group by k_ghskh");
 
     // n: the balance before the period. With a handler chosen, the partner's

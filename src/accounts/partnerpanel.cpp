@@ -2,9 +2,13 @@
 
 #include "core/db.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/datepresets.h"
+#include "ui/keywordedit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -102,6 +106,82 @@ bool PartnerPanel::pickCurrent()
     hide();
     Q_EMIT picked(code, name);
     return true;
+}
+
+FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::function<void()> &search,
+                         const std::function<void(const QString &code)> &picked)
+{
+    FilterBar b;
+    b.tdate1 = new DateEdit(window);
+    b.tdate1->setObjectName(QStringLiteral("tdate1"));
+    b.tdate2 = new DateEdit(window);
+    b.tdate2->setObjectName(QStringLiteral("tdate2"));
+    auto *btnDate = makeAccountButton(window, QStringLiteral("btnDate"), QStringLiteral("▼"));
+    btnDate->setFixedWidth(28);
+    b.PopupMenu_Date = new DatePresetMenu(window);
+    b.PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
+    b.PopupMenu_Date->setPickers(b.tdate1, b.tdate2);
+    b.tghs = new KeywordEdit(window);
+    b.tghs->setObjectName(QStringLiteral("tghs"));
+    b.tghs->setToolTip(QStringLiteral("回车键开始查询"));
+    b.tghs->setPlaceholderText(QStringLiteral("回车键开始查询"));
+    b.tghs->setMinimumWidth(150);
+    b.btnSeleGhs = makeAccountButton(window, QStringLiteral("btnSeleGhs"), QStringLiteral("…"));
+    b.btnSeleGhs->setFixedWidth(28);
+    b.tkey = new KeywordEdit(window);
+    b.tkey->setObjectName(QStringLiteral("tkey"));
+    b.tkey->setMinimumWidth(120);
+    b.btnSearch1 = makeAccountButton(window, QStringLiteral("btnSearch1"), QStringLiteral("查询(F2)"));
+
+    b.layout = new QHBoxLayout;
+    b.layout->addWidget(makeAccountLabel(window, QStringLiteral("查询日期：")));
+    b.layout->addWidget(b.tdate1);
+    b.layout->addWidget(makeAccountLabel(window, QStringLiteral("至")));
+    b.layout->addWidget(b.tdate2);
+    b.layout->addWidget(btnDate);
+    b.layout->addSpacing(6);
+    b.layout->addWidget(makeAccountLabel(window, panel->side().nameCaption));
+    b.layout->addWidget(b.tghs);
+    b.layout->addWidget(b.btnSeleGhs);
+    b.layout->addSpacing(6);
+    b.layout->addWidget(makeAccountLabel(window, QStringLiteral("单据号/备注：")));
+    b.layout->addWidget(b.tkey);
+    b.layout->addWidget(b.btnSearch1);
+
+    DatePresetMenu *menu = b.PopupMenu_Date;
+    KeywordEdit *box = b.tghs;
+    QObject::connect(btnDate, &QPushButton::clicked, menu, [menu, btnDate] { menu->popupBelow(btnDate); });
+    QObject::connect(menu, &DatePresetMenu::presetChosen, window, [search] { search(); });
+    QObject::connect(b.btnSearch1, &QPushButton::clicked, window, [search] { search(); });
+    QObject::connect(b.tghs, &QLineEdit::returnPressed, window, [search] { search(); });
+    QObject::connect(b.tkey, &QLineEdit::returnPressed, window, [search] { search(); });
+    QObject::connect(b.tghs, &QLineEdit::textEdited, panel, [panel](const QString &t) {
+        panel->open(false);
+        panel->filter(t);
+    });
+    QObject::connect(b.btnSeleGhs, &QPushButton::clicked, panel, [panel] { panel->open(true); });
+    QObject::connect(panel, &PartnerPanel::picked, window, [box, picked](const QString &code, const QString &name) {
+        box->setText(name);
+        picked(code);
+    });
+    return b;
+}
+
+bool handleListKeys(PartnerPanel *panel, QKeyEvent *event, const std::function<void()> &search)
+{
+    const int key = event->key();
+    if (panel->isVisible()) {
+        if (key == Qt::Key_Escape)
+            panel->hide();
+        else if (key == Qt::Key_F5)
+            panel->pickCurrent();
+        return key == Qt::Key_Escape || key == Qt::Key_F5 || key == Qt::Key_F2;
+    }
+    if (key == Qt::Key_F2) {
+        search();
+        return true;
+    }
+    return false;
 }
 
 } // namespace jxc::accounts

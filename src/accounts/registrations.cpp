@@ -209,43 +209,19 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     setObjectName(kind.formName);
     setWindowTitle(kind.caption);
 
-    tdate1 = new DateEdit(this);
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2 = new DateEdit(this);
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    auto *btnDate = makeAccountButton(this, QStringLiteral("btnDate"), QStringLiteral("▼"));
-    btnDate->setMinimumWidth(28);
-    btnDate->setMaximumWidth(28);
-    PopupMenu_Date = new DatePresetMenu(this);
-    PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
-    PopupMenu_Date->setPickers(tdate1, tdate2);
-    tghs = new KeywordEdit(this);
-    tghs->setObjectName(QStringLiteral("tghs"));
-    tghs->setToolTip(QStringLiteral("回车键开始查询"));
-    tghs->setPlaceholderText(QStringLiteral("回车键开始查询"));
-    tghs->setMinimumWidth(160);
-    btnSeleGhs = makeAccountButton(this, QStringLiteral("btnSeleGhs"), QStringLiteral("…"));
-    btnSeleGhs->setMinimumWidth(28);
-    btnSeleGhs->setMaximumWidth(28);
-    tkey = new KeywordEdit(this);
-    tkey->setObjectName(QStringLiteral("tkey"));
-    tkey->setMinimumWidth(140);
-    btnSearch1 = makeAccountButton(this, QStringLiteral("btnSearch1"), QStringLiteral("查询(F2)"));
-
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(makeAccountLabel(this, QStringLiteral("查询日期：")));
-    filters->addWidget(tdate1);
-    filters->addWidget(makeAccountLabel(this, QStringLiteral("至")));
-    filters->addWidget(tdate2);
-    filters->addWidget(btnDate);
-    filters->addSpacing(8);
-    filters->addWidget(makeAccountLabel(this, s.nameCaption));
-    filters->addWidget(tghs);
-    filters->addWidget(btnSeleGhs);
-    filters->addSpacing(8);
-    filters->addWidget(makeAccountLabel(this, QStringLiteral("单据号/备注：")));
-    filters->addWidget(tkey);
-    filters->addWidget(btnSearch1);
+    m_panel = new PartnerPanel(s, this);
+    const FilterBar filterBar = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
+        m_partnerCode = code;
+        btnSearch1Click();
+    });
+    tdate1 = filterBar.tdate1;
+    tdate2 = filterBar.tdate2;
+    PopupMenu_Date = filterBar.PopupMenu_Date;
+    tghs = filterBar.tghs;
+    btnSeleGhs = filterBar.btnSeleGhs;
+    tkey = filterBar.tkey;
+    btnSearch1 = filterBar.btnSearch1;
+    QHBoxLayout *filters = filterBar.layout;
     filters->addStretch();
 
     cxGridView = new DataGrid(this);
@@ -284,24 +260,8 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     v->addWidget(cxGridView, 1);
     resize(1000, 600);
 
-    m_panel = new PartnerPanel(s, this);
     m_editor = new RegistrationEditor(kind, this);
 
-    connect(btnDate, &QPushButton::clicked, this, [this, btnDate] { PopupMenu_Date->popupBelow(btnDate); });
-    connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &RegistrationWindow::btnSearch1Click);
-    connect(btnSearch1, &QPushButton::clicked, this, &RegistrationWindow::btnSearch1Click);
-    connect(tghs, &QLineEdit::returnPressed, this, &RegistrationWindow::btnSearch1Click);
-    connect(tkey, &QLineEdit::returnPressed, this, &RegistrationWindow::btnSearch1Click);
-    connect(tghs, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_panel->open(false);
-        m_panel->filter(t);
-    });
-    connect(btnSeleGhs, &QPushButton::clicked, this, [this] { m_panel->open(true); });
-    connect(m_panel, &PartnerPanel::picked, this, [this](const QString &code, const QString &name) {
-        tghs->setText(name);
-        m_partnerCode = code;
-        btnSearch1Click();
-    });
     connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_Prin, &QPushButton::clicked, this, &RegistrationWindow::btn_PrinClick);
     connect(btn_Export, &QPushButton::clicked, this, &RegistrationWindow::btn_ExportClick);
@@ -502,23 +462,8 @@ void RegistrationWindow::btn_ExportClick() { exportGridWithDialog(cxGridView, th
 
 void RegistrationWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_panel->isVisible()) {
-        if (event->key() == Qt::Key_Escape) {
-            m_panel->hide();
-            return;
-        }
-        if (event->key() == Qt::Key_F5) {
-            m_panel->pickCurrent();
-            return;
-        }
+    if (!handleListKeys(m_panel, event, [this] { btnSearch1Click(); }))
         QDialog::keyPressEvent(event);
-        return;
-    }
-    if (event->key() == Qt::Key_F2) {
-        btnSearch1Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 TF_Yskdj::TF_Yskdj(QWidget *parent) : RegistrationWindow(*voucherKind(QStringLiteral("YS")), parent) {}

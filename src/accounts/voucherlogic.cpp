@@ -27,6 +27,16 @@ QVariantMap firstRow(const QList<QVariantMap> &rows) { return rows.isEmpty() ? Q
 
 } // namespace
 
+QString keywordCondition(const QString &numberColumn, const QString &noteColumn, const QString &key, QVariantList &binds)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty())
+        return {};
+    const QString pattern = likePattern(k, StoredAs::Plain);
+    binds << pattern << pattern;
+    return QStringLiteral(" and (%1 or %2)").arg(likeClause(numberColumn), likeClause(noteColumn));
+}
+
 QString VoucherLogic::amountText(double amount) const { return numberText(amount); }
 
 QString VoucherLogic::partnerName(const QString &code) const
@@ -48,13 +58,7 @@ AccountSql VoucherLogic::listSql(const VoucherListCriteria &c) const
         q.sql += QStringLiteral(" and a.k_ghskh=?");
         q.binds << c.partnerCode;
     }
-    const QString key = c.key.trimmed();
-    if (!key.isEmpty()) {
-        const QString pattern = likePattern(key, StoredAs::Plain);
-        q.sql += QStringLiteral(" and (%1 or %2)").arg(likeClause(QStringLiteral("a.gl_djh")),
-                                                       likeClause(QStringLiteral("a.k_note")));
-        q.binds << pattern << pattern;
-    }
+    q.sql += keywordCondition(QStringLiteral("a.gl_djh"), QStringLiteral("a.k_note"), c.key, q.binds);
     q.sql += QStringLiteral(" order by a.id desc");
     return q;
 }

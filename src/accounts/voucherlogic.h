@@ -26,6 +26,10 @@ struct AccountSql {
     QVariantList binds;
 };
 
+// " and (<number> like ? or <note> like ?)" with the typed key's pattern
+// appended to `binds`; '' for a key that is empty once trimmed.
+QString keywordCondition(const QString &numberColumn, const QString &noteColumn, const QString &key, QVariantList &binds);
+
 struct VoucherListCriteria {
     QDate from;
     QDate to;
