@@ -174,6 +174,7 @@ int main(int argc, char **argv)
     loadParameters();
 
     const double gen = timed([&] { generate(customers, rows); });
+
     std::printf("partner ledger: %d customers, %d rows (generated in %.0f ms)\n", customers, rows, gen);
 
     const LedgerLogic logic(receivablesLedger());

@@ -29,15 +29,13 @@ QString partnerColumns(const PartnerSide &s, const QString &alias)
 
 } // namespace
 
-QString latestRowsSql(bool inclusive, const QString &ledgerKind, const QString &date, QVariantList &binds)
+QString latestRowIdSql(const QString &partnerColumn, bool inclusive, const QString &ledgerKind, const QString &date,
+                       QVariantList &binds)
 {
-    // The partner's latest row: its latest date, and of that date the
-    // highest id (one window over the partner's rows).
     binds << ledgerKind << date;
-    return QStringLiteral("(select k_ghskh,k_ljje,id,k_rq from (select k_ghskh,k_ljje,id,k_rq,row_number() over "
-                          "(partition by k_ghskh order by k_rq desc,id desc) as rn from jxc_ysyfk where k_type=? and "
-                          "k_rq%1?) w where rn=1)")
-        .arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+    return QStringLiteral("(select y.id from jxc_ysyfk y where y.k_type=? and y.k_ghskh=%1 and y.k_rq%2? "
+                          "order by y.k_rq desc,y.id desc limit 1)")
+        .arg(partnerColumn, inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
 }
 
 AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
@@ -50,20 +48,23 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
     QStringList parts;
 
     if (allHandlers) {
+        // One opening line per partner (not forbidden) with rows before the
+        // period: the balance of its latest such row.
         QVariantList b{m_kind.openingText, m_kind.openingText, m_kind.openingText, start};
         QString sql = QStringLiteral("select o.id,o.k_ghskh,'' as a_name,'' as u_sn,'' as u_name,? as k_fkfs,0 as k_sfje,"
                                      "0 as k_yhje,o.k_ljje as k_qcje,o.k_ljje as k_ljje,0 as k_yfje,'' as k_type,"
                                      "? as k_djlx,? as k_djtxt,'' as k_note,null as k_flag,? as k_rq,'' as gl_djh,%1,"
-                                     "1 as dsort from ")
-                          .arg(partnerColumns(s, QStringLiteral("b")));
-        sql += latestRowsSql(false, s.ledgerKind, start, b);
-        sql += QStringLiteral(" o join %1 b on b.%2=o.k_ghskh where b.%3=0").arg(s.table, s.code, s.forbid);
+                                     "1 as dsort from (select %2,")
+                          .arg(partnerColumns(s, QStringLiteral("t")), partnerColumns(s, QStringLiteral("b")));
+        sql += latestRowIdSql(QStringLiteral("b.") + s.code, false, s.ledgerKind, start, b);
+        sql += QStringLiteral(" as lid from %1 b where b.%2=0").arg(s.table, s.forbid);
         if (c.partnerFiltered) {
-            sql += QStringLiteral(" and o.k_ghskh=?");
+            sql += QStringLiteral(" and b.%1=?").arg(s.code);
             b << c.partnerCode;
         }
+        sql += QStringLiteral(") t join jxc_ysyfk o on o.id=t.lid");
         if (c.hideZero)
-            sql += QStringLiteral(" and o.k_ljje<>0");
+            sql += QStringLiteral(" where o.k_ljje<>0");
         parts << sql;
         q.binds << b;
     }
@@ -84,9 +85,10 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
     }
     sql += keywordCondition(QStringLiteral("a.gl_djh"), QStringLiteral("a.k_note"), c.key, q.binds);
     if (c.hideZero) {
-        sql += QStringLiteral(" and a.k_ghskh in (select k_ghskh from ");
-        sql += latestRowsSql(true, s.ledgerKind, end, q.binds);
-        sql += QStringLiteral(" z where z.k_ljje<>0)");
+        // Only partners whose balance at the end of the period is not 0.
+        sql += QStringLiteral(" and a.k_ghskh in (select p.%1 from %2 p join jxc_ysyfk z on z.id=").arg(s.code, s.table);
+        sql += latestRowIdSql(QStringLiteral("p.") + s.code, true, s.ledgerKind, end, q.binds);
+        sql += QStringLiteral(" where z.k_ljje<>0)");
     }
     parts << sql;
     q.sql = QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all "))
@@ -100,30 +102,46 @@ AccountSql LedgerLogic::summarySql(const LedgerCriteria &c) const
     const QString start = dayText(c.from);
     const QString end = endText(c.to);
     const bool allHandlers = c.handler.isEmpty() || c.handler == QLatin1String("-1");
-    const QString cols = partnerColumns(s, QStringLiteral("b"));
     AccountSql q;
     QStringList parts;
 
     if (allHandlers && c.allPartners) {
-        // Partners with a balance before the period and no movement in it.
+        // Partners with rows before the period and none in it (forbidden ones
+        // included, the keyword not applied).
         QVariantList b;
-        QString sql = QStringLiteral("select %1,o.k_ghskh,o.k_ljje as qcje,0 as yfje,0 as sfje,o.k_ljje as wfje from ").arg(cols);
-        sql += latestRowsSql(false, s.ledgerKind, start, b);
-        sql += QStringLiteral(" o join %1 b on b.%2=o.k_ghskh where not exists (select 1 from jxc_ysyfk z where "
-                              "z.k_type=? and z.k_ghskh=o.k_ghskh and z.k_rq>=? and z.k_rq<=?)")
-                   .arg(s.table, s.code);
-        b << s.ledgerKind << start << end;
+        QString sql = QStringLiteral("select %1,o.k_ghskh,o.k_ljje as qcje,0 as yfje,0 as sfje,o.k_ljje as wfje from "
+                                     "(select %2,")
+                          .arg(partnerColumns(s, QStringLiteral("t")), partnerColumns(s, QStringLiteral("p")));
+        sql += latestRowIdSql(QStringLiteral("p.") + s.code, false, s.ledgerKind, start, b);
+        sql += QStringLiteral(" as lid from %1 p").arg(s.table);
         if (c.partnerFiltered) {
-            sql += QStringLiteral(" and o.k_ghskh=?");
+            sql += QStringLiteral(" where p.%1=?").arg(s.code);
             b << c.partnerCode;
         }
+        sql += QStringLiteral(") t join jxc_ysyfk o on o.id=t.lid where not exists (select 1 from jxc_ysyfk z where "
+                              "z.k_type=? and z.k_ghskh=o.k_ghskh and z.k_rq>=? and z.k_rq<=?)");
+        b << s.ledgerKind << start << end;
         if (c.hideZero)
             sql += QStringLiteral(" and o.k_ljje<>0");
         parts << sql;
         q.binds << b;
     }
 
-    // m: the movements of the period per partner.
+    // The movements of the period per partner, with the balance before it:
+    // the partner's latest row before the period; with a handler chosen, the
+    // highest-id row of the latest date before the period on which that
+    // handler has a row (whatever the row's own handler).
+    QVariantList ob;
+    QString opening;
+    if (allHandlers) {
+        opening = QStringLiteral("(select o.k_ljje from jxc_ysyfk o where o.id=")
+                  + latestRowIdSql(QStringLiteral("m.k_ghskh"), false, s.ledgerKind, start, ob) + QLatin1Char(')');
+    } else {
+        opening = QStringLiteral("(select o.k_ljje from jxc_ysyfk o where o.k_type=? and o.k_ghskh=m.k_ghskh and "
+                                 "o.k_rq=(select max(x.k_rq) from jxc_ysyfk x where x.k_type=? and x.k_ghskh=m.k_ghskh "
+                                 "and x.k_rq<? and x.u_sn=?) order by o.id desc limit 1)");
+        ob << s.ledgerKind << s.ledgerKind << start << c.handler;
+    }
     QVariantList mb{s.ledgerKind, start, end};
     QString m = QStringLiteral("select k_ghskh,round(sum(k_yfje),6) as yfje,round(sum(k_sfje),6) as sfje from jxc_ysyfk "
                                "where k_type=? and k_rq>=? and k_rq<=?");
@@ -137,29 +155,14 @@ AccountSql LedgerLogic::summarySql(const LedgerCriteria &c) const
     }
     m += keywordCondition(QStringLiteral("gl_djh"), QStringLiteral("k_note"), c.key, mb);
     m += QStringLiteral(" group by k_ghskh");
-
-    // n: the balance before the period. With a handler chosen, the partner's
-    // latest date before the period on which that handler has a row, and of
-    // that date the partner's highest-id row, whatever its handler.
-    QVariantList nb;
-    QString n;
-    if (allHandlers) {
-        n = latestRowsSql(false, s.ledgerKind, start, nb);
-    } else {
-        n = QStringLiteral("(select k_ghskh,k_ljje from (select y.k_ghskh,y.k_ljje,row_number() over (partition by "
-                           "y.k_ghskh order by y.id desc) as rn from jxc_ysyfk y join (select k_ghskh,max(k_rq) as d "
-                           "from jxc_ysyfk where k_type=? and k_rq<? and u_sn=? group by k_ghskh) h on "
-                           "y.k_ghskh=h.k_ghskh and y.k_rq=h.d where y.k_type=?) w where rn=1)");
-        nb << s.ledgerKind << start << c.handler << s.ledgerKind;
-    }
-    QString sql = QStringLiteral("select %1,m.k_ghskh,coalesce(n.k_ljje,0) as qcje,m.yfje,m.sfje,"
-                                 "round(case when n.k_ljje is null then m.yfje-m.sfje else m.yfje+n.k_ljje-m.sfje end,6) "
-                                 "as wfje from (%2) m left join %3 n on m.k_ghskh=n.k_ghskh join %4 b on b.%5=m.k_ghskh "
-                                 "where b.%6=0")
-                      .arg(cols, m, n, s.table, s.code, s.forbid);
-    q.binds << mb << nb;
+    const QString tcols = partnerColumns(s, QStringLiteral("t"));
+    QString sql = QStringLiteral("select %1,t.k_ghskh,coalesce(t.qc,0) as qcje,t.yfje,t.sfje,round(case when t.qc is null "
+                                 "then t.yfje-t.sfje else t.yfje+t.qc-t.sfje end,6) as wfje from (select %2,m.k_ghskh,"
+                                 "m.yfje,m.sfje,%3 as qc from (%4) m join %5 b on b.%6=m.k_ghskh where b.%7=0) t")
+                      .arg(tcols, partnerColumns(s, QStringLiteral("b")), opening, m, s.table, s.code, s.forbid);
+    q.binds << ob << mb;
     if (c.hideZero)
-        sql += QStringLiteral(" and round(case when n.k_ljje is null then m.yfje-m.sfje else m.yfje+n.k_ljje-m.sfje end,6)<>0");
+        sql += QStringLiteral(" where round(case when t.qc is null then t.yfje-t.sfje else t.yfje+t.qc-t.sfje end,6)<>0");
     parts << sql;
     q.sql = QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all "))
             + QStringLiteral(") DERIVEDTBL order by k_ghskh");

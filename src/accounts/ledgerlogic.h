@@ -26,11 +26,13 @@ struct LedgerCriteria {
     bool allPartners = false;   // chkAll (summary)
 };
 
-// The statement of the latest ledger row of each partner of `ledgerKind`
-// dated before (`inclusive` false) or up to (`inclusive` true) a date, as a
-// sub-select "(...)" with columns k_ghskh, k_ljje, id, k_rq; binds appended
-// to `binds`.
-QString latestRowsSql(bool inclusive, const QString &ledgerKind, const QString &date, QVariantList &binds);
+// The id of a partner's latest ledger row of `ledgerKind` dated before
+// (`inclusive` false) or up to (`inclusive` true) a date, as a scalar
+// sub-select correlated to `partnerColumn`: the partner's rows by k_rq
+// descending, id descending, the first one (one index seek per partner).
+// Binds appended to `binds`.
+QString latestRowIdSql(const QString &partnerColumn, bool inclusive, const QString &ledgerKind, const QString &date,
+                       QVariantList &binds);
 
 class LedgerLogic {
 public:

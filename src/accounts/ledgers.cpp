@@ -164,17 +164,17 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     RzPanel_Mxb->setObjectName(QStringLiteral("RzPanel_Mxb"));
     cxGrid1View = grid(RzPanel_Mxb, QStringLiteral("cxGrid1View"));
     cxGrid1View->addColumn(QStringLiteral("k_ghskh"), kind.codeCaption, 80)->setFooterCount(QStringLiteral("记录数："));
-    cxGrid1View->addColumn(s.name, s.nameColumnCaption, 150);
+    cxGrid1View->addColumn(s.name, s.nameColumnCaption, 220);
     cxGrid1View->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 125);
     cxGrid1View->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 90);
-    cxGrid1View->addColumn(QStringLiteral("k_fkfs"), kind.methodCaption, 80);
-    cxGrid1View->addColumn(QStringLiteral("k_djtxt"), QStringLiteral("单据类型"), 90);
+    cxGrid1View->addColumn(QStringLiteral("k_fkfs"), kind.methodCaption, 70);
+    cxGrid1View->addColumn(QStringLiteral("k_djtxt"), QStringLiteral("单据类型"), 85);
     cxGrid1View->addColumn(QStringLiteral("k_qcje"), kind.openCaption, 95)->setFooterSum();
     cxGrid1View->addColumn(QStringLiteral("k_yfje"), kind.addedCaption, 95)->setFooterSum();
     cxGrid1View->addColumn(QStringLiteral("k_sfje"), kind.paidCaption, 95)->setFooterSum();
     cxGrid1View->addColumn(QStringLiteral("k_ljje"), kind.closeCaption, 95);
     cxGrid1View->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 70);
-    cxGrid1View->addColumn(QStringLiteral("k_note"), QStringLiteral("备注"), 140);
+    cxGrid1View->addColumn(QStringLiteral("k_note"), QStringLiteral("备注"), 100);
     cxGrid1View->setTextColorRule([this](int row, const QString &field) {
         if (field == QLatin1String("k_ljje") && cxGrid1View->value(row, field).toDouble() != 0)
             return kRed;
@@ -218,7 +218,7 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     RzPanel_Hzb->setObjectName(QStringLiteral("RzPanel_Hzb"));
     cxGrid2View = grid(RzPanel_Hzb, QStringLiteral("cxGrid2View"));
     cxGrid2View->addColumn(QStringLiteral("k_ghskh"), kind.codeCaption, 90)->setFooterCount(QStringLiteral("记录数："));
-    cxGrid2View->addColumn(s.name, s.nameColumnCaption, 220);
+    cxGrid2View->addColumn(s.name, s.nameColumnCaption, 260);
     cxGrid2View->addColumn(QStringLiteral("qcje"), kind.openCaption, 120)->setFooterSum();
     cxGrid2View->addColumn(QStringLiteral("yfje"), kind.addedCaption, 120)->setFooterSum();
     cxGrid2View->addColumn(QStringLiteral("sfje"), kind.paidCaption, 120)->setFooterSum();
@@ -240,7 +240,7 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     v->addWidget(explanation);
     v->addWidget(RzPanel_Mxb, 1);
     v->addWidget(RzPanel_Hzb, 1);
-    resize(1180, 660);
+    resize(1280, 680);
 
     m_recalc = new RecalcDialog(kind, this);
 

@@ -228,7 +228,7 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     cxGridView->setObjectName(QStringLiteral("cxGridView"));
     cxGridView->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据编号"), 130)->setFooterCount(QStringLiteral("记录数："));
     cxGridView->addColumn(QStringLiteral("k_rq"), QStringLiteral("开单日期"), 90);
-    cxGridView->addColumn(s.name, s.nameColumnCaption, 170);
+    cxGridView->addColumn(s.name, s.nameColumnCaption, 230);
     cxGridView->addColumn(kind.amountColumn(), kind.amountCaption, 110)->setFooterSum();
     if (!kind.methodCaption.isEmpty())
         cxGridView->addColumn(QStringLiteral("k_fkfs"), kind.methodCaption, 80);
