@@ -41,10 +41,10 @@ PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(pa
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGridGhsView"));
     m_grid->addColumn(side.code, QStringLiteral("编号"), 70)->setFooterCount(QStringLiteral("记录数："));
-    m_grid->addColumn(side.name, side.nameColumnCaption, 170);
-    m_grid->addColumn(side.contact, QStringLiteral("联系人"), 80);
+    m_grid->addColumn(side.name, side.nameColumnCaption, 240);
+    m_grid->addColumn(side.contact, QStringLiteral("联系人"), 70);
     m_grid->addColumn(side.tele, QStringLiteral("联系电话"), 110);
-    m_grid->addColumn(side.address, QStringLiteral("联系地址"), 190);
+    m_grid->addColumn(side.address, QStringLiteral("联系地址"), 170);
     m_grid->setColumnAutoWidth(true);
     m_grid->view()->verticalHeader()->setDefaultSectionSize(24);
     m_ok = makeAccountButton(this, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
@@ -56,7 +56,7 @@ PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(pa
     auto *v = new QVBoxLayout(this);
     v->addWidget(m_grid, 1);
     v->addLayout(buttons);
-    resize(660, 320);
+    resize(740, 320);
     hide();
     connect(m_ok, &QPushButton::clicked, this, &PartnerPanel::pickCurrent);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::hide);
@@ -73,7 +73,7 @@ void PartnerPanel::open(bool clearFilter)
     if (clearFilter)
         m_grid->clearFilter();
     if (QWidget *p = parentWidget()) {
-        const int w = qMin(660, p->width() - 20);
+        const int w = qMin(740, p->width() - 20);
         const int h = qMin(320, p->height() - 80);
         setGeometry((p->width() - w) / 2, 70, w, h);
     }

@@ -258,7 +258,7 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     v->addLayout(filters);
     v->addLayout(buttons);
     v->addWidget(cxGridView, 1);
-    resize(1000, 600);
+    resize(1080, 620);
 
     m_editor = new RegistrationEditor(kind, this);
 

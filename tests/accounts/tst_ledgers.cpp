@@ -10,6 +10,7 @@
 #include "accounts/ledgers.h"
 #include "accounts/partnerpanel.h"
 #include "accounts/voucherlogic.h"
+#include "admin/bbsj.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
@@ -158,6 +159,10 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("%1|500|400|250|650").arg(sn)});
         click(w.get(), "btn_Prin");
         QCOMPARE(capture.runs.last().templateName(), customer ? QStringLiteral("yskglhzb.fr3") : QStringLiteral("yfkglhzb.fr3"));
+        // The designer's button of the summary opens the file printed here.
+        for (const admin::BbsjButton &b : admin::TF_Bbsj::buttons())
+            if (b.caption == (customer ? QStringLiteral("应收款汇总表") : QStringLiteral("应付款汇总表")))
+                QCOMPARE(b.fileName, capture.runs.last().templateName());
         QVERIFY(capture.runs.last().report.prepare().warnings.isEmpty());
         click(w.get(), "rMxb");
         click(w.get(), "btn_Prin");

@@ -137,6 +137,17 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{QStringLiteral("id=%1").arg(c), QStringLiteral("id=%1").arg(b),
                                      QStringLiteral("id=%1").arg(a)}));
         QCOMPARE(storedBalance(QStringLiteral("kh"), QStringLiteral("100002")), 60.0);
+
+        // The keyword finds a number or a note; wildcards match only themselves.
+        db::execSql(QStringLiteral("update jxc_ysyfk_dj set k_note='50%现金' where id=?"), {b});
+        auto *key = child<QLineEdit>(&w, "tkey");
+        for (const auto &[typed, rows] : QList<QPair<QString, int>>{{QStringLiteral("现金"), 1}, {QStringLiteral("_"), 0},
+                                                                    {ledgerkit::value(QStringLiteral("select gl_djh from jxc_ysyfk_dj where id=?"), {c}), 1},
+                                                                    {QString(), 4}}) {
+            key->setText(typed);
+            w.btnSearch1Click();
+            QCOMPARE(w.grid()->rowCount(), rows);
+        }
     }
 
     // The popup: audit or cancel by the selected voucher's status, modify

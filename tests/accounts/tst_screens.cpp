@@ -33,6 +33,7 @@ void shoot(QWidget *w, const QString &name)
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    QTest::qWait(100);  // the footers are summed once the events run
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
             checkUnclipped(w.grid(), QString::fromLatin1(f));
         shoot(&w, QStringLiteral("TF_Yskdj"));
         w.partnerPanel()->open(true);
+        checkUnclipped(w.partnerPanel()->grid(), QStringLiteral("kh_name"));
         shoot(&w, QStringLiteral("TF_Yskdj_panel"));
         w.partnerPanel()->grid()->setCurrentRow(1);
         w.partnerPanel()->pickCurrent();
@@ -107,7 +109,7 @@ private Q_SLOTS:
         checkFits(&w);
         for (const char *f : {"k_ghskh", "kh_name", "gl_djh", "k_rq", "k_ljje"})
             checkUnclipped(w.detailGrid(), QString::fromLatin1(f));
-        w.detailGrid()->setCurrentRow(2);
+        w.detailGrid()->setCurrentRow(1);
         shoot(&w, QStringLiteral("TF_Yskgl_detail"));
         w.rHzbClick();
         for (const char *f : {"k_ghskh", "kh_name", "wfje"})
