@@ -113,18 +113,11 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    const FilterBar filterBar = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
         m_partnerCode = code;
         btnSearch1Click();
     });
-    tdate1 = filterBar.tdate1;
-    tdate2 = filterBar.tdate2;
-    PopupMenu_Date = filterBar.PopupMenu_Date;
-    tghs = filterBar.tghs;
-    btnSeleGhs = filterBar.btnSeleGhs;
-    tkey = filterBar.tkey;
-    btnSearch1 = filterBar.btnSearch1;
-    QHBoxLayout *filters = filterBar.layout;
+    QHBoxLayout *filters = m_filter.layout;
     rMxb = new QRadioButton(QStringLiteral("明细表"), this);
     rMxb->setObjectName(QStringLiteral("rMxb"));
     rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
@@ -274,10 +267,10 @@ void LedgerWindow::formActivate()
                           QStringLiteral("id"), QStringLiteral("where u_jy=0"), QStringLiteral("所有经办人"));
     comUser->setCurrentIndex(0);
     const QDate today = QDate::currentDate();
-    tdate1->setDate(QDate(today.year(), today.month(), 1));
-    tdate2->setDate(today);
-    tghs->clear();
-    tkey->clear();
+    m_filter.tdate1->setDate(QDate(today.year(), today.month(), 1));
+    m_filter.tdate2->setDate(today);
+    m_filter.tghs->clear();
+    m_filter.tkey->clear();
     m_panel->reload();
     loadGridLayout(k.layoutName, cxGrid1View);
     rMxb->setChecked(true);
@@ -309,16 +302,16 @@ void LedgerWindow::applyFormats()
     setSlFooterFormat(cxGrid11View->column(QStringLiteral("gl_sl")));
 }
 
-QString LedgerWindow::partnerText() const { return tghs->text().trimmed(); }
-QDate LedgerWindow::startDate() const { return tdate1->date(); }
+QString LedgerWindow::partnerText() const { return m_filter.tghs->text().trimmed(); }
+QDate LedgerWindow::startDate() const { return m_filter.tdate1->date(); }
 bool LedgerWindow::isSummary() const { return rHzb->isChecked(); }
 
 LedgerCriteria LedgerWindow::criteria() const
 {
     LedgerCriteria c;
-    c.from = tdate1->date();
-    c.to = tdate2->date();
-    c.key = tkey->text();
+    c.from = m_filter.tdate1->date();
+    c.to = m_filter.tdate2->date();
+    c.key = m_filter.tkey->text();
     c.handler = comUser->currentIndex() < 0 ? QStringLiteral("-1") : comUser->currentCode();
     c.partnerFiltered = !partnerText().isEmpty();
     c.partnerCode = m_partnerCode;

@@ -7,6 +7,8 @@
 
 #include "accounts/ledgerlogic.h"
 
+#include "accounts/partnerpanel.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -91,14 +93,8 @@ private:
     LedgerLogic m_logic;
     QString m_partnerCode;
     PartnerPanel *m_panel = nullptr;
+    FilterBar m_filter;
     RecalcDialog *m_recalc = nullptr;
-    DateEdit *tdate1 = nullptr;
-    DateEdit *tdate2 = nullptr;
-    DatePresetMenu *PopupMenu_Date = nullptr;
-    KeywordEdit *tghs = nullptr;
-    QPushButton *btnSeleGhs = nullptr;
-    KeywordEdit *tkey = nullptr;
-    QPushButton *btnSearch1 = nullptr;
     QRadioButton *rMxb = nullptr;
     QRadioButton *rHzb = nullptr;
     CodeComboBox *comUser = nullptr;

@@ -210,18 +210,11 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    const FilterBar filterBar = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
         m_partnerCode = code;
         btnSearch1Click();
     });
-    tdate1 = filterBar.tdate1;
-    tdate2 = filterBar.tdate2;
-    PopupMenu_Date = filterBar.PopupMenu_Date;
-    tghs = filterBar.tghs;
-    btnSeleGhs = filterBar.btnSeleGhs;
-    tkey = filterBar.tkey;
-    btnSearch1 = filterBar.btnSearch1;
-    QHBoxLayout *filters = filterBar.layout;
+    QHBoxLayout *filters = m_filter.layout;
     filters->addStretch();
 
     cxGridView = new DataGrid(this);
@@ -286,11 +279,11 @@ void RegistrationWindow::formActivate()
     m_partnerCode.clear();
     m_panel->hide();
     const QDate today = QDate::currentDate();
-    tdate1->setDate(QDate(today.year(), today.month(), 1));
-    tdate2->setDate(today);
-    tghs->clear();
+    m_filter.tdate1->setDate(QDate(today.year(), today.month(), 1));
+    m_filter.tdate2->setDate(today);
+    m_filter.tghs->clear();
     if (k.clearsKeyword)
-        tkey->clear();
+        m_filter.tkey->clear();
     m_panel->reload();
     btnSearch1Click();
     btn_Check->setEnabled(hasRight(QStringLiteral("wlzk"), k.auditRight));
@@ -308,11 +301,11 @@ void RegistrationWindow::applyFormats()
 VoucherListCriteria RegistrationWindow::criteria() const
 {
     VoucherListCriteria c;
-    c.from = tdate1->date();
-    c.to = tdate2->date();
-    c.partnerFiltered = !tghs->text().trimmed().isEmpty();
+    c.from = m_filter.tdate1->date();
+    c.to = m_filter.tdate2->date();
+    c.partnerFiltered = !m_filter.tghs->text().trimmed().isEmpty();
     c.partnerCode = m_partnerCode;
-    c.key = tkey->text();
+    c.key = m_filter.tkey->text();
     return c;
 }
 

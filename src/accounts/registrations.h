@@ -7,6 +7,8 @@
 
 #include "accounts/voucherlogic.h"
 
+#include "accounts/partnerpanel.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -104,14 +106,8 @@ private:
     VoucherLogic m_logic;
     QString m_partnerCode;
     PartnerPanel *m_panel = nullptr;
+    FilterBar m_filter;
     RegistrationEditor *m_editor = nullptr;
-    DateEdit *tdate1 = nullptr;
-    DateEdit *tdate2 = nullptr;
-    DatePresetMenu *PopupMenu_Date = nullptr;
-    KeywordEdit *tghs = nullptr;
-    QPushButton *btnSeleGhs = nullptr;
-    KeywordEdit *tkey = nullptr;
-    QPushButton *btnSearch1 = nullptr;
     DataGrid *cxGridView = nullptr;
     QPushButton *btn_Exit = nullptr;
     QPushButton *btn_Prin = nullptr;
