@@ -6,6 +6,7 @@
 
 #include "accountskit.h"
 
+#include "accounts/ledgerlogic.h"
 #include "accounts/voucherlogic.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -212,6 +213,36 @@ private Q_SLOTS:
         QVERIFY(!ys.voucher(n).isEmpty());
         QCOMPARE(ys.audit(n), VoucherResult::Nothing);
         QVERIFY(balances(QStringLiteral("kh"), QStringLiteral("100002")).isEmpty());
+    }
+
+    // An audit, a cancel and a recalculation run over all partners are
+    // each all or nothing: a failing last statement leaves no trace.
+    void writesAreAllOrNothing()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        ledgerkit::addCustomer(QStringLiteral("100003"), QStringLiteral("乙客户"));
+        addLedgerRow(QStringLiteral("kh"), QStringLiteral("100002"), QStringLiteral("2024-03-01"), 100, 0);
+        addLedgerRow(QStringLiteral("kh"), QStringLiteral("100003"), QStringLiteral("2024-03-01"), 70, 0);
+        const VoucherLogic ys(kindOf(QStringLiteral("YS")));
+        const QString n = ys.add({QStringLiteral("100002"), QStringLiteral("2024-03-05"), QStringLiteral("100001"), 40, {}});
+        const QMap<QString, QStringList> before = ledgerkit::snapshotBooks();
+
+        // The audit fails at its status update.
+        db::execSql(QStringLiteral("create trigger fail_status before update of k_check on jxc_ysyfk_dj "
+                                   "begin select raise(abort,'status refused'); end"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ys.audit(n));
+        QCOMPARE(ledgerkit::difference(before, ledgerkit::snapshotBooks()), QString());
+        QCOMPARE(ys.voucher(n).value(QStringLiteral("k_check")).toInt(), 0);
+        db::execSql(QStringLiteral("drop trigger fail_status"));
+
+        // The recalculation of every customer fails at the last one.
+        db::execSql(QStringLiteral("update jxc_ysyfk set k_ljje=0"));
+        const QMap<QString, QStringList> zeroed = ledgerkit::snapshotBooks();
+        db::execSql(QStringLiteral("create trigger fail_balance before update of kh_lwje on jxc_khxx when "
+                                   "new.kh_sn='100003' begin select raise(abort,'balance refused'); end"));
+        QVERIFY_THROWS_EXCEPTION(DbError, LedgerLogic(receivablesLedger()).recalculate(QString(), QString(), QDate(2000, 1, 1)));
+        QCOMPARE(ledgerkit::difference(zeroed, ledgerkit::snapshotBooks()), QString());
     }
 
     // A deleted collection that names a sale lowers the sale's collected amount.
