@@ -310,7 +310,7 @@ void TF_Kcbj::btnSearch1Click()
 {
     const QString name = tKhName->text().trimmed();
     SqlText sql;
-    if (name.isEmpty() || name == QLatin1String("全部客户"))
+    if (name.isEmpty() || name == QStringLiteral("全部客户"))
         sql = receivablesSql();
     else if (!m_khSn.isEmpty() && name == m_pickedName)
         sql = receivablesSql(m_khSn);
