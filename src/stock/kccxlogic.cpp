@@ -55,18 +55,41 @@ SqlText currentStockSql(const StockCriteria &c)
 {
     const LoginContext &x = ctx();
     const QString ck = warehouseFilter(c.ckSn);
+    // The goods conditions over alias a: class prefix, key, disabled goods.
+    QString conds;
+    QVariantList condBinds;
+    if (!c.classSn.isEmpty()) {
+        conds += QStringLiteral(" and ") + likeClause(QStringLiteral("a.gc_sn"));
+        condBinds << likePattern(c.classSn, StoredAs::Plain, LikeMatch::StartsWith);
+    }
+    const QString key = c.key.trimmed();
+    if (!key.isEmpty())
+        conds += QStringLiteral(" and ")
+            + goodsKeyCondition(key, {QStringLiteral("a.g_sn"), QStringLiteral("a.g_jm"), QStringLiteral("a.g_sptm")},
+                                {QStringLiteral("a.g_name"), QStringLiteral("a.gg_name"), QStringLiteral("a.color_name")},
+                                condBinds);
+    if (!c.showDisabled)
+        conds += QStringLiteral(" and coalesce(a.g_jy,0)=0");
+
     QVariantList binds;
     QString sql;
     // Quantities are summed and compared after rounding to the stored
     // decimals, so stock that nets to zero reads 0.
     if (ck.isEmpty()) {
-        sql = QStringLiteral(
-            "select *,round(cbjj*kcsl+0.0000000,?) as kczje from (select a.*,c.gc_name,b.kcsl,b.xssl,"
-            "case when b.kcsl<>0 then abs(round(b.zje*1.0/b.kcsl+0.000000001,?)) else a.g_pjjj end as cbjj,"
-            "a.g_sj*b.kcsl as xszje from jxc_goods a,jxc_goodsclass c,(select g_sn,round(sum(kc_sl),6) as kcsl,"
-            "round(sum(kc_xssl),6) as xssl,sum(kc_sl*coalesce(kc_cbj,0)) as zje from jxc_kcsp where g_sn<>? "
-            "group by g_sn) b where a.g_sn=b.g_sn and a.g_sn<>? and a.gc_sn=c.gc_sn");
-        binds << valueDecimals() << x.xsws() << kPseudoGoods << kPseudoGoods;
+        QString stockRows = QStringLiteral("select g_sn,round(sum(kc_sl),6) as kcsl,round(sum(kc_xssl),6) as xssl,"
+                                           "sum(kc_sl*coalesce(kc_cbj,0)) as zje from jxc_kcsp where g_sn<>?");
+        binds << valueDecimals() << x.xsws() << kPseudoGoods;
+        // With a key or a class only the stock rows of the goods found are summed.
+        if (!c.classSn.isEmpty() || !key.isEmpty()) {
+            stockRows += QStringLiteral(" and g_sn in (select a.g_sn from jxc_goods a where 1=1") + conds
+                + QStringLiteral(")");
+            binds += condBinds;
+        }
+        sql = QStringLiteral("select *,round(cbjj*kcsl+0.0000000,?) as kczje from (select a.*,c.gc_name,b.kcsl,b.xssl,"
+                             "case when b.kcsl<>0 then abs(round(b.zje*1.0/b.kcsl+0.000000001,?)) else a.g_pjjj end as cbjj,"
+                             "a.g_sj*b.kcsl as xszje from jxc_goods a,jxc_goodsclass c,(")
+            + stockRows + QStringLiteral(" group by g_sn) b where a.g_sn=b.g_sn and a.g_sn<>? and a.gc_sn=c.gc_sn");
+        binds << kPseudoGoods;
     } else {
         sql = QStringLiteral(
             "select * from (select a.*,c.gc_name,b.kcsl,b.xssl,b.cbjj,round(b.cbjj*b.kcsl+0.0000000,?) as kczje,"
@@ -75,20 +98,10 @@ SqlText currentStockSql(const StockCriteria &c)
             "where a.g_sn=b.g_sn and a.g_sn<>? and a.gc_sn=c.gc_sn");
         binds << valueDecimals() << x.xsws() << ck << kPseudoGoods;
     }
-    if (!c.classSn.isEmpty()) {
-        sql += QStringLiteral(" and ") + likeClause(QStringLiteral("a.gc_sn"));
-        binds << likePattern(c.classSn, StoredAs::Plain, LikeMatch::StartsWith);
-    }
-    const QString key = c.key.trimmed();
-    if (!key.isEmpty())
-        sql += QStringLiteral(" and ")
-            + goodsKeyCondition(key, {QStringLiteral("a.g_sn"), QStringLiteral("a.g_jm"), QStringLiteral("a.g_sptm")},
-                                {QStringLiteral("a.g_name"), QStringLiteral("a.gg_name"), QStringLiteral("a.color_name")},
-                                binds);
+    sql += conds;
+    binds += condBinds;
     if (c.hideZero)
         sql += QStringLiteral(" and round(b.kcsl,6)<>0");
-    if (!c.showDisabled)
-        sql += QStringLiteral(" and coalesce(a.g_jy,0)=0");
     sql += QStringLiteral(") t order by g_sn");
     return {sql, binds};
 }
@@ -104,10 +117,10 @@ SqlText prepareHistoricalStock(const QString &ckSn, const QString &date, const Q
         db::execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {op});
         // The last row of each goods at or before the day's end: the latest
         // date, and among rows of that date the largest id.
-        db::execSql(QStringLiteral("insert into jxc_jxchz (id2,a_name) select max(x.id),? from jxc_goodslist x,"
+        db::execSql(QStringLiteral("insert into jxc_jxchz (id2,a_name) select (select max(x.id) from jxc_goodslist x "
+                                   "where x.g_sn=y.g_sn and x.ck_sn=y.ck_sn and x.gl_kdrq=y.kdrq),? from "
                                    "(select max(gl_kdrq) as kdrq,g_sn,ck_sn from jxc_goodslist where ck_sn=? and "
-                                   "gl_kdrq<=? group by g_sn,ck_sn) y where x.g_sn=y.g_sn and x.ck_sn=y.ck_sn and "
-                                   "x.gl_kdrq=y.kdrq group by x.g_sn,x.ck_sn"),
+                                   "gl_kdrq<=? group by g_sn,ck_sn) y"),
                     {op, ck, date + QStringLiteral(" 23:59:59")});
         t.commit();
     }

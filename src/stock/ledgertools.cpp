@@ -40,10 +40,10 @@ SqlText buildCheckList(const QString &ckSn, const QString &key)
         db::execSql(QStringLiteral("delete from jxc_jxchz where a_name=?"), {op});
         QVariantList binds{op};
         const QString inner = warehouseCondition(QStringLiteral("ck_sn"), ck, binds);
-        db::execSql(QStringLiteral("insert into jxc_jxchz (hz_kc,a_name) select max(x.id),? from jxc_goodslist x,"
+        db::execSql(QStringLiteral("insert into jxc_jxchz (hz_kc,a_name) select (select max(x.id) from jxc_goodslist x "
+                                   "where x.g_sn=y.g_sn and x.ck_sn=y.ck_sn and x.gl_kdrq=y.kdrq),? from "
                                    "(select max(gl_kdrq) as kdrq,g_sn,ck_sn from jxc_goodslist where 1=1%1 "
-                                   "group by g_sn,ck_sn) y where x.g_sn=y.g_sn and x.ck_sn=y.ck_sn and "
-                                   "x.gl_kdrq=y.kdrq group by x.g_sn,x.ck_sn")
+                                   "group by g_sn,ck_sn) y")
                         .arg(inner),
                     binds);
         t.commit();
