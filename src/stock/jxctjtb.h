@@ -6,35 +6,24 @@
 // after a run, so the opener refreshes its list then.
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
-
-namespace jxc {
-class CodeComboBox;
-class DateEdit;
-}
+#include "stock/stockdatetool.h"
 
 namespace jxc::stock {
 
-class TF_Jxctj_Tb : public QDialog {
+class TF_Jxctj_Tb : public StockDateTool {
     Q_OBJECT
 public:
     explicit TF_Jxctj_Tb(QWidget *parent = nullptr);
     bool ran() const { return m_ran; }
     int repricedRows() const { return m_repriced; }
 
-public Q_SLOTS:
-    void btnSaveClick();
-
 protected:
+    QString question() const override;
+    QString done() const override;
+    void run(const QString &date, const QString &warehouse) override;
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    DateEdit *tdate1;
-    CodeComboBox *comCk;
-    QPushButton *btnSave, *btnExit;
     bool m_ran = false;
     int m_repriced = 0;
 };

@@ -41,78 +41,29 @@ QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b)
     return h;
 }
 
-QDate firstOfPreviousMonth()
-{
-    const QDate d = QDate::currentDate().addMonths(-1);
-    return QDate(d.year(), d.month(), 1);
-}
-
 } // namespace
 
 // --- TF_Kccx_Js -----------------------------------------------------------------------------------
 
-TF_Kccx_Js::TF_Kccx_Js(QWidget *parent) : QDialog(parent)
+TF_Kccx_Js::TF_Kccx_Js(QWidget *parent)
+    : StockDateTool(QStringLiteral("TF_Kccx_Js"), QStringLiteral("重新计算结存数据"), QStringLiteral("开始计算日期："),
+                    QStringLiteral("重新计算进销存统计说明"),
+                    QStringLiteral("当进销存统计表中的结存数量、结存金额或成本均价与实际业务不符时（例如补录了"
+                                   "以前日期的单据），可以从指定日期开始重新计算所选仓库的结存数据，并重新统计"
+                                   "商品的库存总数、成本均价和销售数量。\n\n重新计算会修改数据，并且不可恢复，"
+                                   "请在计算之前先备份数据库。"),
+                    parent)
 {
-    setObjectName(QStringLiteral("TF_Kccx_Js"));
-    setWindowTitle(QStringLiteral("重新计算结存数据"));
-    tdate1 = new DateEdit(this);
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    comCk = new CodeComboBox(this);
-    comCk->setObjectName(QStringLiteral("comCk"));
-    btnSave = toolButton(this, "btnSave", QStringLiteral("确定(F5)"));
-    btnExit = toolButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("开始计算日期："), this));
-    row->addWidget(tdate1);
-    row->addSpacing(16);
-    row->addWidget(new QLabel(QStringLiteral("当前仓库："), this));
-    row->addWidget(comCk, 1);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(row);
-    v->addWidget(explanation(this, QStringLiteral("重新计算进销存统计说明"),
-                             QStringLiteral("当进销存统计表中的结存数量、结存金额或成本均价与实际业务不符时（例如补录了"
-                                            "以前日期的单据），可以从指定日期开始重新计算所选仓库的结存数据，并重新统计"
-                                            "商品的库存总数、成本均价和销售数量。\n\n重新计算会修改数据，并且不可恢复，"
-                                            "请在计算之前先备份数据库。")));
-    v->addLayout(buttonRow(btnSave, btnExit));
-    resize(460, 260);
-    connect(btnSave, &QPushButton::clicked, this, &TF_Kccx_Js::btnSaveClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_Kccx_Js::showEvent(QShowEvent *event)
+QString TF_Kccx_Js::question() const
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    tdate1->setDate(firstOfPreviousMonth());
-    fillWarehouseCombo(comCk, true);
+    return QStringLiteral("重新计算会修改期末结存及其他数据，\r\n\r\n并且不可恢复。现在是否重新计算？");
 }
 
-void TF_Kccx_Js::btnSaveClick()
-{
-    if (!prompt().question(QStringLiteral("重新计算会修改期末结存及其他数据，\r\n\r\n并且不可恢复。现在是否重新计算？"),
-                           kTitleQuestion, PromptIcon::Question)) {
-        reject();
-        return;
-    }
-    if (comCk->count() == 0) {  // bound to no warehouse: nothing to recalculate
-        reject();
-        return;
-    }
-    recalculateLedger(tdate1->dateText(), comCk->currentCode());
-    prompt().information(QStringLiteral("重新计算完成！"));
-    accept();
-}
+QString TF_Kccx_Js::done() const { return QStringLiteral("重新计算完成！"); }
 
-void TF_Kccx_Js::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        btnSaveClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void TF_Kccx_Js::run(const QString &date, const QString &warehouse) { recalculateLedger(date, warehouse); }
 
 // --- TF_Kccx_Tb -----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "stock/ledgertools.h"
+#include "stock/stockdatetool.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,22 +21,15 @@ class KeywordEdit;
 
 namespace jxc::stock {
 
-class TF_Kccx_Js : public QDialog {
+class TF_Kccx_Js : public StockDateTool {
     Q_OBJECT
 public:
     explicit TF_Kccx_Js(QWidget *parent = nullptr);
 
-public Q_SLOTS:
-    void btnSaveClick();
-
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    DateEdit *tdate1;
-    CodeComboBox *comCk;
-    QPushButton *btnSave, *btnExit;
+    QString question() const override;
+    QString done() const override;
+    void run(const QString &date, const QString &warehouse) override;
 };
 
 class TF_Kccx_Tb : public QDialog {

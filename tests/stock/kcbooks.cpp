@@ -2,6 +2,11 @@
 
 #include "core/db.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
 using namespace jxc;
 
 namespace kcbooks {
@@ -67,6 +72,22 @@ QMap<QString, QStringList> wholeBooks(bool withoutAverage)
                           "jxc_scjgdpl"})
         b[QString::fromLatin1(t)] = dump(QStringLiteral("select * from %1 order by id").arg(QString::fromLatin1(t)));
     return b;
+}
+
+std::unique_ptr<LedgerSet> stockBooks()
+{
+    auto set = std::make_unique<LedgerSet>();
+    addStockMasterData();
+    postStockHistory();
+    return set;
+}
+
+void shot(QWidget *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    window->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
 }
 
 } // namespace kcbooks

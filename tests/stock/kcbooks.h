@@ -9,6 +9,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QWidget;
 
 namespace kcbooks {
 
@@ -30,5 +33,12 @@ QMap<QString, QStringList> books(bool withoutAverage = false);
 // The tables a tool run must leave byte-identical, work rows aside: the
 // ledger, stock, goods and the document lines the outbound sync touches.
 QMap<QString, QStringList> wholeBooks(bool withoutAverage = false);
+
+// A fresh account set with the stock master data and history posted.
+std::unique_ptr<LedgerSet> stockBooks();
+
+// Saves a picture of the window to /tmp/shots/<name>.png (after the footers
+// are computed).
+void shot(QWidget *window, const QString &name);
 
 } // namespace kcbooks

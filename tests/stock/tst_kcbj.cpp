@@ -69,14 +69,6 @@ QString pdfText(const report::Report &r)
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("\\s"));
 }
 
-void shot(QWidget *w, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
-}
-
 } // namespace
 
 class TestKcbj : public QObject {
@@ -87,10 +79,8 @@ class TestKcbj : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<LedgerSet>();
         m_prompter = std::make_unique<ScriptedPrompter>();
-        addStockMasterData();
-        postStockHistory();
+        m_set = stockBooks();
         // Minimum stocks: G1 holds 5 of 10, G3 exactly its 10, S1 (disabled)
         // 15 of 100.
         db::execSql("update jxc_goods set g_zdkc=10 where g_sn='G1'");

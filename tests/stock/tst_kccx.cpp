@@ -71,14 +71,6 @@ void setRole(const QString &kcgl, const QString &tjgl, const QString &qtcz = QSt
     ctx().gRoleSn = "100009";
 }
 
-void shot(QWidget *w, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
-}
-
 } // namespace
 
 class TestKccxLogic : public QObject {
@@ -88,9 +80,7 @@ class TestKccxLogic : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<LedgerSet>();
-        addStockMasterData();
-        postStockHistory();
+        m_set = stockBooks();
         db::execSql("update jxc_goods set g_sj=10 where g_sn='G1'");
     }
     void cleanup() { m_set.reset(); }
@@ -342,10 +332,8 @@ class TestKccxWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<LedgerSet>();
         m_prompter = std::make_unique<ScriptedPrompter>();
-        addStockMasterData();
-        postStockHistory();
+        m_set = stockBooks();
         db::execSql("update jxc_role set tjgl='1' where r_sn='100001'");
         db::execSql("update jxc_goods set g_zdkc=10,g_sj=10 where g_sn='G1'");
         db::execSql("update jxc_goods set g_jy=1 where g_sn='S1'");

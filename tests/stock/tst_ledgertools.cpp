@@ -73,9 +73,7 @@ class TestLedgerTools : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<LedgerSet>();
-        addStockMasterData();
-        postStockHistory();
+        m_set = stockBooks();
         const QStringList bad = checkInvariants();
         QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     }

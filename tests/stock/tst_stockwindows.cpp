@@ -32,10 +32,8 @@ class TestStockCheckWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_set = std::make_unique<LedgerSet>();
         m_prompter = std::make_unique<ScriptedPrompter>();
-        addStockMasterData();
-        postStockHistory();
+        m_set = stockBooks();
         m_prompter->clear();
     }
     void cleanup()
@@ -69,9 +67,7 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->rowCount(), 1);
         QCOMPARE(w.grid()->text(0, "g_sn"), QString("J1"));
         QCOMPARE(w.grid()->footerText("g_sn"), QString("记录数：1"));
-        QDir().mkpath("/tmp/shots");
-        QTest::qWait(50);
-        w.grab().save("/tmp/shots/kccx_hd.png");
+        shot(&w, "kccx_hd");
 
         dialogs.on("TF_Kccx_Js", [](QDialog *d) {
             const QDate prev = QDate::currentDate().addMonths(-1);
