@@ -223,6 +223,12 @@ TF_Kcbj::TF_Kcbj(QWidget *parent) : QDialog(parent)
     connect(cxGridKhView, &DataGrid::rowDoubleClicked, this, &TF_Kcbj::btnOK2Click);
     connect(chkKhAll, &QCheckBox::clicked, this, &TF_Kcbj::chkKhAllClick);
     connect(tKhName, &QLineEdit::textEdited, this, &TF_Kcbj::nameEdited);
+    // Enter runs the tab's search (in the name edit: with the name as typed).
+    connect(tkey, &QLineEdit::returnPressed, this, &TF_Kcbj::btnSearch3Click);
+    connect(tKhName, &QLineEdit::returnPressed, this, [this] {
+        RzPanel_Kh->hide();
+        btnSearch1Click();
+    });
     connect(comCk, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_refilling)
             btnSearch3Click();

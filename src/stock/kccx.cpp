@@ -321,6 +321,9 @@ TF_Kccx::TF_Kccx(QWidget *parent) : QDialog(parent)
     connect(btnExit2, &QPushButton::clicked, RzPanel_GClass, &QWidget::hide);
     connect(DBTreeView, &QTreeWidget::itemDoubleClicked, this, &TF_Kccx::btnOk2Click);
     connect(cxGrid1View, &DataGrid::rowDoubleClicked, this, &TF_Kccx::btn_CkmxClick);
+    // Enter in a key edit runs its tab's query (the keyboard's way to it).
+    connect(tkey, &QLineEdit::returnPressed, this, &TF_Kccx::btnCx1Click);
+    connect(tName, &QLineEdit::returnPressed, this, &TF_Kccx::btnSearch1Click);
     connect(chk0, &QCheckBox::clicked, this, &TF_Kccx::btnCx1Click);
     connect(chkJy, &QCheckBox::clicked, this, &TF_Kccx::btnCx1Click);
     connect(comCk, &QComboBox::currentIndexChanged, this, [this] {
