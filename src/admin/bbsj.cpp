@@ -93,7 +93,7 @@ const QList<GroupDef> &groupDefs()
          {{"btnKcpddsh", "库存盘点待审核", "kcpddsh.fr3"},
           {"btnKcpddjb", "库存盘点单据表", "kcpddjb.fr3"},
           {"btnKcpdmxb", "库存盘点明细表", "kcpdmxb.fr3"},
-          {"btnKcbjb", "库存报警表", "kcbjb.fr3"},
+          {"btnKcbjb", "库存报警表", "sjtxkc.fr3"},
           {"btnKccx", "库存查询表", "kccx.fr3"},
           {"btnKcpdd", "库存盘点单", "kcpdd.fr3"},
           {"btnKcdbd", "库存调拨单", "kcdbd.fr3"},

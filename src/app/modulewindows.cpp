@@ -21,6 +21,8 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
+#include "stock/kcbj.h"
+#include "stock/kccx.h"
 #include "trade/cgjh.h"
 
 namespace jxc {
@@ -100,6 +102,8 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
+    registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });
