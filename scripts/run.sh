@@ -6,7 +6,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${JXC_BUILD_DIR:-$ROOT/build}"
-JXC_TARGETS="jxc shipfiles" bash "$ROOT/scripts/build.sh"
+JXC_TARGETS="--target jxc shipfiles" bash "$ROOT/scripts/build.sh"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x900x24" "$BUILD/bin/jxc" "$@"
 fi

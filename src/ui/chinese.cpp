@@ -31,7 +31,8 @@ QTranslator *installChineseTranslations(QCoreApplication &app)
 QString documentsPath(const QString &fileName)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
+    // A fresh account may not have the folder yet.
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::homePath();
     return fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
 }

@@ -18,8 +18,9 @@ namespace jxc {
 // the program then runs with Qt's English texts.
 QTranslator *installChineseTranslations(QCoreApplication &app);
 
-// The operator's documents folder (the home folder when there is none), with
-// `fileName` appended when given: where save and export dialogs start.
+// The operator's documents folder (made when missing; the home folder when it
+// cannot be), with `fileName` appended when given: where save, export and
+// import dialogs start.
 QString documentsPath(const QString &fileName = QString());
 
 } // namespace jxc
