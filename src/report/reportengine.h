@@ -56,6 +56,9 @@ struct PreparedItem {
     bool wordWrap = false;
     // Wrapped text may break inside a word (a number longer than its box).
     bool wrapAnywhere = false;
+    // Cut at the box when drawn (the designer's view of a template); printed
+    // texts never are.
+    bool clipToBox = false;
     QColor background;
     // Text: how it was made to fit, and its font size in the template.
     TextFit fit = TextFit::AsDesigned;

@@ -71,10 +71,13 @@ void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &
             if (it.background.isValid())
                 p.fillRect(r, it.background);
             if (!it.text.isEmpty()) {
-                // No clipping: the layout made the text fit its box, and a
-                // text that cannot fit is drawn whole rather than cut, so the
-                // page always shows what a PDF's text layer holds.
+                // Printed texts are not clipped: the layout made the text fit
+                // its box, and a text that cannot fit is drawn whole rather
+                // than cut, so the page always shows what a PDF's text layer
+                // holds. Only the designer's view cuts at the box.
                 p.save();
+                if (it.clipToBox)
+                    p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
                 p.setFont(deviceFont(it.font, p, k));
                 p.setPen(it.font.color);
                 const QRectF inner = r.adjusted(kTextPaddingX * k, kTextPaddingY * k, -kTextPaddingX * k,
@@ -86,7 +89,7 @@ void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &
                     align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
                 }
                 // drawText would clip to its rectangle without TextDontClip.
-                const int flags = int(align) | textWrapFlags(it) | Qt::TextDontClip;
+                const int flags = int(align) | textWrapFlags(it) | (it.clipToBox ? 0 : int(Qt::TextDontClip));
                 p.drawText(inner, flags, it.text);
                 if (overflowing) {
                     const QRectF used = QFontMetricsF(p.font(), p.device()).boundingRect(inner, flags, it.text);
