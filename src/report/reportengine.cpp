@@ -52,12 +52,30 @@ double measureTextHeight(const ReportFont &font, const QString &text, double wid
 
 namespace {
 
+// The metrics of a font at the reference resolution. A report measures
+// every text, mostly in a handful of fonts: they are looked up once.
+const QFontMetricsF &referenceMetrics(const ReportFont &font)
+{
+    static QHash<QString, QFontMetricsF> cache;
+    const QFont f = font.toQFont();
+    const QString key = f.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, QFontMetricsF(f, &referenceDevice()));
+    }
+    return *it;
+}
+
 // Size (mm) of a text's lines at `size` points laid out in `width` mm.
 QSizeF measureLines(const ReportFont &font, double size, const QString &text, double width, int wrapFlags)
 {
     ReportFont f = font;
     f.size = size;
-    const QFontMetricsF fm(f.toQFont(), &referenceDevice());
+    const QFontMetricsF &fm = referenceMetrics(f);
+    if (wrapFlags == 0 && !text.contains(QLatin1Char('\n')))
+        return {pxToMm(fm.horizontalAdvance(text)), pxToMm(fm.height())};
     const QRectF r = fm.boundingRect(QRectF(0, 0, qMax(1.0, mmToPx(width)), 1e7),
                                      int(Qt::AlignLeft | Qt::AlignTop) | wrapFlags, text);
     return {pxToMm(r.width()), pxToMm(r.height())};
