@@ -40,16 +40,6 @@ double mmToPx(double mm) { return mm * kReferenceDpi / 25.4; }
 
 } // namespace
 
-double measureTextHeight(const ReportFont &font, const QString &text, double width, bool wordWrap)
-{
-    const QFontMetricsF fm(font.toQFont(), &referenceDevice());
-    const double inner = qMax(1.0, mmToPx(width - 2 * kTextPaddingX));
-    const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e7),
-                                     int(Qt::AlignLeft | Qt::AlignTop) | (wordWrap ? Qt::TextWordWrap : 0),
-                                     text.isEmpty() ? QStringLiteral(" ") : text);
-    return pxToMm(r.height()) + 2 * kTextPaddingY;
-}
-
 namespace {
 
 // The metrics of a font at the reference resolution. A report measures
@@ -165,12 +155,12 @@ QStringList PreparedReport::fitReport(bool onlyOverflow) const
                 continue;
             if (onlyOverflow && it.fit != TextFit::Overflow)
                 continue;
-            const char *what = it.fit == TextFit::Shrunk    ? "shrunk"
-                               : it.fit == TextFit::Wrapped ? "wrapped"
-                                                            : "does not fit";
-            out.append(QStringLiteral("page %1: %2 %3 -> %4 pt in %5 x %6 mm: %7")
+            const QString what = it.fit == TextFit::Shrunk    ? QStringLiteral("缩小")
+                                 : it.fit == TextFit::Wrapped ? QStringLiteral("折行")
+                                                              : QStringLiteral("放不下");
+            out.append(QStringLiteral("第%1页：%2 %3 → %4 磅，框 %5 × %6 毫米：%7")
                            .arg(p + 1)
-                           .arg(QString::fromLatin1(what))
+                           .arg(what)
                            .arg(it.designedFontSize)
                            .arg(it.font.size)
                            .arg(it.rect.width())

@@ -96,15 +96,11 @@ public:
     // Every text of a page (texts, table cells, barcode texts) in reading
     // order: top to bottom, then left to right.
     QStringList pageTexts(int page) const;
-    // The texts that had to be changed to fit their boxes, one line each:
-    // "page 1: shrunk 9.5 -> 7.25 pt: <text>"; only `Overflow` ones with
-    // onlyOverflow.
+    // The texts that had to be changed to fit their boxes, one line each
+    // ("第1页：缩小 9.5 → 7.25 磅，框 19 × 6 毫米：<text>"); with onlyOverflow
+    // only the ones that do not fit even at the smallest font.
     QStringList fitReport(bool onlyOverflow = false) const;
 };
-
-// Height (mm) that `text` needs in `width` mm at `font`, with or without word
-// wrap, including the text padding.
-double measureTextHeight(const ReportFont &font, const QString &text, double width, bool wordWrap);
 
 // Makes a text item fit its box: first at its own font, then shrunk on one
 // line down to kMinFitFontSize, then word-wrapped (at the largest font that
