@@ -117,47 +117,51 @@ qint64 saveCount(const QString &number, const QString &date, int first)
     return id;
 }
 
-// The rows a 1,000-line count's audit writes: line links, ledger rows, stock
-// and goods rows, the header and a log line.
-double countFloor(int first)
+// The reads and writes a 1,000-line count's audit cannot do without: the
+// count's lines with their stock, the line links, the ledger rows, the stock
+// and goods rows, the header and a log line (values written back unchanged;
+// the floor's ledger rows are removed afterwards, untimed).
+double countFloor(const QString &number)
 {
-    struct V {
-        QString g;
-        double kc;
-        double cbj;
-    };
-    std::vector<V> values;
-    for (int i = 0; i < kCountLines; ++i) {
-        QSqlQuery q = db::run(QStringLiteral("select kc_sl,kc_cbj from jxc_kcsp where g_sn=? and ck_sn=?"),
-                              {goodsCode(first + i), kMain});
-        q.next();
-        values.push_back({goodsCode(first + i), q.value(0).toDouble(), q.value(1).toDouble()});
-    }
     QSqlQuery link = prepare(QStringLiteral("update jxc_kcpdsp set id2=id where gl_djh=?"));
     QSqlQuery ledger = prepare(QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
         "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
         "gl_sqje,ck_sn,ck_name,u_name,id2,gl_dzl) values ('pd','FLOOR','2024-06-30',?,?,?,'个','','',?,-1,?,0,'admin','',"
-        "'库存盘点',?,'',0,'',?,?,?,'admin','2024-06-30',?,?,?,'主仓库','默认员工',1,1)"));
+        "'库存盘点',?,'',0,'',?,?,?,'admin','2024-06-30',?,?,?,'主仓库','默认员工',?,1)"));
     QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_cbj=? where ck_sn=? and g_sn=?"));
     QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc where g_sn=?"));
+    QSqlQuery lines = prepare(QStringLiteral("select a.id,a.g_sn,k.kc_sl,k.kc_cbj from jxc_kcpdsp a join jxc_kcsp k on "
+                                             "k.g_sn=a.g_sn and k.ck_sn=? where a.gl_djh=? order by a.id"));
     QElapsedTimer timer;
     timer.start();
     {
         Transaction t;
-        exec(link, {QStringLiteral("FLOOR")});
+        struct V {
+            qint64 id;
+            QString g;
+            double kc;
+            double cbj;
+        };
+        std::vector<V> values;
+        exec(lines, {kMain, number});
+        while (lines.next())
+            values.push_back({lines.value(0).toLongLong(), lines.value(1).toString(), lines.value(2).toDouble(),
+                              lines.value(3).toDouble()});
+        exec(link, {number});
         for (const V &v : values) {
             exec(ledger, {v.g, v.g, v.g, v.cbj, -v.cbj, v.kc - 1, v.kc - 1, v.cbj, (v.kc - 1) * v.cbj, v.kc, v.kc * v.cbj,
-                          kMain});
+                          kMain, v.id});
             exec(stock, {v.kc, v.cbj, kMain, v.g});
             exec(goods, {v.g});
         }
-        db::execSql(QStringLiteral("update jxc_kcpd set pd_status=pd_status where gl_djh='FLOOR'"));
+        db::execSql(QStringLiteral("update jxc_kcpd set pd_status=pd_status where gl_djh=?"), {number});
         db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
         t.commit();
     }
     const double elapsed = ms(timer);
     db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
     return elapsed;
 }
 
@@ -293,8 +297,8 @@ Figures runSet(const QString &folder, qint64 rows, bool withOpening, double *ope
     std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
 
     // (a) the count's audit beside its floor.
-    f.countFloor = countFloor(1);
     const qint64 id = saveCount(QStringLiteral("PD24063010001"), QStringLiteral("2024-06-30"), 1);
+    f.countFloor = countFloor(QStringLiteral("PD24063010001"));
     QElapsedTimer t;
     t.start();
     if (auditKcpd(id).status != AuditStatus::Posted)

@@ -92,14 +92,21 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
 {
     qint64 firstId = 0;
+    qint64 firstInserted = 0;
     for (const StockPostingRow &r : rows) {
-        const qint64 id = book.insertRow(r.ledger);
-        if (firstId == 0)
+        qint64 id = r.ledgerId;
+        if (id == 0) {
+            id = book.insertRow(r.ledger);
+            if (firstInserted == 0)
+                firstInserted = id;
+        }
+        if (firstId == 0 || id < firstId)
             firstId = id;
     }
     if (firstId == 0)
         return;
-    book.exec(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstId});
+    if (firstInserted != 0)
+        book.exec(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
     book.preloadDocument(h.number, firstId);
     for (const StockPostingRow &r : rows) {
         const LedgerRowInput &l = r.ledger;
@@ -217,16 +224,18 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         double cost;
         double amount;
         QString writer;
+        double stock;  // the warehouse's kc_sl now (0 without a stock row)
     };
     std::vector<Line> lines;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,pd_sl,kc_sl,pd_dj,pd_zje,a_name from jxc_kcpdsp "
-                                                "where gl_djh=? order by id"),
-                                 {h.number});
+        QSqlQuery &q = book.exec(QStringLiteral("select a.id,a.g_sn,a.pd_sl,a.kc_sl,a.pd_dj,a.pd_zje,a.a_name,"
+                                                "coalesce((select k.kc_sl from jxc_kcsp k where k.g_sn=a.g_sn and "
+                                                "k.ck_sn=? limit 1),0) from jxc_kcpdsp a where a.gl_djh=? order by a.id"),
+                                 {h.warehouse, h.number});
         while (q.next())
             lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(),
                              q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
-                             q.value(6).toString()});
+                             q.value(6).toString(), q.value(7).toDouble()});
         q.finish();
     }
     // The stock each goods holds as the posting goes (a goods counted twice
@@ -236,13 +245,8 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     const int decimals = book.params().cbjs;
     for (Line &l : lines) {
         const QString key = l.goods.toLower();
-        double current = 0;
-        if (const auto it = stockNow.constFind(key); it != stockNow.constEnd())
-            current = *it;
-        else
-            current = book.value(QStringLiteral("select coalesce(kc_sl,0) from jxc_kcsp where g_sn=? and ck_sn=? limit 1"),
-                                 {l.goods, h.warehouse})
-                          .toDouble();
+        const auto it = stockNow.constFind(key);
+        const double current = it != stockNow.constEnd() ? *it : l.stock;
         if (std::fabs(roundToDecimals(current, decimals) - roundToDecimals(l.book, decimals)) > 1e-9) {
             // Stock moved since the line was picked: the count's difference
             // is taken from the stock as it stands.
@@ -280,6 +284,32 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         book.exec(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
                                  "gl_djh=?) where id=?"),
                   {h.number, h.id});
+
+    // The ledger rows of all lines in one insert, in line order; each line's
+    // book quantity is now the one the difference is taken from.
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    book.exec(QStringLiteral(
+                  "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+                  "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+                  "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
+                  "gl_dzl) "
+                  "select 'pd',a.gl_djh,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,a.pd_dj,"
+                  "a.pd_sl-a.kc_sl,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,0,a.pd_dj,"
+                  "0,?,?,0,0,'','','','',?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+                  "(select u_name from jxc_user where u_sn=? limit 1),a.id,'',1 "
+                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn where a.gl_djh=? order by a.id"),
+              {h.date, h.note, ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+               h.warehouse, h.warehouse, h.handler, h.number});
+    {
+        QHash<qint64, qint64> ledgerOfLine;
+        QSqlQuery &q = book.exec(QStringLiteral("select id,id2 from jxc_goodslist where gl_djh=? and id>?"),
+                                 {h.number, lastId});
+        while (q.next())
+            ledgerOfLine.insert(q.value(1).toLongLong(), q.value(0).toLongLong());
+        q.finish();
+        for (StockPostingRow &r : rows)
+            r.ledgerId = ledgerOfLine.value(*r.ledger.id2);
+    }
     return QString();
 }
 

@@ -39,6 +39,9 @@ struct StockAuditHeader {
 // One ledger row of the posting and what it does to the stock.
 struct StockPostingRow {
     LedgerRowInput ledger;  // written in the order given
+    // The id of the ledger row when the rows routine wrote it itself (one
+    // insert over all lines); 0: the audit inserts `ledger`.
+    qint64 ledgerId = 0;
     // kc_sl += stockDelta at the row's warehouse; a missing stock row is
     // inserted with kc_sl = stockDelta and kc_cbj = costIfNew.
     double stockDelta = 0;

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/ledgerbook.h"
+#include "core/lookups.h"
 #include "core/rights.h"
 #include "masterdata/goodslogic.h"
 
@@ -24,7 +25,9 @@ QString safeOrder(const QString &orderBy, const QString &fallback)
 
 // The goods row and its opening posting of one entry, in the caller's
 // transaction and book.
-void enter(LedgerBook &book, const QString &gSn, const QString &ckSn, double quantity, double cost)
+// `note` is the goods' remark g_bz, `handler` the default staff member's name.
+void enter(LedgerBook &book, const QString &gSn, const QString &ckSn, double quantity, double cost, const QString &note,
+           const QString &handler)
 {
     book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?"),
               {quantity, cost, cost, cost, gSn});
@@ -32,8 +35,14 @@ void enter(LedgerBook &book, const QString &gSn, const QString &ckSn, double qua
     opening.gSn = gSn;
     opening.ckSn = ckSn;
     opening.quantity = quantity;
-    opening.note = book.value(QStringLiteral("select g_bz from jxc_goods where g_sn=? limit 1"), {gSn}).toString();
+    opening.note = note;
+    opening.handlerName = handler;
     masterdata::GoodsLogic::postOpeningStock(book, opening);
+}
+
+QString remarkOf(const QString &gSn)
+{
+    return db::getSqlValue(QStringLiteral("select g_bz from jxc_goods where g_sn=? limit 1"), {gSn});
 }
 
 } // namespace
@@ -92,7 +101,7 @@ QcjzResult qcjzAdd(const QString &gSn, const QString &ckSn, double quantity, dou
     if (qcjzHasStock(gSn, ckSn))
         return {false, kQcjzDuplicateText};
     LedgerBook book;
-    enter(book, gSn, ckSn, quantity, cost);
+    enter(book, gSn, ckSn, quantity, cost, remarkOf(gSn), getDefaultUserName());
     book.finish();
     tx.commit();
     return {true, QString()};
@@ -149,7 +158,7 @@ QcjzResult qcjzRemove(const QString &gSn, const QString &ckSn)
 
 int qcjzBatch(const QString &ckSn, const QString &classCode, double quantity)
 {
-    QString sql = QStringLiteral("select g_sn,coalesce(g_jj,0) from jxc_goods where g_sn<>'00000000' and g_sn not in "
+    QString sql = QStringLiteral("select g_sn,coalesce(g_jj,0),g_bz from jxc_goods where g_sn<>'00000000' and g_sn not in "
                                  "(select g_sn from jxc_kcsp where ck_sn=?)");
     QVariantList binds{ckSn};
     if (!classCode.isEmpty()) {
@@ -161,16 +170,18 @@ int qcjzBatch(const QString &ckSn, const QString &classCode, double quantity)
     struct Goods {
         QString code;
         double price;
+        QString note;
     };
     std::vector<Goods> goods;
     {
         QSqlQuery q = db::run(sql, binds);
         while (q.next())
-            goods.push_back({q.value(0).toString(), q.value(1).toDouble()});
+            goods.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString()});
     }
+    const QString handler = getDefaultUserName();
     LedgerBook book;
     for (const Goods &g : goods)
-        enter(book, g.code, ckSn, quantity, g.price);
+        enter(book, g.code, ckSn, quantity, g.price, g.note, handler);
     book.finish();
     tx.commit();
     return int(goods.size());
