@@ -243,11 +243,13 @@ double openingFloor(const QString &ck, const QString &floorCk)
     QSqlQuery stock = prepare(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (1,?,0,?,?)"));
     QSqlQuery update = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc+0*?,g_jj=g_jj,g_scjj=g_scjj+0*?,"
                                               "g_pjjj=g_pjjj+0*? where g_sn=?"));
+    // The ledger row copies the goods' descriptive columns, as every opening row does.
     QSqlQuery ledger = prepare(QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
         "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
-        "gl_sqje,ck_sn,ck_name,u_name,gl_dzl) values ('qc','','2024-07-01',?,?,?,'个','','',?,1,?,0,'admin','','期初建账',1,"
-        "'',0,'',1,?,?,'admin','2024-07-01',0,0,?,'仓库','默认员工',1)"));
+        "gl_sqje,ck_sn,ck_name,u_name,gl_dzl) select 'qc','','2024-07-01',d.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,"
+        "d.color_name,?,1,?,0,'admin','','期初建账',1,'',0,d.g_bz,1,?,?,'admin','2024-07-01',0,0,?,'仓库','默认员工',1 "
+        "from jxc_goods d where d.g_sn=?"));
     QElapsedTimer timer;
     timer.start();
     Transaction t;
@@ -260,7 +262,7 @@ double openingFloor(const QString &ck, const QString &floorCk)
     for (const auto &[g, p] : rows) {
         exec(stock, {p, g, floorCk});
         exec(update, {p, p, p, g});
-        exec(ledger, {g, g, g, p, p, p, p, floorCk});
+        exec(ledger, {p, p, p, p, floorCk, g});
     }
     t.commit();
     const double elapsed = ms(timer);
