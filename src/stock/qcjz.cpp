@@ -76,6 +76,7 @@ void addGoodsColumns(DataGrid *g, bool withStock)
     if (withStock)
         g->addColumn(QStringLiteral("g_kc"), QStringLiteral("g_kc"))->setVisible(false);
     g->setSortMode(DataGrid::SortMode::ByQuery);
+    g->setColumnAutoWidth(true);
     // Goods that already have a stock row in the warehouse are written in red.
     g->setTextColorRule([g](int row, const QString &) {
         return g->text(row, QStringLiteral("gsn")).isEmpty() ? QColor() : QColor(Qt::red);
@@ -270,15 +271,16 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     cxGridView->setObjectName(QStringLiteral("cxGridView"));
     cxGridView->setToolTip(QStringLiteral("文字为绿色的商品，表示已经发生过业务。"));
     cxGridView->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90)->setFooterText(QStringLiteral("合计："));
-    cxGridView->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 150)->setFooterCount();
-    cxGridView->addColumn(QStringLiteral("gc_name"), QStringLiteral("类别"), 70);
-    cxGridView->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    cxGridView->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 70);
+    cxGridView->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120)->setFooterCount();
+    cxGridView->addColumn(QStringLiteral("gc_name"), QStringLiteral("类别"), 60);
+    cxGridView->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 40);
+    cxGridView->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 60);
     cxGridView->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数量"), 70);
     cxGridView->addColumn(QStringLiteral("kc_cbj"), QStringLiteral("成本价"), 75);
     for (const char *hidden : {"id", "gc_sn", "color_name", "g_jm", "ggsn", "g_sptm"})
         cxGridView->addColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden))->setVisible(false);
     cxGridView->setSortMode(DataGrid::SortMode::ByQuery);
+    cxGridView->setColumnAutoWidth(true);
     cxGridView->setTextColorRule([this](int row, const QString &) {
         return cxGridView->text(row, QStringLiteral("ggsn")).isEmpty() ? QColor() : QColor(Qt::darkGreen);
     });
