@@ -30,6 +30,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -61,6 +62,12 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 // A ledger of about `rows` rows: goods with kRowsPerPair rows in each of two
@@ -275,7 +282,7 @@ struct Figures {
     qint64 rows = 0;
     double count = 0, countFloor = 0;
     double later = 0, pdMsg = 0, laterFloor = 0;
-    double cancelAll = 0, cancelFloor = 0;
+    double cancelAll = 0, cancelFloor = 0, select = 0;
     int cancelled = 0;
 };
 
@@ -298,30 +305,51 @@ Figures runSet(const QString &folder, qint64 rows, bool withOpening, double *ope
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
     std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
 
-    // (a) the count's audit beside its floor.
-    const qint64 id = saveCount(QStringLiteral("PD24063010001"), QStringLiteral("2024-06-30"), 1);
-    f.countFloor = countFloor(QStringLiteral("PD24063010001"));
+    // (a) the count's audit beside its floor: five counts of the same goods
+    // on successive days, each beside a floor run; the medians.
+    {
+        std::vector<double> audits, floors;
+        for (int day = 26; day <= 30; ++day) {
+            const QString number = QStringLiteral("PD2406%110001").arg(day);
+            const qint64 id = saveCount(number, QStringLiteral("2024-06-%1").arg(day), 1);
+            floors.push_back(countFloor(number));
+            QElapsedTimer t;
+            t.start();
+            if (auditKcpd(id).status != AuditStatus::Posted)
+                qFatal("count not posted");
+            audits.push_back(ms(t));
+        }
+        f.count = median(audits);
+        f.countFloor = median(floors);
+    }
     QElapsedTimer t;
-    t.start();
-    if (auditKcpd(id).status != AuditStatus::Posted)
-        qFatal("count not posted");
-    f.count = ms(t);
 
     // (b) the later-movement tests over a second pending count.
     saveCount(QStringLiteral("PD24063010002"), QStringLiteral("2024-06-30"), kCountLines + 1);
-    f.laterFloor = laterFloor(QStringLiteral("PD24063010002"));
-    t.restart();
-    stock::laterBusinessRefusal(QStringLiteral("PD24063010002"), QStringLiteral("2024-06-30"));
-    f.later = ms(t);
-    t.restart();
-    getPdMsg(QStringLiteral("PD24063010002"), QStringLiteral("2024-06-30"));
-    f.pdMsg = ms(t);
+    {
+        std::vector<double> later, pdMsg, floors;
+        for (int i = 0; i < 5; ++i) {
+            floors.push_back(laterFloor(QStringLiteral("PD24063010002")));
+            t.restart();
+            stock::laterBusinessRefusal(QStringLiteral("PD24063010002"), QStringLiteral("2024-06-30"));
+            later.push_back(ms(t));
+            t.restart();
+            getPdMsg(QStringLiteral("PD24063010002"), QStringLiteral("2024-06-30"));
+            pdMsg.push_back(ms(t));
+        }
+        f.later = median(later);
+        f.pdMsg = median(pdMsg);
+        f.laterFloor = median(floors);
+    }
     db::execSql(QStringLiteral("delete from jxc_kcpd where gl_djh='PD24063010002'"));
     db::execSql(QStringLiteral("delete from jxc_kcpdsp where gl_djh='PD24063010002'"));
 
     // (c) the cancel of everything after the count.
     postReceipts(2 * kCountLines + 1);
     f.cancelFloor = cancelFloor(2 * kCountLines + 1);
+    t.restart();
+    stock::documentsAfter(stock::lastAuditedCount().date);
+    f.select = ms(t);
     t.restart();
     const stock::CancelAllResult r = stock::cancelAllAfter(stock::lastAuditedCount());
     f.cancelAll = ms(t);
@@ -388,10 +416,13 @@ int main(int argc, char **argv)
         std::printf("  (c) cancel-all, %d documents    %9.1f  floor %8.1f  ratio %.2f  per document %.2f  (cancelled %d)\n",
                     kDocuments, f.cancelAll, f.cancelFloor, f.cancelAll / f.cancelFloor, f.cancelAll / kDocuments,
                     f.cancelled);
+        std::printf("      of which the select of the documents %.1f; per document after it %.2f\n", f.select,
+                    (f.cancelAll - f.select) / kDocuments);
     }
     if (sets.size() == 2) {
-        std::printf("flatness 10^6 / 10^5: count audit %.2f, cancel-all per document %.2f\n",
-                    sets[1].count / sets[0].count, sets[1].cancelAll / sets[0].cancelAll);
+        std::printf("flatness 10^6 / 10^5: count audit %.2f, cancel-all per document %.2f (after the select %.2f)\n",
+                    sets[1].count / sets[0].count, sets[1].cancelAll / sets[0].cancelAll,
+                    (sets[1].cancelAll - sets[1].select) / (sets[0].cancelAll - sets[0].select));
     }
     std::printf("  (d) batch opening of %d goods   %9.1f  floor %8.1f  ratio %.2f\n", kOpeningGoods, opening,
                 openingFloorMs, opening / openingFloorMs);
