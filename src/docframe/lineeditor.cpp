@@ -47,7 +47,7 @@ void LineEditor::open(const LineTarget &target)
     m_goods = goodsRow(target.goods);
     m_stock = getKcsl(target.warehouse, target.goods);
     m_values = LineValues();
-    m_values.price = m_kind->defaultPrice ? m_kind->defaultPrice(m_goods) : purchaseDefaultPrice(m_goods);
+    m_values.price = defaultLinePrice(*m_kind, context());
     const DocTables &t = m_kind->tables;
     QList<QVariantMap> rows;
     switch (target.mode) {
@@ -77,9 +77,24 @@ SqlText LineEditor::historySql() const
     return m_kind->historySql ? m_kind->historySql(m_target.goods, m_target.partner) : SqlText();
 }
 
+LineContext LineEditor::context() const
+{
+    LineContext c;
+    c.goods = m_goods;
+    c.partner = m_target.partner;
+    c.warehouse = m_target.warehouse;
+    c.warehouseIn = m_target.warehouseIn;
+    c.date = m_target.documentDate.isValid() ? m_target.documentDate : QDate::currentDate();
+    c.source = m_target.mode == LineMode::PendingLine ? LineSource::Pending : LineSource::Dialog;
+    return c;
+}
+
 bool LineEditor::write(const LineValues &v)
 {
-    if (v.quantity == 0) {
+    if (m_kind->lineCheck) {
+        if (!m_kind->lineCheck(*this, v))
+            return false;
+    } else if (v.quantity == 0) {
         prompt().information(QStringLiteral("数量不能为0！"), kTitleSystem, PromptIcon::Information);
         return false;
     }
@@ -97,15 +112,25 @@ bool LineEditor::write(const LineValues &v)
         db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=? where id=? and a_name=?"),
                     {price, v.quantity, v.amount, remark, m_target.rowId, op});
         return true;
-    case LineMode::NewLine:
+    case LineMode::NewLine: {
         if (!m_target.entry)
             return false;
-        // Under the number shown; the save gives the document a number of its
-        // own when others hold it.
-        db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,%5) values (?,?,?,?,?,?,?)")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
-                    {m_target.entry->number(), price, v.quantity, v.amount, m_target.goods, op, remark});
+        // Like every other path that adds lines: the number is claimed first,
+        // so the line never joins a document another operator saved or holds.
+        Transaction tr;
+        const QDate date = m_target.documentDate.isValid() ? m_target.documentDate : QDate::currentDate();
+        const QString number = m_target.entry->claimForNewLines(date);
+        LineRow row;
+        row.goods = m_target.goods;
+        row.price = price;
+        row.quantity = v.quantity;
+        row.amount = v.amount;
+        row.remark = remark;
+        completeLine(*m_kind, context(), row);
+        insertLine(*m_kind, number, row);
+        tr.commit();
         return true;
+    }
     case LineMode::EntryLine:
         db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=? where id=? and a_name=?")
                         .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
