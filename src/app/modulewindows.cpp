@@ -19,6 +19,8 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
+#include "stock/kcpd.h"
+#include "stock/qcjz.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 
@@ -100,6 +102,8 @@ void registerModuleWindows(WindowRegistry &registry)
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
+    registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
+    registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

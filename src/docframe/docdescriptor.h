@@ -226,6 +226,10 @@ struct QueryViewDef {
     QString upperName;   // "cxGrid1View"
     QString lowerName;   // "cxGrid11View" ('' for none)
     QString lowerLabelName;  // "Label6"
+    // The caption of the query's key edit while this view is shown (kinds
+    // without partner: "单据编号信息："); its text reaches the view's SQL as
+    // QueryCriteria::partnerText.
+    QString keyCaption;
     ColumnDefs upperColumns;
     ColumnDefs lowerColumns;
     // Where the number of the document to show is read: the upper grid's
@@ -344,6 +348,9 @@ struct BrowserDef {
     bool askDuplicate = true;     // "该商品已添加，需要重复添加吗？"
     // The browser's OK leaves out goods already on the target document.
     bool skipGoodsOnDocument = false;
+    // When set, a goods already picked or on the target document is refused
+    // with this text (shown once per add action) in place of the question.
+    QString duplicateRefusal;
 };
 
 // The goods list of the browser in context.
@@ -407,6 +414,10 @@ struct DocKind {
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
+    bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
+    // A new pick proposes the goods' stock in the target's warehouse (a
+    // count: counted defaults to book) in place of 1 or the default quantity.
+    bool newLineQuantityIsStock = false;
     EntryTabDef entryTab;
     BrowserDef browser;
 
@@ -463,6 +474,10 @@ struct DocKind {
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
+    // After the line dialog rewrote a line of the entry tab or of a pending
+    // document (in the pending write's transaction): the kind's own columns
+    // that follow from the line as stored (a count's amount).
+    std::function<void(qint64 lineId)> afterLineWrite;
     // The refusal of deleting a line of the entry tab ('' allowed).
     std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
 

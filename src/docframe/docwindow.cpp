@@ -462,6 +462,16 @@ void DocWindow::buildQueryTab(QWidget *tab)
             filterFilterPanel(t);
         });
     }
+    if (k.partner.table.isEmpty() && !k.views.isEmpty() && !k.views.first().keyCaption.isEmpty()) {
+        lDisp = makeLabel(tab, k.views.first().keyCaption, QStringLiteral("lDisp"));
+        tkey3 = new KeywordEdit(tab);
+        tkey3->setObjectName(QStringLiteral("tkey3"));
+        tkey3->setMinimumWidth(150);
+        criteria->addSpacing(12);
+        criteria->addWidget(lDisp);
+        criteria->addWidget(tkey3);
+        connect(tkey3, &QLineEdit::returnPressed, this, &DocWindow::btnSearch3Click);
+    }
     btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
     criteria->addWidget(btnSearch3);
     criteria->addSpacing(12);
@@ -1381,6 +1391,8 @@ void DocWindow::showView(int view)
         return;
     m_view = view;
     m_views[view].radio->setChecked(true);
+    if (lDisp && !kind().views.at(view).keyCaption.isEmpty())
+        lDisp->setText(kind().views.at(view).keyCaption);
     m_viewStack->setCurrentIndex(view);
     btnSearch3Click();
 }
@@ -1397,7 +1409,7 @@ void DocWindow::btnSearch3Click()
     w.upper->clearFilter();
     m_query.criteria.from = tdate1->date();
     m_query.criteria.to = tdate2->date();
-    m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : QString();
+    m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : (tkey3 ? tkey3->text() : QString());
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);

@@ -284,6 +284,8 @@ private:
     QToolButton *btnMenu = nullptr;
     DatePresetMenu *PopupMenu_Date = nullptr;
     KeywordEdit *tGhsname3 = nullptr;
+    QLabel *lDisp = nullptr;        // the key caption of kinds without partner
+    KeywordEdit *tkey3 = nullptr;   // their key edit
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;
     QButtonGroup *m_viewGroup = nullptr;

@@ -321,6 +321,10 @@ void GoodsBrowser::btnSeleClick()
     if (row < 0)
         return;
     const QString gSn = g->text(row, QStringLiteral("g_sn"));
+    if (!m_picker.kind().browser.duplicateRefusal.isEmpty() && m_picker.isAlreadyPicked(gSn)) {
+        prompt().information(m_picker.kind().browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+        return;
+    }
     if (m_picker.kind().browser.askDuplicate && m_picker.isAlreadyPicked(gSn)
         && !prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion, PromptIcon::Information))
         return;

@@ -102,7 +102,7 @@ bool GoodsPicker::isAlreadyPicked(const QString &gSn) const
 int GoodsPicker::addDirect(const QStringList &goods, double quantity)
 {
     m_duplicateAnswer.clear();
-    if (quantity <= 0) {
+    if (quantity <= 0 && !m_kind->newLineQuantityIsStock) {
         prompt().information(QStringLiteral("默认添加数量必须大于0！"), kTitleSystem, PromptIcon::Information);
         return -1;
     }
@@ -112,6 +112,12 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         const QVariantMap row = goodsRow(gSn);
         if (m_kind->pickFilter && !m_kind->pickFilter(row, m_target.warehouse, filterAnswer))
             continue;
+        if (!m_kind->browser.duplicateRefusal.isEmpty() && isAlreadyPicked(gSn)) {
+            if (m_duplicateAnswer.isEmpty())
+                prompt().information(m_kind->browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+            m_duplicateAnswer = QStringLiteral("1");
+            continue;
+        }
         if (m_kind->browser.askDuplicate && m_duplicateAnswer != QLatin1String("2") && isAlreadyPicked(gSn)) {
             if (m_duplicateAnswer == QLatin1String("1"))
                 continue;
@@ -125,7 +131,8 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         LineContext context = lineContext();
         context.goods = row;
         const double price = defaultLinePrice(*m_kind, context);
-        addPick(gSn, price, quantity, lineAmount(quantity, price), QString());
+        const double q = m_kind->newLineQuantityIsStock ? textNumber(getKcsl(m_target.warehouse, gSn)) : quantity;
+        addPick(gSn, price, q, lineAmount(q, price), QString());
         ++added;
     }
     return added;

@@ -179,10 +179,10 @@ void LineDialog::formActivate()
     if (!k.linePriceCaption.isEmpty())
         labPrice->setText(k.linePriceCaption);
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
-        w->setVisible(cost);
+        w->setVisible(cost && k.linePriceEdit);
     for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj, labAmount, tzje})
         w->setVisible(cost && k.lineAmountEdit);
-    const bool remark = c.isNotOff(QStringLiteral("cs_possk"));
+    const bool remark = c.isNotOff(QStringLiteral("cs_possk")) && !k.tables.lineRemark.isEmpty();
     labNote->setVisible(remark);
     tnote->setVisible(remark);
     const bool colour = c.isOn(QStringLiteral("cs_ys"));

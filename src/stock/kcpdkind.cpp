@@ -4,7 +4,15 @@
 #include "core/db.h"
 #include "core/textsafety.h"
 #include "docframe/docentry.h"
+#include "core/cancel.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "core/stockaudit.h"
 #include "docframe/docpending.h"
+#include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
+#include "stock/kcpdlogic.h"
 #include "report/reportmodel.h"
 
 #include <QSqlQuery>
@@ -15,20 +23,244 @@ using namespace docframe;
 
 namespace {
 
-// " and <alias>.ck_asn like ?" while the operator is bound to warehouses.
-QString binding(const QString &alias, QVariantList &binds)
-{
-    if (!warehouseBound())
-        return QString();
-    binds << QStringLiteral("%") + ctx().gAdminSn + QStringLiteral("%");
-    return QStringLiteral(" and %1.ck_asn like ? ").arg(alias);
-}
+QString binding(const QString &alias, QVariantList &binds) { return warehouseBinding(alias, binds); }
 
 const QString kLineColumns = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl from jxc_kcpdsp a,jxc_goods b "
     "where a.g_sn=b.g_sn and a.gl_djh=? ");
 
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
+
+// The warehouse's stock and cost of a goods item ("0" stock, cost 0 without a stock row).
+struct Stock {
+    double quantity = 0;
+    double cost = 0;
+};
+Stock stockOf(const QString &goods, const QString &warehouse)
+{
+    QSqlQuery q = db::run(QStringLiteral("select coalesce(kc_sl,0),coalesce(kc_cbj,0) from jxc_kcsp where g_sn=? and "
+                                         "ck_sn=? limit 1"),
+                          {goods, warehouse});
+    Stock s;
+    if (q.next()) {
+        s.quantity = q.value(0).toDouble();
+        s.cost = q.value(1).toDouble();
+    }
+    return s;
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Kcpd"));
+    w.dateCaption = QStringLiteral("开单日期：");
+    w.warehouseCaption = QStringLiteral("盘点仓库：");
+    DocKind &k = w.kinds[0];
+    k.unauditedSaveLog = QStringLiteral("增加库存盘点单");
+    k.saveConfirmAudited = QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“库存盘点查询”功能中"
+                                          "取消审核！");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.discardAtActivation = true;
+    k.lockWarehouseWhileLines = true;
+    k.lineAmountEdit = false;
+    k.linePriceEdit = false;
+    k.newLineQuantityIsStock = true;
+    k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
+    k.entryTab.addNewVisible = false;
+    k.browser.defaultQuantity = false;
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
+    k.browser.duplicateRefusal = kKcpdDuplicateText;
+
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("pd_sl", "盘点数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 70),
+        col("pd_note", "备注", 160),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("pd_status", "状态", 40, ColumnRole::Hidden),
+        col("pd_checker", "审核人", 40, ColumnRole::Hidden),
+        col("pd_chkrq", "审核日期", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+    };
+    const ColumnDefs lines = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 150),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("dw_name", "单位", 45),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("pd_dj", "核算单价", 75, ColumnRole::Price),
+        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = ColumnDefs{col("gl_djh", "单据号", 110)} + lines;
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        col("g_jj", "成本价", 60, ColumnRole::Hidden),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 70),
+        col("ts_sl", "盘点数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_dj", "核算单价", 70, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb3");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Dj3");
+    djb.upperName = QStringLiteral("cxGrid31View");
+    djb.lowerName = QStringLiteral("cxGrid32View");
+    djb.lowerLabelName = QStringLiteral("Label36");
+    djb.keyCaption = QStringLiteral("单据编号信息：");
+    djb.upperColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 65),
+        col("pd_checker", "审核人", 65),
+        col("pd_chkrq", "审核日期", 80),
+        col("pd_note", "备注", 120),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("pd_status", "状态", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = lines;
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("kcpddjb");
+    djb.upperSql = kcpdDocumentSql;
+    djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
+        return kcpdLinesSql(row.value(QStringLiteral("gl_djh")).toString());
+    };
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
+    };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb3");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mx3");
+    mxb.upperName = QStringLiteral("cxGrid35View");
+    mxb.keyCaption = QStringLiteral("商品名称编号：");
+    mxb.upperColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("pd_dj", "核算单价", 75, ColumnRole::Price),
+        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 65),
+        col("pd_checker", "审核人", 65),
+        col("pd_chkrq", "审核日期", 80),
+    };
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("kcpdmxb");
+    mxb.upperSql = kcpdDetailSql;
+    k.views = {djb, mxb};
+
+    k.insertHeader = kcpdInsertHeader;
+    k.pendingSql = kcpdPendingSql;
+    k.pendingLinesSql = kcpdLinesSql;
+    k.retotalPending = kcpdRetotal;
+    k.audit = [](qint64 id) { return auditKcpd(id); };
+    k.cancel = [](const QString &number) { return cancelAuditKcpd(number); };
+    k.goodsListInContext = [](const GoodsListContext &c) { return kcpdGoodsSql(c.warehouse, c.classCode); };
+    // A line's price is the warehouse's cost, its book quantity the
+    // warehouse's stock when it is picked; its amount cost x (counted - book).
+    k.priceInContext = [](const LineContext &c) {
+        return stockOf(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse).cost;
+    };
+    k.completeLine = [](const LineContext &c, LineRow &row) {
+        const Stock s = stockOf(row.goods, c.warehouse);
+        row.bookQuantity = s.quantity;
+        row.amount = kcpdLineAmount(row.price, row.quantity, s.quantity);
+    };
+    k.lineCheck = [](const LineEditor &, const LineValues &v) {
+        if (v.quantity < 0) {
+            prompt().information(QStringLiteral("数量不能为负数！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return true;
+    };
+    k.afterLineWrite = [](qint64 lineId) {
+        db::execSql(QStringLiteral("update jxc_kcpdsp set pd_zje=? where id=?"),
+                    {kcpdLineAmount(db::getSqlValue(QStringLiteral("select pd_dj from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble(),
+                                    db::getSqlValue(QStringLiteral("select pd_sl from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble(),
+                                    db::getSqlValue(QStringLiteral("select kc_sl from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble()),
+                     lineId});
+    };
+    k.beforeSave = [](const EntryHeader &h, SaveAnswers &) {
+        const QString refusal = kcpdSaveRefusal(h.number, h.date);
+        if (refusal.isEmpty())
+            return true;
+        prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return false;
+    };
+    k.saveRecheck = [](const EntryHeader &h, const SaveAnswers &) { return kcpdSaveRefusal(h.number, h.date); };
+    k.entryPrintVariables = kcpdEntryPrintVariables;
+    return w;
+}
+
 } // namespace
+
+const DocWindowDef &kcpdWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &kcpdKind() { return kcpdWindow().kinds.first(); }
 
 void kcpdInsertHeader(EntryHeader &h)
 {

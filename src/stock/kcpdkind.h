@@ -14,6 +14,10 @@ class Report;
 
 namespace jxc::stock {
 
+// The window TF_Kcpd ("库存盘点") with its one kind.
+const docframe::DocWindowDef &kcpdWindow();
+const docframe::DocKind &kcpdKind();
+
 // The header of a saved count (status 0), its totals the sums of the lines
 // under its number.
 void kcpdInsertHeader(docframe::EntryHeader &header);
