@@ -66,6 +66,14 @@ DocWindowDef buildWindow()
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
                                             "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
     k.discardAtActivation = true;
+    // The operator's unsaved lines never outlive one opening of the window,
+    // also those that a claim moved to a number of their own: every line of
+    // the operator under a number without header goes.
+    k.activation = [](EntryState &) {
+        db::execSql(QStringLiteral("delete from jxc_kcpdsp where a_name=? and gl_djh not in "
+                                   "(select gl_djh from jxc_kcpd)"),
+                    {ctx().gAdminName});
+    };
     k.lockWarehouseWhileLines = true;
     k.lineAmountEdit = false;
     k.linePriceEdit = false;
@@ -121,7 +129,8 @@ DocWindowDef buildWindow()
         col("id", "id", 40, ColumnRole::Hidden),
         col("a_name", "操作员", 40, ColumnRole::Hidden),
     };
-    k.pendingLineColumns = ColumnDefs{col("gl_djh", "单据号", 110)} + lines;
+    k.pendingLineColumns = ColumnDefs{col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count)} + lines;
+    k.pendingLineColumns[1].footer = ColumnFooter::None;
     k.goodsColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
