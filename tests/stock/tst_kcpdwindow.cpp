@@ -118,6 +118,42 @@ private Q_SLOTS:
         QCOMPARE(dump(QStringLiteral("select g_sn,a_name from jxc_kcpdsp")), QStringList{"g_sn=G2;a_name=B"});
     }
 
+    // A line changed in the entry tab or in a pending count keeps the
+    // count's amount rule; the pending change makes its operator the line's.
+    void lineChanges()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5"});
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        stock::TF_Kcpd w;
+        w.show();
+        countGoods(&w, dialogs, {{"G1", 8}});
+        child<DataGrid>(&w, "cxGridView")->setCurrentRow(0);
+        dialogs.on("TF_Kcpd_Sele", [](QDialog *d) {
+            QCOMPARE(child<CurrencyEdit>(d, "tsl")->value(), 8.0);
+            QVERIFY(!child<CurrencyEdit>(d, "tgpjjj")->isVisibleTo(d));  // no price to edit
+            child<CurrencyEdit>(d, "tsl")->setValue(7);
+            click(d, "btnOK");
+        });
+        click(&w, "btnModi");
+        QCOMPARE(dump(QStringLiteral("select pd_sl,kc_sl,pd_dj,pd_zje from jxc_kcpdsp")),
+                 QStringList{"pd_sl=7;kc_sl=10;pd_dj=5;pd_zje=-15"});
+        click(&w, "btnOK");
+
+        ctx().gAdminName = QStringLiteral("li");
+        child<QTabWidget>(&w, "cxPage")->setCurrentIndex(1);
+        child<DataGrid>(&w, "cxGrid3View")->setCurrentRow(0);
+        dialogs.on("TF_Kcpd_Sele", [](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(12);
+            click(d, "btnOK");
+        });
+        click(&w, "btnTab2Modi");
+        QCOMPARE(dump(QStringLiteral("select pd_sl,pd_zje,a_name from jxc_kcpdsp")),
+                 QStringList{"pd_sl=12;pd_zje=10;a_name=li"});
+        QCOMPARE(dump(QStringLiteral("select pd_sl,kc_sl from jxc_kcpd")), QStringList{"pd_sl=12;kc_sl=10"});
+    }
+
     // Two operators composing at once keep their counts apart: each saves
     // its own lines under its own number, and each audit posts its own.
     void twoOperators()
