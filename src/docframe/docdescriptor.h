@@ -326,6 +326,7 @@ struct KeyBinding {
 // The entry tab as data.
 struct EntryTabDef {
     QString addOldCaption = QStringLiteral("老商品添加(F2)");
+    QString importCaption = QStringLiteral("单据导入");
     bool addNewVisible = true;          // "新商品添加(F9)"
     QString payableCaption = QStringLiteral("应付金额：");
     QString paidCaption = QStringLiteral("实付金额：");

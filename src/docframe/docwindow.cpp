@@ -205,7 +205,7 @@ void DocWindow::buildEntryTab(QWidget *tab)
     btnAddOld = makeButton(tab, QStringLiteral("btnAddOld"), et.addOldCaption);
     btnAddNew = makeButton(tab, QStringLiteral("btnAddNew"), QStringLiteral("新商品添加(F9)"));
     btnAddNew->setVisible(et.addNewVisible);
-    btnInOut = makeButton(tab, QStringLiteral("btnInOut"), QStringLiteral("单据导入"));
+    btnInOut = makeButton(tab, QStringLiteral("btnInOut"), et.importCaption);
     btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
     btnInOut->setVisible(k.importLines);
     btnModi = makeButton(tab, QStringLiteral("btnModi"), QStringLiteral("修改"));

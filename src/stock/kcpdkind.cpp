@@ -80,6 +80,7 @@ DocWindowDef buildWindow()
     k.newLineQuantityIsStock = true;
     k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
     k.entryTab.addNewVisible = false;
+    k.entryTab.importCaption = QStringLiteral("盘点数据导入");
     k.browser.defaultQuantity = false;
     k.browser.newGoods = false;
     k.browser.partnerOnlyBox = false;
