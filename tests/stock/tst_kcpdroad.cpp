@@ -168,6 +168,12 @@ private Q_SLOTS:
         QVERIFY(!comCk->isEnabled());  // the warehouse stays while the count has lines
         w->resize(1200, 700);
         shot(w, "entry");
+        // The unsaved count's print names the warehouse the entry tab shows.
+        w->btnPrinXClick();
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.first().report.variable("ckName"), QString("主仓库"));
+        QCOMPARE(reports.runs.first().report.variable("jhDate"), dayText(0));
+        reports.runs.clear();
 
         // --- save ----------------------------------------------------------------------------------------
         m_prompter->clear();
