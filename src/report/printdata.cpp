@@ -255,7 +255,10 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         return;
     }
     if (key == QLatin1String("kcpd")) {
-        const HeaderRow h(QStringLiteral("select * from jxc_kcpd where gl_djh=?"), {djh});
+        const HeaderRow h(QStringLiteral("select a.*,b.ck_name from jxc_kcpd a left join jxc_ckxx b on "
+                                         "a.ck_sn=b.ck_sn where a.gl_djh=?"),
+                          {djh});
+        report.setVariable(QStringLiteral("ckName"), h["ck_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["pd_rq"]);
         report.setVariable(QStringLiteral("Note"), h["pd_note"]);
         report.setVariable(QStringLiteral("aName"), h["a_name"]);

@@ -319,14 +319,15 @@ private Q_SLOTS:
         }
     }
 
-    void otherKeysKeepTheTemplatesVariables()
+    // The count names its warehouse and replaces the template's date and note.
+    void countNamesItsWarehouse()
     {
         DocumentFixture fixture;
         Report r;
         r.setVariable(QStringLiteral("ckName"), QStringLiteral("模板默认"));
         r.setVariable(QStringLiteral("jhDate"), QStringLiteral("旧日期"));
         setPrintVariables(r, kKcpd, QStringLiteral("kcpd"));
-        QCOMPARE(variables(r), (QMap<QString, QString>{{"ckName", "模板默认"}, {"jhDate", "2024-01-10"}, {"Note", "月末盘点"}, {"aName", "管理员"}}));
+        QCOMPARE(variables(r), (QMap<QString, QString>{{"ckName", "门市仓"}, {"jhDate", "2024-01-10"}, {"Note", "月末盘点"}, {"aName", "管理员"}}));
     }
 
     void overflowTitleAndUnknownKey()
