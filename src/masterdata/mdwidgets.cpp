@@ -1,6 +1,7 @@
 #include "masterdata/mdcommon.h"
 
 #include "ui/datagrid.h"
+#include "ui/keyentry.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -64,6 +65,8 @@ DialogRunner setDialogRunner(DialogRunner runner)
 
 void enterMovesFocus(QWidget *form)
 {
+    // Enter follows the tab order, and the tab order follows the form as it reads.
+    orderTabsByPosition(form);
     auto *filter = new EnterFilter(form);
     const QList<QWidget *> fields = form->findChildren<QWidget *>();
     for (QWidget *w : fields) {

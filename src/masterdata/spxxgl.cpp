@@ -21,6 +21,7 @@
 #include "ui/gridexport.h"
 #include "ui/gridlayout.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent) : QDialog(parent)
     DBTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *treeHint = new QLabel(
         QStringLiteral("单击右键,在弹出菜单中选择不同\n菜单项进行类别的添加,删除,修改\n等操作"), left);
-    treeHint->setStyleSheet(QStringLiteral("color:#4a5a78;"));
+    setTextTone(treeHint, TextTone::Hint);
     auto *classRow = new QHBoxLayout;
     classRow->setSpacing(4);
     classRow->addWidget(new QLabel(QStringLiteral("类别名称："), left));
