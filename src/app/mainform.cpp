@@ -50,7 +50,7 @@ constexpr int kTileColumns = 4;
 constexpr int kMinTileColumns = 2;
 constexpr int kTileWidth = 176;
 constexpr int kTileSpacing = 18;
-constexpr int kPanelMarginX = 36;
+constexpr int kPanelMarginX = 28;
 
 QColor moduleColor(int module)
 {
@@ -486,7 +486,9 @@ bool TF_MainForm::eventFilter(QObject *watched, QEvent *event)
         const int columns = tileColumnsFor(m_panelViewport->width());
         if (columns != m_tileColumns && m_currentModule > 0) {
             m_tileColumns = columns;
-            layoutPanel(m_currentModule);
+            // Every page: the panel is as wide as its widest page needs.
+            for (auto it = m_panelGrids.cbegin(); it != m_panelGrids.cend(); ++it)
+                layoutPanel(it.key());
         }
     }
     return QMainWindow::eventFilter(watched, event);

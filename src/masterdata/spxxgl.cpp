@@ -72,8 +72,9 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent) : QDialog(parent)
     edtClassKey = new QLineEdit(left);
     edtClassKey->setObjectName(QStringLiteral("edtClassKey"));
     btnClassSearch = button(left, "btnClassSearch", QStringLiteral("查找"));
+    // As wide as its caption needs under the skin in force, no wider.
     btnClassSearch->setMinimumWidth(0);
-    btnClassSearch->setFixedWidth(48);
+    btnClassSearch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     DBTreeView = new GoodsClassTree(left);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->setHighlightCurrent(true);

@@ -310,10 +310,9 @@ void GridColumn::setContent(Content content)
 
 int GridColumn::minimumWidth() const
 {
-    // Cell text sits between the style's margins; a caption also leaves room
-    // for the sort mark.
-    constexpr int cellPadding = 14;
-    constexpr int captionPadding = 26;
+    // Cell and header texts sit between the style's margins.
+    constexpr int cellPadding = 12;
+    constexpr int captionPadding = 10;
     const QTableView *view = m_grid->view();
     int w = view->horizontalHeader()->fontMetrics().horizontalAdvance(m_caption) + captionPadding;
     QString sample;
@@ -324,8 +323,9 @@ int GridColumn::minimumWidth() const
     case Content::Code: sample = QStringLiteral("000000"); break;
     case Content::Phone: sample = QStringLiteral("0000-00000000"); break;
     case Content::Number:
-        // Seven integer digits in the column's own pattern (sign, separators, decimals).
-        sample = m_displayFormat.isEmpty() ? QStringLiteral("-9999999.99") : formatFloat(m_displayFormat, -9999999.99);
+        // Six integer digits in the column's own pattern (sign, separators,
+        // decimals); larger figures widen the column as the rows bring them.
+        sample = m_displayFormat.isEmpty() ? QStringLiteral("-999999.99") : formatFloat(m_displayFormat, -999999.99);
         break;
     case Content::Text:
     case Content::Remark: break;

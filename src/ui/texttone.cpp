@@ -34,7 +34,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange)
+        // A change of skin while the program runs, and every showing (a skin
+        // put on while the window was closed).
+        if (watched == m_widget
+            && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::Show))
             apply();
         return QObject::eventFilter(watched, event);
     }
@@ -42,8 +45,10 @@ protected:
 private:
     void apply()
     {
-        const QColor c = toneColor(m_tone, QApplication::palette(m_widget));
-        m_widget->setStyleSheet(QStringLiteral("color:%1;%2").arg(c.name(), m_extra));
+        const QString sheet =
+            QStringLiteral("color:%1;%2").arg(toneColor(m_tone, QApplication::palette(m_widget)).name(), m_extra);
+        if (m_widget->styleSheet() != sheet)
+            m_widget->setStyleSheet(sheet);
     }
     QWidget *m_widget;
     TextTone m_tone;
