@@ -600,13 +600,19 @@ void DataGrid::fitColumns()
     if (available <= 0)
         return;
     // Auto width: every column gets at least its base width; what is left
-    // goes to the remarks or, without remarks, to every column in the ratio
-    // of the designed widths. When the bases do not fit, the grid scrolls.
+    // goes to the text columns (names, remarks) in the ratio of their
+    // designed widths, or to every column when there is none: key columns
+    // already show their content whole. When the bases do not fit, the grid
+    // scrolls.
     int bases = 0;
-    for (const GridColumn *c : visible)
+    QList<GridColumn *> texts;
+    for (GridColumn *c : visible) {
         bases += baseWidth(c);
+        if (c->content() == GridColumn::Content::Text || c->content() == GridColumn::Content::Remark)
+            texts << c;
+    }
     int spare = std::max(0, available - bases);
-    const QList<GridColumn *> takers = remarks.isEmpty() ? visible : remarks;
+    const QList<GridColumn *> takers = texts.isEmpty() ? visible : texts;
     int takerDesigns = 0;
     for (const GridColumn *c : takers)
         takerDesigns += c->m_designWidth;

@@ -16,7 +16,9 @@
 // current cell (Ctrl+C), column auto-width.
 // Key columns (document numbers, dates, codes, phone numbers, numbers) are
 // never narrower than their content in the grid's font, whatever width a
-// window gave them; remark columns take the width the others leave. The
+// window gave them. Spare width goes to remark columns (in grids whose
+// columns keep their widths) or to the text columns, names and remarks (in
+// auto-width grids), never to widen key columns past their content. The
 // grid forwards the focus to its table, so setFocus() puts the keyboard on
 // the rows.
 // Counts, sums, the filter and the export cover every row of the source,
@@ -60,7 +62,7 @@ public:
         Code,       // codes and barcodes of records
         Phone,      // telephone and fax numbers
         Number,     // amounts, prices, quantities (any column with a display format)
-        Remark,     // remarks: the spare width of the grid goes here
+        Remark,     // remarks: they take the spare width of the grid
     };
     // The kind a column of that field and caption holds, read from the
     // usual names ("gl_djh", "*rq", "*_sn", "*tele*", "*note*") and captions

@@ -512,7 +512,9 @@ private Q_SLOTS:
         grid.setColumnAutoWidth(true);
         const int viewportWidth = grid.view()->viewport()->width();
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), viewportWidth);
-        QVERIFY(qAbs(header->sectionSize(1) - 2 * header->sectionSize(0)) <= 2);  // 100 : 200 kept
+        // The code keeps its width; the text columns share the rest 200 : 100.
+        QCOMPARE(header->sectionSize(0), 100);
+        QVERIFY(qAbs((header->sectionSize(1) - 200) - 2 * (header->sectionSize(2) - 100)) <= 2);
 
         // A hidden column gives its share to the others.
         grid.column("g_name")->setVisible(false);
@@ -586,13 +588,20 @@ private Q_SLOTS:
             QVERIFY2(grid.column(field)->width() >= fm.horizontalAdvance(text) + 8,
                      qPrintable(QString("%1: %2 px for \"%3\"").arg(field).arg(grid.column(field)->width()).arg(text)));
         }
-        // A name keeps its designed width (it may elide); the remark fills the rest.
-        QCOMPARE(grid.column("ghs_name")->width(), std::max(60, grid.column("ghs_name")->minimumWidth()));
+        // Key columns get no more than their content needs; the spare width
+        // goes to the remark (and, in an auto-width grid, to the name beside it).
+        for (const char *field : {"gl_djh", "j_jhrq", "ghs_sn", "ghs_tele", "j_yfje"})
+            QCOMPARE(grid.column(field)->width(), grid.column(field)->minimumWidth());
+        const int nameBase = std::max(60, grid.column("ghs_name")->minimumWidth());
+        if (autoWidth)
+            QVERIFY(grid.column("ghs_name")->width() > nameBase);
+        else
+            QCOMPARE(grid.column("ghs_name")->width(), nameBase);
         int total = 0;
         for (GridColumn *c : grid.visibleColumns())
             total += c->width();
         QCOMPARE(total, grid.view()->viewport()->width());
-        QVERIFY(grid.column("j_note")->width() > 200);
+        QVERIFY(grid.column("j_note")->width() > 150);
     }
 
     void gridTakesTheFocusOnItsRows()
