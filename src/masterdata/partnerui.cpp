@@ -872,7 +872,8 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
     const bool supplier = isSupplier(s);
     setObjectName(supplier ? QStringLiteral("TF_Ghsgl") : QStringLiteral("TF_Khgl"));
     setWindowTitle(supplier ? QStringLiteral("供货商信息") : QStringLiteral("客户信息"));
-    resize(1000, 560);
+    // Wide enough for every column at its content width on a 1366 x 768 screen.
+    resize(1120, 600);
 
     edtKey = new KeywordEdit(this);
     edtKey->setObjectName(QStringLiteral("edtKey"));

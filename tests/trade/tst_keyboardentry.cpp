@@ -10,6 +10,7 @@
 
 #include "core/context.h"
 #include "core/prompt.h"
+#include "docframe/docpickers.h"
 #include "trade/cgjh.h"
 #include "ui/datagrid.h"
 
@@ -41,6 +42,21 @@ void activate(QWidget *w)
         qWarning("%s is not active", qPrintable(w->objectName()));
 }
 
+// The purchase receipt window open on a fresh account set, its modal
+// dialogs run by the test's script.
+struct ReceiptSession {
+    TradeSet set;
+    ScriptedPrompter prompter;
+    DialogScript dialogs;
+    trade::TF_Cgjh window;
+    ReceiptSession()
+    {
+        ctx().gDocFirstShow = QStringLiteral("0");
+        window.show();
+        activate(&window);
+    }
+};
+
 } // namespace
 
 class TestKeyboardEntry : public QObject {
@@ -63,13 +79,9 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QList<int>, toRow);
         QFETCH(int, pickedRow);
-        TradeSet set;
-        ScriptedPrompter prompter;
-        DialogScript dialogs;
-        trade::TF_Cgjh window;
-        ctx().gDocFirstShow = QStringLiteral("0");
-        window.show();
-        activate(&window);
+        ReceiptSession session;
+        DialogScript &dialogs = session.dialogs;
+        trade::TF_Cgjh &window = session.window;
         const QString number = child<QLabel>(&window, "jsn")->text();
 
         QString picked;
@@ -125,13 +137,8 @@ private Q_SLOTS:
     void lineDialogTabOrder()
     {
         // Tab walks quantity, price, amount, remark, then the buttons.
-        TradeSet set;
-        ScriptedPrompter prompter;
-        DialogScript dialogs;
-        trade::TF_Cgjh window;
-        ctx().gDocFirstShow = QStringLiteral("0");
-        window.show();
-        activate(&window);
+        ReceiptSession session;
+        DialogScript &dialogs = session.dialogs;
         QStringList order;
         dialogs.on(QStringLiteral("TF_Cgjh_Add"), [&](QDialog *browser) {
             activate(browser);
@@ -147,6 +154,20 @@ private Q_SLOTS:
         });
         key(Qt::Key_F2);
         QCOMPARE(order, (QStringList{"tsl", "tgpjjj", "tzje", "tnote", "btnOK"}));
+    }
+
+    void enterConfirmsThePrintStyle()
+    {
+        // A small dialog: Enter confirms it.
+        TradeSet set;
+        ctx().gPrintKind = QStringLiteral("cgjh");
+        docframe::TF_PrinSele *d = docframe::TF_PrinSele::instance();
+        d->setResult(QDialog::Rejected);
+        d->show();
+        activate(d);
+        key(Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
     }
 };
 
