@@ -56,8 +56,10 @@
 #include "masterdata/user.h"
 #include "trade/cgjh.h"
 #include "ui/gridlayout.h"
+#include "ui/keyentry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QTest>
@@ -230,6 +232,52 @@ private Q_SLOTS:
         const QString clipped = clippedButtons(w.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         w->hide();
+    }
+
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::newRow("TF_Spxxgl_Add") << Factory([] { return new masterdata::TF_Spxxgl_Add; });
+        QTest::newRow("TF_Cgjh_Goods_Add") << Factory([] { return new masterdata::TF_Cgjh_Goods_Add; });
+        QTest::newRow("TF_Ghsgl_Add") << Factory([] { return new masterdata::TF_Ghsgl_Add; });
+        QTest::newRow("TF_Khgl_Add") << Factory([] { return new masterdata::TF_Khgl_Add; });
+        QTest::newRow("TF_Ckgl_Add") << Factory([] { return new masterdata::TF_Ckgl_Add; });
+        QTest::newRow("TF_User_Add") << Factory([] { return new masterdata::TF_User_Add; });
+    }
+    void tabFollowsReadingOrder()
+    {
+        // Tab, and Enter with it, walks a record editor's fields as the form
+        // reads: row by row, left to right.
+        QFETCH(Factory, make);
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QList<QWidget *> fields;
+        for (QWidget *f : fieldsInReadingOrder(w.get())) {
+            if (f->isVisible() && f->isEnabled())
+                fields << f;
+        }
+        QVERIFY(fields.size() > 3);
+        const auto fieldOf = [&fields](QWidget *focus) -> QWidget * {
+            for (QWidget *f : fields) {
+                if (f == focus || f->isAncestorOf(focus))
+                    return f;
+            }
+            return focus;
+        };
+        fields.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> walked;
+        for (int i = 0; i < fields.size(); ++i) {
+            walked << fieldOf(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList expected, actual;
+        for (QWidget *f : fields)
+            expected << f->objectName();
+        for (QWidget *f : walked)
+            actual << f->objectName();
+        QCOMPARE(actual, expected);
     }
 
     void mainWindowReflowsAt1024()
