@@ -76,6 +76,7 @@ using Factory = std::function<QWidget *()>;
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 constexpr int kTitleBar = 32;
+constexpr int kNarrowWidth = 1024;
 
 QString clippedButtons(QWidget *window)
 {
@@ -222,6 +223,9 @@ private Q_SLOTS:
         const QSize size = w->size().expandedTo(w->minimumSizeHint());
         QVERIFY2(size.width() <= kScreenWidth && size.height() + kTitleBar <= kScreenHeight,
                  qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        // And it goes down to a 1024 pixels wide screen.
+        QVERIFY2(w->minimumSizeHint().width() <= kNarrowWidth && w->minimumWidth() <= kNarrowWidth,
+                 qPrintable(QStringLiteral("at least %1 wide").arg(w->minimumSizeHint().width())));
         // Shown at that size, its buttons show their captions whole.
         w->resize(size);
         w->show();
