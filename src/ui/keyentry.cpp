@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -23,6 +24,16 @@ bool isEnter(const QEvent *event)
 bool canTakeFocus(const QWidget *w)
 {
     return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+// The next field after `from` along the tab order that can take the focus.
+void focusNextField(QWidget *from)
+{
+    QWidget *next = from->nextInFocusChain();
+    while (next && next != from && !canTakeFocus(next))
+        next = next->nextInFocusChain();
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
 }
 
 // Calls a function on Return/Enter and swallows the key.
@@ -151,14 +162,20 @@ void setEnterOrder(const QList<QWidget *> &fields, QAbstractButton *confirm)
             button->click();
             return;
         }
-        QWidget *next = from->nextInFocusChain();
-        while (next && next != from && !canTakeFocus(next))
-            next = next->nextInFocusChain();
-        if (next)
-            next->setFocus(Qt::TabFocusReason);
+        focusNextField(from);
     });
     for (QWidget *w : fields)
         w->installEventFilter(filter);
+}
+
+void enterMovesToNextField(QWidget *form)
+{
+    auto *filter = new EnterAction(form, focusNextField);
+    const QList<QWidget *> fields = form->findChildren<QWidget *>();
+    for (QWidget *w : fields) {
+        if (qobject_cast<QLineEdit *>(w) || w->inherits("QCheckBox"))
+            w->installEventFilter(filter);
+    }
 }
 
 void onEnter(QWidget *widget, std::function<void()> action)

@@ -32,6 +32,11 @@ void setTabChain(const QList<QWidget *> &fields);
 // further, so no default button is pressed on the way.
 void setEnterOrder(const QList<QWidget *> &fields, QAbstractButton *confirm = nullptr);
 
+// Return and Enter in the line edits and check boxes of `form` move the
+// focus to the next field of the tab order that is visible and enabled,
+// instead of pressing a default button.
+void enterMovesToNextField(QWidget *form);
+
 // Return and Enter in `widget` run `action` instead of reaching the
 // widget's window (where they would press its default button).
 void onEnter(QWidget *widget, std::function<void()> action);
