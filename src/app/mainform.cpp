@@ -49,8 +49,8 @@ constexpr qint64 kHourMs = 3600 * 1000;
 constexpr int kTileColumns = 4;
 constexpr int kMinTileColumns = 2;
 constexpr int kTileWidth = 176;
-constexpr int kTileSpacing = 18;
-constexpr int kPanelMarginX = 28;
+constexpr int kTileSpacing = 14;
+constexpr int kPanelMarginX = 22;
 
 QColor moduleColor(int module)
 {
@@ -517,6 +517,11 @@ void TF_MainForm::layoutPanel(int module)
     for (int c = 0; c <= kTileColumns; ++c)
         grid->setColumnStretch(c, 0);
     grid->setColumnStretch(columns, 1);
+    // A hidden page keeps its old size hints until told: the panels are as
+    // wide as their widest page.
+    if (QWidget *page = m_panelPages.value(module); page && page->layout())
+        page->layout()->invalidate();
+    m_panels->updateGeometry();
 }
 
 void TF_MainForm::showModule(int number)

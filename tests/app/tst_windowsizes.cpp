@@ -62,6 +62,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -296,9 +298,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             for (int module = 1; module <= 7; ++module) {
                 w.showModule(module);
-                QCoreApplication::processEvents();
-                QWidget *panel = w.findChild<QWidget *>(QStringLiteral("scrollPanels"));
+                QTest::qWait(20);  // the layouts settle
+                auto *panel = w.findChild<QScrollArea *>(QStringLiteral("scrollPanels"));
                 QVERIFY(panel);
+                // The tiles take fewer columns rather than scroll sideways.
+                QVERIFY2(!panel->horizontalScrollBar()->isVisible(), qPrintable(QString("module %1").arg(module)));
                 QList<QRect> tiles;
                 for (QAbstractButton *b : panel->findChildren<QAbstractButton *>()) {
                     if (b->isVisibleTo(panel) && b->parentWidget()->isVisibleTo(panel))
