@@ -82,7 +82,7 @@ private Q_SLOTS:
         grid.moveColumn("g_kc", 1);
         grid.setColumnAutoWidth(false);
         grid.column("g_name")->setWidth(222);
-        grid.column("g_sn")->setWidth(64);
+        grid.column("g_sn")->setWidth(120);
         ctx().gLayoutEditing = "1";
 
         saveGridLayout("spxxgl", &grid);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(!restored.columnAutoWidth());
         QCOMPARE(shownFields(restored), QStringList({"g_sn", "g_kc", "g_name", "gc_name"}));
         QCOMPARE(restored.column("g_name")->width(), 222);
-        QCOMPARE(restored.column("g_sn")->width(), 64);
+        QCOMPARE(restored.column("g_sn")->width(), 120);
     }
 
     // The file is made anew on every save; two grids keep two files.
