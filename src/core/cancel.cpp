@@ -125,7 +125,8 @@ const CancelDef &cgthDef()
 
 CancelDef productionReceipt(int position, const QString &refusal, const QString &log)
 {
-    CancelDef d = cggl(position, refusal, QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_scrksp"), QStringLiteral("sc"));
+    CancelDef d =
+        cggl(position, refusal, QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_scrksp"), QStringLiteral("sc"));
     d.stockAt = StockAt::Header;
     d.goodsSign = -1;
     d.average = true;
@@ -191,7 +192,8 @@ const CancelDef &xsthDef()
 
 CancelDef department(int position, const QString &refusal, const QString &log)
 {
-    CancelDef d = xsgl(position, refusal, QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"));
+    CancelDef d =
+        xsgl(position, refusal, QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"));
     d.stockAt = StockAt::Header;
     d.stockSign = 1;
     d.goodsSign = 1;

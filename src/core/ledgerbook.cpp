@@ -37,12 +37,11 @@ bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 // sums kept to their six decimals, and the cost when `withCost`.
 QString stockChange(bool withCost)
 {
-    static const QString plain = QStringLiteral("update jxc_kcsp set kc_sl=%1,kc_xssl=%2 where ck_sn=? and g_sn=?")
-                                     .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")),
-                                          db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
-    static const QString costed =
-        QStringLiteral("update jxc_kcsp set kc_sl=%1,kc_xssl=%2,kc_cbj=? where ck_sn=? and g_sn=?")
-            .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")), db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
+    static const QString sums = QStringLiteral("kc_sl=%1,kc_xssl=%2")
+                                    .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")),
+                                         db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
+    static const QString plain = QStringLiteral("update jxc_kcsp set %1 where ck_sn=? and g_sn=?").arg(sums);
+    static const QString costed = QStringLiteral("update jxc_kcsp set %1,kc_cbj=? where ck_sn=? and g_sn=?").arg(sums);
     return withCost ? costed : plain;
 }
 

@@ -97,8 +97,8 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("XS"),
         ledgerInsert(kSalesLedgerColumns,
                      QStringLiteral("'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),"
-                                    "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,round(b.ls_zje-b.ls_zcb,6),b.a_name,c.kh_sn,"
-                                    "g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
+                                    "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,round(b.ls_zje-b.ls_zcb,6),b.a_name,"
+                                    "c.kh_sn,g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
                                     "c.ls_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,e.ck_name,f.u_name,b.ls_cbj,b.ls_zcb"),
                      QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_khxx"),
                      QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
@@ -109,9 +109,9 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
         ledgerInsert(kSalesLedgerColumns,
                      QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
-                                    "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,d.color_name,"
-                                    "b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,"
-                                    "e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
+                                    "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
+                                    "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,"
+                                    "c.ck_sn,e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
                      QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"),
                      QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
     switch (t) {

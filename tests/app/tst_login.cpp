@@ -292,7 +292,8 @@ private Q_SLOTS:
         {
             const QSqlDatabase branch = db::openConnection("branch", dbFileOf(kBranchSet.code), false);
             db::execSql(branch, "update jxc_xtcs set cs_employdate='',cs_cbjs=3");
-            db::execSql(branch, "insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100002','李四','100001','')");
+            db::execSql(branch,
+                        "insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100002','李四','100001','')");
         }
         db::closeConnection("branch");
         schema::setFailingStepForTest("2013-12-10");

@@ -199,10 +199,11 @@ QStringList documentProblems()
     for (const Tables &t : tables) {
         const QString header = QString::fromLatin1(t.header), status = QString::fromLatin1(t.status),
                       lines = QString::fromLatin1(t.lines);
-        for (const QString &row : dump(QStringLiteral("select gl_djh,%1,(select count(*) from %2 l where l.gl_djh=h.gl_djh) "
-                                                      "as lines,(select count(*) from jxc_goodslist g where "
-                                                      "g.gl_djh=h.gl_djh) as posted from %3 h order by id")
-                                           .arg(status, lines, header))) {
+        const QString sql = QStringLiteral("select gl_djh,%1,(select count(*) from %2 l where l.gl_djh=h.gl_djh) "
+                                           "as lines,(select count(*) from jxc_goodslist g where g.gl_djh=h.gl_djh) "
+                                           "as posted from %3 h order by id")
+                                .arg(status, lines, header);
+        for (const QString &row : dump(sql)) {
             const QStringList f = row.split(QLatin1Char(';'));
             if (f.at(1) != status + QStringLiteral("=1"))
                 bad << QStringLiteral("%1 not audited: %2").arg(header, row);
@@ -250,7 +251,10 @@ QStringList stockAgainstModel(const StockModel &model)
     for (auto it = goodsTotals.begin(); it != goodsTotals.end(); ++it) {
         const double stored = raw(QStringLiteral("select g_kc from jxc_goods where g_sn=?"), {it.key()});
         if (stored != it.value() / 10.0)
-            bad << QStringLiteral("goods %1: g_kc %2, model %3").arg(it.key()).arg(stored, 0, 'g', 17).arg(it.value() / 10.0);
+            bad << QStringLiteral("goods %1: g_kc %2, model %3")
+                       .arg(it.key())
+                       .arg(stored, 0, 'g', 17)
+                       .arg(it.value() / 10.0);
     }
     return bad;
 }
@@ -327,7 +331,8 @@ private Q_SLOTS:
             it.value() = 0;
         }
         QVERIFY(stockAgainstModel(model).isEmpty());
-        QCOMPARE(dump(QStringLiteral("select g_sn,ck_sn,kc_sl from jxc_kcsp where g_sn<>? and kc_sl<>0"), {kPseudoGoods}),
+        QCOMPARE(dump(QStringLiteral("select g_sn,ck_sn,kc_sl from jxc_kcsp where g_sn<>? and kc_sl<>0"),
+                      {kPseudoGoods}),
                  QStringList());
         QCOMPARE(dump(QStringLiteral("select g_sn,g_kc from jxc_goods where g_kc<>0")), QStringList());
         for (const QString &g : kGoods)

@@ -398,7 +398,8 @@ private Q_SLOTS:
             db::execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl,a_name) "
                                        "values ('PD24030110001','G1',1,0,'B')"));
         }
-        const qint64 id = saveTrade(parseDoc(QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 : G1 5x20 cost=5")));
+        const qint64 id =
+            saveTrade(parseDoc(QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 : G1 5x20 cost=5")));
         ScriptedPrompter prompter;
         const AuditResult r = auditSpxs(id);
         QCOMPARE(int(r.status), int(AuditStatus::Posted));

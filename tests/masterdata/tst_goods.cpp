@@ -583,7 +583,8 @@ private Q_SLOTS:
             mdtest::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goods},
                                                            {QStringLiteral("kh_sn"), QStringLiteral("100001")},
                                                            {QStringLiteral("kb_dj"), 9.5}});
-            mdtest::insertRow(QStringLiteral("jxc_tm"), {{QStringLiteral("g_sn"), goods}, {QStringLiteral("tm_sl"), 3}});
+            mdtest::insertRow(QStringLiteral("jxc_tm"),
+                              {{QStringLiteral("g_sn"), goods}, {QStringLiteral("tm_sl"), 3}});
         }
         m_prompter->answer(PromptAnswer::Yes);
         QVERIFY(m_logic.deleteGoods(QStringLiteral("D1")));
