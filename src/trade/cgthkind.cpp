@@ -617,7 +617,7 @@ AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)
 {
     TradeAuditInput in;
     in.paid = refund;
-    in.note = makeSqlSafe(note.trimmed()).left(100);
+    in.note = makeSqlSafeValue(note.trimmed()).left(100);
     return auditCgth(headerId, in);
 }
 
