@@ -334,6 +334,7 @@ struct EntryTabDef {
     bool lockPartnerWhileLines = false;
     bool warehouseRequired = true;      // a production plan has none
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
+    bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
 };
 
 // The goods browser's options.
@@ -500,6 +501,7 @@ struct DocWindowDef {
     QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
     QString kindSwitchCaption;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
+    bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month
     // Names of the pending grids and of the partner filter panel's grid
     // (a window whose query views use these names renames them).
     QString pendingGridName = QStringLiteral("cxGrid2View");

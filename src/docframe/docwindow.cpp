@@ -657,7 +657,8 @@ void DocWindow::formActivate()
     LoginContext &c = ctx();
     const DocKind &k = kind();
     const QDate today = QDate::currentDate();
-    tdate1->setDate(QDate(today.year(), today.month(), 1));
+    const QDate monthStart(today.year(), today.month(), 1);
+    tdate1->setDate(m_def.queryFromPreviousMonth ? monthStart.addMonths(-1) : monthStart);
     tdate2->setDate(today);
     c.gSeleValue.clear();
     futureDate.reset();
@@ -873,7 +874,14 @@ void DocWindow::btnOKClick()
     formActivate();
 }
 
-void DocWindow::btnAddOldClick() { show_Add_Form(false); }
+void DocWindow::btnAddOldClick()
+{
+    if (kind().entryTab.addRequiresPartner && tghs && tghs->text().trimmed().isEmpty()) {
+        prompt().information(kind().partner.missingText, kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    show_Add_Form(false);
+}
 
 void DocWindow::show_Add_Form(bool pending)
 {
