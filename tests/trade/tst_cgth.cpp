@@ -13,6 +13,9 @@
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "docframe/docentry.h"
+#include "docframe/docprint.h"
+#include "report/reportdataset.h"
+#include "report/reportmodel.h"
 #include "docframe/docpending.h"
 #include "docframe/docquery.h"
 #include "docframe/goodspicker.h"
@@ -393,6 +396,32 @@ private Q_SLOTS:
         for (const QString &id : ids)
             QVERIFY(pending.deleteLine(saved.headerId, id.toLongLong()));
         QCOMPARE(value("select count(*) from jxc_thd"), QString("0"));
+    }
+
+    void listTemplates()
+    {
+        DocEntry e(trade::cgthKind());
+        const QString n = e.activate(QDate::currentDate());
+        addReturnLine(n, QStringLiteral("G1"), 5, 20);
+        const DocEntry::SaveResult saved = e.save(returnRequest(100, 80));
+        auto check = [](const QString &templ, const SqlText &s, const QString &heading, const QString &line) {
+            QMap<QString, QString> vars{{"date1", "2024-02-01"}, {"date2", "2024-02-29"}};
+            if (templ == QLatin1String("cgthdjb"))
+                vars.insert("bTitle", "采购退货单据表");
+            const report::Report r = listReport(templ, templ, report::ReportDataset::fromSql(s.sql, s.binds), vars);
+            const report::PreparedReport p = r.prepare();
+            QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join('\n')));
+            const QString text = p.pageTexts(0).join(' ');
+            QVERIFY2(text.startsWith(heading), qPrintable(text));
+            QVERIFY2(text.contains(line), qPrintable(text));
+        };
+        check("cgthdsh", DocPending(trade::cgthKind()).listSql({}), "采购退货待审核", "-80.00");
+        QCOMPARE(auditCgth(saved.headerId).status, AuditStatus::Posted);
+        DocQuery q(trade::cgthKind());
+        q.criteria = {QDate::currentDate().addDays(-1), QDate::currentDate(), QString()};
+        check("cgthdjb", q.upperSql(0), "采购退货单据表", n);
+        check("cgthhzb", q.upperSql(1), "采购退货汇总表", "金龙鱼食用油");
+        check("cgthmxb", q.upperSql(2), "采购退货明细表", "100.00");
     }
 
     void auditDialogCorrectsTheRefund()
