@@ -75,6 +75,7 @@ public:
     QString number() const { return m_entry.number(); }
     QString partnerCode() const { return m_partnerSn; }  // the supplier or customer picked (gGhsSn, gKhSn)
     QString warehouseCode() const;
+    QString warehouseInCode() const;  // two-warehouse kinds
     QDate documentDate() const;
     int lineCount() const;
 
@@ -221,6 +222,7 @@ private:
     CodeComboBox *comDept = nullptr;
     DateEdit *dateCg = nullptr;
     CodeComboBox *comCk = nullptr;
+    CodeComboBox *comCkIn = nullptr;  // two-warehouse kinds
     QLabel *jsn = nullptr;
     QPushButton *btnAddOld = nullptr;
     QPushButton *btnAddNew = nullptr;
@@ -284,6 +286,8 @@ private:
     QToolButton *btnMenu = nullptr;
     DatePresetMenu *PopupMenu_Date = nullptr;
     KeywordEdit *tGhsname3 = nullptr;
+    CodeComboBox *comCk3 = nullptr;    // two-warehouse kinds: query criteria
+    CodeComboBox *comCkIn3 = nullptr;
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;
     QButtonGroup *m_viewGroup = nullptr;
