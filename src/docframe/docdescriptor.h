@@ -117,6 +117,14 @@ struct DocTables {
     // incoming one of a transfer ('' for one warehouse).
     QString warehouse = QStringLiteral("ck_sn");
     QString warehouseIn;
+    // A second line table under the same number (processing orders and
+    // plans: product lines in `lines`, material lines here); the number
+    // claim, the moves, the discard and the deletes take both.
+    QString secondLines;
+    QStringList lineTables() const
+    {
+        return secondLines.isEmpty() ? QStringList{lines} : QStringList{lines, secondLines};
+    }
 };
 
 // Where a new line comes from.
@@ -417,6 +425,7 @@ struct DocKind {
 
     // Columns.
     ColumnDefs entryColumns;
+    ColumnDefs secondEntryColumns;  // the second line table's grid of the entry tab
     ColumnDefs pendingColumns;
     ColumnDefs pendingLineColumns;
     ColumnDefs goodsColumns;    // goods browser lists
@@ -465,6 +474,8 @@ struct DocKind {
     // The lines of the entry tab and of a pending document, when the kind
     // selects more than the frame's goods columns.
     std::function<SqlText(const QString &number)> entryLinesSql;
+    // The operator's lines of the second line table (the entry tab's second grid).
+    std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;

@@ -343,6 +343,11 @@ void DocWindow::buildEntryTab(QWidget *tab)
     layout->addLayout(header);
     layout->addLayout(buttons);
     layout->addWidget(cxGridView, 1);
+    if (!k.tables.secondLines.isEmpty()) {
+        cxGridView2 = makeGrid(tab, QStringLiteral("cxGridView2"), k.secondEntryColumns);
+        cxGridView2->setColumnAutoWidth(true);
+        layout->addWidget(cxGridView2, 1);
+    }
     layout->addLayout(footer);
 
     connect(btnAddOld, &QPushButton::clicked, this, &DocWindow::btnAddOldClick);
@@ -661,6 +666,8 @@ void DocWindow::applyRules()
     const DocKind &k = kind();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.entryColumns, cost);
+    if (cxGridView2)
+        applyColumnRules(cxGridView2, k.secondEntryColumns, cost);
     applyColumnRules(cxGrid2View, k.pendingColumns, cost);
     applyColumnRules(cxGrid3View, k.pendingLineColumns, cost);
     for (int i = 0; i < m_views.size(); ++i) {
@@ -860,6 +867,16 @@ void DocWindow::openGridViewData(const QString &number)
     setGridSql(cxGridView, m_entry.linesSql());
     if (cxGridView->rowCount() > 0)
         cxGridView->setCurrentRow(cxGridView->rowCount() - 1);
+    if (cxGridView2) {
+        const DocKind &k = kind();
+        const QString &t = k.tables.secondLines;
+        setGridSql(cxGridView2, k.secondLinesSql
+                                    ? k.secondLinesSql(number)
+                                    : SqlText{QStringLiteral("select b.*,a.g_name,a.dw_name,a.gg_name from %1 b left join "
+                                                             "jxc_goods a on a.g_sn=b.g_sn where %2 order by b.id")
+                                                  .arg(t, ownLinesWhere(k, QStringLiteral("b"))),
+                                              {number, ctx().gAdminName}});
+    }
 }
 
 void DocWindow::updateBottomJe()
