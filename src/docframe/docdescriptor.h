@@ -218,6 +218,13 @@ inline ColumnDef column(const QString &field, const QString &caption, int width,
 {
     return {field, caption, width, role, footer, footerText, QString()};
 }
+// The same from literals (field in Latin-1, captions in UTF-8), as the kinds' tables write them.
+inline ColumnDef column(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
 
 // Criteria of the query tab.
 struct QueryCriteria {
