@@ -85,6 +85,10 @@ struct PartnerDef {
     QString listColumnCaption;  // "供货商名称"
     std::function<QString()> defaultCode;
     std::function<QString()> defaultName;
+    // Departments: the hand-back tag of the combo (gListCaller while the
+    // department list is open); with it the combo ends in "添加新部门...",
+    // which opens the list, and the department chosen there comes back.
+    QString handBackTag;
     // The partner editors of master data (none for departments).
     std::function<void(QWidget *parent)> addPartner;
     std::function<void(QWidget *parent, const QString &code)> modifyPartner;

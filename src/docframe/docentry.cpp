@@ -302,7 +302,8 @@ QString DocEntry::checkSave(const SaveRequest &request) const
         if (p.kind == PartnerKind::None)
             return QString();
         if (p.kind == PartnerKind::Department)
-            return request.header.partner.isEmpty() ? p.missingText : QString();
+            return request.header.partner.isEmpty() || request.header.partner == QLatin1String("-1") ? p.missingText
+                                                                                                    : QString();
         const QString typed = request.partnerText.trimmed();
         if (typed.isEmpty() || request.header.partner.isEmpty())
             return p.missingText;

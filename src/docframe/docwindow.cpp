@@ -1,5 +1,6 @@
 #include "docframe/docwindow.h"
 #include "docframe/docwindow_p.h"
+#include "masterdata/handback.h"
 
 #include "core/context.h"
 #include "core/formats.h"
@@ -264,7 +265,10 @@ void DocWindow::formActivate()
         comCk3->setCurrentIndex(0);
         comCkIn3->setCurrentIndex(0);
     }
-    if (comDept) {
+    if (comDept && !k.partner.handBackTag.isEmpty()) {
+        masterdata::HandBack::designedRefill(masterdata::PickList::Department)(comDept);
+        comDept->setCurrentIndex(comDept->count() > 1 ? 0 : -1);
+    } else if (comDept) {
         setComboItems(comDept, fillCodeComboWhere(QStringLiteral("jxc_dept"), QStringLiteral("de_name"),
                                                   QStringLiteral("de_sn"), QStringLiteral("id"),
                                                   QStringLiteral("where 1=1")));

@@ -1,6 +1,8 @@
 // The document window: building its tabs and panels from the descriptor.
 #include "docframe/docwindow.h"
 #include "docframe/docwindow_p.h"
+#include "masterdata/dept.h"
+#include "masterdata/handback.h"
 
 #include "core/context.h"
 #include "core/formats.h"
@@ -93,6 +95,21 @@ void DocWindow::buildEntryTab(QWidget *tab)
         comDept->setObjectName(QStringLiteral("comDept"));
         header->addWidget(makeLabel(tab, p.caption), 0, col++, Qt::AlignRight);
         header->addWidget(comDept, 0, col++);
+        if (!p.handBackTag.isEmpty()) {
+            masterdata::HandBack::registerCaller(masterdata::PickList::Department, p.handBackTag, comDept,
+                                                 masterdata::HandBack::designedRefill(masterdata::PickList::Department));
+            connect(comDept, &QComboBox::activated, this, [this](int) {
+                if (comDept->currentCode() != QLatin1String("-1"))
+                    return;
+                // "添加新部门...": the department list, which hands its choice back.
+                LoginContext &c = ctx();
+                c.gListCaller = kind().partner.handBackTag;
+                comDept->setCurrentIndex(-1);
+                masterdata::TF_Dept list(this);
+                masterdata::runDialog(&list);
+                c.gListCaller.clear();
+            });
+        }
     }
     dateCg = new DateEdit(tab);
     dateCg->setObjectName(QStringLiteral("dateCg"));

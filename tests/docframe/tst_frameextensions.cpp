@@ -8,6 +8,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -498,6 +499,47 @@ private Q_SLOTS:
         QVERIFY(pending.deleteLine(id, line));
         QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgd"), QString("0"));
         QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgdpl where gl_djh='JG1'"), QString("0"));
+        win.hide();
+    }
+
+    void departmentComboHandsBackANewDepartment()
+    {
+        guikit::DialogScript dialogs;
+        DocWindowDef w;
+        w.formName = QStringLiteral("TF_Bmly");
+        w.caption = QStringLiteral("部门领用");
+        w.tabCaptions = {QStringLiteral("部门领用单"), QStringLiteral("待审核"), QStringLiteral("查询")};
+        DocKind k;
+        k.key = QStringLiteral("bmly");
+        k.prefix = QStringLiteral("LY");
+        k.tables.header = QStringLiteral("jxc_bmlyd");
+        k.tables.lines = QStringLiteral("jxc_bmlysp");
+        k.tables.status = QStringLiteral("ly_status");
+        k.partner.kind = PartnerKind::Department;
+        k.partner.caption = QStringLiteral("领用部门：");
+        k.partner.code = QStringLiteral("de_sn");
+        k.partner.missingText = QStringLiteral("请选择领用部门！");
+        k.partner.handBackTag = QStringLiteral("bmly");
+        w.kinds << k;
+        DocWindow win(w);
+        win.show();
+        auto *dept = win.findChild<CodeComboBox *>("comDept");
+        QCOMPARE(dept->itemText(dept->count() - 1), QString("添加新部门..."));
+        QCOMPARE(dept->currentIndex(), 0);
+        // The department list adds one and hands it back.
+        dialogs.on("TF_Dept", [](QDialog *d) {
+            db::execSql("insert into jxc_dept (de_sn,de_name) values ('100099','质检部')");
+            auto *list = d->findChild<DataGrid *>("dbgList");
+            list->setQuery(QStringLiteral("select * from jxc_dept order by id"));
+            list->setCurrentRow(guikit::rowOf(list, "de_sn", "100099"));
+            guikit::click(d, "btnOK");
+        });
+        dept->setCurrentIndex(dept->count() - 1);
+        emit dept->activated(dept->count() - 1);
+        QCOMPARE(dialogs.shown, QStringList{"TF_Dept"});
+        QCOMPARE(dept->currentText(), QString("质检部"));
+        QCOMPARE(dept->currentCode(), QString("100099"));
+        QVERIFY(ctx().gListCaller.isEmpty());
         win.hide();
     }
 
