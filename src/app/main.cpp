@@ -16,6 +16,7 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/schema.h"
+#include "ui/qtprogress.h"
 #include "ui/qtprompter.h"
 
 #include <QScreen>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
 
     jxc::QtPrompter prompter;
     jxc::setPrompter(&prompter);
+    jxc::QtProgress progressDialogs;
+    jxc::setProgress(&progressDialogs);
     jxc::applyShellStyle(app);
     try {
         jxc::initProductInfo();

@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/numbering.h"
+#include "core/progress.h"
 #include "core/searchcode.h"
 
 #include <cmath>
@@ -71,6 +72,26 @@ QString PartnerImport::existsText() const
 {
     return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商已经存在!")
                                                 : QStringLiteral("导入失败,客户已经存在!");
+}
+
+QString PartnerImport::stagingProgressText() const
+{
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在读取要导入的供货商资料…")
+                                                : QStringLiteral("正在读取要导入的客户资料…");
+}
+
+QString PartnerImport::importProgressText() const
+{
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在导入供货商资料…")
+                                                : QStringLiteral("正在导入客户资料…");
+}
+
+QString PartnerImport::nameTooLongText(int sheetRow) const
+{
+    return QStringLiteral("导入失败,第%1行%2超过%3个字符!")
+        .arg(sheetRow)
+        .arg(profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称"))
+        .arg(kNameLimit);
 }
 
 QString PartnerImport::badAmountText() const
@@ -146,7 +167,14 @@ int PartnerImport::stage(bool ticked)
     const QString nameField = profile().col("name");
     if (!assigned.contains(nameField))
         return 0;
+    ProgressScope scope(stagingProgressText(), m_table.rows.size());
     for (int r = 0; r < m_table.rows.size(); ++r) {
+        try {
+            scope.step(r);
+        } catch (const OperationCancelled &) {
+            m_rows.clear();
+            throw;
+        }
         const QString name = cell(r, assigned, nameField);
         if (!name.isEmpty())
             m_rows.append({r, name, ticked, Staged, QString()});
@@ -180,7 +208,10 @@ PartnerImport::Result PartnerImport::run()
             profile().kind == PartnerKind::Customer
                 ? db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {kRetailType})
                 : QString();
+        ProgressScope scope(importProgressText(), m_rows.size());
+        qint64 done = 0;
         for (Row &row : m_rows) {
+            scope.step(done++);
             if (!row.sele) {
                 ++result.cancelled;
                 continue;
@@ -207,10 +238,12 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
         row.image = Failed;
         row.status = status;
     };
-    const QString fullName = cell(row.sheetRow, assigned, s.col("name"));
-    const QString name = fullName.left(kNameLimit);
+    // A name is never cut: a cut name could meet another partner's.
+    const QString name = cell(row.sheetRow, assigned, s.col("name"));
     if (name.isEmpty())
         return fail(emptyNameText());
+    if (name.size() > kNameLimit)
+        return fail(nameTooLongText(m_table.sheetRowNumber(row.sheetRow)));
     if (!db::getSqlValue(QStringLiteral("select %1 from %2 where %1=? limit 1").arg(s.col("name"), s.table), {name})
              .isEmpty())
         return fail(existsText());
@@ -226,7 +259,7 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
 
     // Texts are stored as they stand in the workbook.
     const QString sn = getNextSn(s.table, s.col("sn"));
-    const QString jm = fitColumn(getPyjm(fullName), s.table, s.col("jm"));
+    const QString jm = fitColumn(getPyjm(name), s.table, s.col("jm"));
     const QString zone = cell(row.sheetRow, assigned, QStringLiteral("z_name"), kZoneLimit);
     QStringList columns{s.col("sn"),   s.col("name"), s.col("jm"),      s.col("lxr"),    s.col("tele"),
                         s.col("address"), s.col("note"), QStringLiteral("z_name"), s.col("default"), s.col("forbid"),

@@ -35,10 +35,10 @@ QString flagList(const QStringList &flags)
 // A typed key matched against a column however its text was stored: as
 // typed (imports keep their punctuation) or converted by the editors.
 void addLike(QStringList *conditions, QVariantList *binds, const QString &column, const QString &key,
-             StoredAs storedAs)
+             StoredAs storedAs, int width)
 {
-    QStringList patterns{likePattern(key, StoredAs::Plain)};
-    const QString converted = likePattern(key, storedAs);
+    QStringList patterns{likePattern(key, StoredAs::Plain, LikeMatch::Contains, width)};
+    const QString converted = likePattern(key, storedAs, LikeMatch::Contains, width);
     if (!patterns.contains(converted))
         patterns << converted;
     QStringList parts;
@@ -47,6 +47,19 @@ void addLike(QStringList *conditions, QVariantList *binds, const QString &column
         *binds << p;
     }
     *conditions << (parts.size() == 1 ? parts.first() : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" or "))));
+}
+
+// The width of a searched column of the partner table: a key is cut to it
+// before it reaches LIKE (no longer key can match, and SQLite refuses
+// patterns beyond its limit).
+int searchWidth(const QString &table, const QString &column)
+{
+    try {
+        const int width = columnWidth(table, column);
+        return width > 0 ? width : kSearchKeyLimit;
+    } catch (const AppError &) {
+        return kSearchKeyLimit;
+    }
 }
 
 } // namespace
@@ -160,12 +173,18 @@ ListQuery PartnerLogic::keySearch(const QString &key) const
     QStringList any;
     QVariantList binds;
     const QString &a = m_profile.listAlias;
-    addLike(&any, &binds, a + m_profile.col("sn"), k, StoredAs::Plain);
-    addLike(&any, &binds, a + m_profile.col("name"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("jm"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("lxr"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("tele"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("address"), k, StoredAs::SqlSafe);
+    addLike(&any, &binds, a + m_profile.col("sn"), k, StoredAs::Plain,
+            searchWidth(m_profile.table, m_profile.col("sn")));
+    addLike(&any, &binds, a + m_profile.col("name"), k, StoredAs::SqlSafeValue,
+            searchWidth(m_profile.table, m_profile.col("name")));
+    addLike(&any, &binds, a + m_profile.col("jm"), k, StoredAs::SqlSafeValue,
+            searchWidth(m_profile.table, m_profile.col("jm")));
+    addLike(&any, &binds, a + m_profile.col("lxr"), k, StoredAs::SqlSafeValue,
+            searchWidth(m_profile.table, m_profile.col("lxr")));
+    addLike(&any, &binds, a + m_profile.col("tele"), k, StoredAs::SqlSafeValue,
+            searchWidth(m_profile.table, m_profile.col("tele")));
+    addLike(&any, &binds, a + m_profile.col("address"), k, StoredAs::SqlSafe,
+            searchWidth(m_profile.table, m_profile.col("address")));
     return listWhere({QStringLiteral("(%1)").arg(any.join(QStringLiteral(" or ")))}, binds);
 }
 
@@ -176,7 +195,7 @@ ListQuery PartnerLogic::advancedSearch(const PartnerSearch &c) const
     const QString &a = m_profile.listAlias;
     auto add = [&](const QString &value, const QString &column, StoredAs storedAs) {
         if (const QString v = value.trimmed(); !v.isEmpty())
-            addLike(&all, &binds, a + column, v, storedAs);
+            addLike(&all, &binds, a + column, v, storedAs, searchWidth(m_profile.table, column));
     };
     add(c.name, m_profile.col("name"), StoredAs::SqlSafeValue);
     add(c.lxr, m_profile.col("lxr"), StoredAs::SqlSafeValue);

@@ -241,6 +241,25 @@ private Q_SLOTS:
 
     // A database error undoes the whole import and leaves the rows' statuses
     // as they were.
+    // A name longer than its column is refused with its row's number, never
+    // cut: two long names alike in their first 64 characters stay apart.
+    void longNamesAreRefusedNotCut()
+    {
+        const QString base = QStringLiteral("长").repeated(64);
+        PartnerImport import(PartnerKind::Customer);
+        import.open(writeBook(m_dir->filePath(QStringLiteral("long.xlsx")),
+                              {{"客户名称", "联系人"}, {base + "甲", "a"}, {base + "乙", "b"}, {base, "c"}}));
+        QCOMPARE(import.stage(true), 3);
+        const PartnerImport::Result result = import.run();
+        QCOMPARE(result.imported, 1);
+        QCOMPARE(result.failed, 2);
+        QCOMPARE(import.rows().at(0).status, QStringLiteral("导入失败,第2行客户名称超过64个字符!"));
+        QCOMPARE(import.rows().at(1).status, QStringLiteral("导入失败,第3行客户名称超过64个字符!"));
+        QCOMPARE(import.rows().at(2).status, kImportSucceededText);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khxx where kh_name like '长长%'")), 1);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select kh_lxr from jxc_khxx where kh_name=?"), {base}), QStringLiteral("c"));
+    }
+
     void databaseErrorUndoesTheWholeImport()
     {
         db::execSql(QStringLiteral("create trigger refuse_bad before insert on jxc_ghsxx when new.ghs_name='坏厂' "
