@@ -158,6 +158,7 @@ private Q_SLOTS:
         QTest::newRow("cell reference out of range") << "badRef" << "已损坏";
         QTest::newRow("workbook without sheets") << "noSheets" << "没有工作表";
         // Hostile workbooks: none may take the program down or its memory.
+        QTest::newRow("xls with a byte that crashes the xls library") << "xlsRotten" << "已损坏";
         QTest::newRow("cell value nested 200000 deep") << "nestedValue" << "已损坏";
         QTest::newRow("shared string nested 200000 deep") << "nestedString" << "已损坏";
         QTest::newRow("sheet part inflating past its limit") << "hugePart" << "数据过大";
@@ -230,6 +231,10 @@ private Q_SLOTS:
                                 sheettest::package({QStringLiteral("sheet1.xml")},
                                                    {{QStringLiteral("xl/worksheets/sheet1.xml"),
                                                      sheettest::worksheet("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}}));
+        } else if (kind == QLatin1String("xlsRotten")) {
+            // goods.xls with one byte of a record changed (offset 1866, 0x08 to
+            // 0x59): the xls library reads out of bounds on it.
+            file = kFixtures + QStringLiteral("/rotten.xls");
         } else if (kind == QLatin1String("nestedValue") || kind == QLatin1String("nestedString")) {
             const QByteArray deep = QByteArray("<x>").repeated(200000) + QByteArray("</x>").repeated(200000);
             const QByteArray cell = kind == QLatin1String("nestedValue") ? "<c r=\"A1\"><v>" + deep + "</v></c>"
