@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goodsui.h"
+#include "masterdata/mdcommon.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 

@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goodsimport.h"
 #include "masterdata/goodsimportwin.h"
@@ -450,6 +451,36 @@ private Q_SLOTS:
         QCOMPARE(third.total, 0);
         QCOMPARE(third.imported, 0);
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods")), goods + 1);
+    }
+
+    // Staging and import report every row; a cancel keeps nothing: the
+    // import's transaction rolls back and the rows say what they said.
+    void cancelledImportKeepsNothing()
+    {
+        GoodsImport imp = importerFor({{"商品编号", "商品名称", "单位", "期初库存"},
+                                       {"F1", "甲", "新单位", "5"}, {"F2", "乙", "", "7"}, {"F3", "丙", "", "1"}});
+        const int goods = mdtest::count(QStringLiteral("select count(*) from jxc_goods"));
+        ScriptedProgress progress;
+        progress.cancelAt(1, kGoodsStagingProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, imp.stage(true, false));
+        QVERIFY(imp.rows().isEmpty());
+        QCOMPARE(imp.stage(true, false), 3);
+        QCOMPARE(progress.records().last().label, kGoodsStagingProgressText);
+        QCOMPARE(progress.records().last().total, 3);
+        QVERIFY(progress.records().last().ended);
+
+        progress.cancelAt(2, kGoodsImportProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, imp.run(codesFromTheBook()));
+        QVERIFY(progress.records().last().ended);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods")), goods);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_kcsp")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_dw where dw_name='新单位'")), 0);
+        QCOMPARE(statuses(imp), (QStringList{QString(), QString(), QString()}));
+
+        // Not cancelled, the same rows import in full.
+        QCOMPARE(imp.run(codesFromTheBook()).imported, 3);
+        QCOMPARE(progress.records().last().lastDone, 2);
     }
 
     // Codes and names longer than their columns are refused with the row's

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
@@ -258,6 +259,30 @@ private Q_SLOTS:
         QCOMPARE(import.rows().at(2).status, kImportSucceededText);
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khxx where kh_name like '长长%'")), 1);
         QCOMPARE(db::getSqlValue(QStringLiteral("select kh_lxr from jxc_khxx where kh_name=?"), {base}), QStringLiteral("c"));
+    }
+
+    // Cancelling the import's progress dialog keeps nothing of it.
+    void cancelledImportKeepsNothing()
+    {
+        const QString path = writeBook(m_dir->filePath(QStringLiteral("cancel.xlsx")), supplierBook());
+        TF_Ghsgl_Import w;
+        w.show();
+        QVERIFY(w.openFile(path));
+        mdtest::click(&w, "btnNext");
+        const int suppliers = mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx"));
+        const int ledger = mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk"));
+        ScriptedProgress progress;
+        progress.cancelAt(4);
+        mdtest::click(&w, "btnImport");
+        QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx")), suppliers);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk")), ledger);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk_dj")), 0);
+        QCOMPARE(tableColumn(w.rowTable(), 3), QStringList(6, QString()));
+        QVERIFY(!w.imported());
+
+        mdtest::click(&w, "btnImport");
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx")), suppliers + 4);
     }
 
     void databaseErrorUndoesTheWholeImport()
