@@ -1,7 +1,8 @@
 // Partner import benchmark.
 //
-// For 10^4 and 10^5 supplier rows (each with a contact, an address, a type,
-// a region and an opening payable), in a fresh account set each, times:
+// For 10^4 and 10^5 supplier rows (each with a contact, an address, a type
+// and a region, every other one with an opening payable), in a fresh
+// account set each, times:
 //   (a) the import: staging the rows and importing them (supplier rows,
 //       opening registrations and ledger rows, types and regions, all in
 //       one transaction);
@@ -39,7 +40,9 @@ QStringList supplierRow(int i)
     return {QStringLiteral("测试供货商%1").arg(i),
             QStringLiteral("联系人%1").arg(i % 100),
             QStringLiteral("0571-%1").arg(i, 8, 10, QLatin1Char('0')),
-            QString::number(100 + i % 900),
+            // Every other supplier brings an opening payable (a day has
+            // 89,999 registration numbers).
+            i % 2 == 0 ? QString::number(100 + i % 900) : QString(),
             QStringLiteral("类型%1").arg(i % 5),
             QStringLiteral("地区%1").arg(i % 10),
             QStringLiteral("地址%1号").arg(i),
@@ -128,6 +131,8 @@ double runFloor(const QString &folder, int rows)
         const QString djh = djhPrefix + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
         const double amount = c.at(3).toDouble();
         exec(supplier, {sn, c.at(0), QStringLiteral("CSGHS"), c.at(1), c.at(2), c.at(6), c.at(7), c.at(5), amount, c.at(4)});
+        if (c.at(3).isEmpty())
+            continue;
         exec(registration, {djh, today, sn, amount, amount, today});
         exec(ledger, {djh, today, amount, amount, sn});
     }
@@ -153,7 +158,7 @@ int main(int argc, char **argv)
         folder = args.at(i + 1);
     QDir().mkpath(folder);
 
-    std::printf("Partner import benchmark: suppliers with an opening payable each\n");
+    std::printf("Partner import benchmark: suppliers, every other one with an opening payable\n");
     std::printf("  %8s %12s %12s %7s %14s %14s\n", "rows", "import ms", "floor ms", "ratio", "import us/row",
                 "floor us/row");
     bool allImported = true;

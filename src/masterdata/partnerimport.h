@@ -110,7 +110,8 @@ private:
     // The sheet column feeding each field: the last ticked column mapped to it.
     QHash<QString, int> assignment() const;
     QString cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit = 0) const;
-    void importRow(Row &row, const QHash<QString, int> &assigned, const QString &retailName);
+    struct RunState;
+    void importRow(Row &row, RunState &state);
 
     std::unique_ptr<PartnerLogic> m_logic;
     QString m_path;

@@ -223,15 +223,28 @@ bool PartnerLogic::openingEditable(const QString &sn) const
     return rows.size() == 1 && rows.first().value(QStringLiteral("k_djtxt")).toString() == m_profile.openingText;
 }
 
+QString PartnerLogic::newOpeningDjh() const
+{
+    return getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_profile.djlx, today());
+}
+
 void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &uSn, const QString &note) const
 {
     const QString date = today();
+    db::StatementCache statements;
+    writeOpening(statements, sn, amount, uSn, note, newOpeningDjh(), date);
+    recalcYsyfkLjje(sn, m_profile.ledgerKind, date);
+}
+
+void PartnerLogic::writeOpening(db::StatementCache &statements, const QString &sn, double amount, const QString &uSn,
+                                const QString &note, const QString &djh, const QString &date) const
+{
     // Leftovers of an earlier partner that had the same code.
-    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
-    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    statements.exec(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    statements.exec(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
 
     PartnerLedgerRow row;
-    row.djh = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_profile.djlx, date);
+    row.djh = djh;
     row.date = date;
     row.kind = m_profile.ledgerKind;
     row.partner = sn;
@@ -246,14 +259,13 @@ void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &
     row.flag = 1;
 
     // The registration, already audited...
-    db::execSql(QStringLiteral("insert into jxc_ysyfk_dj (gl_djh,k_rq,k_ghskh,k_type,k_djlx,k_djtxt,k_fkfs,k_note,"
-                               "k_yfje,k_ljje,k_sfje,k_yhje,k_qcje,k_flag,u_sn,a_name,k_check,k_checker,k_chkrq) "
-                               "values (?,?,?,?,?,?,?,?,?,?,0,0,0,?,?,?,1,?,?)"),
-                {row.djh, row.date, sn, row.kind, row.djlx, row.djtxt, row.fkfs, row.note, amount, amount, row.flag,
-                 row.uSn, row.aName, ctx().gAdminName, date});
+    statements.exec(QStringLiteral("insert into jxc_ysyfk_dj (gl_djh,k_rq,k_ghskh,k_type,k_djlx,k_djtxt,k_fkfs,k_note,"
+                                   "k_yfje,k_ljje,k_sfje,k_yhje,k_qcje,k_flag,u_sn,a_name,k_check,k_checker,k_chkrq) "
+                                   "values (?,?,?,?,?,?,?,?,?,?,0,0,0,?,?,?,1,?,?)"),
+                    {row.djh, row.date, sn, row.kind, row.djlx, row.djtxt, row.fkfs, row.note, amount, amount, row.flag,
+                     row.uSn, row.aName, ctx().gAdminName, date});
     // ... posted to the partner ledger like any audited registration.
-    insertYsyfkRow(row);
-    recalcYsyfkLjje(sn, m_profile.ledgerKind, date);
+    insertYsyfkRow(statements, row);
 }
 
 // --- writes --------------------------------------------------------------------------------------
