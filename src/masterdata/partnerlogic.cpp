@@ -173,18 +173,12 @@ ListQuery PartnerLogic::keySearch(const QString &key) const
     QStringList any;
     QVariantList binds;
     const QString &a = m_profile.listAlias;
-    addLike(&any, &binds, a + m_profile.col("sn"), k, StoredAs::Plain,
-            searchWidth(m_profile.table, m_profile.col("sn")));
-    addLike(&any, &binds, a + m_profile.col("name"), k, StoredAs::SqlSafeValue,
-            searchWidth(m_profile.table, m_profile.col("name")));
-    addLike(&any, &binds, a + m_profile.col("jm"), k, StoredAs::SqlSafeValue,
-            searchWidth(m_profile.table, m_profile.col("jm")));
-    addLike(&any, &binds, a + m_profile.col("lxr"), k, StoredAs::SqlSafeValue,
-            searchWidth(m_profile.table, m_profile.col("lxr")));
-    addLike(&any, &binds, a + m_profile.col("tele"), k, StoredAs::SqlSafeValue,
-            searchWidth(m_profile.table, m_profile.col("tele")));
-    addLike(&any, &binds, a + m_profile.col("address"), k, StoredAs::SqlSafe,
-            searchWidth(m_profile.table, m_profile.col("address")));
+    const std::pair<const char *, StoredAs> searched[] = {
+        {"sn", StoredAs::Plain},         {"name", StoredAs::SqlSafeValue}, {"jm", StoredAs::SqlSafeValue},
+        {"lxr", StoredAs::SqlSafeValue}, {"tele", StoredAs::SqlSafeValue}, {"address", StoredAs::SqlSafe}};
+    for (const auto &[column, storedAs] : searched)
+        addLike(&any, &binds, a + m_profile.col(column), k, storedAs,
+                searchWidth(m_profile.table, m_profile.col(column)));
     return listWhere({QStringLiteral("(%1)").arg(any.join(QStringLiteral(" or ")))}, binds);
 }
 

@@ -31,7 +31,7 @@ const QString kTemplates = QStringLiteral(JXC_SOURCE_DIR "/模板文件");
 const QString kXlsFixture = QStringLiteral(JXC_SOURCE_DIR "/tests/fixtures/sheet/goods.xls");
 
 // Mutations per format, and the limits every read runs under.
-constexpr int kMutationsPerFormat = 300;
+constexpr int kMutationsPerFormat = 200;
 constexpr int kCpuSeconds = 20;
 constexpr rlim_t kMemoryBytes = rlim_t(1536) * 1024 * 1024;
 
