@@ -318,6 +318,42 @@ QString fieldText(const QSqlQuery &query, const QString &name)
 
 QString fieldText(const QSqlQuery &query, int index) { return fieldText(query.record(), index); }
 
+StatementCache::StatementCache(QSqlDatabase database) : m_db(database) {}
+
+StatementCache::~StatementCache() = default;
+
+QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
+{
+    std::shared_ptr<QSqlQuery> &q = m_statements[sql];
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const QSqlError e = q->lastError();
+            q.reset();
+            m_statements.remove(sql);
+            fail(m_db, e, sql);
+        }
+    } else {
+        q->finish();
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, storedValue(binds.at(i)));
+    if (!q->exec())
+        fail(m_db, q->lastError(), sql);
+    return *q;
+}
+
+QVariant StatementCache::value(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = exec(sql, binds);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
 } // namespace db
 
 double storedNumber(double value)

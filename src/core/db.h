@@ -6,6 +6,7 @@
 // driver's text and the database file's name.
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 
 namespace jxc {
@@ -109,6 +111,26 @@ void dropTableIfExists(QSqlDatabase database, const QString &table);
 bool tableExists(QSqlDatabase database, const QString &table);
 bool columnExists(QSqlDatabase database, const QString &table, const QString &column);
 qint64 lastInsertId(const QSqlQuery &query);
+
+// Statements prepared once and run many times (bulk writes such as imports
+// and ledger postings): exec binds the values in order and runs the
+// statement prepared for that text on first use. Throws DbError. A returned
+// query is valid until the next exec of the same statement.
+class StatementCache {
+public:
+    explicit StatementCache(QSqlDatabase database = conn());
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+    QSqlDatabase database() const { return m_db; }
+    QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row (invalid when there is no row).
+    QVariant value(const QString &sql, const QVariantList &binds = {});
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+};
 
 // Rows of a select as maps of column name -> value (small result sets).
 QList<QVariantMap> selectRows(const QString &sql, const QVariantList &binds = {});

@@ -91,43 +91,15 @@ void readRow(const QSqlQuery &q, int first, double &sqsl, double &sqje, double &
 
 LedgerBook::LedgerBook(QSqlDatabase database)
     : m_db(database), m_params(CostParams::fromContext()), m_checker(ctx().gAdminName),
-      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), m_statements(database)
 {
 }
 
 LedgerBook::~LedgerBook() = default;
 
-QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds)
-{
-    std::shared_ptr<QSqlQuery> &q = m_statements[sql];
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) {
-            const QSqlError e = q->lastError();
-            q.reset();
-            m_statements.remove(sql);
-            throw DbError(errorText(e), m_db.databaseName(), sql);
-        }
-    } else {
-        q->finish();
-    }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, db::storedValue(binds.at(i)));
-    if (!q->exec())
-        throw DbError(errorText(q->lastError()), m_db.databaseName(), sql);
-    return *q;
-}
+QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds) { return m_statements.exec(sql, binds); }
 
-QVariant LedgerBook::value(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery &q = exec(sql, binds);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
-}
+QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
 
 LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
 {

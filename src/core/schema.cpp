@@ -176,7 +176,7 @@ const QList<TableDef> &designedTables()
           {u"ghs_forbid"_s, kBit},
           {u"gt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {{u"ghs_sn"_s}}},
+         {{u"ghs_sn"_s}, {u"ghs_name"_s}}},
         {u"jxc_import"_s,
          {{u"i_fieldid"_s, vcK(32)}, {u"i_fieldname"_s, vcK(32)}, {u"i_tablename"_s, vcK(32)}},
          {}},
@@ -205,7 +205,7 @@ const QList<TableDef> &designedTables()
           {u"kt_sn"_s, vcK(8)},
           {u"kt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {{u"kh_sn"_s}}},
+         {{u"kh_sn"_s}, {u"kh_name"_s}}},
         {u"jxc_khtype"_s, {{u"kt_sn"_s, vcK(8)}, {u"kt_name"_s, nvcK(32)}, {u"kt_default"_s, kBit}}, {}},
         // a_pwd holds a salted password hash, hence wider than a plain password.
         {u"jxc_admin"_s,
@@ -393,7 +393,7 @@ const QList<TableDef> &designedTables()
           {u"k_type"_s, vcK(4)},    {u"k_djlx"_s, vcK(4)},    {u"k_djtxt"_s, nvc(16)},
           {u"gl_djh2"_s, vcK(16)},  {u"k_note"_s, nvc(200)},  {u"u_sn"_s, vcK(8)},
           {u"a_name"_s, nvcK(32)},  {u"k_ghskh"_s, vcK(8)}},
-         {{u"k_type"_s, u"k_ghskh"_s, u"k_rq"_s, u"id"_s}, {u"gl_djh"_s}}},
+         {{u"k_type"_s, u"k_ghskh"_s, u"k_rq"_s, u"id"_s}, {u"gl_djh"_s}, {u"k_ghskh"_s}}},
         {u"jxc_plxx"_s,
          {{u"g_sn"_s, vcK(32)},
           {u"pl_gsn"_s, vcK(32)},
@@ -504,7 +504,7 @@ const QList<TableDef> &designedTables()
           {u"gl_djh2"_s, vcK(16)},   {u"k_note"_s, nvc(200)},     {u"k_check"_s, kBit},
           {u"k_checker"_s, nvc(32)}, {u"k_chkrq"_s, vc(16)},      {u"u_sn"_s, vcK(8)},
           {u"a_name"_s, nvcK(32)},   {u"k_ghskh"_s, vcK(8)}},
-         {{u"gl_djh"_s}}},
+         {{u"gl_djh"_s}, {u"k_type"_s, u"k_ghskh"_s}}},
         {u"jxc_ckxx"_s,
          {{u"ck_sn"_s, vcK(8)},
           {u"ck_name"_s, nvcK(64)},
@@ -685,6 +685,12 @@ const TableDef &tableDef(const QString &table)
     return *def;
 }
 
+QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists)
+{
+    return u"create index %1idx_%2_%3 on %2 (%4)"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
+                                                        cols.join(QLatin1Char('_')), cols.join(u", "_s));
+}
+
 // Drops <table><suffix>, creates it with its designed columns and indexes and
 // returns its name.
 QString rebuildTable(QSqlDatabase database, const QString &table, const QString &suffix)
@@ -700,8 +706,7 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
         clauses.append(c.name + QLatin1Char(' ') + c.decl);
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
-        db::run(database,
-                u"create index idx_%1_%2 on %1 (%3)"_s.arg(name, cols.join(QLatin1Char('_')), cols.join(u", "_s)));
+        db::run(database, indexStatement(name, cols, false));
     return name;
 }
 
@@ -1281,6 +1286,21 @@ QStringList allTableNames()
     for (const TableDef &t : designedTables())
         names.append(t.name);
     return names;
+}
+
+QStringList designedColumns(const QString &table)
+{
+    QStringList names{u"id"_s};
+    for (const Column &c : tableDef(table).columns)
+        names << c.name;
+    return names;
+}
+
+void createMissingIndexes(QSqlDatabase database, const QString &table)
+{
+    const TableDef &def = tableDef(table);
+    for (const QStringList &cols : def.indexes)
+        db::run(database, indexStatement(def.name, cols, true));
 }
 
 QString columnDefinition(const QString &table, const QString &column)

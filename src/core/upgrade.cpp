@@ -179,6 +179,14 @@ const QList<Step> &steps()
          }},
         {"2019-04-04", "jxc_jxchz", "id2", true,
          [](QSqlDatabase d) { addColumn(d, u"jxc_jxchz"_s, u"id2"_s); }},
+        // Indexes for the partner lookups of imports and editors: codes and
+        // names of suppliers and customers, the partner ledger and its
+        // registrations by partner and by number.
+        {"2026-12-12", nullptr, nullptr, true,
+         [](QSqlDatabase d) {
+             for (const QString &table : {u"jxc_ghsxx"_s, u"jxc_khxx"_s, u"jxc_ysyfk"_s, u"jxc_ysyfk_dj"_s})
+                 createMissingIndexes(d, table);
+         }},
     };
     return list;
 }

@@ -1,10 +1,13 @@
 #include "masterdata/mdcommon.h"
 
+#include "core/progress.h"
 #include "ui/datagrid.h"
 #include "ui/keyentry.h"
 
 #include <QDialog>
 #include <QPainter>
+#include <QStyle>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace jxc::masterdata {
@@ -95,6 +98,47 @@ bool selectGridRow(DataGrid *grid, const QString &field, const QString &value)
         }
     }
     return false;
+}
+
+void fillImportRows(QTableWidget *table, qsizetype count, const std::function<ImportRowView(qsizetype)> &row)
+{
+    // The three icons once, not one per row.
+    const QIcon icons[] = {table->style()->standardIcon(QStyle::SP_FileIcon),
+                           table->style()->standardIcon(QStyle::SP_DialogApplyButton),
+                           table->style()->standardIcon(QStyle::SP_MessageBoxCritical)};
+    const Qt::ItemFlags textFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    struct Painting {
+        QTableWidget *table;
+        bool wasEnabled;
+        ~Painting() { table->setUpdatesEnabled(wasEnabled); }
+    } painting{table, table->updatesEnabled()};
+    table->setUpdatesEnabled(false);
+    table->clearContents();
+    table->setRowCount(int(count));
+    ProgressScope scope(kImportListingProgressText, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        scope.step(i);
+        const ImportRowView v = row(i);
+        auto *tick = new QTableWidgetItem;
+        tick->setFlags(textFlags | Qt::ItemIsUserCheckable);
+        tick->setCheckState(v.sele ? Qt::Checked : Qt::Unchecked);
+        table->setItem(int(i), 0, tick);
+        auto *icon = new QTableWidgetItem;
+        icon->setFlags(textFlags);
+        icon->setIcon(icons[v.image == 2 ? 1 : v.image == 3 ? 2 : 0]);
+        icon->setData(Qt::UserRole, v.image);
+        table->setItem(int(i), 1, icon);
+        auto *text = new QTableWidgetItem(v.text);
+        text->setFlags(textFlags);
+        table->setItem(int(i), 2, text);
+        auto *status = new QTableWidgetItem(v.status);
+        status->setFlags(textFlags);
+        if (v.image == 3)
+            status->setForeground(QColor(0xc0, 0, 0));
+        else if (v.image == 2)
+            status->setForeground(QColor(0, 0x80, 0));
+        table->setItem(int(i), 3, status);
+    }
 }
 
 } // namespace jxc::masterdata

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "masterdata/handback.h"
@@ -92,18 +93,6 @@ void limitText(QPlainTextEdit *e, int limit)
 }
 
 const QString kOpeningPattern = QStringLiteral("￥,0.00;￥-,0.00");
-
-QIcon stateIcon(const QWidget *w, int image)
-{
-    switch (image) {
-    case PartnerImport::Imported:
-        return w->style()->standardIcon(QStyle::SP_DialogApplyButton);
-    case PartnerImport::Failed:
-        return w->style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    default:
-        return w->style()->standardIcon(QStyle::SP_FileIcon);
-    }
-}
 
 } // namespace
 
@@ -813,35 +802,34 @@ void PartnerImportWindow::showColumnField(int row)
 void PartnerImportWindow::showRows()
 {
     m_filling = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_filling};
     const QList<PartnerImport::Row> &rows = m_import->rows();
-    tblRows->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    fillImportRows(tblRows, rows.size(), [&rows](qsizetype i) {
         const PartnerImport::Row &r = rows.at(i);
-        tblRows->setItem(i, RowTick, tickItem(r.sele));
-        auto *icon = textItem(QString());
-        icon->setIcon(stateIcon(this, r.image));
-        icon->setData(Qt::UserRole, r.image);
-        tblRows->setItem(i, RowIcon, icon);
-        tblRows->setItem(i, RowName, textItem(r.name));
-        auto *status = textItem(r.status);
-        if (r.image == PartnerImport::Failed)
-            status->setForeground(Qt::red);
-        tblRows->setItem(i, RowStatus, status);
-    }
-    m_filling = false;
+        return ImportRowView{r.sele, r.image, r.name, r.status};
+    });
 }
 
 void PartnerImportWindow::btnNextClick()
 {
     if (!m_import->isOpen())
         return;
-    const int count = m_import->stage(chkAll->isChecked());
-    grpRows->setTitle(QStringLiteral("选择要导入的 %1资料（共%2条记录）")
-                          .arg(m_import->profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
-                                                                                : QStringLiteral("客户"))
-                          .arg(count));
-    btnImport->setEnabled(chkAll->isChecked());
-    showRows();
+    try {
+        const int count = m_import->stage(chkAll->isChecked());
+        grpRows->setTitle(QStringLiteral("选择要导入的 %1资料（共%2条记录）")
+                              .arg(m_import->profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
+                                                                                    : QStringLiteral("客户"))
+                              .arg(count));
+        btnImport->setEnabled(chkAll->isChecked());
+        showRows();
+    } catch (const OperationCancelled &) {
+        // Cancelled while listing: step 1 stays, the next "下一步" lists afresh.
+        tblRows->setRowCount(0);
+        return;
+    }
     showStep(2);
 }
 
@@ -856,6 +844,10 @@ void PartnerImportWindow::btnImportClick()
     PartnerImport::Result result;
     try {
         result = m_import->run();
+    } catch (const OperationCancelled &e) {
+        showRows();
+        prompt().information(e.text());
+        return;
     } catch (...) {
         showRows();
         throw;

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/formats.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
@@ -212,7 +213,9 @@ ImportCounts PlxxLogic::stageImport(const QString &productKey, const sheet::Shee
     Transaction tx;
     clearStaged();
     QSet<QString> accepted;  // components of rows staged as importable, lower case
+    ProgressScope scope(kPlImportStagingProgressText, table.rows.size());
     for (int r = 0; r < table.rows.size(); ++r) {
+        scope.step(r);
         const QStringList &cells = table.rows.at(r);
         bool blank = true;
         for (const QString &c : cells)
@@ -282,7 +285,10 @@ ImportCounts PlxxLogic::importStaged(const QString &productKey, const QString &c
     const QList<QVariantMap> rows =
         db::selectRows(QStringLiteral("select g_sn,ts_sl from jxc_tempspxf where a_name=? and ts_dzl=? order by id"),
                        {ctx().gAdminName, kPlImportRowOk});
+    ProgressScope scope(kPlImportProgressText, rows.size());
+    qint64 done = 0;
     for (const QVariantMap &r : rows) {
+        scope.step(done++);
         const QString code = r.value(QStringLiteral("g_sn")).toString();
         if (isListed(productKey, code)) {
             ++counts.failed;
