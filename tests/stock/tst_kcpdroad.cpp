@@ -10,7 +10,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
