@@ -202,7 +202,7 @@ struct ColumnDef {
     QString footerText;
     // Shown only while this parameter is on (e.g. discount columns with
     // cs_jhzk); '' for always.
-    QString visibleParam;
+    QString visibleParam = QString();
 };
 using ColumnDefs = QList<ColumnDef>;
 inline ColumnDef column(const QString &field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
@@ -216,6 +216,9 @@ struct QueryCriteria {
     QDate from;
     QDate to;
     QString partnerText;  // the partner filter as typed ('' for all)
+    // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
+    QString warehouse = QString();
+    QString warehouseIn = QString();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -339,6 +342,8 @@ struct EntryTabDef {
     bool lockPartnerWhileLines = false;
     bool warehouseRequired = true;      // a production plan has none
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
+    bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
+    bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
 };
 
 // The goods browser's options.
@@ -513,9 +518,11 @@ struct DocWindowDef {
     RightSet openRight;
     QString dateCaption;       // "入库日期："
     QString warehouseCaption;  // "收货仓库："
+    QString warehouseInCaption;  // two-warehouse kinds: "调入仓库："
     QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
     QString kindSwitchCaption;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
+    bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month
     // Names of the pending grids and of the partner filter panel's grid
     // (a window whose query views use these names renames them).
     QString pendingGridName = QStringLiteral("cxGrid2View");

@@ -191,6 +191,15 @@ void DocWindow::buildEntryTab(QWidget *tab)
     header->addWidget(makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("仓库：") : m_def.warehouseCaption),
                       0, col++, Qt::AlignRight);
     header->addWidget(comCk, 0, col++);
+    if (!k.tables.warehouseIn.isEmpty()) {
+        comCkIn = new CodeComboBox(tab);
+        comCkIn->setObjectName(QStringLiteral("comCkIn"));
+        comCkIn->setMinimumWidth(130);
+        header->addWidget(makeLabel(tab, m_def.warehouseInCaption.isEmpty() ? QStringLiteral("调入仓库：")
+                                                                             : m_def.warehouseInCaption),
+                          0, col++, Qt::AlignRight);
+        header->addWidget(comCkIn, 0, col++);
+    }
     header->addWidget(makeLabel(tab, QStringLiteral("单号：")), 0, col++, Qt::AlignRight);
     jsn = makeLabel(tab, QString(), QStringLiteral("jsn"));
     jsn->setStyleSheet(QStringLiteral("color:#d00000; font-weight:bold; font-size:11pt"));
@@ -472,6 +481,19 @@ void DocWindow::buildQueryTab(QWidget *tab)
         criteria->addWidget(tkey3);
         connect(tkey3, &QLineEdit::returnPressed, this, &DocWindow::btnSearch3Click);
     }
+    if (!k.tables.warehouseIn.isEmpty()) {
+        comCk3 = new CodeComboBox(tab);
+        comCk3->setObjectName(QStringLiteral("comCk3"));
+        comCkIn3 = new CodeComboBox(tab);
+        comCkIn3->setObjectName(QStringLiteral("comCkIn3"));
+        criteria->addSpacing(12);
+        criteria->addWidget(makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("调出仓库：")
+                                                                            : m_def.warehouseCaption));
+        criteria->addWidget(comCk3);
+        criteria->addWidget(makeLabel(tab, m_def.warehouseInCaption.isEmpty() ? QStringLiteral("调入仓库：")
+                                                                              : m_def.warehouseInCaption));
+        criteria->addWidget(comCkIn3);
+    }
     btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
     criteria->addWidget(btnSearch3);
     criteria->addSpacing(12);
@@ -667,7 +689,8 @@ void DocWindow::formActivate()
     LoginContext &c = ctx();
     const DocKind &k = kind();
     const QDate today = QDate::currentDate();
-    tdate1->setDate(QDate(today.year(), today.month(), 1));
+    const QDate monthStart(today.year(), today.month(), 1);
+    tdate1->setDate(m_def.queryFromPreviousMonth ? monthStart.addMonths(-1) : monthStart);
     tdate2->setDate(today);
     c.gSeleValue.clear();
     futureDate.reset();
@@ -752,6 +775,26 @@ void DocWindow::formActivate()
     const int defaultCk = comCk->findText(getDefaultCkName());
     comCk->setCurrentIndex(defaultCk >= 0 ? defaultCk : (comCk->count() ? 0 : -1));
     comCk->setEnabled(true);
+    if (comCkIn) {
+        // The incoming warehouse: every warehouse (a transfer may go to one
+        // the operator does not keep); the first that is not the outgoing one.
+        setComboItems(comCkIn, fillCodeCombo(QStringLiteral("jxc_ckxx"), QStringLiteral("ck_name"),
+                                             QStringLiteral("ck_sn"), QStringLiteral("id")));
+        int in = -1;
+        for (int i = 0; i < comCkIn->count() && in < 0; ++i)
+            if (comCkIn->itemText(i) != comCk->currentText())
+                in = i;
+        comCkIn->setCurrentIndex(in >= 0 ? in : (comCkIn->count() ? 0 : -1));
+        comCkIn->setEnabled(true);
+    }
+    if (comCk3) {
+        const ComboItems all = fillCodeCombo(QStringLiteral("jxc_ckxx"), QStringLiteral("ck_name"),
+                                                   QStringLiteral("ck_sn"), QStringLiteral("id"), QStringLiteral("所有仓库"));
+        setComboItems(comCk3, all);
+        setComboItems(comCkIn3, all);
+        comCk3->setCurrentIndex(0);
+        comCkIn3->setCurrentIndex(0);
+    }
     if (comDept) {
         setComboItems(comDept, fillCodeComboWhere(QStringLiteral("jxc_dept"), QStringLiteral("de_name"),
                                                   QStringLiteral("de_sn"), QStringLiteral("id"),
@@ -782,7 +825,8 @@ void DocWindow::applyEntryState(const EntryState &state)
     const int ck = comCk->findText(state.warehouseText);
     if (ck >= 0)
         comCk->setCurrentIndex(ck);
-    comUser->setCurrentIndex(comUser->findText(state.handlerText));
+    if (!state.handlerText.isEmpty())
+        comUser->setCurrentIndex(comUser->findText(state.handlerText));
     tnote->setText(state.note);
     tyfje->setValue(state.payable);
     tsfje->setValue(state.paid);
@@ -800,6 +844,7 @@ void DocWindow::applyEntryState(const EntryState &state)
 // --- the entry tab -----------------------------------------------------------------------------------
 
 QString DocWindow::warehouseCode() const { return comCk->currentCode(); }
+QString DocWindow::warehouseInCode() const { return comCkIn ? comCkIn->currentCode() : QString(); }
 QDate DocWindow::documentDate() const { return dateCg->date(); }
 int DocWindow::lineCount() const { return cxGridView->rowCount(); }
 
@@ -832,6 +877,8 @@ void DocWindow::showLineButtons()
     btnPrin->setVisible(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
     if (kind().lockWarehouseWhileLines)
         comCk->setEnabled(!lines);
+    if (comCkIn && kind().entryTab.lockWarehouseInWhileLines)
+        comCkIn->setEnabled(!lines);
     if (kind().entryTab.lockPartnerWhileLines && tghs) {
         tghs->setEnabled(!lines && !m_partnerLocked);
         if (btnSeleGhs)
@@ -854,6 +901,8 @@ void DocWindow::btnOKClick()
     DocEntry::SaveRequest r;
     r.header.date = dayText(documentDate());
     r.header.warehouse = comCk->currentCode();
+    r.header.warehouseIn = warehouseInCode();
+    r.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
     r.header.handler = comUser->currentCode();
     r.header.partner = comDept ? comDept->currentCode() : m_partnerSn;
     r.header.note = tnote->text();
@@ -883,7 +932,14 @@ void DocWindow::btnOKClick()
     formActivate();
 }
 
-void DocWindow::btnAddOldClick() { show_Add_Form(false); }
+void DocWindow::btnAddOldClick()
+{
+    if (kind().entryTab.addRequiresPartner && tghs && tghs->text().trimmed().isEmpty()) {
+        prompt().information(kind().partner.missingText, kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    show_Add_Form(false);
+}
 
 void DocWindow::show_Add_Form(bool pending)
 {
@@ -896,13 +952,16 @@ void DocWindow::show_Add_Form(bool pending)
         t.headerId = row.value(QStringLiteral("id")).toLongLong();
         t.number = row.value(QStringLiteral("gl_djh")).toString();
         t.partner = row.value(k.partner.code).toString();
-        t.warehouse = row.value(QStringLiteral("ck_sn")).toString();
+        t.warehouse = row.value(k.tables.warehouse).toString();
+        if (!k.tables.warehouseIn.isEmpty())
+            t.warehouseIn = row.value(k.tables.warehouseIn).toString();
         ctx().gAddMode = k.mode(QStringLiteral("wsh"));
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
         t.partner = m_partnerSn;
         t.warehouse = warehouseCode();
+        t.warehouseIn = warehouseInCode();
         ctx().gAddMode = k.key;
     }
     b->setTarget(t);
@@ -946,12 +1005,15 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
         const QVariantMap row = currentRowMap(cxGrid2View);
         t.headerId = row.value(QStringLiteral("id")).toLongLong();
         t.partner = row.value(kind().partner.code).toString();
-        t.warehouse = row.value(QStringLiteral("ck_sn")).toString();
+        t.warehouse = row.value(kind().tables.warehouse).toString();
+        if (!kind().tables.warehouseIn.isEmpty())
+            t.warehouseIn = row.value(kind().tables.warehouseIn).toString();
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
         t.partner = m_partnerSn;
         t.warehouse = warehouseCode();
+        t.warehouseIn = warehouseInCode();
     }
     d->setTarget(t);
     LoginContext &c = ctx();
@@ -1044,6 +1106,7 @@ void DocWindow::tSptmReturn()
     LineContext context;
     context.partner = m_partnerSn;
     context.warehouse = warehouseCode();
+    context.warehouseIn = warehouseInCode();
     m_entry.setLineContext(context);
     const DocEntry::ScanResult r = m_entry.scanBarcode(tSptm->text(), documentDate());
     if (r == DocEntry::ScanResult::Incremented || r == DocEntry::ScanResult::Added) {
@@ -1410,6 +1473,12 @@ void DocWindow::btnSearch3Click()
     m_query.criteria.from = tdate1->date();
     m_query.criteria.to = tdate2->date();
     m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : (tkey3 ? tkey3->text() : QString());
+    auto chosen = [](CodeComboBox *c) {
+        const QString code = c ? c->currentCode() : QString();
+        return code == QLatin1String("-1") ? QString() : code;
+    };
+    m_query.criteria.warehouse = chosen(comCk3);
+    m_query.criteria.warehouseIn = chosen(comCkIn3);
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);

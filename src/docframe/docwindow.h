@@ -75,6 +75,7 @@ public:
     QString number() const { return m_entry.number(); }
     QString partnerCode() const { return m_partnerSn; }  // the supplier or customer picked (gGhsSn, gKhSn)
     QString warehouseCode() const;
+    QString warehouseInCode() const;  // two-warehouse kinds
     QDate documentDate() const;
     int lineCount() const;
 
@@ -221,6 +222,7 @@ private:
     CodeComboBox *comDept = nullptr;
     DateEdit *dateCg = nullptr;
     CodeComboBox *comCk = nullptr;
+    CodeComboBox *comCkIn = nullptr;  // two-warehouse kinds
     QLabel *jsn = nullptr;
     QPushButton *btnAddOld = nullptr;
     QPushButton *btnAddNew = nullptr;
@@ -286,6 +288,8 @@ private:
     KeywordEdit *tGhsname3 = nullptr;
     QLabel *lDisp = nullptr;        // the key caption of kinds without partner
     KeywordEdit *tkey3 = nullptr;   // their key edit
+    CodeComboBox *comCk3 = nullptr;    // two-warehouse kinds: query criteria
+    CodeComboBox *comCkIn3 = nullptr;
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;
     QButtonGroup *m_viewGroup = nullptr;

@@ -181,6 +181,7 @@ DocWindowDef buildWindow()
     w.pendingGridName = QStringLiteral("cxGrid21View");
     w.pendingLinesGridName = QStringLiteral("cxGrid22View");
     w.filterGridName = QStringLiteral("cxGridGhs2View");
+    w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
     k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
         masterdata::TF_Ghsgl_Modi dialog(parent);
@@ -205,6 +206,7 @@ DocWindowDef buildWindow()
     et.settlementText = QStringLiteral("余款记入应付帐款");
     et.lockPartnerWhileLines = true;
     et.deleteSetsPaidToTotal = true;
+    et.addRequiresPartner = true;
     // F2 runs the query of the query tab from every tab; F9 modifies the
     // supplier of the drop panel; F5 saves even while the panel is shown.
     et.keys = {
@@ -617,7 +619,7 @@ AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)
 {
     TradeAuditInput in;
     in.paid = refund;
-    in.note = makeSqlSafe(note.trimmed()).left(100);
+    in.note = makeSqlSafeValue(note.trimmed()).left(100);
     return auditCgth(headerId, in);
 }
 
