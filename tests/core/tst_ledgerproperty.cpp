@@ -67,7 +67,7 @@ QList<std::function<void()>> randomDocuments(QRandomGenerator &r, int count)
             const Move m{g, r.bounded(1, 8) / 2.0, r.bounded(100, 900) / 100.0};
             const QString number = QStringLiteral("%1%2").arg(i, 5, 10, QLatin1Char('0'));
             if (kind < 80)
-                docs << [=] { auditTransfer(QStringLiteral("DB") + number, date, w, kWarehouses.at(w == kWarehouses.first()), {m}); };
+                docs << [=] { postTransfer(QStringLiteral("DB") + number, date, w, kWarehouses.at(w == kWarehouses.first()), {m}); };
             else if (kind < 90)
                 docs << [=] { auditLoss(QStringLiteral("BS") + number, date, w, {m}); };
             else

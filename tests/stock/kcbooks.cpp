@@ -41,7 +41,7 @@ void postStockHistory()
         QStringLiteral("CJ 2024-01-05 wh=100003 : G3 4x4"),
         QStringLiteral("CJ 2024-01-05 wh=100003 : J1 8x2.5; S1 20x1.2"),
     });
-    auditTransfer(QStringLiteral("DB24011110001"), QStringLiteral("2024-01-11"), QStringLiteral("100001"),
+    postTransfer(QStringLiteral("DB24011110001"), QStringLiteral("2024-01-11"), QStringLiteral("100001"),
                   QStringLiteral("100003"), {{QStringLiteral("G1"), 2, 4.75}});
     auditLoss(QStringLiteral("BS24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100003"),
               {{QStringLiteral("G3"), 1, 4}});
