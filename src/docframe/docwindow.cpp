@@ -550,7 +550,12 @@ void DocWindow::buildQueryTab(QWidget *tab)
         m_views << w;
     }
     criteria->addStretch();
-    connect(m_viewGroup, &QButtonGroup::idClicked, this, &DocWindow::showView);
+    // A click on a view clears the advanced criteria before its query.
+    connect(m_viewGroup, &QButtonGroup::idClicked, this, [this](int view) {
+        if (kind().advancedQuery)
+            clearAdvancedCriteria();
+        showView(view);
+    });
 
     btn_Chakan3 = makeButton(tab, QStringLiteral("btn_Chakan3"), QStringLiteral("查看单据"));
     btn_UnChk = makeButton(tab, QStringLiteral("btn_UnChk"), QStringLiteral("取消审核"));
@@ -558,9 +563,11 @@ void DocWindow::buildQueryTab(QWidget *tab)
     btn_Zdth->setVisible(k.wholeReturn);
     btn_Prin3 = makeButton(tab, QStringLiteral("btn_Prin3"), QStringLiteral("打印"));
     btn_Export3 = makeButton(tab, QStringLiteral("btn_Export3"), QStringLiteral("导出"));
+    btn_Cx = makeButton(tab, QStringLiteral("btn_Cx"), QStringLiteral("高级查询"));
+    btn_Cx->setVisible(bool(k.advancedQuery));
     btn_Exit3 = makeButton(tab, QStringLiteral("btn_Exit3"), QStringLiteral("退出"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btn_Chakan3, btn_UnChk, btn_Zdth, btn_Prin3, btn_Export3})
+    for (QPushButton *b : {btn_Chakan3, btn_Cx, btn_UnChk, btn_Zdth, btn_Prin3, btn_Export3})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btn_Exit3);
@@ -579,6 +586,7 @@ void DocWindow::buildQueryTab(QWidget *tab)
     connect(btn_Zdth, &QPushButton::clicked, this, &DocWindow::btnZdthClick);
     connect(btn_Prin3, &QPushButton::clicked, this, &DocWindow::btnPrin3Click);
     connect(btn_Export3, &QPushButton::clicked, this, &DocWindow::btnExport3Click);
+    connect(btn_Cx, &QPushButton::clicked, this, &DocWindow::btnCxClick);
     connect(btn_Exit3, &QPushButton::clicked, this, &DocWindow::reject);
 }
 
@@ -1088,6 +1096,7 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.partnerCode = m_partnerSn;
         e.partnerText = tghs ? tghs->text() : QString();
         e.warehouseText = comCk->currentText();
+        e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
         e.handlerText = comUser->currentText();
         e.note = tnote->text();
         e.payable = tyfje->value();
@@ -1097,9 +1106,17 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
     return documentReport(k, number);
 }
 
+bool DocWindow::sameWarehouses() const
+{
+    if (!comCkIn || comCkIn->currentText() != comCk->currentText())
+        return false;
+    prompt().information(kind().entryTab.sameWarehouseText, kTitleSystem, PromptIcon::Information);
+    return true;
+}
+
 void DocWindow::btnPrinWClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     // A print brings no activation here; the flag is set for the print only.
     skipNextActivation = QStringLiteral("1");
@@ -1111,7 +1128,7 @@ void DocWindow::btnPrinWClick()
 
 void DocWindow::btnPrinXClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     runDocumentReport(setPrinPara(m_entry.number(), QStringLiteral("1")), report::PrintMode::Preview, this);
 }
@@ -1505,12 +1522,42 @@ void DocWindow::btnSearch3Click()
     };
     m_query.criteria.warehouse = chosen(comCk3);
     m_query.criteria.warehouseIn = chosen(comCkIn3);
+    m_query.criteria.handler = m_advancedHandler;
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);
     setDjDetailList();
     if (cxPage->currentWidget() == cxTab3)
         w.upper->setFocus();
+}
+
+void DocWindow::btnCxClick()
+{
+    if (!kind().advancedQuery)
+        return;
+    QueryCriteria c = m_query.criteria;
+    if (!kind().advancedQuery(*this, c))
+        return;
+    // The warehouses chosen show in the query's own combos; the handler is
+    // kept until a view is chosen again.
+    auto select = [](CodeComboBox *combo, const QString &code) {
+        if (!combo)
+            return;
+        const int at = combo->indexOfCode(code.isEmpty() ? QStringLiteral("-1") : code);
+        combo->setCurrentIndex(at >= 0 ? at : 0);
+    };
+    select(comCk3, c.warehouse);
+    select(comCkIn3, c.warehouseIn);
+    m_advancedHandler = c.handler;
+    btnSearch3Click();
+}
+
+void DocWindow::clearAdvancedCriteria()
+{
+    m_advancedHandler.clear();
+    for (CodeComboBox *combo : {comCk3, comCkIn3})
+        if (combo)
+            combo->setCurrentIndex(0);
 }
 
 void DocWindow::setDjDetailList()
