@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/lookups.h"
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "docframe/docgrid.h"

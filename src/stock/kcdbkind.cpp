@@ -71,6 +71,10 @@ DocWindowDef buildWindow()
     w.dateCaption = QStringLiteral("调拨日期：");
     w.warehouseCaption = QStringLiteral("调出仓库：");
     w.warehouseInCaption = QStringLiteral("调入仓库：");
+    // The query's views use the frame's default grid names.
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+    w.filterGridName = QStringLiteral("cxGridFilterView");
     DocKind &k = w.kinds[0];
     k.tables.lineQuantity = QStringLiteral("db_sl");
     k.tables.linePrice = QStringLiteral("db_dj");

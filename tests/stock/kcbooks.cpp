@@ -48,8 +48,8 @@ void postStockHistory()
     auditOverflow(QStringLiteral("BY24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100002"),
                   {{QStringLiteral("G3"), 2, 3}});
     // A count finds one G1 fewer in the main warehouse.
-    auditCount(QStringLiteral("PD24011310001"), QStringLiteral("2024-01-13"), QStringLiteral("100001"),
-               {{QStringLiteral("G1"), 3}}, 4.75);
+    postCount(QStringLiteral("PD24011310001"), QStringLiteral("2024-01-13"), QStringLiteral("100001"),
+             {{QStringLiteral("G1"), 3}}, 4.75);
     applyHistory({QStringLiteral("XS 2024-01-15 wh=100003 : S1 5x2 cost=1.2")});
 }
 

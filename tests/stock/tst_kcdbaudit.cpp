@@ -26,7 +26,10 @@ const QString kY = QStringLiteral("100002");
 
 QString stockRow(const QString &goods, const QString &warehouse)
 {
-    return value(QStringLiteral("select kc_sl||'@'||kc_cbj from jxc_kcsp where g_sn=? and ck_sn=?"), {goods, warehouse});
+    return dump(QStringLiteral("select kc_sl,kc_cbj from jxc_kcsp where g_sn=? and ck_sn=?"), {goods, warehouse})
+        .value(0)
+        .replace(QStringLiteral("kc_sl="), QString())
+        .replace(QStringLiteral(";kc_cbj="), QStringLiteral("@"));
 }
 
 } // namespace

@@ -103,7 +103,7 @@ private Q_SLOTS:
         shellHooks() = ShellHooks();
         m_set = std::make_unique<RoadSet>();
         m_prompter = std::make_unique<ScriptedPrompter>();
-        db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_dbdj='0'");
+        db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_dbdj='0',cs_kc=0,cs_shdj=0");
         loadParameters();
         const QString all(32, QLatin1Char('1'));
         QString noTransferRights = all;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         saveCount("PD24030510002", "2024-03-05", "100002", {{"G1", 0}});
         auto *tabs = child<QTabWidget>(w, "cxPage");
         tabs->setCurrentIndex(1);
-        auto *pending = child<DataGrid>(w, "cxGrid2View");
+        auto *pending = child<DataGrid>(w, "cxGrid21View");
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "dcck"), QString("主仓库"));
         QCOMPARE(pending->text(0, "drck"), QString("分仓库"));
@@ -213,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 0);
         QCOMPARE(dump("select ck_sn,gl_sl,gl_zje,gl_kc from jxc_goodslist where gl_djh=? order by id", {number}),
                  (QStringList{"ck_sn=100002;gl_sl=3;gl_zje=15;gl_kc=3", "ck_sn=100001;gl_sl=-3;gl_zje=-15;gl_kc=7"}));
-        QCOMPARE(value("select kc_sl||'@'||kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100002'"), QString("3@5"));
-        QCOMPARE(value("select kc_sl||'@'||kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100001'"), QString("7@5"));
+        QCOMPARE(dump("select kc_sl,kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100002'"), QStringList{"kc_sl=3;kc_cbj=5"});
+        QCOMPARE(dump("select kc_sl,kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100001'"), QStringList{"kc_sl=7;kc_cbj=5"});
         QCOMPARE(value("select g_kc from jxc_goods where g_sn='G1'"), QString("10"));
         QCOMPARE(value("select log_note from jxc_log order by id desc limit 1"),
                  QString("增加已审核库存调拨单") + number + "，共1种商品");

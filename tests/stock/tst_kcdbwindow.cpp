@@ -16,12 +16,14 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
+#include "ui/gridmodel.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace jxc;
@@ -203,7 +205,7 @@ private Q_SLOTS:
             return;
         // A second scan of the same goods: a second line.
         scan(&w, code);
-        QCOMPARE(value("select group_concat(db_sl) from jxc_dbsp"), QString("1,1"));
+        QCOMPARE(dump("select db_sl from jxc_dbsp order by id"), (QStringList{"db_sl=1", "db_sl=1"}));
         QCOMPARE(child<DataGrid>(&w, "cxGridView")->rowCount(), 2);
     }
 
@@ -287,7 +289,7 @@ private Q_SLOTS:
         click(&w, "btnOK");
         if (path != QLatin1String("save")) {
             w.tabs()->setCurrentIndex(1);
-            child<DataGrid>(&w, "cxGrid2View")->setCurrentRow(0);
+            child<DataGrid>(&w, "cxGrid21View")->setCurrentRow(0);
             prompter.clear();
             if (path == QLatin1String("menu"))
                 w.auditOneClick();
@@ -352,8 +354,8 @@ private Q_SLOTS:
         auto counts = [&]() {
             QStringList r;
             for (int i = 0; i < views.size(); ++i) {
-                click(&w, radios[i]);
-                r << QString::number(child<DataGrid>(&w, views[i])->rowCount());
+                click(&w, qPrintable(radios[i]));
+                r << QString::number(child<DataGrid>(&w, qPrintable(views[i]))->rowCount());
             }
             return r.join(',');
         };
@@ -364,7 +366,7 @@ private Q_SLOTS:
         } cases[] = {{"100002", "", "", "1"}, {"", "100002", "", "1"}, {"", "", "100002", "1"}, {"100001", "100003", "", "0"}};
         for (const auto &c : cases) {
             for (int i = 0; i < views.size(); ++i) {
-                click(&w, radios[i]);
+                click(&w, qPrintable(radios[i]));
                 dialogs.on("TF_Kcdb_Cx", [&c](QDialog *d) {
                     auto pick = [d](const char *name, const char *code) {
                         auto *combo = child<CodeComboBox>(d, name);
@@ -376,7 +378,7 @@ private Q_SLOTS:
                     click(d, "btnOk");
                 });
                 click(&w, "btn_Cx");
-                const int rows = child<DataGrid>(&w, views[i])->rowCount();
+                const int rows = child<DataGrid>(&w, qPrintable(views[i]))->rowCount();
                 QCOMPARE(rows > 0, QString(c.docs) != QLatin1String("0"));
             }
         }
@@ -392,8 +394,8 @@ private Q_SLOTS:
         bound.tabs()->setCurrentIndex(2);
         QStringList seen;
         for (int i = 0; i < views.size(); ++i) {
-            click(&bound, radios[i]);
-            seen << QString::number(child<DataGrid>(&bound, views[i])->rowCount());
+            click(&bound, qPrintable(radios[i]));
+            seen << QString::number(child<DataGrid>(&bound, qPrintable(views[i]))->rowCount());
         }
         QCOMPARE(seen.join(','), QString("1,1,1"));
         click(&bound, "rDjb");
