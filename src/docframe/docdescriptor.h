@@ -85,6 +85,10 @@ struct PartnerDef {
     QString listColumnCaption;  // "供货商名称"
     std::function<QString()> defaultCode;
     std::function<QString()> defaultName;
+    // Departments: the hand-back tag of the combo (gListCaller while the
+    // department list is open); with it the combo ends in "添加新部门...",
+    // which opens the list, and the department chosen there comes back.
+    QString handBackTag;
     // The partner editors of master data (none for departments).
     std::function<void(QWidget *parent)> addPartner;
     std::function<void(QWidget *parent, const QString &code)> modifyPartner;
@@ -117,6 +121,14 @@ struct DocTables {
     // incoming one of a transfer ('' for one warehouse).
     QString warehouse = QStringLiteral("ck_sn");
     QString warehouseIn;
+    // A second line table under the same number (processing orders and
+    // plans: product lines in `lines`, material lines here); the number
+    // claim, the moves, the discard and the deletes take both.
+    QString secondLines;
+    QStringList lineTables() const
+    {
+        return secondLines.isEmpty() ? QStringList{lines} : QStringList{lines, secondLines};
+    }
 };
 
 // Where a new line comes from.
@@ -210,6 +222,13 @@ inline ColumnDef column(const QString &field, const QString &caption, int width,
                         ColumnFooter footer = ColumnFooter::None, const QString &footerText = QString())
 {
     return {field, caption, width, role, footer, footerText, QString()};
+}
+// The same from literals (field in Latin-1, captions in UTF-8), as the kinds' tables write them.
+inline ColumnDef column(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
 }
 
 // Criteria of the query tab.
@@ -439,6 +458,7 @@ struct DocKind {
 
     // Columns.
     ColumnDefs entryColumns;
+    ColumnDefs secondEntryColumns;  // the second line table's grid of the entry tab
     ColumnDefs pendingColumns;
     ColumnDefs pendingLineColumns;
     ColumnDefs goodsColumns;    // goods browser lists
@@ -487,6 +507,8 @@ struct DocKind {
     // The lines of the entry tab and of a pending document, when the kind
     // selects more than the frame's goods columns.
     std::function<SqlText(const QString &number)> entryLinesSql;
+    // The operator's lines of the second line table (the entry tab's second grid).
+    std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;

@@ -248,6 +248,7 @@ private:
     QAction *btnPrin_W = nullptr;
     QAction *btnPrin_X = nullptr;
     DataGrid *cxGridView = nullptr;
+    DataGrid *cxGridView2 = nullptr;  // the second line table's lines
     KeywordEdit *tnote = nullptr;
     QLabel *labYfje = nullptr;
     QLabel *labSfje = nullptr;
