@@ -82,12 +82,4 @@ std::unique_ptr<LedgerSet> stockBooks()
     return set;
 }
 
-void shot(QWidget *window, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    window->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(name));
-}
-
 } // namespace kcbooks

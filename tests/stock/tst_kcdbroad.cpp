@@ -7,11 +7,11 @@
 // the transfer price, X's average kept, the goods totals unchanged; the
 // cancel is refused without the cancel right and after a later count of X,
 // then done from the query tab: the books back exactly, Y's stock row left
-// at 0. Screenshots of the tabs and the browser go to $JXC_SCREENSHOTS.
+// at 0. Screenshots of the tabs and the browser go to /tmp/shots.
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -43,16 +43,6 @@ using namespace guikit;
 using namespace ledgerkit;
 
 namespace {
-
-void shot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("JXC_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(folder + QStringLiteral("/kcdb_%1.png").arg(name));
-}
 
 struct RoadSet {
     LedgerSet set;
@@ -151,7 +141,7 @@ private Q_SLOTS:
             QCOMPARE(grid->text(0, "kc_sl"), QString("10"));
             grid->setCurrentRow(0);
             d->resize(1200, 650);
-            shot(d, "browser");
+            shot(d, "kcdb_browser");
             click(d, "btnSele");
             click(d, "btnOK");
         });
@@ -169,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(dump("select g_sn,db_sl,db_dj,db_zje from jxc_dbsp"), QStringList{"g_sn=G1;db_sl=3;db_dj=5;db_zje=15"});
         QVERIFY(!comCk->isEnabled());  // the out-warehouse stays while lines from the browser exist
         w->resize(1200, 700);
-        shot(w, "entry");
+        shot(w, "kcdb_entry");
         w->btnPrinXClick();
         QCOMPARE(reports.runs.size(), 1);
         QCOMPARE(reports.runs.first().report.variable("ckOut"), QString("主仓库"));
@@ -194,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "dcck"), QString("主仓库"));
         QCOMPARE(pending->text(0, "drck"), QString("分仓库"));
-        shot(w, "pending");
+        shot(w, "kcdb_pending");
         const auto before = snapshotBooks();
         m_prompter->clear();
         w->auditOneClick();
@@ -226,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(docs->rowCount(), 1);
         QCOMPARE(docs->text(0, "gl_djh"), number);
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 1);
-        shot(w, "query");
+        shot(w, "kcdb_query");
         docs->setCurrentRow(0);
         click(w, "btn_Chakan3");
         QCOMPARE(reports.runs.size(), 1);

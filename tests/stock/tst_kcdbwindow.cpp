@@ -6,7 +6,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
@@ -33,21 +33,6 @@ using namespace ledgerkit;
 namespace {
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-
-void selectGoods(DataGrid *grid, const QStringList &codes)
-{
-    QItemSelectionModel *sel = grid->view()->selectionModel();
-    sel->clearSelection();
-    bool first = true;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (!codes.contains(grid->text(r, QStringLiteral("g_sn"))))
-            continue;
-        if (first)
-            grid->setCurrentRow(r);
-        first = false;
-        sel->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
 
 // Picks one goods through the browser at the quantity given (the line dialog answers).
 void pickOne(stock::TF_Kcdb *w, DialogScript &dialogs, const QString &goods, double qty)
