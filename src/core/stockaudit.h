@@ -63,6 +63,9 @@ struct StockAuditKind {
     QString warehouse = QStringLiteral("ck_sn");  // the header column the lock and the refusal read
     QStringList otherWarehouses;                  // further warehouse columns that must exist ("ck_in")
     bool countLock = true;                        // checkKcpdBeforeAudit before posting
+    // checkKcShortage type of the header's warehouse ('' none): asked when
+    // negative stock is allowed, refused when it is not.
+    QString shortageType;
     // The rows to post, from the document's lines read inside the audit's
     // transaction (the book's statements may be used); a non-empty return
     // is a refusal and nothing is written.
@@ -72,7 +75,9 @@ struct StockAuditKind {
 };
 
 // Audits the pending header `headerId` of `kind` in one transaction.
-AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId);
+// `shortageAnswered`: the caller already asked the shortage question (the
+// audit on save) and the operator said Yes.
+AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool shortageAnswered = false);
 
 // --- the stock count ----------------------------------------------------------------
 const StockAuditKind &kcpdAuditKind();
@@ -85,6 +90,15 @@ AuditResult auditKcpd(qint64 headerId);
 // The count's line rule: cost x (counted - book), rounded to the totals'
 // decimals when those are rounded.
 double kcpdLineAmount(double cost, double counted, double book);
+
+// --- the transfer ---------------------------------------------------------------------
+const StockAuditKind &kcdbAuditKind();
+// The audit of a transfer: two "db" rows per line, first the incoming rows
+// of all lines (into ck_in, at the line's price), then the outgoing ones (out
+// of ck_out), each set in line order; the stock of both warehouses changed
+// or inserted, the goods totals left alone. The out-warehouse's stock is
+// tested first (type "DB").
+AuditResult auditKcdb(qint64 headerId, bool shortageAnswered = false);
 
 // The audit's pre-check: '' or the refusal when a movement with a document
 // number, of any kind and warehouse, dated after `date` (to the end of that

@@ -193,6 +193,7 @@ enum class ColumnRole {
     Text,
     Price,     // price or amount: amount format, hidden without the cost right
     Amount,    // price or amount with a footer sum
+    Money,     // price or amount shown to every operator (a transfer's sale price)
     Quantity,  // quantity format
     Colour,    // visible when cs_ys is on
     Remark,    // visible unless cs_possk is "0"/"False"
@@ -238,6 +239,8 @@ struct QueryCriteria {
     // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
     QString warehouse = QString();
     QString warehouseIn = QString();
+    // The handler chosen in the advanced query ('' any).
+    QString handler = QString();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -297,6 +300,7 @@ struct EntryPrint {
     QString partnerCode;
     QString partnerText;
     QString warehouseText;
+    QString warehouseInText;  // two-warehouse kinds
     QString handlerText;
     QString note;
     double payable = 0;
@@ -363,6 +367,12 @@ struct EntryTabDef {
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
     bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
+    // The save's refusals where a kind words them its own way.
+    QString noLinesText = QStringLiteral("单据中没有业务发生，不能保存！");
+    QString warehouseMissingText = QStringLiteral("请选择仓库！");
+    QString warehouseInMissingText = QStringLiteral("请选择仓库！");
+    // Two-warehouse kinds: refused at the save and before a print of the unsaved document.
+    QString sameWarehouseText = QStringLiteral("调出仓库和调入仓库不能相同！");
 };
 
 // The goods browser's options.
@@ -528,6 +538,13 @@ struct DocKind {
     std::function<void(DocWindow &)> runImport;
     // The pending tab's "修改" (date and partner); until set, the notice.
     std::function<void(DocWindow &, qint64 headerId)> changePending;
+    // The query tab's "高级查询" (shown only when set): fills the criteria
+    // (warehouses, handler) and returns true to run the query with them.
+    std::function<bool(DocWindow &, QueryCriteria &)> advancedQuery;
+    // The barcode scan's goods: the code of the goods to add for `code` in
+    // context, '' when none (the hook showed why); unset: the goods whose
+    // code or barcode it is.
+    std::function<QString(const QString &code, const LineContext &)> scanGoods;
 
     QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
 };

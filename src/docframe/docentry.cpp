@@ -241,11 +241,21 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
     const QString key = code.trimmed();
     if (key.isEmpty())
         return ScanResult::Empty;
-    const QString gSn =
-        db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {key, key});
-    if (gSn.isEmpty()) {
-        prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem, PromptIcon::Information);
-        return ScanResult::NotFound;
+    QString gSn;
+    if (m_kind->scanGoods) {
+        LineContext context = m_context;
+        context.date = documentDate;
+        context.source = LineSource::Barcode;
+        gSn = m_kind->scanGoods(key, context);
+        if (gSn.isEmpty())
+            return ScanResult::NotFound;
+    } else {
+        gSn = db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {key, key});
+        if (gSn.isEmpty()) {
+            prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem,
+                                 PromptIcon::Information);
+            return ScanResult::NotFound;
+        }
     }
     const DocTables &t = m_kind->tables;
     Transaction tr;
@@ -294,9 +304,9 @@ void DocEntry::discard()
 
 QString DocEntry::checkSave(const SaveRequest &request) const
 {
-    static const QString kNoLines = QStringLiteral("单据中没有业务发生，不能保存！");
+    const EntryTabDef &tab = m_kind->entryTab;
     if (lineCount() == 0)
-        return kNoLines;
+        return tab.noLinesText;
     const PartnerDef &p = m_kind->partner;
     auto partnerRefusal = [&]() -> QString {
         if (p.kind == PartnerKind::None)
@@ -322,12 +332,12 @@ QString DocEntry::checkSave(const SaveRequest &request) const
         return QStringLiteral("请选择经办人！");
     if (m_kind->entryTab.warehouseRequired
         && (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty()))
-        return QStringLiteral("请选择仓库！");
+        return tab.warehouseMissingText;
     if (!m_kind->tables.warehouseIn.isEmpty()) {
         if (request.warehouseInText.isEmpty() || request.header.warehouseIn.isEmpty())
-            return QStringLiteral("请选择仓库！");
+            return tab.warehouseInMissingText;
         if (request.header.warehouseIn == request.header.warehouse)
-            return QStringLiteral("调出仓库和调入仓库不能相同！");
+            return tab.sameWarehouseText;
     }
     if (p.kind == PartnerKind::Department)
         return partnerRefusal();

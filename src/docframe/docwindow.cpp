@@ -556,6 +556,7 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.partnerCode = m_partnerSn;
         e.partnerText = tghs ? tghs->text() : QString();
         e.warehouseText = comCk->currentText();
+        e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
         e.handlerText = comUser->currentText();
         e.note = tnote->text();
         e.payable = tyfje->value();
@@ -565,9 +566,17 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
     return documentReport(k, number);
 }
 
+bool DocWindow::sameWarehouses() const
+{
+    if (!comCkIn || comCkIn->currentText() != comCk->currentText())
+        return false;
+    prompt().information(kind().entryTab.sameWarehouseText, kTitleSystem, PromptIcon::Information);
+    return true;
+}
+
 void DocWindow::btnPrinWClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     // A print brings no activation here; the flag is set for the print only.
     skipNextActivation = QStringLiteral("1");
@@ -579,7 +588,7 @@ void DocWindow::btnPrinWClick()
 
 void DocWindow::btnPrinXClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     runDocumentReport(setPrinPara(m_entry.number(), QStringLiteral("1")), report::PrintMode::Preview, this);
 }

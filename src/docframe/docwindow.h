@@ -93,6 +93,7 @@ public:
     void btnSearch2Click();
     void setShspList();
     void btnSearch3Click();
+    void btnCxClick();  // "高级查询" of kinds with an advanced query
     void setDjDetailList();
     // Prepares the report of a document: flag "1" the unsaved one (values of
     // the entry tab), "2" a saved one (from the database).
@@ -320,6 +321,11 @@ private:
     QPushButton *btn_Exit3 = nullptr;
     QPushButton *btn_Prin3 = nullptr;
     QPushButton *btn_Export3 = nullptr;
+    QPushButton *btn_Cx = nullptr;
+    QString m_advancedHandler;  // the advanced query's handler ('' any)
+    void clearAdvancedCriteria();
+    // Two-warehouse kinds: shows the refusal when both warehouses are the same.
+    bool sameWarehouses() const;
     QPushButton *btn_UnChk = nullptr;
     QPushButton *btn_Zdth = nullptr;
 

@@ -473,7 +473,12 @@ void DocWindow::buildQueryTab(QWidget *tab)
         m_views << w;
     }
     criteria->addStretch();
-    connect(m_viewGroup, &QButtonGroup::idClicked, this, &DocWindow::showView);
+    // A click on a view clears the advanced criteria before its query.
+    connect(m_viewGroup, &QButtonGroup::idClicked, this, [this](int view) {
+        if (kind().advancedQuery)
+            clearAdvancedCriteria();
+        showView(view);
+    });
 
     btn_Chakan3 = makeButton(tab, QStringLiteral("btn_Chakan3"), QStringLiteral("查看单据"));
     btn_UnChk = makeButton(tab, QStringLiteral("btn_UnChk"), QStringLiteral("取消审核"));
@@ -481,9 +486,11 @@ void DocWindow::buildQueryTab(QWidget *tab)
     btn_Zdth->setVisible(k.wholeReturn);
     btn_Prin3 = makeButton(tab, QStringLiteral("btn_Prin3"), QStringLiteral("打印"));
     btn_Export3 = makeButton(tab, QStringLiteral("btn_Export3"), QStringLiteral("导出"));
+    btn_Cx = makeButton(tab, QStringLiteral("btn_Cx"), QStringLiteral("高级查询"));
+    btn_Cx->setVisible(bool(k.advancedQuery));
     btn_Exit3 = makeButton(tab, QStringLiteral("btn_Exit3"), QStringLiteral("退出"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btn_Chakan3, btn_UnChk, btn_Zdth, btn_Prin3, btn_Export3})
+    for (QPushButton *b : {btn_Chakan3, btn_Cx, btn_UnChk, btn_Zdth, btn_Prin3, btn_Export3})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btn_Exit3);
@@ -502,6 +509,7 @@ void DocWindow::buildQueryTab(QWidget *tab)
     connect(btn_Zdth, &QPushButton::clicked, this, &DocWindow::btnZdthClick);
     connect(btn_Prin3, &QPushButton::clicked, this, &DocWindow::btnPrin3Click);
     connect(btn_Export3, &QPushButton::clicked, this, &DocWindow::btnExport3Click);
+    connect(btn_Cx, &QPushButton::clicked, this, &DocWindow::btnCxClick);
     connect(btn_Exit3, &QPushButton::clicked, this, &DocWindow::reject);
 }
 

@@ -78,12 +78,42 @@ void DocWindow::btnSearch3Click()
     };
     m_query.criteria.warehouse = chosen(comCk3);
     m_query.criteria.warehouseIn = chosen(comCkIn3);
+    m_query.criteria.handler = m_advancedHandler;
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);
     setDjDetailList();
     if (cxPage->currentWidget() == cxTab3)
         w.upper->setFocus();
+}
+
+void DocWindow::btnCxClick()
+{
+    if (!kind().advancedQuery)
+        return;
+    QueryCriteria c = m_query.criteria;
+    if (!kind().advancedQuery(*this, c))
+        return;
+    // The warehouses chosen show in the query's own combos; the handler is
+    // kept until a view is chosen again.
+    auto select = [](CodeComboBox *combo, const QString &code) {
+        if (!combo)
+            return;
+        const int at = combo->indexOfCode(code.isEmpty() ? QStringLiteral("-1") : code);
+        combo->setCurrentIndex(at >= 0 ? at : 0);
+    };
+    select(comCk3, c.warehouse);
+    select(comCkIn3, c.warehouseIn);
+    m_advancedHandler = c.handler;
+    btnSearch3Click();
+}
+
+void DocWindow::clearAdvancedCriteria()
+{
+    m_advancedHandler.clear();
+    for (CodeComboBox *combo : {comCk3, comCkIn3})
+        if (combo)
+            combo->setCurrentIndex(0);
 }
 
 void DocWindow::setDjDetailList()

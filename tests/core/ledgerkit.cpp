@@ -351,26 +351,29 @@ void postCount(const QString &number, const QString &date, const QString &wareho
         qFatal("count %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
-void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
-                   const QList<Move> &moves)
+qint64 saveTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                    const QList<Move> &moves)
 {
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,db_chkrq,a_name) "
-                        "values (?,?,?,?,1,?,?,?)"),
-         {number, from, to, date, ctx().gAdminName, today(), ctx().gAdminName});
-    for (const Move &m : moves) {
-        exec(QStringLiteral("insert into jxc_dbsp (gl_djh,g_sn,db_sl,db_dj,db_zje,a_name) values (?,?,?,?,?,?)"),
+    for (const Move &m : moves)
+        exec(QStringLiteral("insert into jxc_dbsp (gl_djh,g_sn,db_sl,db_dj,db_sj,db_zje,a_name) values (?,?,?,?,0,?,?)"),
              {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
-        const qint64 out = postRow(book, QStringLiteral("db"), number, date, from, m.goods, -m.qty, m.price, -m.qty * m.price);
-        const qint64 in = postRow(book, QStringLiteral("db"), number, date, to, m.goods, m.qty, m.price, m.qty * m.price);
-        book.addStock(m.goods, from, -m.qty, 0, m.price);
-        book.addStock(m.goods, to, m.qty, 0, m.price);
-        book.recalcRow(out, RecalcMode::IncludeRow);
-        book.recalcRow(in, RecalcMode::IncludeRow);
-    }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,"
+                                         "db_chkrq,u_sn,db_note,a_name) values (?,?,?,?,0,'','','100001','',?)"),
+                          {number, from, to, date, ctx().gAdminName});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                  const QList<Move> &moves)
+{
+    // The books are built as given: a shortage of the sending warehouse is
+    // taken as answered.
+    const AuditResult r = auditKcdb(saveTransfer(number, date, from, to, moves), true);
+    if (r.status != AuditStatus::Posted)
+        qFatal("transfer %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
 namespace {

@@ -107,8 +107,13 @@ qint64 saveCount(const QString &number, const QString &date, const QString &ware
 // The same, then audited by the core's count audit; fails unless it posts.
 void postCount(const QString &number, const QString &date, const QString &warehouse,
                const QList<QPair<QString, double>> &counted, double price = 0);
-void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
-                   const QList<Move> &moves);
+// A transfer saved pending as the transfer window saves it; returns the
+// header's id.
+qint64 saveTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                    const QList<Move> &moves);
+// The same, then audited by the core's transfer audit; fails unless it posts.
+void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                  const QList<Move> &moves);
 void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 // SC (rework false) or ST (rework true).

@@ -79,7 +79,7 @@ QString auditMember(const QString &member)
         return QStringLiteral("PD24031010001");
     }
     if (member == QLatin1String("Kcdb")) {
-        auditTransfer(QStringLiteral("DB24031010001"), date, main, QStringLiteral("100002"), {{"G1", 3, 5}, {"G2", 2, 4}});
+        postTransfer(QStringLiteral("DB24031010001"), date, main, QStringLiteral("100002"), {{"G1", 3, 5}, {"G2", 2, 4}});
         return QStringLiteral("DB24031010001");
     }
     if (member == QLatin1String("Cpjg")) {

@@ -147,7 +147,7 @@ History randomHistory(QRandomGenerator &r, int count, StockModel &model)
             if (kind < 80) {
                 const QString to = kWarehouses.at(w == kWarehouses.first());
                 h.audits << [=, &model] {
-                    auditTransfer(QStringLiteral("DB") + serial, date, w, to, {m});
+                    postTransfer(QStringLiteral("DB") + serial, date, w, to, {m});
                     model.move(m.goods, w, -m.qty);
                     model.move(m.goods, to, m.qty);
                 };

@@ -80,7 +80,7 @@ private Q_SLOTS:
         auditProduction(QStringLiteral("ST24031110001"), d11, main, true, {{"G3", 1, 3}});
         const QList<qint64> ly = auditRequisition(QStringLiteral("LY24031110001"), d11, main, {{"G2", 4, 4}});
         auditDeptReturn(QStringLiteral("LT24031210001"), QStringLiteral("2024-03-12"), main, {{ly.first(), Move{"G2", 1, 4}}});
-        auditTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
+        postTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
         auditProcessing(QStringLiteral("JG24031110001"), d11, main, {"G4", 2, 8}, {{"G3", 2, 3, main}});
         auditLoss(QStringLiteral("BS24031110001"), d11, main, {{"G2", 1, 4}});
         auditOverflow(QStringLiteral("BY24031110001"), d11, main, {{"G2", 1, 4}});
