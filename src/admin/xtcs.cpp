@@ -212,8 +212,26 @@ QWidget *TF_Xtcs::buildParamPage()
                 auto *edit = new QLineEdit(box);
                 edit->setObjectName(c.column);
                 edit->setMaxLength(c.maxLength);
+                edit->setPlaceholderText(c.suffix);
+                edit->setToolTip(c.suffix);
                 m_texts.insert(c.column, edit);
                 row->addWidget(edit, 1);
+                v->addLayout(row);
+                break;
+            }
+            case ParamKind::Millis: {
+                auto *row = new QHBoxLayout;
+                auto *label = new QLabel(c.caption, box);
+                label->setMinimumWidth(72);
+                row->addWidget(label);
+                auto *spin = new QSpinBox(box);
+                spin->setObjectName(c.column);
+                spin->setRange(kMinMillis, kMaxMillis);
+                spin->setSingleStep(1000);
+                m_digits.insert(c.column, spin);
+                row->addWidget(spin);
+                row->addWidget(new QLabel(c.suffix, box));
+                row->addStretch();
                 v->addLayout(row);
                 break;
             }

@@ -24,6 +24,7 @@
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
 #include "trade/cgjh.h"
+#include "trade/wxcx.h"
 
 namespace jxc {
 
@@ -102,6 +103,7 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Wxcx"), [] { return new trade::TF_Wxcx; });
     registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });

@@ -180,7 +180,7 @@ private Q_SLOTS:
 
         schema::upgradeSchema(d);
 
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString("2019-06-10"));
         QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
@@ -354,6 +354,12 @@ private Q_SLOTS:
             << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
             << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
                          {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
+        QTest::newRow("2019-06-10 payment gateway")
+            << "2019-06-10" << "2019-04-04" << none
+            << QStringList{"jxc_xtcs.cs_wxhost", "jxc_xtcs.cs_wxconnto", "jxc_xtcs.cs_wxreadto", "jxc_xtcs.cs_wxca"}
+            << SqlList{{"update jxc_xtcs set cs_mchid=?", {"7551000001"}}}
+            << CheckList{{"select cs_wxhost, cs_wxconnto, cs_wxreadto, cs_wxca, cs_mchid from jxc_xtcs", {},
+                          "|90000|90000||7551000001"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
