@@ -180,7 +180,7 @@ private Q_SLOTS:
 
         schema::upgradeSchema(d);
 
-        QCOMPARE(version(d), QString("2019-06-10"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
@@ -414,7 +414,7 @@ private Q_SLOTS:
         db::execSql(d, "insert into jxc_bsd (gl_djh) values (?)", {"BS2401010001"});
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::tableExists(d, "jxc_wxfk"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001")); // not built again
     }
@@ -434,7 +434,7 @@ private Q_SLOTS:
 
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::columnExists(d, "jxc_xtcs", "cs_cs015"));
     }
 
@@ -445,7 +445,7 @@ private Q_SLOTS:
         QSqlDatabase d = m_set->db();
         makeOld("2015-03-22", {"jxc_import"}, {"jxc_xtcs.cs_jews"}, {});
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_jews")); // 2015-03-22 skipped
         QCOMPARE(rowsText(d, "select count(*) from jxc_import"), QString("37")); // 2015-03-23 ran
     }
