@@ -71,7 +71,7 @@ TF_Wxcx::TF_Wxcx(QWidget *parent) : QDialog(parent)
     xsje->setFooterFormat(QStringLiteral("0.00;-0.00"));
     add("trade_type", "交易类型", 130);
     add("wx_flag", "业务类型", 64);
-    add("mch_create_ip", "操作员IP", 110);
+    add("mch_create_ip", "操作员IP", 100);
     add("wx_time", "时间", 150);
     add("a_name", "操作员", 80);
     add("err_msg", "提示信息", 110);
@@ -103,7 +103,7 @@ TF_Wxcx::TF_Wxcx(QWidget *parent) : QDialog(parent)
     v->addLayout(tools);
     v->addWidget(cxGrid1View, 1);
     v->addLayout(actions);
-    resize(1180, 600);
+    resize(1340, 640);
 
     connect(btnMenu1, &QToolButton::clicked, this, [this] { PopupMenu_Date->popupBelow(btnMenu1); });
     connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &TF_Wxcx::btnSearch1Click);

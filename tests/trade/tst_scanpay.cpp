@@ -363,6 +363,9 @@ private Q_SLOTS:
                              {"XS-" + code}),
                      1);
         }
+        // JXC_SHOTS=<folder>: a picture of the dialog with its reply, to look at.
+        if (qEnvironmentVariableIsSet("JXC_SHOTS") && QTest::currentDataTag() == QLatin1String("b need query"))
+            m_dialog->grab().save(qEnvironmentVariable("JXC_SHOTS") + "/wxfk.png");
         if (setup.isEmpty())
             QVERIFY2(m_gateway->problems.isEmpty(), qPrintable(m_gateway->problems.join('\n')));
 

@@ -151,6 +151,9 @@ private Q_SLOTS:
         QCOMPARE(g->displayText(3, "xsje"), QString("12.50"));
         QCOMPARE(g->displayText(0, "xsje"), QString("0.01"));
         QCOMPARE(g->footerText("gl_djh"), QString("记录数：4"));
+        // JXC_SHOTS=<folder>: a picture of the window, to look at.
+        if (qEnvironmentVariableIsSet("JXC_SHOTS"))
+            m_window->grab().save(qEnvironmentVariable("JXC_SHOTS") + "/wxcx.png");
         QCOMPARE(g->sum("xsje"), 12.5 + 19.99 + 0.29 + 0.01);
         for (const char *hidden : {"id", "out_trade_no", "err_code", "time_end"})
             QVERIFY2(!g->column(hidden)->isVisible(), hidden);
