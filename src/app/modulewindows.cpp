@@ -23,7 +23,10 @@
 #include "masterdata/user.h"
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
+#include "stock/kcpd.h"
+#include "stock/qcjz.h"
 #include "trade/cgjh.h"
+#include "trade/cgth.h"
 #include "trade/wxcx.h"
 
 namespace jxc {
@@ -106,6 +109,9 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Wxcx"), [] { return new trade::TF_Wxcx; });
     registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
+    registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
+    registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
+    registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

@@ -35,6 +35,18 @@ TradeTables tradeTables(const QString &prefix)
     if (p == QLatin1String("XT"))
         return {QStringLiteral("jxc_xsthd"), QStringLiteral("th_status"), QStringLiteral("th_xsrq"),
                 QStringLiteral("jxc_xsthsp")};
+    if (p == QLatin1String("PD"))
+        return {QStringLiteral("jxc_kcpd"), QStringLiteral("pd_status"), QStringLiteral("pd_rq"),
+                QStringLiteral("jxc_kcpdsp")};
+    if (p == QLatin1String("DB"))
+        return {QStringLiteral("jxc_kcdbd"), QStringLiteral("db_status"), QStringLiteral("db_dbrq"),
+                QStringLiteral("jxc_dbsp")};
+    if (p == QLatin1String("BS"))
+        return {QStringLiteral("jxc_bsd"), QStringLiteral("bs_status"), QStringLiteral("bs_bsrq"),
+                QStringLiteral("jxc_bssp")};
+    if (p == QLatin1String("BY"))
+        return {QStringLiteral("jxc_byd"), QStringLiteral("by_status"), QStringLiteral("by_byrq"),
+                QStringLiteral("jxc_bysp")};
     throw AppError(QStringLiteral("未知的单据类型：%1").arg(prefix));
 }
 

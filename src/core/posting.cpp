@@ -168,27 +168,9 @@ qint64 headerIdByNumber(const TradeDef &d, const QString &djh)
     return id.toLongLong();
 }
 
-// The refusal when the warehouse or a line's goods has no master record:
-// such a document would post nothing for that line while its header says
-// audited.
 QString missingMasterRecord(const TradeDef &d, const Header &h)
 {
-    if (db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {h.warehouse}).isEmpty())
-        return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + h.warehouse
-            + QStringLiteral("】已不存在，不能审核！");
-    const QString goods = db::getSqlValue(
-        QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
-                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1")
-            .arg(d.lines),
-        {h.number});
-    if (!goods.isEmpty())
-        return QStringLiteral("单据") + h.number + QStringLiteral("中的商品【") + goods
-            + QStringLiteral("】已不存在，不能审核！");
-    if (!db::getSqlValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(d.lines),
-                         {h.number})
-             .toInt())
-        return QString();
-    return QStringLiteral("单据") + h.number + QStringLiteral("中有商品编号为空的商品，不能审核！");
+    return jxc::missingMasterRecord(d.lines, h.number, h.warehouse);
 }
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -418,7 +400,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
                     refuse(result, shortage);
                     return result;
                 }
-                if (!prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                if (!in.shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
                     result.status = AuditStatus::Declined;
                     return result;
                 }
@@ -526,6 +508,26 @@ void postXsth(const QString &djh)
 {
     const TradeDef &d = tradeDef(Trade::Xsth);
     postHeader(d, headerIdByNumber(d, djh));
+}
+
+QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse)
+{
+    if (db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
+        return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
+            + QStringLiteral("】已不存在，不能审核！");
+    const QString goods = db::getSqlValue(
+        QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
+                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1")
+            .arg(lineTable),
+        {number});
+    if (!goods.isEmpty())
+        return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
+            + QStringLiteral("】已不存在，不能审核！");
+    if (!db::getSqlValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(lineTable),
+                         {number})
+             .toInt())
+        return QString();
+    return QStringLiteral("单据") + number + QStringLiteral("中有商品编号为空的商品，不能审核！");
 }
 
 AuditResult auditCgjh(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Cgjh, headerId, input); }

@@ -59,7 +59,16 @@ struct TradeAuditInput {
     std::optional<int> settlement;
     // The note, stored as given (the dialog makes it SQL-safe and cuts it).
     std::optional<QString> note;
+    // The negative-stock question was already asked for this document and
+    // answered Yes (by the save that audits at once): it is not asked again.
+    bool shortageAnswered = false;
 };
+
+// The refusal of a document (lines in `lineTable` under `number`, warehouse
+// `warehouse`) whose warehouse or one of whose goods has no master record,
+// or which has a line without goods code; '' when all exist. Such a document
+// would post nothing for that line while its header says audited.
+QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse);
 
 AuditResult auditCgjh(qint64 headerId, const TradeAuditInput &input = {});
 AuditResult auditCgth(qint64 headerId, const TradeAuditInput &input = {});

@@ -8,6 +8,16 @@ namespace jxc::docframe {
 
 bool RightSet::granted() const { return isEmpty() || hasAnyRight(group, positions); }
 
+bool pricesVisible(PriceRight right)
+{
+    switch (right) {
+    case PriceRight::Cost: return ctx().gShowCostPrice;
+    case PriceRight::SalePrice: return ctx().gShowSalePrice;
+    case PriceRight::None: break;
+    }
+    return true;
+}
+
 namespace {
 
 const QString kPurchaseHandlers = QStringLiteral("where u_jy=0 and  u_cg<>0");
@@ -215,6 +225,13 @@ DocWindowDef baseWindow(const QString &formName)
         k.partner = customerPartner();
         k.money = MoneyBlock::Trade;
         k.moneyColumns = tradeMoney(QStringLiteral("ls_"), true, QStringLiteral("xs"), QStringLiteral("cs_xsje"));
+        k.priceRight = PriceRight::SalePrice;
+        k.tables.lineDiscount = QStringLiteral("ls_dzl");
+        k.tables.lineCost = QStringLiteral("ls_cbj");
+        k.tables.lineCostTotal = QStringLiteral("ls_zcb");
+        k.tables.lineGift = QStringLiteral("t_zp");
+        k.entryTab.payableCaption = QStringLiteral("应收金额：");
+        k.entryTab.paidCaption = QStringLiteral("实收金额：");
         k.documentTemplate = [] { return ctx().gTemplateSpxs; };
         k.documentTemplates = {QStringLiteral("spxs.fr3"), QStringLiteral("spxs4.fr3")};
         k.printStyleParam = QStringLiteral("cs_cs010");
@@ -240,6 +257,12 @@ DocWindowDef baseWindow(const QString &formName)
         k.partner = customerPartner();
         k.money = MoneyBlock::Trade;
         k.moneyColumns = tradeMoney(QStringLiteral("th_"), false, QStringLiteral("xs"), QString());
+        k.priceRight = PriceRight::SalePrice;
+        k.entryTab.payableCaption = QStringLiteral("应付金额：");
+        k.entryTab.paidCaption = QStringLiteral("实付金额：");
+        k.entryTab.settlementText = QStringLiteral("余款记入应收帐款");
+        k.tables.lineCost = QStringLiteral("th_cbj");
+        k.tables.lineCostTotal = QStringLiteral("th_zcb");
         k.documentTemplate = [] { return ctx().gTemplateXsth; };
         k.documentTemplates = {QStringLiteral("xsth.fr3"), QStringLiteral("xsth4.fr3")};
         k.printVariablesKey = QStringLiteral("xsth");
@@ -257,6 +280,13 @@ DocWindowDef baseWindow(const QString &formName)
                                 QString(), QStringLiteral("pd_rq"), QStringLiteral("pd_note")),
                          NumberDate::Today, kStockHandlers, QStringLiteral("kcpd"), right("kcgl", {2}),
                          right("kcgl", {10}));
+        // Count lines: counted quantity, price and amount; no remark column.
+        k.tables.lineQuantity = QStringLiteral("pd_sl");
+        k.tables.linePrice = QStringLiteral("pd_dj");
+        k.tables.lineAmount = QStringLiteral("pd_zje");
+        k.tables.lineRemark.clear();
+        k.tables.lineBookQuantity = QStringLiteral("kc_sl");
+        k.priceRight = PriceRight::None;
         k.documentTemplate = [] { return QStringLiteral("kcpdd.fr3"); };
         k.documentTemplates = {QStringLiteral("kcpdd.fr3")};
         k.printVariablesKey = QStringLiteral("kcpd");
@@ -274,6 +304,9 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("db_"), QStringLiteral("db_dbrq"), QStringLiteral("db_note")),
                          NumberDate::Today, kStockHandlers, QStringLiteral("kcdb"), right("kcgl", {6}),
                          right("kcgl", {9}));
+        k.tables.warehouse = QStringLiteral("ck_out");
+        k.tables.warehouseIn = QStringLiteral("ck_in");
+        k.tables.lineSalePrice = QStringLiteral("db_sj");
         k.documentTemplate = [] { return ctx().gTemplateKcdbd; };
         k.documentTemplates = {QStringLiteral("kcdbd.fr3"), QStringLiteral("kcdbd2.fr3")};
         k.printVariablesKey = QStringLiteral("kcdb");
@@ -294,15 +327,22 @@ DocWindowDef baseWindow(const QString &formName)
             const char *lines;
             const char *columns;
             const char *printKey;
-        } both[] = {{"bsd", "商品报损单", "BS", "jxc_bsd", "jxc_bssp", "bs_", "spbs"},
-                    {"byd", "商品报溢单", "BY", "jxc_byd", "jxc_bysp", "by_", "spby"}};
+            const char *date;
+        } both[] = {{"bsd", "商品报损单", "BS", "jxc_bsd", "jxc_bssp", "bs_", "spbs", "bs_bsrq"},
+                    {"byd", "商品报溢单", "BY", "jxc_byd", "jxc_bysp", "by_", "spby", "by_byrq"}};
         for (const auto &b : both) {
+            const QString prefix = QString::fromLatin1(b.columns);
             DocKind k = kind(QString::fromLatin1(b.key), QString::fromUtf8(b.name), QString::fromLatin1(b.prefix),
-                             tables(QString::fromLatin1(b.header), QString::fromLatin1(b.lines),
-                                    QString::fromLatin1(b.columns), QString(), QString(), QString()),
+                             tables(QString::fromLatin1(b.header), QString::fromLatin1(b.lines), prefix, prefix,
+                                    QString::fromLatin1(b.date), prefix + QStringLiteral("note")),
                              NumberDate::Today, kStockHandlers, QStringLiteral("bsby"), right("kcgl", {8}),
                              right("kcgl", {11}));
-            k.documentTemplate = [] { return QStringLiteral("bsby.fr3"); };
+            // The line remark is the line's note column.
+            k.tables.lineRemark = prefix + QStringLiteral("note");
+            // The template without prices for operators without the cost right.
+            k.documentTemplate = [] {
+                return ctx().gShowCostPrice ? QStringLiteral("bsby.fr3") : QStringLiteral("bsby2.fr3");
+            };
             k.documentTemplates = {QStringLiteral("bsby.fr3"), QStringLiteral("bsby2.fr3")};
             k.printVariablesKey = QString::fromLatin1(b.printKey);
             w.kinds << k;

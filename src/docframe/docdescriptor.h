@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -31,6 +32,11 @@ class Report;
 }
 
 namespace jxc::docframe {
+
+class DocEntry;
+class DocWindow;
+class LineEditor;
+struct LineValues;
 
 // A statement with its bound values.
 struct SqlText {
@@ -99,7 +105,59 @@ struct DocTables {
     QString linePrice;     // "jh_dj"
     QString lineAmount;    // "jh_zje"
     QString lineRemark = QStringLiteral("t_ph");
+    // Further line columns, where the kind has them ('' where not).
+    QString lineDiscount;      // "ls_dzl": discount factor (1 none)
+    QString lineCost;          // "ls_cbj": cost price at the document date
+    QString lineCostTotal;     // "ls_zcb": quantity × cost price
+    QString lineGift;          // "t_zp": "(赠品)" on a gift line
+    QString lineSalePrice;     // "db_sj": sale price
+    QString lineBookQuantity;  // "kc_sl": book stock (counts)
+    QString lineWarehouse;     // "ck_sn": the line's own warehouse
+    // The header's warehouse columns: the (outgoing) warehouse, and the
+    // incoming one of a transfer ('' for one warehouse).
+    QString warehouse = QStringLiteral("ck_sn");
+    QString warehouseIn;
 };
+
+// Where a new line comes from.
+enum class LineSource { Browser, Barcode, Dialog, Pending, Other };
+
+// What a new line is built from.
+struct LineContext {
+    QVariantMap goods;       // the jxc_goods row
+    QString partner;
+    QString warehouse;       // the document's (outgoing) warehouse
+    QString warehouseIn;     // the incoming warehouse of two-warehouse kinds
+    QDate date;              // the document date
+    QTime time;              // the time of day, where the kind keeps it
+    LineSource source = LineSource::Other;
+};
+
+// One line as it is written: the frame fills quantity, price, amount and
+// remark; the kind's completeLine fills the columns it maps.
+struct LineRow {
+    QString goods;
+    double quantity = 1;
+    double price = 0;
+    double amount = 0;
+    QString remark;
+    double discount = 1;
+    double cost = 0;
+    double costTotal = 0;
+    QString gift;
+    double salePrice = 0;
+    double bookQuantity = 0;
+    QString warehouse;
+    QVariantMap flags;       // further columns written as given (column → value)
+};
+
+// Which right shows the prices and amounts of a kind.
+enum class PriceRight {
+    Cost,       // qtcz 13 (purchase and stock documents)
+    SalePrice,  // qtcz 14 (sales and customer returns)
+    None,       // always shown (counts, production)
+};
+bool pricesVisible(PriceRight right);
 
 // The money block of the entry tab.
 enum class MoneyBlock {
@@ -142,12 +200,15 @@ struct ColumnDef {
     ColumnRole role = ColumnRole::Text;
     ColumnFooter footer = ColumnFooter::None;
     QString footerText;
+    // Shown only while this parameter is on (e.g. discount columns with
+    // cs_jhzk); '' for always.
+    QString visibleParam;
 };
 using ColumnDefs = QList<ColumnDef>;
 inline ColumnDef column(const QString &field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
                         ColumnFooter footer = ColumnFooter::None, const QString &footerText = QString())
 {
-    return {field, caption, width, role, footer, footerText};
+    return {field, caption, width, role, footer, footerText, QString()};
 }
 
 // Criteria of the query tab.
@@ -165,6 +226,10 @@ struct QueryViewDef {
     QString upperName;   // "cxGrid1View"
     QString lowerName;   // "cxGrid11View" ('' for none)
     QString lowerLabelName;  // "Label6"
+    // The caption of the query's key edit while this view is shown (kinds
+    // without partner: "单据编号信息："); its text reaches the view's SQL as
+    // QueryCriteria::partnerText.
+    QString keyCaption;
     ColumnDefs upperColumns;
     ColumnDefs lowerColumns;
     // Where the number of the document to show is read: the upper grid's
@@ -192,6 +257,7 @@ struct EntryHeader {
     QString number;
     QString date;        // yyyy-MM-dd
     QString warehouse;
+    QString warehouseIn;  // two-warehouse kinds: the incoming warehouse
     QString handler;
     QString partner;
     QString note;
@@ -213,6 +279,88 @@ struct EntryPrint {
     QString note;
     double payable = 0;
     double paid = 0;
+};
+
+// Answers given before a save, handed to the audit on save so that no
+// question is asked twice.
+struct SaveAnswers {
+    bool shortageAccepted = false;  // the negative-stock question answered Yes
+    QVariantMap more;               // a kind's own answers
+};
+
+// The state of the entry tab that an activation hook may set (a whole-
+// document return fills it from the returned document).
+struct EntryState {
+    QString number;          // in: the number proposed
+    QDate date;              // in: the document date
+    bool changed = false;    // out: the hook set the fields below
+    QString partnerCode;
+    QString partnerText;
+    QString warehouseText;
+    QString handlerText;
+    QString note;
+    double payable = 0;
+    double paid = 0;
+    bool lockPartner = false;
+    bool lockWarehouse = false;
+    bool keepTotals = false; // the total and paid stay until a line changes
+};
+
+// A button of the entry tab beyond the frame's own (kit issue F3, gift
+// entry, scan-code payment F6).
+struct EntryAction {
+    QString name;            // objectName
+    QString caption;         // "套装出库(F3)"
+    int key = 0;             // Qt::Key_F3 (0 none)
+    RightSet right;          // enabled when granted
+    std::function<void(DocWindow &)> run;
+};
+
+// A key of a tab bound to a kind's action in place of the frame's default.
+struct KeyBinding {
+    int tab = -1;            // tab index, -1 every tab
+    int key = 0;             // Qt::Key_F2 ...
+    std::function<void(DocWindow &)> run;
+};
+
+// The entry tab as data.
+struct EntryTabDef {
+    QString addOldCaption = QStringLiteral("老商品添加(F2)");
+    QString importCaption = QStringLiteral("单据导入");
+    bool addNewVisible = true;          // "新商品添加(F9)"
+    QString payableCaption = QStringLiteral("应付金额：");
+    QString paidCaption = QStringLiteral("实付金额：");
+    QString settlementText;             // a fixed text in place of the settlement combo
+    QList<EntryAction> actions;
+    QList<KeyBinding> keys;
+    // The close prompt's Yes closes whatever the save's outcome (false: the
+    // window stays open after a refused save).
+    bool closeOnRefusedSave = true;
+    bool lockPartnerWhileLines = false;
+    bool warehouseRequired = true;      // a production plan has none
+    bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
+};
+
+// The goods browser's options.
+struct BrowserDef {
+    bool defaultQuantity = true;  // the default-quantity edit
+    bool newGoods = true;         // "添加新商品"
+    bool partnerOnlyBox = true;   // "只显示当前供货商的商品信息"
+    bool askDuplicate = true;     // "该商品已添加，需要重复添加吗？"
+    // The browser's OK leaves out goods already on the target document.
+    bool skipGoodsOnDocument = false;
+    // When set, a goods already picked or on the target document is refused
+    // with this text (shown once per add action) in place of the question.
+    QString duplicateRefusal;
+};
+
+// The goods list of the browser in context.
+struct GoodsListContext {
+    bool partnerOnly = false;
+    QString partner;
+    QString warehouse;
+    QDate date;
+    QString classCode;
 };
 
 // One document kind.
@@ -261,6 +409,18 @@ struct DocKind {
     bool auditDialog = false;       // audit of one document through a dialog
     bool lockWarehouseWhileLines = false;
     bool excludePseudoGoods = true; // the pseudo goods is left out of the payable
+    bool scanAddsToLastLine = true; // a scan adds one to the newest line of the goods (else a new line)
+    bool discardAtActivation = false; // the operator's unsaved lines go at each activation
+    PriceRight priceRight = PriceRight::Cost;
+    bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
+    QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
+    bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
+    bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
+    // A new pick proposes the goods' stock in the target's warehouse (a
+    // count: counted defaults to book) in place of 1 or the default quantity.
+    bool newLineQuantityIsStock = false;
+    EntryTabDef entryTab;
+    BrowserDef browser;
 
     // Columns.
     ColumnDefs entryColumns;
@@ -292,6 +452,56 @@ struct DocKind {
     // Report variables of the unsaved document.
     std::function<void(report::Report &, const EntryPrint &)> entryPrintVariables;
 
+    // --- the line model ---
+    // The default price in context (partner, warehouse, date); when unset,
+    // defaultPrice of the goods row.
+    std::function<double(const LineContext &)> priceInContext;
+    // Fills the kind's own columns of a new line (cost at the date, gift
+    // mark, sale price, book quantity...) after the frame set quantity,
+    // price, amount and remark.
+    std::function<void(const LineContext &, LineRow &)> completeLine;
+    // The goods lists in context (warehouse stock...); preferred to goodsListSql.
+    std::function<SqlText(const GoodsListContext &)> goodsListInContext;
+    // The browser's test of one goods item of an add action; `answer` is the
+    // action's answer ('' not asked yet), kept across the action's goods.
+    // False skips the goods.
+    std::function<bool(const QVariantMap &goodsRow, const QString &warehouse, QString &answer)> pickFilter;
+    // The line dialog's test before it writes; false keeps it open (the
+    // refusal was shown).
+    std::function<bool(const LineEditor &, const LineValues &)> lineCheck;
+    // The lines of the entry tab and of a pending document, when the kind
+    // selects more than the frame's goods columns.
+    std::function<SqlText(const QString &number)> entryLinesSql;
+    std::function<SqlText(const QString &number)> pendingLinesSql;
+    // The total of the entry tab ('' = the sum of the amounts).
+    std::function<double(const DocEntry &)> entryTotal;
+    // After the line dialog rewrote a line of the entry tab or of a pending
+    // document (in the pending write's transaction): the kind's own columns
+    // that follow from the line as stored (a count's amount).
+    std::function<void(qint64 lineId)> afterLineWrite;
+    // The refusal of deleting a line of the entry tab ('' allowed).
+    std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
+
+    // --- the save ---
+    // After the frame's checks, before the confirmation and outside the
+    // transaction: refuse (show and return false), ask, or go on; answers
+    // go into `answers`.
+    std::function<bool(const EntryHeader &, SaveAnswers &answers)> beforeSave;
+    // In the save's transaction: what beforeSave tested, again (others may
+    // have written meanwhile); a refusal text rolls the save back.
+    std::function<QString(const EntryHeader &, const SaveAnswers &answers)> saveRecheck;
+    // The audit on save with the answers of the save; when unset `audit`.
+    std::function<AuditResult(qint64 headerId, const SaveAnswers &answers)> auditOnSave;
+
+    // --- activation, import, change of pending documents ---
+    // At activation, after the number is proposed (a whole-document return
+    // copies the returned document's lines and fills the state).
+    std::function<void(EntryState &)> activation;
+    // "单据导入"; until set, the notice.
+    std::function<void(DocWindow &)> runImport;
+    // The pending tab's "修改" (date and partner); until set, the notice.
+    std::function<void(DocWindow &, qint64 headerId)> changePending;
+
     QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
 };
 
@@ -306,6 +516,11 @@ struct DocWindowDef {
     QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
     QString kindSwitchCaption;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
+    // Names of the pending grids and of the partner filter panel's grid
+    // (a window whose query views use these names renames them).
+    QString pendingGridName = QStringLiteral("cxGrid2View");
+    QString pendingLinesGridName = QStringLiteral("cxGrid3View");
+    QString filterGridName = QStringLiteral("cxGrid4View");
 
     const DocKind &kind(int index = 0) const { return kinds.at(index); }
 };

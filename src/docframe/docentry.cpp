@@ -8,6 +8,8 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 
+#include <QSqlQuery>
+
 namespace jxc::docframe {
 
 QString dateText(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -38,17 +40,104 @@ bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
                 .isEmpty();
 }
 
+QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
+{
+    return QStringLiteral("%1.gl_djh=? and %1.a_name=? and not exists (select 1 from %2 hh where hh.gl_djh=%1.gl_djh "
+                          "and hh.a_name=%1.a_name)")
+        .arg(lineTable, kind.tables.header);
+}
+
 int ownLineCount(const DocKind &kind, const QString &number)
 {
-    return db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and a_name=?").arg(kind.tables.lines),
+    const QString &t = kind.tables.lines;
+    return db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
                            {number, ctx().gAdminName})
         .toInt();
 }
 
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
 {
-    db::execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name=?").arg(kind.tables.lines),
+    const QString &t = kind.tables.lines;
+    db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
                 {to, from, ctx().gAdminName});
+}
+
+QString unsavedShortage(const DocKind &kind, const QString &number, const QString &warehouse)
+{
+    const DocTables &t = kind.tables;
+    return db::getSqlValue(
+        QStringLiteral("select c.g_name from (select g_sn,sum(%1) as sl from %2 where %3 group by g_sn) a "
+                       "join jxc_goods c on c.g_sn=a.g_sn left join jxc_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? "
+                       "where a.g_sn<>? and a.sl>coalesce(b.kc_sl,0) order by a.g_sn limit 1")
+            .arg(t.lineQuantity, t.lines, ownLinesWhere(kind, t.lines)),
+        {number, ctx().gAdminName, warehouse, kPseudoGoods});
+}
+
+// --- the line model -------------------------------------------------------------------------------
+
+double defaultLinePrice(const DocKind &kind, const LineContext &context)
+{
+    if (kind.priceInContext)
+        return kind.priceInContext(context);
+    if (kind.defaultPrice)
+        return kind.defaultPrice(context.goods);
+    QString column = QStringLiteral("g_pjjj");
+    if (ctx().cgdj() == QLatin1String("1"))
+        column = QStringLiteral("g_scjj");
+    else if (ctx().cgdj() == QLatin1String("2"))
+        column = QStringLiteral("g_jj");
+    return roundToDecimals(context.goods.value(column).toDouble(), ctx().xsws());
+}
+
+void completeLine(const DocKind &kind, const LineContext &context, LineRow &row)
+{
+    if (kind.completeLine)
+        kind.completeLine(context, row);
+}
+
+LineRow makeLine(const DocKind &kind, const LineContext &context, double quantity)
+{
+    LineRow row;
+    row.goods = context.goods.value(QStringLiteral("g_sn")).toString();
+    row.quantity = quantity;
+    row.price = defaultLinePrice(kind, context);
+    const double amount = quantity * row.price;
+    row.amount = ctx().zjews() ? roundToDecimals(amount, ctx().jews()) : amount;
+    completeLine(kind, context, row);
+    return row;
+}
+
+qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row)
+{
+    const DocTables &t = kind.tables;
+    QStringList columns{QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name")};
+    QVariantList values{number, row.goods, ctx().gAdminName};
+    auto add = [&](const QString &column, const QVariant &value) {
+        if (column.isEmpty() || columns.contains(column))
+            return;
+        columns << column;
+        values << value;
+    };
+    add(t.lineQuantity, row.quantity);
+    add(t.linePrice, row.price);
+    add(t.lineAmount, row.amount);
+    add(t.lineRemark, row.remark);
+    add(t.lineDiscount, row.discount);
+    add(t.lineCost, row.cost);
+    add(t.lineCostTotal, row.costTotal);
+    add(t.lineGift, row.gift);
+    add(t.lineSalePrice, row.salePrice);
+    add(t.lineBookQuantity, row.bookQuantity);
+    add(t.lineWarehouse, row.warehouse);
+    for (auto it = row.flags.cbegin(); it != row.flags.cend(); ++it)
+        add(it.key(), it.value());
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q = db::run(QStringLiteral("insert into %1 (%2) values (%3)")
+                              .arg(t.lines, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                          values);
+    return db::lastInsertId(q);
 }
 
 // --- FutureDateGuard -----------------------------------------------------------------------------
@@ -84,17 +173,19 @@ QString DocEntry::activate(const QDate &documentDate)
 
 SqlText DocEntry::linesSql() const
 {
+    if (m_kind->entryLinesSql)
+        return m_kind->entryLinesSql(m_number);
     return {QStringLiteral("select b.*,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz "
-                           "from %1 b left join jxc_goods a on a.g_sn=b.g_sn where b.gl_djh=? and b.a_name=? "
-                           "order by b.id")
-                .arg(m_kind->tables.lines),
+                           "from %1 b left join jxc_goods a on a.g_sn=b.g_sn where %2 order by b.id")
+                .arg(m_kind->tables.lines, ownLinesWhere(*m_kind, QStringLiteral("b"))),
             {m_number, ctx().gAdminName}};
 }
 
 double DocEntry::lineTotal(bool withoutPseudoGoods) const
 {
-    QString sql = QStringLiteral("select coalesce(sum(%1),0) from %2 where gl_djh=? and a_name=?")
-                      .arg(m_kind->tables.lineAmount, m_kind->tables.lines);
+    const QString &t = m_kind->tables.lines;
+    QString sql = QStringLiteral("select coalesce(sum(%1),0) from %2 where %3")
+                      .arg(m_kind->tables.lineAmount, t, ownLinesWhere(*m_kind, t));
     QVariantList binds{m_number, ctx().gAdminName};
     if (withoutPseudoGoods) {
         sql += QStringLiteral(" and g_sn<>?");
@@ -152,47 +243,46 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
     }
     const DocTables &t = m_kind->tables;
     Transaction tr;
-    const QString lineId = db::getSqlValue(
-        QStringLiteral("select id from %1 where gl_djh=? and a_name=? and g_sn=? order by id desc limit 1").arg(t.lines),
-        {m_number, ctx().gAdminName, gSn});
-    if (!lineId.isEmpty()) {
-        const int decimals = ctx().zjews() ? ctx().jews() : ctx().xsws();
-        db::execSql(QStringLiteral("update %1 set %2=%2+1,%3=round(%4*(%2+1)+0.0000000,?) where id=?")
-                        .arg(t.lines, t.lineQuantity, t.lineAmount, t.linePrice),
-                    {decimals, lineId.toLongLong()});
-        tr.commit();
-        return ScanResult::Incremented;
+    if (m_kind->scanAddsToLastLine) {
+        const QString lineId = db::getSqlValue(
+            QStringLiteral("select id from %1 where %2 and g_sn=? order by id desc limit 1")
+                .arg(t.lines, ownLinesWhere(*m_kind, t.lines)),
+            {m_number, ctx().gAdminName, gSn});
+        if (!lineId.isEmpty()) {
+            const int decimals = ctx().zjews() ? ctx().jews() : ctx().xsws();
+            QString amount = QStringLiteral("round(%1*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity);
+            if (!t.lineDiscount.isEmpty())
+                amount = QStringLiteral("round(%1*%3*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity, t.lineDiscount);
+            QString sets = QStringLiteral("%1=%1+1,%2=%3").arg(t.lineQuantity, t.lineAmount, amount);
+            if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty())
+                sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+            db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), {decimals, lineId.toLongLong()});
+            tr.commit();
+            return ScanResult::Incremented;
+        }
     }
-    const QVariantMap goods = db::selectRows(QStringLiteral("select * from jxc_goods where g_sn=?"), {gSn}).value(0);
-    double price = 0;
-    if (m_kind->defaultPrice) {
-        price = m_kind->defaultPrice(goods);
-    } else {
-        QString column = QStringLiteral("g_pjjj");
-        if (ctx().cgdj() == QLatin1String("1"))
-            column = QStringLiteral("g_scjj");
-        else if (ctx().cgdj() == QLatin1String("2"))
-            column = QStringLiteral("g_jj");
-        price = roundToDecimals(goods.value(column).toDouble(), ctx().xsws());
-    }
-    const double amount = ctx().zjews() ? roundToDecimals(price, ctx().jews()) : price;
+    LineContext context = m_context;
+    context.goods = db::selectRows(QStringLiteral("select * from jxc_goods where g_sn=?"), {gSn}).value(0);
+    context.date = documentDate;
+    context.source = LineSource::Barcode;
+    const LineRow row = makeLine(*m_kind, context, 1);
     claimForNewLines(documentDate);
-    db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name) values (?,?,1,?,?,?)")
-                    .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount),
-                {m_number, price, amount, gSn, ctx().gAdminName});
+    insertLine(*m_kind, m_number, row);
     tr.commit();
     return ScanResult::Added;
 }
 
 void DocEntry::deleteLine(qint64 lineId)
 {
-    db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=? and a_name=?").arg(m_kind->tables.lines),
+    const QString &t = m_kind->tables.lines;
+    db::execSql(QStringLiteral("delete from %1 where id=? and %2").arg(t, ownLinesWhere(*m_kind, t)),
                 {lineId, m_number, ctx().gAdminName});
 }
 
 void DocEntry::discard()
 {
-    db::execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name=?").arg(m_kind->tables.lines),
+    const QString &t = m_kind->tables.lines;
+    db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
                 {m_number, ctx().gAdminName});
 }
 
@@ -223,8 +313,15 @@ QString DocEntry::checkSave(const SaveRequest &request) const
     }
     if (request.handlerText.isEmpty() || request.header.handler.isEmpty())
         return QStringLiteral("请选择经办人！");
-    if (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty())
+    if (m_kind->entryTab.warehouseRequired
+        && (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty()))
         return QStringLiteral("请选择仓库！");
+    if (!m_kind->tables.warehouseIn.isEmpty()) {
+        if (request.warehouseInText.isEmpty() || request.header.warehouseIn.isEmpty())
+            return QStringLiteral("请选择仓库！");
+        if (request.header.warehouseIn == request.header.warehouse)
+            return QStringLiteral("调出仓库和调入仓库不能相同！");
+    }
     if (p.kind == PartnerKind::Department)
         return partnerRefusal();
     return QString();
@@ -236,6 +333,11 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
     if (const QString refusal = checkSave(request); !refusal.isEmpty()) {
         result.message = refusal;
         prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return result;
+    }
+    request.header.number = m_number;
+    if (m_kind->beforeSave && !m_kind->beforeSave(request.header, result.answers)) {
+        result.status = SaveStatus::Declined;
         return result;
     }
     const bool auditOnSave = ctx().isNotOff(QStringLiteral("cs_shdj"));
@@ -266,6 +368,15 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
         }
         h.number = number;
         h.lineCount = lines;
+        if (m_kind->saveRecheck) {
+            const QString refusal = m_kind->saveRecheck(h, result.answers);
+            if (!refusal.isEmpty()) {
+                tr.rollback();
+                result.message = refusal;
+                prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+                return result;
+            }
+        }
         if (m_kind->insertHeader)
             m_kind->insertHeader(h);
         if (!auditOnSave)
@@ -277,8 +388,8 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
     result.status = SaveStatus::Saved;
     result.number = m_number;
     result.headerId = h.id;
-    if (auditOnSave && m_kind->audit && h.id > 0) {
-        result.audit = m_kind->audit(h.id);
+    if (auditOnSave && (m_kind->auditOnSave || m_kind->audit) && h.id > 0) {
+        result.audit = m_kind->auditOnSave ? m_kind->auditOnSave(h.id, result.answers) : m_kind->audit(h.id);
         result.audited = result.audit.status == AuditStatus::Posted;
         if (!result.audit.number.isEmpty())
             result.number = result.audit.number;

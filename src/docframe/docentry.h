@@ -30,10 +30,36 @@ QString proposeNumber(const DocKind &kind, const QDate &documentDate);
 QString freshNumber(const DocKind &kind, const QString &date);
 // True when a header carries `number` or another operator has lines under it.
 bool isNumberHeldByOthers(const DocKind &kind, const QString &number);
-// The logged-in operator's lines under `number`.
+// The condition (binds: number, operator) that picks the logged-in
+// operator's unsaved lines of `lineTable` (a table name or alias): under the
+// number, of the operator, and not under a header the same operator name
+// saved. So two desks logged in under one name never take a saved
+// document's lines for their own; lines an operator has under a number that
+// another operator saved meanwhile stay his, and his save moves them out.
+QString ownLinesWhere(const DocKind &kind, const QString &lineTable);
+// The logged-in operator's unsaved lines under `number`.
 int ownLineCount(const DocKind &kind, const QString &number);
 // Moves the operator's lines (only those) from one number to another.
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to);
+// The name of the first goods (smallest code) whose summed quantity over the
+// operator's own unsaved lines of `number` exceeds its stock in `warehouse`
+// (no stock row counts as 0); '' when nothing is short. Other operators'
+// lines under the same number are not counted.
+QString unsavedShortage(const DocKind &kind, const QString &number, const QString &warehouse);
+// --- the line model ------------------------------------------------------------------------
+// The default price of a new line in context: the kind's priceInContext, or
+// its defaultPrice of the goods row, or the purchase default.
+double defaultLinePrice(const DocKind &kind, const LineContext &context);
+// A new line of `quantity` of the context's goods at the default price
+// (amount rounded as the totals are), completed by the kind.
+LineRow makeLine(const DocKind &kind, const LineContext &context, double quantity);
+// The kind's completion of a line whose quantity, price, amount and remark
+// are set (cost, gift mark, sale price...).
+void completeLine(const DocKind &kind, const LineContext &context, LineRow &row);
+// Writes one line under `number` for the logged-in operator, with every
+// column the kind maps; returns its id.
+qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row);
+
 // The date text of a day.
 QString dateText(const QDate &date);
 
@@ -86,6 +112,10 @@ public:
     // price. A code that matches no goods is refused with a message.
     enum class ScanResult { Empty, NotFound, Incremented, Added };
     ScanResult scanBarcode(const QString &code, const QDate &documentDate);
+    // The context of the scan's new lines (partner, warehouses); the date is
+    // the scan's.
+    void setLineContext(const LineContext &context) { m_context = context; }
+    const LineContext &lineContext() const { return m_context; }
 
     void deleteLine(qint64 lineId);
     // The close prompt's No: the operator's lines of the number go.
@@ -94,6 +124,7 @@ public:
     enum class SaveStatus { Saved, Refused, Declined };
     struct SaveRequest {
         EntryHeader header;      // number and lineCount are filled by the save
+        QString warehouseInText;  // two-warehouse kinds
         QString partnerText;     // the partner edit as shown
         QString handlerText;
         QString warehouseText;
@@ -106,6 +137,7 @@ public:
         bool renumbered = false;
         bool audited = false;    // audited on save
         AuditResult audit;
+        SaveAnswers answers;     // what was asked before the save
     };
     // The checks (shown and refusing), the confirmation, then the save in one
     // transaction; with audit on save, the audit in its own transaction.
@@ -116,6 +148,7 @@ public:
 private:
     const DocKind *m_kind;
     QString m_number;
+    LineContext m_context;
 };
 
 } // namespace jxc::docframe

@@ -31,7 +31,9 @@ DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
     return g;
 }
 
-void applyColumnRules(DataGrid *grid, const ColumnDefs &defs)
+void applyColumnRules(DataGrid *grid, const ColumnDefs &defs) { applyColumnRules(grid, defs, ctx().gShowCostPrice); }
+
+void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible)
 {
     const LoginContext &c = ctx();
     for (const ColumnDef &d : defs) {
@@ -45,7 +47,7 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs)
             setJeColumnFormat(col);
             if (d.footer == ColumnFooter::Sum)
                 setJeFooterFormat(col);
-            col->setVisible(c.gShowCostPrice);
+            col->setVisible(pricesVisible);
             break;
         case ColumnRole::Quantity:
             setSlColumnFormat(col);
@@ -57,6 +59,8 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs)
         case ColumnRole::Remark: col->setVisible(c.isNotOff(QStringLiteral("cs_possk"))); break;
         case ColumnRole::Hidden: col->setVisible(false); break;
         }
+        if (!d.visibleParam.isEmpty() && !c.isOn(d.visibleParam))
+            col->setVisible(false);
     }
 }
 

@@ -24,6 +24,9 @@ DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
 // prices and amounts in the amount format (hidden without the cost right),
 // quantities in the quantity format, colours when cs_ys is not off, remarks
 // when cs_possk is not off, hidden columns hidden.
+// `pricesVisible` is the kind's price right (pricesVisible(kind.priceRight));
+// a column with a visibleParam is shown only while that parameter is on.
+void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible);
 void applyColumnRules(DataGrid *grid, const ColumnDefs &defs);
 // Runs a select on a grid.
 void setGridSql(DataGrid *grid, const SqlText &sql);

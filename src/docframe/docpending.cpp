@@ -41,6 +41,8 @@ SqlText DocPending::listSql(const PendingCriteria &criteria) const
 
 SqlText DocPending::linesSql(const QString &number) const
 {
+    if (m_kind->pendingLinesSql)
+        return m_kind->pendingLinesSql(number);
     return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
                            "from %1 a left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? order by a.id")
                 .arg(m_kind->tables.lines),

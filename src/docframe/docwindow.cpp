@@ -113,6 +113,32 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
     connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &DocWindow::onF2);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &DocWindow::onF5);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &DocWindow::onF9);
+    // Further keys of the kind (F3, F6, F8...): its actions and bindings.
+    QList<int> extraKeys;
+    for (const EntryAction &a : kind().entryTab.actions)
+        if (a.key)
+            extraKeys << a.key;
+    for (const KeyBinding &b : kind().entryTab.keys)
+        if (b.key != Qt::Key_F2 && b.key != Qt::Key_F5 && b.key != Qt::Key_F9)
+            extraKeys << b.key;
+    QList<int> installed;
+    for (int key : extraKeys) {
+        if (installed.contains(key))
+            continue;
+        installed << key;
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this, key] {
+            if (runKeyBinding(key))
+                return;
+            for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
+                const EntryAction &a = kind().entryTab.actions.at(i);
+                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled()) {
+                    if (a.run)
+                        a.run(*this);
+                    return;
+                }
+            }
+        });
+    }
     if (!kind().handlerTag.isEmpty())
         registerHandlerCombo(kind().handlerTag, comUser);
 }
@@ -175,9 +201,11 @@ void DocWindow::buildEntryTab(QWidget *tab)
     connect(dateCg, &DateEdit::calendarClosed, this, &DocWindow::dateClosed);
     connect(dateCg, &DateEdit::left, this, &DocWindow::dateLeft);
 
-    btnAddOld = makeButton(tab, QStringLiteral("btnAddOld"), QStringLiteral("老商品添加(F2)"));
+    const EntryTabDef &et = k.entryTab;
+    btnAddOld = makeButton(tab, QStringLiteral("btnAddOld"), et.addOldCaption);
     btnAddNew = makeButton(tab, QStringLiteral("btnAddNew"), QStringLiteral("新商品添加(F9)"));
-    btnInOut = makeButton(tab, QStringLiteral("btnInOut"), QStringLiteral("单据导入"));
+    btnAddNew->setVisible(et.addNewVisible);
+    btnInOut = makeButton(tab, QStringLiteral("btnInOut"), et.importCaption);
     btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
     btnInOut->setVisible(k.importLines);
     btnModi = makeButton(tab, QStringLiteral("btnModi"), QStringLiteral("修改"));
@@ -210,7 +238,19 @@ void DocWindow::buildEntryTab(QWidget *tab)
     connect(btnPanelClose, &QToolButton::clicked, RzPanel_Tm, &QWidget::hide);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddOld, btnAddNew, btnInOut, btnModi, btnDel, btnPrin})
+    for (QPushButton *b : {btnAddOld, btnAddNew, btnInOut})
+        buttons->addWidget(b);
+    // The kind's own actions after the frame's add buttons.
+    for (const EntryAction &a : et.actions) {
+        QPushButton *b = makeButton(tab, a.name, a.caption);
+        buttons->addWidget(b);
+        m_actionButtons << b;
+        connect(b, &QPushButton::clicked, this, [this, run = a.run] {
+            if (run)
+                run(*this);
+        });
+    }
+    for (QPushButton *b : {btnModi, btnDel, btnPrin})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(RzPanel_Tm);
@@ -228,16 +268,17 @@ void DocWindow::buildEntryTab(QWidget *tab)
     footer->addWidget(new masterdata::FormCaption(QStringLiteral("备         注："), QStringLiteral("应付金额："), tab), 0,
                       0, Qt::AlignRight);
     footer->addWidget(tnote, 0, 1, 1, 8);
-    labYfje = makeLabel(tab, k.money == MoneyBlock::EditableTotal ? QStringLiteral("总金额：") : QStringLiteral("应付金额："));
+    labYfje = makeLabel(tab, k.money == MoneyBlock::EditableTotal ? QStringLiteral("总金额：") : et.payableCaption);
     tyfje = new CurrencyEdit(tab);
     tyfje->setObjectName(QStringLiteral("tyfje"));
     tyfje->setReadOnly(k.money != MoneyBlock::EditableTotal);
-    labSfje = makeLabel(tab, QStringLiteral("实付金额："));
+    labSfje = makeLabel(tab, et.paidCaption);
     tsfje = new CurrencyEdit(tab);
     tsfje->setObjectName(QStringLiteral("tsfje"));
     comJsfs = new CodeComboBox(tab);
     comJsfs->setObjectName(QStringLiteral("comJsfs"));
     comJsfs->setMinimumWidth(comJsfs->fontMetrics().horizontalAdvance(QStringLiteral("余款记入应付帐")) + 40);
+    lSettle = makeLabel(tab, et.settlementText, QStringLiteral("Label20"));
     comUser = new CodeComboBox(tab);
     comUser->setObjectName(QStringLiteral("comUser"));
     comUser->setMinimumWidth(110);
@@ -249,7 +290,11 @@ void DocWindow::buildEntryTab(QWidget *tab)
     footer->addWidget(tyfje, 1, fc++);
     footer->addWidget(labSfje, 1, fc++, Qt::AlignRight);
     footer->addWidget(tsfje, 1, fc++);
-    footer->addWidget(comJsfs, 1, fc++);
+    auto *settle = new QHBoxLayout;
+    settle->setSpacing(0);
+    settle->addWidget(comJsfs);
+    settle->addWidget(lSettle);
+    footer->addLayout(settle, 1, fc++);
     footer->addWidget(makeLabel(tab, QStringLiteral("经办人：")), 1, fc++, Qt::AlignRight);
     auto *userBox = new QHBoxLayout;
     userBox->setSpacing(0);
@@ -264,7 +309,8 @@ void DocWindow::buildEntryTab(QWidget *tab)
     const bool trade = k.money == MoneyBlock::Trade;
     labSfje->setVisible(trade);
     tsfje->setVisible(trade);
-    comJsfs->setVisible(trade);
+    comJsfs->setVisible(trade && et.settlementText.isEmpty());
+    lSettle->setVisible(trade && !et.settlementText.isEmpty());
     labYfje->setVisible(k.money != MoneyBlock::None);
     tyfje->setVisible(k.money != MoneyBlock::None);
 
@@ -329,7 +375,7 @@ void DocWindow::buildPendingTab(QWidget *tab)
     buttons->addStretch();
     buttons->addWidget(btn_Exit);
 
-    cxGrid2View = makeGrid(tab, QStringLiteral("cxGrid2View"), k.pendingColumns);
+    cxGrid2View = makeGrid(tab, m_def.pendingGridName, k.pendingColumns);
     cxGrid2View->setColumnAutoWidth(true);
     cxGrid2View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingMenu(menu, row); });
     ghsname = makeLabel(tab, QString(), QStringLiteral("ghsname"));
@@ -344,7 +390,7 @@ void DocWindow::buildPendingTab(QWidget *tab)
     lineButtons->addWidget(btnAdd);
     lineButtons->addWidget(btnTab2Modi);
     lineButtons->addWidget(btnDele);
-    cxGrid3View = makeGrid(tab, QStringLiteral("cxGrid3View"), k.pendingLineColumns);
+    cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);
     cxGrid3View->setColumnAutoWidth(true);
     cxGrid3View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingLinesMenu(menu, row); });
     auto *note = new QLabel(QStringLiteral("说明：“待审核”的采购单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
@@ -416,6 +462,16 @@ void DocWindow::buildQueryTab(QWidget *tab)
             filterFilterPanel(t);
         });
     }
+    if (k.partner.table.isEmpty() && !k.views.isEmpty() && !k.views.first().keyCaption.isEmpty()) {
+        lDisp = makeLabel(tab, k.views.first().keyCaption, QStringLiteral("lDisp"));
+        tkey3 = new KeywordEdit(tab);
+        tkey3->setObjectName(QStringLiteral("tkey3"));
+        tkey3->setMinimumWidth(150);
+        criteria->addSpacing(12);
+        criteria->addWidget(lDisp);
+        criteria->addWidget(tkey3);
+        connect(tkey3, &QLineEdit::returnPressed, this, &DocWindow::btnSearch3Click);
+    }
     btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
     criteria->addWidget(btnSearch3);
     criteria->addSpacing(12);
@@ -443,16 +499,16 @@ void DocWindow::buildQueryTab(QWidget *tab)
             w.lower->setColumnAutoWidth(true);
             pv->addWidget(w.label);
             pv->addWidget(w.lower, 2);
-            connect(w.lower, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChakan3Click);
         }
-        // The grids that show one document per row preview it on a double-click.
+        // A double-click on any grid of a view previews the document of its
+        // row (the lines of a document and the movements of a goods item
+        // included): one preview, one log line.
+        for (DataGrid *g : {w.upper, w.lower})
+            if (g && !(g == w.upper && d.numberFromLower))
+                connect(g, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChakan3Click);
         DataGrid *documents = d.numberFromLower ? w.lower : w.upper;
-        if (documents) {
-            connect(documents, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChakan3Click);
+        if (documents)
             documents->setContextMenuHook([this](QMenu *menu, int row) { fillQueryMenu(menu, row); });
-        }
-        if (d.documentList && w.lower)
-            connect(w.lower, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChakan3Click);
         m_viewStack->addWidget(w.panel);
         m_views << w;
     }
@@ -531,7 +587,7 @@ void DocWindow::buildPartnerPanels()
     chkGhsAll->setObjectName(QStringLiteral("chkGhsAll"));
     chkGhsCurr = new QCheckBox(p.filterCurrentCaption, RzPanel_Ghs2);
     chkGhsCurr->setObjectName(QStringLiteral("chkGhsCurr"));
-    cxGrid4View = makeGrid(RzPanel_Ghs2, QStringLiteral("cxGrid4View"), partnerColumns(p));
+    cxGrid4View = makeGrid(RzPanel_Ghs2, m_def.filterGridName, partnerColumns(p));
     cxGrid4View->setColumnAutoWidth(true);
     btnGhs2OK = makeButton(RzPanel_Ghs2, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
     btnGhs2Exit = makeButton(RzPanel_Ghs2, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
@@ -576,17 +632,17 @@ void DocWindow::showEvent(QShowEvent *event)
 void DocWindow::applyRules()
 {
     const DocKind &k = kind();
-    applyColumnRules(cxGridView, k.entryColumns);
-    applyColumnRules(cxGrid2View, k.pendingColumns);
-    applyColumnRules(cxGrid3View, k.pendingLineColumns);
+    const bool cost = pricesVisible(k.priceRight);
+    applyColumnRules(cxGridView, k.entryColumns, cost);
+    applyColumnRules(cxGrid2View, k.pendingColumns, cost);
+    applyColumnRules(cxGrid3View, k.pendingLineColumns, cost);
     for (int i = 0; i < m_views.size(); ++i) {
-        applyColumnRules(m_views[i].upper, k.views.at(i).upperColumns);
+        applyColumnRules(m_views[i].upper, k.views.at(i).upperColumns, cost);
         if (m_views[i].lower)
-            applyColumnRules(m_views[i].lower, k.views.at(i).lowerColumns);
+            applyColumnRules(m_views[i].lower, k.views.at(i).lowerColumns, cost);
     }
     setJeEditFormat(tsfje);
     setJeEditFormat(tyfje);
-    const bool cost = ctx().gShowCostPrice;
     if (k.money != MoneyBlock::None) {
         labYfje->setVisible(cost);
         tyfje->setVisible(cost);
@@ -627,6 +683,14 @@ void DocWindow::formActivate()
     btn_UnChk->setEnabled(m_canCancel);
     btn_Dele->setEnabled(m_canDelete);
     btn_Zdth->setEnabled(k.wholeReturnRight.granted());
+    for (int i = 0; i < m_actionButtons.size(); ++i)
+        m_actionButtons[i]->setEnabled(k.entryTab.actions.at(i).right.granted());
+    m_partnerLocked = false;
+    m_keepTotals = false;
+    if (tghs)
+        tghs->setEnabled(true);
+    if (btnSeleGhs)
+        btnSeleGhs->show();
 
     if (RzPanelGhs)
         RzPanelGhs->hide();
@@ -653,6 +717,16 @@ void DocWindow::formActivate()
 
     m_entry.activate(documentDate());
     jsn->setText(m_entry.number());
+    if (k.discardAtActivation)
+        m_entry.discard();
+    EntryState state;
+    if (k.activation) {
+        state.number = m_entry.number();
+        state.date = documentDate();
+        k.activation(state);
+        if (state.number != m_entry.number())
+            m_entry.setNumber(state.number);
+    }
     openGridViewData(m_entry.number());
     showLineButtons();
     updateBottomJe();
@@ -694,7 +768,33 @@ void DocWindow::formActivate()
     applyRules();
     if (k.lockWarehouseWhileLines)
         comCk->setEnabled(lineCount() == 0);
+    if (state.changed)
+        applyEntryState(state);
     m_activating = false;
+}
+
+void DocWindow::applyEntryState(const EntryState &state)
+{
+    if (tghs) {
+        tghs->setText(state.partnerText);
+        m_partnerSn = state.partnerCode;
+    }
+    const int ck = comCk->findText(state.warehouseText);
+    if (ck >= 0)
+        comCk->setCurrentIndex(ck);
+    comUser->setCurrentIndex(comUser->findText(state.handlerText));
+    tnote->setText(state.note);
+    tyfje->setValue(state.payable);
+    tsfje->setValue(state.paid);
+    m_keepTotals = state.keepTotals;
+    m_partnerLocked = state.lockPartner;
+    if (state.lockPartner && tghs) {
+        tghs->setEnabled(false);
+        if (btnSeleGhs)
+            btnSeleGhs->hide();
+    }
+    if (state.lockWarehouse)
+        comCk->setEnabled(false);
 }
 
 // --- the entry tab -----------------------------------------------------------------------------------
@@ -717,7 +817,7 @@ void DocWindow::updateBottomJe()
     const DocKind &k = kind();
     if (k.money == MoneyBlock::None)
         return;
-    const double payable = m_entry.lineTotal(k.excludePseudoGoods);
+    const double payable = k.entryTotal ? k.entryTotal(m_entry) : m_entry.lineTotal(k.excludePseudoGoods);
     tyfje->setValue(payable);
     if (k.money == MoneyBlock::Trade && !k.moneyColumns.paidFollowsParam.isEmpty()
         && ctx().param(k.moneyColumns.paidFollowsParam) == QLatin1String("0"))
@@ -732,10 +832,16 @@ void DocWindow::showLineButtons()
     btnPrin->setVisible(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
     if (kind().lockWarehouseWhileLines)
         comCk->setEnabled(!lines);
+    if (kind().entryTab.lockPartnerWhileLines && tghs) {
+        tghs->setEnabled(!lines && !m_partnerLocked);
+        if (btnSeleGhs)
+            btnSeleGhs->setVisible(!lines && !m_partnerLocked);
+    }
 }
 
 void DocWindow::refreshAfterEntryChange()
 {
+    m_keepTotals = false;
     openGridViewData(m_entry.number());
     showLineButtons();
     updateBottomJe();
@@ -762,11 +868,13 @@ void DocWindow::btnOKClick()
     r.header.paid = tsfje->value();
 
     btnOK->setEnabled(false);
+    m_lastSaveOk = false;
     const DocEntry::SaveResult result = m_entry.save(r);
     if (result.status != DocEntry::SaveStatus::Saved) {
         btnOK->setEnabled(true);
         return;
     }
+    m_lastSaveOk = true;
     jsn->setText(result.number);
     if (c.isOn(QStringLiteral("cs_djzddy"))) {
         const report::Report report = setPrinPara(result.number, QStringLiteral("2"));
@@ -819,7 +927,15 @@ void DocWindow::btnAddNewClick()
     refreshAfterEntryChange();
 }
 
-void DocWindow::btnInOutClick() { showNotOpen(); }
+void DocWindow::btnInOutClick()
+{
+    if (kind().runImport) {
+        kind().runImport(*this);
+        refreshAfterEntryChange();
+    } else {
+        showNotOpen();
+    }
+}
 
 void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending)
 {
@@ -833,6 +949,7 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
         t.warehouse = row.value(QStringLiteral("ck_sn")).toString();
     } else {
         t.entry = &m_entry;
+        t.documentDate = documentDate();
         t.partner = m_partnerSn;
         t.warehouse = warehouseCode();
     }
@@ -860,10 +977,19 @@ void DocWindow::btnDelClick()
     const int row = cxGridView->currentRow();
     if (lineCount() == 0 || row < 0)
         return;
+    if (kind().lineDeleteRefusal) {
+        const QString refusal = kind().lineDeleteRefusal(rowMap(cxGridView, row));
+        if (!refusal.isEmpty()) {
+            prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+            return;
+        }
+    }
     if (!prompt().question(kind().lineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
         return;
     m_entry.deleteLine(cxGridView->value(row, QStringLiteral("id")).toLongLong());
     refreshAfterEntryChange();
+    if (kind().entryTab.deleteSetsPaidToTotal)
+        tsfje->setValue(tyfje->value());
 }
 
 report::Report DocWindow::setPrinPara(const QString &number, const QString &flag)
@@ -915,6 +1041,10 @@ void DocWindow::btnPrinXClick()
 
 void DocWindow::tSptmReturn()
 {
+    LineContext context;
+    context.partner = m_partnerSn;
+    context.warehouse = warehouseCode();
+    m_entry.setLineContext(context);
     const DocEntry::ScanResult r = m_entry.scanBarcode(tSptm->text(), documentDate());
     if (r == DocEntry::ScanResult::Incremented || r == DocEntry::ScanResult::Added) {
         tSptm->clear();
@@ -1194,7 +1324,12 @@ void DocWindow::btnDateClick()
 {
     if (cxGrid2View->isEmpty())
         return;
-    showNotOpen();
+    if (kind().changePending) {
+        kind().changePending(*this, currentPendingId());
+        btnSearch2Click();
+    } else {
+        showNotOpen();
+    }
 }
 
 void DocWindow::btnAddClick()
@@ -1256,6 +1391,8 @@ void DocWindow::showView(int view)
         return;
     m_view = view;
     m_views[view].radio->setChecked(true);
+    if (lDisp && !kind().views.at(view).keyCaption.isEmpty())
+        lDisp->setText(kind().views.at(view).keyCaption);
     m_viewStack->setCurrentIndex(view);
     btnSearch3Click();
 }
@@ -1272,7 +1409,7 @@ void DocWindow::btnSearch3Click()
     w.upper->clearFilter();
     m_query.criteria.from = tdate1->date();
     m_query.criteria.to = tdate2->date();
-    m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : QString();
+    m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : (tkey3 ? tkey3->text() : QString());
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);
@@ -1395,8 +1532,22 @@ void DocWindow::tabChanged(int index)
     }
 }
 
+bool DocWindow::runKeyBinding(int key)
+{
+    const int tab = cxPage->currentIndex();
+    for (const KeyBinding &b : kind().entryTab.keys) {
+        if (b.key == key && (b.tab < 0 || b.tab == tab) && b.run) {
+            b.run(*this);
+            return true;
+        }
+    }
+    return false;
+}
+
 void DocWindow::onF2()
 {
+    if (runKeyBinding(Qt::Key_F2))
+        return;
     switch (cxPage->currentIndex()) {
     case 0: btnAddOldClick(); break;
     case 1: btnSearch2Click(); break;
@@ -1410,6 +1561,8 @@ void DocWindow::onF2()
 
 void DocWindow::onF5()
 {
+    if (runKeyBinding(Qt::Key_F5))
+        return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsOKClick();
     else if (RzPanel_Ghs2 && RzPanel_Ghs2->isVisible())
@@ -1420,6 +1573,8 @@ void DocWindow::onF5()
 
 void DocWindow::onF9()
 {
+    if (runKeyBinding(Qt::Key_F9))
+        return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsModiClick();
     else
@@ -1454,7 +1609,11 @@ bool DocWindow::confirmClose()
         switch (prompt().questionYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"), kTitleQuestion,
                                              PromptIcon::Information)) {
         case PromptAnswer::Yes:
-            btnOKClick();  // whatever its outcome, the window closes
+            // Whatever its outcome the window closes, unless the kind keeps
+            // it open after a refused save.
+            btnOKClick();
+            if (!m_lastSaveOk && !kind().entryTab.closeOnRefusedSave)
+                closeAllowed = false;
             break;
         case PromptAnswer::No:
             m_entry.discard();

@@ -91,6 +91,13 @@ public:
     report::Report setPrinPara(const QString &number, const QString &flag);
     void show_Add_Form(bool pending = false);
 
+    // After a kind's action changed the unsaved lines: reload, buttons, totals.
+    void refreshEntry() { refreshAfterEntryChange(); }
+    DataGrid *entryGrid() const { return cxGridView; }
+    QTabWidget *tabs() const { return cxPage; }
+    // The outcome of the last save (F5, the close prompt's Yes).
+    bool lastSaveSucceeded() const { return m_lastSaveOk; }
+
     // The current view of the query tab and the pending document selected.
     int currentView() const { return m_view; }
     qint64 currentPendingId() const;
@@ -164,6 +171,9 @@ private:
     void onF2();
     void onF5();
     void onF9();
+    // The kind's binding of `key` on the current tab; true when it ran.
+    bool runKeyBinding(int key);
+    void applyEntryState(const EntryState &state);
     void showLineButtons();
     void dateChanged();
     void dateLeft();
@@ -194,6 +204,11 @@ private:
     LineDialog *m_lineDialog = nullptr;
     QLineEdit *m_filterTarget = nullptr;
     bool m_activating = false;
+    bool m_lastSaveOk = false;
+    bool m_partnerLocked = false;  // locked by the activation (whole-document return)
+    bool m_keepTotals = false;     // the activation's totals stand until a line changes
+    QLabel *lSettle = nullptr;     // the fixed settlement text
+    QList<QPushButton *> m_actionButtons;
 
     QTabWidget *cxPage = nullptr;
     QWidget *cxTab1 = nullptr;
@@ -269,6 +284,8 @@ private:
     QToolButton *btnMenu = nullptr;
     DatePresetMenu *PopupMenu_Date = nullptr;
     KeywordEdit *tGhsname3 = nullptr;
+    QLabel *lDisp = nullptr;        // the key caption of kinds without partner
+    KeywordEdit *tkey3 = nullptr;   // their key edit
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;
     QButtonGroup *m_viewGroup = nullptr;

@@ -93,8 +93,14 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     auto *search = new QHBoxLayout;
     search->addWidget(Label5);
     search->addWidget(tkey, 1);
-    search->addWidget(makeLabel(left, QStringLiteral("默认添加数量：")));
+    QLabel *labSl = makeLabel(left, QStringLiteral("默认添加数量："));
+    search->addWidget(labSl);
     search->addWidget(tsl);
+    const BrowserDef &opts = kind.browser;
+    labSl->setVisible(opts.defaultQuantity);
+    tsl->setVisible(opts.defaultQuantity);
+    chkGhs->setVisible(opts.partnerOnlyBox);
+    btnAdd->setVisible(opts.newGoods);
     auto *actions = new QHBoxLayout;
     actions->addWidget(chkGhs);
     actions->addStretch();
@@ -219,9 +225,10 @@ void GoodsBrowser::formActivate()
     m_picker.begin();
     loadGoods();
     reloadPicked();
+    const bool prices = pricesVisible(m_picker.kind().priceRight);
     for (DataGrid *g : {cxGridView, cxGridGoods2View})
-        applyColumnRules(g, m_picker.kind().goodsColumns);
-    applyColumnRules(cxGrid1View, m_picker.kind().pickedColumns);
+        applyColumnRules(g, m_picker.kind().goodsColumns, prices);
+    applyColumnRules(cxGrid1View, m_picker.kind().pickedColumns, prices);
     setSlEditFormat(tsl);
     tsl->setValue(1);
 }
@@ -250,8 +257,10 @@ void GoodsBrowser::sortGoods(DataGrid *grid, const QString &field, Qt::SortOrder
     if (!field.isEmpty()) {
         // The list is ordered by the database: stock is the goods' total.
         const bool prefixed = s.sql.contains(QStringLiteral(" a,")) || s.sql.contains(QStringLiteral("a.*"));
-        QString term = field == QLatin1String("kc_sl") ? QStringLiteral("g_kc") : field;
-        if (prefixed)
+        // Lists in context carry the stock of the document's warehouse as kc_sl.
+        const bool stockInContext = m_picker.kind().goodsListInContext && field == QLatin1String("kc_sl");
+        QString term = field == QLatin1String("kc_sl") && !stockInContext ? QStringLiteral("g_kc") : field;
+        if (prefixed && !stockInContext)
             term = QStringLiteral("a.") + term;
         if (order == Qt::DescendingOrder)
             term += QStringLiteral(" desc");
@@ -283,6 +292,8 @@ void GoodsBrowser::runLine(const QString &mode, const QString &goods, qint64 row
     t.partner = m_picker.target().partner;
     t.warehouse = m_picker.target().warehouse;
     t.headerId = m_picker.target().headerId;
+    t.documentDate = m_picker.target().documentDate;
+    t.warehouseIn = m_picker.target().warehouseIn;
     m_lineDialog->setTarget(t);
     ctx().gSeleMode = mode;
     ctx().gSeleKey = goods;
@@ -310,7 +321,11 @@ void GoodsBrowser::btnSeleClick()
     if (row < 0)
         return;
     const QString gSn = g->text(row, QStringLiteral("g_sn"));
-    if (m_picker.isAlreadyPicked(gSn)
+    if (!m_picker.kind().browser.duplicateRefusal.isEmpty() && m_picker.isAlreadyPicked(gSn)) {
+        prompt().information(m_picker.kind().browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    if (m_picker.kind().browser.askDuplicate && m_picker.isAlreadyPicked(gSn)
         && !prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion, PromptIcon::Information))
         return;
     runLine(m_picker.kind().mode(QStringLiteral("add")), gSn, 0);

@@ -47,6 +47,15 @@ void GoodsPicker::begin()
 
 SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
 {
+    if (m_kind->goodsListInContext) {
+        GoodsListContext c;
+        c.partnerOnly = partnerOnly;
+        c.partner = m_target.partner;
+        c.warehouse = m_target.warehouse;
+        c.date = m_target.documentDate;
+        c.classCode = classCode;
+        return m_kind->goodsListInContext(c);
+    }
     if (m_kind->goodsListSql)
         return m_kind->goodsListSql(partnerOnly, m_target.partner, classCode);
     if (classCode.isEmpty())
@@ -93,13 +102,23 @@ bool GoodsPicker::isAlreadyPicked(const QString &gSn) const
 int GoodsPicker::addDirect(const QStringList &goods, double quantity)
 {
     m_duplicateAnswer.clear();
-    if (quantity <= 0) {
+    if (quantity <= 0 && !m_kind->newLineQuantityIsStock) {
         prompt().information(QStringLiteral("默认添加数量必须大于0！"), kTitleSystem, PromptIcon::Information);
         return -1;
     }
     int added = 0;
+    QString filterAnswer;
     for (const QString &gSn : goods) {
-        if (m_duplicateAnswer != QLatin1String("2") && isAlreadyPicked(gSn)) {
+        const QVariantMap row = goodsRow(gSn);
+        if (m_kind->pickFilter && !m_kind->pickFilter(row, m_target.warehouse, filterAnswer))
+            continue;
+        if (!m_kind->browser.duplicateRefusal.isEmpty() && isAlreadyPicked(gSn)) {
+            if (m_duplicateAnswer.isEmpty())
+                prompt().information(m_kind->browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+            m_duplicateAnswer = QStringLiteral("1");
+            continue;
+        }
+        if (m_kind->browser.askDuplicate && m_duplicateAnswer != QLatin1String("2") && isAlreadyPicked(gSn)) {
             if (m_duplicateAnswer == QLatin1String("1"))
                 continue;
             if (!prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion,
@@ -109,9 +128,11 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
             }
             m_duplicateAnswer = QStringLiteral("2");
         }
-        const QVariantMap row = goodsRow(gSn);
-        const double price = m_kind->defaultPrice ? m_kind->defaultPrice(row) : purchaseDefaultPrice(row);
-        addPick(gSn, price, quantity, lineAmount(quantity, price), QString());
+        LineContext context = lineContext();
+        context.goods = row;
+        const double price = defaultLinePrice(*m_kind, context);
+        const double q = m_kind->newLineQuantityIsStock ? textNumber(getKcsl(m_target.warehouse, gSn)) : quantity;
+        addPick(gSn, price, q, lineAmount(q, price), QString());
         ++added;
     }
     return added;
@@ -153,10 +174,42 @@ bool GoodsPicker::commit()
             number = m_target.entry->claimForNewLines(m_target.documentDate);
         }
         if (refusal.isEmpty() && !number.isEmpty()) {
-            db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,%5) select ?,ts_dj,ts_sl,ts_zje,"
-                                       "g_sn,a_name,t_ph from jxc_tempspxf where a_name=? order by id")
-                            .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
-                        {number, ctx().gAdminName});
+            // Goods already on this document (of this operator, or of the
+            // pending document) are left out where the kind says so; other
+            // operators' unsaved lines under the number never count.
+            QString skip;
+            QVariantList skipBinds;
+            if (m_kind->browser.skipGoodsOnDocument) {
+                if (m_target.pending) {
+                    skip = QStringLiteral(" and g_sn not in (select g_sn from %1 where gl_djh=?)").arg(t.lines);
+                    skipBinds << number;
+                } else {
+                    skip = QStringLiteral(" and g_sn not in (select g_sn from %1 x where %2)")
+                               .arg(t.lines, ownLinesWhere(*m_kind, QStringLiteral("x")));
+                    skipBinds << number << ctx().gAdminName;
+                }
+            }
+            const QList<QVariantMap> picks = db::selectRows(
+                QStringLiteral("select id,g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph from jxc_tempspxf where a_name=?%1 "
+                               "order by id")
+                    .arg(skip),
+                QVariantList{ctx().gAdminName} + skipBinds);
+            LineContext context = lineContext();
+            context.source = m_target.pending ? LineSource::Pending : LineSource::Browser;
+            for (const QVariantMap &p : picks) {
+                LineRow row;
+                row.goods = p.value(QStringLiteral("g_sn")).toString();
+                row.price = p.value(QStringLiteral("ts_dj")).toDouble();
+                row.quantity = p.value(QStringLiteral("ts_sl")).toDouble();
+                row.amount = p.value(QStringLiteral("ts_zje")).toDouble();
+                row.discount = p.value(QStringLiteral("ts_dzl")).isNull() ? 1 : p.value(QStringLiteral("ts_dzl")).toDouble();
+                row.remark = p.value(QStringLiteral("t_ph")).toString();
+                if (m_kind->completeLine) {
+                    context.goods = goodsRow(row.goods);
+                    m_kind->completeLine(context, row);
+                }
+                insertLine(*m_kind, number, row);
+            }
             if (m_target.pending && m_kind->retotalPending)
                 m_kind->retotalPending(m_target.headerId);
             clearTempData();
@@ -171,5 +224,16 @@ bool GoodsPicker::commit()
 }
 
 void GoodsPicker::discard() { clearTempData(); }
+
+LineContext GoodsPicker::lineContext() const
+{
+    LineContext c;
+    c.partner = m_target.partner;
+    c.warehouse = m_target.warehouse;
+    c.warehouseIn = m_target.warehouseIn;
+    c.date = m_target.documentDate.isValid() ? m_target.documentDate : QDate::currentDate();
+    c.source = LineSource::Browser;
+    return c;
+}
 
 } // namespace jxc::docframe

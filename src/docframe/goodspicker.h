@@ -23,6 +23,7 @@ struct PickTarget {
     QString number;         // pending: its number
     QString partner;        // the document's partner code
     QString warehouse;      // the document's warehouse code
+    QString warehouseIn;    // two-warehouse kinds: the incoming warehouse
 };
 
 // The default unit price of a new purchase line (cs_cgdj: "1" the last
@@ -73,6 +74,8 @@ public:
     bool commit();
     // The picks are dropped.
     void discard();
+    // The context of the target's new lines (no goods).
+    LineContext lineContext() const;
 
 private:
     const DocKind *m_kind;

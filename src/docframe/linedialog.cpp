@@ -166,16 +166,23 @@ void LineDialog::formActivate()
     tsl->setMaxTextLength(9);
     const LineValues v = m_editor.initialValues();
     tgpjjj->setValue(v.price);
-    tsl->setValue(v.quantity);
+    const bool keepLast = m_editor.kind().lineKeepsLastQuantity && t.mode == LineMode::AddScratch && m_shownOnce;
+    if (!keepLast)
+        tsl->setValue(v.quantity);
+    m_shownOnce = true;
     tnote->setText(v.remark);
     tzje->setValue(v.amount);
     setGridSql(cxGridView, m_editor.historySql());
-    applyColumnRules(cxGridView, m_editor.kind().historyColumns);
-
-    const bool cost = c.gShowCostPrice;
-    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj, labPrice, tgpjjj, labAmount, tzje})
-        w->setVisible(cost);
-    const bool remark = c.isNotOff(QStringLiteral("cs_possk"));
+    const DocKind &k = m_editor.kind();
+    const bool cost = pricesVisible(k.priceRight);
+    applyColumnRules(cxGridView, k.historyColumns, cost);
+    if (!k.linePriceCaption.isEmpty())
+        labPrice->setText(k.linePriceCaption);
+    for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
+        w->setVisible(cost && k.linePriceEdit);
+    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj, labAmount, tzje})
+        w->setVisible(cost && k.lineAmountEdit);
+    const bool remark = c.isNotOff(QStringLiteral("cs_possk")) && !k.tables.lineRemark.isEmpty();
     labNote->setVisible(remark);
     tnote->setVisible(remark);
     const bool colour = c.isOn(QStringLiteral("cs_ys"));

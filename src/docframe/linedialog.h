@@ -45,6 +45,7 @@ private:
     LineEditor m_editor;
     LineTarget m_target;
     bool m_loading = false;
+    bool m_shownOnce = false;
 
     QLabel *gsn = nullptr;
     QLabel *gname = nullptr;

@@ -36,6 +36,23 @@ QString lineModeText(const DocKind &kind, LineMode mode)
 
 double LineEditor::amountOf(double quantity, double price) { return lineAmount(quantity, price); }
 
+namespace {
+
+// ",<remark>=?" of a line update, '' for a kind without a remark column.
+QString remarkSet(const DocTables &t)
+{
+    return t.lineRemark.isEmpty() ? QString() : QStringLiteral(",%1=?").arg(t.lineRemark);
+}
+
+QVariantList withRemark(const DocTables &t, QVariantList values, const QString &remark)
+{
+    if (!t.lineRemark.isEmpty())
+        values << remark;
+    return values;
+}
+
+} // namespace
+
 double LineEditor::priceOf(double amount, double quantity, double price)
 {
     return quantity == 0 ? price : amount / quantity;
@@ -47,7 +64,7 @@ void LineEditor::open(const LineTarget &target)
     m_goods = goodsRow(target.goods);
     m_stock = getKcsl(target.warehouse, target.goods);
     m_values = LineValues();
-    m_values.price = m_kind->defaultPrice ? m_kind->defaultPrice(m_goods) : purchaseDefaultPrice(m_goods);
+    m_values.price = defaultLinePrice(*m_kind, context());
     const DocTables &t = m_kind->tables;
     QList<QVariantMap> rows;
     switch (target.mode) {
@@ -57,13 +74,17 @@ void LineEditor::open(const LineTarget &target)
         break;
     case LineMode::EntryLine:
     case LineMode::PendingLine:
+        // A kind without a remark column (a count) reads an empty remark.
         rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph from %4 where id=?")
-                                  .arg(t.linePrice, t.lineQuantity, t.lineRemark, t.lines),
+                                  .arg(t.linePrice, t.lineQuantity,
+                                       t.lineRemark.isEmpty() ? QStringLiteral("''") : t.lineRemark, t.lines),
                               {target.rowId});
         break;
     default:
         break;
     }
+    if (m_kind->newLineQuantityIsStock && (target.mode == LineMode::AddScratch || target.mode == LineMode::NewLine))
+        m_values.quantity = textNumber(m_stock);
     if (!rows.isEmpty()) {
         m_values.price = rows.first().value(QStringLiteral("dj")).toDouble();
         m_values.quantity = rows.first().value(QStringLiteral("sl")).toDouble();
@@ -77,9 +98,24 @@ SqlText LineEditor::historySql() const
     return m_kind->historySql ? m_kind->historySql(m_target.goods, m_target.partner) : SqlText();
 }
 
+LineContext LineEditor::context() const
+{
+    LineContext c;
+    c.goods = m_goods;
+    c.partner = m_target.partner;
+    c.warehouse = m_target.warehouse;
+    c.warehouseIn = m_target.warehouseIn;
+    c.date = m_target.documentDate.isValid() ? m_target.documentDate : QDate::currentDate();
+    c.source = m_target.mode == LineMode::PendingLine ? LineSource::Pending : LineSource::Dialog;
+    return c;
+}
+
 bool LineEditor::write(const LineValues &v)
 {
-    if (v.quantity == 0) {
+    if (m_kind->lineCheck) {
+        if (!m_kind->lineCheck(*this, v))
+            return false;
+    } else if (v.quantity == 0) {
         prompt().information(QStringLiteral("数量不能为0！"), kTitleSystem, PromptIcon::Information);
         return false;
     }
@@ -97,29 +133,46 @@ bool LineEditor::write(const LineValues &v)
         db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=? where id=? and a_name=?"),
                     {price, v.quantity, v.amount, remark, m_target.rowId, op});
         return true;
-    case LineMode::NewLine:
+    case LineMode::NewLine: {
         if (!m_target.entry)
             return false;
-        // Under the number shown; the save gives the document a number of its
-        // own when others hold it.
-        db::execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name,%5) values (?,?,?,?,?,?,?)")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
-                    {m_target.entry->number(), price, v.quantity, v.amount, m_target.goods, op, remark});
+        // Like every other path that adds lines: the number is claimed first,
+        // so the line never joins a document another operator saved or holds.
+        Transaction tr;
+        const QDate date = m_target.documentDate.isValid() ? m_target.documentDate : QDate::currentDate();
+        const QString number = m_target.entry->claimForNewLines(date);
+        LineRow row;
+        row.goods = m_target.goods;
+        row.price = price;
+        row.quantity = v.quantity;
+        row.amount = v.amount;
+        row.remark = remark;
+        completeLine(*m_kind, context(), row);
+        insertLine(*m_kind, number, row);
+        tr.commit();
         return true;
-    case LineMode::EntryLine:
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=? where id=? and a_name=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
-                    {price, v.quantity, v.amount, remark, m_target.rowId, op});
+    }
+    case LineMode::EntryLine: {
+        Transaction tr;
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5 where id=? and a_name=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t)),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + QVariantList{m_target.rowId, op});
+        if (m_kind->afterLineWrite)
+            m_kind->afterLineWrite(m_target.rowId);
+        tr.commit();
         return true;
+    }
     case LineMode::PendingLine: {
         DocPending pending(*m_kind);
         if (!pending.mayChangeLines(m_target.headerId))
             return false;
         Transaction tr;
         const DocPending::Header h = pending.read(m_target.headerId);
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=?,a_name=? where id=? and gl_djh=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark),
-                    {price, v.quantity, v.amount, remark, op, m_target.rowId, h.number});
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5,a_name=? where id=? and gl_djh=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t)),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + QVariantList{op, m_target.rowId, h.number});
+        if (m_kind->afterLineWrite)
+            m_kind->afterLineWrite(m_target.rowId);
         if (m_kind->retotalPending)
             m_kind->retotalPending(m_target.headerId);
         tr.commit();

@@ -5,6 +5,7 @@
 
 #include "docframe/docdescriptor.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantMap>
 
@@ -29,9 +30,11 @@ struct LineTarget {
     QString goods;          // gSeleKey
     qint64 rowId = 0;       // the pick or line edited
     DocEntry *entry = nullptr;  // NewLine: the unsaved document
+    QDate documentDate;     // NewLine: the document date (a fresh number is of that date)
     qint64 headerId = 0;    // PendingLine: the pending document
     QString partner;        // the target document's partner
     QString warehouse;      // and warehouse (stock shown)
+    QString warehouseIn;    // two-warehouse kinds: the incoming warehouse
 };
 
 struct LineValues {
@@ -54,6 +57,8 @@ public:
     QString stockText() const { return m_stock; }
     LineValues initialValues() const { return m_values; }
     SqlText historySql() const;
+    // The context of the line (goods, partner, warehouses, date).
+    LineContext context() const;
 
     static double amountOf(double quantity, double price);
     // The price from a typed amount; the price as it was for quantity 0.

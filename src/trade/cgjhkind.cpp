@@ -11,6 +11,7 @@
 #include "core/textsafety.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
+#include "docframe/docsql.h"
 #include "docframe/goodspicker.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/mdcommon.h"
@@ -29,37 +30,7 @@ ColumnDef col(const char *field, const char *caption, int width, ColumnRole role
               ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString()};
-}
-
-// A typed search key against a column stored as `stored`.
-struct LikeParts {
-    QStringList clauses;
-    QVariantList binds;
-    void add(const QString &column, const QString &key, StoredAs stored)
-    {
-        clauses << likeClause(column);
-        binds << likePattern(key, stored);
-    }
-    QString joined() const { return QStringLiteral("(") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(")"); }
-};
-
-LikeParts supplierLike(const QString &alias, const QString &name)
-{
-    LikeParts p;
-    p.add(alias + QStringLiteral(".ghs_sn"), name, StoredAs::Plain);
-    p.add(alias + QStringLiteral(".ghs_name"), name, StoredAs::SqlSafeValue);
-    p.add(alias + QStringLiteral(".ghs_jm"), name, StoredAs::Plain);
-    return p;
-}
-
-// " and <alias>.ck_asn like ?" while the operator is bound to warehouses.
-QString binding(const QString &alias, QVariantList &binds)
-{
-    if (!warehouseBound())
-        return QString();
-    binds << QStringLiteral("%") + ctx().gAdminSn + QStringLiteral("%");
-    return QStringLiteral(" and %1.ck_asn like ? ").arg(alias);
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
 }
 
 QString fromText(const QueryCriteria &c) { return dateText(c.from); }
@@ -73,7 +44,7 @@ SqlText documentListSql(const QueryCriteria &c)
         "(a.j_yfje-a.j_sfje-a.j_yhje) as wfje,a.j_yhje as yhje,'采购入库' as zflx,a.j_note as dnote,a.a_name,"
         "b.ghs_name,b.ghs_jm,'1' as dsort,a.j_checker,a.j_chkrq,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,"
         "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.j_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
-    sql += binding(QStringLiteral("c"), binds);
+    sql += warehouseBinding(QStringLiteral("c"), binds);
     sql += QStringLiteral(" and a.j_jhrq>=? and a.j_jhrq<=? and ");
     binds << fromText(c) << toText(c);
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
@@ -95,7 +66,7 @@ SqlText summarySql(const QueryCriteria &c)
         "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
         "(select c.g_sn,sum(c.jh_sl) as sl,sum(c.jh_zje) as zje from jxc_jhsp c,jxc_jhd d,jxc_ghsxx e,jxc_ckxx f "
         "where c.gl_djh=d.gl_djh and d.j_status=1 and d.ck_sn=f.ck_sn and d.ghs_sn=e.ghs_sn ");
-    sql += binding(QStringLiteral("f"), binds);
+    sql += warehouseBinding(QStringLiteral("f"), binds);
     sql += QStringLiteral(" and d.j_jhrq>=? and d.j_jhrq<=? and ");
     binds << fromText(c) << toText(c);
     const LikeParts like = supplierLike(QStringLiteral("e"), c.partnerText);
@@ -109,7 +80,7 @@ SqlText movementsSql(const QueryCriteria &c, const QVariantMap &row)
     QVariantList binds;
     QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b,jxc_ckxx c where a.ghs_sn=b.ghs_sn "
                                  "and a.ck_sn=c.ck_sn and (a.gl_flag='cj' or a.gl_flag='ct') ");
-    sql += binding(QStringLiteral("c"), binds);
+    sql += warehouseBinding(QStringLiteral("c"), binds);
     sql += QStringLiteral(" and a.g_sn=? and ");
     binds << row.value(QStringLiteral("g_sn"));
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
@@ -123,7 +94,7 @@ SqlText detailSql(const QueryCriteria &c)
     QVariantList binds;
     QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ghsxx b,jxc_ckxx c where a.gl_flag='cj' "
                                  "and a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn ");
-    sql += binding(QStringLiteral("c"), binds);
+    sql += warehouseBinding(QStringLiteral("c"), binds);
     sql += QStringLiteral("and a.gl_djh<>'' and ");
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
@@ -368,6 +339,7 @@ DocWindowDef buildWindow()
     mxb.upperSql = detailSql;
     k.views = {djb, hzb, mxb};
 
+    k.wholeReturnReady = true;
     k.defaultPrice = purchaseDefaultPrice;
     k.insertHeader = cgjhInsertHeader;
     k.pendingSql = cgjhPendingSql;
@@ -415,7 +387,7 @@ SqlText cgjhPendingSql(const PendingCriteria &criteria)
     QString sql = QStringLiteral(
         "select a.*,a.j_yfje-a.j_sfje-a.j_yhje as wfje,b.ghs_name,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,"
         "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.j_status=0 ");
-    sql += binding(QStringLiteral("c"), binds);
+    sql += warehouseBinding(QStringLiteral("c"), binds);
     LikeParts n;
     n.add(QStringLiteral("b.ghs_name"), name, StoredAs::SqlSafeValue);
     n.add(QStringLiteral("b.ghs_jm"), name, StoredAs::Plain);

@@ -75,7 +75,7 @@ QString auditMember(const QString &member)
         return QStringLiteral("LT24031010001");
     }
     if (member == QLatin1String("Kcpd")) {
-        auditCount(QStringLiteral("PD24031010001"), date, main, {{"G2", 17}}, 4);
+        postCount(QStringLiteral("PD24031010001"), date, main, {{"G2", 17}}, 4);
         return QStringLiteral("PD24031010001");
     }
     if (member == QLatin1String("Kcdb")) {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         } else {
             auditTrade(d);
             if (situation == QLatin1String("counted"))
-                auditCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"),
+                postCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"),
                            {{"G3", 5}});
             else
                 applyHistory({"XS 2024-03-12 : G3 2x20 cost=10"});
@@ -420,7 +420,7 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
-        auditCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
         applyHistory({"XS 2024-03-10 : G1 3x20 cost=5"});
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1'")), QString("5"));
         ScriptedPrompter prompter;
@@ -438,7 +438,7 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
-        auditCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
         applyHistory({"CJ 2024-03-11 wh=100002 : G1 1x5"});
         ScriptedPrompter prompter;
         QVERIFY(!cancelAuditKcpd(QStringLiteral("PD24031010001")));
@@ -525,7 +525,7 @@ private Q_SLOTS:
         auditTrade(d);
         InterruptingPrompter prompter;
         prompter.onQuestion = [] {
-            auditCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"), {{"G2", 23}});
+            postCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"), {{"G2", 23}});
         };
         QVERIFY(!cancelAuditCgjh(d.number));
         QCOMPARE(prompter.records().size(), 2);

@@ -100,7 +100,7 @@ private Q_SLOTS:
     void unknownPrefixIsRefused()
     {
         LedgerSet set;
-        QVERIFY_THROWS_EXCEPTION(AppError, fixDuplicateDjh(1, QStringLiteral("PD")));
+        QVERIFY_THROWS_EXCEPTION(AppError, fixDuplicateDjh(1, QStringLiteral("YS")));
         QVERIFY(fixDuplicateDjh(999, QStringLiteral("XT")).missing);
     }
 

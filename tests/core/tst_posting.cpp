@@ -525,7 +525,7 @@ private Q_SLOTS:
         const qint64 id = saveTrade(d);
         InterruptingPrompter prompter;
         prompter.answer(PromptAnswer::Yes);
-        prompter.onQuestion = [] { auditCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"),
+        prompter.onQuestion = [] { postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"),
                                               QStringLiteral("100001"), {{QStringLiteral("G1"), 3}}); };
         const AuditResult r = auditSpxs(id);
         QCOMPARE(int(r.status), int(AuditStatus::Refused));

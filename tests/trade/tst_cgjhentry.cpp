@@ -238,37 +238,74 @@ private Q_SLOTS:
         QCOMPARE(value("select count(distinct gl_djh) from jxc_jhd"), QString("2"));
     }
 
-    void directInsertOnASharedNumberIsRenumberedAtSave()
+    void newGoodsLineClaimsTheNumberFirst()
     {
-        // A has picked lines under N; B, who was proposed N as well, adds a
-        // new goods item straight into the document ("_new" mode, no claim).
+        // A and B are both proposed N. A saves a receipt under N; B, with N
+        // still on screen, adds a new goods item ("新商品添加(F9)", mode "_new").
         DocEntry a(trade::cgjhKind());
         const QString n = a.activate(QDate::currentDate());
-        pick(a, {QStringLiteral("G1")});
         loginAs(QStringLiteral("小王"));
         DocEntry b(trade::cgjhKind());
-        b.setNumber(n);
+        QCOMPARE(b.activate(QDate::currentDate()), n);
+        loginAs(QStringLiteral("admin"));
+        pick(a, {QStringLiteral("G1")});
+        QCOMPARE(a.save(request()).number, n);
+
+        loginAs(QStringLiteral("小王"));
         LineEditor editor(trade::cgjhKind());
         LineTarget t;
         t.mode = LineMode::NewLine;
         t.goods = QStringLiteral("G2");
         t.entry = &b;
+        t.documentDate = QDate::currentDate();
         t.warehouse = QStringLiteral("100001");
         editor.open(t);
         LineValues v = editor.initialValues();
         v.quantity = 5;
         v.amount = LineEditor::amountOf(v.quantity, v.price);
         QVERIFY(editor.write(v));
-        QCOMPARE(linesOf(n), QStringList({"admin:G1:1", "小王:G2:5"}));
-
-        const DocEntry::SaveResult saved = b.save(request());
-        QVERIFY(saved.renumbered);
-        loginAs(QStringLiteral("admin"));
-        const DocEntry::SaveResult first = a.save(request());
-        QVERIFY(!first.renumbered);
-        QCOMPARE(first.number, n);
+        // The saved receipt keeps exactly its lines; B's line and B's later
+        // picks are under a number of B's own.
         QCOMPARE(linesOf(n), QStringList{"admin:G1:1"});
-        QCOMPARE(linesOf(saved.number), QStringList{"小王:G2:5"});
+        QVERIFY(b.number() != n);
+        pick(b, {QStringLiteral("G3")});
+        QCOMPARE(linesOf(n), QStringList{"admin:G1:1"});
+        QCOMPARE(linesOf(b.number()), QStringList({"小王:G2:5", "小王:G3:1"}));
+        const DocEntry::SaveResult saved = b.save(request());
+        QCOMPARE(saved.status, DocEntry::SaveStatus::Saved);
+        QCOMPARE(linesOf(saved.number), QStringList({"小王:G2:5", "小王:G3:1"}));
+    }
+
+    void twoDesksUnderOneOperatorNameNeverShareASavedDocument()
+    {
+        // Two desks logged in as admin were both proposed N. Desk A saves and
+        // audits a receipt under N.
+        DocEntry a(trade::cgjhKind());
+        const QString n = a.activate(QDate::currentDate());
+        DocEntry b(trade::cgjhKind());
+        QCOMPARE(b.activate(QDate::currentDate()), n);
+        pick(a, {QStringLiteral("G1")}, 3);
+        setParameter(QStringLiteral("cs_shdj"), QStringLiteral("1"));
+        const DocEntry::SaveResult first = a.save(request());
+        QVERIFY(first.audited);
+        QCOMPARE(first.number, n);
+
+        // Desk B still shows N: the audited receipt's lines are not its lines.
+        QCOMPARE(b.lineCount(), 0);
+        QCOMPARE(b.lineTotal(false), 0.0);
+        QVERIFY(db::selectRows(b.linesSql().sql, b.linesSql().binds).isEmpty());
+        pick(b, {QStringLiteral("G2")}, 2);
+        QVERIFY(b.number() != n);
+        b.discard();  // the close prompt's No leaves the audited receipt alone
+        QCOMPARE(linesOf(n), QStringList{"admin:G1:3"});
+        pick(b, {QStringLiteral("G2")}, 2);
+        const DocEntry::SaveResult second = b.save(request());
+        QVERIFY(second.audited);
+        QCOMPARE(linesOf(n), QStringList{"admin:G1:3"});
+        QCOMPARE(linesOf(second.number), QStringList{"admin:G2:2"});
+        // Each goods posted once.
+        QCOMPARE(rows("select g_sn,sum(gl_sl) from jxc_goodslist where gl_flag='cj' group by g_sn order by g_sn"),
+                 QStringList({"G1|3", "G2|2"}));
     }
 
     void dateChangeAvoidsNumbersOfOthers()

@@ -129,8 +129,6 @@ private Q_SLOTS:
         QTest::newRow("cancel on the summary") << 1 << true << "批量取消只能在单据表进行！";
         QTest::newRow("cancel on the detail list") << 2 << true << "批量取消只能在单据表进行！";
         QTest::newRow("return on the summary") << 1 << false << "整单退货只能在单据表进行！";
-        // The purchase return window is not open yet: its notice.
-        QTest::newRow("return on the document list") << 0 << false << "该功能尚未开放，敬请期待！";
     }
     void cancelAndReturnOnlyOnTheDocumentList()
     {
@@ -146,6 +144,17 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList{message});
         QCOMPARE(books(), before);
         QVERIFY(ctx().gZdthDjh.isEmpty());
+    }
+
+    void wholeReturnFromTheDocumentList()
+    {
+        // The receipt's number is handed to the return window, which the
+        // main window opens once this window has closed.
+        DocQuery q(trade::cgjhKind());
+        QVERIFY(q.wholeReturn(0, QStringLiteral("CJ24020110001")));
+        QVERIFY(m_prompter->texts().isEmpty());
+        QCOMPARE(ctx().gZdthDjh, QString("CJ24020110001"));
+        ctx().gZdthDjh.clear();
     }
 
     void cancelReturnsTheBooks()
@@ -243,6 +252,10 @@ private Q_SLOTS:
             const QString name = kv.section('=', 0, 0);
             QCOMPARE(name + '=' + r.variable(name), kv);
         }
+        // "制单" names the operator writing the receipt.
+        QVERIFY(!ctx().gAdminName.isEmpty());
+        QCOMPARE(r.variable(QStringLiteral("aName")), ctx().gAdminName);
+        QVERIFY(r.prepare().pageTexts(0).contains(QStringLiteral("制单：") + ctx().gAdminName));
     }
 
     void listTemplates_data()

@@ -335,6 +335,20 @@ private Q_SLOTS:
         QCOMPARE(reports.runs.last().mode, report::PrintMode::Preview);
         QCOMPARE(reports.runs.last().report.variable("ghsName"), QString("宏达商贸"));
         QVERIFY(reports.runs.last().report.prepare().pageTexts(0).join(' ').contains("63.00"));
+        // A double-click on a line of the document or on a goods movement
+        // previews that document once and logs one print.
+        const QString printLog = "select count(*) from jxc_log where log_note like '打印%'";
+        const int printsBefore = value(printLog).toInt();
+        emit child<DataGrid>(w, "cxGrid11View")->rowDoubleClicked(0);
+        QCOMPARE(reports.runs.size(), 2);
+        child<QRadioButton>(w, "rHzb")->click();
+        summary->setCurrentRow(rowOf(summary, "g_sn", "G1"));
+        emit child<DataGrid>(w, "cxGrid22View")->rowDoubleClicked(0);
+        QCOMPARE(reports.runs.size(), 3);
+        QCOMPARE(reports.runs.last().report.variable("ghsName"), QString("宏达商贸"));
+        QCOMPARE(value(printLog).toInt(), printsBefore + 2);
+        child<QRadioButton>(w, "rDjb")->click();
+        docs->setCurrentRow(0);
 
         // --- cancel: refused without the right --------------------------------------------------------------
         QVERIFY(!child<QPushButton>(w, "btn_UnChk")->isEnabled());

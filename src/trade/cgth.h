@@ -1,0 +1,82 @@
+// The purchase return window TF_Cgth ("采购退货") and its dialogs: the goods
+// browser TF_Cgth_Add ("增加商品(采购退货)"), the line dialog TF_Cgth_Sele
+// ("商品信息(采购退货)") and the audit dialog TF_Cgth_Check ("单据审核确认").
+// The window is the document frame over the purchase return's descriptor
+// (cgthkind.h).
+#pragma once
+
+#include "docframe/docwindow.h"
+#include "docframe/goodsbrowser.h"
+#include "docframe/linedialog.h"
+#include "trade/cgthkind.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace jxc {
+class CurrencyEdit;
+}
+
+namespace jxc::trade {
+
+class TF_Cgth_Add : public docframe::GoodsBrowser {
+    Q_OBJECT
+public:
+    explicit TF_Cgth_Add(QWidget *parent = nullptr);
+};
+
+class TF_Cgth_Sele : public docframe::LineDialog {
+    Q_OBJECT
+public:
+    explicit TF_Cgth_Sele(QWidget *parent = nullptr);
+};
+
+class TF_Cgth_Check : public QDialog {
+    Q_OBJECT
+public:
+    // The pending return `headerId`; created for one use.
+    explicit TF_Cgth_Check(qint64 headerId, QWidget *parent = nullptr);
+    AuditResult result() const { return m_result; }
+
+public Q_SLOTS:
+    void btnOKClick();  // "审核通过(F5)"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void formActivate();
+
+    qint64 m_id;
+    AuditResult m_result;
+    QLabel *gl_djh = nullptr;
+    QLabel *sh_rq = nullptr;
+    QLabel *u_name = nullptr;
+    QLabel *sh_yfje = nullptr;
+    QLabel *labYfje = nullptr;
+    QLabel *ghs_name = nullptr;
+    QLabel *ck_name = nullptr;
+    QLabel *a_name = nullptr;
+    QLabel *labSfje = nullptr;
+    QLabel *labYuan = nullptr;
+    CurrencyEdit *tsfje = nullptr;
+    QTextEdit *tnote = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+class TF_Cgth : public docframe::DocWindow {
+    Q_OBJECT
+public:
+    explicit TF_Cgth(QWidget *parent = nullptr);
+
+protected:
+    docframe::GoodsBrowser *createBrowser() override;
+    docframe::LineDialog *createLineDialog() override;
+    void runAuditDialog(qint64 headerId) override;
+};
+
+} // namespace jxc::trade

@@ -1,0 +1,624 @@
+#include "trade/cgthkind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/lookups.h"
+#include "core/posting.h"
+#include "core/prompt.h"
+#include "core/textsafety.h"
+#include "docframe/docentry.h"
+#include "docframe/docpending.h"
+#include "docframe/docsql.h"
+#include "docframe/docwindow.h"
+#include "docframe/goodspicker.h"
+#include "docframe/lineeditor.h"
+#include "masterdata/ghsgl.h"
+#include "masterdata/mdcommon.h"
+#include "report/reportmodel.h"
+
+#include <QSqlQuery>
+
+namespace jxc::trade {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
+
+QString fromText(const QueryCriteria &c) { return dateText(c.from); }
+QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
+
+// The query key: number, supplier name or search code.
+LikeParts keyLike(const QString &numberColumn, const QString &supplierAlias, const QString &key)
+{
+    LikeParts p = supplierLike(supplierAlias, key);
+    p.add(numberColumn, key, StoredAs::Plain);
+    return p;
+}
+
+SqlText documentListSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,a.th_yfje-a.th_sfje as wfje,-1*a.th_yfje as yfje,-1*a.th_sfje as sfje,b.ghs_name,b.ghs_jm,"
+        "'采购退货' as gtype,0 as yhje,c.ck_name,d.u_name from jxc_thd a,jxc_ghsxx b,jxc_ckxx c,jxc_user d where "
+        "a.ghs_sn=b.ghs_sn and a.th_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    const LikeParts like = keyLike(QStringLiteral("a.gl_djh"), QStringLiteral("b"), c.partnerText);
+    sql += QStringLiteral(" and ") + like.joined() + QStringLiteral(" and a.th_thrq>=? and a.th_thrq<=? order by a.gl_djh desc");
+    binds << like.binds << fromText(c) << toText(c);
+    return {sql, binds};
+}
+
+SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_thsp a,"
+                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
+            {row.value(QStringLiteral("gl_djh"))}};
+}
+
+SqlText summarySql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
+        "(select c.g_sn,sum(c.th_sl) as sl,sum(c.th_zje) as zje from jxc_thsp c,jxc_thd d,jxc_ghsxx e,jxc_ckxx f "
+        "where c.gl_djh=d.gl_djh and d.ghs_sn=e.ghs_sn and d.th_status=1 and d.ck_sn=f.ck_sn ");
+    sql += warehouseBinding(QStringLiteral("f"), binds);
+    const LikeParts like = keyLike(QStringLiteral("d.gl_djh"), QStringLiteral("e"), c.partnerText);
+    sql += QStringLiteral(" and d.th_thrq>=? and d.th_thrq<=? and ") + like.joined()
+        + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
+    binds << fromText(c) << toText(c) << like.binds;
+    return {sql, binds};
+}
+
+// Movements "ct" of the period, shown positive; `goods` limits them to one goods item.
+SqlText movementSql(const QueryCriteria &c, const QString &goods)
+{
+    QVariantList binds;
+    LikeParts like;
+    like.add(QStringLiteral("a.gl_djh"), c.partnerText, StoredAs::Plain);
+    like.add(QStringLiteral("a.ghs_name"), c.partnerText, StoredAs::SqlSafeValue);
+    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
+                                 "where a.gl_flag='ct' and a.ck_sn=b.ck_sn and ")
+        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
+    binds << like.binds << fromText(c) << toText(c);
+    if (!goods.isEmpty()) {
+        sql += QStringLiteral(" and a.g_sn=?");
+        binds << goods;
+    }
+    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
+    return {sql, binds};
+}
+
+void entryPrintVariables(report::Report &r, const EntryPrint &e)
+{
+    const LoginContext &c = ctx();
+    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
+    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
+    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
+    const QVariantMap g =
+        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode}).value(0);
+    r.setVariable(QStringLiteral("ghsName"), g.value(QStringLiteral("ghs_name")).toString());
+    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
+    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
+    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    r.setVariable(QStringLiteral("jhDate"), e.date);
+    r.setVariable(QStringLiteral("Note"), e.note);
+    r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+    r.setVariable(QStringLiteral("uName"), e.handlerText);
+    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
+    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+}
+
+const QString kShortWarehouse = QStringLiteral("当前仓库中商品‘");
+const QString kShortRefused = QStringLiteral("库存数量小于退货数量，不能退货！");
+const QString kShortQuestion = QStringLiteral("库存数量小于退货数量，退货后将产生负库存，继续退货吗?");
+
+QString saveShortageText(const QString &name, bool question)
+{
+    return kShortWarehouse + name + QStringLiteral("’库存不足，") + QStringLiteral("\r\n\r\n")
+        + (question ? QStringLiteral("退货将会出现负库存，是否继续？") : QStringLiteral("不能退货。"));
+}
+
+// The save's stock test over the operator's own lines (no stock row = 0).
+bool beforeSave(const EntryHeader &h, SaveAnswers &answers)
+{
+    const QString name = unsavedShortage(cgthKind(), h.number, h.warehouse);
+    if (name.isEmpty())
+        return true;
+    if (!ctx().allowNegativeStock()) {
+        prompt().information(saveShortageText(name, false), kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    if (!prompt().question(saveShortageText(name, true), kTitleQuestion, PromptIcon::Information))
+        return false;
+    answers.shortageAccepted = true;
+    return true;
+}
+
+QString saveRecheck(const EntryHeader &h, const SaveAnswers &answers)
+{
+    if (answers.shortageAccepted)
+        return QString();
+    const QString name = unsavedShortage(cgthKind(), h.number, h.warehouse);
+    return name.isEmpty() ? QString() : saveShortageText(name, false);
+}
+
+// The line dialog: a positive quantity, and no more than the warehouse holds
+// unless negative stock is allowed and accepted.
+bool lineCheck(const LineEditor &editor, const LineValues &v)
+{
+    if (v.quantity <= 0) {
+        prompt().information(QStringLiteral("退货数量不能为0或负数！"), kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    if (v.quantity > textNumber(editor.stockText())) {
+        if (!ctx().allowNegativeStock()) {
+            prompt().information(kShortRefused, kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        if (!prompt().question(kShortQuestion, kTitleQuestion, PromptIcon::Information))
+            return false;
+    }
+    return true;
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Cgth"));
+    w.dateCaption = QStringLiteral("退货日期：");
+    w.warehouseCaption = QStringLiteral("出货仓库：");
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+    w.filterGridName = QStringLiteral("cxGridGhs2View");
+    DocKind &k = w.kinds[0];
+    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
+        masterdata::TF_Ghsgl_Modi dialog(parent);
+        dialog.setPartnerSn(code);
+        masterdata::runDialog(&dialog);
+    };
+    k.partner.addCaption = QString();
+    k.moneyColumns.paidFollowsParam = QStringLiteral("cs_cgje");
+    k.unauditedSaveLog = QStringLiteral("增加未审核退货单");
+    k.deleteLog = QStringLiteral("删除采购退货单：");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.saveConfirmAudited =
+        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
+    k.lockWarehouseWhileLines = true;
+
+    EntryTabDef &et = k.entryTab;
+    et.addOldCaption = QStringLiteral("添加商品(F2)");
+    et.addNewVisible = false;
+    et.payableCaption = QStringLiteral("应收金额：");
+    et.paidCaption = QStringLiteral("实收金额：");
+    et.settlementText = QStringLiteral("余款记入应付帐款");
+    et.lockPartnerWhileLines = true;
+    et.deleteSetsPaidToTotal = true;
+    // F2 runs the query of the query tab from every tab; F9 modifies the
+    // supplier of the drop panel; F5 saves even while the panel is shown.
+    et.keys = {
+        {-1, Qt::Key_F2, [](DocWindow &d) { d.btnSearch3Click(); }},
+        {-1, Qt::Key_F9, [](DocWindow &d) { d.btnGhsModiClick(); }},
+        {-1, Qt::Key_F5, [](DocWindow &d) { d.btnOKClick(); }},
+    };
+
+    BrowserDef &b = k.browser;
+    b.defaultQuantity = false;
+    b.newGoods = false;
+    b.partnerOnlyBox = false;
+    b.askDuplicate = false;
+    b.skipGoodsOnDocument = true;
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("退货单价：");
+    k.lineKeepsLastQuantity = true;
+
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 100),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("th_dj", "单价", 85, ColumnRole::Price),
+        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 130, ColumnRole::Remark),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
+        col("g_kc", "库存", 60, ColumnRole::Hidden),
+        col("g_bz", "商品备注", 80, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 100, ColumnRole::Hidden),
+        col("a_name", "操作员", 60, ColumnRole::Hidden),
+        col("t_scrq", "生产日期", 80, ColumnRole::Hidden),
+        col("g_xlh", "序列号", 80, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("th_thrq", "开单日期", 85),
+        col("th_yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("th_sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("wfje", "未付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ghs_name", "供货商名称", 140),
+        col("ck_name", "仓库名称", 85),
+        col("u_name", "经办人", 70),
+        col("a_name", "操作员", 70),
+        col("th_note", "备注", 130),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 160),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 95),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("th_dj", "单价", 85, ColumnRole::Price),
+        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+        col("a_name", "操作员", 70),
+    };
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计数量"),
+        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_jj", "参考进价", 75, ColumnRole::Price),
+        col("kc_sl", "库存数", 65, ColumnRole::Quantity),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        col("g_kc", "总库存", 60, ColumnRole::Hidden),
+        col("g_pjjj", "平均进价", 60, ColumnRole::Hidden),
+        col("g_scjj", "上次进价", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("ts_dj", "进价", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 80, ColumnRole::Remark),
+    };
+    k.historyColumns = {
+        col("j_jhrq", "供货日期", 85),
+        col("gl_djh", "单据号", 115),
+        col("th_dj", "采购单价", 80, ColumnRole::Price),
+        col("th_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("th_zje", "总金额", 90, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Djb");
+    djb.upperName = QStringLiteral("cxGrid2View");
+    djb.lowerName = QStringLiteral("cxGrid3View");
+    djb.lowerLabelName = QStringLiteral("gname");
+    djb.upperColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "单据合计："),
+        col("th_thrq", "开单日期", 85, ColumnRole::Text, ColumnFooter::CountValue),
+        col("ghs_name", "供货商名称", 140),
+        col("yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("wfje", "欠款金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 85),
+        col("u_name", "经办人", 70),
+        col("a_name", "操作员", 70),
+        col("th_note", "备注", 120),
+        col("th_checker", "审核人", 70),
+        col("th_chkrq", "审核日期", 85),
+        col("yhje", "优惠金额", 60, ColumnRole::Hidden),
+        col("gtype", "单据类型", 60, ColumnRole::Hidden),
+        col("th_yfje", "应付", 60, ColumnRole::Hidden),
+        col("th_sfje", "实付", 60, ColumnRole::Hidden),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 160),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 95),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("th_dj", "单价", 85, ColumnRole::Price),
+        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+        col("a_name", "操作员", 70),
+    };
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("cgthdjb");
+    djb.titleVariable = QStringLiteral("bTitle");
+    djb.titleText = QStringLiteral("采购退货单据表");
+    djb.upperSql = documentListSql;
+    djb.lowerSql = documentLinesSql;
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return row.value(QStringLiteral("gl_djh")).toString() + QStringLiteral("  ")
+            + row.value(QStringLiteral("ghs_name")).toString();
+    };
+
+    const ColumnDefs movementColumns = {
+        col("ghs_name", "供货商名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        col("gl_kdrq", "开单日期", 85),
+        col("gl_djh", "单据号", 115),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("gl_dj", "单价", 85, ColumnRole::Price),
+        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 95),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("ck_name", "仓库名称", 85),
+        col("u_name", "经办人", 70),
+        col("gl_chkrq", "审核日期", 85),
+        col("gl_checker", "审核人", 70),
+        col("t_ph", "备注", 110, ColumnRole::Remark),
+    };
+    QueryViewDef hzb;
+    hzb.radioName = QStringLiteral("rHzb");
+    hzb.caption = QStringLiteral("汇总表");
+    hzb.panelName = QStringLiteral("RzPanel_Hzb");
+    hzb.upperName = QStringLiteral("cxGrid4View");
+    hzb.lowerName = QStringLiteral("cxGrid1View");
+    hzb.lowerLabelName = QStringLiteral("gname2");
+    hzb.upperColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "品种合计："),
+        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 50),
+        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        col("g_kc", "库存数量", 75, ColumnRole::Quantity),
+        col("gg_name", "规格型号", 95),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("g_sccs", "生产厂商", 100),
+        col("g_bz", "备注", 110),
+    };
+    hzb.lowerColumns = movementColumns;
+    hzb.numberField = QStringLiteral("gl_djh");
+    hzb.numberFromLower = true;
+    hzb.templateName = QStringLiteral("cgthhzb");
+    hzb.upperSql = summarySql;
+    hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
+        return movementSql(c, row.value(QStringLiteral("g_sn")).toString());
+    };
+    hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mxb");
+    mxb.upperName = QStringLiteral("cxGrid5View");
+    mxb.upperColumns = movementColumns;
+    mxb.upperColumns[0].footer = ColumnFooter::None;
+    mxb.upperColumns[1].footer = ColumnFooter::Label;
+    mxb.upperColumns[1].footerText = QStringLiteral("记录数：");
+    mxb.upperColumns[2].footer = ColumnFooter::CountValue;
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("cgthmxb");
+    mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString()); };
+    k.views = {djb, hzb, mxb};
+
+    k.defaultPrice = purchaseDefaultPrice;
+    k.insertHeader = cgthInsertHeader;
+    k.pendingSql = cgthPendingSql;
+    k.retotalPending = cgthRetotal;
+    k.audit = [](qint64 id) { return auditCgth(id); };
+    k.auditOnSave = [](qint64 id, const SaveAnswers &answers) {
+        TradeAuditInput in;
+        in.shortageAnswered = answers.shortageAccepted;
+        return auditCgth(id, in);
+    };
+    k.cancel = [](const QString &number) { return cancelAuditCgth(number); };
+    k.goodsListInContext = cgthGoodsSql;
+    k.pickFilter = cgthPickFilter;
+    k.lineCheck = lineCheck;
+    k.historySql = cgthHistorySql;
+    k.beforeSave = beforeSave;
+    k.saveRecheck = saveRecheck;
+    k.activation = cgthActivation;
+    k.entryPrintVariables = entryPrintVariables;
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &cgthWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &cgthKind() { return cgthWindow().kinds.first(); }
+
+void cgthInsertHeader(EntryHeader &h)
+{
+    QSqlQuery q = db::run(
+        QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
+                       "th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,?,?,?,?,?,?,0,'','',0,1)"),
+        {h.number, h.partner, h.warehouse, h.date, -1 * h.payable, -1 * h.paid, h.handler, h.note.trimmed().left(200),
+         ctx().gAdminName});
+    h.id = db::lastInsertId(q);
+}
+
+SqlText cgthPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,b.ghs_name,a.th_yfje-a.th_sfje as wfje,c.ck_name,d.u_name from jxc_thd a,jxc_ghsxx b,jxc_ckxx c,"
+        "jxc_user d where a.ghs_sn=b.ghs_sn and a.th_status=0 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    const LikeParts n = supplierLike(QStringLiteral("b"), criteria.partnerText.trimmed());
+    LikeParts k;
+    k.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
+    k.add(QStringLiteral("a.th_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + n.joined() + QStringLiteral(" and ") + k.joined()
+        + QStringLiteral(" order by a.gl_djh,a.id");
+    binds << n.binds << k.binds;
+    return {sql, binds};
+}
+
+void cgthRetotal(qint64 headerId)
+{
+    const QVariantMap h =
+        db::selectRows(QStringLiteral("select gl_djh,th_jsfs from jxc_thd where id=?"), {headerId}).value(0);
+    if (h.isEmpty())
+        return;
+    const double total = textNumber(numberText(textNumber(db::getSqlValue(
+        QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {h.value(QStringLiteral("gl_djh"))}))));
+    if (db::valueText(h.value(QStringLiteral("th_jsfs"))) == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_cgje")))
+        db::execSql(QStringLiteral("update jxc_thd set th_yfje=? where id=?"), {-1 * total, headerId});
+    else
+        db::execSql(QStringLiteral("update jxc_thd set th_yfje=?,th_sfje=? where id=?"), {-1 * total, -1 * total, headerId});
+}
+
+SqlText cgthGoodsSql(const GoodsListContext &c)
+{
+    const bool supplierOnly = ctx().isNotOff(QStringLiteral("cs_ct"));
+    const bool negative = ctx().allowNegativeStock();
+    QVariantList binds;
+    QString sql;
+    if (negative) {
+        // Every goods in use, with its stock in the warehouse (0 without a stock row).
+        sql = QStringLiteral("select a.*,coalesce(b.kc_sl,0) as kc_sl from jxc_goods a left join "
+                             "(select g_sn,kc_sl from jxc_kcsp where ck_sn=?) b on a.g_sn=b.g_sn where a.g_jy=0 and "
+                             "a.g_sn<>?");
+        binds << c.warehouse << kPseudoGoods;
+        if (supplierOnly) {
+            sql += QStringLiteral(" and a.g_sn in (select x.g_sn from jxc_jhsp x,jxc_jhd y where x.gl_djh=y.gl_djh and "
+                                  "y.j_status=1 and y.ghs_sn=?)");
+            binds << c.partner;
+        }
+    } else {
+        // Only goods with stock in the warehouse.
+        sql = QStringLiteral("select a.*,d.kc_sl from jxc_goods a,jxc_kcsp d where a.g_sn=d.g_sn and a.g_jy=0 and "
+                             "a.g_sn<>? and d.ck_sn=? and d.kc_sl>0");
+        binds << kPseudoGoods << c.warehouse;
+        if (supplierOnly) {
+            sql += QStringLiteral(" and a.g_sn in (select x.g_sn from jxc_jhsp x,jxc_jhd y where x.gl_djh=y.gl_djh and "
+                                  "y.j_status=1 and y.ck_sn=? and y.ghs_sn=?)");
+            binds << c.warehouse << c.partner;
+        }
+    }
+    if (!c.classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << c.classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_cgpl desc"), binds};
+}
+
+SqlText cgthHistorySql(const QString &goods, const QString &supplier)
+{
+    QString sql = QStringLiteral("select b.j_jhrq,a.gl_djh,a.jh_dj as th_dj,a.jh_sl as th_sl,a.jh_zje as th_zje "
+                                 "from jxc_jhsp a,jxc_jhd b where a.gl_djh=b.gl_djh and a.g_sn=?");
+    QVariantList binds{goods};
+    if (ctx().isNotOff(QStringLiteral("cs_employ"))) {
+        sql += QStringLiteral(" and b.ghs_sn=?");
+        binds << supplier;
+    }
+    return {sql + QStringLiteral(" order by a.id desc limit 10"), binds};
+}
+
+bool cgthPickFilter(const QVariantMap &goodsRow, const QString &, QString &answer)
+{
+    if (goodsRow.value(QStringLiteral("g_kc")).toDouble() >= 1)
+        return true;
+    if (answer == QLatin1String("1"))
+        return false;
+    if (answer.isEmpty()) {
+        if (!ctx().allowNegativeStock()) {
+            prompt().information(kShortRefused, kTitleSystem, PromptIcon::Information);
+            answer = QStringLiteral("1");
+            return false;
+        }
+        answer = prompt().question(kShortQuestion, kTitleQuestion, PromptIcon::Information) ? QStringLiteral("2")
+                                                                                             : QStringLiteral("1");
+    }
+    return answer == QLatin1String("2");
+}
+
+void cgthActivation(EntryState &state)
+{
+    LoginContext &c = ctx();
+    const QString receipt = c.gZdthDjh;
+    if (receipt.isEmpty())
+        return;
+    const QVariantMap r = db::selectRows(
+        QStringLiteral("select a.*,b.ghs_name,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,jxc_ckxx c,jxc_user d "
+                       "where a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.j_status=1 "
+                       "order by a.id limit 1"),
+        {receipt}).value(0);
+    if (r.isEmpty())
+        return;  // the receipt is gone: an ordinary new return
+    const DocKind &k = cgthKind();
+    {
+        Transaction tr;
+        // The copy claims the number like every other path that adds lines.
+        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
+            state.number = freshNumber(k, dateText(QDate::currentDate()));
+        db::execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
+                                   "select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph from jxc_jhsp where gl_djh=? order by id"),
+                    {state.number, c.gAdminName, receipt});
+        tr.commit();
+    }
+    c.gZdthDjh.clear();
+    state.changed = true;
+    state.partnerCode = r.value(QStringLiteral("ghs_sn")).toString();
+    state.partnerText = r.value(QStringLiteral("ghs_name")).toString();
+    state.warehouseText = r.value(QStringLiteral("ck_name")).toString();
+    state.handlerText = r.value(QStringLiteral("u_name")).toString();
+    state.note = r.value(QStringLiteral("j_note")).toString();
+    state.payable = r.value(QStringLiteral("j_yfje")).toDouble();
+    state.paid = r.value(QStringLiteral("j_sfje")).toDouble();
+    state.lockPartner = true;
+    state.lockWarehouse = true;
+    state.keepTotals = true;
+}
+
+CgthCheckValues readCgthCheck(qint64 headerId)
+{
+    CgthCheckValues v;
+    const QVariantMap r = db::selectRows(
+        QStringLiteral("select a.*,b.ghs_name,c.ck_name,d.u_name from jxc_thd a left join jxc_ghsxx b on "
+                       "a.ghs_sn=b.ghs_sn left join jxc_ckxx c on a.ck_sn=c.ck_sn left join jxc_user d on a.u_sn=d.u_sn "
+                       "where a.id=? and a.th_status=0"),
+        {headerId}).value(0);
+    if (r.isEmpty())
+        return v;
+    v.found = true;
+    v.id = headerId;
+    v.number = r.value(QStringLiteral("gl_djh")).toString();
+    v.date = r.value(QStringLiteral("th_thrq")).toString();
+    v.supplierName = r.value(QStringLiteral("ghs_name")).toString();
+    v.warehouseName = r.value(QStringLiteral("ck_name")).toString();
+    v.handlerName = r.value(QStringLiteral("u_name")).toString();
+    v.operatorName = r.value(QStringLiteral("a_name")).toString();
+    v.note = r.value(QStringLiteral("th_note")).toString();
+    v.value = -1 * r.value(QStringLiteral("th_yfje")).toDouble();
+    v.refund = -1 * r.value(QStringLiteral("th_sfje")).toDouble();
+    return v;
+}
+
+AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)
+{
+    TradeAuditInput in;
+    in.paid = refund;
+    in.note = makeSqlSafe(note.trimmed()).left(100);
+    return auditCgth(headerId, in);
+}
+
+} // namespace jxc::trade

@@ -1,2 +1,0 @@
-// The core tests' ledger kit, compiled into the stock tests as it stands.
-#include "core/ledgerkit.cpp"
