@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
+#include "report/layoutkit.h"
 
 namespace jxc::trade {
 
@@ -33,34 +34,7 @@ bool deletePaymentRecord(qint64 id)
     return true;
 }
 
-namespace {
-
 using namespace report;
-
-TextObject *text(ReportBand &band, const QRectF &g, const QString &content, double size, bool bold = false,
-                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    TextObject *t = band.addText(g, content, align);
-    t->font.size = size;
-    t->font.bold = bold;
-    return t;
-}
-
-TableColumn column(const char *field, const char *title, double width, bool amount = false)
-{
-    TableColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    if (amount) {
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        c.format.kind = DisplayFormat::Kind::Number;
-        c.format.decimals = 2;
-    }
-    return c;
-}
-
-} // namespace
 
 Report paymentListLayout()
 {
@@ -73,20 +47,20 @@ Report paymentListLayout()
     r.setVariable(QStringLiteral("printTime"), QString());
     const double w = r.page.printableRect().width();
     ReportBand &header = r.page.addBand(BandType::PageHeader, 8);
-    text(header, QRectF(0, 1, w, 6), QStringLiteral("打印日期：[printTime]"), 9, false,
-         Qt::AlignRight | Qt::AlignVCenter);
+    addStyledText(header, QRectF(0, 1, w, 6), QStringLiteral("打印日期：[printTime]"), 9, false,
+                  Qt::AlignRight | Qt::AlignVCenter);
     ReportBand &title = r.page.addBand(BandType::ReportTitle, 33);
-    text(title, QRectF(0, 0, w, 10), QStringLiteral("微信支付宝付款信息表"), 15, true, Qt::AlignCenter);
-    text(title, QRectF(0, 12, w, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9.5, false, Qt::AlignCenter);
+    addStyledText(title, QRectF(0, 0, w, 10), QStringLiteral("微信支付宝付款信息表"), 15, true, Qt::AlignCenter);
+    addStyledText(title, QRectF(0, 12, w, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9.5, false, Qt::AlignCenter);
     // Widths add up to the printable width of A4 landscape; the number and
     // the two order numbers keep their full length.
-    const QList<TableColumn> columns{column("gl_djh", "单据号", 34),
-                                     column("xsje", "发生金额", 24, true),
-                                     column("trade_type", "交易类型", 32),
-                                     column("wx_time", "发生时间", 38),
-                                     column("a_name", "操作员", 22),
-                                     column("transaction_id", "机器订单号", 0),
-                                     column("auth_code", "授权码", 44)};
+    const QList<TableColumn> columns{listColumn("gl_djh", "单据号", 34),
+                                     listColumn("xsje", "发生金额", 24, true),
+                                     listColumn("trade_type", "交易类型", 32),
+                                     listColumn("wx_time", "发生时间", 38),
+                                     listColumn("a_name", "操作员", 22),
+                                     listColumn("transaction_id", "机器订单号", 0),
+                                     listColumn("auth_code", "授权码", 44)};
     auto table = std::make_unique<TableObject>();
     table->geometry = QRectF(0, 20, w, 13);
     table->dataset = r.name;
@@ -95,15 +69,9 @@ Report paymentListLayout()
     table->columns = columns;
     title.add(std::move(table));
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 8);
-    text(summary, QRectF(0, 1, 34, 6), QStringLiteral("金额合计："), 9, true);
-    TextObject *sum = text(summary, QRectF(34, 1, 24, 6), QStringLiteral("[SUM(wxcx.\"xsje\")]"), 9, true,
-                           Qt::AlignRight | Qt::AlignVCenter);
-    sum->format.kind = DisplayFormat::Kind::Number;
-    sum->format.decimals = 2;
-    sum->format.thousands = true;
-    ReportBand &footer = r.page.addBand(BandType::PageFooter, 7);
-    text(footer, QRectF(0, 1, w, 5), QStringLiteral("第 [Page#] 页 / 共 [TotalPages#] 页"), 8, false,
-         Qt::AlignRight | Qt::AlignVCenter);
+    addStyledText(summary, QRectF(0, 1, 34, 6), QStringLiteral("金额合计："), 9, true);
+    addSumText(summary, QRectF(34, 1, 24, 6), QStringLiteral("xsje"), r.name);
+    addPageNumberFooter(r.page);
     return r;
 }
 
