@@ -33,8 +33,8 @@ struct GroupPlace {
 const QList<GroupPlace> &groupPlaces()
 {
     static const QList<GroupPlace> places = {
-        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {kWxzfGroup, 0},
-        {QStringLiteral("单据设置"), 1},   {QStringLiteral("打印设置"), 1},   {QStringLiteral("商品信息"), 2},
+        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {QStringLiteral("打印设置"), 0},
+        {QStringLiteral("单据设置"), 1},   {kWxzfGroup, 1},                  {QStringLiteral("商品信息"), 2},
         {QStringLiteral("数字与显示"), 2}, {QStringLiteral("启动设置"), 2},
     };
     return places;
@@ -229,9 +229,9 @@ QWidget *TF_Xtcs::buildParamPage()
                 spin->setObjectName(c.column);
                 spin->setRange(kMinMillis, kMaxMillis);
                 spin->setSingleStep(1000);
+                spin->setSuffix(QStringLiteral(" ") + c.suffix);
                 m_digits.insert(c.column, spin);
                 row->addWidget(spin);
-                row->addWidget(new QLabel(c.suffix, box));
                 row->addStretch();
                 v->addLayout(row);
                 break;
