@@ -33,8 +33,8 @@ struct GroupPlace {
 const QList<GroupPlace> &groupPlaces()
 {
     static const QList<GroupPlace> places = {
-        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {kWxzfGroup, 0},
-        {QStringLiteral("单据设置"), 1},   {QStringLiteral("打印设置"), 1},   {QStringLiteral("商品信息"), 2},
+        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {QStringLiteral("打印设置"), 0},
+        {QStringLiteral("单据设置"), 1},   {kWxzfGroup, 1},                  {QStringLiteral("商品信息"), 2},
         {QStringLiteral("数字与显示"), 2}, {QStringLiteral("启动设置"), 2},
     };
     return places;
@@ -213,8 +213,26 @@ QWidget *TF_Xtcs::buildParamPage()
                 auto *edit = new QLineEdit(box);
                 edit->setObjectName(c.column);
                 edit->setMaxLength(c.maxLength);
+                edit->setPlaceholderText(c.suffix);
+                edit->setToolTip(c.suffix);
                 m_texts.insert(c.column, edit);
                 row->addWidget(edit, 1);
+                v->addLayout(row);
+                break;
+            }
+            case ParamKind::Millis: {
+                auto *row = new QHBoxLayout;
+                auto *label = new QLabel(c.caption, box);
+                label->setMinimumWidth(72);
+                row->addWidget(label);
+                auto *spin = new QSpinBox(box);
+                spin->setObjectName(c.column);
+                spin->setRange(kMinMillis, kMaxMillis);
+                spin->setSingleStep(1000);
+                spin->setSuffix(QStringLiteral(" ") + c.suffix);
+                m_digits.insert(c.column, spin);
+                row->addWidget(spin);
+                row->addStretch();
                 v->addLayout(row);
                 break;
             }

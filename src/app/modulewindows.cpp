@@ -28,6 +28,7 @@
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
+#include "trade/wxcx.h"
 
 namespace jxc {
 
@@ -106,6 +107,7 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Wxcx"), [] { return new trade::TF_Wxcx; });
     registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });

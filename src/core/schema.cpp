@@ -105,6 +105,10 @@ const QList<Param> &xtcsParams()
             {u"cs_cs019"_s, kBit, 0},       {u"cs_cs020"_s, kBit, 0},        {u"cs_bcqdy"_s, kBit, 0},
             {u"cs_djzddy"_s, kBit, 0},      {u"cs_djzddysl"_s, kInt, 0},     {u"cs_tmzdsc"_s, kBit, 0},
             {u"cs_tmtype"_s, kInt, 0},      {u"cs_tmscff"_s, kInt, 0},       {u"cs_posrq"_s, kBit, 0},
+            // The payment gateway: host[:port], the two time-outs in ms, a file of
+            // extra CA certificates.
+            {u"cs_wxhost"_s, vc(128), kEmpty}, {u"cs_wxconnto"_s, kInt, 90000}, {u"cs_wxreadto"_s, kInt, 90000},
+            {u"cs_wxca"_s, vc(255), kEmpty},
         };
         return p;
     }();

@@ -179,6 +179,13 @@ const QList<Step> &steps()
          }},
         {"2019-04-04", "jxc_jxchz", "id2", true,
          [](QSqlDatabase d) { addColumn(d, u"jxc_jxchz"_s, u"id2"_s); }},
+        // The payment gateway's address, time-outs and trusted certificates.
+        {"2019-06-10", "jxc_xtcs", "cs_wxca", true,
+         [](QSqlDatabase d) {
+             addColumns(d, u"jxc_xtcs"_s, {u"cs_wxhost"_s, u"cs_wxconnto"_s, u"cs_wxreadto"_s, u"cs_wxca"_s});
+             db::run(d, u"update jxc_xtcs set cs_wxhost=?,cs_wxconnto=?,cs_wxreadto=?,cs_wxca=?"_s,
+                     {u""_s, 90000, 90000, u""_s});
+          }},
         // Indexes for the partner lookups of imports and editors: codes and
         // names of suppliers and customers, the partner ledger and its
         // registrations by partner and by number.

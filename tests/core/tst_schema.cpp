@@ -121,7 +121,8 @@ const DesignedTable kDesigned[] = {
      "cs_cgje:i cs_xsje:i cs_dbdj:i cs_activate:b cs_activatets:i cs_djrq:i cs_dysx:i cs_cs001:b cs_cs002:b "
      "cs_cs003:b cs_cs004:i cs_cs005:i cs_cs006:i cs_cs007:b cs_cs008:b cs_cs009:b cs_cs010:b cs_cs011:b "
      "cs_cs012:b cs_cs013:b cs_cs014:b cs_cs015:b cs_cs016:b cs_cs017:b cs_cs018:b cs_cs019:b cs_cs020:b "
-     "cs_bcqdy:b cs_djzddy:b cs_djzddysl:i cs_tmzdsc:b cs_tmtype:i cs_tmscff:i cs_posrq:b",
+     "cs_bcqdy:b cs_djzddy:b cs_djzddysl:i cs_tmzdsc:b cs_tmtype:i cs_tmscff:i cs_posrq:b "
+     "cs_wxhost:v128 cs_wxconnto:i cs_wxreadto:i cs_wxca:v255",
      ""},
     {"jxc_dept", 5, "de_sn:v8k de_name:n16k", ""},
     {"jxc_ysyfk", 0,
@@ -529,6 +530,7 @@ private Q_SLOTS:
             {"cs_cs017", "False"},   {"cs_cs018", "False"},   {"cs_cs019", "False"},  {"cs_cs020", "False"},
             {"cs_bcqdy", "False"},   {"cs_djzddy", "False"},  {"cs_djzddysl", "0"},   {"cs_tmzdsc", "False"},
             {"cs_tmtype", "0"},      {"cs_tmscff", "0"},      {"cs_posrq", "False"},
+            {"cs_wxhost", ""},       {"cs_wxconnto", "90000"}, {"cs_wxreadto", "90000"}, {"cs_wxca", ""},
         };
         QSqlQuery q = db::run(db::conn(), "select * from jxc_xtcs");
         QVERIFY(q.next());

@@ -354,6 +354,12 @@ private Q_SLOTS:
             << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
             << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
                          {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
+        QTest::newRow("2019-06-10 payment gateway")
+            << "2019-06-10" << "2019-04-04" << none
+            << QStringList{"jxc_xtcs.cs_wxhost", "jxc_xtcs.cs_wxconnto", "jxc_xtcs.cs_wxreadto", "jxc_xtcs.cs_wxca"}
+            << SqlList{{"update jxc_xtcs set cs_mchid=?", {"7551000001"}}}
+            << CheckList{{"select cs_wxhost, cs_wxconnto, cs_wxreadto, cs_wxca, cs_mchid from jxc_xtcs", {},
+                          "|90000|90000||7551000001"}};
         // The partner lookups of imports and editors go through indexes.
         const QString partnerIndexes = "select name from sqlite_master where type='index' and tbl_name in "
                                        "('jxc_ghsxx','jxc_khxx','jxc_ysyfk','jxc_ysyfk_dj') order by name";
