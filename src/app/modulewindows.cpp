@@ -13,6 +13,8 @@
 #include "admin/role.h"
 #include "admin/skin.h"
 #include "admin/xtcs.h"
+#include "accounts/ledgers.h"
+#include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
@@ -118,6 +120,12 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Ghsgl"), [] { return new masterdata::TF_Ghsgl; });
     registry.add(QStringLiteral("TF_Khgl"), [] { return new masterdata::TF_Khgl; });
     registry.add(QStringLiteral("TF_Spxxgl"), [] { return new masterdata::TF_Spxxgl; });
+    registry.add(QStringLiteral("TF_Yskdj"), [] { return new accounts::TF_Yskdj; });
+    registry.add(QStringLiteral("TF_Ysksk"), [] { return new accounts::TF_Ysksk; });
+    registry.add(QStringLiteral("TF_Yskgl"), [] { return new accounts::TF_Yskgl; });
+    registry.add(QStringLiteral("TF_Yfkdj"), [] { return new accounts::TF_Yfkdj; });
+    registry.add(QStringLiteral("TF_Yfkfk"), [] { return new accounts::TF_Yfkfk; });
+    registry.add(QStringLiteral("TF_Yfkgl"), [] { return new accounts::TF_Yfkgl; });
 }
 
 } // namespace jxc
