@@ -179,6 +179,15 @@ const QList<Step> &steps()
          }},
         {"2019-04-04", "jxc_jxchz", "id2", true,
          [](QSqlDatabase d) { addColumn(d, u"jxc_jxchz"_s, u"id2"_s); }},
+        // The suspended sale keeps gift mark, remark and cost; an old set
+        // without the table gets it whole.
+        {"2019-06-18", "jxc_lsxssptemp", "ls_zcb", true,
+         [](QSqlDatabase d) {
+             if (!db::tableExists(d, u"jxc_lsxssptemp"_s))
+                 createTableLsxssptemp(d);
+             else
+                 addColumns(d, u"jxc_lsxssptemp"_s, {u"t_zp"_s, u"t_ph"_s, u"ls_zcb"_s, u"ls_cbj"_s});
+         }},
     };
     return list;
 }

@@ -119,6 +119,9 @@ struct DocTables {
     QString warehouseIn;
 };
 
+// The gift mark of a gift line.
+inline const QString kGiftMark = QStringLiteral("(赠品)");
+
 // Where a new line comes from.
 enum class LineSource { Browser, Barcode, Dialog, Pending, Other };
 
@@ -345,11 +348,23 @@ struct BrowserDef {
     bool askDuplicate = true;     // "该商品已添加，需要重复添加吗？"
     // The browser's OK leaves out goods already on the target document.
     bool skipGoodsOnDocument = false;
+    // Captions of the partner-only box ('' the purchase caption) and of a
+    // warehouse-only box ('' none); the latter is shown only while
+    // warehouseOnlyParam is on and starts ticked.
+    QString partnerOnlyCaption;
+    QString warehouseOnlyCaption;
+    QString warehouseOnlyParam;
+    // A pick of one goods item already among the picks is refused with this
+    // text in place of the duplicate question ('' ask).
+    QString duplicateRefusal;
+    // The kind's pickFilter also tests the pick of one goods item.
+    bool filterSinglePick = false;
 };
 
 // The goods list of the browser in context.
 struct GoodsListContext {
     bool partnerOnly = false;
+    bool warehouseOnly = true;  // the warehouse-only box, where the browser has one
     QString partner;
     QString warehouse;
     QDate date;
@@ -464,6 +479,12 @@ struct DocKind {
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
+    // The line dialog's price picker (a button beside the price); returns
+    // the price chosen, or a negative value for none. Unset: no button.
+    std::function<double(QWidget *parent, const QString &goods)> pricePicker;
+    // The line dialog's cost edit is shown (the cost stays the one at the
+    // document date when hidden). Unset: hidden.
+    std::function<bool()> lineCostShown;
     // The refusal of deleting a line of the entry tab ('' allowed).
     std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
 

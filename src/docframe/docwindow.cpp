@@ -883,10 +883,11 @@ void DocWindow::btnAddOldClick()
     show_Add_Form(false);
 }
 
-void DocWindow::show_Add_Form(bool pending)
+void DocWindow::show_Add_Form(bool pending) { showBrowser(browser(), pending); }
+
+void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
 {
     const DocKind &k = kind();
-    GoodsBrowser *b = browser();
     PickTarget t;
     if (pending) {
         const QVariantMap row = currentRowMap(cxGrid2View);
@@ -895,6 +896,8 @@ void DocWindow::show_Add_Form(bool pending)
         t.number = row.value(QStringLiteral("gl_djh")).toString();
         t.partner = row.value(k.partner.code).toString();
         t.warehouse = row.value(QStringLiteral("ck_sn")).toString();
+        // A pending document's lines are priced and costed at its own date.
+        t.documentDate = pendingDate(row);
         ctx().gAddMode = k.mode(QStringLiteral("wsh"));
     } else {
         t.entry = &m_entry;
@@ -909,6 +912,25 @@ void DocWindow::show_Add_Form(bool pending)
     if (!pending)
         refreshAfterEntryChange();
 }
+
+QDate DocWindow::pendingDate(const QVariantMap &row) const
+{
+    return QDate::fromString(row.value(kind().tables.date).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+LineDialog *DocWindow::lineDialogFor(const QVariantMap &) { return lineDialog(); }
+
+bool DocWindow::pendingTabShown() const { return cxPage->currentWidget() == cxTab2; }
+
+bool DocWindow::partnerPanelShown() const { return RzPanelGhs && RzPanelGhs->isVisible(); }
+
+bool DocWindow::filterPanelShown() const { return RzPanel_Ghs2 && RzPanel_Ghs2->isVisible(); }
+
+double DocWindow::paidValue() const { return tsfje->value(); }
+
+void DocWindow::setPaidValue(double value) { tsfje->setValue(value); }
+
+void DocWindow::setNoteText(const QString &text) { tnote->setText(text); }
 
 int DocWindow::addExtraTab(QWidget *page, const QString &caption) { return cxPage->addTab(page, caption); }
 
@@ -935,9 +957,10 @@ void DocWindow::btnInOutClick()
     }
 }
 
-void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending)
+void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
+                              const QVariantMap &line)
 {
-    LineDialog *d = lineDialog();
+    LineDialog *d = line.isEmpty() ? lineDialog() : lineDialogFor(line);
     LineTarget t;
     t.rowId = rowId;
     if (pending) {
@@ -945,6 +968,7 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
         t.headerId = row.value(QStringLiteral("id")).toLongLong();
         t.partner = row.value(kind().partner.code).toString();
         t.warehouse = row.value(QStringLiteral("ck_sn")).toString();
+        t.documentDate = pendingDate(row);
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
@@ -966,7 +990,7 @@ void DocWindow::btnModiClick()
     if (lineCount() == 0 || row < 0)
         return;
     runLineDialog(kind().mode(QString()), cxGridView->text(row, QStringLiteral("g_sn")),
-                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false);
+                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false, rowMap(cxGridView, row));
     refreshAfterEntryChange();
 }
 
@@ -1350,7 +1374,7 @@ void DocWindow::btnTab2ModiClick()
     const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
     ctx().gAddMode = kind().mode(QStringLiteral("wsh"));
     runLineDialog(kind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
-                  lineId.toLongLong(), true);
+                  lineId.toLongLong(), true, rowMap(cxGrid3View, row));
     ctx().gAddMode = kind().key;
     btnSearch2Click();
     masterdata::selectGridRow(cxGrid3View, QStringLiteral("id"), lineId);

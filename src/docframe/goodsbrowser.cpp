@@ -100,9 +100,16 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     labSl->setVisible(opts.defaultQuantity);
     tsl->setVisible(opts.defaultQuantity);
     chkGhs->setVisible(opts.partnerOnlyBox);
+    if (!opts.partnerOnlyCaption.isEmpty())
+        chkGhs->setText(opts.partnerOnlyCaption);
+    chkCk = new QCheckBox(opts.warehouseOnlyCaption, left);
+    chkCk->setObjectName(QStringLiteral("chkCk"));
+    chkCk->setChecked(true);
+    chkCk->setVisible(false);
     btnAdd->setVisible(opts.newGoods);
     auto *actions = new QHBoxLayout;
     actions->addWidget(chkGhs);
+    actions->addWidget(chkCk);
     actions->addStretch();
     actions->addWidget(btnSele);
     actions->addWidget(btnAdd);
@@ -156,6 +163,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     connect(btnCancel, &QPushButton::clicked, this, &GoodsBrowser::reject);
     connect(cxPage, &QTabWidget::currentChanged, this, &GoodsBrowser::loadGoods);
     connect(chkGhs, &QCheckBox::clicked, this, &GoodsBrowser::loadGoods);
+    connect(chkCk, &QCheckBox::clicked, this, &GoodsBrowser::loadGoods);
     connect(DBTreeView, &GoodsClassTree::currentClassChanged, this, [this] {
         if (cxPage->currentIndex() == 1)
             loadGoods();
@@ -211,6 +219,9 @@ void GoodsBrowser::formActivate()
     Label5->setText(c.isOn(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
                                                       : QStringLiteral("输入商品编号或名称查询商品："));
     chkGhs->setChecked(false);
+    const BrowserDef &opts = m_picker.kind().browser;
+    chkCk->setVisible(!opts.warehouseOnlyCaption.isEmpty()
+                      && (opts.warehouseOnlyParam.isEmpty() || c.isOn(opts.warehouseOnlyParam)));
     DBTreeView->reload();
     // The first class without children.
     QTreeWidgetItemIterator it(DBTreeView);
@@ -244,6 +255,7 @@ void GoodsBrowser::loadGoods()
             return;
         }
     }
+    m_picker.setWarehouseOnly(chkCk->isChecked());
     setGridSql(g, m_picker.goodsSql(chkGhs->isChecked(), classCode));
     hcjSx();
 }
@@ -321,6 +333,18 @@ void GoodsBrowser::btnSeleClick()
     if (row < 0)
         return;
     const QString gSn = g->text(row, QStringLiteral("g_sn"));
+    const BrowserDef &opts = m_picker.kind().browser;
+    if (!opts.duplicateRefusal.isEmpty() && m_picker.isAmongPicks(gSn)) {
+        prompt().information(opts.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    if (opts.filterSinglePick && m_picker.kind().pickFilter) {
+        QString answer;
+        if (!m_picker.kind().pickFilter(rowMap(g, row), m_picker.target().warehouse, answer))
+            return;
+    }
+    // The stock of the row travels to the line dialog.
+    ctx().gSeleValue = g->text(row, QStringLiteral("kc_sl"));
     if (m_picker.kind().browser.askDuplicate && m_picker.isAlreadyPicked(gSn)
         && !prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion, PromptIcon::Information))
         return;
