@@ -23,6 +23,7 @@
 #include "masterdata/user.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
+#include "trade/spxs.h"
 
 namespace jxc {
 
@@ -102,6 +103,7 @@ void registerModuleWindows(WindowRegistry &registry)
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
+    registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

@@ -313,6 +313,8 @@ struct EntryAction {
     int key = 0;             // Qt::Key_F3 (0 none)
     RightSet right;          // enabled when granted
     std::function<void(DocWindow &)> run;
+    // Shown while this holds (checked at activation); unset: always.
+    std::function<bool()> visible;
 };
 
 // A key of a tab bound to a kind's action in place of the frame's default.
@@ -330,6 +332,9 @@ struct EntryTabDef {
     QString paidCaption = QStringLiteral("实付金额：");
     QString settlementText;             // a fixed text in place of the settlement combo
     QList<EntryAction> actions;
+    // Buttons of the pending tab beside "新增商品", enabled as it is (gift
+    // entry into a pending document).
+    QList<EntryAction> pendingActions;
     QList<KeyBinding> keys;
     // The close prompt's Yes closes whatever the save's outcome (false: the
     // window stays open after a refused save).

@@ -131,7 +131,7 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
                 return;
             for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
                 const EntryAction &a = kind().entryTab.actions.at(i);
-                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled()) {
+                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled() && !m_actionButtons.value(i)->isHidden()) {
                     if (a.run)
                         a.run(*this);
                     return;
@@ -388,6 +388,15 @@ void DocWindow::buildPendingTab(QWidget *tab)
     lineButtons->addWidget(ghsname);
     lineButtons->addStretch();
     lineButtons->addWidget(btnAdd);
+    for (const EntryAction &a : k.entryTab.pendingActions) {
+        QPushButton *b = makeButton(tab, a.name, a.caption);
+        lineButtons->addWidget(b);
+        m_pendingActionButtons << b;
+        connect(b, &QPushButton::clicked, this, [this, run = a.run] {
+            if (run && !cxGrid2View->isEmpty())
+                run(*this);
+        });
+    }
     lineButtons->addWidget(btnTab2Modi);
     lineButtons->addWidget(btnDele);
     cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);
@@ -674,8 +683,11 @@ void DocWindow::formActivate()
     btn_UnChk->setEnabled(m_canCancel);
     btn_Dele->setEnabled(m_canDelete);
     btn_Zdth->setEnabled(k.wholeReturnRight.granted());
-    for (int i = 0; i < m_actionButtons.size(); ++i)
-        m_actionButtons[i]->setEnabled(k.entryTab.actions.at(i).right.granted());
+    for (int i = 0; i < m_actionButtons.size(); ++i) {
+        const EntryAction &a = k.entryTab.actions.at(i);
+        m_actionButtons[i]->setEnabled(a.right.granted());
+        m_actionButtons[i]->setVisible(!a.visible || a.visible());
+    }
     m_partnerLocked = false;
     m_keepTotals = false;
     if (tghs)
@@ -919,6 +931,12 @@ QDate DocWindow::pendingDate(const QVariantMap &row) const
 }
 
 LineDialog *DocWindow::lineDialogFor(const QVariantMap &) { return lineDialog(); }
+
+void DocWindow::syncPendingActions()
+{
+    for (QPushButton *b : m_pendingActionButtons)
+        b->setEnabled(btnAdd->isEnabled());
+}
 
 bool DocWindow::pendingTabShown() const { return cxPage->currentWidget() == cxTab2; }
 
@@ -1267,6 +1285,7 @@ void DocWindow::btnSearch2Click()
     const bool any = cxGrid2View->rowCount() > 0;
     if (cxPage->currentWidget() == cxTab2) {
         btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     }
@@ -1543,6 +1562,7 @@ void DocWindow::tabChanged(int index)
         btnSearch2Click();
         const bool any = cxGrid2View->rowCount() > 0;
         btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     } else if (index == 2) {

@@ -226,6 +226,8 @@ private:
     bool m_keepTotals = false;     // the activation's totals stand until a line changes
     QLabel *lSettle = nullptr;     // the fixed settlement text
     QList<QPushButton *> m_actionButtons;
+    QList<QPushButton *> m_pendingActionButtons;
+    void syncPendingActions();
 
     QTabWidget *cxPage = nullptr;
     QWidget *cxTab1 = nullptr;

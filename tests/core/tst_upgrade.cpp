@@ -180,7 +180,7 @@ private Q_SLOTS:
 
         schema::upgradeSchema(d);
 
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
@@ -354,6 +354,11 @@ private Q_SLOTS:
             << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
             << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
                          {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
+        QTest::newRow("2019-06-18 suspended sale keeps gift, remark and cost")
+            << "2019-06-18" << "2019-04-04" << none
+            << QStringList{"jxc_lsxssptemp.t_zp", "jxc_lsxssptemp.t_ph", "jxc_lsxssptemp.ls_cbj", "jxc_lsxssptemp.ls_zcb"}
+            << SqlList{{"insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"}}}
+            << CheckList{{"select g_sn, t_zp, ls_zcb from jxc_lsxssptemp", {}, "1000001|NULL|NULL"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
@@ -408,7 +413,7 @@ private Q_SLOTS:
         db::execSql(d, "insert into jxc_bsd (gl_djh) values (?)", {"BS2401010001"});
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::tableExists(d, "jxc_wxfk"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001")); // not built again
     }
@@ -428,7 +433,7 @@ private Q_SLOTS:
 
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::columnExists(d, "jxc_xtcs", "cs_cs015"));
     }
 
@@ -439,7 +444,7 @@ private Q_SLOTS:
         QSqlDatabase d = m_set->db();
         makeOld("2015-03-22", {"jxc_import"}, {"jxc_xtcs.cs_jews"}, {});
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_jews")); // 2015-03-22 skipped
         QCOMPARE(rowsText(d, "select count(*) from jxc_import"), QString("37")); // 2015-03-23 ran
     }
