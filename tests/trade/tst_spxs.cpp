@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select log_note from jxc_log order by rowid desc limit 1")),
                  QStringLiteral("增加未审核销售单") + r.number + QStringLiteral("，共2种商品"));
         QCOMPARE(int(auditSpxs(r.headerId).status), int(AuditStatus::Posted));
-        QCOMPARE(value(QStringLiteral("select ls_yfje||'|'||ls_sfje||'|'||ls_yhje from jxc_lsxsd where id=?"), {r.headerId}),
+        QCOMPARE(rows(QStringLiteral("select ls_yfje,ls_sfje,ls_yhje from jxc_lsxsd where id=?"), {r.headerId}).value(0),
                  header);
         QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? and g_sn='00000000'"), {r.number}),
                  pseudo);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         addSaleLine(QStringLiteral("XS9"), QStringLiteral("G1"), 10, 10, QStringLiteral("admin"));
         addSaleLine(QStringLiteral("XS9"), QStringLiteral("00000000"), 1, -10, QStringLiteral("admin"));
         trade::spxsRetotal(id);
-        QCOMPARE(value(QStringLiteral("select ls_yfje||'|'||ls_sfje from jxc_lsxsd where id=?"), {id}), amounts);
+        QCOMPARE(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where id=?"), {id}).value(0), amounts);
     }
 
     void upgradeStepGivesTheSuspendedSaleItsColumns_data()
