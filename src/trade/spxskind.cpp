@@ -221,12 +221,12 @@ SqlText documentListSql(const QueryCriteria &c)
     QVariantList binds;
     QString sql = QStringLiteral(
         "select * from (select a.id,a.gl_djh as djh,a.kh_sn,a.ck_sn,a.u_sn,a.ls_xsrq as rq,a.ls_yfje as yfje,"
-        "a.ls_sfje as sfje,(a.ls_yfje-a.ls_sfje-a.ls_yhje) as wfje,a.ls_yhje as yhje,'商品销售付款' as fktype,"
+        "a.ls_sfje as sfje,round(a.ls_yfje-a.ls_sfje-a.ls_yhje,6) as wfje,a.ls_yhje as yhje,'商品销售付款' as fktype,"
         "a.ls_note as dnote,a.a_name,b.kh_name,b.kh_jm,'1' as dsort,a.ls_checker,a.ls_chkrq,c.ck_name,d.u_name "
         "from jxc_lsxsd a,jxc_khxx b,jxc_ckxx c,jxc_user d where a.kh_sn=b.kh_sn and a.ls_status=1 and "
         "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
     sql += warehouseBinding(QStringLiteral("c"), binds);
-    const LikeParts like = customerLike(QString(), c.partnerText.trimmed());
+    const LikeParts like = customerLike(QStringLiteral("x"), c.partnerText.trimmed());
     sql += QStringLiteral(") x where rq>=? and rq<=? and ") + like.joined() + QStringLiteral(" order by rq desc,dsort,djh desc");
     binds << fromText(c) << toText(c) << like.binds;
     return {sql, binds};
@@ -693,7 +693,7 @@ SqlText spxsPendingSql(const PendingCriteria &criteria)
 {
     QVariantList binds;
     QString sql = QStringLiteral(
-        "select a.*,b.kh_name,a.ls_yfje-a.ls_sfje-a.ls_yhje as wfje,c.ck_name,d.u_name from jxc_lsxsd a,jxc_khxx b,"
+        "select a.*,b.kh_name,round(a.ls_yfje-a.ls_sfje-a.ls_yhje,6) as wfje,c.ck_name,d.u_name from jxc_lsxsd a,jxc_khxx b,"
         "jxc_ckxx c,jxc_user d where a.kh_sn=b.kh_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.ls_status=0 ");
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts n = customerLike(QStringLiteral("b"), criteria.partnerText.trimmed());
