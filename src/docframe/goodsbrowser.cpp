@@ -113,10 +113,12 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     actions->addStretch();
     actions->addWidget(btnSele);
     actions->addWidget(btnAdd);
-    auto *steps = new QLabel(QStringLiteral("步骤一：请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品\n"
-                                            "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选\n"
-                                            "步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”"),
-                             left);
+    QString stepText = QStringLiteral("步骤一：请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品\n"
+                                      "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选");
+    // The third step names a button only browsers with new goods have.
+    if (opts.newGoods)
+        stepText += QStringLiteral("\n步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”");
+    auto *steps = new QLabel(stepText, left);
     steps->setStyleSheet(QStringLiteral("color:#505050"));
     auto *lv = new QVBoxLayout(left);
     lv->addLayout(search);

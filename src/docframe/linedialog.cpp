@@ -218,8 +218,11 @@ void LineDialog::formActivate()
         labPrice->setText(k.linePriceCaption);
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
         w->setVisible(cost);
-    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj, labAmount, tzje})
+    for (QWidget *w : std::initializer_list<QWidget *>{labAmount, tzje})
         w->setVisible(cost && k.lineAmountEdit);
+    // The last purchase price is a cost figure: only where the cost right rules.
+    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj})
+        w->setVisible(cost && k.lineAmountEdit && k.priceRight == PriceRight::Cost);
     const bool gift = m_editor.isGift();
     const bool discount = !k.tables.lineDiscount.isEmpty() && cost && c.isOn(QStringLiteral("cs_jhzk")) && !gift;
     for (QWidget *w : std::initializer_list<QWidget *>{Ldzl, tdzl, Lzhj2, lzhj})

@@ -322,7 +322,7 @@ DocWindowDef buildWindow()
     et.addOldCaption = QStringLiteral("商品添加(F2)");
     et.addNewVisible = false;
     et.actions = {
-        {QStringLiteral("btnAddNew"), QStringLiteral("材料套料出库(F3)"), Qt::Key_F3, {}, spxsRunKitIssue, {}},
+        {QStringLiteral("btnTlck"), QStringLiteral("材料套料出库(F3)"), Qt::Key_F3, {}, spxsRunKitIssue, {}},
         {QStringLiteral("btnZpAdd"), QStringLiteral("添加赠品"), 0, {}, [](DocWindow &d) { spxsRunGiftEntry(d, false); }, {}},
         {QStringLiteral("btnRSjzc"), QStringLiteral("暂存单据"), 0, {}, spxsRunSuspend, {}},
         {QStringLiteral("btnRjg"), QStringLiteral("取出暂存"), 0, {}, spxsRunRecall, {}},

@@ -207,7 +207,7 @@ private Q_SLOTS:
             QCOMPARE(child<DataGrid>(d, "cxGrid1View")->rowCount(), 2);
             shot(d, "kitpicker");
         });
-        click(w, "btnAddNew");
+        click(w, "btnTlck");
         QCOMPARE(value("select count(*) from jxc_lsxssp where gl_djh=?", {number}), QString("3"));
 
         // Save: rest to the account, received 10, no prepayment: the question.
