@@ -162,6 +162,8 @@ double saleFloor(int firstGoods, const QString &customer)
 struct Figures {
     qint64 rows = 0;
     double sale = 0;
+    double save = 0;
+    double audit = 0;
     double floor = 0;
 };
 
@@ -178,14 +180,14 @@ Figures run(const QString &folder, qint64 rows, int repeat)
     ctx().gAdminName = QStringLiteral("admin");
     ctx().gAdminSn = QStringLiteral("100001");
     ctx().gRoleSn = QStringLiteral("100001");
-    db::execSql(QStringLiteral("update jxc_xtcs set cs_shdj=1,cs_kc=1,cs_cs001=0"));
+    db::execSql(QStringLiteral("update jxc_xtcs set cs_shdj=0,cs_kc=1,cs_cs001=0"));
     loadParameters();
     generate(rows);
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
 
     ScriptedPrompter yes;
     yes.setDefaultAnswer(PromptAnswer::Yes);
-    std::vector<double> sales, floors;
+    std::vector<double> sales, floors, saves, audits;
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
         const QString customer = customerCode(1 + r * 37);
@@ -203,15 +205,24 @@ Figures run(const QString &folder, qint64 rows, int repeat)
         request.partnerText = customer;
         request.handlerText = QStringLiteral("默认员工");
         request.warehouseText = QStringLiteral("主仓库");
+        // The save, then the audit, as the save with audit on save runs them.
         QElapsedTimer timer;
         timer.start();
         const docframe::DocEntry::SaveResult result = entry.save(request);
-        sales.push_back(ms(timer));
-        if (!result.audited)
-            qFatal("the sale was not audited: %s", qPrintable(result.message + result.audit.message));
+        const double save = ms(timer);
+        timer.restart();
+        const AuditResult audit = auditSpxs(result.headerId);
+        const double audited = ms(timer);
+        sales.push_back(save + audited);
+        saves.push_back(save);
+        audits.push_back(audited);
+        if (audit.status != AuditStatus::Posted)
+            qFatal("the sale was not audited: %s", qPrintable(result.message + audit.message));
         floors.push_back(saleFloor(first + kLines * repeat, customer));
     }
     f.sale = median(sales);
+    f.save = median(saves);
+    f.audit = median(audits);
     f.floor = median(floors);
     db::closeDatabase();
     return f;
@@ -223,6 +234,7 @@ void print(const Figures &f)
     std::printf("  %-52s %10s %10s %7s\n", "operation", "time ms", "floor ms", "ratio");
     std::printf("  %-52s %10.2f %10.2f %7.2f  (target <= 3)\n", "save and audit of a 100-line sale (10 gifts)", f.sale,
                 f.floor, f.floor > 0 ? f.sale / f.floor : 0.0);
+    std::printf("    of which the save %.2f ms, the audit %.2f ms\n", f.save, f.audit);
 }
 
 } // namespace
