@@ -21,6 +21,10 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
+#include "stock/kcbj.h"
+#include "stock/kccx.h"
+#include "stock/kcpd.h"
+#include "stock/qcjz.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/spxs.h"
@@ -102,8 +106,12 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
+    registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
     registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
+    registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
+    registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

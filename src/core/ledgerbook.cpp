@@ -33,6 +33,18 @@ QString errorText(const QSqlError &e)
 
 bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The stock change of a goods and warehouse: quantity and sold quantity as
+// sums kept to their six decimals, and the cost when `withCost`.
+QString stockChange(bool withCost)
+{
+    static const QString sums = QStringLiteral("kc_sl=%1,kc_xssl=%2")
+                                    .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")),
+                                         db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
+    static const QString plain = QStringLiteral("update jxc_kcsp set %1 where ck_sn=? and g_sn=?").arg(sums);
+    static const QString costed = QStringLiteral("update jxc_kcsp set %1,kc_cbj=? where ck_sn=? and g_sn=?").arg(sums);
+    return withCost ? costed : plain;
+}
+
 // Rows of a walk: running values as stored and as computed.
 const QString kWalkColumns =
     QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje");
@@ -101,7 +113,7 @@ QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds)
         q->finish();
     }
     for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds.at(i));
+        q->bindValue(i, db::storedValue(binds.at(i)));
     if (!q->exec())
         throw DbError(errorText(q->lastError()), m_db.databaseName(), sql);
     return *q;
@@ -156,13 +168,8 @@ bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, do
     const auto pending = m_pendingCosts.constFind(key);
     const bool withCost = pending != m_pendingCosts.constEnd();
     const double cost = withCost ? pending->average : costIfNew;
-    QSqlQuery &u = withCost
-        ? exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
-                              "where ck_sn=? and g_sn=?"),
-               {dq, dSold, cost, ckSn, gSn})
-        : exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
-                              "where ck_sn=? and g_sn=?"),
-               {dq, dSold, ckSn, gSn});
+    QSqlQuery &u = withCost ? exec(stockChange(true), {dq, dSold, cost, ckSn, gSn})
+                            : exec(stockChange(false), {dq, dSold, ckSn, gSn});
     bool inserted = false;
     if (u.numRowsAffected() == 0) {
         exec(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
@@ -180,15 +187,11 @@ void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq,
     const PairKey key = pairKey(gSn, ckSn);
     const auto pending = m_pendingCosts.constFind(key);
     if (pending != m_pendingCosts.constEnd()) {
-        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
-                            "where ck_sn=? and g_sn=?"),
-             {dq, dSold, pending->average, ckSn, gSn});
+        exec(stockChange(true), {dq, dSold, pending->average, ckSn, gSn});
         m_writtenCosts.insert(key, pending->average);
         m_pendingCosts.remove(key);
     } else {
-        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
-                            "where ck_sn=? and g_sn=?"),
-             {dq, dSold, ckSn, gSn});
+        exec(stockChange(false), {dq, dSold, ckSn, gSn});
     }
 }
 
@@ -336,11 +339,11 @@ void LedgerBook::writeRows(std::vector<Row> &rows)
         if (!update) {
             update = &exec(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
         } else {
-            update->bindValue(0, r.nsqsl);
-            update->bindValue(1, r.nsqje);
-            update->bindValue(2, r.npjjj);
-            update->bindValue(3, r.nkc);
-            update->bindValue(4, r.nkczje);
+            update->bindValue(0, storedNumber(r.nsqsl));
+            update->bindValue(1, storedNumber(r.nsqje));
+            update->bindValue(2, storedNumber(r.npjjj));
+            update->bindValue(3, storedNumber(r.nkc));
+            update->bindValue(4, storedNumber(r.nkczje));
             update->bindValue(5, r.id);
             if (!update->exec())
                 throw DbError(errorText(update->lastError()), m_db.databaseName(), sql);
@@ -435,7 +438,9 @@ bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
     return true;
 }
 
-void LedgerBook::recalcAll()
+void LedgerBook::recalcAll() { recalcFrom(QString(), QString()); }
+
+void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
 {
     finish();
     QHash<QString, double> averages;
@@ -448,7 +453,8 @@ void LedgerBook::recalcAll()
     // kc_cbj as stored: only stock rows whose cost changes are written.
     QHash<PairKey, double> stockCosts;
     {
-        QSqlQuery &q = exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"));
+        QSqlQuery &q = ckSn.isEmpty() ? exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
+                                      : exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
         while (q.next())
             stockCosts.insert(pairKey(q.value(0).toString(), q.value(1).toString()), stored(q.value(2)));
         q.finish();
@@ -461,6 +467,16 @@ void LedgerBook::recalcAll()
         QString ckSn;
         std::vector<Row> rows;
     };
+    // From a date on (and in one warehouse): only the rows from that date
+    // are walked, each pair from its last earlier row.
+    QString filter = QStringLiteral(" and gl_kdrq>=?");
+    QVariantList filterBinds{fromDate};
+    if (!ckSn.isEmpty()) {
+        filter += QStringLiteral(" and ck_sn=?");
+        filterBinds << ckSn;
+    }
+    const QString startSql = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and ck_sn=? "
+                                            "and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
     QString afterGoods, afterWarehouse;
     bool first = true;
     for (;;) {
@@ -468,14 +484,14 @@ void LedgerBook::recalcAll()
         size_t count = 0;
         bool more = false;
         QSqlQuery &q = first
-            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? "
+            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns),
-                   {kPseudoGoods})
-            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?) "
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods} + filterBinds)
+            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns),
-                   {kPseudoGoods, afterGoods, afterWarehouse});
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds);
         while (q.next()) {
             const QString g = q.value(0).toString();
             const QString c = q.value(1).toString();
@@ -500,7 +516,15 @@ void LedgerBook::recalcAll()
         for (Pair &p : pairs) {
             Walk w;
             w.rows = std::move(p.rows);
-            compute(w, averages.value(p.gSn.toLower()));
+            if (!fromDate.isEmpty()) {
+                QSqlQuery &s = exec(startSql, {p.gSn, p.ckSn, fromDate});
+                if (s.next()) {
+                    w.hasStart = true;
+                    w.start = {num(s.value(0)), num(s.value(1)), num(s.value(2))};
+                }
+                s.finish();
+            }
+            compute(w, w.hasStart ? w.start.average : averages.value(p.gSn.toLower()));
             writeRows(w.rows);
             const PairKey key = pairKey(p.gSn, p.ckSn);
             const auto cost = stockCosts.constFind(key);
@@ -517,6 +541,23 @@ void LedgerBook::recalcAll()
         afterWarehouse = pairs.back().ckSn;
         first = false;
     }
+    if (fromDate.isEmpty() || m_params.fixedCost)
+        return;
+    // A pair without rows from the date on keeps the average of its last
+    // earlier row as its stock cost.
+    QString sql = QStringLiteral(
+        "update jxc_kcsp set kc_cbj=(select x.gl_pjjj from jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and "
+        "x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) "
+        "where g_sn<>? and not exists (select 1 from jxc_goodslist y where y.g_sn=jxc_kcsp.g_sn and "
+        "y.ck_sn=jxc_kcsp.ck_sn and y.gl_kdrq>=?) and coalesce(kc_cbj,-1e300)<>coalesce((select x.gl_pjjj from "
+        "jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? "
+        "order by x.gl_kdrq desc,x.id desc limit 1),coalesce(kc_cbj,-1e300))");
+    QVariantList binds{fromDate, kPseudoGoods, fromDate, fromDate};
+    if (!ckSn.isEmpty()) {
+        sql += QStringLiteral(" and ck_sn=?");
+        binds << ckSn;
+    }
+    exec(sql, binds);
 }
 
 double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)

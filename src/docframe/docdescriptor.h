@@ -85,6 +85,10 @@ struct PartnerDef {
     QString listColumnCaption;  // "供货商名称"
     std::function<QString()> defaultCode;
     std::function<QString()> defaultName;
+    // Departments: the hand-back tag of the combo (gListCaller while the
+    // department list is open); with it the combo ends in "添加新部门...",
+    // which opens the list, and the department chosen there comes back.
+    QString handBackTag;
     // The partner editors of master data (none for departments).
     std::function<void(QWidget *parent)> addPartner;
     std::function<void(QWidget *parent, const QString &code)> modifyPartner;
@@ -117,6 +121,14 @@ struct DocTables {
     // incoming one of a transfer ('' for one warehouse).
     QString warehouse = QStringLiteral("ck_sn");
     QString warehouseIn;
+    // A second line table under the same number (processing orders and
+    // plans: product lines in `lines`, material lines here); the number
+    // claim, the moves, the discard and the deletes take both.
+    QString secondLines;
+    QStringList lineTables() const
+    {
+        return secondLines.isEmpty() ? QStringList{lines} : QStringList{lines, secondLines};
+    }
 };
 
 // The gift mark of a gift line.
@@ -205,7 +217,7 @@ struct ColumnDef {
     QString footerText;
     // Shown only while this parameter is on (e.g. discount columns with
     // cs_jhzk); '' for always.
-    QString visibleParam;
+    QString visibleParam = QString();
 };
 using ColumnDefs = QList<ColumnDef>;
 inline ColumnDef column(const QString &field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
@@ -213,12 +225,22 @@ inline ColumnDef column(const QString &field, const QString &caption, int width,
 {
     return {field, caption, width, role, footer, footerText, QString()};
 }
+// The same from literals (field in Latin-1, captions in UTF-8), as the kinds' tables write them.
+inline ColumnDef column(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
 
 // Criteria of the query tab.
 struct QueryCriteria {
     QDate from;
     QDate to;
     QString partnerText;  // the partner filter as typed ('' for all)
+    // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
+    QString warehouse = QString();
+    QString warehouseIn = QString();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -229,6 +251,10 @@ struct QueryViewDef {
     QString upperName;   // "cxGrid1View"
     QString lowerName;   // "cxGrid11View" ('' for none)
     QString lowerLabelName;  // "Label6"
+    // The caption of the query's key edit while this view is shown (kinds
+    // without partner: "单据编号信息："); its text reaches the view's SQL as
+    // QueryCriteria::partnerText.
+    QString keyCaption;
     ColumnDefs upperColumns;
     ColumnDefs lowerColumns;
     // Where the number of the document to show is read: the upper grid's
@@ -327,6 +353,7 @@ struct KeyBinding {
 // The entry tab as data.
 struct EntryTabDef {
     QString addOldCaption = QStringLiteral("老商品添加(F2)");
+    QString importCaption = QStringLiteral("单据导入");
     bool addNewVisible = true;          // "新商品添加(F9)"
     QString payableCaption = QStringLiteral("应付金额：");
     QString paidCaption = QStringLiteral("实付金额：");
@@ -343,6 +370,7 @@ struct EntryTabDef {
     bool warehouseRequired = true;      // a production plan has none
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
+    bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
 };
 
 // The goods browser's options.
@@ -359,11 +387,11 @@ struct BrowserDef {
     QString partnerOnlyCaption;
     QString warehouseOnlyCaption;
     QString warehouseOnlyParam;
-    // A pick of one goods item already among the picks is refused with this
-    // text in place of the duplicate question ('' ask).
-    QString duplicateRefusal;
     // The kind's pickFilter also tests the pick of one goods item.
     bool filterSinglePick = false;
+    // When set, a goods already picked or on the target document is refused
+    // with this text (shown once per add action) in place of the question.
+    QString duplicateRefusal;
 };
 
 // The goods list of the browser in context.
@@ -428,11 +456,16 @@ struct DocKind {
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
+    bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
+    // A new pick proposes the goods' stock in the target's warehouse (a
+    // count: counted defaults to book) in place of 1 or the default quantity.
+    bool newLineQuantityIsStock = false;
     EntryTabDef entryTab;
     BrowserDef browser;
 
     // Columns.
     ColumnDefs entryColumns;
+    ColumnDefs secondEntryColumns;  // the second line table's grid of the entry tab
     ColumnDefs pendingColumns;
     ColumnDefs pendingLineColumns;
     ColumnDefs goodsColumns;    // goods browser lists
@@ -481,6 +514,8 @@ struct DocKind {
     // The lines of the entry tab and of a pending document, when the kind
     // selects more than the frame's goods columns.
     std::function<SqlText(const QString &number)> entryLinesSql;
+    // The operator's lines of the second line table (the entry tab's second grid).
+    std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
@@ -490,6 +525,10 @@ struct DocKind {
     // The line dialog's cost edit is shown (the cost stays the one at the
     // document date when hidden). Unset: hidden.
     std::function<bool()> lineCostShown;
+    // After the line dialog rewrote a line of the entry tab or of a pending
+    // document (in the pending write's transaction): the kind's own columns
+    // that follow from the line as stored (a count's amount).
+    std::function<void(qint64 lineId)> afterLineWrite;
     // The refusal of deleting a line of the entry tab ('' allowed).
     std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
 
@@ -524,8 +563,19 @@ struct DocWindowDef {
     RightSet openRight;
     QString dateCaption;       // "入库日期："
     QString warehouseCaption;  // "收货仓库："
-    QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
+    QString warehouseInCaption;  // two-warehouse kinds: "调入仓库："
+    // One kind, or two switched by the combo captioned kindSwitchCaption
+    // (loss and overflow): the entry tab and the query tab follow the kind
+    // chosen; the pending list shows both (mixedPendingSql) and addresses a
+    // document by its kind and id. The grids are built from the first kind's
+    // columns, so the kinds of one window give their lines and lists the
+    // same field names (aliases in their selects: entryLinesSql,
+    // pendingLinesSql, the views' SQL).
+    QList<DocKind> kinds;
     QString kindSwitchCaption;
+    // The pending documents of every kind, each row with `kind` (the index
+    // in `kinds`) and `id`; unset: the chosen kind's pendingSql.
+    std::function<SqlText(const PendingCriteria &)> mixedPendingSql;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
     bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month
     // Names of the pending grids and of the partner filter panel's grid

@@ -41,6 +41,8 @@ SqlText DocPending::listSql(const PendingCriteria &criteria) const
 
 SqlText DocPending::linesSql(const QString &number) const
 {
+    if (m_kind->pendingLinesSql)
+        return m_kind->pendingLinesSql(number);
     return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
                            "from %1 a left join jxc_goods b on a.g_sn=b.g_sn where a.gl_djh=? order by a.id")
                 .arg(m_kind->tables.lines),
@@ -96,7 +98,8 @@ bool DocPending::deleteDocument(qint64 headerId)
         } else {
             db::execSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(m_kind->tables.header, m_kind->tables.status),
                         {headerId});
-            db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.lines), {h.number});
+            for (const QString &t : m_kind->tables.lineTables())
+                db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(t), {h.number});
             writeLog(m_kind->deleteLog + h.number);
             tr.commit();
             return true;
@@ -124,10 +127,15 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
                 db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
                                 {h.number})
                     .toInt();
-            if (left == 0)
+            if (left == 0) {
                 db::execSql(QStringLiteral("delete from %1 where id=? and %2=0")
                                 .arg(m_kind->tables.header, m_kind->tables.status),
                             {headerId});
+                // The last product line takes the document's materials with it.
+                if (!m_kind->tables.secondLines.isEmpty())
+                    db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.secondLines),
+                                {h.number});
+            }
             else if (m_kind->retotalPending)
                 m_kind->retotalPending(headerId);
             tr.commit();
@@ -155,6 +163,16 @@ DocPending::AuditAllResult DocPending::auditAll(const QList<qint64> &headerIds)
         return r;
     if (!prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
                            kTitleQuestion, PromptIcon::Information))
+        return r;
+    r = auditAllAnswered(headerIds);
+    r.asked = true;
+    return r;
+}
+
+DocPending::AuditAllResult DocPending::auditAllAnswered(const QList<qint64> &headerIds)
+{
+    AuditAllResult r;
+    if (!m_kind->audit)
         return r;
     r.asked = true;
     for (qint64 id : headerIds) {

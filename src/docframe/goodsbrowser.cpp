@@ -9,7 +9,9 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -119,7 +121,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     if (opts.newGoods)
         stepText += QStringLiteral("\n步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”");
     auto *steps = new QLabel(stepText, left);
-    steps->setStyleSheet(QStringLiteral("color:#505050"));
+    setTextTone(steps, TextTone::Hint);
     auto *lv = new QVBoxLayout(left);
     lv->addLayout(search);
     lv->addLayout(actions);
@@ -174,11 +176,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
         if (!ctx().isOn(QStringLiteral("cs_hcj")))
             hcjSx();
     });
-    connect(tkey, &QLineEdit::returnPressed, this, [this] {
-        if (ctx().isOn(QStringLiteral("cs_hcj")))
-            hcjSx();
-        goodsGrid()->setFocus();
-    });
+    onEnter(tkey, [this] { searchEntered(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &GoodsBrowser::btnOKClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &GoodsBrowser::btnSeleClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &GoodsBrowser::btnModiClick);
@@ -190,6 +188,23 @@ void GoodsBrowser::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // The picks keep their width on ordinary screens and take a share of wide ones.
     m_pickedGroup->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+}
+
+void GoodsBrowser::searchEntered()
+{
+    if (ctx().isOn(QStringLiteral("cs_hcj")))
+        hcjSx();
+    DataGrid *g = goodsGrid();
+    // One match is the goods meant: it is picked at once. Otherwise the
+    // rows take the keyboard, the first one current, for Down and Enter.
+    if (g->rowCount() == 1) {
+        g->setCurrentRow(0);
+        btnSeleClick();
+        return;
+    }
+    g->setFocus();
+    if (g->currentRow() < 0 && !g->isEmpty())
+        g->setCurrentRow(0);
 }
 
 DataGrid *GoodsBrowser::goodsGrid() const { return cxPage->currentIndex() == 1 ? cxGridGoods2View : cxGridView; }
@@ -335,11 +350,11 @@ void GoodsBrowser::btnSeleClick()
     if (row < 0)
         return;
     const QString gSn = g->text(row, QStringLiteral("g_sn"));
-    const BrowserDef &opts = m_picker.kind().browser;
-    if (!opts.duplicateRefusal.isEmpty() && m_picker.isAmongPicks(gSn)) {
-        prompt().information(opts.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+    if (!m_picker.kind().browser.duplicateRefusal.isEmpty() && m_picker.isAlreadyPicked(gSn)) {
+        prompt().information(m_picker.kind().browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
         return;
     }
+    const BrowserDef &opts = m_picker.kind().browser;
     if (opts.filterSinglePick && m_picker.kind().pickFilter) {
         QString answer;
         if (!m_picker.kind().pickFilter(rowMap(g, row), m_picker.target().warehouse, answer))

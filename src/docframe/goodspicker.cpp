@@ -110,7 +110,7 @@ bool GoodsPicker::isAlreadyPicked(const QString &gSn) const
 int GoodsPicker::addDirect(const QStringList &goods, double quantity)
 {
     m_duplicateAnswer.clear();
-    if (quantity <= 0) {
+    if (quantity <= 0 && !m_kind->newLineQuantityIsStock) {
         prompt().information(QStringLiteral("默认添加数量必须大于0！"), kTitleSystem, PromptIcon::Information);
         return -1;
     }
@@ -120,6 +120,12 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         const QVariantMap row = goodsRow(gSn);
         if (m_kind->pickFilter && !m_kind->pickFilter(row, m_target.warehouse, filterAnswer))
             continue;
+        if (!m_kind->browser.duplicateRefusal.isEmpty() && isAlreadyPicked(gSn)) {
+            if (m_duplicateAnswer.isEmpty())
+                prompt().information(m_kind->browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
+            m_duplicateAnswer = QStringLiteral("1");
+            continue;
+        }
         if (m_kind->browser.askDuplicate && m_duplicateAnswer != QLatin1String("2") && isAlreadyPicked(gSn)) {
             if (m_duplicateAnswer == QLatin1String("1"))
                 continue;
@@ -132,7 +138,17 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         }
         LineContext context = lineContext();
         context.goods = row;
-        addPickRow(makeLine(*m_kind, context, quantity));
+        const double q = m_kind->newLineQuantityIsStock ? textNumber(getKcsl(m_target.warehouse, gSn)) : quantity;
+        // The pick carries the kind's cost and gift mark where it has them;
+        // every other column is completed once, by the commit.
+        LineRow line;
+        line.goods = gSn;
+        line.quantity = q;
+        line.price = defaultLinePrice(*m_kind, context);
+        line.amount = lineAmount(q, line.price);
+        if (!m_kind->tables.lineCost.isEmpty() || !m_kind->tables.lineGift.isEmpty())
+            completeLine(*m_kind, context, line);
+        addPickRow(line);
         ++added;
     }
     return added;

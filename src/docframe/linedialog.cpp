@@ -7,6 +7,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -156,7 +157,12 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     connect(tdzl, &QLineEdit::textEdited, this, &LineDialog::discountTyped);
     connect(btnSpsj, &QToolButton::clicked, this, &LineDialog::pickPrice);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &LineDialog::historyPicked);
-    masterdata::enterMovesFocus(this);
+    // Tab walks every field; Enter walks the daily path, quantity then
+    // price, and confirms the line from the price (the amount follows from
+    // them, the remark is reached by Tab).
+    setTabChain({tsl, tgpjjj, tzje, tnote, btnOK, btnCancel, cxGridView->view()});
+    setEnterOrder({tsl, tgpjjj}, btnOK);
+    setEnterOrder({tzje, tnote}, btnOK);
 }
 
 void LineDialog::showEvent(QShowEvent *event)
@@ -217,7 +223,7 @@ void LineDialog::formActivate()
     if (!k.linePriceCaption.isEmpty())
         labPrice->setText(k.linePriceCaption);
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
-        w->setVisible(cost);
+        w->setVisible(cost && k.linePriceEdit);
     for (QWidget *w : std::initializer_list<QWidget *>{labAmount, tzje})
         w->setVisible(cost && k.lineAmountEdit);
     // The last purchase price is a cost figure: only where the cost right rules.
@@ -242,7 +248,7 @@ void LineDialog::formActivate()
         for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj, labScjj, gscjj, labAmount, tzje, btnSpsj})
             w->setVisible(false);
     }
-    const bool remark = c.isNotOff(QStringLiteral("cs_possk"));
+    const bool remark = c.isNotOff(QStringLiteral("cs_possk")) && !k.tables.lineRemark.isEmpty();
     labNote->setVisible(remark);
     tnote->setVisible(remark);
     const bool colour = c.isOn(QStringLiteral("cs_ys"));

@@ -36,6 +36,23 @@ QString lineModeText(const DocKind &kind, LineMode mode)
 
 double LineEditor::amountOf(double quantity, double price) { return lineAmount(quantity, price); }
 
+namespace {
+
+// ",<remark>=?" of a line update, '' for a kind without a remark column.
+QString remarkSet(const DocTables &t)
+{
+    return t.lineRemark.isEmpty() ? QString() : QStringLiteral(",%1=?").arg(t.lineRemark);
+}
+
+QVariantList withRemark(const DocTables &t, QVariantList values, const QString &remark)
+{
+    if (!t.lineRemark.isEmpty())
+        values << remark;
+    return values;
+}
+
+} // namespace
+
 double LineEditor::priceOf(double amount, double quantity, double price)
 {
     return quantity == 0 ? price : amount / quantity;
@@ -69,13 +86,18 @@ void LineEditor::open(const LineTarget &target)
         break;
     case LineMode::EntryLine:
     case LineMode::PendingLine:
+        // A kind without a remark column (a count) reads an empty remark.
         rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph,%5 as dzl,%6 as cbj from %4 where id=?")
-                                  .arg(t.linePrice, t.lineQuantity, t.lineRemark, t.lines, discount, cost),
+                                  .arg(t.linePrice, t.lineQuantity,
+                                       t.lineRemark.isEmpty() ? QStringLiteral("''") : t.lineRemark, t.lines, discount,
+                                       cost),
                               {target.rowId});
         break;
     default:
         break;
     }
+    if (m_kind->newLineQuantityIsStock && (target.mode == LineMode::AddScratch || target.mode == LineMode::NewLine))
+        m_values.quantity = textNumber(m_stock);
     if (!rows.isEmpty()) {
         const QVariantMap &r = rows.first();
         m_values.price = r.value(QStringLiteral("dj")).toDouble();
@@ -187,21 +209,28 @@ bool LineEditor::write(const LineValues &given)
         tr.commit();
         return true;
     }
-    case LineMode::EntryLine:
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=?%6 where id=? and a_name=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark, extraSets),
-                    QVariantList{price, v.quantity, v.amount, remark} + extraValues + QVariantList{m_target.rowId, op});
+    case LineMode::EntryLine: {
+        Transaction tr;
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5%6 where id=? and a_name=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t), extraSets),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + extraValues + QVariantList{m_target.rowId, op});
+        if (m_kind->afterLineWrite)
+            m_kind->afterLineWrite(m_target.rowId);
+        tr.commit();
         return true;
+    }
     case LineMode::PendingLine: {
         DocPending pending(*m_kind);
         if (!pending.mayChangeLines(m_target.headerId))
             return false;
         Transaction tr;
         const DocPending::Header h = pending.read(m_target.headerId);
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?,%5=?%6,a_name=? where id=? and gl_djh=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, t.lineRemark, extraSets),
-                    QVariantList{price, v.quantity, v.amount, remark} + extraValues
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5%6,a_name=? where id=? and gl_djh=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t), extraSets),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + extraValues
                         + QVariantList{op, m_target.rowId, h.number});
+        if (m_kind->afterLineWrite)
+            m_kind->afterLineWrite(m_target.rowId);
         if (m_kind->retotalPending)
             m_kind->retotalPending(m_target.headerId);
         tr.commit();

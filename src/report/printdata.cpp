@@ -68,8 +68,9 @@ QString linesStatement(const QString &code)
         return QStringLiteral("select b.*,a.g_name,a.dw_name,a.gg_name,a.color_name,a.hj_name,a.g_bz "
                               "from jxc_goods a,jxc_dbsp b where a.g_sn=b.g_sn and b.gl_djh=? order by b.id");
     if (code == QLatin1String("PD"))
-        return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name,a.pd_sl-a.kc_sl as cysl "
-                              "from jxc_kcpdsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id");
+        return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name,"
+                              "round(a.pd_sl-a.kc_sl,6) as cysl from jxc_kcpdsp a,jxc_goods b "
+                              "where a.g_sn=b.g_sn and a.gl_djh=? order by a.id");
     if (code == QLatin1String("SC") || code == QLatin1String("ST"))
         return QStringLiteral("select a.*,%1 from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? "
                               "order by a.id")
@@ -159,6 +160,7 @@ void setTradeVariables(Report &report, const QString &djh, const QString &key)
     report.setVariable(QStringLiteral("ckName"), h["ck_name"]);
     report.setVariable(QStringLiteral("jhDate"), h[t->date]);
     report.setVariable(QStringLiteral("uName"), h["u_name"]);
+    report.setVariable(QStringLiteral("aName"), h["a_name"]);
     report.setVariable(QStringLiteral("Note"), col("note"));
     const bool withPayment = key == QLatin1String("cgjh") || key == QLatin1String("spxs");
     if (withPayment) {
@@ -250,12 +252,17 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("ckOut"), h["dcck"]);
         report.setVariable(QStringLiteral("ckIn"), h["drck"]);
         report.setVariable(QStringLiteral("Note"), h["db_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("kcpd")) {
-        const HeaderRow h(QStringLiteral("select * from jxc_kcpd where gl_djh=?"), {djh});
+        const HeaderRow h(QStringLiteral("select a.*,b.ck_name from jxc_kcpd a left join jxc_ckxx b on "
+                                         "a.ck_sn=b.ck_sn where a.gl_djh=?"),
+                          {djh});
+        report.setVariable(QStringLiteral("ckName"), h["ck_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["pd_rq"]);
         report.setVariable(QStringLiteral("Note"), h["pd_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("SC") || key == QLatin1String("LY")) {
@@ -270,6 +277,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("jhDate"), sc ? h["sc_rq"] : h["ly_rq"]);
         report.setVariable(QStringLiteral("deName"), h["de_name"]);
         report.setVariable(QStringLiteral("Note"), sc ? h["sc_note"] : h["ly_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("spbs") || key == QLatin1String("spby")) {
@@ -289,12 +297,13 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         return;
     }
     if (key == QLatin1String("plan")) {
-        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq from jxc_plan a left join jxc_user b on "
+        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq,a.a_name from jxc_plan a left join jxc_user b on "
                                          "a.u_sn=b.u_sn where a.gl_djh=?"),
                           {djh});
         report.setVariable(QStringLiteral("uName"), h["u_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["jg_rq"]);
         report.setVariable(QStringLiteral("tJhrq"), h["jg_jhrq"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         const HeaderRow s(QStringLiteral("select sum(jg_sl) as zsl,sum(jg_zcb) as zcb from jxc_planlb where gl_djh=?"),
                           {djh});
         report.setVariable(QStringLiteral("zsl"), s["zsl"]);
@@ -310,6 +319,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("uName"), h["u_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["jg_scrq"]);
         report.setVariable(QStringLiteral("deName"), h["de_name"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         const HeaderRow s(QStringLiteral("select sum(jg_sl) as zsl,sum(jg_zcb) as zcb,sum(jg_bfsl) as bfsl from "
                                          "jxc_scjgdlb where gl_djh=?"),
                           {djh});

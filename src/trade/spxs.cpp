@@ -434,7 +434,7 @@ GoodsBrowser *TF_Spxs::createBrowser() { return new TF_Spxs_Add(this); }
 
 LineDialog *TF_Spxs::createLineDialog() { return new TF_Spxs_Sele(this); }
 
-LineDialog *TF_Spxs::lineDialogFor(const QVariantMap &line)
+LineDialog *TF_Spxs::lineDialogForRow(const QVariantMap &line)
 {
     if (line.value(QStringLiteral("t_zp")).toString() != kGiftMark)
         return lineDialog();

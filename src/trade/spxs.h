@@ -156,7 +156,7 @@ public:
 protected:
     docframe::GoodsBrowser *createBrowser() override;
     docframe::LineDialog *createLineDialog() override;
-    docframe::LineDialog *lineDialogFor(const QVariantMap &line) override;
+    docframe::LineDialog *lineDialogForRow(const QVariantMap &line) override;
     void runAuditDialog(qint64 headerId) override;
 
 private:

@@ -98,7 +98,7 @@ const ButtonRow kButtons[] = {
         {"库存管理类", "btnKcpddsh", "库存盘点待审核", "kcpddsh.fr3"},
         {"库存管理类", "btnKcpddjb", "库存盘点单据表", "kcpddjb.fr3"},
         {"库存管理类", "btnKcpdmxb", "库存盘点明细表", "kcpdmxb.fr3"},
-        {"库存管理类", "btnKcbjb", "库存报警表", "kcbjb.fr3"},
+        {"库存管理类", "btnKcbjb", "库存报警表", "sjtxkc.fr3"},
         {"库存管理类", "btnKccx", "库存查询表", "kccx.fr3"},
         {"库存管理类", "btnKcpdd", "库存盘点单", "kcpdd.fr3"},
         {"库存管理类", "btnKcdbd", "库存调拨单", "kcdbd.fr3"},
@@ -346,7 +346,7 @@ private Q_SLOTS:
             proposals << proposed;
             return proposed;
         });
-        const QString path = reportTemplatePath(QStringLiteral("kcbjb.fr3"));
+        const QString path = reportTemplatePath(QStringLiteral("sjtxkc.fr3"));
         QVERIFY(QFile::remove(path));
         m_then = [](ReportDesigner &d) {
             d.addBand(BandType::ReportTitle);

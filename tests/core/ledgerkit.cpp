@@ -5,6 +5,7 @@
 #include "core/ledgerbook.h"
 #include "core/params.h"
 #include "core/schema.h"
+#include "core/stockaudit.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,7 +298,9 @@ qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, con
 
 void addGoodsStock(LedgerBook &book, const QString &goods, double dq)
 {
-    book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, goods});
+    book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+                  .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
+              {dq, goods});
 }
 
 // The receipt-like goods update of production and processing audits.
@@ -305,10 +308,12 @@ void receiveGoods(LedgerBook &book, const QString &goods, double dq, double pric
 {
     const double a = book.goodsAverage(goods, price);
     if (lastPrice)
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, price, a < 0 ? price : a, goods});
     else
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, a < 0 ? price : a, goods});
 }
 
@@ -316,30 +321,34 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 
 } // namespace
 
-void auditCount(const QString &number, const QString &date, const QString &warehouse,
-                const QList<QPair<QString, double>> &counted, double price)
+qint64 saveCount(const QString &number, const QString &date, const QString &warehouse,
+                 const QList<QPair<QString, double>> &counted, double price)
 {
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_rq,ck_sn,pd_status,pd_checker,pd_chkrq,a_name,u_sn) "
-                        "values (?,?,?,1,?,?,?,'100001')"),
-         {number, date, warehouse, ctx().gAdminName, today(), ctx().gAdminName});
+    double counts = 0;
+    double books = 0;
     for (const auto &[goods, qty] : counted) {
         const double onBooks = textNumber(getKcsl(warehouse, goods));
-        QSqlQuery line = db::run(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,pd_dj,kc_sl,a_name) "
-                                                "values (?,?,?,?,?,?)"),
-                                 {number, goods, qty, price, onBooks, ctx().gAdminName});
-        const qint64 lineId = db::lastInsertId(line);
-        exec(QStringLiteral("update jxc_kcpdsp set id2=id where id=?"), {lineId});
-        const double diff = qty - onBooks;
-        const qint64 row = postRow(book, QStringLiteral("pd"), number, date, warehouse, goods, diff, price,
-                                   diff * price, lineId);
-        book.addStock(goods, warehouse, diff, 0, price);
-        addGoodsStock(book, goods, diff);
-        book.recalcRow(row, RecalcMode::IncludeRow);
+        exec(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,pd_dj,kc_sl,pd_zje,a_name) values (?,?,?,?,?,?,?)"),
+             {number, goods, qty, price, onBooks, kcpdLineAmount(price, qty, onBooks), ctx().gAdminName});
+        counts += qty;
+        books += onBooks;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_sl,kc_sl,pd_rq,pd_note,pd_status,pd_checker,"
+                                         "pd_chkrq,ck_sn,u_sn,a_name) values (?,?,?,?,'',0,'','',?,'100001',?)"),
+                          {number, counts, books, date, warehouse, ctx().gAdminName});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+void postCount(const QString &number, const QString &date, const QString &warehouse,
+               const QList<QPair<QString, double>> &counted, double price)
+{
+    const qint64 id = saveCount(number, date, warehouse, counted, price);
+    const AuditResult r = auditKcpd(id);
+    if (r.status != AuditStatus::Posted)
+        qFatal("count %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
 void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,

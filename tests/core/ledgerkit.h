@@ -92,14 +92,21 @@ qint64 saveTrade(const TradeDoc &doc);
 jxc::AuditResult auditTrade(const TradeDoc &doc);
 jxc::AuditResult auditTradeId(const QString &kind, qint64 headerId, const jxc::TradeAuditInput &input = {});
 
-// --- stock and production audits, posted as their windows do -------------------------
+// --- stock counts (the core's audit) and the other stock and production audits, posted
+// as their windows do ---------------------------------------------------------------------
 struct Move {
     QString goods;
     double qty = 0;
     double price = 0;
 };
-void auditCount(const QString &number, const QString &date, const QString &warehouse,
-                const QList<QPair<QString, double>> &counted, double price = 0);
+// A stock count saved as the count window saves it (pending, each line's
+// book quantity the warehouse's stock now, its amount by the line rule);
+// returns the header's id.
+qint64 saveCount(const QString &number, const QString &date, const QString &warehouse,
+                 const QList<QPair<QString, double>> &counted, double price = 0);
+// The same, then audited by the core's count audit; fails unless it posts.
+void postCount(const QString &number, const QString &date, const QString &warehouse,
+               const QList<QPair<QString, double>> &counted, double price = 0);
 void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
                    const QList<Move> &moves);
 void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);

@@ -75,7 +75,7 @@ QString auditMember(const QString &member)
         return QStringLiteral("LT24031010001");
     }
     if (member == QLatin1String("Kcpd")) {
-        auditCount(QStringLiteral("PD24031010001"), date, main, {{"G2", 17}}, 4);
+        postCount(QStringLiteral("PD24031010001"), date, main, {{"G2", 17}}, 4);
         return QStringLiteral("PD24031010001");
     }
     if (member == QLatin1String("Kcdb")) {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         } else {
             auditTrade(d);
             if (situation == QLatin1String("counted"))
-                auditCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"),
+                postCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"),
                            {{"G3", 5}});
             else
                 applyHistory({"XS 2024-03-12 : G3 2x20 cost=10"});
@@ -420,7 +420,7 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
-        auditCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
         applyHistory({"XS 2024-03-10 : G1 3x20 cost=5"});
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1'")), QString("5"));
         ScriptedPrompter prompter;
@@ -438,7 +438,7 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
-        auditCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
         applyHistory({"CJ 2024-03-11 wh=100002 : G1 1x5"});
         ScriptedPrompter prompter;
         QVERIFY(!cancelAuditKcpd(QStringLiteral("PD24031010001")));
@@ -515,6 +515,45 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select g_xspl from jxc_goods where g_sn='G1'")), QString("2"));
     }
 
+    // Unaudited copies of the number that the cancel deletes take their lines
+    // with them: the document back to unaudited holds only its own lines.
+    void pendingCopiesGoWithTheirLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("purchase receipt") << "CJ";
+        QTest::newRow("purchase return") << "CT";
+        QTest::newRow("sale") << "XS";
+        QTest::newRow("customer return") << "XT";
+    }
+    void pendingCopiesGoWithTheirLines()
+    {
+        QFETCH(QString, kind);
+        LedgerSet set;
+        applyHistory(kHistory);
+        ScriptedPrompter prompter;
+        const TradeDoc audited = parseDoc(kind + QStringLiteral(" 2024-03-10 : G1 2x6 cost=5"));
+        auditTrade(audited);
+        TradeDoc copy = parseDoc(kind + QStringLiteral(" 2024-03-11 writer=B : G2 3x4 cost=4; G4 1x2 cost=2"));
+        copy.number = audited.number;
+        saveTrade(copy);
+
+        QVERIFY(cancelAuditByNumber(audited.number));
+        const QMap<QString, QStringList> tables{{"CJ", {"jxc_jhd", "jxc_jhsp"}},
+                                                {"CT", {"jxc_thd", "jxc_thsp"}},
+                                                {"XS", {"jxc_lsxsd", "jxc_lsxssp"}},
+                                                {"XT", {"jxc_xsthd", "jxc_xsthsp"}}};
+        QCOMPARE(dump(QStringLiteral("select g_sn,a_name from %1 where gl_djh=? order by id").arg(tables[kind].at(1)),
+                      {audited.number}),
+                 QStringList{"g_sn=G1;a_name=admin"});
+        // Audited again, the document posts its own line only.
+        const QString header = value(QStringLiteral("select id from %1 where gl_djh=?").arg(tables[kind].at(0)),
+                                     {audited.number});
+        QCOMPARE(int(auditTradeId(kind, header.toLongLong()).status), int(AuditStatus::Posted));
+        QCOMPARE(dump(QStringLiteral("select g_sn from jxc_goodslist where gl_djh=?"), {audited.number}),
+                 QStringList{"g_sn=G1"});
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
     // The guards are tested again inside the transaction: a count audited
     // while the operator reads the confirmation stops the cancel.
     void guardsAreTestedAgainInsideTheTransaction()
@@ -525,7 +564,7 @@ private Q_SLOTS:
         auditTrade(d);
         InterruptingPrompter prompter;
         prompter.onQuestion = [] {
-            auditCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"), {{"G2", 23}});
+            postCount(QStringLiteral("PD24031510001"), QStringLiteral("2024-03-15"), QStringLiteral("100001"), {{"G2", 23}});
         };
         QVERIFY(!cancelAuditCgjh(d.number));
         QCOMPARE(prompter.records().size(), 2);

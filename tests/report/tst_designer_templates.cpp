@@ -82,7 +82,7 @@ const ListDef kLists[] = {
     {"kcpddsh", "库存盘点待审核", N, nullptr, false},
     {"kcpddjb", "库存盘点单据表", P, nullptr, false},
     {"kcpdmxb", "库存盘点明细表", P, nullptr, false},
-    {"kcbjb", "库存报警表", N, nullptr, true},
+    {"sjtxkc", "库存报警表", N, nullptr, true},
     {"kccx", "库存查询表", N, nullptr, true},
     {"kcdbdsh", "库存调拨待审核", N, nullptr, false},
     {"kcdbdjb", "库存调拨单据表", P, nullptr, false},

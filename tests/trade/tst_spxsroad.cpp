@@ -45,15 +45,7 @@ namespace {
 
 QString todayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-int rowOf(DataGrid *grid, const QString &field, const QString &value)
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->text(r, field) == value)
-            return r;
-    return -1;
-}
-
-void shot(QWidget *w, const QString &name)
+void spxsShot(QWidget *w, const QString &name)
 {
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     QTest::qWait(50);
@@ -156,7 +148,7 @@ private Q_SLOTS:
             auto *grid = child<DataGrid>(d, "cxGridView");
             QCOMPARE(grid->text(rowOf(grid, "g_sn", "G1"), "kc_sl"), QString("50"));
             grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
-            shot(d, "browser");
+            spxsShot(d, "browser");
             click(d, "btnSele");
             click(d, "btnOK");
         });
@@ -166,7 +158,7 @@ private Q_SLOTS:
             child<CurrencyEdit>(d, "tdzl")->setValue(0.9);
             child<CurrencyEdit>(d, "tsl")->setValue(2);
             QCOMPARE(child<CurrencyEdit>(d, "tzje")->value(), 17.1);
-            shot(d, "linedialog");
+            spxsShot(d, "linedialog");
             click(d, "btnOK");
         });
         click(w, "btnAddOld");
@@ -175,7 +167,7 @@ private Q_SLOTS:
             auto *grid = child<DataGrid>(d, "cxGridView");
             grid->setCurrentRow(rowOf(grid, "g_sn", "G2"));
             click(d, "btnSele");
-            shot(d, "giftbrowser");
+            spxsShot(d, "giftbrowser");
             click(d, "btnOK");
         });
         dialogs.on("TF_Spxs_Sele2", [&](QDialog *d) {
@@ -196,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(value("select ls_zcb from jxc_lsxssp where gl_djh=? and g_sn='G3'", {number}).toDouble(), cost3 * 2);
         QCOMPARE(child<CurrencyEdit>(w, "tyfje")->value(), 36.1);
         child<QTabWidget>(w, "cxPage")->setCurrentIndex(0);
-        shot(w, "entry");
+        spxsShot(w, "entry");
 
         // The kit picker, looked at and left.
         db::execSql("update jxc_goods set g_tssp=1 where g_sn='G1'");
@@ -205,7 +197,7 @@ private Q_SLOTS:
         dialogs.on("TF_Spxs_Clsele", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gsn")->text(), QString("G1"));
             QCOMPARE(child<DataGrid>(d, "cxGrid1View")->rowCount(), 2);
-            shot(d, "kitpicker");
+            spxsShot(d, "kitpicker");
         });
         click(w, "btnTlck");
         QCOMPARE(value("select count(*) from jxc_lsxssp where gl_djh=?", {number}), QString("3"));
@@ -228,7 +220,7 @@ private Q_SLOTS:
         auto *pending = child<DataGrid>(w, "cxGrid2View");
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 3);
-        shot(w, "pending");
+        spxsShot(w, "pending");
         dialogs.on("TF_Spxs_Check", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
             child<CodeComboBox>(d, "comJsfs")->setCurrentIndex(0);
@@ -257,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(docs->text(0, "yfje") + "|" + docs->text(0, "sfje") + "|" + docs->text(0, "yhje") + "|" + docs->text(0, "wfje"),
                  QString("36.1|30|6.1|0"));
         QCOMPARE(child<DataGrid>(w, "cxGrid12View")->rowCount(), 4);
-        shot(w, "query");
+        spxsShot(w, "query");
         child<QRadioButton>(w, "rHzb")->click();
         QCOMPARE(child<DataGrid>(w, "cxGrid33View")->rowCount(), 4);  // the payment difference included
         child<QRadioButton>(w, "rMxb")->click();

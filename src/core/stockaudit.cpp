@@ -1,0 +1,355 @@
+#include "core/stockaudit.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/duplicates.h"
+#include "core/formats.h"
+#include "core/kcpdlock.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "core/rights.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <optional>
+
+namespace jxc {
+
+namespace {
+
+QString fieldOf(const QSqlQuery &q, const QString &column)
+{
+    if (column.isEmpty() || q.record().indexOf(column) < 0)
+        return QString();
+    return db::fieldText(q, column);
+}
+
+std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
+{
+    QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(k.header), {id});
+    if (!q.next())
+        return std::nullopt;
+    StockAuditHeader h;
+    h.id = id;
+    h.number = fieldOf(q, QStringLiteral("gl_djh"));
+    h.date = fieldOf(q, k.date);
+    h.warehouse = fieldOf(q, k.warehouse);
+    h.handler = fieldOf(q, QStringLiteral("u_sn"));
+    h.writer = fieldOf(q, QStringLiteral("a_name"));
+    h.note = fieldOf(q, k.note);
+    h.audited = fieldOf(q, k.status) == QLatin1String("1");
+    return h;
+}
+
+bool exists(const QString &sql, const QString &code)
+{
+    return !db::getSqlValue(sql, {code}).isEmpty();
+}
+
+// The refusal when the header's warehouse or handler, or a line's goods, has
+// no master record: the ledger row of such a line would be incomplete or
+// missing while the header says audited.
+QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
+{
+    const QString warehouseSql = QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1");
+    QStringList warehouses{h.warehouse};
+    if (!k.otherWarehouses.isEmpty()) {
+        QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(k.header), {h.id});
+        if (q.next())
+            for (const QString &column : k.otherWarehouses)
+                warehouses << fieldOf(q, column);
+    }
+    for (const QString &w : warehouses)
+        if (!exists(warehouseSql, w))
+            return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + w
+                + QStringLiteral("】已不存在，不能审核！");
+    if (h.handler.isEmpty())
+        return QStringLiteral("单据") + h.number + QStringLiteral("没有经办人，不能审核！");
+    if (!exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
+        return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
+            + QStringLiteral("】已不存在，不能审核！");
+    QSqlQuery q = db::run(QStringLiteral("select b.g_sn,exists(select 1 from jxc_goods d where d.g_sn=b.g_sn) "
+                                         "from %1 b where b.gl_djh=? order by b.id")
+                              .arg(k.lines),
+                          {h.number});
+    int line = 0;
+    while (q.next()) {
+        ++line;
+        if (q.value(1).toInt() == 0)
+            return QStringLiteral("单据") + h.number + QStringLiteral("第") + QString::number(line)
+                + QStringLiteral("行的商品【") + q.value(0).toString() + QStringLiteral("】已不存在，不能审核！");
+    }
+    return QString();
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// The ledger rows in the order given, then one walk per goods and warehouse
+// and the stock and goods changes row by row.
+void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
+{
+    qint64 firstId = 0;
+    qint64 firstInserted = 0;
+    for (const StockPostingRow &r : rows) {
+        qint64 id = r.ledgerId;
+        if (id == 0) {
+            id = book.insertRow(r.ledger);
+            if (firstInserted == 0)
+                firstInserted = id;
+        }
+        if (firstId == 0 || id < firstId)
+            firstId = id;
+    }
+    if (firstId == 0)
+        return;
+    if (firstInserted != 0)
+        book.exec(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
+    book.preloadDocument(h.number, firstId);
+    for (const StockPostingRow &r : rows) {
+        const LedgerRowInput &l = r.ledger;
+        if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
+            continue;
+        // The walk reads neither stock rows nor goods totals: it runs first
+        // and its average is written with the stock change.
+        book.recalc(l.gSn, l.ckSn, l.kdrq);
+        book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
+        if (r.goodsDelta != 0)
+            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"),
+                      {r.goodsDelta, l.gSn});
+    }
+    book.finish();
+}
+
+} // namespace
+
+AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId)
+{
+    AuditResult result;
+    QString refusal;
+    QString oldNumber;
+    {
+        Transaction tr;
+        const std::optional<StockAuditHeader> before = readHeader(kind, headerId);
+        if (!before) {
+            tr.commit();
+            return result;
+        }
+        oldNumber = before->number;
+        result.number = oldNumber;
+        const DuplicateFix fix = fixDuplicateDjh(headerId, kind.prefix);
+        if (fix.missing) {
+            tr.commit();
+            return result;
+        }
+        if (fix.alreadyAudited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        const std::optional<StockAuditHeader> h = readHeader(kind, headerId);
+        if (!h) {
+            tr.commit();
+            return result;
+        }
+        result.number = h->number;
+        if (h->audited) {
+            // Audited meanwhile: only its unaudited copies go.
+            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(kind.header, kind.status),
+                        {h->number});
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        if (kind.countLock) {
+            if (const QString lock = checkKcpdBeforeAudit(h->number, h->date); lock != kGuardOk)
+                refusal = lock;
+        }
+        if (refusal.isEmpty())
+            refusal = missingMasterRecord(kind, *h);
+        LedgerBook book;
+        std::vector<StockPostingRow> rows;
+        if (refusal.isEmpty() && kind.rows)
+            refusal = kind.rows(*h, book, rows);
+        if (refusal.isEmpty()) {
+            db::execSql(QStringLiteral("update %1 set %2=1,%3=?,%4=? where id=?")
+                            .arg(kind.header, kind.status, kind.checker, kind.chkrq),
+                        {ctx().gAdminName, today(), headerId});
+            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(kind.header, kind.status),
+                        {h->number});
+            post(*h, book, rows);
+            if (kind.logText)
+                writeLog(kind.logText(*h, int(rows.size())));
+            tr.commit();
+            result.status = AuditStatus::Posted;
+            result.renumbered = fix.renumbered;
+        }
+        // A refusal leaves the transaction to roll back: the duplicate repair
+        // and any line the rows routine touched go with it.
+    }
+    if (!refusal.isEmpty()) {
+        result.status = AuditStatus::Refused;
+        result.message = refusal;
+        prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return result;
+    }
+    if (result.renumbered)
+        prompt().information(QStringLiteral("单据号‘") + oldNumber + QStringLiteral("’已被已审核的单据使用，")
+                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("本单据已改用新单号‘") + result.number
+                                 + QStringLiteral("’审核！"),
+                             kTitleSystem, PromptIcon::Information);
+    return result;
+}
+
+// --- the stock count ----------------------------------------------------------------
+
+double kcpdLineAmount(double cost, double counted, double book)
+{
+    const double amount = cost * (counted - book);
+    return ctx().zjews() ? roundToDecimals(amount, ctx().jews()) : amount;
+}
+
+namespace {
+
+QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
+{
+    book.exec(QStringLiteral("update jxc_kcpdsp set id2=id where gl_djh=?"), {h.number});
+    struct Line {
+        qint64 id;
+        QString goods;
+        double counted;
+        double book;
+        double cost;
+        double amount;
+        QString writer;
+        double stock;  // the warehouse's kc_sl now (0 without a stock row)
+    };
+    std::vector<Line> lines;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select a.id,a.g_sn,a.pd_sl,a.kc_sl,a.pd_dj,a.pd_zje,a.a_name,"
+                                                "coalesce((select k.kc_sl from jxc_kcsp k where k.g_sn=a.g_sn and "
+                                                "k.ck_sn=? limit 1),0) from jxc_kcpdsp a where a.gl_djh=? order by a.id"),
+                                 {h.warehouse, h.number});
+        while (q.next())
+            lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(),
+                             q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
+                             q.value(6).toString(), q.value(7).toDouble()});
+        q.finish();
+    }
+    // The stock each goods holds as the posting goes (a goods counted twice
+    // starts its second line from the first line's figure).
+    QHash<QString, double> stockNow;
+    bool changed = false;
+    const int decimals = book.params().cbjs;
+    for (Line &l : lines) {
+        const QString key = l.goods.toLower();
+        const auto it = stockNow.constFind(key);
+        const double current = it != stockNow.constEnd() ? *it : l.stock;
+        if (std::fabs(roundToDecimals(current, decimals) - roundToDecimals(l.book, decimals)) > 1e-9) {
+            // Stock moved since the line was picked: the count's difference
+            // is taken from the stock as it stands.
+            l.book = current;
+            l.amount = kcpdLineAmount(l.cost, l.counted, current);
+            book.exec(QStringLiteral("update jxc_kcpdsp set kc_sl=?,pd_zje=? where id=?"), {l.book, l.amount, l.id});
+            changed = true;
+        }
+        stockNow.insert(key, l.counted);
+
+        StockPostingRow r;
+        LedgerRowInput &g = r.ledger;
+        g.flag = QStringLiteral("pd");
+        g.djh = h.number;
+        g.kdrq = h.date;
+        g.gSn = l.goods;
+        g.ckSn = h.warehouse;
+        g.dj = l.cost;
+        g.sl = l.counted - l.book;
+        g.zje = l.amount;
+        g.lr = 0;
+        g.sysl = l.counted;
+        g.aName = l.writer;
+        g.partnerName = QStringLiteral("库存盘点");
+        g.uSn = h.handler;
+        g.note = h.note;
+        g.id2 = l.id;
+        g.provisionalAverage = l.cost;
+        r.stockDelta = g.sl;
+        r.costIfNew = l.cost;
+        r.goodsDelta = g.sl;
+        rows.push_back(r);
+    }
+    if (changed)
+        book.exec(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
+                                 "gl_djh=?) where id=?"),
+                  {h.number, h.id});
+
+    // The ledger rows of all lines in one insert, in line order; each line's
+    // book quantity is now the one the difference is taken from.
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    book.exec(QStringLiteral(
+                  "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+                  "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+                  "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
+                  "gl_dzl) "
+                  "select 'pd',a.gl_djh,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,a.pd_dj,"
+                  "a.pd_sl-a.kc_sl,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,0,a.pd_dj,"
+                  "0,?,?,0,0,'','','','',?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+                  "(select u_name from jxc_user where u_sn=? limit 1),a.id,'',1 "
+                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn where a.gl_djh=? order by a.id"),
+              {h.date, h.note, ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+               h.warehouse, h.warehouse, h.handler, h.number});
+    {
+        QHash<qint64, qint64> ledgerOfLine;
+        QSqlQuery &q = book.exec(QStringLiteral("select id,id2 from jxc_goodslist where gl_djh=? and id>?"),
+                                 {h.number, lastId});
+        while (q.next())
+            ledgerOfLine.insert(q.value(1).toLongLong(), q.value(0).toLongLong());
+        q.finish();
+        for (StockPostingRow &r : rows)
+            r.ledgerId = ledgerOfLine.value(*r.ledger.id2);
+    }
+    return QString();
+}
+
+} // namespace
+
+const StockAuditKind &kcpdAuditKind()
+{
+    static const StockAuditKind k = [] {
+        StockAuditKind k;
+        k.prefix = QStringLiteral("PD");
+        k.header = QStringLiteral("jxc_kcpd");
+        k.lines = QStringLiteral("jxc_kcpdsp");
+        k.status = QStringLiteral("pd_status");
+        k.checker = QStringLiteral("pd_checker");
+        k.chkrq = QStringLiteral("pd_chkrq");
+        k.date = QStringLiteral("pd_rq");
+        k.note = QStringLiteral("pd_note");
+        k.countLock = false;  // a count is not held by the locks it sets
+        k.rows = kcpdRows;
+        k.logText = [](const StockAuditHeader &h, int n) {
+            return QStringLiteral("库存盘点单通过") + h.number + QStringLiteral("审核，共") + QString::number(n)
+                + QStringLiteral("个商品");
+        };
+        return k;
+    }();
+    return k;
+}
+
+AuditResult auditKcpd(qint64 headerId) { return auditStockDocument(kcpdAuditKind(), headerId); }
+
+QString getPdMsg(const QString &djh, const QString &date)
+{
+    const QString later = db::getSqlValue(
+        QStringLiteral("select gl_kdrq from jxc_goodslist where gl_djh<>'' and gl_kdrq>? and g_sn in "
+                       "(select distinct g_sn from jxc_kcpdsp where gl_djh=?) limit 1"),
+        {date + QStringLiteral(" 23:59:59"), djh});
+    if (later.isEmpty())
+        return QString();
+    return QStringLiteral("在【") + date + QStringLiteral("】日期之后盘点的商品已发生业务，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("不能盘点，该盘点单 ") + djh + QStringLiteral(" 已作废！");
+}
+
+} // namespace jxc

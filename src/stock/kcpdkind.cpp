@@ -1,0 +1,375 @@
+#include "stock/kcpdkind.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/textsafety.h"
+#include "docframe/docentry.h"
+#include "core/cancel.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "core/stockaudit.h"
+#include "docframe/docpending.h"
+#include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
+#include "stock/kcpdlogic.h"
+#include "report/reportmodel.h"
+
+#include <QSqlQuery>
+
+namespace jxc::stock {
+
+using namespace docframe;
+
+namespace {
+
+QString binding(const QString &alias, QVariantList &binds) { return warehouseBinding(alias, binds); }
+
+const QString kLineColumns = QStringLiteral(
+    "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl from jxc_kcpdsp a,jxc_goods b "
+    "where a.g_sn=b.g_sn and a.gl_djh=? ");
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
+
+// The warehouse's stock and cost of a goods item ("0" stock, cost 0 without a stock row).
+struct Stock {
+    double quantity = 0;
+    double cost = 0;
+};
+Stock stockOf(const QString &goods, const QString &warehouse)
+{
+    QSqlQuery q = db::run(QStringLiteral("select coalesce(kc_sl,0),coalesce(kc_cbj,0) from jxc_kcsp where g_sn=? and "
+                                         "ck_sn=? limit 1"),
+                          {goods, warehouse});
+    Stock s;
+    if (q.next()) {
+        s.quantity = q.value(0).toDouble();
+        s.cost = q.value(1).toDouble();
+    }
+    return s;
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Kcpd"));
+    w.dateCaption = QStringLiteral("开单日期：");
+    w.warehouseCaption = QStringLiteral("盘点仓库：");
+    DocKind &k = w.kinds[0];
+    k.unauditedSaveLog = QStringLiteral("增加库存盘点单");
+    k.saveConfirmAudited = QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“库存盘点查询”功能中"
+                                          "取消审核！");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.discardAtActivation = true;
+    // The operator's unsaved lines never outlive one opening of the window,
+    // also those that a claim moved to a number of their own: every line of
+    // the operator under a number without header goes.
+    k.activation = [](EntryState &) {
+        db::execSql(QStringLiteral("delete from jxc_kcpdsp where a_name=? and gl_djh not in "
+                                   "(select gl_djh from jxc_kcpd)"),
+                    {ctx().gAdminName});
+    };
+    k.lockWarehouseWhileLines = true;
+    k.lineAmountEdit = false;
+    k.linePriceEdit = false;
+    k.newLineQuantityIsStock = true;
+    k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
+    k.entryTab.addNewVisible = false;
+    k.entryTab.importCaption = QStringLiteral("盘点数据导入");
+    k.browser.defaultQuantity = false;
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
+    k.browser.duplicateRefusal = kKcpdDuplicateText;
+
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("pd_sl", "盘点数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 70),
+        col("pd_note", "备注", 160),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("pd_status", "状态", 40, ColumnRole::Hidden),
+        col("pd_checker", "审核人", 40, ColumnRole::Hidden),
+        col("pd_chkrq", "审核日期", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+    };
+    const ColumnDefs lines = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 150),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("dw_name", "单位", 45),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("pd_dj", "核算单价", 75, ColumnRole::Price),
+        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = ColumnDefs{col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count)} + lines;
+    k.pendingLineColumns[1].footer = ColumnFooter::None;
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        col("g_jj", "成本价", 60, ColumnRole::Hidden),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 70),
+        col("ts_sl", "盘点数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_dj", "核算单价", 70, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb3");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Dj3");
+    djb.upperName = QStringLiteral("cxGrid31View");
+    djb.lowerName = QStringLiteral("cxGrid32View");
+    djb.lowerLabelName = QStringLiteral("Label36");
+    djb.keyCaption = QStringLiteral("单据编号信息：");
+    djb.upperColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 65),
+        col("pd_checker", "审核人", 65),
+        col("pd_chkrq", "审核日期", 80),
+        col("pd_note", "备注", 120),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("pd_status", "状态", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = lines;
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("kcpddjb");
+    djb.upperSql = kcpdDocumentSql;
+    djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
+        return kcpdLinesSql(row.value(QStringLiteral("gl_djh")).toString());
+    };
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
+    };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb3");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mx3");
+    mxb.upperName = QStringLiteral("cxGrid35View");
+    mxb.keyCaption = QStringLiteral("商品名称编号：");
+    mxb.upperColumns = {
+        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("pd_rq", "盘点日期", 80),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("pd_dj", "核算单价", 75, ColumnRole::Price),
+        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("a_name", "操作员", 65),
+        col("pd_checker", "审核人", 65),
+        col("pd_chkrq", "审核日期", 80),
+    };
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("kcpdmxb");
+    mxb.upperSql = kcpdDetailSql;
+    k.views = {djb, mxb};
+
+    k.insertHeader = kcpdInsertHeader;
+    k.pendingSql = kcpdPendingSql;
+    k.pendingLinesSql = kcpdLinesSql;
+    k.retotalPending = kcpdRetotal;
+    k.audit = [](qint64 id) { return auditKcpd(id); };
+    k.cancel = [](const QString &number) { return cancelAuditKcpd(number); };
+    k.goodsListInContext = [](const GoodsListContext &c) { return kcpdGoodsSql(c.warehouse, c.classCode); };
+    // A line's price is the warehouse's cost, its book quantity the
+    // warehouse's stock when it is picked; its amount cost x (counted - book).
+    k.priceInContext = [](const LineContext &c) {
+        return stockOf(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse).cost;
+    };
+    k.completeLine = [](const LineContext &c, LineRow &row) {
+        const Stock s = stockOf(row.goods, c.warehouse);
+        row.bookQuantity = s.quantity;
+        row.amount = kcpdLineAmount(row.price, row.quantity, s.quantity);
+    };
+    k.lineCheck = [](const LineEditor &, const LineValues &v) {
+        if (v.quantity < 0) {
+            prompt().information(QStringLiteral("数量不能为负数！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return true;
+    };
+    k.afterLineWrite = [](qint64 lineId) {
+        db::execSql(QStringLiteral("update jxc_kcpdsp set pd_zje=? where id=?"),
+                    {kcpdLineAmount(db::getSqlValue(QStringLiteral("select pd_dj from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble(),
+                                    db::getSqlValue(QStringLiteral("select pd_sl from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble(),
+                                    db::getSqlValue(QStringLiteral("select kc_sl from jxc_kcpdsp where id=?"), {lineId})
+                                        .toDouble()),
+                     lineId});
+    };
+    k.beforeSave = [](const EntryHeader &h, SaveAnswers &) {
+        const QString refusal = kcpdSaveRefusal(h.number, h.date);
+        if (refusal.isEmpty())
+            return true;
+        prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+        return false;
+    };
+    k.saveRecheck = [](const EntryHeader &h, const SaveAnswers &) { return kcpdSaveRefusal(h.number, h.date); };
+    k.entryPrintVariables = kcpdEntryPrintVariables;
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &kcpdWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &kcpdKind() { return kcpdWindow().kinds.first(); }
+
+void kcpdInsertHeader(EntryHeader &h)
+{
+    QSqlQuery t = db::run(QStringLiteral("select coalesce(sum(pd_sl),0),coalesce(sum(kc_sl),0) from jxc_kcpdsp "
+                                         "where gl_djh=?"),
+                          {h.number});
+    double counted = 0;
+    double book = 0;
+    if (t.next()) {
+        counted = t.value(0).toDouble();
+        book = t.value(1).toDouble();
+    }
+    t.finish();
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_sl,kc_sl,pd_rq,pd_note,pd_status,pd_checker,"
+                                         "pd_chkrq,ck_sn,u_sn,a_name) values (?,?,?,?,?,0,'','',?,?,?)"),
+                          {h.number, counted, book, h.date, makeSqlSafe(h.note.trimmed()).left(100), h.warehouse,
+                           h.handler, ctx().gAdminName});
+    h.id = db::lastInsertId(q);
+}
+
+SqlText kcpdPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.*,a.pd_sl-a.kc_sl as cysl,b.ck_name from jxc_kcpd a,jxc_ckxx b where "
+                                 "a.ck_sn=b.ck_sn and a.pd_status=0 ");
+    sql += binding(QStringLiteral("b"), binds);
+    sql += QStringLiteral(" and ") + likeClause(QStringLiteral("a.gl_djh")) + QStringLiteral(" order by a.gl_djh,a.id");
+    binds << likePattern(criteria.key.trimmed(), StoredAs::Plain);
+    return {sql, binds};
+}
+
+void kcpdRetotal(qint64 headerId)
+{
+    const QString number = db::getSqlValue(QStringLiteral("select gl_djh from jxc_kcpd where id=?"), {headerId});
+    if (number.isEmpty())
+        return;
+    db::execSql(QStringLiteral("update jxc_kcpd set pd_sl=(select coalesce(sum(pd_sl),0) from jxc_kcpdsp where "
+                               "gl_djh=?),kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=?) "
+                               "where id=?"),
+                {number, number, headerId});
+}
+
+SqlText kcpdLinesSql(const QString &number) { return {kLineColumns + QStringLiteral("order by a.id desc"), {number}}; }
+
+SqlText kcpdDocumentSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.*,a.pd_sl-a.kc_sl as cysl,b.ck_name from jxc_kcpd a,jxc_ckxx b where "
+                                 "a.ck_sn=b.ck_sn and a.pd_status=1 ");
+    sql += binding(QStringLiteral("b"), binds);
+    sql += QStringLiteral(" and a.pd_rq>=? and a.pd_rq<=? and ") + likeClause(QStringLiteral("a.gl_djh"))
+        + QStringLiteral(" order by a.gl_djh desc");
+    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59")
+          << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
+    return {sql, binds};
+}
+
+SqlText kcpdDetailSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl,c.pd_rq,c.pd_checker,c.pd_chkrq,"
+        "d.ck_name from jxc_kcpdsp a,jxc_goods b,jxc_kcpd c,jxc_ckxx d where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and "
+        "c.ck_sn=d.ck_sn and c.pd_status=1 ");
+    sql += binding(QStringLiteral("d"), binds);
+    const QString key = c.partnerText.trimmed();
+    sql += QStringLiteral(" and c.pd_rq>=? and c.pd_rq<=? and (") + likeClause(QStringLiteral("b.g_sn"))
+        + QStringLiteral(" or ") + likeClause(QStringLiteral("b.g_jm")) + QStringLiteral(" or ")
+        + likeClause(QStringLiteral("b.g_name")) + QStringLiteral(") order by a.gl_djh desc,a.id");
+    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59") << likePattern(key, StoredAs::Plain)
+          << likePattern(key, StoredAs::Plain) << likePattern(key, StoredAs::SqlSafeValue);
+    return {sql, binds};
+}
+
+SqlText kcpdGoodsSql(const QString &warehouse, const QString &classCode)
+{
+    QString sql = QStringLiteral("select a.g_sn,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.g_sptm,a.color_name,a.g_jj,"
+                                 "b.kc_sl,b.kc_cbj from jxc_goods a,jxc_kcsp b where a.g_sn=b.g_sn and a.g_jy=0 and "
+                                 "a.g_sn<>'00000000' and b.ck_sn=?");
+    QVariantList binds{warehouse};
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_sn"), binds};
+}
+
+bool kcpdHasGoods(const QString &number, const QString &goods)
+{
+    return !db::getSqlValue(QStringLiteral("select g_sn from jxc_kcpdsp where g_sn=? and gl_djh=? limit 1"),
+                            {goods, number})
+                .isEmpty();
+}
+
+void kcpdEntryPrintVariables(report::Report &r, const EntryPrint &e)
+{
+    r.setVariable(QStringLiteral("jhDate"), e.date);
+    r.setVariable(QStringLiteral("Note"), e.note);
+    r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+}
+
+} // namespace jxc::stock

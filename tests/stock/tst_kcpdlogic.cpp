@@ -1,0 +1,135 @@
+// The stock count's rules beside the frame: the save's refusals and the tool
+// that cancels every document posted after the last count.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/prompt.h"
+#include "stock/kcpdlogic.h"
+
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::stock;
+using namespace ledgerkit;
+
+class TestKcpdLogic : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The count's save is refused after any later count and after later
+    // movements of its goods in any warehouse; the count's own day is not later.
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nothing later") << "" << "";
+        QTest::newRow("pending count of another warehouse the next day")
+            << "count" << "在【2024-03-10】日期之后已有盘点单，不能再次盘点！";
+        QTest::newRow("sale of a counted goods the next day, other warehouse")
+            << "XS 2024-03-11 wh=100002 : G1 1x20 cost=5" << "在【2024-03-10】日期之后盘点的商品已发生业务，不能盘点！";
+        QTest::newRow("sale the same day") << "XS 2024-03-10 : G1 1x20 cost=5" << "";
+        QTest::newRow("other goods the next day") << "XS 2024-03-11 : G2 1x20 cost=5" << "";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, refusal);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 5x5", "CJ 2024-03-01 wh=100002 : G1 10x5"});
+        saveCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
+        db::execSql(QStringLiteral("delete from jxc_kcpd"));  // the unsaved count: lines only
+        if (situation == QLatin1String("count"))
+            saveCount(QStringLiteral("PD24031110001"), QStringLiteral("2024-03-11"), QStringLiteral("100002"), {{"G2", 1}});
+        else if (!situation.isEmpty())
+            applyHistory({situation});
+        QCOMPARE(kcpdSaveRefusal(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10")), refusal);
+    }
+
+    // After the last count every later document of every kind is cancelled
+    // in number order without a question; one refused by a missing right
+    // stays while the others go; a sale stamped on the count's day stays.
+    void cancelAllAfterTheLastCount()
+    {
+        LedgerSet set;
+        const QString all(32, QLatin1Char('1'));
+        QString noCustomerReturnCancel = all;
+        noCustomerReturnCancel[12] = QLatin1Char('0');  // xsgl 13
+        addOperator(QStringLiteral("wang"), QStringLiteral("100002"), all, noCustomerReturnCancel, all, all);
+        loginAs(QStringLiteral("wang"));
+        const QString main = QStringLiteral("100001");
+        applyHistory({"CJ 2024-03-01 : G1 100x5; G2 100x4; G3 100x3; G4 100x2"});
+        postCount(QStringLiteral("PD24030510001"), QStringLiteral("2024-03-05"), main, {{"G3", 90}}, 3);
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), main, {{"G1", 100}}, 5);
+
+        const TradeDoc sameDay = parseDoc(QStringLiteral("XS 2024-03-10 : G2 1x9 cost=4"));
+        auditTrade(sameDay);
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq='2024-03-10 16:20:00' where gl_djh=?"), {sameDay.number});
+
+        QStringList later;
+        for (const char *spec : {"CJ 2024-03-11 : G1 5x5", "CT 2024-03-11 : G2 1x4", "XS 2024-03-11 : G1 2x20 cost=5",
+                                 "XT 2024-03-12 : G1 1x20 cost=5"}) {
+            const TradeDoc d = parseDoc(QString::fromUtf8(spec));
+            auditTrade(d);
+            later << d.number;
+        }
+        const QString d11 = QStringLiteral("2024-03-11");
+        auditProduction(QStringLiteral("SC24031110001"), d11, main, false, {{"G3", 4, 3}});
+        auditProduction(QStringLiteral("ST24031110001"), d11, main, true, {{"G3", 1, 3}});
+        const QList<qint64> ly = auditRequisition(QStringLiteral("LY24031110001"), d11, main, {{"G2", 4, 4}});
+        auditDeptReturn(QStringLiteral("LT24031210001"), QStringLiteral("2024-03-12"), main, {{ly.first(), Move{"G2", 1, 4}}});
+        auditTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
+        auditProcessing(QStringLiteral("JG24031110001"), d11, main, {"G4", 2, 8}, {{"G3", 2, 3, main}});
+        auditLoss(QStringLiteral("BS24031110001"), d11, main, {{"G2", 1, 4}});
+        auditOverflow(QStringLiteral("BY24031110001"), d11, main, {{"G2", 1, 4}});
+        later << QStringLiteral("SC24031110001") << QStringLiteral("ST24031110001") << QStringLiteral("LY24031110001")
+              << QStringLiteral("LT24031210001") << QStringLiteral("DB24031110001") << QStringLiteral("JG24031110001")
+              << QStringLiteral("BS24031110001") << QStringLiteral("BY24031110001");
+        later.sort();
+
+        const LastCount last = lastAuditedCount();
+        QVERIFY(last.found);
+        QCOMPARE(last.number, QString("PD24031010001"));
+        QCOMPARE(last.question(), QString("您的操作将取消审核最后一笔库存盘点单：\r\n\r\n单号：PD24031010001，开单日期：2024-03-10，"
+                                          "\r\n\r\n之后的所有其他业务单据，确认吗？"));
+        QCOMPARE(documentsAfter(last.date), later);
+
+        ScriptedPrompter prompter;
+        const CancelAllResult r = cancelAllAfter(last);
+        QString xt;
+        for (const QString &n : later)
+            if (n.startsWith(QLatin1String("XT")))
+                xt = n;
+        QStringList expected = later;
+        expected.removeOne(xt);
+        QCOMPARE(r.cancelledNumbers, expected);  // in number order
+        QCOMPARE(r.total, 12);
+        QCOMPARE(r.cancelled, 11);
+        QCOMPARE(r.summary(), QString("取消审核完成，共12个单据，\r\n\r\n取消审核 11 个单据。"));
+        QCOMPARE(prompter.texts(), QStringList{"您没有取消审核顾客退货单的权限！"});
+        QCOMPARE(ctx().gSubTag, QString());
+        QCOMPARE(documentsAfter(last.date), QStringList{xt});
+        QCOMPARE(value(QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?"), {sameDay.number}), QString("1"));
+        QCOMPARE(value(QStringLiteral("select group_concat(pd_status) from jxc_kcpd")), QString("1,1"));
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // A routine that fails part way still leaves gSubTag cleared.
+    void subTagClearedOnError()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5"});
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 10}}, 5);
+        applyHistory({"CJ 2024-03-11 : G1 1x5"});
+        db::execSql(QStringLiteral("create temp trigger fail_cancel before delete on jxc_goodslist begin "
+                                   "select raise(abort,'磁盘已满'); end"));
+        ScriptedPrompter prompter;
+        QVERIFY_THROWS_EXCEPTION(DbError, cancelAllAfter(lastAuditedCount()));
+        QCOMPARE(ctx().gSubTag, QString());
+    }
+};
+
+JXC_TEST_CLASS(TestKcpdLogic)
+#include "tst_kcpdlogic.moc"
