@@ -29,6 +29,7 @@
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/wxcx.h"
+#include "trade/spxs.h"
 
 namespace jxc {
 
@@ -111,6 +112,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
+    registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });

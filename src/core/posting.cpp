@@ -428,7 +428,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             }
             shortageAccepted = true;
         }
-        if (trade == Trade::Spxs && before->mode == QLatin1String("1") && c.isOn(QStringLiteral("cs_cs001"))) {
+        if (trade == Trade::Spxs && !in.prepaymentAnswered && before->mode == QLatin1String("1")
+            && c.isOn(QStringLiteral("cs_cs001"))) {
             const double prepaid =
                 -textNumber(getLjjeAtDate(before->partner, kPartnerCustomer, QStringLiteral("0"), QStringLiteral("9999-12-31")));
             if (prepaid < before->payable - paid) {

@@ -64,6 +64,8 @@ struct TradeAuditInput {
     // The negative-stock question was already asked for this document and
     // answered Yes (by the save that audits at once): it is not asked again.
     bool shortageAnswered = false;
+    // Sale: the prepayment question was already asked and answered Yes.
+    bool prepaymentAnswered = false;
 };
 
 // The refusal of a document (lines in `lineTable` under `number`, warehouse

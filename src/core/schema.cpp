@@ -669,7 +669,12 @@ const QList<TableDef> &designedTables()
           {u"ls_dzl"_s, kNum},
           {u"ls_zhje"_s, kNum},
           {u"a_name"_s, nvcK(32)},
-          {u"ls_flag"_s, vcK(4)}},
+          {u"ls_flag"_s, vcK(4)},
+          // Gift mark, remark and cost travel with a suspended line.
+          {u"t_zp"_s, nvc(16)},
+          {u"t_ph"_s, nvc(64)},
+          {u"ls_cbj"_s, kNum},
+          {u"ls_zcb"_s, kNum}},
          {}},
     };
     return tables;

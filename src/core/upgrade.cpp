@@ -186,6 +186,15 @@ const QList<Step> &steps()
              db::run(d, u"update jxc_xtcs set cs_wxhost=?,cs_wxconnto=?,cs_wxreadto=?,cs_wxca=?"_s,
                      {u""_s, 90000, 90000, u""_s});
           }},
+        // The suspended sale keeps gift mark, remark and cost; an old set
+        // without the table gets it whole.
+        {"2019-06-18", "jxc_lsxssptemp", "ls_zcb", true,
+         [](QSqlDatabase d) {
+             if (!db::tableExists(d, u"jxc_lsxssptemp"_s))
+                 createTableLsxssptemp(d);
+             else
+                 addColumns(d, u"jxc_lsxssptemp"_s, {u"t_zp"_s, u"t_ph"_s, u"ls_zcb"_s, u"ls_cbj"_s});
+          }},
         // Indexes for the partner lookups of imports and editors: codes and
         // names of suppliers and customers, the partner ledger and its
         // registrations by partner and by number.

@@ -131,6 +131,9 @@ struct DocTables {
     }
 };
 
+// The gift mark of a gift line.
+inline const QString kGiftMark = QStringLiteral("(赠品)");
+
 // Where a new line comes from.
 enum class LineSource { Browser, Barcode, Dialog, Pending, Other };
 
@@ -340,6 +343,8 @@ struct EntryAction {
     int key = 0;             // Qt::Key_F3 (0 none)
     RightSet right;          // enabled when granted
     std::function<void(DocWindow &)> run;
+    // Shown while this holds (checked at activation); unset: always.
+    std::function<bool()> visible;
 };
 
 // A key of a tab bound to a kind's action in place of the frame's default.
@@ -358,6 +363,9 @@ struct EntryTabDef {
     QString paidCaption = QStringLiteral("实付金额：");
     QString settlementText;             // a fixed text in place of the settlement combo
     QList<EntryAction> actions;
+    // Buttons of the pending tab beside "新增商品", enabled as it is (gift
+    // entry into a pending document).
+    QList<EntryAction> pendingActions;
     QList<KeyBinding> keys;
     // The close prompt's Yes closes whatever the save's outcome (false: the
     // window stays open after a refused save).
@@ -383,6 +391,14 @@ struct BrowserDef {
     bool askDuplicate = true;     // "该商品已添加，需要重复添加吗？"
     // The browser's OK leaves out goods already on the target document.
     bool skipGoodsOnDocument = false;
+    // Captions of the partner-only box ('' the purchase caption) and of a
+    // warehouse-only box ('' none); the latter is shown only while
+    // warehouseOnlyParam is on and starts ticked.
+    QString partnerOnlyCaption;
+    QString warehouseOnlyCaption;
+    QString warehouseOnlyParam;
+    // The kind's pickFilter also tests the pick of one goods item.
+    bool filterSinglePick = false;
     // When set, a goods already picked or on the target document is refused
     // with this text (shown once per add action) in place of the question.
     QString duplicateRefusal;
@@ -391,6 +407,7 @@ struct BrowserDef {
 // The goods list of the browser in context.
 struct GoodsListContext {
     bool partnerOnly = false;
+    bool warehouseOnly = true;  // the warehouse-only box, where the browser has one
     QString partner;
     QString warehouse;
     QDate date;
@@ -512,6 +529,12 @@ struct DocKind {
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
+    // The line dialog's price picker (a button beside the price); returns
+    // the price chosen, or a negative value for none. Unset: no button.
+    std::function<double(QWidget *parent, const QString &goods)> pricePicker;
+    // The line dialog's cost edit is shown (the cost stays the one at the
+    // document date when hidden). Unset: hidden.
+    std::function<bool()> lineCostShown;
     // After the line dialog rewrote a line of the entry tab or of a pending
     // document (in the pending write's transaction): the kind's own columns
     // that follow from the line as stored (a count's amount).

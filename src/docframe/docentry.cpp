@@ -260,9 +260,13 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
     const DocTables &t = m_kind->tables;
     Transaction tr;
     if (m_kind->scanAddsToLastLine) {
+        // Only an ordinary line takes the scan: a gift line would give the
+        // scanned piece away too.
+        const QString ordinary =
+            t.lineGift.isEmpty() ? QString() : QStringLiteral(" and coalesce(%1,'')=''").arg(t.lineGift);
         const QString lineId = db::getSqlValue(
-            QStringLiteral("select id from %1 where %2 and g_sn=? order by id desc limit 1")
-                .arg(t.lines, ownLinesWhere(*m_kind, t.lines)),
+            QStringLiteral("select id from %1 where %2 and g_sn=?%3 order by id desc limit 1")
+                .arg(t.lines, ownLinesWhere(*m_kind, t.lines), ordinary),
             {m_number, ctx().gAdminName, gSn});
         if (!lineId.isEmpty()) {
             const int decimals = ctx().zjews() ? ctx().jews() : ctx().xsws();
@@ -270,9 +274,17 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
             if (!t.lineDiscount.isEmpty())
                 amount = QStringLiteral("round(%1*%3*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity, t.lineDiscount);
             QString sets = QStringLiteral("%1=%1+1,%2=%3").arg(t.lineQuantity, t.lineAmount, amount);
-            if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty())
-                sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
-            db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), {decimals, lineId.toLongLong()});
+            QVariantList binds{decimals};
+            if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty()) {
+                if (ctx().zjews()) {
+                    sets += QStringLiteral(",%1=round(%2*(%3+1)+0.000000001,?)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+                    binds << ctx().jews();
+                } else {
+                    sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+                }
+            }
+            binds << lineId.toLongLong();
+            db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), binds);
             tr.commit();
             return ScanResult::Incremented;
         }

@@ -96,7 +96,7 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
                 return;
             for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
                 const EntryAction &a = kind().entryTab.actions.at(i);
-                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled()) {
+                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled() && !m_actionButtons.value(i)->isHidden()) {
                     if (a.run)
                         a.run(*this);
                     return;
@@ -176,8 +176,11 @@ void DocWindow::formActivate()
     btn_UnChk->setEnabled(m_canCancel);
     btn_Dele->setEnabled(m_canDelete);
     btn_Zdth->setEnabled(k.wholeReturnRight.granted());
-    for (int i = 0; i < m_actionButtons.size(); ++i)
-        m_actionButtons[i]->setEnabled(k.entryTab.actions.at(i).right.granted());
+    for (int i = 0; i < m_actionButtons.size(); ++i) {
+        const EntryAction &a = k.entryTab.actions.at(i);
+        m_actionButtons[i]->setEnabled(a.right.granted());
+        m_actionButtons[i]->setVisible(!a.visible || a.visible());
+    }
     m_partnerLocked = false;
     m_keepTotals = false;
     if (tghs)
@@ -424,10 +427,11 @@ void DocWindow::btnAddOldClick()
     show_Add_Form(false);
 }
 
-void DocWindow::show_Add_Form(bool pending)
+void DocWindow::show_Add_Form(bool pending) { showBrowser(pending ? browserFor(pendingKindIndex()) : browser(), pending); }
+
+void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
 {
     const DocKind &k = pending ? pendingKind() : kind();
-    GoodsBrowser *b = pending ? browserFor(pendingKindIndex()) : browser();
     PickTarget t;
     if (pending) {
         const QVariantMap row = currentRowMap(cxGrid2View);
@@ -438,6 +442,8 @@ void DocWindow::show_Add_Form(bool pending)
         t.warehouse = row.value(k.tables.warehouse).toString();
         if (!k.tables.warehouseIn.isEmpty())
             t.warehouseIn = row.value(k.tables.warehouseIn).toString();
+        // A pending document's lines are priced and costed at its own date.
+        t.documentDate = pendingDate(row);
         ctx().gAddMode = k.mode(QStringLiteral("wsh"));
     } else {
         t.entry = &m_entry;
@@ -453,6 +459,31 @@ void DocWindow::show_Add_Form(bool pending)
     if (!pending)
         refreshAfterEntryChange();
 }
+
+QDate DocWindow::pendingDate(const QVariantMap &row) const
+{
+    return QDate::fromString(row.value(kind().tables.date).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+LineDialog *DocWindow::lineDialogForRow(const QVariantMap &) { return nullptr; }
+
+void DocWindow::syncPendingActions()
+{
+    for (QPushButton *b : m_pendingActionButtons)
+        b->setEnabled(btnAdd->isEnabled());
+}
+
+bool DocWindow::pendingTabShown() const { return cxPage->currentWidget() == cxTab2; }
+
+bool DocWindow::partnerPanelShown() const { return RzPanelGhs && RzPanelGhs->isVisible(); }
+
+bool DocWindow::filterPanelShown() const { return RzPanel_Ghs2 && RzPanel_Ghs2->isVisible(); }
+
+double DocWindow::paidValue() const { return tsfje->value(); }
+
+void DocWindow::setPaidValue(double value) { tsfje->setValue(value); }
+
+void DocWindow::setNoteText(const QString &text) { tnote->setText(text); }
 
 int DocWindow::addExtraTab(QWidget *page, const QString &caption) { return cxPage->addTab(page, caption); }
 
@@ -479,9 +510,12 @@ void DocWindow::btnInOutClick()
     }
 }
 
-void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending)
+void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
+                              const QVariantMap &line)
 {
-    LineDialog *d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
+    LineDialog *d = line.isEmpty() ? nullptr : lineDialogForRow(line);
+    if (!d)
+        d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
     LineTarget t;
     t.rowId = rowId;
     if (pending) {
@@ -491,6 +525,7 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
         t.warehouse = row.value(kind().tables.warehouse).toString();
         if (!kind().tables.warehouseIn.isEmpty())
             t.warehouseIn = row.value(kind().tables.warehouseIn).toString();
+        t.documentDate = pendingDate(row);
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
@@ -513,7 +548,7 @@ void DocWindow::btnModiClick()
     if (lineCount() == 0 || row < 0)
         return;
     runLineDialog(kind().mode(QString()), cxGridView->text(row, QStringLiteral("g_sn")),
-                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false);
+                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false, rowMap(cxGridView, row));
     refreshAfterEntryChange();
 }
 
@@ -663,6 +698,7 @@ void DocWindow::tabChanged(int index)
         btnSearch2Click();
         const bool any = cxGrid2View->rowCount() > 0;
         btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     } else if (index == 2) {

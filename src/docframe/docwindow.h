@@ -99,6 +99,18 @@ public:
     // the entry tab), "2" a saved one (from the database).
     report::Report setPrinPara(const QString &number, const QString &flag);
     void show_Add_Form(bool pending = false);
+    // Any browser of the kind (the gift browser) over the entry's document,
+    // or the selected pending one.
+    void showBrowser(GoodsBrowser *browser, bool pending);
+    // The pending tab's selected document is on screen (tab 2 shown).
+    bool pendingTabShown() const;
+    // The partner drop panel of the entry tab, the filter panel of the others.
+    bool partnerPanelShown() const;
+    bool filterPanelShown() const;
+    // The barcode edit and the received amount, for the kind's actions.
+    double paidValue() const;
+    void setPaidValue(double value);
+    void setNoteText(const QString &text);
 
     // After a kind's action changed the unsaved lines: reload, buttons, totals.
     void refreshEntry() { refreshAfterEntryChange(); }
@@ -154,6 +166,9 @@ protected:
     // The dialogs of the kind; the frame's own when not overridden.
     virtual GoodsBrowser *createBrowser();
     virtual LineDialog *createLineDialog();
+    // The line dialog of one line of the entry or pending tab (a gift line
+    // has its own); nullptr: the frame's line dialog of the kind.
+    virtual LineDialog *lineDialogForRow(const QVariantMap &line);
     // The audit of one pending document through the kind's dialog; without
     // one the document is audited directly.
     virtual void runAuditDialog(qint64 headerId);
@@ -199,7 +214,9 @@ private:
     void fillPendingMenu(QMenu *menu, int row);
     void fillPendingLinesMenu(QMenu *menu, int row);
     void fillQueryMenu(QMenu *menu, int row);
-    void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending);
+    void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
+                       const QVariantMap &line = QVariantMap());
+    QDate pendingDate(const QVariantMap &pendingRow) const;
     QString queryNumber() const;
     void refreshAfterEntryChange();
     bool confirmClose();
@@ -224,6 +241,8 @@ private:
     bool m_keepTotals = false;     // the activation's totals stand until a line changes
     QLabel *lSettle = nullptr;     // the fixed settlement text
     QList<QPushButton *> m_actionButtons;
+    QList<QPushButton *> m_pendingActionButtons;
+    void syncPendingActions();
 
     QTabWidget *cxPage = nullptr;
     QWidget *cxTab1 = nullptr;

@@ -335,6 +335,15 @@ void DocWindow::buildPendingTab(QWidget *tab)
     lineButtons->addWidget(ghsname);
     lineButtons->addStretch();
     lineButtons->addWidget(btnAdd);
+    for (const EntryAction &a : k.entryTab.pendingActions) {
+        QPushButton *b = makeButton(tab, a.name, a.caption);
+        lineButtons->addWidget(b);
+        m_pendingActionButtons << b;
+        connect(b, &QPushButton::clicked, this, [this, run = a.run] {
+            if (run && !cxGrid2View->isEmpty())
+                run(*this);
+        });
+    }
     lineButtons->addWidget(btnTab2Modi);
     lineButtons->addWidget(btnDele);
     cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);

@@ -70,6 +70,7 @@ void DocWindow::btnSearch2Click()
     const bool any = cxGrid2View->rowCount() > 0;
     if (cxPage->currentWidget() == cxTab2) {
         btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     }

@@ -77,6 +77,7 @@ private:
     KeywordEdit *tkey = nullptr;
     CurrencyEdit *tsl = nullptr;
     QCheckBox *chkGhs = nullptr;
+    QCheckBox *chkCk = nullptr;
     QPushButton *btnSele = nullptr;
     QPushButton *btnAdd = nullptr;
     QWidget *m_pickedGroup = nullptr;

@@ -665,27 +665,40 @@ private Q_SLOTS:
     // back: header, duplicate repair, partner ledger, stock, goods and log.
     void failureInThePostingLeavesNothing_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("second ledger row") << "before insert on jxc_goodslist when new.g_sn='G2'";
-        QTest::newRow("goods totals of the second line") << "before update on jxc_goods when new.g_sn='G2'";
-        QTest::newRow("the log line") << "before insert on jxc_log";
-        QTest::newRow("the partner balance") << "before update on jxc_ghsxx";
+        QTest::newRow("CJ second ledger row") << "CJ" << "before insert on jxc_goodslist when new.g_sn='G2'";
+        QTest::newRow("CJ goods totals of the second line") << "CJ" << "before update on jxc_goods when new.g_sn='G2'";
+        QTest::newRow("CJ the log line") << "CJ" << "before insert on jxc_log";
+        QTest::newRow("CJ the partner balance") << "CJ" << "before update on jxc_ghsxx";
+        QTest::newRow("XS second ledger row") << "XS" << "before insert on jxc_goodslist when new.g_sn='G2'";
+        QTest::newRow("XS stock of the second line") << "XS" << "before update on jxc_kcsp when new.g_sn='G2'";
+        QTest::newRow("XS last prices") << "XS" << "before insert on jxc_khbj";
+        QTest::newRow("XS the customer balance") << "XS" << "before update on jxc_khxx";
+        QTest::newRow("XS the log line") << "XS" << "before insert on jxc_log";
     }
     void failureInThePostingLeavesNothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, trigger);
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 10x5", "XS 2024-03-08 : G1 2x20 cost=5"});
-        TradeDoc other = parseDoc(QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
+        const bool sale = kind == QLatin1String("XS");
+        // A second header under the number (another desk's), resolved by the audit.
+        TradeDoc other = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=B number=XS24030510001 : G1 1x1")
+                                       : QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
         saveTrade(other);
-        const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
+        // A sale with a gift line and the rest to the customer's account.
+        const TradeDoc d = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 mode=1 paid=10 : "
+                                                          "G1 4x6 cost=5; G2 1x0 cost=5")
+                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
         db::execSql(QStringLiteral("create temp trigger fail_posting %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
         const auto before = wholeDatabase();
-        QVERIFY_THROWS_EXCEPTION(DbError, auditCgjh(id));
+        QVERIFY_THROWS_EXCEPTION(DbError, sale ? auditSpxs(id) : auditCgjh(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
         db::execSql(QStringLiteral("drop trigger fail_posting"));
-        QCOMPARE(int(auditCgjh(id).status), int(AuditStatus::Posted));
+        QCOMPARE(int((sale ? auditSpxs(id) : auditCgjh(id)).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }
 

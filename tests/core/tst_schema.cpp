@@ -217,7 +217,7 @@ const DesignedTable kDesigned[] = {
      "gl_djh:v16k g_sn:v32k pl_gsn:v32k pl_sl:r pl_dj:r pl_cb:r pl_zsl:r pl_zcb:r pl_note:n200 pl_flag:v1k "
      "ck_sn:v8k a_name:n32k",
      ""},
-    {"jxc_lsxssptemp", 0, "g_sn:v32k ls_dj:r ls_sl:r ls_zje:r ls_dzl:r ls_zhje:r a_name:n32k ls_flag:v4k", ""},
+    {"jxc_lsxssptemp", 0, "g_sn:v32k ls_dj:r ls_sl:r ls_zje:r ls_dzl:r ls_zhje:r a_name:n32k ls_flag:v4k t_zp:n16 t_ph:n64 ls_cbj:r ls_zcb:r", ""},
 };
 
 struct ColumnMeta {

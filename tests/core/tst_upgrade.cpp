@@ -360,6 +360,11 @@ private Q_SLOTS:
             << SqlList{{"update jxc_xtcs set cs_mchid=?", {"7551000001"}}}
             << CheckList{{"select cs_wxhost, cs_wxconnto, cs_wxreadto, cs_wxca, cs_mchid from jxc_xtcs", {},
                           "|90000|90000||7551000001"}};
+        QTest::newRow("2019-06-18 suspended sale keeps gift, remark and cost")
+            << "2019-06-18" << "2019-04-04" << none
+            << QStringList{"jxc_lsxssptemp.t_zp", "jxc_lsxssptemp.t_ph", "jxc_lsxssptemp.ls_cbj", "jxc_lsxssptemp.ls_zcb"}
+            << SqlList{{"insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"}}}
+            << CheckList{{"select g_sn, t_zp, ls_zcb from jxc_lsxssptemp", {}, "1000001|NULL|NULL"}};
         // The partner lookups of imports and editors go through indexes.
         const QString partnerIndexes = "select name from sqlite_master where type='index' and tbl_name in "
                                        "('jxc_ghsxx','jxc_khxx','jxc_ysyfk','jxc_ysyfk_dj') order by name";
