@@ -1,6 +1,7 @@
 #include "admin/xtcs.h"
 
 #include "core/params.h"
+#include "ui/texttone.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -104,7 +105,7 @@ QWidget *TF_Xtcs::buildCompanyPage()
     edit(c_tele, "c_tele", "联系电话：", 0);
     edit(c_address, "c_address", "联系地址：", 100);
     auto *note = new QLabel(QStringLiteral("公司全名和公司简名必须填写；公司简名显示在主窗口的标题中。"), box);
-    note->setStyleSheet(QStringLiteral("color:#6b7a90;"));
+    setTextTone(note, TextTone::Hint);
     form->addRow(QString(), note);
     box->setMaximumWidth(720);
     auto *v = new QVBoxLayout(page);
@@ -198,7 +199,7 @@ QWidget *TF_Xtcs::buildParamPage()
                 row->addWidget(new QLabel(c.caption, box));
                 row->addWidget(m_discount);
                 auto *hint = new QLabel(c.suffix, box);
-                hint->setStyleSheet(QStringLiteral("color:#6b7a90;"));
+                setTextTone(hint, TextTone::Hint);
                 row->addWidget(hint);
                 row->addStretch();
                 v->addLayout(row);

@@ -64,7 +64,7 @@ void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString 
     for (const Row &r : rows) {
         // Stored as its number text (15 significant digits), and carried on
         // as stored, so a rebuild from any later date gives the same values.
-        balance = textNumber(numberText(r.qc + balance + r.yf - r.sf));
+        balance = storedNumber(textNumber(numberText(r.qc + balance + r.yf - r.sf)));
         if (!r.ljje.isNull() && r.ljje.toDouble() == balance)
             continue;
         update.bindValue(0, balance);

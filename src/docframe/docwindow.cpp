@@ -21,6 +21,7 @@
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -202,7 +203,7 @@ void DocWindow::buildEntryTab(QWidget *tab)
     }
     header->addWidget(makeLabel(tab, QStringLiteral("单号：")), 0, col++, Qt::AlignRight);
     jsn = makeLabel(tab, QString(), QStringLiteral("jsn"));
-    jsn->setStyleSheet(QStringLiteral("color:#d00000; font-weight:bold; font-size:11pt"));
+    setTextTone(jsn, TextTone::Warning, QStringLiteral("font-weight:bold; font-size:11pt;"));
     jsn->setMinimumWidth(140);
     header->addWidget(jsn, 0, col++);
     header->setColumnStretch(col, 1);
@@ -389,7 +390,7 @@ void DocWindow::buildPendingTab(QWidget *tab)
     cxGrid2View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingMenu(menu, row); });
     ghsname = makeLabel(tab, QString(), QStringLiteral("ghsname"));
     ghsname->setMinimumWidth(320);
-    ghsname->setStyleSheet(QStringLiteral("color:#0050a0; font-weight:bold"));
+    setTextTone(ghsname, TextTone::Caption, QStringLiteral("font-weight:bold;"));
     btnAdd = makeButton(tab, QStringLiteral("btnAdd"), QStringLiteral("新增商品"));
     btnTab2Modi = makeButton(tab, QStringLiteral("btnTab2Modi"), QStringLiteral("修改商品"));
     btnDele = makeButton(tab, QStringLiteral("btnDele"), QStringLiteral("删除商品"));
@@ -406,7 +407,7 @@ void DocWindow::buildPendingTab(QWidget *tab)
                                            "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
                             tab);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:#505050"));
+    setTextTone(note, TextTone::Hint);
 
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -516,7 +517,7 @@ void DocWindow::buildQueryTab(QWidget *tab)
         connect(w.upper, &DataGrid::currentRowChanged, this, &DocWindow::setDjDetailList);
         if (!d.lowerName.isEmpty()) {
             w.label = makeLabel(w.panel, QString(), d.lowerLabelName);
-            w.label->setStyleSheet(QStringLiteral("color:#0050a0; font-weight:bold"));
+            setTextTone(w.label, TextTone::Caption, QStringLiteral("font-weight:bold;"));
             w.lower = makeGrid(w.panel, d.lowerName, d.lowerColumns);
             w.lower->setColumnAutoWidth(true);
             pv->addWidget(w.label);

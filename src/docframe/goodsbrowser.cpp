@@ -9,7 +9,9 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -110,7 +112,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
                                             "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选\n"
                                             "步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”"),
                              left);
-    steps->setStyleSheet(QStringLiteral("color:#505050"));
+    setTextTone(steps, TextTone::Hint);
     auto *lv = new QVBoxLayout(left);
     lv->addLayout(search);
     lv->addLayout(actions);
@@ -164,11 +166,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
         if (!ctx().isOn(QStringLiteral("cs_hcj")))
             hcjSx();
     });
-    connect(tkey, &QLineEdit::returnPressed, this, [this] {
-        if (ctx().isOn(QStringLiteral("cs_hcj")))
-            hcjSx();
-        goodsGrid()->setFocus();
-    });
+    onEnter(tkey, [this] { searchEntered(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &GoodsBrowser::btnOKClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &GoodsBrowser::btnSeleClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &GoodsBrowser::btnModiClick);
@@ -180,6 +178,23 @@ void GoodsBrowser::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // The picks keep their width on ordinary screens and take a share of wide ones.
     m_pickedGroup->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+}
+
+void GoodsBrowser::searchEntered()
+{
+    if (ctx().isOn(QStringLiteral("cs_hcj")))
+        hcjSx();
+    DataGrid *g = goodsGrid();
+    // One match is the goods meant: it is picked at once. Otherwise the
+    // rows take the keyboard, the first one current, for Down and Enter.
+    if (g->rowCount() == 1) {
+        g->setCurrentRow(0);
+        btnSeleClick();
+        return;
+    }
+    g->setFocus();
+    if (g->currentRow() < 0 && !g->isEmpty())
+        g->setCurrentRow(0);
 }
 
 DataGrid *GoodsBrowser::goodsGrid() const { return cxPage->currentIndex() == 1 ? cxGridGoods2View : cxGridView; }

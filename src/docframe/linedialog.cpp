@@ -7,6 +7,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -123,7 +124,12 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     connect(tgpjjj, &CurrencyEdit::valueChanged, this, &LineDialog::recompute);
     connect(tzje, &QLineEdit::textEdited, this, &LineDialog::amountTyped);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &LineDialog::historyPicked);
-    masterdata::enterMovesFocus(this);
+    // Tab walks every field; Enter walks the daily path, quantity then
+    // price, and confirms the line from the price (the amount follows from
+    // them, the remark is reached by Tab).
+    setTabChain({tsl, tgpjjj, tzje, tnote, btnOK, btnCancel, cxGridView->view()});
+    setEnterOrder({tsl, tgpjjj}, btnOK);
+    setEnterOrder({tzje, tnote}, btnOK);
 }
 
 void LineDialog::showEvent(QShowEvent *event)

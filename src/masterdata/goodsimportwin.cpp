@@ -4,6 +4,7 @@
 #include "masterdata/goodsui.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ QLabel *heading(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f3a68;padding:2px 0 6px 0;"));
+    setTextTone(l, TextTone::Caption, QStringLiteral("font-size:15px;font-weight:bold;padding:2px 0 6px 0;"));
     return l;
 }
 
@@ -148,7 +149,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget *parent) : QDialog(parent), m_import(
     lblClass->setObjectName(QStringLiteral("lblClass"));
     lblClass->setStyleSheet(QStringLiteral("font-weight:bold;"));
     auto *note = new QLabel(kGoodsImportOneClassText, p1);
-    note->setStyleSheet(QStringLiteral("color:#c00000;"));
+    setTextTone(note, TextTone::Warning);
     auto *prev1 = button(p1, "btnPrev1", QStringLiteral("上一步"));
     btnNext2 = button(p1, "btnNext2", QStringLiteral("下一步"));
     auto *cancel1 = button(p1, "btnCancel1", QStringLiteral("取消"));

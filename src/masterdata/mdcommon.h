@@ -55,7 +55,8 @@ DialogRunner setDialogRunner(DialogRunner runner);
 
 // --- forms and grids ------------------------------------------------------------------
 // Return and Enter in the line edits and check boxes of `form` move the focus
-// to the next field instead of pressing a default button.
+// to the next field instead of pressing a default button; Tab and Enter walk
+// the fields in reading order (ui/keyentry.h orderTabsByPosition).
 void enterMovesFocus(QWidget *form);
 // Makes the row of `grid` whose `field` reads `value` the current one; false
 // when no row has it (the current row stays).

@@ -1,12 +1,9 @@
 #include "masterdata/mdcommon.h"
 
 #include "ui/datagrid.h"
+#include "ui/keyentry.h"
 
-#include <QAbstractButton>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 
@@ -19,32 +16,6 @@ DialogRunner &dialogRunner()
     static DialogRunner runner;
     return runner;
 }
-
-// Turns Return/Enter into a move to the next field.
-class EnterFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-                if (auto *w = qobject_cast<QWidget *>(watched)) {
-                    if (QWidget *next = w->nextInFocusChain()) {
-                        // Skip widgets that take no focus (labels, layouts' spacers).
-                        while (next != w && (!next->isEnabled() || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus)))
-                            next = next->nextInFocusChain();
-                        next->setFocus(Qt::TabFocusReason);
-                    }
-                    return true;
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -64,12 +35,9 @@ DialogRunner setDialogRunner(DialogRunner runner)
 
 void enterMovesFocus(QWidget *form)
 {
-    auto *filter = new EnterFilter(form);
-    const QList<QWidget *> fields = form->findChildren<QWidget *>();
-    for (QWidget *w : fields) {
-        if (qobject_cast<QLineEdit *>(w) || (qobject_cast<QAbstractButton *>(w) && w->inherits("QCheckBox")))
-            w->installEventFilter(filter);
-    }
+    // Enter follows the tab order, and the tab order follows the form as it reads.
+    orderTabsByPosition(form);
+    enterMovesToNextField(form);
 }
 
 FormCaption::FormCaption(const QString &text, const QString &reference, QWidget *parent)

@@ -17,6 +17,7 @@
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -147,7 +148,7 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
     limitText(memNote, s.noteTyped);
     auto *lblTip = new QLabel(this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
-    lblTip->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblTip, TextTone::Warning);
     lblTip->setText(supplier ? QStringLiteral("(期初应付:新增此供应商时,我方目前欠此供应商的货款金额.\n"
                                               "在往来帐款的应付款功能中输入期初金额.)")
                              : QStringLiteral("(期初应收:新增此客户时,此客户目前欠我方的货款金额,在往来帐款\n"
@@ -661,7 +662,7 @@ PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &object
     grpRows = new QGroupBox(supplier ? QStringLiteral("选择要导入的 供货商") : QStringLiteral("选择要导入的客户"), this);
     grpRows->setObjectName(QStringLiteral("grpRows"));
     auto *lblNote = new QLabel(QStringLiteral("说明：不能导入重复的%1名称").arg(who), grpRows);
-    lblNote->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblNote, TextTone::Warning);
     tblRows = importTable(grpRows, "tblRows",
                           {QString(), QString(), QStringLiteral("%1名称").arg(who), QStringLiteral("导入状态")});
     tblRows->setColumnWidth(RowName, 260);
@@ -872,7 +873,8 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
     const bool supplier = isSupplier(s);
     setObjectName(supplier ? QStringLiteral("TF_Ghsgl") : QStringLiteral("TF_Khgl"));
     setWindowTitle(supplier ? QStringLiteral("供货商信息") : QStringLiteral("客户信息"));
-    resize(1000, 560);
+    // Wide enough for every column at its content width on a 1366 x 768 screen.
+    resize(1120, 600);
 
     edtKey = new KeywordEdit(this);
     edtKey->setObjectName(QStringLiteral("edtKey"));
@@ -888,7 +890,7 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
     auto *lblForbid = new QLabel(supplier ? QStringLiteral("(被“禁用”的供货商，做采购操作时将不再显示)")
                                           : QStringLiteral("(被“禁用”的客户，做销售操作时将不再显示)"),
                                  this);
-    lblForbid->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblForbid, TextTone::Warning);
     keyRow->addWidget(lblForbid);
 
     dbgList = new DataGrid(this);

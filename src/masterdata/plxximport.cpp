@@ -224,6 +224,10 @@ void TF_Spxxgl_PlImport::btnImportClick()
         prompt().information(kPlImportNoDataText);
         return;
     }
+    if (!PlxxLogic::hasWarehouse(comCk->currentCode())) {
+        prompt().information(kMaterialNoWarehouseText);
+        return;
+    }
     const ImportCounts done = PlxxLogic::importStaged(m_product, comCk->currentCode(), m_counts);
     prompt().information(PlxxLogic::importSummary(done));
     m_counts = {};

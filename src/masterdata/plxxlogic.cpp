@@ -116,11 +116,21 @@ ListQuery PlxxLogic::compositePickQuery(const QString &productKey)
             {kPseudoGoods, productKey}};
 }
 
+bool PlxxLogic::hasWarehouse(const QString &ckSn)
+{
+    return !ckSn.trimmed().isEmpty()
+        && !db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {ckSn}).isEmpty();
+}
+
 bool PlxxLogic::addLine(const QString &productKey, const QString &component, double quantity,
                         const QString &ckSn) const
 {
     if (quantity <= 0) {
         prompt().information(kMaterialQuantityText);
+        return false;
+    }
+    if (!hasWarehouse(ckSn)) {
+        prompt().information(kMaterialNoWarehouseText);
         return false;
     }
     const GoodsState goods = goodsState(component);
@@ -149,7 +159,12 @@ bool PlxxLogic::modifyLine(qint64 id, double quantity, const QString &ckSn) cons
         prompt().information(kMaterialQuantityText);
         return false;
     }
-    // A warehouse the operator's list does not offer stays as it was.
+    // A warehouse the operator's list does not offer stays as it was; a line
+    // without one (or whose warehouse is gone) must be given one.
+    if (!hasWarehouse(ckSn.isEmpty() ? line(id).ckSn : ckSn)) {
+        prompt().information(kMaterialNoWarehouseText);
+        return false;
+    }
     if (ckSn.isEmpty())
         db::execSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"),
                     {roundToDecimals(quantity, kQuantityDecimals), id});
@@ -259,6 +274,8 @@ ListQuery PlxxLogic::stagedRowsQuery()
 
 ImportCounts PlxxLogic::importStaged(const QString &productKey, const QString &ckSn, ImportCounts staged)
 {
+    if (!hasWarehouse(ckSn))
+        throw AppError(kMaterialNoWarehouseText);
     ImportCounts counts = staged;
     counts.imported = 0;
     Transaction tx;

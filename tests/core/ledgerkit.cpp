@@ -298,7 +298,9 @@ qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, con
 
 void addGoodsStock(LedgerBook &book, const QString &goods, double dq)
 {
-    book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, goods});
+    book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+                  .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
+              {dq, goods});
 }
 
 // The receipt-like goods update of production and processing audits.
@@ -306,10 +308,12 @@ void receiveGoods(LedgerBook &book, const QString &goods, double dq, double pric
 {
     const double a = book.goodsAverage(goods, price);
     if (lastPrice)
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, price, a < 0 ? price : a, goods});
     else
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, a < 0 ? price : a, goods});
 }
 

@@ -515,6 +515,45 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select g_xspl from jxc_goods where g_sn='G1'")), QString("2"));
     }
 
+    // Unaudited copies of the number that the cancel deletes take their lines
+    // with them: the document back to unaudited holds only its own lines.
+    void pendingCopiesGoWithTheirLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("purchase receipt") << "CJ";
+        QTest::newRow("purchase return") << "CT";
+        QTest::newRow("sale") << "XS";
+        QTest::newRow("customer return") << "XT";
+    }
+    void pendingCopiesGoWithTheirLines()
+    {
+        QFETCH(QString, kind);
+        LedgerSet set;
+        applyHistory(kHistory);
+        ScriptedPrompter prompter;
+        const TradeDoc audited = parseDoc(kind + QStringLiteral(" 2024-03-10 : G1 2x6 cost=5"));
+        auditTrade(audited);
+        TradeDoc copy = parseDoc(kind + QStringLiteral(" 2024-03-11 writer=B : G2 3x4 cost=4; G4 1x2 cost=2"));
+        copy.number = audited.number;
+        saveTrade(copy);
+
+        QVERIFY(cancelAuditByNumber(audited.number));
+        const QMap<QString, QStringList> tables{{"CJ", {"jxc_jhd", "jxc_jhsp"}},
+                                                {"CT", {"jxc_thd", "jxc_thsp"}},
+                                                {"XS", {"jxc_lsxsd", "jxc_lsxssp"}},
+                                                {"XT", {"jxc_xsthd", "jxc_xsthsp"}}};
+        QCOMPARE(dump(QStringLiteral("select g_sn,a_name from %1 where gl_djh=? order by id").arg(tables[kind].at(1)),
+                      {audited.number}),
+                 QStringList{"g_sn=G1;a_name=admin"});
+        // Audited again, the document posts its own line only.
+        const QString header = value(QStringLiteral("select id from %1 where gl_djh=?").arg(tables[kind].at(0)),
+                                     {audited.number});
+        QCOMPARE(int(auditTradeId(kind, header.toLongLong()).status), int(AuditStatus::Posted));
+        QCOMPARE(dump(QStringLiteral("select g_sn from jxc_goodslist where gl_djh=?"), {audited.number}),
+                 QStringList{"g_sn=G1"});
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
     // The guards are tested again inside the transaction: a count audited
     // while the operator reads the confirmation stops the cancel.
     void guardsAreTestedAgainInsideTheTransaction()
