@@ -54,7 +54,7 @@ void openAccountSet(const QString &folder, int rows)
     QSqlQuery g(db::conn());
     g.prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gc_sn,g_jy,g_pjjj) values (?,?,'','个','1000',0,?)"));
     QSqlQuery s(db::conn());
-    s.prepare(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values (?,'100001',?,?,?)"));
+    s.prepare(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values (?,'100001',?,?)"));
     for (int i = 1; i <= rows; ++i) {
         g.addBindValue(goods(i));
         g.addBindValue(QStringLiteral("测试商品%1").arg(i));
@@ -63,7 +63,6 @@ void openAccountSet(const QString &folder, int rows)
         s.addBindValue(goods(i));
         s.addBindValue(10 + i % 7);
         s.addBindValue(5 + i % 40);
-        s.addBindValue((10 + i % 7) * (5 + i % 40));
         s.exec();
     }
     tr.commit();

@@ -16,6 +16,7 @@
 #include "ui/dateedit.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -43,9 +44,9 @@ void seed()
     db::execSql("insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_forbid) values ('S1','一号供货商','',0)");
     db::execSql("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_forbid) values ('K1','一号客户','',0)");
     // Stock: the main warehouse holds G1 and G2, the other only G1 (1 piece).
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G1','100001',10,1,10)");
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G2','100001',10,1,10)");
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G1','100002',1,1,1)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G1','100001',10,1)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G2','100001',10,1)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G1','100002',1,1)");
 }
 
 // The line quantity column of a kind's (first) line table.
@@ -371,6 +372,11 @@ private Q_SLOTS:
         QCOMPARE(d.findChild<CodeComboBox *>("comUser") != nullptr, prefix != "DB");
         if (prefix != "DB")
             QCOMPARE(d.findChild<CodeComboBox *>("comUser")->currentText(), QString("张经办"));
+        const QString shots = qEnvironmentVariable("JXC_SHOTS");  // screenshots for a look, when asked
+        if (!shots.isEmpty()) {
+            d.show();
+            d.grab().save(shots + "/" + form + ".png");
+        }
         auto *date = d.findChild<DateEdit *>("dateCg");
         date->setDate(QDate::currentDate().addDays(-1));
         // Save with the focus still in the date: the number for the date shown.

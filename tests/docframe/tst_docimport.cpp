@@ -7,7 +7,9 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/ledger.h"
 #include "core/params.h"
+#include "core/formats.h"
 #include "core/prompt.h"
 #include "docframe/docimport.h"
 #include "docframe/docimportdialog.h"
@@ -40,20 +42,22 @@ void login(const QString &name = QStringLiteral("admin"))
 void seed()
 {
     const char *goods[][3] = {{"G1", "金龙鱼食用油", "10"}, {"G2", "康师傅方便面", "20"}, {"G'3", "引号商品", "3"},
-                              {"G4", "四号", "4"},          {"G5", "五号", "5"},          {"00000000", "差额", "0"}};
+                              {"G4", "四号", "4"},          {"G5", "五号", "5"},          {"G6", "六号", "6"},
+                              {"G7", "七号", "7"},          {"G8", "八号", "8"},          {"G9", "九号", "9"},
+                              {"00000000", "差额", "0"}};
     for (const auto &g : goods)
         db::execSql("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gc_sn,g_jy,g_kc,g_pjjj,g_jj,g_sj) values "
                     "(?,?,'','个','1000',0,0,?,?,?)",
                     {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromLatin1(g[2]),
                      QString::fromLatin1(g[2]), QString::fromLatin1(g[2])});
     // Stock of the main warehouse: G1 5 at 1.333, G2 2 at 20; G4 none.
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G1','100001',5,1.333,6.665)");
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G2','100001',2,20,40)");
-    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_zje) values ('G5','100001',1,5,5)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G1','100001',5,1.333)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G2','100001',2,20)");
+    db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G5','100001',1,5)");
 }
 
 // A workbook of a caption row and `rows` (number-looking cells as numbers).
-QString workbook(const QString &folder, const QString &name, const QList<QStringList> &rows)
+QString workbook(const QString &folder, const QString &name, const QList<QStringList> &rows, bool sales = false)
 {
     const QString path = folder + QLatin1Char('/') + name;
     sheet::SheetWriter w(path);
@@ -62,16 +66,19 @@ QString workbook(const QString &folder, const QString &name, const QList<QString
         for (int c = 0; c < rows.at(r).size(); ++c) {
             bool ok = false;
             const double v = rows.at(r).at(c).toDouble(&ok);
-            if (ok)
+            if (ok && !(rows.at(r).at(c).size() > 1 && rows.at(r).at(c).startsWith(QLatin1Char('0')) && c == 0))
                 w.writeNumber(r + 1, c, v);
             else if (!rows.at(r).at(c).isEmpty())
                 w.writeText(r + 1, c, rows.at(r).at(c));
         }
-    // A closing cell past the rows keeps a blank row inside the range.
-    w.writeText(rows.size() + 1, 0, QStringLiteral("G5"));
-    w.writeNumber(rows.size() + 1, 2, 5);
-    w.writeNumber(rows.size() + 1, 3, 1);
-    w.writeNumber(rows.size() + 1, 4, 1);
+    // A closing row of G5 keeps a blank row inside the range.
+    const int last = rows.size() + 1;
+    w.writeText(last, 0, QStringLiteral("G5"));
+    w.writeText(last, 1, QStringLiteral("五号"));
+    w.writeNumber(last, 2, 5);
+    w.writeNumber(last, 3, 1);
+    if (sales)
+        w.writeNumber(last, 4, 1);
     w.close();
     return path;
 }
@@ -84,14 +91,16 @@ QStringList rowsText(const DocImport &imp)
     return out;
 }
 
-QStringList lines(const QString &sql, int columns)
+QStringList lines(const QString &sql, int columns, const QVariantList &binds = {})
 {
     QStringList out;
-    QSqlQuery q = db::run(sql);
+    QSqlQuery q = db::run(sql, binds);
     while (q.next()) {
         QStringList cells;
-        for (int i = 0; i < columns; ++i)
-            cells << q.value(i).toString();
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = q.value(i);
+            cells << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 12) : v.toString());
+        }
         out << cells.join(QLatin1Char('|'));
     }
     return out;
@@ -123,54 +132,59 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("sales");
         QTest::addColumn<QStringList>("expected");  // goods|status|note per row, in sheet order
-        // Sheet rows (purchase: goods, name, price, quantity, remark; sales:
-        // goods, name, price, discount, quantity, remark) are built in the test.
-        QTest::newRow("purchase") << false
-                                  << QStringList{"G1|0|可顺利导入",          "G2|1|商品名称和编号不一致",
-                                                 "NOPE|2|商品不存在",        "00000000|2|商品不存在",
-                                                 "G'3|0|可顺利导入",         "G4|2|数量不能为空",
-                                                 "G4|2|该商品已存在",        "G4|2|该商品已存在",
-                                                 "X1|2|数量必须是数字",      "G1|2|该商品已存在",
-                                                 "|2|数量不能为空",          "G5|0|可顺利导入"};
-        QTest::newRow("sales") << true
-                               << QStringList{"G1|0|可顺利导入",         "G2|0|商品名称和编号不一致",
-                                              "NOPE|2|商品不存在",       "00000000|2|商品不存在",
-                                              "G'3|0|可顺利导入",        "G4|2|数量不能为空",
-                                              "G4|2|该商品已存在",       "G4|2|该商品已存在",
-                                              "X1|2|数量必须是数字",     "G1|2|该商品已存在",
-                                              "|2|单价不能为空",         "G5|0|可顺利导入"};
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QStringList>("written");   // g_sn|quantity|price|amount|remark
+        QTest::newRow("purchase")
+            << false
+            << QStringList{"G1|0|可顺利导入",       "G2|1|商品名称和编号不一致", "NOPE|2|商品不存在",
+                           "00000000|2|商品不存在", "G'3|0|可顺利导入",          "G4|2|数量不能为空",
+                           "G6|2|数量不能为零或负数", "G7|2|数量不能为零或负数", "X1|2|数量必须是数字",
+                           "G8|2|单价必须是数字",   "G9|0|可顺利导入",           "G1|2|该商品已存在",
+                           "|2|数量不能为空",       "G5|0|可顺利导入"}
+            << 9
+            << QStringList{"G1|2|10|20|第一行", "G2|1|20|20|", "G'3|4|3|12|", "G9|1|0|0|", "G5|1|5|5|"};
+        QTest::newRow("sales")
+            << true
+            << QStringList{"G1|0|可顺利导入",       "G2|0|商品名称和编号不一致", "NOPE|2|商品不存在",
+                           "00000000|2|商品不存在", "G'3|0|可顺利导入",          "G4|2|数量不能为空",
+                           "G6|2|数量不能为零或负数", "G7|2|数量不能为零或负数", "X1|2|单价不能为空",
+                           "G8|2|单价必须是数字",   "G9|2|单价不能为零或负数",   "G1|2|该商品已存在",
+                           "|2|单价不能为空",       "G5|0|可顺利导入"}
+            << 10 << QStringList{"G1|2|10|16|第一行", "G2|1|20|20|", "G'3|4|3|12|", "G5|1|5|5|"};
     }
     void documentRows()
     {
         QFETCH(bool, sales);
         QFETCH(QStringList, expected);
+        QFETCH(int, refused);
+        QFETCH(QStringList, written);
         // Columns: goods, name, price, [discount,] quantity, remark.
         auto row = [sales](const QString &g, const QString &n, const QString &p, const QString &d, const QString &q,
                            const QString &r) {
             return sales ? QStringList{g, n, p, d, q, r} : QStringList{g, n, p, q, r};
         };
-        QList<QStringList> rows{row("G1", "金龙鱼食用油", "10", "0.8", "2", "第一行"),
-                                row("G2", "别的名字", "20", "", "1", ""),
-                                row("NOPE", "", "1", "", "1", ""),
-                                row("00000000", "差额", "1", "", "1", ""),
-                                row("G'3", "引号商品", "3", "打折", "4", ""),
-                                row("G4", "四号", "4", "", "", ""),
-                                row("G4", "四号", "4", "", "0", ""),
-                                row("G4", "四号", "4", "", "-1", ""),
-                                row("X1", "", "", "", "abc", ""),
-                                row("G1", "金龙鱼食用油", "10", "", "1", ""),
-                                QStringList()};
-        const QString path = workbook(m_set->folder(), QStringLiteral("rows.xlsx"), rows);
+        const QList<QStringList> rows{row("G1", "金龙鱼食用油", "10", "0.8", "2", "第一行"),
+                                      row("G2", "别的名字", "20", "", "1", ""),
+                                      row("NOPE", "", "1", "", "1", ""),
+                                      row("00000000", "差额", "1", "", "1", ""),
+                                      row("G'3", "引号商品", "3", "打折", "4", ""),
+                                      row("G4", "四号", "4", "", "", ""),
+                                      row("G6", "六号", "4", "", "0", ""),
+                                      row("G7", "七号", "4", "", "-1", ""),
+                                      row("X1", "", "", "", "abc", ""),
+                                      row("G8", "八号", "x", "", "1", ""),
+                                      row("G9", "九号", "0", "", "1", ""),
+                                      row("G1", "金龙鱼食用油", "10", "", "1", ""),
+                                      QStringList()};
+        const QString path = workbook(m_set->folder(), QStringLiteral("rows.xlsx"), rows, sales);
         const DocWindowDef def = baseWindow(sales ? QStringLiteral("TF_Spxs") : QStringLiteral("TF_Cgjh"));
         DocImport imp(sales ? ImportKind::Sales : ImportKind::Purchase, def.kind());
         DocEntry entry(def.kind());
         const QString number = entry.activate(QDate::currentDate());
         QVERIFY(imp.read(path, {number, QDate::currentDate(), QStringLiteral("100001")}));
-        QStringList got = rowsText(imp);
-        // Where the zero and negative quantities stand, the duplicate wins.
-        QCOMPARE(got, expected);
-        QCOMPARE(imp.counters().read, 12);
-        QCOMPARE(imp.counters().refused, 8);
+        QCOMPARE(rowsText(imp), expected);
+        QCOMPARE(imp.counters().read, 14);
+        QCOMPARE(imp.counters().refused, refused);
         // A reading writes nothing.
         QCOMPARE(db::getSqlValue("select count(*) from jxc_tempspxf"), QString("0"));
 
@@ -178,17 +192,25 @@ private Q_SLOTS:
         const DocImport::CommitResult r = imp.commit(entry, QDate::currentDate());
         QVERIFY(r.done);
         QCOMPARE(r.number, number);
-        QString summary = "导入完毕\r\n\r\n共12条记录\r\n\r\n成功导入4条\r\n\r\n失败8条\r\n\r\n重复的商品不能导入！";
-        QCOMPARE(m_prompter->lastText(), summary);
-        if (sales)
-            QCOMPARE(lines("select g_sn,ls_sl,ls_dj,ls_dzl,ls_zje,ls_zhje,ls_cbj,ls_zcb,coalesce(t_zp,''),t_ph,gl_djh="
-                           "'" + number + "' from jxc_lsxssp order by id", 11),
-                     QStringList({"G1|2.0|10.0|0.8|16.0|16.0|1.333|2.666||第一行|1", "G2|1.0|20.0|1.0|20.0|20.0|20.0|20.0|||1",
-                                  "G'3|4.0|3.0|1.0|12.0|12.0|3.0|12.0|||1", "G5|1.0|5.0|1.0|5.0|5.0|5.0|5.0|||1"}));
-        else
-            QCOMPARE(lines("select g_sn,jh_sl,jh_dj,jh_zje,t_ph,a_name from jxc_jhsp order by id", 6),
-                     QStringList({"G1|2.0|10.0|20.0|第一行|admin", "G2|1.0|20.0|20.0||admin", "G'3|4.0|3.0|12.0||admin",
-                                  "G5|1.0|5.0|5.0||admin"}));
+        QCOMPARE(m_prompter->lastText(), QString("导入完毕\r\n\r\n共14条记录\r\n\r\n成功导入%1条\r\n\r\n失败%2条\r\n\r\n"
+                                                 "重复的商品不能导入！")
+                                             .arg(14 - refused)
+                                             .arg(refused));
+        const QString table = sales ? "jxc_lsxssp" : "jxc_jhsp";
+        const QString p = sales ? "ls_" : "jh_";
+        QCOMPARE(lines(QStringLiteral("select g_sn,%1sl,%1dj,%1zje,t_ph from %2 where gl_djh=? and a_name='admin' "
+                                      "order by id").arg(p, table),
+                       5, {number}),
+                 written);
+        if (sales) {
+            // The discount (text: 1), the unrounded amount, the cost at the
+            // desk's warehouse and date and its total; no gift mark.
+            QCOMPARE(lines("select ls_dzl,ls_zhje,coalesce(t_zp,'') from jxc_lsxssp order by id", 3),
+                     QStringList({"0.8|16|", "1|20|", "1|12|", "1|5|"}));
+            const double cost = getCbjAtDate("G1", "100001", QDate::currentDate().toString("yyyy-MM-dd"));
+            QCOMPARE(db::getSqlValue("select ls_cbj from jxc_lsxssp where g_sn='G1'").toDouble(), cost);
+            QCOMPARE(db::getSqlValue("select ls_zcb from jxc_lsxssp where g_sn='G1'").toDouble(), cost * 2);
+        }
         // The staged rows and counters went with the commit: F5 again answers no data.
         imp.commit(entry, QDate::currentDate());
         QCOMPARE(m_prompter->lastText(), QString("模板中没有数据，不能进行导入操作！"));
@@ -218,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(si.read(s, {e.number(), QDate::currentDate(), QStringLiteral("100001")}));
         QCOMPARE(si.rows().at(0).discount, 1.0);
         si.commit(e, QDate::currentDate());
-        QCOMPARE(lines("select ls_zje,ls_zhje,ls_zcb from jxc_lsxssp where g_sn='G1'", 3), QStringList{"3.34|3.335|1.33"});
+        QCOMPARE(lines("select ls_zje,ls_zhje,ls_zcb from jxc_lsxssp where g_sn='G1'", 3), QStringList{"3.34|3.335|" + QString::number(roundToDecimals(getCbjAtDate("G1", "100001", QDate::currentDate().toString("yyyy-MM-dd")), 2), 'g', 12)});
     }
 
     void numberHeldByAnotherOperatorMoves()
@@ -303,7 +325,7 @@ private Q_SLOTS:
         imp.commit(entry, QDate::currentDate());
         QCOMPARE(m_prompter->lastText(), QString("导入完毕\r\n\r\n共9条记录\r\n\r\n成功导入1条\r\n\r\n失败8条"));
         QCOMPARE(lines("select g_sn,pd_sl,kc_sl,pd_dj,pd_zje from jxc_kcpdsp where g_sn='G1'", 5),
-                 QStringList{"G1|3.0|5.0|1.333|-2.67"});
+                 QStringList{"G1|3|5|1.333|-2.67"});
 
         // A zero quantity is imported.
         const QString zero = m_set->folder() + "/zero.xlsx";
@@ -317,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(imp.read(zero, {number, QDate::currentDate(), QStringLiteral("100001")}));
         QCOMPARE(rowsText(imp), QStringList{"G5|0|可顺利导入"});
         imp.commit(entry, QDate::currentDate());
-        QCOMPARE(lines("select pd_sl,kc_sl,pd_zje from jxc_kcpdsp where g_sn='G5'", 3), QStringList{"0.0|1.0|-5.0"});
+        QCOMPARE(lines("select pd_sl,kc_sl,pd_zje from jxc_kcpdsp where g_sn='G5'", 3), QStringList{"0|1|-5"});
     }
 
     void shippedTemplates_data()
@@ -336,8 +358,6 @@ private Q_SLOTS:
         const DocWindowDef def = baseWindow(QStringLiteral("TF_Cgjh"));
         DocImport imp(ImportKind(kind), def.kind());
         const QString shipped = QStringLiteral(JXC_SOURCE_DIR "/") + imp.templateFile();
-        if (qEnvironmentVariableIsSet("JXC_WRITE_TEMPLATES"))
-            imp.writeTemplate(shipped);
         QVERIFY2(QFile::exists(shipped), qPrintable(shipped));
         QCOMPARE(sheet::readFirstSheet(shipped).header, captions);
         // The template as the program writes it is the one shipped.
@@ -350,6 +370,8 @@ private Q_SLOTS:
     {
         DocWindowDef def = baseWindow(QStringLiteral("TF_Cgjh"));
         DocWindow w(def);
+        w.show();
+        QVERIFY(!w.number().isEmpty());
         DocImportDialog d(w, ImportKind::Purchase);
         QCOMPARE(d.objectName(), QString("TF_Cgjh_Import"));
         QCOMPARE(d.step(), 1);
@@ -357,8 +379,15 @@ private Q_SLOTS:
         const QString path = workbook(m_set->folder(), "d.xlsx", {{"G1", "金龙鱼食用油", "2", "1", ""}});
         QVERIFY(d.readFile(path));
         QVERIFY(d.nextButton()->isEnabled());
+        const QString shots = qEnvironmentVariable("JXC_SHOTS");  // screenshots for a look, when asked
+        if (!shots.isEmpty()) {
+            d.show();
+            d.grab().save(shots + "/import_step1.png");
+        }
         d.btnNext3Click();
         QCOMPARE(d.step(), 2);
+        if (!shots.isEmpty())
+            d.grab().save(shots + "/import_step2.png");
         QCOMPARE(d.rowsGrid()->rowCount(), 2);
         QCOMPARE(d.rowsGrid()->text(0, "zt"), QString("√"));
         // "上一步" sets the counters back: F5 then finds no data.
