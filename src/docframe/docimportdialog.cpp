@@ -122,15 +122,15 @@ DocImportDialog::DocImportDialog(DocWindow &window, ImportKind importKind)
     RzPanel4->setObjectName(QStringLiteral("RzPanel4"));
     cxGrid4View = new DataGrid(RzPanel4);
     cxGrid4View->setObjectName(QStringLiteral("cxGrid4View"));
-    cxGrid4View->addColumn(QStringLiteral("rn"), QString(), 36);
-    cxGrid4View->addColumn(QStringLiteral("zt"), QString(), 26);
-    cxGrid4View->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 100);
-    cxGrid4View->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 140);
-    cxGrid4View->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 46);
-    cxGrid4View->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 80);
-    setJeColumnFormat(cxGrid4View->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 70));
-    setSlColumnFormat(cxGrid4View->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 66));
-    cxGrid4View->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 150);
+    cxGrid4View->addColumn(QStringLiteral("rn"), QString(), 30);
+    cxGrid4View->addColumn(QStringLiteral("zt"), QString(), 22);
+    cxGrid4View->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
+    cxGrid4View->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 130);
+    cxGrid4View->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 40);
+    cxGrid4View->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 70);
+    setJeColumnFormat(cxGrid4View->addColumn(QStringLiteral("ts_dj"), QStringLiteral("单价"), 66));
+    setSlColumnFormat(cxGrid4View->addColumn(QStringLiteral("ts_sl"), QStringLiteral("数量"), 60));
+    cxGrid4View->addColumn(QStringLiteral("ts_note"), QStringLiteral("提示信息"), 140);
     cxGrid4View->setColumnAutoWidth(true);
     cxGrid4View->setTextColorRule([this](int row, const QString &) {
         const int s = cxGrid4View->value(row, QStringLiteral("status")).toInt();
