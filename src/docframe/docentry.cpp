@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -113,11 +114,14 @@ LineRow makeLine(const DocKind &kind, const LineContext &context, double quantit
     return row;
 }
 
-qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row)
+namespace {
+// The columns and values of one line as the kind maps them.
+void lineColumns(const DocKind &kind, const QString &number, const LineRow &row, QStringList &columns,
+                 QVariantList &values)
 {
     const DocTables &t = kind.tables;
-    QStringList columns{QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name")};
-    QVariantList values{number, row.goods, ctx().gAdminName};
+    columns = {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name")};
+    values = {number, row.goods, ctx().gAdminName};
     auto add = [&](const QString &column, const QVariant &value) {
         if (column.isEmpty() || columns.contains(column))
             return;
@@ -137,13 +141,35 @@ qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row
     add(t.lineWarehouse, row.warehouse);
     for (auto it = row.flags.cbegin(); it != row.flags.cend(); ++it)
         add(it.key(), it.value());
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q = db::run(QStringLiteral("insert into %1 (%2) values (%3)")
-                              .arg(t.lines, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                          values);
-    return db::lastInsertId(q);
+}
+} // namespace
+
+LineWriter::LineWriter(const DocKind &kind, const QString &number) : m_kind(&kind), m_number(number) {}
+
+qint64 LineWriter::write(const LineRow &row)
+{
+    QStringList columns;
+    QVariantList values;
+    lineColumns(*m_kind, m_number, row, columns, values);
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(m_kind->tables.lines, columns.join(QLatin1Char(',')),
+                                 QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(',')));
+    if (sql != m_sql) {
+        m_query = QSqlQuery(db::conn());
+        if (!m_query.prepare(sql))
+            throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+        m_sql = sql;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+    return db::lastInsertId(m_query);
+}
+
+qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row)
+{
+    return LineWriter(kind, number).write(row);
 }
 
 // --- FutureDateGuard -----------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "trade/cgjhkind.h"
 
+#include "docframe/datechangedialog.h"
+#include "docframe/docimportdialog.h"
+#include "docframe/docwindow.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -124,6 +127,8 @@ DocWindowDef buildWindow()
 {
     DocWindowDef w = baseWindow(QStringLiteral("TF_Cgjh"));
     DocKind &k = w.kinds[0];
+    k.runImport = [](DocWindow &window) { DocImportDialog::run(window, importKindOf(window.kind())); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.addPartner = [](QWidget *parent) {
         masterdata::TF_Ghsgl_Add dialog(parent);
         masterdata::runDialog(&dialog);

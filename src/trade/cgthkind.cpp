@@ -1,5 +1,7 @@
 #include "trade/cgthkind.h"
 
+#include "docframe/datechangedialog.h"
+#include "docframe/docimportdialog.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -176,6 +178,7 @@ DocWindowDef buildWindow()
     w.filterGridName = QStringLiteral("cxGridGhs2View");
     w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
         masterdata::TF_Ghsgl_Modi dialog(parent);
         dialog.setPartnerSn(code);
