@@ -48,6 +48,12 @@ struct StockPostingRow {
     double costIfNew = 0;
     // g_kc += goodsDelta (a transfer leaves the goods totals alone).
     double goodsDelta = 0;
+    // Production receipts and rework returns: g_cgpl += receiptCounter and
+    // g_pjjj re-averaged over every warehouse (the line's cost when no stock
+    // is left); with `lastCost` g_scjj takes the line's cost.
+    int receiptCounter = 0;
+    bool reaverage = false;
+    bool lastCost = false;
 };
 
 // A stock document kind as the audit sees it.
@@ -63,6 +69,11 @@ struct StockAuditKind {
     QString warehouse = QStringLiteral("ck_sn");  // the header column the lock and the refusal read
     QStringList otherWarehouses;                  // further warehouse columns that must exist ("ck_in")
     bool countLock = true;                        // checkKcpdBeforeAudit before posting
+    bool handlerRequired = true;                  // a missing handler row is refused
+    // The shortage type of checkKcShortage ("LY", "ST"); with negative stock
+    // off a short document is refused inside the transaction (the question,
+    // with negative stock on, is the caller's, before the audit).
+    QString shortageType;
     // The rows to post, from the document's lines read inside the audit's
     // transaction (the book's statements may be used); a non-empty return
     // is a refusal and nothing is written.
