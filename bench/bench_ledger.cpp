@@ -7,6 +7,7 @@
 //       1000 and 10000 later rows,
 //   (c) cancelling a 100-line purchase receipt,
 //   (d) a full recalculation of the ledger,
+//   (e) auditing a 100-line purchase return,
 // each beside its floor: the same rows written with prepared statements in
 // one transaction, measured in the same run. Prints the figures and ratios.
 //
@@ -82,6 +83,7 @@ struct Figures {
     QMap<int, double> backDated, backDatedFloor;
     double cancel = 0, cancelFloor = 0;
     double recalc = 0, recalcFloor = 0;
+    double returnAudit = 0, returnAuditFloor = 0;
 };
 
 // --- generator -------------------------------------------------------------------
@@ -145,6 +147,7 @@ void generate(qint64 targetRows, QRandomGenerator &rnd)
     }
     // The headers the floors write to.
     db::execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status) values ('FLOOR',0)"));
+    db::execSql(QStringLiteral("insert into jxc_thd (gl_djh,th_status) values ('FLOOR',0)"));
     db::execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_status) values ('FLOOR',0)"));
     // A few partner rows of the supplier, so its balance walk is not empty.
     QSqlQuery partner = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
@@ -183,6 +186,23 @@ qint64 saveReceipt(const QString &number, int firstGoods)
     const qint64 id = db::lastInsertId(h);
     QSqlQuery line = prepare(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) "
                                             "values (?,7.5,10,75,?,'admin','')"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(firstGoods + i)});
+    t.commit();
+    return id;
+}
+
+// A pending 100-line purchase return of one piece of each goods.
+qint64 saveReturn(const QString &number, int firstGoods)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,"
+                                         "a_name,th_status,th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,'2024-01-16',"
+                                         "-750,-750,'100001','','admin',0,'','',0,1)"),
+                          {number, kSupplier, kMain});
+    const qint64 id = db::lastInsertId(h);
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
+                                            "values (?,7.5,1,7.5,?,'admin','')"));
     for (int i = 0; i < kLines; ++i)
         exec(line, {number, goodsCode(firstGoods + i)});
     t.commit();
@@ -234,13 +254,15 @@ std::vector<StockValues> stockValues(int firstGoods)
 
 // The rows a 100-line receipt's audit writes: its ledger rows, the stock
 // rows, the goods rows, a partner row, the header and a log line.
-double auditFloor(int firstGoods)
+double auditFloor(int firstGoods, bool purchaseReturn = false)
 {
+    const QString flag = purchaseReturn ? QStringLiteral("ct") : QStringLiteral("cj");
+    const double quantity = purchaseReturn ? -1.0 : 10.0;
     const std::vector<StockValues> values = stockValues(firstGoods);
     QSqlQuery ledger = prepare(QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"
         "ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
-        "gl_sqje,t_ph,ck_sn,ck_name,u_name) values ('cj',?,?,?,?,?,?,?,?,?,0,?,?,?,'','',?,'',0,?,?,?,?,?,?,?,?,'',?,?,?)"));
+        "gl_sqje,t_ph,ck_sn,ck_name,u_name) values (?,?,?,?,?,?,?,?,?,?,0,?,?,?,'','',?,'',0,?,?,?,?,?,?,?,?,'',?,?,?)"));
     QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_cbj=? where ck_sn=? and g_sn=?"));
     QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=?,g_cgpl=?,g_scjj=?,ghs_sn=?,g_pjjj=? where g_sn=?"));
     QElapsedTimer timer;
@@ -248,10 +270,11 @@ double auditFloor(int firstGoods)
     {
         Transaction t;
         for (const StockValues &v : values) {
-            exec(ledger, {QStringLiteral("FLOOR"), QStringLiteral("2024-01-15"), v.goods, v.goods, v.goods,
-                          QStringLiteral("个"), 7.5, 10.0, 75.0, QStringLiteral("admin"), kSupplier,
-                          QStringLiteral("普通供货商"), 10.0, QString(), v.kcSl, v.kcCbj, v.kcSl * v.kcCbj,
-                          QStringLiteral("admin"), QStringLiteral("2024-01-15"), v.kcSl - 10, v.kcSl * v.kcCbj - 75,
+            exec(ledger, {flag, QStringLiteral("FLOOR"), QStringLiteral("2024-01-15"), v.goods, v.goods, v.goods,
+                          QStringLiteral("个"), 7.5, quantity, quantity * 7.5, QStringLiteral("admin"), kSupplier,
+                          QStringLiteral("普通供货商"), quantity, QString(), v.kcSl, v.kcCbj, v.kcSl * v.kcCbj,
+                          QStringLiteral("admin"), QStringLiteral("2024-01-15"), v.kcSl - quantity,
+                          v.kcSl * v.kcCbj - quantity * 7.5,
                           kMain, QStringLiteral("主仓库"), QStringLiteral("默认员工")});
             exec(stock, {v.kcSl, v.kcCbj, kMain, v.goods});
             exec(goods, {v.gKc, v.gCgpl, v.gScjj, kSupplier, v.gPjjj, v.goods});
@@ -261,8 +284,12 @@ double auditFloor(int firstGoods)
                                    "values ('FLOOR','2024-01-15','',1000,1000,0,0,0,1,'ghs','CJ','采购进货单','','100001',"
                                    "'admin',?)"),
                     {kSupplier});
-        db::execSql(QStringLiteral("update jxc_jhd set j_status=?,j_checker=?,j_chkrq=? where gl_djh=?"),
-                    {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
+        if (purchaseReturn)
+            db::execSql(QStringLiteral("update jxc_thd set th_status=?,th_checker=?,th_chkrq=? where gl_djh=?"),
+                        {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
+        else
+            db::execSql(QStringLiteral("update jxc_jhd set j_status=?,j_checker=?,j_chkrq=? where gl_djh=?"),
+                        {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
         db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','FLOOR')"));
         t.commit();
     }
@@ -448,6 +475,21 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     f.cancel = median(cancels);
     f.cancelFloor = median(cancelFloors);
 
+    // (e) 100-line purchase returns of goods with history.
+    std::vector<double> returns, returnFloors;
+    for (int r = 0; r < repeat; ++r) {
+        const int first = 1 + r * kLines;
+        returnFloors.push_back(auditFloor(first, true));
+        const qint64 id = saveReturn(QStringLiteral("CT240116%1").arg(10001 + r), first);
+        timer.restart();
+        const AuditResult result = auditCgth(id);
+        returns.push_back(ms(timer));
+        if (result.status != AuditStatus::Posted)
+            qFatal("return not posted");
+    }
+    f.returnAudit = median(returns);
+    f.returnAuditFloor = median(returnFloors);
+
     // (b) a back-dated sale line of goods with 100, 1000, 10000 later rows.
     for (int later : kLaterRows) {
         std::vector<double> times, floors;
@@ -482,6 +524,7 @@ void print(const Figures &f)
              f.backDatedFloor.value(later), "(grows with the later rows)");
     line(QStringLiteral("(c) cancel of a 100-line purchase receipt"), f.cancel, f.cancelFloor, "(no target)");
     line(QStringLiteral("(d) full recalculation of the ledger"), f.recalc, f.recalcFloor, "(target <= 2)");
+    line(QStringLiteral("(e) audit of a 100-line purchase return"), f.returnAudit, f.returnAuditFloor, "(target <= 3)");
 }
 
 } // namespace
@@ -514,6 +557,7 @@ int main(int argc, char **argv)
         for (int later : kLaterRows)
             std::printf("  (b) back-dated sale with %d later rows: time ratio %.2f\n", later,
                         large.backDated.value(later) / small.backDated.value(later));
+        std::printf("  (e) return audit time ratio %.2f (target <= 1.5)\n", large.returnAudit / small.returnAudit);
         std::printf("  (d) recalculation per row ratio %.2f\n",
                     (large.recalc / large.rows) / (small.recalc / small.rows));
     }

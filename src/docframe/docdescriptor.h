@@ -85,6 +85,10 @@ struct PartnerDef {
     QString listColumnCaption;  // "供货商名称"
     std::function<QString()> defaultCode;
     std::function<QString()> defaultName;
+    // Departments: the hand-back tag of the combo (gListCaller while the
+    // department list is open); with it the combo ends in "添加新部门...",
+    // which opens the list, and the department chosen there comes back.
+    QString handBackTag;
     // The partner editors of master data (none for departments).
     std::function<void(QWidget *parent)> addPartner;
     std::function<void(QWidget *parent, const QString &code)> modifyPartner;
@@ -117,6 +121,14 @@ struct DocTables {
     // incoming one of a transfer ('' for one warehouse).
     QString warehouse = QStringLiteral("ck_sn");
     QString warehouseIn;
+    // A second line table under the same number (processing orders and
+    // plans: product lines in `lines`, material lines here); the number
+    // claim, the moves, the discard and the deletes take both.
+    QString secondLines;
+    QStringList lineTables() const
+    {
+        return secondLines.isEmpty() ? QStringList{lines} : QStringList{lines, secondLines};
+    }
 };
 
 // Where a new line comes from.
@@ -202,7 +214,7 @@ struct ColumnDef {
     QString footerText;
     // Shown only while this parameter is on (e.g. discount columns with
     // cs_jhzk); '' for always.
-    QString visibleParam;
+    QString visibleParam = QString();
 };
 using ColumnDefs = QList<ColumnDef>;
 inline ColumnDef column(const QString &field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
@@ -210,12 +222,22 @@ inline ColumnDef column(const QString &field, const QString &caption, int width,
 {
     return {field, caption, width, role, footer, footerText, QString()};
 }
+// The same from literals (field in Latin-1, captions in UTF-8), as the kinds' tables write them.
+inline ColumnDef column(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
 
 // Criteria of the query tab.
 struct QueryCriteria {
     QDate from;
     QDate to;
     QString partnerText;  // the partner filter as typed ('' for all)
+    // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
+    QString warehouse = QString();
+    QString warehouseIn = QString();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -339,6 +361,8 @@ struct EntryTabDef {
     bool lockPartnerWhileLines = false;
     bool warehouseRequired = true;      // a production plan has none
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
+    bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
+    bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
 };
 
 // The goods browser's options.
@@ -424,6 +448,7 @@ struct DocKind {
 
     // Columns.
     ColumnDefs entryColumns;
+    ColumnDefs secondEntryColumns;  // the second line table's grid of the entry tab
     ColumnDefs pendingColumns;
     ColumnDefs pendingLineColumns;
     ColumnDefs goodsColumns;    // goods browser lists
@@ -472,6 +497,8 @@ struct DocKind {
     // The lines of the entry tab and of a pending document, when the kind
     // selects more than the frame's goods columns.
     std::function<SqlText(const QString &number)> entryLinesSql;
+    // The operator's lines of the second line table (the entry tab's second grid).
+    std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
@@ -513,9 +540,21 @@ struct DocWindowDef {
     RightSet openRight;
     QString dateCaption;       // "入库日期："
     QString warehouseCaption;  // "收货仓库："
-    QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
+    QString warehouseInCaption;  // two-warehouse kinds: "调入仓库："
+    // One kind, or two switched by the combo captioned kindSwitchCaption
+    // (loss and overflow): the entry tab and the query tab follow the kind
+    // chosen; the pending list shows both (mixedPendingSql) and addresses a
+    // document by its kind and id. The grids are built from the first kind's
+    // columns, so the kinds of one window give their lines and lists the
+    // same field names (aliases in their selects: entryLinesSql,
+    // pendingLinesSql, the views' SQL).
+    QList<DocKind> kinds;
     QString kindSwitchCaption;
+    // The pending documents of every kind, each row with `kind` (the index
+    // in `kinds`) and `id`; unset: the chosen kind's pendingSql.
+    std::function<SqlText(const PendingCriteria &)> mixedPendingSql;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
+    bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month
     // Names of the pending grids and of the partner filter panel's grid
     // (a window whose query views use these names renames them).
     QString pendingGridName = QStringLiteral("cxGrid2View");

@@ -9,6 +9,7 @@
 #include "core/rights.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace jxc::docframe {
 
@@ -24,9 +25,10 @@ QString proposeNumber(const DocKind &kind, const QDate &documentDate)
 
 QString freshNumber(const DocKind &kind, const QString &date)
 {
-    const QString fromHeaders = getNewDjh(kind.tables.header, QStringLiteral("gl_djh"), kind.prefix, date);
-    const QString fromLines = getNewDjh(kind.tables.lines, QStringLiteral("gl_djh"), kind.prefix, date);
-    return fromHeaders > fromLines ? fromHeaders : fromLines;
+    QString fresh = getNewDjh(kind.tables.header, QStringLiteral("gl_djh"), kind.prefix, date);
+    for (const QString &t : kind.tables.lineTables())
+        fresh = std::max(fresh, getNewDjh(t, QStringLiteral("gl_djh"), kind.prefix, date));
+    return fresh;
 }
 
 bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
@@ -34,10 +36,12 @@ bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
     if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? limit 1").arg(kind.tables.header), {number})
              .isEmpty())
         return true;
-    return !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1")
-                                .arg(kind.tables.lines),
-                            {number, ctx().gAdminName})
-                .isEmpty();
+    for (const QString &t : kind.tables.lineTables())
+        if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1").arg(t),
+                             {number, ctx().gAdminName})
+                 .isEmpty())
+            return true;
+    return false;
 }
 
 QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
@@ -49,17 +53,19 @@ QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
 
 int ownLineCount(const DocKind &kind, const QString &number)
 {
-    const QString &t = kind.tables.lines;
-    return db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
-                           {number, ctx().gAdminName})
-        .toInt();
+    int count = 0;
+    for (const QString &t : kind.tables.lineTables())
+        count += db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
+                                 {number, ctx().gAdminName})
+                     .toInt();
+    return count;
 }
 
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
 {
-    const QString &t = kind.tables.lines;
-    db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
-                {to, from, ctx().gAdminName});
+    for (const QString &t : kind.tables.lineTables())
+        db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
+                    {to, from, ctx().gAdminName});
 }
 
 QString unsavedShortage(const DocKind &kind, const QString &number, const QString &warehouse)
@@ -281,9 +287,9 @@ void DocEntry::deleteLine(qint64 lineId)
 
 void DocEntry::discard()
 {
-    const QString &t = m_kind->tables.lines;
-    db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
-                {m_number, ctx().gAdminName});
+    for (const QString &t : m_kind->tables.lineTables())
+        db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
+                    {m_number, ctx().gAdminName});
 }
 
 QString DocEntry::checkSave(const SaveRequest &request) const
@@ -296,7 +302,8 @@ QString DocEntry::checkSave(const SaveRequest &request) const
         if (p.kind == PartnerKind::None)
             return QString();
         if (p.kind == PartnerKind::Department)
-            return request.header.partner.isEmpty() ? p.missingText : QString();
+            return request.header.partner.isEmpty() || request.header.partner == QLatin1String("-1") ? p.missingText
+                                                                                                    : QString();
         const QString typed = request.partnerText.trimmed();
         if (typed.isEmpty() || request.header.partner.isEmpty())
             return p.missingText;

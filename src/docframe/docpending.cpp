@@ -98,7 +98,8 @@ bool DocPending::deleteDocument(qint64 headerId)
         } else {
             db::execSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(m_kind->tables.header, m_kind->tables.status),
                         {headerId});
-            db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.lines), {h.number});
+            for (const QString &t : m_kind->tables.lineTables())
+                db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(t), {h.number});
             writeLog(m_kind->deleteLog + h.number);
             tr.commit();
             return true;
@@ -126,10 +127,15 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
                 db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
                                 {h.number})
                     .toInt();
-            if (left == 0)
+            if (left == 0) {
                 db::execSql(QStringLiteral("delete from %1 where id=? and %2=0")
                                 .arg(m_kind->tables.header, m_kind->tables.status),
                             {headerId});
+                // The last product line takes the document's materials with it.
+                if (!m_kind->tables.secondLines.isEmpty())
+                    db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.secondLines),
+                                {h.number});
+            }
             else if (m_kind->retotalPending)
                 m_kind->retotalPending(headerId);
             tr.commit();
@@ -157,6 +163,16 @@ DocPending::AuditAllResult DocPending::auditAll(const QList<qint64> &headerIds)
         return r;
     if (!prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
                            kTitleQuestion, PromptIcon::Information))
+        return r;
+    r = auditAllAnswered(headerIds);
+    r.asked = true;
+    return r;
+}
+
+DocPending::AuditAllResult DocPending::auditAllAnswered(const QList<qint64> &headerIds)
+{
+    AuditAllResult r;
+    if (!m_kind->audit)
         return r;
     r.asked = true;
     for (qint64 id : headerIds) {

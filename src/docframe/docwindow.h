@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <memory>
 
 class QAction;
@@ -64,6 +65,12 @@ public:
 
     const DocWindowDef &def() const { return m_def; }
     const DocKind &kind() const { return m_def.kinds.at(m_kindIndex); }
+    // The kind switch of a two-kind window: the entry and query tabs follow
+    // the kind chosen (a new activation).
+    void switchKind(int index);
+    int kindIndex() const { return m_kindIndex; }
+    // The kind of the pending document selected (its row's `kind`).
+    const DocKind &pendingKind() const;
     DocEntry &entry() { return m_entry; }
 
     // --- state of the window (kept between activations) -------------------------
@@ -75,6 +82,7 @@ public:
     QString number() const { return m_entry.number(); }
     QString partnerCode() const { return m_partnerSn; }  // the supplier or customer picked (gGhsSn, gKhSn)
     QString warehouseCode() const;
+    QString warehouseInCode() const;  // two-warehouse kinds
     QDate documentDate() const;
     int lineCount() const;
 
@@ -161,6 +169,9 @@ protected:
 
     GoodsBrowser *browser();
     LineDialog *lineDialog();
+    // The dialogs of another kind of the window (a pending document of it).
+    GoodsBrowser *browserFor(int kindIndex);
+    LineDialog *lineDialogFor(int kindIndex);
 
 private:
     void buildEntryTab(QWidget *tab);
@@ -200,8 +211,11 @@ private:
     DocQuery m_query;
     QString m_partnerSn;
     int m_view = 0;
-    GoodsBrowser *m_browser = nullptr;
-    LineDialog *m_lineDialog = nullptr;
+    QMap<int, GoodsBrowser *> m_browsers;
+    QMap<int, LineDialog *> m_lineDialogs;
+    CodeComboBox *comKind = nullptr;
+    int pendingKindIndex() const;
+    DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }
     QLineEdit *m_filterTarget = nullptr;
     bool m_activating = false;
     bool m_lastSaveOk = false;
@@ -221,6 +235,7 @@ private:
     CodeComboBox *comDept = nullptr;
     DateEdit *dateCg = nullptr;
     CodeComboBox *comCk = nullptr;
+    CodeComboBox *comCkIn = nullptr;  // two-warehouse kinds
     QLabel *jsn = nullptr;
     QPushButton *btnAddOld = nullptr;
     QPushButton *btnAddNew = nullptr;
@@ -232,6 +247,7 @@ private:
     QAction *btnPrin_W = nullptr;
     QAction *btnPrin_X = nullptr;
     DataGrid *cxGridView = nullptr;
+    DataGrid *cxGridView2 = nullptr;  // the second line table's lines
     KeywordEdit *tnote = nullptr;
     QLabel *labYfje = nullptr;
     QLabel *labSfje = nullptr;
@@ -286,6 +302,8 @@ private:
     KeywordEdit *tGhsname3 = nullptr;
     QLabel *lDisp = nullptr;        // the key caption of kinds without partner
     KeywordEdit *tkey3 = nullptr;   // their key edit
+    CodeComboBox *comCk3 = nullptr;    // two-warehouse kinds: query criteria
+    CodeComboBox *comCkIn3 = nullptr;
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;
     QButtonGroup *m_viewGroup = nullptr;

@@ -20,7 +20,7 @@ TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccoun
     const QString target = m_set->folder() + QStringLiteral("/report");
     QDir().mkpath(target);
     const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-    for (const QString &f : source.entryList({QStringLiteral("cgjh*.fr3")}, QDir::Files))
+    for (const QString &f : source.entryList({QStringLiteral("cgjh*.fr3"), QStringLiteral("cgth*.fr3")}, QDir::Files))
         QFile::copy(source.filePath(f), target + QLatin1Char('/') + f);
 
     ctx().reset();
