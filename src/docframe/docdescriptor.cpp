@@ -369,6 +369,7 @@ DocWindowDef baseWindow(const QString &formName)
         k.partner.name = QStringLiteral("de_name");
         k.partner.missingText = QStringLiteral("请选择领用部门！");
         k.partner.allText = QStringLiteral("所有部门");
+        k.partner.handBackTag = QStringLiteral("bmly");
         k.money = MoneyBlock::EditableTotal;
         k.excludePseudoGoods = false;
         k.lockWarehouseWhileLines = true;
