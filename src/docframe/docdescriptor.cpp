@@ -364,9 +364,7 @@ DocWindowDef baseWindow(const QString &formName)
                          right("xsgl", {14}));
         k.partner.kind = PartnerKind::Department;
         k.partner.caption = QStringLiteral("领用部门：");
-        k.partner.table = QStringLiteral("jxc_dept");
         k.partner.code = QStringLiteral("de_sn");
-        k.partner.name = QStringLiteral("de_name");
         k.partner.missingText = QStringLiteral("请选择领用部门！");
         k.partner.allText = QStringLiteral("所有部门");
         k.partner.handBackTag = QStringLiteral("bmly");

@@ -126,10 +126,16 @@ void TF_Bmly::searchExtraTab(int index)
         btnSearch4Click();
 }
 
+QString TF_Bmly::departmentFilter() const
+{
+    // The first item is "所有部门".
+    return comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
+}
+
 void TF_Bmly::btnSearch4Click()
 {
     applyColumnRules(cxGrid41View, comprehensiveColumns(), ctx().gShowCostPrice);
-    setGridSql(cxGrid41View, bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), comDept4->currentCode()));
+    setGridSql(cxGrid41View, bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter()));
 }
 
 void TF_Bmly::btnView4Click()
@@ -151,7 +157,7 @@ void TF_Bmly::btnPrint4Click()
     if (cxGrid41View->isEmpty())
         return;
     const SqlText s =
-        bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), comDept4->currentCode());
+        bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter());
     const QMap<QString, QString> vars{
         {QStringLiteral("date1"), QLatin1Char('\'') + dateText(dateFrom4->date()) + QLatin1Char('\'')},
         {QStringLiteral("date2"), QLatin1Char('\'') + dateText(dateTo4->date()) + QLatin1Char('\'')}};

@@ -51,6 +51,7 @@ protected:
 
 private:
     void buildComprehensiveTab();
+    QString departmentFilter() const;
 
     int m_comprehensiveTab = -1;
     QDateEdit *dateFrom4 = nullptr;
