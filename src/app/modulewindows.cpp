@@ -24,6 +24,7 @@
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
 #include "stock/kcdb.h"
+#include "production/bmly.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -115,6 +116,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
+    registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });

@@ -47,6 +47,14 @@ TradeTables tradeTables(const QString &prefix)
     if (p == QLatin1String("BY"))
         return {QStringLiteral("jxc_byd"), QStringLiteral("by_status"), QStringLiteral("by_byrq"),
                 QStringLiteral("jxc_bysp")};
+    // Requisitions and department returns share their tables, as do
+    // production receipts and rework returns: the prefix keeps numbers apart.
+    if (p == QLatin1String("LY") || p == QLatin1String("LT"))
+        return {QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), QStringLiteral("ly_rq"),
+                QStringLiteral("jxc_bmlysp")};
+    if (p == QLatin1String("SC") || p == QLatin1String("ST"))
+        return {QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), QStringLiteral("sc_rq"),
+                QStringLiteral("jxc_scrksp")};
     throw AppError(QStringLiteral("未知的单据类型：%1").arg(prefix));
 }
 

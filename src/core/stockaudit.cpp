@@ -66,9 +66,11 @@ QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
         if (!exists(warehouseSql, w))
             return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + w
                 + QStringLiteral("】已不存在，不能审核！");
-    if (h.handler.isEmpty())
+    // Without a required handler the ledger rows copy its name when its row
+    // exists and leave it NULL otherwise: no stock is lost over it.
+    if (k.handlerRequired && h.handler.isEmpty())
         return QStringLiteral("单据") + h.number + QStringLiteral("没有经办人，不能审核！");
-    if (!exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
+    if (k.handlerRequired && !exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
         return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
             + QStringLiteral("】已不存在，不能审核！");
     QSqlQuery q = db::run(QStringLiteral("select b.g_sn,exists(select 1 from jxc_goods d where d.g_sn=b.g_sn) "
@@ -116,7 +118,18 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
         // and its average is written with the stock change.
         book.recalc(l.gSn, l.ckSn, l.kdrq);
         book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
-        if (r.goodsDelta != 0)
+        if (r.reaverage) {
+            QVariantList binds{r.goodsDelta, r.receiptCounter};
+            QString sql = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)+?");
+            if (r.lastCost) {
+                sql += QStringLiteral(",g_scjj=?");
+                binds << l.dj;
+            }
+            sql += QLatin1Char(',') + book.goodsAverageAssignment(l.gSn, l.dj, binds);
+            binds << l.gSn;
+            book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
+            book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
+        } else if (r.goodsDelta != 0)
             book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"),
                       {r.goodsDelta, l.gSn});
     }
@@ -192,7 +205,7 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
         }
         if (refusal.isEmpty())
             refusal = missingMasterRecord(kind, *h);
-        if (refusal.isEmpty() && !kind.shortageType.isEmpty() && !shortageAccepted)
+        if (refusal.isEmpty() && !kind.shortageType.isEmpty() && (!shortageAccepted || !ctx().allowNegativeStock()))
             refusal = checkKcShortage(h->number, h->warehouse, kind.shortageType, false);
         LedgerBook book;
         std::vector<StockPostingRow> rows;

@@ -48,6 +48,12 @@ struct StockPostingRow {
     double costIfNew = 0;
     // g_kc += goodsDelta (a transfer leaves the goods totals alone).
     double goodsDelta = 0;
+    // Production receipts and rework returns: g_cgpl += receiptCounter and
+    // g_pjjj re-averaged over every warehouse (the line's cost when no stock
+    // is left); with `lastCost` g_scjj takes the line's cost.
+    int receiptCounter = 0;
+    bool reaverage = false;
+    bool lastCost = false;
 };
 
 // A stock document kind as the audit sees it.
@@ -63,8 +69,11 @@ struct StockAuditKind {
     QString warehouse = QStringLiteral("ck_sn");  // the header column the lock and the refusal read
     QStringList otherWarehouses;                  // further warehouse columns that must exist ("ck_in")
     bool countLock = true;                        // checkKcpdBeforeAudit before posting
-    // checkKcShortage type of the header's warehouse ('' none): asked when
-    // negative stock is allowed, refused when it is not.
+    bool handlerRequired = true;                  // a missing handler row is refused
+    // checkKcShortage type of the header's warehouse ('' none): asked before
+    // the audit when negative stock is allowed (by the audit itself unless the
+    // caller says it was answered), refused when it is not; inside the
+    // transaction a shortage not accepted is a refusal.
     QString shortageType;
     // The rows to post, from the document's lines read inside the audit's
     // transaction (the book's statements may be used); a non-empty return

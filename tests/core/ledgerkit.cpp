@@ -5,6 +5,7 @@
 #include "core/ledgerbook.h"
 #include "core/params.h"
 #include "core/schema.h"
+#include "core/productionaudit.h"
 #include "core/stockaudit.h"
 
 #include <QDir>
@@ -409,77 +410,97 @@ void auditOverflow(const QString &number, const QString &date, const QString &wa
                    moves);
 }
 
-void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
-                     const QList<Move> &moves)
+namespace {
+// Checks that a production document was posted by the core's audit.
+void requirePosted(const QString &number, const AuditResult &r)
+{
+    if (r.status != AuditStatus::Posted)
+        qFatal("production document %s not posted: %s", qPrintable(number), qPrintable(r.message));
+}
+} // namespace
+
+qint64 saveProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                      const QList<Move> &moves)
 {
     const int sign = rework ? -1 : 1;
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_scrkd (gl_djh,ck_sn,de_sn,sc_rq,sc_status,sc_checker,sc_chkrq,sc_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,?,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), sign, ctx().gAdminName});
+    double total = 0;
     for (const Move &m : moves) {
         exec(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_dj,sc_sl,sc_zje,sc_flag,a_name) values (?,?,?,?,?,?,?)"),
              {number, m.goods, m.price, m.qty, m.qty * m.price, sign, ctx().gAdminName});
-        const QString flag = rework ? QStringLiteral("st") : QStringLiteral("sc");
-        const qint64 row = postRow(book, flag, number, date, warehouse, m.goods, sign * m.qty, m.price,
-                                   sign * m.qty * m.price);
-        book.addStock(m.goods, warehouse, sign * m.qty, 0, m.price);
-        book.recalcRow(row, RecalcMode::IncludeRow);
-        receiveGoods(book, m.goods, sign * m.qty, m.price, sign, !rework);
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_scrkd (gl_djh,ck_sn,de_sn,sc_rq,sc_status,sc_checker,sc_chkrq,"
+                                         "sc_flag,u_sn,a_name,sc_yfje,sc_sfje,sc_note) "
+                                         "values (?,?,'100002',?,0,'','',?,'100001',?,?,?,'')"),
+                          {number, warehouse, date, sign, ctx().gAdminName, sign * total, sign * total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
 }
 
-QList<qint64> auditRequisition(const QString &number, const QString &date, const QString &warehouse,
-                               const QList<Move> &moves)
+void postProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                    const QList<Move> &moves)
 {
-    QList<qint64> lineIds;
+    const qint64 id = saveProduction(number, date, warehouse, rework, moves);
+    requirePosted(number, rework ? auditSctk(id, true) : auditScrk(id));
+}
+
+qint64 saveRequisition(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves,
+                       QList<qint64> *lineIds)
+{
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,1,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    double total = 0;
     for (const Move &m : moves) {
         QSqlQuery line = db::run(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,"
-                                                "ly_hhsl,ly_qxsl) values (?,?,?,?,?,1,?,0,0)"),
+                                                "ly_hhsl,ly_qxsl,gl_djh2,t_ph) values (?,?,?,?,?,1,?,0,0,'','')"),
                                  {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
-        const qint64 lineId = db::lastInsertId(line);
-        exec(QStringLiteral("update jxc_bmlysp set id2=id where id=?"), {lineId});
-        lineIds << lineId;
-        const qint64 row = postRow(book, QStringLiteral("ly"), number, date, warehouse, m.goods, m.qty, m.price,
-                                   m.qty * m.price, lineId, QStringLiteral("生产部"));
-        book.addStock(m.goods, warehouse, -m.qty, 0, m.price);
-        addGoodsStock(book, m.goods, -m.qty);
-        book.recalcRow(row, RecalcMode::IncludeRow);
+        if (lineIds)
+            *lineIds << db::lastInsertId(line);
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,"
+                                         "ly_flag,u_sn,a_name,ly_zje,ly_note) values (?,?,'100002',?,0,'','',1,'100001',?,?,'')"),
+                          {number, warehouse, date, ctx().gAdminName, total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+QList<qint64> postRequisition(const QString &number, const QString &date, const QString &warehouse,
+                              const QList<Move> &moves)
+{
+    QList<qint64> lineIds;
+    const qint64 id = saveRequisition(number, date, warehouse, moves, &lineIds);
+    requirePosted(number, auditBmly(id, true));
     return lineIds;
 }
 
-void auditDeptReturn(const QString &number, const QString &date, const QString &warehouse,
-                     const QList<QPair<qint64, Move>> &lines)
+qint64 saveDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                      const QList<QPair<qint64, Move>> &lines)
 {
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,-1,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    double total = 0;
     for (const auto &[requisitionLine, m] : lines) {
-        exec(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,id2,ly_hhsl,ly_qxsl) "
-                            "values (?,?,?,?,?,-1,?,?,0,0)"),
-             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName, requisitionLine});
-        const qint64 row = postRow(book, QStringLiteral("lt"), number, date, warehouse, m.goods, -m.qty, m.price,
-                                   -m.qty * m.price, requisitionLine, QStringLiteral("生产部"));
-        book.addStock(m.goods, warehouse, m.qty, 0, m.price);
-        addGoodsStock(book, m.goods, m.qty);
-        book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+? where id=?"), {m.qty, requisitionLine});
-        book.recalcRow(row, RecalcMode::IncludeRow);
+        const QString requisition =
+            db::getSqlValue(QStringLiteral("select gl_djh from jxc_bmlysp where id=?"), {requisitionLine});
+        exec(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,id2,ly_hhsl,ly_qxsl,"
+                            "gl_djh2,t_ph) values (?,?,?,?,?,-1,?,?,0,0,?,'')"),
+             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName, requisitionLine, requisition});
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,"
+                                         "ly_flag,u_sn,a_name,ly_zje,ly_note) values (?,?,'100002',?,0,'','',-1,'100001',?,?,'')"),
+                          {number, warehouse, date, ctx().gAdminName, total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+void postDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                    const QList<QPair<qint64, Move>> &lines)
+{
+    requirePosted(number, auditBmth(saveDeptReturn(number, date, warehouse, lines)));
 }
 
 void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,

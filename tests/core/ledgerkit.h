@@ -116,15 +116,24 @@ void postTransfer(const QString &number, const QString &date, const QString &fro
                   const QList<Move> &moves);
 void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
-// SC (rework false) or ST (rework true).
-void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
-                     const QList<Move> &moves);
+// Production documents saved pending (department 100002, handler 100001)
+// and audited by the core's production audit; the post* helpers fail unless
+// it posts. SC (rework false) or ST (rework true).
+qint64 saveProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                      const QList<Move> &moves);
+void postProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                    const QList<Move> &moves);
+// Returns the header's id; `lineIds` receives the requisition lines' ids.
+qint64 saveRequisition(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves,
+                       QList<qint64> *lineIds = nullptr);
 // Returns the ids of the requisition lines.
-QList<qint64> auditRequisition(const QString &number, const QString &date, const QString &warehouse,
-                               const QList<Move> &moves);
+QList<qint64> postRequisition(const QString &number, const QString &date, const QString &warehouse,
+                              const QList<Move> &moves);
 // Each return line names the requisition line it returns.
-void auditDeptReturn(const QString &number, const QString &date, const QString &warehouse,
-                     const QList<QPair<qint64, Move>> &lines);
+qint64 saveDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                      const QList<QPair<qint64, Move>> &lines);
+void postDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                    const QList<QPair<qint64, Move>> &lines);
 struct Material {
     QString goods;
     double total = 0;   // pl_zsl

@@ -57,21 +57,21 @@ QString auditMember(const QString &member)
     const QString date = QStringLiteral("2024-03-10");
     const QString main = QStringLiteral("100001");
     if (member == QLatin1String("Scrk")) {
-        auditProduction(QStringLiteral("SC24031010001"), date, main, false, {{"G1", 6, 9}, {"G2", 4, 10}, {"G1", 1, 3}});
+        postProduction(QStringLiteral("SC24031010001"), date, main, false, {{"G1", 6, 9}, {"G2", 4, 10}, {"G1", 1, 3}});
         return QStringLiteral("SC24031010001");
     }
     if (member == QLatin1String("Sctk")) {
-        auditProduction(QStringLiteral("ST24031010001"), date, main, true, {{"G1", 3, 7}});
+        postProduction(QStringLiteral("ST24031010001"), date, main, true, {{"G1", 3, 7}});
         return QStringLiteral("ST24031010001");
     }
     if (member == QLatin1String("Bmly")) {
-        auditRequisition(QStringLiteral("LY24031010001"), date, main, {{"G1", 4, 5}, {"G2", 1, 4}});
+        postRequisition(QStringLiteral("LY24031010001"), date, main, {{"G1", 4, 5}, {"G2", 1, 4}});
         return QStringLiteral("LY24031010001");
     }
     if (member == QLatin1String("Bmth")) {
-        const QList<qint64> lines = auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), main,
+        const QList<qint64> lines = postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), main,
                                                      {{"G1", 4, 5}});
-        auditDeptReturn(QStringLiteral("LT24031010001"), date, main, {{lines.first(), Move{"G1", 2, 5}}});
+        postDeptReturn(QStringLiteral("LT24031010001"), date, main, {{lines.first(), Move{"G1", 2, 5}}});
         return QStringLiteral("LT24031010001");
     }
     if (member == QLatin1String("Kcpd")) {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         if (member == QLatin1String("Bmth"))  // the requisition the return belongs to is part of the history
-            auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
+            postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
                              {{"G1", 4, 5}});
         // The transfer's destination has stock rows already: a cancel leaves
         // a stock row with no ledger rows at the goods' average, as it found it.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QString djh;
         if (member == QLatin1String("Bmth")) {
             const qint64 line = number(QStringLiteral("select id from jxc_bmlysp where gl_djh='LY24030810001'"));
-            auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+            postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                             {{line, Move{"G1", 2, 5}}});
             djh = QStringLiteral("LT24031010001");
             QCOMPARE(value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {line}), QString("2"));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         if (member == QLatin1String("Bmth"))
-            auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
+            postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
                              {{"G1", 4, 5}});
         QString all(32, QLatin1Char('1'));
         QString without = all;
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QString djh;
         if (member == QLatin1String("Bmth")) {
             const qint64 line = number(QStringLiteral("select id from jxc_bmlysp where gl_djh='LY24030810001'"));
-            auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+            postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                             {{line, Move{"G1", 2, 5}}});
             djh = QStringLiteral("LT24031010001");
         } else {
@@ -452,9 +452,9 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory(kHistory);
-        const QList<qint64> lines = auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"),
+        const QList<qint64> lines = postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"),
                                                      QStringLiteral("100001"), {{"G1", 4, 5}});
-        auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+        postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                         {{lines.first(), Move{"G1", 1, 5}}});
         ScriptedPrompter prompter;
         QVERIFY(!cancelAuditBmly(QStringLiteral("LY24030810001")));
