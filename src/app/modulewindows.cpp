@@ -30,6 +30,7 @@
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/wxcx.h"
+#include "trade/wxfk.h"
 #include "trade/spxs.h"
 
 namespace jxc {
@@ -114,6 +115,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
     registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
+    trade::installScanPayment();
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
     registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });

@@ -5,6 +5,7 @@
 #include "core/prompt.h"
 #include "docframe/docpending.h"
 #include "docframe/docwindow.h"
+#include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/dateedit.h"
 
@@ -174,7 +175,7 @@ void DateChangeDialog::run(DocWindow &window, qint64 headerId)
         prompt().information(DocPending::notPendingText(), kTitleSystem, PromptIcon::Information);
         return;
     }
-    dialog.exec();
+    masterdata::runDialog(&dialog);
 }
 
 } // namespace jxc::docframe

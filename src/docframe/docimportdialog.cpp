@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "docframe/docwindow.h"
+#include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"
 #include "ui/desktopopener.h"
 #include "ui/formatsetters.h"
@@ -266,7 +267,7 @@ void DocImportDialog::urlExcelClick()
 void DocImportDialog::run(DocWindow &window, ImportKind importKind)
 {
     DocImportDialog dialog(window, importKind);
-    dialog.exec();
+    masterdata::runDialog(&dialog);
 }
 
 } // namespace jxc::docframe

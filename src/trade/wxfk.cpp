@@ -1,6 +1,10 @@
 #include "trade/wxfk.h"
 
 #include "core/context.h"
+#include "core/db.h"
+#include "docframe/docwindow.h"
+#include "masterdata/mdcommon.h"
+#include "trade/spxskind.h"
 #include "trade/scanpay.h"
 
 #include <QFormLayout>
@@ -180,5 +184,25 @@ void TF_Wxfk::keyPressEvent(QKeyEvent *event)
         QDialog::keyPressEvent(event);
     }
 }
+
+void openScanPayment(docframe::DocWindow &desk)
+{
+    LoginContext &c = ctx();
+    c.gPayDjh = desk.number();
+    c.gHandBack = numberText(desk.paidValue());
+    c.gDateCaller = QStringLiteral("spxs");
+    {
+        TF_Wxfk dialog(&desk);
+        masterdata::runDialog(&dialog);
+    }
+    const QString paid = c.gHandBack;
+    c.gPayDjh.clear();
+    c.gHandBack.clear();
+    c.gDateCaller.clear();
+    if (!paid.isEmpty())
+        desk.setPaidValue(textNumber(paid));
+}
+
+void installScanPayment() { setSpxsPayment(openScanPayment); }
 
 } // namespace jxc::trade

@@ -15,9 +15,21 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 
+namespace jxc::docframe {
+class DocWindow;
+}
+
 namespace jxc::trade {
 
 class ScanPaySession;
+
+// "微信收款(F6)" of the sales desk: hands the desk's number and received
+// amount to TF_Wxfk (gPayDjh, gHandBack, gDateCaller "spxs"), shows it
+// modally and, after a payment it saw confirmed, puts the paid amount into
+// the desk's received amount; the hand-over values are cleared afterwards.
+void openScanPayment(docframe::DocWindow &desk);
+// Makes openScanPayment the desk's "微信收款(F6)".
+void installScanPayment();
 
 class TF_Wxfk : public QDialog {
     Q_OBJECT

@@ -361,7 +361,7 @@ private Q_SLOTS:
             << CheckList{{"select cs_wxhost, cs_wxconnto, cs_wxreadto, cs_wxca, cs_mchid from jxc_xtcs", {},
                           "|90000|90000||7551000001"}};
         QTest::newRow("2019-06-18 suspended sale keeps gift, remark and cost")
-            << "2019-06-18" << "2019-04-04" << none
+            << "2019-06-18" << "2019-06-10" << none
             << QStringList{"jxc_lsxssptemp.t_zp", "jxc_lsxssptemp.t_ph", "jxc_lsxssptemp.ls_cbj", "jxc_lsxssptemp.ls_zcb"}
             << SqlList{{"insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"}}}
             << CheckList{{"select g_sn, t_zp, ls_zcb from jxc_lsxssptemp", {}, "1000001|NULL|NULL"}};
@@ -369,7 +369,7 @@ private Q_SLOTS:
         const QString partnerIndexes = "select name from sqlite_master where type='index' and tbl_name in "
                                        "('jxc_ghsxx','jxc_khxx','jxc_ysyfk','jxc_ysyfk_dj') order by name";
         QTest::newRow("2026-12-12 partner lookup indexes")
-            << "2026-12-12" << "2019-04-04" << none << none
+            << "2026-12-12" << "2019-06-18" << none << none
             << SqlList{{"drop index idx_jxc_ghsxx_ghs_sn", {}},       {"drop index idx_jxc_ghsxx_ghs_name", {}},
                        {"drop index idx_jxc_khxx_kh_sn", {}},         {"drop index idx_jxc_khxx_kh_name", {}},
                        {"drop index idx_jxc_ysyfk_k_ghskh", {}},      {"drop index idx_jxc_ysyfk_dj_gl_djh", {}},

@@ -311,7 +311,7 @@ private Q_SLOTS:
         k.entryTab.addNewVisible = false;
         k.entryTab.closeOnRefusedSave = false;
         k.entryTab.actions = {{QStringLiteral("btnKit"), QStringLiteral("套装出库(F3)"), Qt::Key_F3,
-                               RightSet{QStringLiteral("xsgl"), {5}}, [&calls](DocWindow &) { calls << "kit"; }}};
+                               RightSet{QStringLiteral("xsgl"), {5}}, [&calls](DocWindow &) { calls << "kit"; }, {}}};
         k.entryTab.keys = {{0, Qt::Key_F2, [&calls](DocWindow &) { calls << "F2 on the entry tab"; }}};
         k.runImport = [&calls](DocWindow &) { calls << "import"; };
         k.changePending = [&calls](DocWindow &, qint64) { calls << "change"; };

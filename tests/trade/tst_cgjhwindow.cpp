@@ -293,13 +293,14 @@ private Q_SLOTS:
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(lines->currentRow(), 1);
 
-        // The list prints; "修改" is not open yet.
+        // The list prints; "修改" opens the change of date and supplier.
         click(w, "btn_Prin");
         QCOMPARE(reports.runs.last().templateName(), QString("cgjhdsh.fr3"));
         QCOMPARE(reports.runs.last().report.prepare().warnings, QStringList());
         m_prompter->clear();
         click(w, "btn_Date");
-        QCOMPARE(m_prompter->texts(), QStringList{"该功能尚未开放，敬请期待！"});
+        QCOMPARE(dialogs.shown.last(), QString("TF_ModiDateJh"));
+        QCOMPARE(m_prompter->texts(), QStringList());
 
         // Deleting the only line of the second receipt takes it away.
         list->setCurrentRow(1);
@@ -310,11 +311,12 @@ private Q_SLOTS:
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(value("select count(*) from jxc_jhd where gl_djh='CJ24030510002'"), QString("0"));
 
-        // "单据导入" is not open yet either.
+        // "单据导入" opens the import of lines.
         tabs->setCurrentIndex(0);
         m_prompter->clear();
         click(w, "btnInOut");
-        QCOMPARE(m_prompter->texts(), QStringList{"该功能尚未开放，敬请期待！"});
+        QCOMPARE(dialogs.shown.last(), QString("TF_Cgjh_Import"));
+        QCOMPARE(m_prompter->texts(), QStringList());
     }
 
     void addingGoodsToAPendingReceipt()
