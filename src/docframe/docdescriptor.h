@@ -519,8 +519,18 @@ struct DocWindowDef {
     QString dateCaption;       // "入库日期："
     QString warehouseCaption;  // "收货仓库："
     QString warehouseInCaption;  // two-warehouse kinds: "调入仓库："
-    QList<DocKind> kinds;      // one, or two switched by kindSwitchCaption's combo
+    // One kind, or two switched by the combo captioned kindSwitchCaption
+    // (loss and overflow): the entry tab and the query tab follow the kind
+    // chosen; the pending list shows both (mixedPendingSql) and addresses a
+    // document by its kind and id. The grids are built from the first kind's
+    // columns, so the kinds of one window give their lines and lists the
+    // same field names (aliases in their selects: entryLinesSql,
+    // pendingLinesSql, the views' SQL).
+    QList<DocKind> kinds;
     QString kindSwitchCaption;
+    // The pending documents of every kind, each row with `kind` (the index
+    // in `kinds`) and `id`; unset: the chosen kind's pendingSql.
+    std::function<SqlText(const PendingCriteria &)> mixedPendingSql;
     bool f2RunsEveryTab = false;  // production: F2 runs each tab's query
     bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month
     // Names of the pending grids and of the partner filter panel's grid

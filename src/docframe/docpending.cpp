@@ -158,6 +158,16 @@ DocPending::AuditAllResult DocPending::auditAll(const QList<qint64> &headerIds)
     if (!prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
                            kTitleQuestion, PromptIcon::Information))
         return r;
+    r = auditAllAnswered(headerIds);
+    r.asked = true;
+    return r;
+}
+
+DocPending::AuditAllResult DocPending::auditAllAnswered(const QList<qint64> &headerIds)
+{
+    AuditAllResult r;
+    if (!m_kind->audit)
+        return r;
     r.asked = true;
     for (qint64 id : headerIds) {
         // Each document is audited in its own transaction: a refusal or an

@@ -26,6 +26,7 @@ class DocPending {
 public:
     explicit DocPending(const DocKind &kind) : m_kind(&kind) {}
     const DocKind &kind() const { return *m_kind; }
+    void setKind(const DocKind &kind) { m_kind = &kind; }
 
     SqlText listSql(const PendingCriteria &criteria) const;
     // The lines of a pending document (number) with the goods columns, in entry order.
@@ -60,6 +61,8 @@ public:
     // "审核全部": asks once, then audits each document in its own
     // transaction, in list order; a refused one leaves the others audited.
     AuditAllResult auditAll(const QList<qint64> &headerIds);
+    // The same without the question (asked once for a list of several kinds).
+    AuditAllResult auditAllAnswered(const QList<qint64> &headerIds);
 
     static QString sharedLinesText(const QString &number);
     static QString sharedDeleteText(const QString &number);

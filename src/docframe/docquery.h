@@ -12,6 +12,7 @@ class DocQuery {
 public:
     explicit DocQuery(const DocKind &kind) : m_kind(&kind) {}
     const DocKind &kind() const { return *m_kind; }
+    void setKind(const DocKind &kind) { m_kind = &kind; }
 
     QueryCriteria criteria;
     // The criteria with the partner text that means "all" emptied.

@@ -155,6 +155,21 @@ void DocWindow::buildEntryTab(QWidget *tab)
     header->setHorizontalSpacing(6);
     header->setVerticalSpacing(6);
     int col = 0;
+    if (m_def.kinds.size() > 1) {
+        comKind = new CodeComboBox(tab);
+        comKind->setObjectName(QStringLiteral("comKind"));
+        ComboItems items;
+        for (int i = 0; i < m_def.kinds.size(); ++i)
+            items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
+        setComboItems(comKind, items);
+        comKind->setCurrentIndex(0);
+        header->addWidget(makeLabel(tab, m_def.kindSwitchCaption), 0, col++, Qt::AlignRight);
+        header->addWidget(comKind, 0, col++);
+        connect(comKind, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0 && i != m_kindIndex)
+                switchKind(i);
+        });
+    }
     if (p.kind == PartnerKind::Supplier || p.kind == PartnerKind::Customer) {
         tghs = new KeywordEdit(tab);
         tghs->setObjectName(QStringLiteral("tghs"));
@@ -943,8 +958,8 @@ void DocWindow::btnAddOldClick()
 
 void DocWindow::show_Add_Form(bool pending)
 {
-    const DocKind &k = kind();
-    GoodsBrowser *b = browser();
+    const DocKind &k = pending ? pendingKind() : kind();
+    GoodsBrowser *b = pending ? browserFor(pendingKindIndex()) : browser();
     PickTarget t;
     if (pending) {
         const QVariantMap row = currentRowMap(cxGrid2View);
@@ -998,7 +1013,7 @@ void DocWindow::btnInOutClick()
 
 void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending)
 {
-    LineDialog *d = lineDialog();
+    LineDialog *d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
     LineTarget t;
     t.rowId = rowId;
     if (pending) {
@@ -1297,7 +1312,7 @@ void DocWindow::btnSearch2Click()
     PendingCriteria c;
     c.partnerText = tGhsName ? partnerFilterText(kind().partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
-    setGridSql(cxGrid2View, m_pending.listSql(c));
+    setGridSql(cxGrid2View, m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c));
     if (keep > 0)
         masterdata::selectGridRow(cxGrid2View, QStringLiteral("id"), QString::number(keep));
     if (cxGrid2View->currentRow() < 0 && cxGrid2View->rowCount() > 0)
@@ -1322,7 +1337,9 @@ void DocWindow::setShspList()
         return;
     }
     ghsname->setText(cxGrid2View->text(row, kind().partner.name));
-    setGridSql(cxGrid3View, m_pending.linesSql(cxGrid2View->text(row, QStringLiteral("gl_djh"))));
+    const DocKind &pk = pendingKind();
+    const QString number = cxGrid2View->text(row, QStringLiteral("gl_djh"));
+    setGridSql(cxGrid3View, pk.pendingLinesSql ? pk.pendingLinesSql(number) : DocPending(pk).linesSql(number));
 }
 
 void DocWindow::btnChaKanClick()
@@ -1338,7 +1355,7 @@ void DocWindow::btnDeleClick2()
 {
     if (cxGrid2View->isEmpty() || !m_canDelete)
         return;
-    m_pending.deleteDocument(currentPendingId());
+    pendingOfCurrent().deleteDocument(currentPendingId());
     btnSearch2Click();
 }
 
@@ -1350,7 +1367,7 @@ void DocWindow::btnPrin2Click()
     PendingCriteria c;
     c.partnerText = tGhsName ? partnerFilterText(k.partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
-    const SqlText s = m_pending.listSql(c);
+    const SqlText s = m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c);
     runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds)),
                       report::PrintMode::Preview, this);
 }
@@ -1359,18 +1376,27 @@ void DocWindow::btnCheckClick()
 {
     if (cxGrid2View->isEmpty() || !m_canAudit)
         return;
-    QList<qint64> ids;
-    for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-        ids << cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
-    m_pending.auditAll(ids);
+    if (!m_def.mixedPendingSql) {
+        QList<qint64> ids;
+        for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+            ids << cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
+        m_pending.auditAll(ids);
+    } else if (prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
+                                 kTitleQuestion, PromptIcon::Information)) {
+        // In list order, each document by its kind and id.
+        for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
+            const int k = qBound(0, cxGrid2View->value(r, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1);
+            DocPending(m_def.kinds.at(k)).auditAllAnswered({cxGrid2View->value(r, QStringLiteral("id")).toLongLong()});
+        }
+    }
     btnSearch2Click();
 }
 
 void DocWindow::runAuditDialog(qint64 headerId)
 {
     // Kinds without a dialog audit the document directly.
-    if (kind().audit)
-        kind().audit(headerId);
+    if (pendingKind().audit)
+        pendingKind().audit(headerId);
 }
 
 void DocWindow::auditOneClick()
@@ -1399,7 +1425,7 @@ void DocWindow::btnAddClick()
 {
     if (cxGrid2View->isEmpty() || !btnAdd->isEnabled())
         return;
-    if (!m_pending.mayChangeLines(currentPendingId()))
+    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
         return;
     show_Add_Form(true);
     btnSearch2Click();
@@ -1410,11 +1436,11 @@ void DocWindow::btnTab2ModiClick()
     const int row = cxGrid3View->currentRow();
     if (cxGrid3View->isEmpty() || row < 0)
         return;
-    if (!m_pending.mayChangeLines(currentPendingId()))
+    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
         return;
     const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
-    ctx().gAddMode = kind().mode(QStringLiteral("wsh"));
-    runLineDialog(kind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
+    ctx().gAddMode = pendingKind().mode(QStringLiteral("wsh"));
+    runLineDialog(pendingKind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
                   lineId.toLongLong(), true);
     ctx().gAddMode = kind().key;
     btnSearch2Click();
@@ -1426,7 +1452,7 @@ void DocWindow::btnDeleClick()
     const int row = cxGrid3View->currentRow();
     if (cxGrid3View->isEmpty() || row < 0)
         return;
-    m_pending.deleteLine(currentPendingId(), cxGrid3View->value(row, QStringLiteral("id")).toLongLong());
+    pendingOfCurrent().deleteLine(currentPendingId(), cxGrid3View->value(row, QStringLiteral("id")).toLongLong());
     btnSearch2Click();
 }
 
@@ -1722,21 +1748,62 @@ LineDialog *DocWindow::createLineDialog()
     return new LineDialog(kind(), m_def.formName + QStringLiteral("_Sele"), QStringLiteral("商品信息"), this);
 }
 
-GoodsBrowser *DocWindow::browser()
+GoodsBrowser *DocWindow::browser() { return browserFor(m_kindIndex); }
+
+LineDialog *DocWindow::lineDialog() { return lineDialogFor(m_kindIndex); }
+
+GoodsBrowser *DocWindow::browserFor(int kindIndex)
 {
-    if (!m_browser) {
-        m_browser = createBrowser();
-        m_browser->setLineDialog(lineDialog());
-        m_browser->setNewGoodsEditor([this] { return runNewGoodsEditor(); });
+    if (!m_browsers.contains(kindIndex)) {
+        // The dialogs are made for the kind they serve.
+        const int chosen = m_kindIndex;
+        m_kindIndex = kindIndex;
+        GoodsBrowser *b = createBrowser();
+        b->setLineDialog(lineDialogFor(kindIndex));
+        b->setNewGoodsEditor([this] { return runNewGoodsEditor(); });
+        m_kindIndex = chosen;
+        m_browsers.insert(kindIndex, b);
     }
-    return m_browser;
+    return m_browsers.value(kindIndex);
 }
 
-LineDialog *DocWindow::lineDialog()
+LineDialog *DocWindow::lineDialogFor(int kindIndex)
 {
-    if (!m_lineDialog)
-        m_lineDialog = createLineDialog();
-    return m_lineDialog;
+    if (!m_lineDialogs.contains(kindIndex)) {
+        const int chosen = m_kindIndex;
+        m_kindIndex = kindIndex;
+        m_lineDialogs.insert(kindIndex, createLineDialog());
+        m_kindIndex = chosen;
+    }
+    return m_lineDialogs.value(kindIndex);
+}
+
+int DocWindow::pendingKindIndex() const
+{
+    const int row = cxGrid2View->currentRow();
+    if (!m_def.mixedPendingSql || row < 0)
+        return m_kindIndex;
+    return qBound(0, cxGrid2View->value(row, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1);
+}
+
+const DocKind &DocWindow::pendingKind() const { return m_def.kinds.at(pendingKindIndex()); }
+
+void DocWindow::switchKind(int index)
+{
+    if (index < 0 || index >= m_def.kinds.size())
+        return;
+    m_kindIndex = index;
+    m_entry.setKind(kind());
+    m_pending.setKind(kind());
+    m_query.setKind(kind());
+    if (comKind && comKind->currentIndex() != index) {
+        const QSignalBlocker block(comKind);
+        comKind->setCurrentIndex(index);
+    }
+    // The chosen kind's own document: its number, its lines.
+    const int tab = cxPage->currentIndex();
+    formActivate();
+    cxPage->setCurrentIndex(tab);
 }
 
 } // namespace jxc::docframe

@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <memory>
 
 class QAction;
@@ -64,6 +65,12 @@ public:
 
     const DocWindowDef &def() const { return m_def; }
     const DocKind &kind() const { return m_def.kinds.at(m_kindIndex); }
+    // The kind switch of a two-kind window: the entry and query tabs follow
+    // the kind chosen (a new activation).
+    void switchKind(int index);
+    int kindIndex() const { return m_kindIndex; }
+    // The kind of the pending document selected (its row's `kind`).
+    const DocKind &pendingKind() const;
     DocEntry &entry() { return m_entry; }
 
     // --- state of the window (kept between activations) -------------------------
@@ -162,6 +169,9 @@ protected:
 
     GoodsBrowser *browser();
     LineDialog *lineDialog();
+    // The dialogs of another kind of the window (a pending document of it).
+    GoodsBrowser *browserFor(int kindIndex);
+    LineDialog *lineDialogFor(int kindIndex);
 
 private:
     void buildEntryTab(QWidget *tab);
@@ -201,8 +211,11 @@ private:
     DocQuery m_query;
     QString m_partnerSn;
     int m_view = 0;
-    GoodsBrowser *m_browser = nullptr;
-    LineDialog *m_lineDialog = nullptr;
+    QMap<int, GoodsBrowser *> m_browsers;
+    QMap<int, LineDialog *> m_lineDialogs;
+    CodeComboBox *comKind = nullptr;
+    int pendingKindIndex() const;
+    DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }
     QLineEdit *m_filterTarget = nullptr;
     bool m_activating = false;
     bool m_lastSaveOk = false;

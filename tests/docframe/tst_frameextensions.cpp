@@ -107,6 +107,56 @@ DocWindowDef saleWindow(bool addToLast)
     return w;
 }
 
+
+// Loss and overflow in one window: the kind switch and the pending list of
+// both kinds (their header ids overlap), lines and lists under shared field
+// names.
+DocWindowDef lossOverflowWindow(QStringList *calls)
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Bsby"));
+    for (int i = 0; i < w.kinds.size(); ++i) {
+        DocKind &k = w.kinds[i];
+        const QString p = i == 0 ? QStringLiteral("bs") : QStringLiteral("by");
+        const QString header = k.tables.header;
+        const QString lines = k.tables.lines;
+        k.saveConfirmUnaudited = QStringLiteral("保存吗？");
+        k.unauditedSaveLog = QStringLiteral("增加未审核单据");
+        k.entryColumns = {column("g_sn", "商品编号", 90), column("sl", "数量", 70, ColumnRole::Quantity)};
+        k.pendingLineColumns = k.entryColumns;
+        k.entryLinesSql = [lines, p, header](const QString &number) {
+            return SqlText{QStringLiteral("select b.id,b.g_sn,b.%1_sl as sl from %2 b where %3 order by b.id")
+                               .arg(p, lines, QStringLiteral("b.gl_djh=? and b.a_name=?")),
+                           {number, ctx().gAdminName}};
+        };
+        k.pendingLinesSql = [lines, p](const QString &number) {
+            return SqlText{QStringLiteral("select id,g_sn,%1_sl as sl from %2 where gl_djh=? order by id").arg(p, lines),
+                           {number}};
+        };
+        k.insertHeader = [header, p](EntryHeader &h) {
+            QSqlQuery q = db::run(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%3,%2_status,u_sn,a_name) "
+                                                 "values (?,?,?,0,?,?)")
+                                      .arg(header, p, p == QLatin1String("bs") ? QStringLiteral("bsrq") : QStringLiteral("byrq")),
+                                  {h.number, h.warehouse, h.date, h.handler, ctx().gAdminName});
+            h.id = db::lastInsertId(q);
+        };
+        k.audit = [calls, p](qint64 id) {
+            *calls << QStringLiteral("audit %1 %2").arg(p).arg(id);
+            AuditResult r;
+            r.status = AuditStatus::Posted;
+            return r;
+        };
+    }
+    w.kinds[0].pendingColumns = {column("gl_djh", "单据号", 110), column("kind", "类型", 40, ColumnRole::Hidden),
+                                 column("id", "id", 40, ColumnRole::Hidden)};
+    w.kinds[1].pendingColumns = w.kinds[0].pendingColumns;
+    w.mixedPendingSql = [](const PendingCriteria &) {
+        return SqlText{QStringLiteral("select 0 as kind,id,gl_djh,ck_sn from jxc_bsd where bs_status=0 union all "
+                                      "select 1 as kind,id,gl_djh,ck_sn from jxc_byd where by_status=0 order by gl_djh"),
+                       {}};
+    };
+    return w;
+}
+
 } // namespace
 
 class TestFrameExtensions : public QObject {
@@ -306,6 +356,63 @@ private Q_SLOTS:
         w.reject();
         QVERIFY(!w.isVisible());
         QCOMPARE(db::getSqlValue("select count(*) from jxc_xsthsp"), QString("0"));
+    }
+
+    void lossAndOverflowSwitchKinds()
+    {
+        QStringList calls;
+        const DocWindowDef def = lossOverflowWindow(&calls);
+        DocWindow w(def);
+        w.show();
+        auto *kindCombo = w.findChild<CodeComboBox *>("comKind");
+        QVERIFY(kindCombo);
+        QCOMPARE(kindCombo->count(), 2);
+        auto *jsn = w.findChild<QLabel *>("jsn");
+        QVERIFY(jsn->text().startsWith("BS"));
+        auto save = [&](const QString &goods) {
+            db::execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2,a_name) values (?,?,2,'admin')")
+                            .arg(w.kind().tables.lines, w.kind().tables.lineQuantity),
+                        {w.number(), goods});
+            w.refreshEntry();
+            QCOMPARE(w.findChild<DataGrid *>("cxGridView")->rowCount(), 1);
+            w.btnOKClick();
+        };
+        save(QStringLiteral("G1"));
+        // The other kind: its own number, its own lines.
+        kindCombo->setCurrentIndex(1);
+        QCOMPARE(w.kindIndex(), 1);
+        QVERIFY(jsn->text().startsWith("BY"));
+        QCOMPARE(w.findChild<DataGrid *>("cxGridView")->rowCount(), 0);
+        save(QStringLiteral("G2"));
+        // Both headers have id 1.
+        QCOMPARE(db::getSqlValue("select id from jxc_bsd"), db::getSqlValue("select id from jxc_byd"));
+
+        // The pending list holds both; a row's lines and actions are of its kind.
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        auto *pending = w.pendingGrid();
+        QCOMPARE(pending->rowCount(), 2);
+        auto *lines = w.findChild<DataGrid *>("cxGrid3View");
+        int overflow = pending->text(0, "kind") == "1" ? 0 : 1;
+        pending->setCurrentRow(overflow);
+        QCOMPARE(&w.pendingKind(), &def.kinds.at(1));
+        QCOMPARE(lines->rowCount(), 1);
+        QCOMPARE(lines->text(0, "g_sn"), QString("G2"));
+        w.auditOneClick();
+        QCOMPARE(calls, QStringList{"audit by 1"});
+        // Audit of all: each document by its kind and id.
+        calls.clear();
+        w.btnCheckClick();
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls.contains("audit bs 1"));
+        QVERIFY(calls.contains("audit by 1"));
+        // Deleting the overflow document leaves the loss document with the same id.
+        pending->setCurrentRow(overflow);
+        w.btnDeleClick2();
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_byd"), QString("0"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_bysp"), QString("0"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_bsd"), QString("1"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_bssp"), QString("1"));
+        w.hide();
     }
 
     void answersBeforeTheSaveReachTheAudit()
