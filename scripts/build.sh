@@ -12,4 +12,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/n
 find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 # ccache (when installed) shares objects between checkouts of the tree.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+# JXC_TARGETS narrows the build ("--target jxc shipfiles": the application
+# only); without it everything is built, tests and benchmarks included.
 cmake --build "$BUILD" -j "${JXC_JOBS:-$(nproc)}" ${JXC_TARGETS:-}

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-good
   libfreexl-dev libzip-dev libxlsxwriter-dev
   libssl-dev
-  fonts-wqy-zenhei
+  fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth poppler-utils python3-xlwt
 )
 

@@ -16,6 +16,7 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/schema.h"
+#include "ui/chinese.h"
 #include "ui/qtprompter.h"
 
 #include <QScreen>
@@ -25,6 +26,7 @@
 int main(int argc, char **argv)
 {
     jxc::Application app(argc, argv);
+    jxc::installChineseTranslations(app);
     // A second copy ends at once and shows nothing.
     jxc::SingleInstanceLock instance(jxc::db::programFolder());
     if (!instance.tryLock())

@@ -13,12 +13,16 @@
 #include "admin/role.h"
 #include "admin/skin.h"
 #include "admin/xtcs.h"
+#include "accounts/ledgers.h"
+#include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "masterdata/user.h"
+#include "stock/kcbj.h"
+#include "stock/kccx.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -101,6 +105,8 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
+    registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
@@ -122,6 +128,12 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Ghsgl"), [] { return new masterdata::TF_Ghsgl; });
     registry.add(QStringLiteral("TF_Khgl"), [] { return new masterdata::TF_Khgl; });
     registry.add(QStringLiteral("TF_Spxxgl"), [] { return new masterdata::TF_Spxxgl; });
+    registry.add(QStringLiteral("TF_Yskdj"), [] { return new accounts::TF_Yskdj; });
+    registry.add(QStringLiteral("TF_Ysksk"), [] { return new accounts::TF_Ysksk; });
+    registry.add(QStringLiteral("TF_Yskgl"), [] { return new accounts::TF_Yskgl; });
+    registry.add(QStringLiteral("TF_Yfkdj"), [] { return new accounts::TF_Yfkdj; });
+    registry.add(QStringLiteral("TF_Yfkfk"), [] { return new accounts::TF_Yfkfk; });
+    registry.add(QStringLiteral("TF_Yfkgl"), [] { return new accounts::TF_Yfkgl; });
 }
 
 } // namespace jxc

@@ -16,14 +16,18 @@ const QSet<QString> &incomingKinds()
     static const QSet<QString> kinds{QStringLiteral("qc"), QStringLiteral("cj"), QStringLiteral("ct"),
                                      QStringLiteral("sc"), QStringLiteral("st"), QStringLiteral("jg"),
                                      QStringLiteral("pd"), QStringLiteral("db"), QStringLiteral("bs"),
-                                     QStringLiteral("by"), QStringLiteral("pl"), QStringLiteral("bf")};
+                                     QStringLiteral("by"), QStringLiteral("pl"), QStringLiteral("bf"),
+                                     // kinds no document of this system writes, walked by the same rule
+                                     QStringLiteral("bh"), QStringLiteral("cf"), QStringLiteral("kb"),
+                                     QStringLiteral("wp"), QStringLiteral("ws"), QStringLiteral("wt"),
+                                     QStringLiteral("hh")};
     return kinds;
 }
 
 const QSet<QString> &outgoingKinds()
 {
     static const QSet<QString> kinds{QStringLiteral("xs"), QStringLiteral("xt"), QStringLiteral("ly"),
-                                     QStringLiteral("lt")};
+                                     QStringLiteral("lt"), QStringLiteral("dh"), QStringLiteral("jh")};
     return kinds;
 }
 
@@ -31,7 +35,7 @@ const QSet<QString> &revaluingKinds()
 {
     static const QSet<QString> kinds{QStringLiteral("cj"), QStringLiteral("ct"), QStringLiteral("jg"),
                                      QStringLiteral("sc"), QStringLiteral("st"), QStringLiteral("qc"),
-                                     QStringLiteral("pd")};
+                                     QStringLiteral("pd"), QStringLiteral("kb"), QStringLiteral("ws")};
     return kinds;
 }
 
@@ -45,7 +49,8 @@ bool isRevaluingRow(const QString &flag, double quantity)
 {
     if (revaluingKinds().contains(flag))
         return true;
-    return flag == QLatin1String("db") && quantity > 0;
+    // Transfers and the two other moving kinds revalue only on their receiving side.
+    return (flag == QLatin1String("db") || flag == QLatin1String("bh") || flag == QLatin1String("cf")) && quantity > 0;
 }
 
 CostParams CostParams::fromContext()

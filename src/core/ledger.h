@@ -23,9 +23,13 @@ inline const QString kPseudoGoods = QStringLiteral("00000000");
 // --- movement kinds -----------------------------------------------------------
 // Incoming kinds add gl_sl to the running quantity, outgoing kinds subtract it,
 // any other kind leaves it. Revaluing rows may set a new moving average.
+// Besides the kinds the documents write, the table knows "bh" "cf" "kb" "wp"
+// "ws" "wt" "hh" (incoming) and "dh" "jh" (outgoing), which no document of
+// this system writes, so the ledger tools and the postings walk one rule.
 bool isIncomingKind(const QString &flag);
 bool isOutgoingKind(const QString &flag);
-// "cj" "ct" "jg" "sc" "st" "qc" "pd" always; "db" only with gl_sl > 0.
+// "cj" "ct" "jg" "sc" "st" "qc" "pd" "kb" "ws" always; "db" "bh" "cf" only
+// with gl_sl > 0.
 bool isRevaluingRow(const QString &flag, double quantity);
 
 // The parameters the walk rounds with, taken from the login context.

@@ -435,7 +435,9 @@ bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
     return true;
 }
 
-void LedgerBook::recalcAll()
+void LedgerBook::recalcAll() { recalcFrom(QString(), QString()); }
+
+void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
 {
     finish();
     QHash<QString, double> averages;
@@ -448,7 +450,8 @@ void LedgerBook::recalcAll()
     // kc_cbj as stored: only stock rows whose cost changes are written.
     QHash<PairKey, double> stockCosts;
     {
-        QSqlQuery &q = exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"));
+        QSqlQuery &q = ckSn.isEmpty() ? exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
+                                      : exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
         while (q.next())
             stockCosts.insert(pairKey(q.value(0).toString(), q.value(1).toString()), stored(q.value(2)));
         q.finish();
@@ -461,6 +464,16 @@ void LedgerBook::recalcAll()
         QString ckSn;
         std::vector<Row> rows;
     };
+    // From a date on (and in one warehouse): only the rows from that date
+    // are walked, each pair from its last earlier row.
+    QString filter = QStringLiteral(" and gl_kdrq>=?");
+    QVariantList filterBinds{fromDate};
+    if (!ckSn.isEmpty()) {
+        filter += QStringLiteral(" and ck_sn=?");
+        filterBinds << ckSn;
+    }
+    const QString startSql = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and ck_sn=? "
+                                            "and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
     QString afterGoods, afterWarehouse;
     bool first = true;
     for (;;) {
@@ -468,14 +481,14 @@ void LedgerBook::recalcAll()
         size_t count = 0;
         bool more = false;
         QSqlQuery &q = first
-            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? "
+            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns),
-                   {kPseudoGoods})
-            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?) "
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods} + filterBinds)
+            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns),
-                   {kPseudoGoods, afterGoods, afterWarehouse});
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds);
         while (q.next()) {
             const QString g = q.value(0).toString();
             const QString c = q.value(1).toString();
@@ -500,7 +513,15 @@ void LedgerBook::recalcAll()
         for (Pair &p : pairs) {
             Walk w;
             w.rows = std::move(p.rows);
-            compute(w, averages.value(p.gSn.toLower()));
+            if (!fromDate.isEmpty()) {
+                QSqlQuery &s = exec(startSql, {p.gSn, p.ckSn, fromDate});
+                if (s.next()) {
+                    w.hasStart = true;
+                    w.start = {num(s.value(0)), num(s.value(1)), num(s.value(2))};
+                }
+                s.finish();
+            }
+            compute(w, w.hasStart ? w.start.average : averages.value(p.gSn.toLower()));
             writeRows(w.rows);
             const PairKey key = pairKey(p.gSn, p.ckSn);
             const auto cost = stockCosts.constFind(key);
@@ -517,6 +538,23 @@ void LedgerBook::recalcAll()
         afterWarehouse = pairs.back().ckSn;
         first = false;
     }
+    if (fromDate.isEmpty() || m_params.fixedCost)
+        return;
+    // A pair without rows from the date on keeps the average of its last
+    // earlier row as its stock cost.
+    QString sql = QStringLiteral(
+        "update jxc_kcsp set kc_cbj=(select x.gl_pjjj from jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and "
+        "x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) "
+        "where g_sn<>? and not exists (select 1 from jxc_goodslist y where y.g_sn=jxc_kcsp.g_sn and "
+        "y.ck_sn=jxc_kcsp.ck_sn and y.gl_kdrq>=?) and coalesce(kc_cbj,-1e300)<>coalesce((select x.gl_pjjj from "
+        "jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? "
+        "order by x.gl_kdrq desc,x.id desc limit 1),coalesce(kc_cbj,-1e300))");
+    QVariantList binds{fromDate, kPseudoGoods, fromDate, fromDate};
+    if (!ckSn.isEmpty()) {
+        sql += QStringLiteral(" and ck_sn=?");
+        binds << ckSn;
+    }
+    exec(sql, binds);
 }
 
 double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)

@@ -113,6 +113,13 @@ public:
     bool recalcRow(qint64 rowId, RecalcMode mode);
     // Every goods and warehouse from its first row (the pseudo goods aside).
     void recalcAll();
+    // The same pass over the rows dated on or after `fromDate` (every row
+    // when empty), in warehouse `ckSn` only when given: each goods and
+    // warehouse starts from its last row before the date, else from g_pjjj
+    // as recalc() does. A stock row whose pair has no row from the date on
+    // but earlier ones takes the last earlier average as kc_cbj (unless the
+    // fixed cost price is on).
+    void recalcFrom(const QString &fromDate, const QString &ckSn = QString());
 
     // The goods average over all warehouses: the stock-weighted kc_cbj,
     // rounded to the amount decimals; `unitPrice` when the goods has no stock

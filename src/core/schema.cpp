@@ -176,7 +176,7 @@ const QList<TableDef> &designedTables()
           {u"ghs_forbid"_s, kBit},
           {u"gt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {}},
+         {{u"ghs_sn"_s}}},
         {u"jxc_import"_s,
          {{u"i_fieldid"_s, vcK(32)}, {u"i_fieldname"_s, vcK(32)}, {u"i_tablename"_s, vcK(32)}},
          {}},
@@ -205,7 +205,7 @@ const QList<TableDef> &designedTables()
           {u"kt_sn"_s, vcK(8)},
           {u"kt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {}},
+         {{u"kh_sn"_s}}},
         {u"jxc_khtype"_s, {{u"kt_sn"_s, vcK(8)}, {u"kt_name"_s, nvcK(32)}, {u"kt_default"_s, kBit}}, {}},
         // a_pwd holds a salted password hash, hence wider than a plain password.
         {u"jxc_admin"_s,

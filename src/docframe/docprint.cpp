@@ -46,6 +46,8 @@ report::Report documentReport(const DocKind &kind, const QString &number, const 
     r.load(report::reportTemplatePath(file));
     r.setDataset(report::kDocumentDataset, lines);
     if (entry) {
+        // The document on screen is being written by the operator at the keyboard.
+        r.setVariable(QStringLiteral("aName"), ctx().gAdminName);
         if (kind.entryPrintVariables)
             kind.entryPrintVariables(r, *entry);
     } else {

@@ -1,6 +1,7 @@
 #include "masterdata/goodsui.h"
 
 #include "report/reportpreview.h"
+#include "ui/chinese.h"
 
 #include <QFileDialog>
 
@@ -33,8 +34,8 @@ QString chooseGoodsFile(QWidget *parent, const QString &caption, const QString &
 {
     if (const GoodsFileChooser &c = chooser())
         return c(parent, caption, filter, save);
-    return save ? QFileDialog::getSaveFileName(parent, caption, QString(), filter)
-                : QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return save ? QFileDialog::getSaveFileName(parent, caption, documentsPath(), filter)
+                : QFileDialog::getOpenFileName(parent, caption, documentsPath(), filter);
 }
 
 GoodsReportShower setGoodsReportShower(GoodsReportShower s)

@@ -10,6 +10,7 @@
 #include "masterdata/partnertypes.h"
 #include "report/reportdataset.h"
 #include "sheet/sheetreader.h"
+#include "ui/chinese.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -745,7 +746,7 @@ void PartnerImportWindow::openTemplate()
 void PartnerImportWindow::btnOpenClick()
 {
     const QString path =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("(*.xlsx);;(*.xls)"));
+        QFileDialog::getOpenFileName(this, QString(), documentsPath(), QStringLiteral("(*.xlsx);;(*.xls)"));
     if (!path.isEmpty())
         openFile(path);
 }

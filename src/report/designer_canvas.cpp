@@ -77,6 +77,9 @@ QList<PreparedItem> designItems(const ReportObject &o, const QRectF &r)
         it.frame = t.frame;
         it.wordWrap = t.wordWrap;
         it.background = t.background;
+        // The design view shows expressions, not values: cut them at their
+        // box rather than let them run over the neighbours.
+        it.clipToBox = true;
         out.append(it);
         break;
     }

@@ -567,6 +567,11 @@ QWidget *DesignPropertyPanel::buildObject(const DesignItem &item)
         kind->setObjectName(QStringLiteral("formatKind"));
         kind->addItems({QStringLiteral("无"), QStringLiteral("数字"), QStringLiteral("货币")});
         kind->setCurrentIndex(int(t.format.kind));
+        auto *from = new QComboBox(w);
+        from->setObjectName(QStringLiteral("formatDecimalsFrom"));
+        from->addItems({QStringLiteral("固定位数"), QStringLiteral("金额位数(系统参数)"),
+                        QStringLiteral("数量位数(系统参数)")});
+        from->setCurrentIndex(int(t.format.decimalsFrom));
         auto *dec = new QSpinBox(w);
         dec->setObjectName(QStringLiteral("formatDecimals"));
         dec->setRange(0, 10);
@@ -575,8 +580,15 @@ QWidget *DesignPropertyPanel::buildObject(const DesignItem &item)
         auto *thousands = new QCheckBox(QStringLiteral("千分位"), w);
         thousands->setObjectName(QStringLiteral("formatThousands"));
         thousands->setChecked(t.format.thousands);
-        dec->setEnabled(!t.format.isNone());
+        from->setEnabled(!t.format.isNone());
+        dec->setEnabled(!t.format.isNone() && t.format.decimalsFrom == DisplayFormat::Decimals::Fixed);
         thousands->setEnabled(!t.format.isNone());
+        connect(from, &QComboBox::activated, this, [this](int i) {
+            commitObject(QStringLiteral("小数位数"), {}, [i](ReportObject &obj) {
+                static_cast<TextObject &>(obj).format.decimalsFrom = DisplayFormat::Decimals(i);
+            });
+            rebuild();
+        });
         connect(kind, &QComboBox::activated, this, [this](int i) {
             commitObject(QStringLiteral("显示格式"), {}, [i](ReportObject &obj) {
                 DisplayFormat &f = static_cast<TextObject &>(obj).format;
@@ -594,7 +606,8 @@ QWidget *DesignPropertyPanel::buildObject(const DesignItem &item)
             commitObject(QStringLiteral("千分位"), {}, [on](ReportObject &obj) { static_cast<TextObject &>(obj).format.thousands = on; });
         });
         form->addRow(QStringLiteral("格式："), kind);
-        form->addRow(QStringLiteral("小数位数："), dec);
+        form->addRow(QStringLiteral("小数位数："), from);
+        form->addRow(QString(), dec);
         form->addRow(QString(), thousands);
         break;
     }

@@ -159,6 +159,7 @@ void setTradeVariables(Report &report, const QString &djh, const QString &key)
     report.setVariable(QStringLiteral("ckName"), h["ck_name"]);
     report.setVariable(QStringLiteral("jhDate"), h[t->date]);
     report.setVariable(QStringLiteral("uName"), h["u_name"]);
+    report.setVariable(QStringLiteral("aName"), h["a_name"]);
     report.setVariable(QStringLiteral("Note"), col("note"));
     const bool withPayment = key == QLatin1String("cgjh") || key == QLatin1String("spxs");
     if (withPayment) {
@@ -250,6 +251,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("ckOut"), h["dcck"]);
         report.setVariable(QStringLiteral("ckIn"), h["drck"]);
         report.setVariable(QStringLiteral("Note"), h["db_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("kcpd")) {
@@ -259,6 +261,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("ckName"), h["ck_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["pd_rq"]);
         report.setVariable(QStringLiteral("Note"), h["pd_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("SC") || key == QLatin1String("LY")) {
@@ -273,6 +276,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("jhDate"), sc ? h["sc_rq"] : h["ly_rq"]);
         report.setVariable(QStringLiteral("deName"), h["de_name"]);
         report.setVariable(QStringLiteral("Note"), sc ? h["sc_note"] : h["ly_note"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         return;
     }
     if (key == QLatin1String("spbs") || key == QLatin1String("spby")) {
@@ -292,12 +296,13 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         return;
     }
     if (key == QLatin1String("plan")) {
-        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq from jxc_plan a left join jxc_user b on "
+        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq,a.a_name from jxc_plan a left join jxc_user b on "
                                          "a.u_sn=b.u_sn where a.gl_djh=?"),
                           {djh});
         report.setVariable(QStringLiteral("uName"), h["u_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["jg_rq"]);
         report.setVariable(QStringLiteral("tJhrq"), h["jg_jhrq"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         const HeaderRow s(QStringLiteral("select sum(jg_sl) as zsl,sum(jg_zcb) as zcb from jxc_planlb where gl_djh=?"),
                           {djh});
         report.setVariable(QStringLiteral("zsl"), s["zsl"]);
@@ -313,6 +318,7 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         report.setVariable(QStringLiteral("uName"), h["u_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["jg_scrq"]);
         report.setVariable(QStringLiteral("deName"), h["de_name"]);
+        report.setVariable(QStringLiteral("aName"), h["a_name"]);
         const HeaderRow s(QStringLiteral("select sum(jg_sl) as zsl,sum(jg_zcb) as zcb,sum(jg_bfsl) as bfsl from "
                                          "jxc_scjgdlb where gl_djh=?"),
                           {djh});

@@ -46,8 +46,9 @@ ReportDataset printLines(const QString &djh, const QString &code);
 // "cgjh", "cgth", "spxs", "xsth" (these first clear every variable of the
 // report, the template's own included), "kcdb", "kcpd", "SC", "LY", "spbs",
 // "spby", "plan", "JG" (these keep the template's other variables). Any other
-// key sets nothing. Values are the texts of the stored fields, set as plain
-// text. A header whose warehouse, handler or department row is missing still
+// key sets nothing. Every key also sets "aName", the operator who wrote the
+// document (the header's a_name), which the templates print after "制单".
+// Values are the texts of the stored fields, set as plain text. A header whose warehouse, handler or department row is missing still
 // gives its other values. Database errors are thrown (DbError).
 void setPrintVariables(Report &report, const QString &djh, const QString &key);
 

@@ -40,14 +40,93 @@ double mmToPx(double mm) { return mm * kReferenceDpi / 25.4; }
 
 } // namespace
 
-double measureTextHeight(const ReportFont &font, const QString &text, double width, bool wordWrap)
+namespace {
+
+// The metrics of a font at the reference resolution. A report measures
+// every text, mostly in a handful of fonts: they are looked up once.
+const QFontMetricsF &referenceMetrics(const ReportFont &font)
 {
-    const QFontMetricsF fm(font.toQFont(), &referenceDevice());
-    const double inner = qMax(1.0, mmToPx(width - 2 * kTextPaddingX));
-    const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e7),
-                                     int(Qt::AlignLeft | Qt::AlignTop) | (wordWrap ? Qt::TextWordWrap : 0),
-                                     text.isEmpty() ? QStringLiteral(" ") : text);
-    return pxToMm(r.height()) + 2 * kTextPaddingY;
+    static QHash<QString, QFontMetricsF> cache;
+    const QFont f = font.toQFont();
+    const QString key = f.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.insert(key, QFontMetricsF(f, &referenceDevice()));
+    }
+    return *it;
+}
+
+// Size (mm) of a text's lines at `size` points laid out in `width` mm.
+QSizeF measureLines(const ReportFont &font, double size, const QString &text, double width, int wrapFlags)
+{
+    ReportFont f = font;
+    f.size = size;
+    const QFontMetricsF &fm = referenceMetrics(f);
+    if (wrapFlags == 0 && !text.contains(QLatin1Char('\n')))
+        return {pxToMm(fm.horizontalAdvance(text)), pxToMm(fm.height())};
+    const QRectF r = fm.boundingRect(QRectF(0, 0, qMax(1.0, mmToPx(width)), 1e7),
+                                     int(Qt::AlignLeft | Qt::AlignTop) | wrapFlags, text);
+    return {pxToMm(r.width()), pxToMm(r.height())};
+}
+
+} // namespace
+
+void fitText(PreparedItem &it, bool mayGrow)
+{
+    const double designed = it.font.size > 0 ? it.font.size : kDefaultFontSize;
+    it.designedFontSize = designed;
+    it.fit = TextFit::AsDesigned;
+    it.wrapAnywhere = false;
+    if (it.kind != ObjectKind::Text || it.text.isEmpty())
+        return;
+    // A little room to spare: screens, printers and PDF place glyphs at
+    // slightly different positions.
+    const double width = (it.rect.width() - 2 * kTextPaddingX) * 0.98;
+    const double height = it.rect.height() + 0.05;
+    const double floor = qMin(designed, kMinFitFontSize);
+    QList<double> sizes;
+    for (double s = designed; s > floor + 1e-9; s -= 0.25)
+        sizes.append(s);
+    sizes.append(floor);
+
+    const bool designedWrap = it.wordWrap;
+    if (!designedWrap) {
+        for (double s : sizes) {
+            const QSizeF m = measureLines(it.font, s, it.text, width, 0);
+            if (m.width() <= width && m.height() <= height) {
+                it.font.size = s;
+                it.fit = s < designed ? TextFit::Shrunk : TextFit::AsDesigned;
+                return;
+            }
+        }
+    }
+    for (const int flags : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+        for (double s : sizes) {
+            const QSizeF m = measureLines(it.font, s, it.text, width, flags);
+            const double need = m.height() + 2 * kTextPaddingY;
+            if (m.width() > width || (!mayGrow && m.height() > height))
+                continue;
+            it.font.size = s;
+            it.wordWrap = true;
+            it.wrapAnywhere = flags == int(Qt::TextWrapAnywhere);
+            if (mayGrow && need > it.rect.height())
+                it.rect.setHeight(need);
+            if (!designedWrap || it.wrapAnywhere)
+                it.fit = TextFit::Wrapped;
+            else
+                it.fit = s < designed ? TextFit::Shrunk : TextFit::AsDesigned;
+            return;
+        }
+    }
+    // Not even the smallest font fits: show it whole all the same, past the
+    // box's edge, and let the report say so.
+    it.font.size = floor;
+    it.wordWrap = true;
+    it.wrapAnywhere = true;
+    it.alignment = (it.alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;  // runs on downwards
+    it.fit = TextFit::Overflow;
 }
 
 QString valueText(const QVariant &value)
@@ -65,6 +144,30 @@ QString valueText(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+QStringList PreparedReport::fitReport(bool onlyOverflow) const
+{
+    QStringList out;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const PreparedItem &it : pages.at(p).items) {
+            if (it.kind != ObjectKind::Text || it.fit == TextFit::AsDesigned)
+                continue;
+            if (onlyOverflow && it.fit != TextFit::Overflow)
+                continue;
+            const QString what = it.fit == TextFit::Shrunk    ? QStringLiteral("缩小")
+                                 : it.fit == TextFit::Wrapped ? QStringLiteral("折行")
+                                                              : QStringLiteral("放不下");
+            out.append(QStringLiteral("第%1页：%2 %3 → %4 磅，框 %5 × %6 毫米：%7")
+                           .arg(p + 1)
+                           .arg(what)
+                           .arg(it.designedFontSize)
+                           .arg(it.font.size)
+                           .arg(it.rect.width())
+                           .arg(it.rect.height())
+                           .arg(it.text));
+        }
+    return out;
 }
 
 QStringList PreparedReport::pageTexts(int page) const
@@ -372,11 +475,8 @@ Layouter::Placed Layouter::evaluateBand(const ReportBand &band)
         if (o->kind() == ObjectKind::Table)
             continue;
         PreparedItem it = evaluateObject(*o);
-        if (band.canGrow && it.kind == ObjectKind::Text && it.wordWrap) {
-            const double need = measureTextHeight(it.font, it.text, it.rect.width(), true);
-            if (need > it.rect.height())
-                it.rect.setHeight(need);
-        }
+        if (it.kind == ObjectKind::Text)
+            fitText(it, band.canGrow);
         p.height = qMax(p.height, band.canGrow ? it.rect.bottom() : 0.0);
         p.items.append(it);
     }
@@ -511,6 +611,7 @@ void Layouter::printTableHeader(const TableObject &table, const QList<TableColum
             it.frame.setAll(true);
             it.frame.width = table.lineWidth;
         }
+        fitText(it, false);
         page.items.append(it);
         x += widths.at(c);
     }
@@ -532,6 +633,8 @@ void Layouter::printBandWithTable(const ReportBand &band, const TableObject &tab
         if (o.get() == &table)
             continue;
         PreparedItem it = evaluateObject(*o);
+        if (it.kind == ObjectKind::Text)
+            fitText(it, false);
         if (o->geometry.top() >= tableBottom - 0.001) {
             it.rect.translate(0, -tableBottom);
             after.items.append(it);
@@ -570,8 +673,8 @@ void Layouter::printBandWithTable(const ReportBand &band, const TableObject &tab
                 it.frame.width = table.lineWidth;
             }
             it.rect = QRectF(cx, 0, widths.at(c), table.rowHeight);
-            if (table.wordWrap)
-                h = qMax(h, measureTextHeight(it.font, it.text, widths.at(c), true));
+            fitText(it, table.wordWrap);
+            h = qMax(h, it.rect.height());
             cx += widths.at(c);
             cells.append(it);
         }

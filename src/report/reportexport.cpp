@@ -175,7 +175,7 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
         ".page{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden;"
         "page-break-after:always}\n"
         ".page svg{position:absolute;left:0;top:0}\n"
-        ".t{position:absolute;box-sizing:border-box;overflow:hidden;display:flex;"
+        ".t{position:absolute;box-sizing:border-box;overflow:visible;display:flex;"
         "padding:0.3mm 0.8mm;white-space:pre;line-height:1.2}\n"
         ".t span{width:100%}\n"
         "@media print{body{background:none;padding:0}.page{margin:0}}\n"
@@ -289,7 +289,8 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
                 if (it.background.isValid())
                     style += QStringLiteral("background:%1;").arg(it.background.name());
                 if (it.wordWrap)
-                    style += QStringLiteral("white-space:pre-wrap;");
+                    style += it.wrapAnywhere ? QStringLiteral("white-space:pre-wrap;word-break:break-all;")
+                                             : QStringLiteral("white-space:pre-wrap;");
                 if (it.alignment & Qt::AlignTop)
                     style += QStringLiteral("align-items:flex-start;");
                 else if (it.alignment & Qt::AlignBottom)

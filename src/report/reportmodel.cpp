@@ -1,5 +1,6 @@
 #include "report/reportmodel.h"
 
+#include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
 
@@ -71,6 +72,19 @@ QString groupThousands(const QString &digits)
 
 } // namespace
 
+int DisplayFormat::effectiveDecimals() const
+{
+    switch (decimalsFrom) {
+    case Decimals::Amount:
+        return jxc::ctx().xsws();
+    case Decimals::Quantity:
+        return jxc::ctx().cbjs();
+    case Decimals::Fixed:
+        break;
+    }
+    return decimals;
+}
+
 QString DisplayFormat::apply(const QVariant &value, bool *ok) const
 {
     double v = 0;
@@ -81,7 +95,7 @@ QString DisplayFormat::apply(const QVariant &value, bool *ok) const
             return jxc::numberText(value.toDouble());
         return value.toString();
     }
-    const int d = qBound(0, decimals, 10);
+    const int d = qBound(0, effectiveDecimals(), 10);
     double rounded = jxc::roundToDecimals(v, d);
     QString text = QString::number(std::fabs(rounded), 'f', d);
     const bool negative = rounded < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -407,7 +421,17 @@ public:
         x.writeStartElement(QStringLiteral("format"));
         x.writeAttribute(QStringLiteral("kind"),
                          f.kind == DisplayFormat::Kind::Currency ? QStringLiteral("currency") : QStringLiteral("number"));
-        x.writeAttribute(QStringLiteral("decimals"), QString::number(f.decimals));
+        switch (f.decimalsFrom) {
+        case DisplayFormat::Decimals::Amount:
+            x.writeAttribute(QStringLiteral("decimals"), QStringLiteral("amount"));
+            break;
+        case DisplayFormat::Decimals::Quantity:
+            x.writeAttribute(QStringLiteral("decimals"), QStringLiteral("quantity"));
+            break;
+        case DisplayFormat::Decimals::Fixed:
+            x.writeAttribute(QStringLiteral("decimals"), QString::number(f.decimals));
+            break;
+        }
         x.writeAttribute(QStringLiteral("thousands"), boolText(f.thousands));
         if (f.kind == DisplayFormat::Kind::Currency && f.symbol != DisplayFormat().symbol)
             x.writeAttribute(QStringLiteral("symbol"), f.symbol);
@@ -645,7 +669,13 @@ public:
             f.kind = DisplayFormat::Kind::Currency;
             f.thousands = true;
         }
-        f.decimals = int(number(a, "decimals", f.decimals));
+        const QString decimals = a.value(QLatin1String("decimals")).toString().trimmed().toLower();
+        if (decimals == QLatin1String("amount"))
+            f.decimalsFrom = DisplayFormat::Decimals::Amount;
+        else if (decimals == QLatin1String("quantity"))
+            f.decimalsFrom = DisplayFormat::Decimals::Quantity;
+        else
+            f.decimals = int(number(a, "decimals", f.decimals));
         f.thousands = flag(a, "thousands", f.thousands);
         if (a.hasAttribute(QLatin1String("symbol")))
             f.symbol = a.value(QLatin1String("symbol")).toString();

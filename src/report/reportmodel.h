@@ -61,12 +61,19 @@ struct FrameStyle {
 // numbers are never changed by a format.
 struct DisplayFormat {
     enum class Kind { None, Number, Currency };
+    // Where the number of decimals comes from: the format itself, or the
+    // system parameters of the login (amounts and prices: cs_xsws,
+    // quantities: cs_cbjs), read when the report is laid out.
+    enum class Decimals { Fixed, Amount, Quantity };
     Kind kind = Kind::None;
     int decimals = 2;
+    Decimals decimalsFrom = Decimals::Fixed;
     bool thousands = false;
     QString symbol = QStringLiteral("￥");
 
     bool isNone() const { return kind == Kind::None; }
+    // The decimals shown: `decimals`, or the parameter's.
+    int effectiveDecimals() const;
     // The text of `value` in this format; `ok` is false (and the plain text
     // returned) when the value is not a number or the format is None.
     QString apply(const QVariant &value, bool *ok = nullptr) const;

@@ -1,6 +1,7 @@
 #include "report/reportpreview.h"
 
 #include "core/prompt.h"
+#include "ui/chinese.h"
 #include "report/reportprint.h"
 #include "report/reportrender.h"
 
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +27,10 @@ namespace jxc::report {
 // Paints the current page (a white sheet with a shadow) at the preview's zoom.
 class PageView : public QWidget {
 public:
+    // Grey margin around the sheet, and the offset of its shadow.
+    static constexpr int kGap = 12;
+    static constexpr int kShadow = 3;
+
     explicit PageView(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("pageView")); }
 
     void showPage(const PreparedPage *page, double dotsPerMm)
@@ -57,12 +63,11 @@ protected:
             return;
         const QImage &img = image();
         const QRect target(kGap, kGap, width() - 2 * kGap, height() - 2 * kGap);
-        p.fillRect(target.translated(3, 3), QColor(0x40, 0x40, 0x40));
+        p.fillRect(target.translated(kShadow, kShadow), QColor(0x40, 0x40, 0x40));
         p.drawImage(target, img);
     }
 
 private:
-    static constexpr int kGap = 12;
     const PreparedPage *m_page = nullptr;
     double m_k = 1;
     QImage m_cache;
@@ -158,6 +163,9 @@ void ReportPreview::build()
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
+    // The fitted zooms follow the room the view has, from its first showing
+    // on (before that the scroll area has no size of its own).
+    m_scroll->installEventFilter(this);
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -216,6 +224,14 @@ void ReportPreview::setZoom(double zoom)
     updateControls();
 }
 
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        m_zoomMode != ZoomMode::Fixed)
+        updateView();
+    return QDialog::eventFilter(watched, event);
+}
+
 void ReportPreview::setZoomMode(ZoomMode mode)
 {
     m_zoomMode = mode;
@@ -251,13 +267,23 @@ double ReportPreview::effectiveZoom() const
 {
     if (m_zoomMode == ZoomMode::Fixed || m_report.pages.isEmpty())
         return m_zoom;
-    const QSizeF page = m_report.pages.at(m_page).size;
-    const double screenDotsPerMm = logicalDpiX() / 25.4;
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * 12 + 4, 2 * 12 + 4);
-    const double byWidth = room.width() / (page.width() * screenDotsPerMm);
-    if (m_zoomMode == ZoomMode::PageWidth)
+    const QSizeF page = m_report.pages.at(m_page).size * (logicalDpiX() / 25.4);  // pixels at 100 %
+    // The view's room without scroll bars, less the grey margin and shadow
+    // around the sheet and a pixel for rounding.
+    const int margin = 2 * PageView::kGap + PageView::kShadow + 1;
+    const QSize full = m_scroll->maximumViewportSize() - QSize(margin, margin);
+    double byWidth = full.width() / page.width();
+    if (m_zoomMode == ZoomMode::PageWidth) {
+        // A page as wide as the view is taller than it: the vertical scroll
+        // bar takes its share of the width.
+        if (page.height() * byWidth > full.height()) {
+            const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                           m_scroll->verticalScrollBar());
+            byWidth = (full.width() - bar) / page.width();
+        }
         return qBound(0.1, byWidth, 8.0);
-    const double byHeight = room.height() / (page.height() * screenDotsPerMm);
+    }
+    const double byHeight = full.height() / page.height();
     return qBound(0.1, qMin(byWidth, byHeight), 8.0);
 }
 
@@ -268,6 +294,9 @@ void ReportPreview::updateView()
         return;
     }
     m_zoom = effectiveZoom();
+    // A fitted page never needs the horizontal scroll bar.
+    m_scroll->setHorizontalScrollBarPolicy(m_zoomMode == ZoomMode::Fixed ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
     m_view->showPage(&m_report.pages.at(m_page), m_zoom * logicalDpiX() / 25.4);
 }
 
@@ -320,7 +349,8 @@ void ReportPreview::exportWithDialog(ExportFormat format)
     const ExportFormatInfo &info = exportFormatInfo(format);
     QString name = m_report.title.isEmpty() ? QStringLiteral("报表") : m_report.title;
     name += QLatin1Char('.') + info.suffix;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出为") + info.title, name, info.filter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出为") + info.title, documentsPath(name), info.filter);
     if (path.isEmpty())
         return;
     QString file = path;

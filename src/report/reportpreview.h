@@ -60,6 +60,7 @@ Q_SIGNALS:
     void currentPageChanged(int page);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

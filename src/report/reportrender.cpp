@@ -2,6 +2,7 @@
 
 #include "report/code39.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -46,7 +47,14 @@ void drawFrame(QPainter &p, const QRectF &r, const FrameStyle &f, double dotsPer
 
 } // namespace
 
-void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &origin)
+int textWrapFlags(const PreparedItem &item)
+{
+    if (!item.wordWrap)
+        return 0;
+    return item.wrapAnywhere ? int(Qt::TextWrapAnywhere) : int(Qt::TextWordWrap);
+}
+
+void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &origin, QList<int> *overflowing)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -55,15 +63,21 @@ void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &
     auto toDevice = [&](const QRectF &mm) {
         return QRectF(origin.x() + mm.x() * k, origin.y() + mm.y() * k, mm.width() * k, mm.height() * k);
     };
-    for (const PreparedItem &it : page.items) {
+    for (int index = 0; index < page.items.size(); ++index) {
+        const PreparedItem &it = page.items.at(index);
         const QRectF r = toDevice(it.rect);
         switch (it.kind) {
         case ObjectKind::Text: {
             if (it.background.isValid())
                 p.fillRect(r, it.background);
             if (!it.text.isEmpty()) {
+                // Printed texts are not clipped: the layout made the text fit
+                // its box, and a text that cannot fit is drawn whole rather
+                // than cut, so the page always shows what a PDF's text layer
+                // holds. Only the designer's view cuts at the box.
                 p.save();
-                p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+                if (it.clipToBox)
+                    p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
                 p.setFont(deviceFont(it.font, p, k));
                 p.setPen(it.font.color);
                 const QRectF inner = r.adjusted(kTextPaddingX * k, kTextPaddingY * k, -kTextPaddingX * k,
@@ -74,7 +88,17 @@ void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &
                     // A centred text too wide for its box keeps its beginning in sight.
                     align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
                 }
-                p.drawText(inner, int(align) | (it.wordWrap ? Qt::TextWordWrap : 0), it.text);
+                // drawText would clip to its rectangle without TextDontClip.
+                const int flags = int(align) | textWrapFlags(it) | (it.clipToBox ? 0 : int(Qt::TextDontClip));
+                p.drawText(inner, flags, it.text);
+                if (overflowing) {
+                    const QRectF used = QFontMetricsF(p.font(), p.device()).boundingRect(inner, flags, it.text);
+                    // Half a pixel and a hundredth of the box for rounding.
+                    const double slackX = 0.5 + r.width() * 0.01, slackY = 0.5 + r.height() * 0.01;
+                    if (used.left() < r.left() - slackX || used.right() > r.right() + slackX ||
+                        used.top() < r.top() - slackY || used.bottom() > r.bottom() + slackY)
+                        overflowing->append(index);
+                }
                 p.restore();
             }
             drawFrame(p, r, it.frame, k);
@@ -117,7 +141,7 @@ void renderPage(QPainter &p, const PreparedPage &page, double k, const QPointF &
     p.restore();
 }
 
-QImage renderPageImage(const PreparedPage &page, double dpi)
+QImage renderPageImage(const PreparedPage &page, double dpi, QList<int> *overflowing)
 {
     const double k = dpi / 25.4;
     QImage image(qMax(1, int(std::lround(page.size.width() * k))), qMax(1, int(std::lround(page.size.height() * k))),
@@ -127,7 +151,7 @@ QImage renderPageImage(const PreparedPage &page, double dpi)
     image.setDotsPerMeterY(dpm);
     image.fill(Qt::white);
     QPainter p(&image);
-    renderPage(p, page, k);
+    renderPage(p, page, k, {}, overflowing);
     p.end();
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "sheet/sheetwriter.h"
+#include "ui/chinese.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 
@@ -137,7 +138,7 @@ QString exportGridWithDialog(const DataGrid *grid, QWidget *parent)
 {
     if (!grid || grid->isEmpty())
         return QString();
-    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), QString(),
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出"), documentsPath(),
                                                 QStringLiteral("Excel 文件 (*.xlsx)"));
     if (path.isEmpty())
         return QString();

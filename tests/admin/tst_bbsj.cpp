@@ -71,12 +71,12 @@ const ButtonRow kButtons[] = {
         {"入库管理类", "btnThtjb", "退货统计表", "thtjb.fr3"},
         {"入库管理类", "btnScrkd2", "生产入库单(无单价)", "scrkd2.fr3"},
         {"入库管理类", "btnSctkd2", "次品返工单(无单价)", "sctkd2.fr3"},
-        {"往来账款类", "btnYskdjb", "应收款登记表", "yskdjb.fr3"},
-        {"往来账款类", "btnSkdjb", "收款登记表", "skdjb.fr3"},
-        {"往来账款类", "btnYshzb", "应收款汇总表", "yshzb.fr3"},
-        {"往来账款类", "btnYfkdjb", "应付款登记表", "yfkdjb.fr3"},
-        {"往来账款类", "btnFkdjb", "付款登记表", "fkdjb.fr3"},
-        {"往来账款类", "btnYfkhzb", "应付款汇总表", "yfkhzb.fr3"},
+        {"往来账款类", "btnYskdjb", "应收款登记表", "yskdj.fr3"},
+        {"往来账款类", "btnSkdjb", "收款登记表", "ysksk.fr3"},
+        {"往来账款类", "btnYshzb", "应收款汇总表", "yskglhzb.fr3"},
+        {"往来账款类", "btnYfkdjb", "应付款登记表", "yfkdj.fr3"},
+        {"往来账款类", "btnFkdjb", "付款登记表", "yfkfk.fr3"},
+        {"往来账款类", "btnYfkhzb", "应付款汇总表", "yfkglhzb.fr3"},
         {"往来账款类", "btnYskmxb", "应收款明细表", "yskmxb.fr3"},
         {"往来账款类", "btnYfkmxb", "应付款明细表", "yfkmxb.fr3"},
         {"往来账款类", "btnYsyfskd", "客户收款单", "ysyfskd.fr3"},
@@ -98,7 +98,7 @@ const ButtonRow kButtons[] = {
         {"库存管理类", "btnKcpddsh", "库存盘点待审核", "kcpddsh.fr3"},
         {"库存管理类", "btnKcpddjb", "库存盘点单据表", "kcpddjb.fr3"},
         {"库存管理类", "btnKcpdmxb", "库存盘点明细表", "kcpdmxb.fr3"},
-        {"库存管理类", "btnKcbjb", "库存报警表", "kcbjb.fr3"},
+        {"库存管理类", "btnKcbjb", "库存报警表", "sjtxkc.fr3"},
         {"库存管理类", "btnKccx", "库存查询表", "kccx.fr3"},
         {"库存管理类", "btnKcpdd", "库存盘点单", "kcpdd.fr3"},
         {"库存管理类", "btnKcdbd", "库存调拨单", "kcdbd.fr3"},
@@ -346,7 +346,7 @@ private Q_SLOTS:
             proposals << proposed;
             return proposed;
         });
-        const QString path = reportTemplatePath(QStringLiteral("kcbjb.fr3"));
+        const QString path = reportTemplatePath(QStringLiteral("sjtxkc.fr3"));
         QVERIFY(QFile::remove(path));
         m_then = [](ReportDesigner &d) {
             d.addBand(BandType::ReportTitle);

@@ -375,6 +375,8 @@ private Q_SLOTS:
     void afterLoginTimerSkipsWindowsNotYetBuilt()
     {
         loginAs("admin");
+        // The reminders as a window without a factory (a build without it).
+        m_form->registry().add("TF_Kcbj", {});
         QVERIFY(!m_form->registry().isAvailable("TF_Kcbj"));
         ctx().setParam("cs_tx", "True");
         m_form->Timer1Timer();

@@ -48,7 +48,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_ghsxx", 1,
      "ghs_sn:v8k ghs_name:n128k ghs_jm:v128k ghs_lxr:n32 ghs_tele:v64 ghs_address:n128 ghs_note:t ghs_lwje:r "
      "ghs_default:b ghs_pl:i ghs_forbid:b gt_name:n32k z_name:n32k",
-     ""},
+     "ghs_sn"},
     {"jxc_import", 37, "i_fieldid:v32k i_fieldname:v32k i_tablename:v32k", ""},
     {"jxc_importchk", 0, "i_fieldid:v32k i_excelfield:v64k i_sele:b i_image:i", ""},
     {"jxc_importdata", 0, "id_exceldata:v128k id_status:v64 id_sele:b id_image:i", ""},
@@ -57,7 +57,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_khxx", 1,
      "kh_sn:v8k kh_name:n128k kh_jm:v128k kh_lxr:n32 kh_tele:v64 kh_address:n128 kh_note:t kh_lwje:r "
      "kh_default:b kh_pl:i kh_forbid:b kt_sn:v8k kt_name:n32k z_name:n32k",
-     ""},
+     "kh_sn"},
     {"jxc_khtype", 6, "kt_sn:v8k kt_name:n32k kt_default:b", ""},
     {"jxc_admin", 1, "a_sn:v8k a_name:n32k r_sn:v8k a_zreoje:r a_pwd:v128 a_fdmc:v64", ""},
     {"jxc_company", 1, "c_sn:v8k c_name:n32k c_jc:n32 c_tele:v32 c_address:n128", ""},
@@ -563,6 +563,10 @@ private Q_SLOTS:
                                          << "idx_jxc_lsxssp_gl_djh";
         QTest::newRow("receipt header") << "select * from jxc_jhd where gl_djh=?" << 1 << "idx_jxc_jhd_gl_djh";
         QTest::newRow("goods by code") << "select * from jxc_goods where g_sn=?" << 1 << "idx_jxc_goods_g_sn";
+        QTest::newRow("customer by code") << "update jxc_khxx set kh_lwje=0 where kh_sn=?" << 1
+                                          << "idx_jxc_khxx_kh_sn";
+        QTest::newRow("supplier by code") << "update jxc_ghsxx set ghs_lwje=0 where ghs_sn=?" << 1
+                                          << "idx_jxc_ghsxx_ghs_sn";
         QTest::newRow("lines holding a goods") << "select gl_djh from jxc_planpl where g_sn=?" << 1
                                                << "idx_jxc_planpl_g_sn";
     }

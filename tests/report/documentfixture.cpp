@@ -50,6 +50,10 @@ DocumentFixture::DocumentFixture()
 {
     jxc::LoginContext &c = jxc::ctx();
     c.gAdminName = QStringLiteral("管理员");
+    // The seed defaults of the parameters: two decimals for amounts and prices
+    // and for quantities.
+    c.setXsws(2);
+    c.setCbjs(2);
     c.gCompanyName = QStringLiteral("华东商贸有限公司");
     c.gCompanyTele = QStringLiteral("0531-12345678");
     c.gCompanyAddress = QStringLiteral("济南市历下区泉城路1号");

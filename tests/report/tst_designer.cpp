@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -686,6 +688,27 @@ private Q_SLOTS:
         QCOMPARE(d.undoStack()->count(), 1);
         // The editor is the same one: typing did not rebuild the panel.
         QCOMPARE(d.findChild<QPlainTextEdit *>(QStringLiteral("textContent")), editor);
+    }
+
+    // A format's decimals can follow the amount or quantity parameter; the
+    // fixed number is then not offered. The choice is one undoable step.
+    void panelDecimalsFromTheParameters()
+    {
+        ReportDesigner d;
+        d.show();
+        QVERIFY(d.openFile(copyShipped(m_dir, QStringLiteral("cgjh.fr3"))));
+        const DesignItem item = d.findText(QStringLiteral("应付金额："));
+        d.select(item);
+        auto *from = d.findChild<QComboBox *>(QStringLiteral("formatDecimalsFrom"));
+        QVERIFY(from);
+        QCOMPARE(from->currentIndex(), int(DisplayFormat::Decimals::Amount));
+        QVERIFY(!d.findChild<QSpinBox *>(QStringLiteral("formatDecimals"))->isEnabled());
+        from->setCurrentIndex(int(DisplayFormat::Decimals::Fixed));
+        Q_EMIT from->activated(int(DisplayFormat::Decimals::Fixed));
+        QCOMPARE(static_cast<const TextObject *>(d.object(item))->format.decimalsFrom, DisplayFormat::Decimals::Fixed);
+        QVERIFY(d.findChild<QSpinBox *>(QStringLiteral("formatDecimals"))->isEnabled());
+        d.undoStack()->undo();
+        QCOMPARE(static_cast<const TextObject *>(d.object(item))->format.decimalsFrom, DisplayFormat::Decimals::Amount);
     }
 };
 

@@ -187,7 +187,7 @@ private Q_SLOTS:
             {"ckName", "门市仓"}, {"jhDate", "2024-01-05"}, {"uName", "张三"}, {"Note", "按合同到货"},
             {"checker", "李会计"}, {"xxyh", "0"}, {"xxyf", "1234"}, {"xxsf", "1000"},
             {"yf", "壹仟贰佰叁拾肆元整"}, {"sf", "壹仟元整"}, {"ghsName", "星光食品有限公司"}, {"ghsLxr", "王经理"},
-            {"ghsTele", "0531-88886666"}, {"ghsAddress", "济南市槐荫区经十路88号"},
+            {"ghsTele", "0531-88886666"}, {"ghsAddress", "济南市槐荫区经十路88号"}, {"aName", "管理员"},
         };
         QCOMPARE(variables(r), expected);
     }
@@ -209,8 +209,9 @@ private Q_SLOTS:
         QCOMPARE(v.value("yf"), QStringLiteral("肆佰元整"));
         QCOMPARE(v.value("khqk"), QStringLiteral("150"));
         QCOMPARE(v.value("ljqkje"), QStringLiteral("250"));
+        QCOMPARE(v.value("aName"), QStringLiteral("管理员"));
         QVERIFY(!v.contains("ghsName"));
-        QCOMPARE(v.size(), 21);
+        QCOMPARE(v.size(), 22);
     }
 
     // Returns keep their amounts negated in the header; both kinds of return
@@ -221,8 +222,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("djh");
         QTest::addColumn<QString>("capitals");
         QTest::addColumn<int>("count");
-        QTest::newRow("purchase return") << "cgth" << kCgth << "玖拾壹元整" << 13;
-        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << 17;
+        QTest::newRow("purchase return") << "cgth" << kCgth << "玖拾壹元整" << 14;
+        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << 18;
     }
     void returnsPrintTheirAmountsInCapitals()
     {
@@ -281,23 +282,23 @@ private Q_SLOTS:
         QTest::newRow("receipt without warehouse") << "cgjh" << kCgjh << "delete from jxc_ckxx where ck_sn='100002'" << "ckName"
             << QStringList{"jhDate=2024-01-05", "uName=张三", "ghsName=星光食品有限公司", "yf=壹仟贰佰叁拾肆元整"};
         QTest::newRow("return without handler") << "cgth" << kCgth << "delete from jxc_user where u_sn='100002'" << "uName"
-            << QStringList{"ckName=门市仓", "ghsLxr=王经理", "Note=包装破损退回"};
+            << QStringList{"ckName=门市仓", "ghsLxr=王经理", "Note=包装破损退回", "aName=管理员"};
         QTest::newRow("sale without handler") << "spxs" << kSpxs << "delete from jxc_user where u_sn='100002'" << "uName"
-            << QStringList{"khName=城南超市", "ckName=门市仓", "ljqkje=250"};
+            << QStringList{"khName=城南超市", "ckName=门市仓", "ljqkje=250", "aName=管理员"};
         QTest::newRow("customer return without warehouse") << "xsth" << kXsth << "delete from jxc_ckxx where ck_sn='100002'"
             << "ckName" << QStringList{"khName=城南超市", "jhDate=2024-01-08"};
         QTest::newRow("transfer without source") << "kcdb" << kKcdb << "delete from jxc_ckxx where ck_sn='100001'" << "ckOut"
-            << QStringList{"ckIn=门市仓", "jhDate=2024-01-09", "uName=张三", "Note=门市补货"};
+            << QStringList{"ckIn=门市仓", "jhDate=2024-01-09", "uName=张三", "Note=门市补货", "aName=管理员"};
         QTest::newRow("production receipt without department") << "SC" << kSc << "delete from jxc_dept where de_sn='100002'"
-            << "deName" << QStringList{"ckName=主仓库", "jhDate=2024-01-12", "uName=张三", "Note=一号线"};
+            << "deName" << QStringList{"ckName=主仓库", "jhDate=2024-01-12", "uName=张三", "Note=一号线", "aName=管理员"};
         QTest::newRow("requisition without handler") << "LY" << kLy << "delete from jxc_user where u_sn='100002'" << "uName"
-            << QStringList{"deName=生产部", "jhDate=2024-01-13", "Note=包装用料"};
+            << QStringList{"deName=生产部", "jhDate=2024-01-13", "Note=包装用料", "aName=管理员"};
         QTest::newRow("loss without warehouse") << "spbs" << kBs << "delete from jxc_ckxx where ck_sn='100002'" << "ckName"
             << QStringList{"title=商品报损单", "jhDate=2024-01-11", "aName=管理员", "uName=张三", "dNote=运输破损"};
         QTest::newRow("processing without department") << "JG" << kJg << "delete from jxc_dept where de_sn='100002'" << "deName"
-            << QStringList{"ckName=主仓库", "jhDate=2024-01-14", "zsl=27", "zcb=110", "bfsl=1"};
+            << QStringList{"ckName=主仓库", "jhDate=2024-01-14", "zsl=27", "zcb=110", "bfsl=1", "aName=管理员"};
         QTest::newRow("plan without handler") << "plan" << kPlan << "delete from jxc_user where u_sn='100002'" << "uName"
-            << QStringList{"jhDate=2024-01-15", "tJhrq=2024-01-31", "zsl=100", "zcb=300"};
+            << QStringList{"jhDate=2024-01-15", "tJhrq=2024-01-31", "zsl=100", "zcb=300", "aName=管理员"};
     }
     void headerSurvivesMissingRows()
     {
@@ -326,7 +327,7 @@ private Q_SLOTS:
         r.setVariable(QStringLiteral("ckName"), QStringLiteral("模板默认"));
         r.setVariable(QStringLiteral("jhDate"), QStringLiteral("旧日期"));
         setPrintVariables(r, kKcpd, QStringLiteral("kcpd"));
-        QCOMPARE(variables(r), (QMap<QString, QString>{{"ckName", "门市仓"}, {"jhDate", "2024-01-10"}, {"Note", "月末盘点"}}));
+        QCOMPARE(variables(r), (QMap<QString, QString>{{"ckName", "门市仓"}, {"jhDate", "2024-01-10"}, {"Note", "月末盘点"}, {"aName", "管理员"}}));
     }
 
     void overflowTitleAndUnknownKey()

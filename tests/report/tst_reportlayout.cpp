@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "report/reportengine.h"
 #include "report/reportmodel.h"
+#include "report/reportrender.h"
 
 #include <QDate>
 #include <QTest>
@@ -331,6 +332,108 @@ private Q_SLOTS:
             QCOMPARE(it->rect.top(), 10 + 2 + (i / 3) * 30.0);
         }
         QCOMPARE(findText(page, QStringLiteral("END"))->rect.top(), 10 + 3 * 30.0);
+    }
+
+    // A text that does not fit its box is never cut: it shrinks on one line
+    // down to the smallest readable font, then wraps, and when nothing fits
+    // it is drawn whole and reported. The drawn page agrees with the layout.
+    void textsFitTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("canGrow");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<double>("height");  // of the box after layout; 0: as designed
+
+        const QString amount = QStringLiteral("12,344,518.94");
+        const QString name = QStringLiteral("山东省济南市槐荫区星光食品饮料进出口贸易集团股份有限公司第一分公司");
+        QTest::newRow("fits") << amount << QSizeF(40, 6) << false << false << int(TextFit::AsDesigned) << false << 0.0;
+        QTest::newRow("number shrinks on its line") << amount << QSizeF(19, 6) << false << false << int(TextFit::Shrunk) << false << 0.0;
+        QTest::newRow("name wraps in a fixed box") << name << QSizeF(68, 6) << false << false << int(TextFit::Wrapped) << true << 0.0;
+        QTest::newRow("name wraps and grows its band") << name << QSizeF(40, 6) << false << true << int(TextFit::Wrapped) << true << -1.0;
+        QTest::newRow("wrapped text grows at its own font") << name << QSizeF(40, 6) << true << true << int(TextFit::AsDesigned) << true << -1.0;
+        QTest::newRow("number wider than a wrapped box") << QStringLiteral("1234567890123") << QSizeF(12, 6) << true << false << int(TextFit::Wrapped) << true << 0.0;
+        QTest::newRow("nothing fits") << name + name + name << QSizeF(20, 4) << false << false << int(TextFit::Overflow) << true << 0.0;
+    }
+    void textsFitTheirBoxes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, box);
+        QFETCH(bool, wrap);
+        QFETCH(bool, canGrow);
+        QFETCH(int, fit);
+        QFETCH(bool, wrapped);
+        QFETCH(double, height);
+
+        Report r;
+        r.setVariable(QStringLiteral("v"), text);
+        ReportBand &band = r.page.addBand(BandType::ReportTitle, box.height());
+        band.canGrow = canGrow;
+        TextObject *t = band.addText(QRectF(QPointF(0, 0), box), QStringLiteral("[v]"), Qt::AlignRight | Qt::AlignVCenter);
+        t->font.size = 9.5;
+        t->wordWrap = wrap;
+        const PreparedReport p = r.prepare();
+        const PreparedItem *it = findText(p.pages.first(), text);
+        QVERIFY(it);
+        QCOMPARE(int(it->fit), fit);
+        QCOMPARE(it->wordWrap, wrapped);
+        QCOMPARE(it->designedFontSize, 9.5);
+        QVERIFY(it->font.size >= kMinFitFontSize && it->font.size <= 9.5);
+        if (fit == int(TextFit::AsDesigned))
+            QCOMPARE(it->font.size, 9.5);
+        if (height < 0)
+            QVERIFY2(it->rect.height() > box.height(), qPrintable(QString::number(it->rect.height())));
+        else
+            QCOMPARE(it->rect.height(), box.height());
+        QCOMPARE(p.fitReport(true).size(), fit == int(TextFit::Overflow) ? 1 : 0);
+        QCOMPARE(p.fitReport().size(), fit == int(TextFit::AsDesigned) ? 0 : 1);
+
+        // Drawn at the resolutions of paper: only a text that does not fit
+        // runs past its box, and it is drawn, not cut. (On a screen, lines
+        // rounded to whole pixels may reach a little into the box's padding.)
+        for (const double dpi : {300.0, 600.0}) {
+            QList<int> overflowing;
+            const QImage image = renderPageImage(p.pages.first(), dpi, &overflowing);
+            QCOMPARE(overflowing.isEmpty(), fit != int(TextFit::Overflow));
+            if (!overflowing.isEmpty()) {
+                // Ink below the box.
+                const int below = int((it->rect.bottom() + 1) * dpi / 25.4);
+                bool ink = false;
+                for (int y = below; y < below + 20 && !ink; ++y)
+                    for (int x = 0; x < image.width() && !ink; ++x)
+                        ink = qGray(image.pixel(x, y)) < 160;
+                QVERIFY(ink);
+            }
+        }
+    }
+
+    // Table cells follow the same rule: a nine-digit amount in a narrow
+    // column shrinks and stays whole.
+    void tableCellsFit()
+    {
+        Report r;
+        r.setDataset(QStringLiteral("ds"), ReportDataset({QStringLiteral("je")}, {{123456789.94}}));
+        auto table = std::make_unique<TableObject>();
+        table->geometry = QRectF(0, 0, 18, 13);
+        table->dataset = QStringLiteral("ds");
+        TableColumn c;
+        c.field = QStringLiteral("je");
+        c.title = QStringLiteral("应付金额合计");
+        c.width = 18;
+        c.format.kind = DisplayFormat::Kind::Number;
+        c.format.thousands = true;
+        table->columns = {c};
+        r.page.addBand(BandType::ReportTitle, 13).add(std::move(table));
+        const PreparedReport p = r.prepare();
+        const PreparedItem *cell = findText(p.pages.first(), QStringLiteral("123,456,789.94"));
+        QVERIFY(cell);
+        QCOMPARE(cell->fit, TextFit::Shrunk);
+        QVERIFY(p.fitReport(true).isEmpty());
+        QList<int> overflowing;
+        renderPageImage(p.pages.first(), 300, &overflowing);
+        QVERIFY(overflowing.isEmpty());
     }
 
     void landscapePage()

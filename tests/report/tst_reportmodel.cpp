@@ -6,6 +6,7 @@
 #include "report/reportexport.h"
 #include "report/reportmodel.h"
 
+#include "core/context.h"
 #include "core/db.h"
 
 #include <QFile>
@@ -359,6 +360,52 @@ private Q_SLOTS:
         t->format.decimals = decimals;
         t->format.thousands = thousands;
         QCOMPARE(r.prepare().pages.first().items.first().text, text);
+    }
+
+    // A format may take its decimals from the parameters of the login:
+    // amounts and prices from cs_xsws, quantities from cs_cbjs. The choice is
+    // saved as such, and files with a number of decimals load as before.
+    void decimalsFromTheParameters()
+    {
+        const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report version="1" name="t" description="t">
+  <page>
+    <band type="ReportTitle" height="20">
+      <text x="0" y="0" width="60" height="6"><format kind="currency" decimals="amount"/><content>[a]</content></text>
+      <text x="0" y="6" width="60" height="6"><format kind="number" decimals="quantity"/><content>[q]</content></text>
+      <text x="0" y="12" width="60" height="6"><format kind="number" decimals="1"/><content>[q]</content></text>
+    </band>
+  </page>
+</report>)";
+        Report r;
+        QVERIFY2(r.loadFromXml(xml), qPrintable(r.errorString()));
+        r.setVariable(QStringLiteral("a"), QStringLiteral("1234.5678"));
+        r.setVariable(QStringLiteral("q"), QStringLiteral("12.25"));
+        jxc::LoginContext &c = jxc::ctx();
+        const int xsws = c.xsws(), cbjs = c.cbjs();
+        auto texts = [&r] {
+            QStringList out;
+            const PreparedReport p = r.prepare();
+            for (const PreparedItem &it : p.pages.first().items)
+                out.append(it.text);
+            return out;
+        };
+        c.setXsws(3);
+        c.setCbjs(0);
+        QCOMPARE(texts(), (QStringList{"￥1,234.568", "12", "12.3"}));
+        c.setXsws(0);
+        c.setCbjs(4);
+        QCOMPARE(texts(), (QStringList{"￥1,235", "12.2500", "12.3"}));
+        c.setXsws(xsws);
+        c.setCbjs(cbjs);
+
+        const QString saved = QString::fromUtf8(r.toXml());
+        QVERIFY(saved.contains(QStringLiteral("decimals=\"amount\"")));
+        QVERIFY(saved.contains(QStringLiteral("decimals=\"quantity\"")));
+        QVERIFY(saved.contains(QStringLiteral("decimals=\"1\"")));
+        Report again;
+        QVERIFY(again.loadFromXml(r.toXml()));
+        QCOMPARE(again.toXml(), r.toXml());
     }
 };
 

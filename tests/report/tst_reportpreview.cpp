@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +108,35 @@ private Q_SLOTS:
         preview.setZoomMode(ReportPreview::ZoomMode::WholePage);
         QCOMPARE(combo->currentText(), QStringLiteral("整页"));
         QVERIFY(view->height() <= preview.height());
+    }
+
+    // Shown without a window manager to maximise it, the preview opens at
+    // page width at once, and page width never needs the horizontal bar.
+    void opensAtPageWidthWithoutHorizontalScrollBar()
+    {
+        ReportPreview preview(threePages());
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *scroll = child<QScrollArea>(preview, "scrollPages");
+        QWidget *view = preview.findChild<QWidget *>(QStringLiteral("pageView"));
+        QCOMPARE(preview.zoomMode(), ReportPreview::ZoomMode::PageWidth);
+        auto fillsTheWidth = [&] {
+            return view->width() <= scroll->viewport()->width() && view->width() >= scroll->viewport()->width() - 12;
+        };
+        QVERIFY2(fillsTheWidth(), qPrintable(QStringLiteral("%1 in %2").arg(view->width()).arg(scroll->viewport()->width())));
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+
+        preview.resize(1200, 760);
+        QTRY_VERIFY(fillsTheWidth());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        preview.setZoom(3.0);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+        child<QComboBox>(preview, "comboZoom")->setCurrentIndex(0);
+        preview.setZoomMode(ReportPreview::ZoomMode::PageWidth);
+        QTRY_VERIFY(fillsTheWidth());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
     }
 
     void exportMenuOffersEveryFormat()

@@ -252,6 +252,10 @@ private Q_SLOTS:
             const QString name = kv.section('=', 0, 0);
             QCOMPARE(name + '=' + r.variable(name), kv);
         }
+        // "制单" names the operator writing the receipt.
+        QVERIFY(!ctx().gAdminName.isEmpty());
+        QCOMPARE(r.variable(QStringLiteral("aName")), ctx().gAdminName);
+        QVERIFY(r.prepare().pageTexts(0).contains(QStringLiteral("制单：") + ctx().gAdminName));
     }
 
     void listTemplates_data()

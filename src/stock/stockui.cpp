@@ -1,0 +1,43 @@
+#include "stock/stockui.h"
+
+#include "docframe/docprint.h"
+#include "masterdata/mdcommon.h"
+#include "stock/kccxlogic.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+
+#include <QPushButton>
+
+namespace jxc::stock {
+
+QPushButton *toolButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(76);
+    return b;
+}
+
+void fillWarehouseCombo(CodeComboBox *combo, bool withAll)
+{
+    combo->setItems(stockWarehouseItems(withAll));
+    combo->setCurrentIndex(combo->count() ? 0 : -1);
+}
+
+void showRows(DataGrid *grid, const docframe::SqlText &sql)
+{
+    if (sql.isEmpty())
+        grid->clearData();
+    else
+        grid->setQuery(sql.sql, sql.binds);
+}
+
+int runChild(QDialog *dialog) { return masterdata::runDialog(dialog); }
+
+void previewReport(const report::Report &report, QWidget *parent)
+{
+    docframe::runDocumentReport(report, report::PrintMode::Preview, parent);
+}
+
+} // namespace jxc::stock

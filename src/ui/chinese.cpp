@@ -1,0 +1,40 @@
+#include "ui/chinese.h"
+
+#include "core/db.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
+
+namespace jxc {
+
+QTranslator *installChineseTranslations(QCoreApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QDir(db::programFolder()).filePath(QStringLiteral("translations"))};
+    for (const QString &folder : folders) {
+        // Owned by the application, alive as long as it is.
+        auto *translator = new QTranslator(&app);
+        if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder) &&
+            app.installTranslator(translator))
+            return translator;
+        delete translator;
+    }
+    return nullptr;
+}
+
+QString documentsPath(const QString &fileName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A fresh account may not have the folder yet.
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::homePath();
+    return fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
+}
+
+} // namespace jxc

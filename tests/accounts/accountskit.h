@@ -1,0 +1,37 @@
+// Helpers of the accounts tests: an account set of the ledger tests' kit
+// (goods, customer and supplier 100002, handler 100001) with the program's
+// report templates, a second handler, and short ways to write vouchers and
+// ledger rows and to read the books.
+#pragma once
+
+#include "core/ledgerkit.h"
+#include "report/reportmodel.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace accountskit {
+
+class AccountsSet : public ledgerkit::LedgerSet {
+public:
+    AccountsSet();
+};
+
+// A voucher row of `code` (YS SK YF FK) for `partner`, unaudited, by handler 100001.
+qint64 addVoucher(const QString &code, const QString &partner, const QString &date, double amount,
+                  const QString &number = QString());
+// A ledger row as a posting writes it (balances from a recalculation).
+void addLedgerRow(const QString &kind, const QString &partner, const QString &date, double yf, double sf,
+                  const QString &handler = QStringLiteral("100001"), const QString &djlx = QStringLiteral("YS"),
+                  const QString &number = QString());
+// The partner's running balances in ledger order, "number=balance".
+QStringList balances(const QString &kind, const QString &partner);
+double storedBalance(const QString &kind, const QString &partner);  // kh_lwje / ghs_lwje
+QString lastLog();
+// The text of a report exported to PDF (pdftotext), white space removed.
+QString pdfText(const jxc::report::Report &report);
+// yyyy-MM-dd
+QString day(const QDate &d);
+
+} // namespace accountskit
