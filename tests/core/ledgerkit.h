@@ -109,8 +109,10 @@ void postCount(const QString &number, const QString &date, const QString &wareho
                const QList<QPair<QString, double>> &counted, double price = 0);
 void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
                    const QList<Move> &moves);
-void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
-void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
+// A loss or overflow saved pending (handler 100001, amounts rounded to 2
+// decimals), then audited by the core's audit; fails unless it posts.
+void postLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
+void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 // SC (rework false) or ST (rework true).
 void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
                      const QList<Move> &moves);

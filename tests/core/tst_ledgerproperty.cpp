@@ -69,9 +69,9 @@ QList<std::function<void()>> randomDocuments(QRandomGenerator &r, int count)
             if (kind < 80)
                 docs << [=] { auditTransfer(QStringLiteral("DB") + number, date, w, kWarehouses.at(w == kWarehouses.first()), {m}); };
             else if (kind < 90)
-                docs << [=] { auditLoss(QStringLiteral("BS") + number, date, w, {m}); };
+                docs << [=] { postLoss(QStringLiteral("BS") + number, date, w, {m}); };
             else
-                docs << [=] { auditOverflow(QStringLiteral("BY") + number, date, w, {m}); };
+                docs << [=] { postOverflow(QStringLiteral("BY") + number, date, w, {m}); };
         }
     }
     return docs;

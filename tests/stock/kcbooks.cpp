@@ -43,12 +43,12 @@ void postStockHistory()
     });
     auditTransfer(QStringLiteral("DB24011110001"), QStringLiteral("2024-01-11"), QStringLiteral("100001"),
                   QStringLiteral("100003"), {{QStringLiteral("G1"), 2, 4.75}});
-    auditLoss(QStringLiteral("BS24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100003"),
+    postLoss(QStringLiteral("BS24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100003"),
               {{QStringLiteral("G3"), 1, 4}});
-    auditOverflow(QStringLiteral("BY24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100002"),
+    postOverflow(QStringLiteral("BY24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100002"),
                   {{QStringLiteral("G3"), 2, 3}});
     // A count finds one G1 fewer in the main warehouse.
-    auditCount(QStringLiteral("PD24011310001"), QStringLiteral("2024-01-13"), QStringLiteral("100001"),
+    postCount(QStringLiteral("PD24011310001"), QStringLiteral("2024-01-13"), QStringLiteral("100001"),
                {{QStringLiteral("G1"), 3}}, 4.75);
     applyHistory({QStringLiteral("XS 2024-01-15 wh=100003 : S1 5x2 cost=1.2")});
 }
