@@ -23,6 +23,7 @@
 #include "masterdata/user.h"
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
+#include "stock/bsby.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -110,6 +111,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
+    registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

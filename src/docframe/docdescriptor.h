@@ -219,6 +219,9 @@ struct QueryCriteria {
     // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
     QString warehouse = QString();
     QString warehouseIn = QString();
+    // What a kind's advanced-criteria dialog chose (kept until the query tab
+    // is entered again); read by the kind's own SQL.
+    QVariantMap more = QVariantMap();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -243,6 +246,8 @@ struct QueryViewDef {
     QString templateName;        // "cgjhdjb": printed with the upper rows as dataset of this name
     QString titleVariable;       // "bTitle" ('' none)
     QString titleText;           // its value
+    // The print's layout in code when report/<templateName>.fr3 is missing.
+    std::function<report::Report()> layout;
     std::function<SqlText(const QueryCriteria &)> upperSql;
     std::function<SqlText(const QueryCriteria &, const QVariantMap &upperRow)> lowerSql;
     std::function<QString(const QVariantMap &upperRow)> lowerLabel;
@@ -398,6 +403,11 @@ struct DocKind {
     QString pendingTemplate;   // "cgjhdsh"
     QString pendingDataset;    // "cgjhdsh"
     QStringList listTemplates; // every list template of the kind
+    // Layouts in code for prints whose template file is missing: the
+    // document report (its dataset "frxDBDataset1") and the pending list
+    // (its dataset pendingDataset).
+    std::function<report::Report()> documentLayout;
+    std::function<report::Report()> pendingLayout;
 
     // Texts.
     QString unauditedSaveLog;   // "增加未审核进货单"
@@ -405,6 +415,7 @@ struct DocKind {
     QString saveConfirmUnaudited;
     QString saveConfirmAudited;
     QString lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
+    QString zeroQuantityText = QStringLiteral("数量不能为0！");  // the line dialog's refusal
 
     // Features.
     bool barcode = false;
@@ -506,6 +517,12 @@ struct DocKind {
     std::function<void(DocWindow &)> runImport;
     // The pending tab's "修改" (date and partner); until set, the notice.
     std::function<void(DocWindow &, qint64 headerId)> changePending;
+    // The query tab's advanced criteria ("高级查询"): fills criteria.more and
+    // returns true to run the query with them; unset: no button.
+    std::function<bool(DocWindow &, QueryCriteria &criteria)> advancedQuery;
+
+    // The entry date's caption of this kind ('' the window's).
+    QString dateCaption;
 
     QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
 };
@@ -528,6 +545,10 @@ struct DocWindowDef {
     // pendingLinesSql, the views' SQL).
     QList<DocKind> kinds;
     QString kindSwitchCaption;
+    QString kindSwitchName = QStringLiteral("comKind");   // the entry tab's kind combo
+    QString queryKindSwitchName = QStringLiteral("comType");  // the query tab's kind combo
+    // Every activation (opening, after a save) starts on the first kind.
+    bool kindResetsAtActivation = false;
     // The pending documents of every kind, each row with `kind` (the index
     // in `kinds`) and `id`; unset: the chosen kind's pendingSql.
     std::function<SqlText(const PendingCriteria &)> mixedPendingSql;

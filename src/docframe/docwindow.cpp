@@ -157,7 +157,7 @@ void DocWindow::buildEntryTab(QWidget *tab)
     int col = 0;
     if (m_def.kinds.size() > 1) {
         comKind = new CodeComboBox(tab);
-        comKind->setObjectName(QStringLiteral("comKind"));
+        comKind->setObjectName(m_def.kindSwitchName);
         ComboItems items;
         for (int i = 0; i < m_def.kinds.size(); ++i)
             items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
@@ -197,8 +197,8 @@ void DocWindow::buildEntryTab(QWidget *tab)
     dateCg = new DateEdit(tab);
     dateCg->setObjectName(QStringLiteral("dateCg"));
     dateCg->setMinimumWidth(120);
-    header->addWidget(makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption),
-                      0, col++, Qt::AlignRight);
+    labelDate = makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption);
+    header->addWidget(labelDate, 0, col++, Qt::AlignRight);
     header->addWidget(dateCg, 0, col++);
     comCk = new CodeComboBox(tab);
     comCk->setObjectName(QStringLiteral("comCk"));
@@ -509,8 +509,32 @@ void DocWindow::buildQueryTab(QWidget *tab)
                                                                               : m_def.warehouseInCaption));
         criteria->addWidget(comCkIn3);
     }
+    if (m_def.kinds.size() > 1) {
+        // The kind queried: switching it switches the window's kind.
+        comKind3 = new CodeComboBox(tab);
+        comKind3->setObjectName(m_def.queryKindSwitchName);
+        ComboItems items;
+        for (int i = 0; i < m_def.kinds.size(); ++i)
+            items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
+        setComboItems(comKind3, items);
+        comKind3->setCurrentIndex(0);
+        criteria->addSpacing(12);
+        criteria->addWidget(makeLabel(tab, m_def.kindSwitchCaption));
+        criteria->addWidget(comKind3);
+        connect(comKind3, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0 && i != m_kindIndex) {
+                switchKind(i);
+                btnSearch3Click();
+            }
+        });
+    }
     btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
     criteria->addWidget(btnSearch3);
+    if (k.advancedQuery) {
+        btnAdvanced = makeButton(tab, QStringLiteral("btnAdvanced"), QStringLiteral("高级查询"));
+        criteria->addWidget(btnAdvanced);
+        connect(btnAdvanced, &QPushButton::clicked, this, &DocWindow::btnAdvancedClick);
+    }
     criteria->addSpacing(12);
     m_viewGroup = new QButtonGroup(this);
     m_viewStack = new QStackedWidget(tab);
@@ -689,6 +713,8 @@ void DocWindow::applyRules()
         tsfje->setVisible(cost);
     }
     btn_Prin3->setEnabled(cost);
+    if (!k.dateCaption.isEmpty())
+        labelDate->setText(k.dateCaption);
     // The pending list prints its amounts: the same right as the query's print.
     btn_Prin->setEnabled(cost);
 }
@@ -698,6 +724,12 @@ void DocWindow::formActivate()
     btnOK->setEnabled(true);
     if (skipNextActivation == QLatin1String("1")) {
         skipNextActivation = QStringLiteral("0");
+        return;
+    }
+    if (m_def.kindResetsAtActivation && !m_switching && m_kindIndex != 0) {
+        // A new document starts on the first kind; switchKind activates.
+        switchKind(0);
+        cxPage->setCurrentIndex(0);
         return;
     }
     m_activating = true;
@@ -892,6 +924,9 @@ void DocWindow::showLineButtons()
     btnPrin->setVisible(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
     if (kind().lockWarehouseWhileLines)
         comCk->setEnabled(!lines);
+    // The kind cannot change under a document's lines.
+    if (comKind)
+        comKind->setEnabled(!lines);
     if (comCkIn && kind().entryTab.lockWarehouseInWhileLines)
         comCkIn->setEnabled(!lines);
     if (kind().entryTab.lockPartnerWhileLines && tghs) {
@@ -1368,7 +1403,8 @@ void DocWindow::btnPrin2Click()
     c.partnerText = tGhsName ? partnerFilterText(k.partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
     const SqlText s = m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c);
-    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds)),
+    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds),
+                                 {}, k.pendingLayout),
                       report::PrintMode::Preview, this);
 }
 
@@ -1513,6 +1549,17 @@ void DocWindow::btnSearch3Click()
         w.upper->setFocus();
 }
 
+void DocWindow::btnAdvancedClick()
+{
+    if (!kind().advancedQuery)
+        return;
+    QueryCriteria c = m_query.criteria;
+    if (kind().advancedQuery(*this, c)) {
+        m_query.criteria.more = c.more;
+        btnSearch3Click();
+    }
+}
+
 void DocWindow::setDjDetailList()
 {
     if (m_views.isEmpty())
@@ -1566,7 +1613,8 @@ void DocWindow::btnPrin3Click()
                                 {QStringLiteral("date2"), dayText(tdate2->date())}};
     if (!d.titleVariable.isEmpty())
         vars.insert(d.titleVariable, d.titleText);
-    runDocumentReport(listReport(d.templateName, d.templateName, report::ReportDataset::fromSql(s.sql, s.binds), vars),
+    runDocumentReport(listReport(d.templateName, d.templateName, report::ReportDataset::fromSql(s.sql, s.binds), vars,
+                                 d.layout),
                       report::PrintMode::Preview, this);
 }
 
@@ -1623,6 +1671,7 @@ void DocWindow::tabChanged(int index)
     } else if (index == 2) {
         if (tGhsname3)
             tGhsname3->clear();
+        m_query.criteria.more.clear();
         showView(0);
     }
 }
@@ -1796,14 +1845,28 @@ void DocWindow::switchKind(int index)
     m_entry.setKind(kind());
     m_pending.setKind(kind());
     m_query.setKind(kind());
-    if (comKind && comKind->currentIndex() != index) {
-        const QSignalBlocker block(comKind);
-        comKind->setCurrentIndex(index);
+    for (CodeComboBox *combo : {comKind, comKind3}) {
+        if (combo && combo->currentIndex() != index) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(index);
+        }
     }
     // The chosen kind's own document: its number, its lines.
     const int tab = cxPage->currentIndex();
+    const QDate from = tdate1->date();
+    const QDate to = tdate2->date();
+    m_switching = true;
     formActivate();
-    cxPage->setCurrentIndex(tab);
+    m_switching = false;
+    if (tab == 2) {
+        // The query keeps its period.
+        const QSignalBlocker b(cxPage);
+        cxPage->setCurrentIndex(tab);
+        tdate1->setDate(from);
+        tdate2->setDate(to);
+    } else {
+        cxPage->setCurrentIndex(tab);
+    }
 }
 
 } // namespace jxc::docframe

@@ -147,6 +147,7 @@ public Q_SLOTS:
     void btnExport3Click();
     void btnUnChkClick();
     void btnZdthClick();
+    void btnAdvancedClick();   // "高级查询"
     void showView(int view);
 
 protected:
@@ -214,6 +215,10 @@ private:
     QMap<int, GoodsBrowser *> m_browsers;
     QMap<int, LineDialog *> m_lineDialogs;
     CodeComboBox *comKind = nullptr;
+    CodeComboBox *comKind3 = nullptr;  // the query tab's kind
+    QLabel *labelDate = nullptr;
+    QPushButton *btnAdvanced = nullptr;  // "高级查询"
+    bool m_switching = false;
     int pendingKindIndex() const;
     DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }
     QLineEdit *m_filterTarget = nullptr;

@@ -116,7 +116,7 @@ bool LineEditor::write(const LineValues &v)
         if (!m_kind->lineCheck(*this, v))
             return false;
     } else if (v.quantity == 0) {
-        prompt().information(QStringLiteral("数量不能为0！"), kTitleSystem, PromptIcon::Information);
+        prompt().information(m_kind->zeroQuantityText, kTitleSystem, PromptIcon::Information);
         return false;
     }
     const double price = roundToDecimals(v.price, ctx().xsws());
