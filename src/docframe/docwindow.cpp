@@ -417,8 +417,14 @@ void DocWindow::buildPendingTab(QWidget *tab)
     cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);
     cxGrid3View->setColumnAutoWidth(true);
     cxGrid3View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingLinesMenu(menu, row); });
-    auto *note = new QLabel(QStringLiteral("说明：“待审核”的采购单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
-                                           "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
+    // The explanation names the window's own documents (the first kind's
+    // name, or every kind's in a two-kind window).
+    QStringList documents;
+    for (const DocKind &each : m_def.kinds)
+        documents << each.docName;
+    auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
+                                + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                                                 "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
                             tab);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#505050"));
