@@ -420,7 +420,7 @@ void DocWindow::buildPendingTab(QWidget *tab)
     // The explanation names the window's own documents (the first kind's
     // name, or every kind's in a two-kind window).
     QStringList documents;
-    for (const DocKind &each : m_def.kinds)
+    for (const DocKind &each : std::as_const(m_def.kinds))
         documents << each.docName;
     auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
                                 + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
