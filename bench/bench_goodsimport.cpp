@@ -11,6 +11,7 @@
 // Prints the figures and their ratio; the target for (a) is under 5 s.
 //
 // Usage: jxc_bench_goodsimport [--rows N] [--repeat R] [--folder DIR]
+#include "benchkit.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -32,6 +33,7 @@
 
 using namespace jxc;
 using namespace jxc::masterdata;
+using namespace benchkit;
 
 namespace {
 
@@ -73,40 +75,6 @@ void writeBook(const QString &path, int rows)
     }
     w.close();
 }
-
-void openAccountSet(const QString &folder)
-{
-    db::closeDatabase();
-    QDir().mkpath(folder + QStringLiteral("/data"));
-    const QString file = folder + QStringLiteral("/data/jxc.db");
-    QFile::remove(file);
-    schema::createAccountSetDatabase(file);
-    db::setProgramFolder(folder);
-    db::connectDatabasePath(file);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
-}
-
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 double median(std::vector<double> v)
 {

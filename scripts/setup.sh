@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev
   qt6-multimedia-dev gstreamer1.0-plugins-good
   libfreexl-dev libzip-dev libxlsxwriter-dev
-  libssl-dev
+  libssl-dev openssl
   fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth poppler-utils python3-xlwt
 )

@@ -245,13 +245,27 @@ BackupSettings TF_Backup::settings() const
     return s;
 }
 
-QProgressBar *TF_Backup::currentBar() const { return cxPage->currentIndex() == 0 ? pbBackup : pbRestore; }
-
-void TF_Backup::startProgress()
+bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work)
 {
-    currentBar()->setValue(0);
-    Timer1->start();
+    const auto stop = [bar, timer] {
+        timer->stop();
+        bar->setValue(0);
+    };
+    bar->setValue(0);
+    timer->start();
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (...) {
+        stop();
+        throw;
+    }
+    if (!ok)
+        stop();
+    return ok;
 }
+
+QProgressBar *TF_Backup::currentBar() const { return cxPage->currentIndex() == 0 ? pbBackup : pbRestore; }
 
 void TF_Backup::Timer1Timer()
 {
@@ -268,15 +282,13 @@ void TF_Backup::btnOKClick()
             m_logic.backup(settings());  // says the path is required
             return;
         }
-        startProgress();
-        m_logic.backup(settings());
+        runWithProgress(pbBackup, Timer1, [this] { return m_logic.backup(settings()); });
     } else {
         if (edtRestore->text().trimmed().isEmpty()) {
             m_logic.restore(QString());
             return;
         }
-        startProgress();
-        m_logic.restore(edtRestore->text());
+        runWithProgress(pbRestore, Timer1, [this] { return m_logic.restore(edtRestore->text()); });
     }
 }
 
@@ -402,11 +414,11 @@ void TF_Backup2::formActivate()
 
 void TF_Backup2::btnOKClick()
 {
-    if (!edtPath->text().trimmed().isEmpty()) {
-        pbBackup->setValue(0);
-        Timer1->start();
-    }
-    m_logic.backupReduced(edtPath->text(), chkExit->isChecked());
+    const auto work = [this] { return m_logic.backupReduced(edtPath->text(), chkExit->isChecked()); };
+    if (edtPath->text().trimmed().isEmpty())
+        work();  // says the path is required
+    else
+        runWithProgress(pbBackup, Timer1, work);
 }
 
 void TF_Backup2::btnExitClick() { reject(); }

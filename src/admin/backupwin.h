@@ -6,6 +6,7 @@
 #include "admin/backupwinlogic.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,12 @@ namespace jxc::admin {
 // The explanation panel of both windows, shown over the page by the
 // information picture and closed by "关闭(Esc)" or Esc.
 class BackupExplanation;
+
+// Runs a backup or restore under a progress animation: `timer` moves `bar`
+// on while `work` runs. When the work fails (false or an exception) the
+// animation stops and the bar goes back to 0, so a failure never shows a
+// full bar. Returns what `work` returned.
+bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work);
 
 class TF_Backup : public QDialog {
     Q_OBJECT
@@ -48,7 +55,6 @@ protected:
 
 private:
     void formActivate();
-    void startProgress();
     QProgressBar *currentBar() const;
 
     BackupLogic m_logic;

@@ -3,10 +3,15 @@
 #include "report/designer.h"
 #include "report/printdata.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jxc::admin {
 
@@ -191,13 +196,18 @@ TF_Bbsj::TF_Bbsj(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("报表设计"));
     setModal(true);
 
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrollGroups"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    m_grid = new QGridLayout(content);
+    m_grid->setContentsMargins(10, 10, 10, 10);
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(10);
     const QList<GroupDef> &defs = groupDefs();
     for (int g = 0; g < defs.size(); ++g) {
-        auto *box = new QGroupBox(QString::fromUtf8(defs.at(g).caption), this);
+        auto *box = new QGroupBox(QString::fromUtf8(defs.at(g).caption), content);
         box->setObjectName(QStringLiteral("group%1").arg(g + 1));
         auto *inner = new QGridLayout(box);
         inner->setHorizontalSpacing(6);
@@ -209,15 +219,53 @@ TF_Bbsj::TF_Bbsj(QWidget *parent) : QDialog(parent)
             auto *btn = new QPushButton(QString::fromUtf8(b.caption), box);
             btn->setObjectName(QString::fromLatin1(b.objectName));
             btn->setAutoDefault(false);
-            btn->setMinimumWidth(150);
+            btn->setMinimumWidth(136);
             const QString file = QString::fromLatin1(b.file);
             connect(btn, &QPushButton::clicked, this, [this, file] { designTemplate(file); });
             // Down the first column, then the second.
             inner->addWidget(btn, i % rows, i / rows);
         }
         inner->setRowStretch(rows, 1);
-        grid->addWidget(box, g / 4, g % 4);
+        m_groups.append(box);
     }
+    m_scroll->setWidget(content);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
+    // As many groups a row as a 1366 x 768 screen holds; further rows scroll into view.
+    constexpr int screenWidth = 1340;
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width() + 4;
+    placeGroups(columnsFor(screenWidth - scrollBar));
+    resize(std::min(content->sizeHint().width() + scrollBar, screenWidth), 700);
+}
+
+int TF_Bbsj::columnsFor(int width) const
+{
+    int groupWidth = 0;
+    for (const QGroupBox *box : std::as_const(m_groups))
+        groupWidth = std::max(groupWidth, box->minimumSizeHint().width());
+    const QMargins m = m_grid->contentsMargins();
+    const int spacing = m_grid->horizontalSpacing();
+    return std::clamp((width - m.left() - m.right() + spacing) / (groupWidth + spacing), 1, 4);
+}
+
+void TF_Bbsj::placeGroups(int columns)
+{
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QGroupBox *box : std::as_const(m_groups))
+        m_grid->removeWidget(box);
+    for (int g = 0; g < m_groups.size(); ++g)
+        m_grid->addWidget(m_groups.at(g), g / columns, g % columns);
+}
+
+bool TF_Bbsj::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && !m_groups.isEmpty())
+        placeGroups(columnsFor(m_scroll->viewport()->width()));
+    return QDialog::eventFilter(watched, event);
 }
 
 QPushButton *TF_Bbsj::button(const QString &objectName) const { return findChild<QPushButton *>(objectName); }

@@ -9,7 +9,10 @@
 #include <QList>
 #include <QString>
 
+class QGridLayout;
+class QGroupBox;
 class QPushButton;
+class QScrollArea;
 
 namespace jxc::admin {
 
@@ -40,6 +43,23 @@ public:
     // The print dataset as the designer sees it: the fields every document's
     // printed lines carry, without rows.
     static report::ReportDataset printDataset();
+
+    // Groups side by side in a row (four at most): as many as the window's
+    // width holds; the rest follow in further rows, and the window scrolls
+    // what it cannot show.
+    int groupColumns() const { return m_columns; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeGroups(int columns);
+    int columnsFor(int width) const;
+
+    QScrollArea *m_scroll = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<QGroupBox *> m_groups;
+    int m_columns = 0;
 };
 
 } // namespace jxc::admin

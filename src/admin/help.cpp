@@ -122,10 +122,9 @@ void TF_Rjbz::btn_Exit1Click() { reject(); }
 void TF_Rjbz::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // Esc closes only while no control holds the keyboard focus.
-        QWidget *focus = focusWidget();
-        if (!focus || focus == this)
-            reject();
+        // Esc closes the help wherever the focus is: the page always holds it,
+        // and nothing in the window gives Esc another meaning.
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);

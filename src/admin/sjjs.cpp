@@ -6,6 +6,7 @@
 #include "ui/dateedit.h"
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
+#include "ui/texttone.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -38,7 +39,7 @@ TF_Nzjs::TF_Nzjs(QWidget *parent) : QDialog(parent)
     dateCg->setObjectName(QStringLiteral("dateCg"));
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    setTextTone(lblHint, TextTone::Warning, QStringLiteral("font-weight: bold;"));
     auto *advice = new QLabel(QStringLiteral("建议：结算前请先在“备份/恢复数据库”中备份数据库，以便需要时恢复。"), this);
     advice->setObjectName(QStringLiteral("lblAdvice"));
     advice->setWordWrap(true);

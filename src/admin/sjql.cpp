@@ -2,6 +2,7 @@
 
 #include "admin/wizard.h"
 #include "core/db.h"
+#include "ui/texttone.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -111,7 +112,7 @@ QWidget *TF_Sjql::buildSecondPage()
     page->setObjectName(QStringLiteral("tsSecond"));
     auto *hints = new QLabel(QStringLiteral("1：系统初始化将删除所有营业数据；\n2：数据删除后将不可恢复；"), page);
     hints->setObjectName(QStringLiteral("lblHints"));
-    hints->setStyleSheet(QStringLiteral("color: #b00000;"));
+    setTextTone(hints, TextTone::Warning);
     auto *box = new QGroupBox(QStringLiteral("系统初始化"), page);
     box->setObjectName(QStringLiteral("gbClear"));
     rbKeep = makeRadio(box, "rbKeep", QStringLiteral("保留基本信息"));

@@ -1,6 +1,7 @@
 #include "admin/wizard.h"
 
 #include "admin/backupwin.h"
+#include "ui/texttone.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -63,7 +64,7 @@ TF_Guide::TF_Guide(QWidget *parent) : QDialog(parent)
     lblFooter = new QLabel(this);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));
     lblFooter->setWordWrap(true);
-    lblFooter->setStyleSheet(QStringLiteral("color: #606060;"));
+    setTextTone(lblFooter, TextTone::Hint);
 
     pcGuide = new QStackedWidget(this);
     pcGuide->setObjectName(QStringLiteral("pcGuide"));
@@ -281,7 +282,7 @@ void TF_Guide::showPage(int page)
         QFont f = m_steps.at(i)->font();
         f.setBold(i == page);
         m_steps.at(i)->setFont(f);
-        m_steps.at(i)->setStyleSheet(i == page ? QStringLiteral("color: #0050a0;") : QStringLiteral("color: #808080;"));
+        setTextTone(m_steps.at(i), i == page ? TextTone::Caption : TextTone::Hint);
     }
 }
 

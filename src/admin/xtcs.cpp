@@ -1,6 +1,7 @@
 #include "admin/xtcs.h"
 
 #include "core/params.h"
+#include "ui/texttone.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,8 +33,8 @@ struct GroupPlace {
 const QList<GroupPlace> &groupPlaces()
 {
     static const QList<GroupPlace> places = {
-        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {kWxzfGroup, 0},
-        {QStringLiteral("单据设置"), 1},   {QStringLiteral("打印设置"), 1},   {QStringLiteral("商品信息"), 2},
+        {QStringLiteral("价格设置"), 0},   {QStringLiteral("库存与退货"), 0}, {QStringLiteral("打印设置"), 0},
+        {QStringLiteral("单据设置"), 1},   {kWxzfGroup, 1},                  {QStringLiteral("商品信息"), 2},
         {QStringLiteral("数字与显示"), 2}, {QStringLiteral("启动设置"), 2},
     };
     return places;
@@ -104,7 +105,7 @@ QWidget *TF_Xtcs::buildCompanyPage()
     edit(c_tele, "c_tele", "联系电话：", 0);
     edit(c_address, "c_address", "联系地址：", 100);
     auto *note = new QLabel(QStringLiteral("公司全名和公司简名必须填写；公司简名显示在主窗口的标题中。"), box);
-    note->setStyleSheet(QStringLiteral("color:#6b7a90;"));
+    setTextTone(note, TextTone::Hint);
     form->addRow(QString(), note);
     box->setMaximumWidth(720);
     auto *v = new QVBoxLayout(page);
@@ -198,7 +199,7 @@ QWidget *TF_Xtcs::buildParamPage()
                 row->addWidget(new QLabel(c.caption, box));
                 row->addWidget(m_discount);
                 auto *hint = new QLabel(c.suffix, box);
-                hint->setStyleSheet(QStringLiteral("color:#6b7a90;"));
+                setTextTone(hint, TextTone::Hint);
                 row->addWidget(hint);
                 row->addStretch();
                 v->addLayout(row);
@@ -212,8 +213,26 @@ QWidget *TF_Xtcs::buildParamPage()
                 auto *edit = new QLineEdit(box);
                 edit->setObjectName(c.column);
                 edit->setMaxLength(c.maxLength);
+                edit->setPlaceholderText(c.suffix);
+                edit->setToolTip(c.suffix);
                 m_texts.insert(c.column, edit);
                 row->addWidget(edit, 1);
+                v->addLayout(row);
+                break;
+            }
+            case ParamKind::Millis: {
+                auto *row = new QHBoxLayout;
+                auto *label = new QLabel(c.caption, box);
+                label->setMinimumWidth(72);
+                row->addWidget(label);
+                auto *spin = new QSpinBox(box);
+                spin->setObjectName(c.column);
+                spin->setRange(kMinMillis, kMaxMillis);
+                spin->setSingleStep(1000);
+                spin->setSuffix(QStringLiteral(" ") + c.suffix);
+                m_digits.insert(c.column, spin);
+                row->addWidget(spin);
+                row->addStretch();
                 v->addLayout(row);
                 break;
             }

@@ -41,6 +41,13 @@ ParamControl control(const char *column, ParamKind kind, const char *caption, co
     return c;
 }
 
+ParamControl text(const char *column, const char *caption, const QString &group, int maxLength, const char *hint)
+{
+    ParamControl c = control(column, ParamKind::Text, caption, group, {}, hint);
+    c.maxLength = maxLength;
+    return c;
+}
+
 QStringList items(std::initializer_list<const char *> texts)
 {
     QStringList list;
@@ -79,6 +86,10 @@ const QList<ParamControl> &xtcsControls()
         control("cs_wxzf", K::Check, "启用微信支付宝支付功能", kWxzfGroup),
         control("cs_mchid", K::Text, "商户ID：", kWxzfGroup),
         control("cs_key", K::Text, "商户KEY：", kWxzfGroup),
+        text("cs_wxhost", "网关地址：", kWxzfGroup, 128, "https://网关地址/pay/gateway，可带端口"),
+        control("cs_wxconnto", K::Millis, "连接超时：", kWxzfGroup, {}, "毫秒"),
+        control("cs_wxreadto", K::Millis, "读取超时：", kWxzfGroup, {}, "毫秒"),
+        text("cs_wxca", "CA证书：", kWxzfGroup, 255, "另行信任的CA证书文件(PEM)，可为空"),
 
         control("cs_djrq", K::List, "采购、销售单据日期默认为", kDocuments, items({"系统日期", "上单日期"})),
         control("cs_cgje", K::List, "采购进货实付金额默认为", kDocuments, items({"应付金额", "零"})),
@@ -167,6 +178,11 @@ XtcsValues XtcsLogic::load() const
         case ParamKind::Text:
             values.params.insert(c.column, t);
             break;
+        case ParamKind::Millis: {
+            const int ms = int(textNumber(t));
+            values.params.insert(c.column, ms > 0 ? ms : kDefaultMillis);
+            break;
+        }
         }
     }
     return values;
@@ -205,6 +221,9 @@ bool XtcsLogic::save(const XtcsValues &values) const
         }
         case ParamKind::Text:
             stored = v.toString().trimmed().left(c.maxLength > 0 ? c.maxLength : 64);
+            break;
+        case ParamKind::Millis:
+            stored = v.toInt() > 0 ? qBound(kMinMillis, v.toInt(), kMaxMillis) : kDefaultMillis;
             break;
         }
         columns.append(c.column);

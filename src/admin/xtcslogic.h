@@ -18,7 +18,8 @@ enum class ParamKind {
     List,      // fixed list; the item index is stored
     Digits,    // a number of decimal places, 0 to 6
     Discount,  // the lowest sales discount, two decimals
-    Text,      // a short text (merchant ID and key)
+    Text,      // a short text (merchant ID and key, gateway host, CA file)
+    Millis,    // a time-out in milliseconds
 };
 
 struct ParamControl {
@@ -35,6 +36,11 @@ struct ParamControl {
 const QList<ParamControl> &xtcsControls();
 const ParamControl *xtcsControl(const QString &column);
 
+// The gateway time-outs: 90 s unless set, kept between 0.1 s and 10 min.
+inline constexpr int kDefaultMillis = 90000;
+inline constexpr int kMinMillis = 100;
+inline constexpr int kMaxMillis = 600000;
+
 inline const QString kWxzfGroup = QStringLiteral("微信支付宝参数");
 inline const QString kCompanyRequiredText = QStringLiteral("公司信息必须填写！");
 inline const QString kRestoreQuestion = QStringLiteral("您的操作要恢复系统默认设置，确认吗？");
@@ -48,7 +54,7 @@ struct CompanyBlock {
 };
 
 // What the window shows and saves. Parameter values by column: bool for
-// Check and Radio, int for List and Digits, double for Discount, QString
+// Check and Radio, int for List, Digits and Millis, double for Discount, QString
 // for Text.
 struct XtcsValues {
     CompanyBlock company;

@@ -1,5 +1,6 @@
 #include "admin/ztgl.h"
 
+#include "admin/backupwin.h"
 #include "core/db.h"
 #include "ui/datagrid.h"
 
@@ -392,11 +393,8 @@ void TF_Ztgl_BackUp::btnPathClick()
 
 void TF_Ztgl_BackUp::btnOKClick()
 {
-    if (!edtPath->text().trimmed().isEmpty()) {
-        pbBackup->setValue(0);
-        Timer1->start();
-    }
-    if (m_logic->backup(m_set, edtPath->text()))
+    const auto work = [this] { return m_logic->backup(m_set, edtPath->text()); };
+    if (edtPath->text().trimmed().isEmpty() ? work() : runWithProgress(pbBackup, Timer1, work))
         accept();
 }
 
@@ -462,11 +460,8 @@ void TF_Ztgl_Restore::btnFileClick()
 
 void TF_Ztgl_Restore::btnOKClick()
 {
-    if (!edtFile->text().trimmed().isEmpty()) {
-        pbRestore->setValue(0);
-        Timer1->start();
-    }
-    if (m_logic->restore(m_set, edtFile->text()))
+    const auto work = [this] { return m_logic->restore(m_set, edtFile->text()); };
+    if (edtFile->text().trimmed().isEmpty() ? work() : runWithProgress(pbRestore, Timer1, work))
         accept();
 }
 

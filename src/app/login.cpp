@@ -3,6 +3,7 @@
 #include "app/productinfo.h"
 #include "app/shellicons.h"
 #include "core/context.h"
+#include "ui/texttone.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +68,7 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     tpwd->setEchoMode(QLineEdit::Password);
     lMsg = new QLabel(this);
     lMsg->setObjectName(QStringLiteral("lMsg"));
-    lMsg->setStyleSheet(QStringLiteral("color:#c0392b;"));
+    setTextTone(lMsg, TextTone::Warning);
     btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -82,7 +83,7 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     hf.setPixelSize(20);
     hf.setBold(true);
     heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color:#1f3f6f;"));
+    setTextTone(heading, TextTone::Caption);
 
     auto *form = new QFormLayout;
     form->setHorizontalSpacing(12);

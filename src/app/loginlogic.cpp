@@ -102,19 +102,32 @@ bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const 
         return false;
     }
 
+    // All or nothing: the steps run with the new login values, but when one
+    // of them fails the previous login comes back whole (a change of
+    // operator's Cancel then returns to the account set still logged in), and
+    // the log line and upgrade steps of the failed login are rolled back.
     LoginContext &c = ctx();
-    c.gLocalIp = localIpAddress();
-    c.gAdminName = found->name;
-    c.gAdminSn = found->sn;
-    c.gRoleSn = found->roleSn;
-    c.gZtDbName = set.code;
-    c.gZtName = set.text;
-
-    writeLog(QStringLiteral("登录系统"));
-    loadParameters();
-    schema::upgradeSchema(db::conn());
-    if (shellHooks().setAdminSkin)
-        shellHooks().setAdminSkin();
+    const LoginContext previous = c;
+    try {
+        c.gLocalIp = localIpAddress();
+        c.gAdminName = found->name;
+        c.gAdminSn = found->sn;
+        c.gRoleSn = found->roleSn;
+        c.gZtDbName = set.code;
+        c.gZtName = set.text;
+        {
+            Transaction t;
+            writeLog(QStringLiteral("登录系统"));
+            loadParameters();
+            schema::upgradeSchema(db::conn());
+            if (shellHooks().setAdminSkin)
+                shellHooks().setAdminSkin();
+            t.commit();
+        }
+    } catch (...) {
+        c = previous;
+        throw;
+    }
     return true;
 }
 

@@ -39,7 +39,10 @@ public:
     // operator name, code and role, the account set's file and name), the
     // log line "登录系统", loadParameters (parameters, company block, rights
     // flags, template names, backup settings), the dated schema upgrade and
-    // the operator's skin (ShellHooks::setAdminSkin).
+    // the operator's skin (ShellHooks::setAdminSkin). All or nothing: when a
+    // step fails (its error is thrown on), the log line and the upgrade are
+    // rolled back and the login values and parameters are those of the
+    // previous login again.
     bool login(const ComboItem &set, const QString &operatorName, const QString &typed);
 
     // Cancel during a change of operator: the connection goes back to the

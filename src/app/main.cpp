@@ -17,6 +17,7 @@
 #include "core/errorhandler.h"
 #include "core/schema.h"
 #include "ui/chinese.h"
+#include "ui/qtprogress.h"
 #include "ui/qtprompter.h"
 
 #include <QScreen>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
 
     jxc::QtPrompter prompter;
     jxc::setPrompter(&prompter);
+    jxc::QtProgress progressDialogs;
+    jxc::setProgress(&progressDialogs);
     jxc::applyShellStyle(app);
     try {
         jxc::initProductInfo();

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace jxc {
@@ -41,7 +44,13 @@ namespace {
 
 constexpr int kAfterLoginDelayMs = 200;
 constexpr qint64 kHourMs = 3600 * 1000;
+// The function tiles stand in at most four columns; a narrower window
+// (down to 1024 pixels wide) puts them in fewer, and a lower one scrolls.
 constexpr int kTileColumns = 4;
+constexpr int kMinTileColumns = 2;
+constexpr int kTileWidth = 176;
+constexpr int kTileSpacing = 14;
+constexpr int kPanelMarginX = 22;
 
 QColor moduleColor(int module)
 {
@@ -129,7 +138,7 @@ public:
         setText(text);
         setIcon(icon);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(176, 132);
+        setFixedSize(kTileWidth, 132);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -247,7 +256,8 @@ TF_MainForm::TF_MainForm(QWidget *parent) : QMainWindow(parent), m_terminate([] 
     connect(m_clockTimer, &QTimer::timeout, this, &TF_MainForm::updateClock);
 
     buildUi();
-    resize(1180, 780);
+    // Fits a 1366 x 768 screen with its task bar; the program shows it maximised.
+    resize(1180, 700);
     showModule(1);
 }
 
@@ -293,7 +303,7 @@ void TF_MainForm::buildUi()
         auto *page = new QWidget(m_panels);
         page->setObjectName(module.panelName);
         auto *v = new QVBoxLayout(page);
-        v->setContentsMargins(36, 28, 36, 24);
+        v->setContentsMargins(kPanelMarginX, 28, kPanelMarginX, 24);
         v->setSpacing(6);
         auto *title = new QLabel(module.groupName, page);
         title->setObjectName(QStringLiteral("panelTitle"));
@@ -303,8 +313,8 @@ void TF_MainForm::buildUi()
         v->addWidget(hint);
         v->addSpacing(18);
         auto *grid = new QGridLayout;
-        grid->setHorizontalSpacing(18);
-        grid->setVerticalSpacing(18);
+        grid->setHorizontalSpacing(kTileSpacing);
+        grid->setVerticalSpacing(kTileSpacing);
         v->addLayout(grid);
         v->addStretch();
         for (const NavButton &b : panelButtons(module.number)) {
@@ -321,7 +331,14 @@ void TF_MainForm::buildUi()
         m_panelGrids.insert(module.number, grid);
         m_panels->addWidget(page);
     }
-    body->addWidget(m_panels, 1);
+    auto *scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("scrollPanels"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_panels);
+    m_panelViewport = scroll->viewport();
+    m_panelViewport->installEventFilter(this);
+    body->addWidget(scroll, 1);
     body->addWidget(buildShortcutColumn());
     outer->addLayout(body, 1);
     setCentralWidget(central);
@@ -457,11 +474,34 @@ void TF_MainForm::updateClock()
     RzClockStatus->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+int TF_MainForm::tileColumnsFor(int width) const
+{
+    const int fit = (width - 2 * kPanelMarginX + kTileSpacing) / (kTileWidth + kTileSpacing);
+    return std::clamp(fit, kMinTileColumns, kTileColumns);
+}
+
+bool TF_MainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panelViewport && event->type() == QEvent::Resize) {
+        const int columns = tileColumnsFor(m_panelViewport->width());
+        if (columns != m_tileColumns && m_currentModule > 0) {
+            m_tileColumns = columns;
+            // Every page: the panel is as wide as its widest page needs.
+            for (auto it = m_panelGrids.cbegin(); it != m_panelGrids.cend(); ++it)
+                layoutPanel(it.key());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TF_MainForm::layoutPanel(int module)
 {
     QGridLayout *grid = m_panelGrids.value(module);
     if (!grid)
         return;
+    if (m_tileColumns == 0)
+        m_tileColumns = tileColumnsFor(m_panelViewport ? m_panelViewport->width() : width());
+    const int columns = m_tileColumns;
     const bool wxzf = isParamOn(ctx().param(QStringLiteral("cs_wxzf")));
     int cell = 0;
     for (const NavButton &b : panelButtons(module)) {
@@ -470,11 +510,18 @@ void TF_MainForm::layoutPanel(int module)
         const bool shown = !(b.wxzfLayout && !wxzf) && !(b.plainLayout && wxzf);
         tile->setVisible(shown);
         if (shown) {
-            grid->addWidget(tile, cell / kTileColumns, cell % kTileColumns);
+            grid->addWidget(tile, cell / columns, cell % columns);
             ++cell;
         }
     }
-    grid->setColumnStretch(kTileColumns, 1);
+    for (int c = 0; c <= kTileColumns; ++c)
+        grid->setColumnStretch(c, 0);
+    grid->setColumnStretch(columns, 1);
+    // A hidden page keeps its old size hints until told: the panels are as
+    // wide as their widest page.
+    if (QWidget *page = m_panelPages.value(module); page && page->layout())
+        page->layout()->invalidate();
+    m_panels->updateGeometry();
 }
 
 void TF_MainForm::showModule(int number)
@@ -627,7 +674,9 @@ void TF_MainForm::TimerBackUpTimer() { backupDatabase(); }
 
 void TF_MainForm::openHelp()
 {
-    desktopOpener().open(QUrl::fromLocalFile(db::programFolder() + QStringLiteral("/readme.htm")));
+    // The program's own help centre, which shows readme.htm itself: no outside
+    // viewer is needed.
+    m_registry.open(QStringLiteral("TF_Rjbz"));
 }
 
 void TF_MainForm::RzStatusPane_HelpClick() { desktopOpener().open(QUrl(productInfo().gProductUrl)); }

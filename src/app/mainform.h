@@ -62,6 +62,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;  // the panel's width sets its tile columns
     bool m_restyling = false;
     void keyPressEvent(QKeyEvent *event) override;  // F1 help, F2 lock, Esc exit
     void closeEvent(QCloseEvent *event) override;
@@ -73,6 +74,7 @@ private:
     QWidget *buildShortcutColumn();
     void buildStatusBar();
     void layoutPanel(int module);
+    int tileColumnsFor(int width) const;
     void formActivate();
     void afterLogin();
     void setStatusPanes();
@@ -88,6 +90,8 @@ private:
     int m_currentModule = 0;
 
     QStackedWidget *m_panels = nullptr;
+    QWidget *m_panelViewport = nullptr;  // the scrolled view of the panels
+    int m_tileColumns = 0;
     QHash<int, QWidget *> m_panelPages;
     QHash<int, QGridLayout *> m_panelGrids;
     QHash<QString, QAbstractButton *> m_buttons;

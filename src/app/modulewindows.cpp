@@ -24,10 +24,14 @@
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
 #include "stock/bsby.h"
+#include "stock/kcdb.h"
+#include "production/bmly.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
+#include "trade/wxcx.h"
+#include "trade/spxs.h"
 
 namespace jxc {
 
@@ -106,10 +110,14 @@ void registerModuleWindows(WindowRegistry &registry)
 {
     declareModuleWindows(registry);
     registry.add(QStringLiteral("TF_Cgjh"), [] { return new trade::TF_Cgjh; });
+    registry.add(QStringLiteral("TF_Wxcx"), [] { return new trade::TF_Wxcx; });
     registry.add(QStringLiteral("TF_Kccx"), [] { return new stock::TF_Kccx; });
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
+    registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
+    registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
+    registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });

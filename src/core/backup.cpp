@@ -38,6 +38,22 @@ void runPlain(sqlite3 *db, const char *sql)
     }
 }
 
+// The first lines of "PRAGMA quick_check": "ok" for a sound database.
+QString quickCheck(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &stmt, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    if (rc != SQLITE_DONE)
+        lines << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return lines.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 QString backupFileName(const QString &ztName, const QDateTime &when)
@@ -110,6 +126,12 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
             failCopy(QString::fromUtf8(sqlite3_errstr(rc)));
+        // The copy holds the source's pages as they are: a damaged source
+        // gives a damaged copy, which must not pass for a backup.
+        const QString check = quickCheck(dest.get());
+        if (check != QLatin1String("ok"))
+            failCopy(QStringLiteral("数据库文件已损坏，不能备份：%1（%2）")
+                         .arg(QDir::toNativeSeparators(sourcePath), check.left(200)));
         // A backup is a file on its own: no write-ahead log beside it.
         runPlain(dest.get(), "PRAGMA journal_mode=DELETE");
     }

@@ -27,6 +27,7 @@ struct CancelDef {
     QString rightRefusal;
     QString checkerGroup;     // '' for members without the checker rule
     QString header;
+    QStringList lines;        // its line tables
     QString status;
     QString checker;
     QString chkrq;
@@ -50,7 +51,8 @@ struct CancelDef {
     QString log;              // the log line is this text + the number
 };
 
-CancelDef cggl(int position, const QString &refusal, const QString &header, const QString &prefix)
+CancelDef cggl(int position, const QString &refusal, const QString &header, const QString &lines,
+               const QString &prefix)
 {
     CancelDef d;
     d.rightGroup = QStringLiteral("cggl");
@@ -58,24 +60,26 @@ CancelDef cggl(int position, const QString &refusal, const QString &header, cons
     d.rightRefusal = refusal;
     d.checkerGroup = QStringLiteral("cggl");
     d.header = header;
+    d.lines = QStringList{lines};
     d.status = prefix + QStringLiteral("_status");
     d.checker = prefix + QStringLiteral("_checker");
     d.chkrq = prefix + QStringLiteral("_chkrq");
     return d;
 }
 
-CancelDef xsgl(int position, const QString &refusal, const QString &header, const QString &prefix)
+CancelDef xsgl(int position, const QString &refusal, const QString &header, const QString &lines,
+               const QString &prefix)
 {
-    CancelDef d = cggl(position, refusal, header, prefix);
+    CancelDef d = cggl(position, refusal, header, lines, prefix);
     d.rightGroup = QStringLiteral("xsgl");
     d.checkerGroup = QStringLiteral("xsgl");
     return d;
 }
 
 CancelDef stockDoc(const QString &group, int position, const QString &refusal, const QString &header,
-                   const QString &prefix)
+                   const QString &lines, const QString &prefix)
 {
-    CancelDef d = cggl(position, refusal, header, prefix);
+    CancelDef d = cggl(position, refusal, header, lines, prefix);
     d.rightGroup = group;
     d.checkerGroup.clear();
     return d;
@@ -85,7 +89,7 @@ const CancelDef &cgjhDef()
 {
     static const CancelDef d = [] {
         CancelDef d = cggl(12, QStringLiteral("您没有取消审核采购进货单的权限！"), QStringLiteral("jxc_jhd"),
-                           QStringLiteral("j"));
+                           QStringLiteral("jxc_jhsp"), QStringLiteral("j"));
         d.date = QStringLiteral("j_jhrq");
         d.partner = QStringLiteral("ghs_sn");
         d.partnerKind = kPartnerSupplier;
@@ -105,7 +109,7 @@ const CancelDef &cgthDef()
 {
     static const CancelDef d = [] {
         CancelDef d = cggl(13, QStringLiteral("您没有取消审核采购退货单的权限！"), QStringLiteral("jxc_thd"),
-                           QStringLiteral("th"));
+                           QStringLiteral("jxc_thsp"), QStringLiteral("th"));
         d.date = QStringLiteral("th_thrq");
         d.partner = QStringLiteral("ghs_sn");
         d.partnerKind = kPartnerSupplier;
@@ -121,7 +125,8 @@ const CancelDef &cgthDef()
 
 CancelDef productionReceipt(int position, const QString &refusal, const QString &log)
 {
-    CancelDef d = cggl(position, refusal, QStringLiteral("jxc_scrkd"), QStringLiteral("sc"));
+    CancelDef d =
+        cggl(position, refusal, QStringLiteral("jxc_scrkd"), QStringLiteral("jxc_scrksp"), QStringLiteral("sc"));
     d.stockAt = StockAt::Header;
     d.goodsSign = -1;
     d.average = true;
@@ -151,7 +156,7 @@ const CancelDef &spxsDef()
 {
     static const CancelDef d = [] {
         CancelDef d = xsgl(12, QStringLiteral("您没有取消审核商品销售单的权限！"), QStringLiteral("jxc_lsxsd"),
-                           QStringLiteral("ls"));
+                           QStringLiteral("jxc_lsxssp"), QStringLiteral("ls"));
         d.date = QStringLiteral("ls_xsrq");
         d.partner = QStringLiteral("kh_sn");
         d.partnerKind = kPartnerCustomer;
@@ -170,7 +175,7 @@ const CancelDef &xsthDef()
 {
     static const CancelDef d = [] {
         CancelDef d = xsgl(13, QStringLiteral("您没有取消审核顾客退货单的权限！"), QStringLiteral("jxc_xsthd"),
-                           QStringLiteral("th"));
+                           QStringLiteral("jxc_xsthsp"), QStringLiteral("th"));
         d.date = QStringLiteral("th_xsrq");
         d.partner = QStringLiteral("kh_sn");
         d.partnerKind = kPartnerCustomer;
@@ -187,7 +192,8 @@ const CancelDef &xsthDef()
 
 CancelDef department(int position, const QString &refusal, const QString &log)
 {
-    CancelDef d = xsgl(position, refusal, QStringLiteral("jxc_bmlyd"), QStringLiteral("ly"));
+    CancelDef d =
+        xsgl(position, refusal, QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"));
     d.stockAt = StockAt::Header;
     d.stockSign = 1;
     d.goodsSign = 1;
@@ -222,7 +228,7 @@ const CancelDef &kcpdDef()
 {
     static const CancelDef d = [] {
         CancelDef d = stockDoc(QStringLiteral("kcgl"), 10, QStringLiteral("您没有取消审核库存盘点单的权限！"),
-                               QStringLiteral("jxc_kcpd"), QStringLiteral("pd"));
+                               QStringLiteral("jxc_kcpd"), QStringLiteral("jxc_kcpdsp"), QStringLiteral("pd"));
         d.countLock = false;
         d.extra = Extra::LaterBusiness;
         d.countConfirmation = true;
@@ -237,7 +243,7 @@ const CancelDef &kcdbDef()
 {
     static const CancelDef d = [] {
         CancelDef d = stockDoc(QStringLiteral("kcgl"), 9, QStringLiteral("您没有取消审核库存调拨单的权限！"),
-                               QStringLiteral("jxc_kcdbd"), QStringLiteral("db"));
+                               QStringLiteral("jxc_kcdbd"), QStringLiteral("jxc_dbsp"), QStringLiteral("db"));
         d.log = QStringLiteral("取消审核库存调拨单");
         return d;
     }();
@@ -248,7 +254,8 @@ const CancelDef &cpjgDef()
 {
     static const CancelDef d = [] {
         CancelDef d = stockDoc(QStringLiteral("rcgl"), 2, QStringLiteral("您没有取消审核产品加工单的权限！"),
-                               QStringLiteral("jxc_scjgd"), QStringLiteral("jg"));
+                               QStringLiteral("jxc_scjgd"), QStringLiteral("jxc_scjgdlb"), QStringLiteral("jg"));
+        d.lines << QStringLiteral("jxc_scjgdpl");
         d.extra = Extra::Scrap;
         d.goodsSign = -1;
         d.counter = QStringLiteral("g_cgpl");
@@ -261,9 +268,10 @@ const CancelDef &cpjgDef()
     return d;
 }
 
-CancelDef lossOrOverflow(const QString &refusal, const QString &header, const QString &prefix, const QString &log)
+CancelDef lossOrOverflow(const QString &refusal, const QString &header, const QString &lines, const QString &prefix,
+                         const QString &log)
 {
-    CancelDef d = stockDoc(QStringLiteral("kcgl"), 11, refusal, header, prefix);
+    CancelDef d = stockDoc(QStringLiteral("kcgl"), 11, refusal, header, lines, prefix);
     d.goodsSign = -1;
     d.log = log;
     return d;
@@ -272,14 +280,16 @@ CancelDef lossOrOverflow(const QString &refusal, const QString &header, const QS
 const CancelDef &bsdDef()
 {
     static const CancelDef d = lossOrOverflow(QStringLiteral("您没有取消审核商品报损单的权限！"), QStringLiteral("jxc_bsd"),
-                                              QStringLiteral("bs"), QStringLiteral("取消审核商品报损单"));
+                                              QStringLiteral("jxc_bssp"), QStringLiteral("bs"),
+                                              QStringLiteral("取消审核商品报损单"));
     return d;
 }
 
 const CancelDef &bydDef()
 {
     static const CancelDef d = lossOrOverflow(QStringLiteral("您没有取消审核商品报溢单的权限！"), QStringLiteral("jxc_byd"),
-                                              QStringLiteral("by"), QStringLiteral("取消审核商品报溢单"));
+                                              QStringLiteral("jxc_bysp"), QStringLiteral("by"),
+                                              QStringLiteral("取消审核商品报溢单"));
     return d;
 }
 
@@ -290,6 +300,7 @@ struct AuditedHeader {
     QString warehouse;
     QString partner;
     QString checker;
+    QString writer;  // a_name
 };
 
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
@@ -307,6 +318,7 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
     if (!d.partner.isEmpty())
         h.partner = db::fieldText(q, d.partner);
     h.checker = db::fieldText(q, d.checker);
+    h.writer = db::fieldText(q, QStringLiteral("a_name"));
     return h;
 }
 
@@ -382,6 +394,13 @@ struct CancelRow {
 
 void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
 {
+    // Unaudited copies of the number go with the lines of their writers
+    // (lines under the audited document's own writer are its lines).
+    for (const QString &lines : d.lines)
+        db::execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
+                                   "(select a_name from %2 where %3=0 and gl_djh=?)")
+                        .arg(lines, d.header, d.status),
+                    {djh, h.writer, djh});
     db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
 
     LedgerBook book;
@@ -413,7 +432,7 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     // The goods totals each row takes back (none for a transfer).
     QString goodsSql;
     if (d.goodsSign != 0 || !d.counter.isEmpty() || d.average) {
-        goodsSql = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?");
+        goodsSql = QStringLiteral("update jxc_goods set g_kc=") + db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
         if (!d.counter.isEmpty())
             goodsSql += QStringLiteral(",%1=coalesce(%1,0)+(%2)").arg(d.counter).arg(d.counterDelta);
     }
@@ -426,7 +445,8 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         const QString stockWarehouse = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
         book.changeStock(r.goods, stockWarehouse, d.stockSign * r.q, d.soldBack ? -r.q : 0.0);
         if (d.returnedQuantity && !r.id2.isNull())
-            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"),
+            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
+                          .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))),
                       {r.q, r.id2.toLongLong()});
         if (goodsSql.isEmpty())
             continue;
@@ -460,11 +480,13 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
             progress.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
         q.finish();
         for (const Progress &p : progress) {
-            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=jg_scsl-(?) where gl_djh=? and g_sn=?"),
+            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
+                            .arg(db::storedSum(QStringLiteral("jg_scsl-(?)"))),
                         {p.quantity, p.plan, p.goods});
             db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=0 where jg_scsl<0 and gl_djh=? and g_sn=?"),
                         {p.plan, p.goods});
-            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=pl_jgzsl-(pl_sl*?) where gl_djh=? and g_sn=?"),
+            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
+                            .arg(db::storedSum(QStringLiteral("pl_jgzsl-(pl_sl*?)"))),
                         {p.quantity, p.plan, p.goods});
             db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=0 where pl_jgzsl<0 and gl_djh=? and g_sn=?"),
                         {p.plan, p.goods});

@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/context.h"
+#include "core/db.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 
@@ -192,9 +193,16 @@ void runCleanup(CleanupChoice choice, QSqlDatabase database)
     case CleanupChoice::KeepGoodsAndOperators:
         clearPartnerData(database);
         break;
-    case CleanupChoice::DeleteAll:
+    case CleanupChoice::DeleteAll: {
+        // The suspended sales would keep lines of goods that no longer
+        // exist: they go too, though the table itself is not rebuilt.
+        Transaction tx(database);
+        if (db::tableExists(database, QStringLiteral("jxc_lsxssptemp")))
+            db::run(database, QStringLiteral("delete from jxc_lsxssptemp"));
         schema::createAllTables(database);
+        tx.commit();
         break;
+    }
     }
 }
 

@@ -149,6 +149,19 @@ QSqlDatabase conn() { return QSqlDatabase::database(QString::fromLatin1(kAccount
 
 QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMasterConnection), false); }
 
+QVariant storedValue(const QVariant &value)
+{
+    const int type = value.typeId();
+    if ((type != QMetaType::Double && type != QMetaType::Float) || value.isNull())
+        return value;
+    return storedNumber(value.toDouble());
+}
+
+QString storedSum(const QString &expression)
+{
+    return QStringLiteral("round(%1,%2)").arg(expression).arg(kStoredDecimals);
+}
+
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
     if (!database.isValid() || !database.isOpen())
@@ -158,7 +171,7 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     if (!q.prepare(sql))
         fail(database, q.lastError(), sql);
     for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
+        q.bindValue(i, storedValue(binds.at(i)));
     if (!q.exec())
         fail(database, q.lastError(), sql);
     return q;
@@ -200,7 +213,7 @@ void openQuerySql(QSqlQuery &query, const QString &sql, const QVariantList &bind
 {
     setQuerySql(query, sql);
     for (int i = 0; i < binds.size(); ++i)
-        query.bindValue(i, binds.at(i));
+        query.bindValue(i, storedValue(binds.at(i)));
     if (!query.exec())
         throw DbError(driverText(query.lastError()), conn().databaseName(), sql);
 }
@@ -305,7 +318,57 @@ QString fieldText(const QSqlQuery &query, const QString &name)
 
 QString fieldText(const QSqlQuery &query, int index) { return fieldText(query.record(), index); }
 
+StatementCache::StatementCache(QSqlDatabase database) : m_db(database) {}
+
+StatementCache::~StatementCache() = default;
+
+QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
+{
+    std::shared_ptr<QSqlQuery> &q = m_statements[sql];
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const QSqlError e = q->lastError();
+            q.reset();
+            m_statements.remove(sql);
+            fail(m_db, e, sql);
+        }
+    } else {
+        q->finish();
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, storedValue(binds.at(i)));
+    if (!q->exec())
+        fail(m_db, q->lastError(), sql);
+    return *q;
+}
+
+QVariant StatementCache::value(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery &q = exec(sql, binds);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
 } // namespace db
+
+double storedNumber(double value)
+{
+    // Beyond 9e9 a double has no sixth decimal to round to.
+    if (!std::isfinite(value) || std::fabs(value) >= 9e9)
+        return value;
+    const long double scaled = static_cast<long double>(value) * 1000000.0L;
+    const long double units = scaled >= 0 ? std::trunc(scaled + 0.5L) : std::trunc(scaled - 0.5L);
+    if (units == 0)
+        return 0.0;  // never a negative zero
+    // An integer count of millionths below 2^53: the division gives the double
+    // nearest to the decimal value.
+    return static_cast<double>(units) / 1000000.0;
+}
 
 QString numberText(double value)
 {

@@ -6,6 +6,7 @@
 // driver's text and the database file's name.
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 
 namespace jxc {
@@ -79,6 +81,14 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
 void closeConnection(const QString &connectionName);
 
 // --- statements -----------------------------------------------------------
+// A bound value as the statement receives it: a double as storedNumber()
+// stores it, anything else as it is. Every statement of this module binds
+// through it; code that prepares its own statements does the same.
+QVariant storedValue(const QVariant &value);
+// "round(<expression>,6)": a running sum built in SQL (kc_sl=kc_sl+?),
+// stored with the six decimals of its column.
+QString storedSum(const QString &expression);
+
 // Prepares and runs a statement, throwing DbError on failure.
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
 QSqlQuery run(const QString &sql, const QVariantList &binds = {});
@@ -102,6 +112,26 @@ bool tableExists(QSqlDatabase database, const QString &table);
 bool columnExists(QSqlDatabase database, const QString &table, const QString &column);
 qint64 lastInsertId(const QSqlQuery &query);
 
+// Statements prepared once and run many times (bulk writes such as imports
+// and ledger postings): exec binds the values in order and runs the
+// statement prepared for that text on first use. Throws DbError. A returned
+// query is valid until the next exec of the same statement.
+class StatementCache {
+public:
+    explicit StatementCache(QSqlDatabase database = conn());
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+    QSqlDatabase database() const { return m_db; }
+    QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row (invalid when there is no row).
+    QVariant value(const QString &sql, const QVariantList &binds = {});
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+};
+
 // Rows of a select as maps of column name -> value (small result sets).
 QList<QVariantMap> selectRows(const QString &sql, const QVariantList &binds = {});
 QList<QVariantMap> selectRows(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
@@ -116,6 +146,14 @@ QString valueText(const QVariant &value);
 QString boolText(const QVariant &value);
 
 } // namespace db
+
+// Every number column of the books is designed numeric(28,6): it holds six
+// decimals. A value is stored that way (rounded half away from zero to six
+// decimals), so that sums of fractions never leave a binary remainder:
+// 0.1 + 0.2 - 0.3 is stored as 0. Values of 9e9 and more keep what a double
+// can hold of them.
+inline constexpr int kStoredDecimals = 6;
+double storedNumber(double value);
 
 // Number text: general format, at most 15 significant digits, "." as decimal
 // point, no thousands separators and no exponent for ordinary values.

@@ -47,6 +47,14 @@ TradeTables tradeTables(const QString &prefix)
     if (p == QLatin1String("BY"))
         return {QStringLiteral("jxc_byd"), QStringLiteral("by_status"), QStringLiteral("by_byrq"),
                 QStringLiteral("jxc_bysp")};
+    // Requisitions and department returns share their tables, as do
+    // production receipts and rework returns: the prefix keeps numbers apart.
+    if (p == QLatin1String("LY") || p == QLatin1String("LT"))
+        return {QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), QStringLiteral("ly_rq"),
+                QStringLiteral("jxc_bmlysp")};
+    if (p == QLatin1String("SC") || p == QLatin1String("ST"))
+        return {QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), QStringLiteral("sc_rq"),
+                QStringLiteral("jxc_scrksp")};
     throw AppError(QStringLiteral("未知的单据类型：%1").arg(prefix));
 }
 
@@ -165,6 +173,7 @@ namespace {
 struct PaymentLines {
     QString lines;      // line table
     QString header;     // header table
+    QString status;     // header status column
     QString quantity;   // quantity column
     QString price;      // unit price column
     QString amount;     // amount column
@@ -176,7 +185,8 @@ struct PaymentLines {
 const PaymentLines &purchaseLines()
 {
     static const PaymentLines p{
-        QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_jhd"), QStringLiteral("jh_sl"), QStringLiteral("jh_dj"),
+        QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), QStringLiteral("jh_sl"),
+        QStringLiteral("jh_dj"),
         QStringLiteral("jh_zje"), QStringLiteral("j_yfje"), QString(),
         QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) values (?,0,0,?,?,?,'')")};
     return p;
@@ -185,24 +195,41 @@ const PaymentLines &purchaseLines()
 const PaymentLines &salesLines()
 {
     static const PaymentLines p{
-        QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_sl"), QStringLiteral("ls_dj"),
+        QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), QStringLiteral("ls_sl"),
+        QStringLiteral("ls_dj"),
         QStringLiteral("ls_zje"), QStringLiteral("ls_yfje"), QStringLiteral(" and coalesce(t_zp,'')=''"),
         QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp,"
                        "ls_cbj,ls_zcb) values (?,0,0,?,?,?,1,0,'','',0,0)")};
     return p;
 }
 
+// Who wrote the document under a number: the operator of its audited
+// header, else the logged-in operator's own header (a save), else the oldest.
+QString documentWriter(const PaymentLines &p, const QString &djh)
+{
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select a_name from %1 where gl_djh=? order by case when %2=1 then 0 when a_name=? then 1 "
+                       "else 2 end,id limit 1")
+            .arg(p.header, p.status),
+        {djh, ctx().gAdminName});
+    return rows.isEmpty() ? ctx().gAdminName : rows.first().value(QStringLiteral("a_name")).toString();
+}
+
 // Sets the balancing line of the pseudo goods to `amount` (the first one when
-// there are several), or adds it.
+// there are several), or adds it. The line is part of the document: it is
+// written under the document's writer, whoever audits it, so that it stays
+// with the document when the duplicate repair moves an operator's lines.
 void setBalancingLine(const PaymentLines &p, const QString &djh, double amount)
 {
+    const QString writer = documentWriter(p, djh);
     const QString id = db::getSqlValue(
         QStringLiteral("select id from %1 where g_sn=? and gl_djh=? order by id limit 1").arg(p.lines),
         {kPseudoGoods, djh});
     if (!id.isEmpty())
-        db::execSql(QStringLiteral("update %1 set %2=? where id=?").arg(p.lines, p.amount), {amount, id.toLongLong()});
+        db::execSql(QStringLiteral("update %1 set %2=?,a_name=? where id=?").arg(p.lines, p.amount),
+                    {amount, writer, id.toLongLong()});
     else
-        db::execSql(p.insertBalancing, {djh, amount, kPseudoGoods, ctx().gAdminName});
+        db::execSql(p.insertBalancing, {djh, amount, kPseudoGoods, writer});
 }
 
 void adjustToPaid(const PaymentLines &p, const QString &djh, double paid, double payable)

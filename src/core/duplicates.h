@@ -28,7 +28,8 @@ DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix);
 
 // Makes a purchase receipt's lines agree with the amount paid when it
 // settles by the amount paid (cs_xsjgts "1": a balancing line of the pseudo
-// goods "00000000" carries paid - payable; "0": the difference is spread over
+// goods "00000000", written under the document's writer, carries
+// paid - payable; "0": the difference is spread over
 // the lines with a quantity, in equal shares with the rounding remainder on
 // the largest line, so that the lines add up to the paid amount exactly;
 // when a line would go below 0, or no line has a quantity, the balancing

@@ -29,7 +29,7 @@ bool docTables(const QString &prefix, DocTables &t)
         t = {QStringLiteral("jxc_xsthd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_xsthsp"),
              QStringLiteral("th_sl")};
     else if (p == QLatin1String("DB"))
-        t = {QStringLiteral("jxc_kcdbd"), QStringLiteral("ck_out"), QStringLiteral("jxc_dbsp"), QString()};
+        t = {QStringLiteral("jxc_kcdbd"), QStringLiteral("ck_out"), QStringLiteral("jxc_dbsp"), QStringLiteral("db_sl")};
     else if (p == QLatin1String("BS"))
         t = {QStringLiteral("jxc_bsd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_bssp"), QString()};
     else if (p == QLatin1String("BY"))
@@ -136,6 +136,8 @@ QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &
         verb = QStringLiteral("销售");
     else if (t == QLatin1String("LY"))
         verb = QStringLiteral("领用");
+    else if (t == QLatin1String("DB"))
+        verb = QStringLiteral("调拨");
     else
         return QString();
     DocTables tables;

@@ -23,7 +23,7 @@ QString checkKcpdBeforeCancel(const QString &djh);
 
 // The first goods (smallest code) whose summed line quantity on the document
 // exceeds its stock in `ckSn` (no stock row counts as stock 0), worded for
-// type `type` (CJ CT XS XT LY LT SC ST) as a question when negative stock is
+// type `type` (CJ CT XS XT LY LT SC ST DB) as a question when negative stock is
 // allowed, else as a refusal; '' when nothing is short or the type has no
 // shortage check.
 QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type);

@@ -183,7 +183,9 @@ QString getKcsl(const QString &ckSn, const QString &gSn)
 {
     const QString v =
         db::getSqlValue(QStringLiteral("select kc_sl from jxc_kcsp where g_sn=? and ck_sn=? limit 1"), {gSn, ckSn});
-    return v.isEmpty() ? QStringLiteral("0") : v;
+    // Read as stored: six decimals, also from books written before sums were
+    // kept to them.
+    return v.isEmpty() ? QStringLiteral("0") : numberText(storedNumber(textNumber(v)));
 }
 
 } // namespace jxc

@@ -85,7 +85,8 @@ void recalcAllGoodslist();
 double getCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date);
 // The same, always reading the ledger first.
 double getGoodslistCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date);
-// Stock on hand as text: kc_sl, "0" when there is no stock row.
+// Stock on hand as text: kc_sl to its six decimals, "0" when there is no
+// stock row.
 QString getKcsl(const QString &ckSn, const QString &gSn);
 
 } // namespace jxc

@@ -33,6 +33,18 @@ QString errorText(const QSqlError &e)
 
 bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The stock change of a goods and warehouse: quantity and sold quantity as
+// sums kept to their six decimals, and the cost when `withCost`.
+QString stockChange(bool withCost)
+{
+    static const QString sums = QStringLiteral("kc_sl=%1,kc_xssl=%2")
+                                    .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")),
+                                         db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
+    static const QString plain = QStringLiteral("update jxc_kcsp set %1 where ck_sn=? and g_sn=?").arg(sums);
+    static const QString costed = QStringLiteral("update jxc_kcsp set %1,kc_cbj=? where ck_sn=? and g_sn=?").arg(sums);
+    return withCost ? costed : plain;
+}
+
 // Rows of a walk: running values as stored and as computed.
 const QString kWalkColumns =
     QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje");
@@ -79,43 +91,15 @@ void readRow(const QSqlQuery &q, int first, double &sqsl, double &sqje, double &
 
 LedgerBook::LedgerBook(QSqlDatabase database)
     : m_db(database), m_params(CostParams::fromContext()), m_checker(ctx().gAdminName),
-      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), m_statements(database)
 {
 }
 
 LedgerBook::~LedgerBook() = default;
 
-QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds)
-{
-    std::shared_ptr<QSqlQuery> &q = m_statements[sql];
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(m_db);
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) {
-            const QSqlError e = q->lastError();
-            q.reset();
-            m_statements.remove(sql);
-            throw DbError(errorText(e), m_db.databaseName(), sql);
-        }
-    } else {
-        q->finish();
-    }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, binds.at(i));
-    if (!q->exec())
-        throw DbError(errorText(q->lastError()), m_db.databaseName(), sql);
-    return *q;
-}
+QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds) { return m_statements.exec(sql, binds); }
 
-QVariant LedgerBook::value(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery &q = exec(sql, binds);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
-}
+QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
 
 LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
 {
@@ -156,13 +140,8 @@ bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, do
     const auto pending = m_pendingCosts.constFind(key);
     const bool withCost = pending != m_pendingCosts.constEnd();
     const double cost = withCost ? pending->average : costIfNew;
-    QSqlQuery &u = withCost
-        ? exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
-                              "where ck_sn=? and g_sn=?"),
-               {dq, dSold, cost, ckSn, gSn})
-        : exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
-                              "where ck_sn=? and g_sn=?"),
-               {dq, dSold, ckSn, gSn});
+    QSqlQuery &u = withCost ? exec(stockChange(true), {dq, dSold, cost, ckSn, gSn})
+                            : exec(stockChange(false), {dq, dSold, ckSn, gSn});
     bool inserted = false;
     if (u.numRowsAffected() == 0) {
         exec(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
@@ -180,15 +159,11 @@ void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq,
     const PairKey key = pairKey(gSn, ckSn);
     const auto pending = m_pendingCosts.constFind(key);
     if (pending != m_pendingCosts.constEnd()) {
-        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+?,kc_cbj=? "
-                            "where ck_sn=? and g_sn=?"),
-             {dq, dSold, pending->average, ckSn, gSn});
+        exec(stockChange(true), {dq, dSold, pending->average, ckSn, gSn});
         m_writtenCosts.insert(key, pending->average);
         m_pendingCosts.remove(key);
     } else {
-        exec(QStringLiteral("update jxc_kcsp set kc_sl=coalesce(kc_sl,0)+?,kc_xssl=coalesce(kc_xssl,0)+? "
-                            "where ck_sn=? and g_sn=?"),
-             {dq, dSold, ckSn, gSn});
+        exec(stockChange(false), {dq, dSold, ckSn, gSn});
     }
 }
 
@@ -336,11 +311,11 @@ void LedgerBook::writeRows(std::vector<Row> &rows)
         if (!update) {
             update = &exec(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
         } else {
-            update->bindValue(0, r.nsqsl);
-            update->bindValue(1, r.nsqje);
-            update->bindValue(2, r.npjjj);
-            update->bindValue(3, r.nkc);
-            update->bindValue(4, r.nkczje);
+            update->bindValue(0, storedNumber(r.nsqsl));
+            update->bindValue(1, storedNumber(r.nsqje));
+            update->bindValue(2, storedNumber(r.npjjj));
+            update->bindValue(3, storedNumber(r.nkc));
+            update->bindValue(4, storedNumber(r.nkczje));
             update->bindValue(5, r.id);
             if (!update->exec())
                 throw DbError(errorText(update->lastError()), m_db.databaseName(), sql);

@@ -158,7 +158,7 @@ private:
     CostParams m_params;
     QString m_checker;
     QString m_today;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    db::StatementCache m_statements;
     QHash<PairKey, std::shared_ptr<Walk>> m_walks;
     QHash<PairKey, PendingCost> m_pendingCosts;
     QHash<PairKey, double> m_writtenCosts;  // kc_cbj as this book last wrote it

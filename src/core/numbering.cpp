@@ -108,6 +108,21 @@ QString getNewDjh(const QString &table, const QString &column, const QString &pr
     return prefix + d + QString::number(serial + 1);
 }
 
+QString followingDjh(const QString &djh)
+{
+    bool ok = false;
+    const int serial = djh.mid(8).toInt(&ok);
+    if (djh.size() != 13 || !ok)
+        throw AppError(QStringLiteral("单据号“%1”的流水号不是数字，无法生成新单据号！").arg(djh));
+    if (serial + 1 > kMaxDjhSerial)
+        throw AppError(QStringLiteral("前缀为%1、日期为%2的单据号已用完（流水号最大为%3），无法生成新单据号！")
+                           .arg(djh.left(2), djh.mid(2, 6))
+                           .arg(kMaxDjhSerial));
+    return djh.left(8) + QString::number(serial + 1);
+}
+
+QString followingMasterSn(const QString &sn, const QString &table) { return nextMasterCode(sn, table); }
+
 QString getNewDjh(const QString &table, const QString &column, const QString &prefix, const QString &date)
 {
     return getNewDjh(table, column, prefix, parseDocDate(date));

@@ -36,6 +36,13 @@ QString getNextZtSn(const QString &table, const QString &column);
 QString getNewDjh(const QString &table, const QString &column, const QString &prefix, const QString &date);
 QString getNewDjh(const QString &table, const QString &column, const QString &prefix, const QDate &date);
 QString getNewDjhToday(const QString &table, const QString &column, const QString &prefix);
+// The number after `djh` (of getNewDjh's form) with the same prefix and
+// day, for documents numbered in a row inside one transaction. Throws
+// AppError when the day's serials are used up.
+QString followingDjh(const QString &djh);
+// The master code after `sn` (a code of getNextSn's form) in `table`, for
+// rows coded in a row inside one transaction. Throws AppError at the last code.
+QString followingMasterSn(const QString &sn, const QString &table);
 
 // True when `djh` is used in `table` only by other operators' rows (rows whose
 // a_name is not ctx().gAdminName); false when nobody uses it or the logged-in

@@ -44,6 +44,10 @@ const QStringList &parameterColumns()
         QStringLiteral("cs_poshooktoday"), QStringLiteral("cs_barcode"), QStringLiteral("cs_barunique"),
         QStringLiteral("cs_zerocost"),  QStringLiteral("cs_cs007"),      QStringLiteral("cs_cs008"),
         QStringLiteral("cs_djzddysl"),  QStringLiteral("cs_tmtype"),     QStringLiteral("cs_tmscff"),
+        // the payment gateway (added last: an older set without them keeps
+        // every value before them)
+        QStringLiteral("cs_wxhost"),    QStringLiteral("cs_wxconnto"),   QStringLiteral("cs_wxreadto"),
+        QStringLiteral("cs_wxca"),
     };
     return columns;
 }

@@ -64,7 +64,7 @@ void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString 
     for (const Row &r : rows) {
         // Stored as its number text (15 significant digits), and carried on
         // as stored, so a rebuild from any later date gives the same values.
-        balance = textNumber(numberText(r.qc + balance + r.yf - r.sf));
+        balance = storedNumber(textNumber(numberText(r.qc + balance + r.yf - r.sf)));
         if (!r.ljje.isNull() && r.ljje.toDouble() == balance)
             continue;
         update.bindValue(0, balance);
@@ -80,14 +80,20 @@ void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString 
     t.commit();
 }
 
-qint64 insertYsyfkRow(const PartnerLedgerRow &r)
+qint64 insertYsyfkRow(db::StatementCache &statements, const PartnerLedgerRow &r)
 {
-    QSqlQuery q = db::run(
+    QSqlQuery &q = statements.exec(
         QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,"
                        "k_djlx,k_djtxt,gl_djh2,k_note,u_sn,a_name,k_ghskh) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         {r.djh, r.date, r.fkfs, r.yfje, r.sfje, r.qcje, r.yhje, r.ljje, r.flag, r.kind, r.djlx, r.djtxt, r.djh2,
          r.note, r.uSn, r.aName, r.partner});
     return db::lastInsertId(q);
+}
+
+qint64 insertYsyfkRow(const PartnerLedgerRow &r)
+{
+    db::StatementCache statements;
+    return insertYsyfkRow(statements, r);
 }
 
 ComboItems fillJsfsCombo(const QString &kind)

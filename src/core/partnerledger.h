@@ -5,6 +5,7 @@
 // The partner record keeps the current balance (kh_lwje, ghs_lwje).
 #pragma once
 
+#include "core/db.h"
 #include "core/lookups.h"
 
 #include <QString>
@@ -50,6 +51,8 @@ struct PartnerLedgerRow {
 // Appends the row as given; returns its id. Balances follow only from
 // recalcYsyfkLjje.
 qint64 insertYsyfkRow(const PartnerLedgerRow &row);
+// The same through statements prepared once for many rows.
+qint64 insertYsyfkRow(db::StatementCache &statements, const PartnerLedgerRow &row);
 
 // The settlement modes of purchase ("cg") and sales ("xs") documents, with
 // their item codes "1" and "2"; documents store the chosen index (0 settle

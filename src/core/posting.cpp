@@ -97,8 +97,8 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("XS"),
         ledgerInsert(kSalesLedgerColumns,
                      QStringLiteral("'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),"
-                                    "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,b.ls_zje-b.ls_zcb,b.a_name,c.kh_sn,"
-                                    "g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
+                                    "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,round(b.ls_zje-b.ls_zcb,6),b.a_name,"
+                                    "c.kh_sn,g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
                                     "c.ls_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,e.ck_name,f.u_name,b.ls_cbj,b.ls_zcb"),
                      QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_khxx"),
                      QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
@@ -109,9 +109,9 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
         ledgerInsert(kSalesLedgerColumns,
                      QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
-                                    "-1*b.th_zje,b.th_zcb-b.th_zje,b.a_name,c.kh_sn,g.kh_name,d.gg_name,d.color_name,"
-                                    "b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,"
-                                    "e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
+                                    "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
+                                    "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,"
+                                    "c.ck_sn,e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
                      QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"),
                      QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
     switch (t) {
@@ -238,6 +238,7 @@ void postHeader(const TradeDef &d, qint64 headerId)
     // Every goods and warehouse of the document is walked from its date: one
     // read for all of them.
     book.preloadDocument(h.number, lastId + 1);
+    const QString goodsStockSum = db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
     for (const PostedRow &r : rows) {
         // The walk reads neither stock rows nor goods totals, so it runs
         // first and its average is written with the stock change.
@@ -248,9 +249,9 @@ void postHeader(const TradeDef &d, qint64 headerId)
             QVariantList binds{r.q, r.p, h.partner};
             const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
             binds << r.goods;
-            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)+1,"
-                                     "g_scjj=?,ghs_sn=?,%1 where g_sn=?")
-                          .arg(average),
+            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+1,"
+                                     "g_scjj=?,ghs_sn=?,%2 where g_sn=?")
+                          .arg(goodsStockSum, average),
                       binds);
             break;
         }
@@ -260,9 +261,9 @@ void postHeader(const TradeDef &d, qint64 headerId)
             QVariantList binds{r.q};
             const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
             binds << r.goods;
-            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)-1,%1 "
+            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)-1,%2 "
                                      "where g_sn=?")
-                          .arg(average),
+                          .arg(goodsStockSum, average),
                       binds);
             // The average just stored is where a goods without earlier rows
             // starts: walk again from it.
@@ -273,9 +274,9 @@ void postHeader(const TradeDef &d, qint64 headerId)
         case Trade::Xsth: {
             book.recalc(r.goods, r.warehouse, r.date);
             book.addStock(r.goods, h.warehouse, -r.q, r.q, r.cbj);
-            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-?,g_xspl=coalesce(g_xspl,0)+1 "
-                                     "where g_sn=?"),
-                      {r.q, r.goods});
+            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_xspl=coalesce(g_xspl,0)+1 where g_sn=?")
+                          .arg(goodsStockSum),
+                      {-r.q, r.goods});
             if (d.trade == Trade::Spxs) {
                 // The customer's last price of the goods.
                 QSqlQuery &u = book.exec(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' "
@@ -362,6 +363,26 @@ void writeAuditedHeader(const TradeDef &d, const Header &h, const TradeAuditInpu
     db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(d.header, sets.join(QLatin1Char(','))), binds);
 }
 
+// The count lock, the master records and the shortage of a header as the
+// duplicate repair leaves it. Returns the refusal; a shortage the operator
+// may accept comes back in `shortage` (empty when there is none or it was
+// accepted already).
+QString auditGuards(const TradeDef &d, const Header &h, bool shortageAccepted, QString &shortage)
+{
+    shortage.clear();
+    if (const QString lock = checkKcpdBeforeAudit(h.number, h.date); lock != kGuardOk)
+        return lock;
+    if (const QString missing = missingMasterRecord(d, h); !missing.isEmpty())
+        return missing;
+    if (d.shortageType.isEmpty() || shortageAccepted)
+        return QString();
+    const bool negativeAllowed = ctx().allowNegativeStock();
+    const QString text = checkKcShortage(h.number, h.warehouse, d.shortageType, negativeAllowed);
+    if (negativeAllowed)
+        shortage = text;
+    return negativeAllowed ? QString() : text;
+}
+
 AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
 {
     const TradeDef &d = tradeDef(trade);
@@ -381,33 +402,34 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     }
     const int settlement = in.settlement ? *in.settlement : before->mode.toInt();
 
-    // Guards and questions, before anything is written.
+    // Guards and questions, before anything is written. They look at the
+    // document as the duplicate repair leaves it (other operators' copies of
+    // the number moved away), so the repair runs here once and is rolled back:
+    // no lock is held while the operator reads a question.
     bool shortageAccepted = false;
     if (!before->audited) {
-        const QString lock = checkKcpdBeforeAudit(before->number, before->date);
-        if (lock != kGuardOk) {
-            refuse(result, lock);
+        QString refusal, shortage;
+        {
+            Transaction preview;
+            const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
+            const std::optional<Header> h = fix.missing || fix.alreadyAudited ? std::nullopt : readHeader(d, headerId);
+            if (h && !h->audited)
+                refusal = auditGuards(d, *h, false, shortage);
+            preview.rollback();
+        }
+        if (!refusal.isEmpty()) {
+            refuse(result, refusal);
             return result;
         }
-        if (const QString missing = missingMasterRecord(d, *before); !missing.isEmpty()) {
-            refuse(result, missing);
-            return result;
-        }
-        if (!d.shortageType.isEmpty()) {
-            const QString shortage = checkKcShortage(before->number, before->warehouse, d.shortageType);
-            if (!shortage.isEmpty()) {
-                if (!c.allowNegativeStock()) {
-                    refuse(result, shortage);
-                    return result;
-                }
-                if (!in.shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
-                    result.status = AuditStatus::Declined;
-                    return result;
-                }
-                shortageAccepted = true;
+        if (!shortage.isEmpty()) {
+            if (!in.shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                result.status = AuditStatus::Declined;
+                return result;
             }
+            shortageAccepted = true;
         }
-        if (trade == Trade::Spxs && before->mode == QLatin1String("1") && c.isOn(QStringLiteral("cs_cs001"))) {
+        if (trade == Trade::Spxs && !in.prepaymentAnswered && before->mode == QLatin1String("1")
+            && c.isOn(QStringLiteral("cs_cs001"))) {
             const double prepaid =
                 -textNumber(getLjjeAtDate(before->partner, kPartnerCustomer, QStringLiteral("0"), QStringLiteral("9999-12-31")));
             if (prepaid < before->payable - paid) {
@@ -425,6 +447,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     QString refusal;
     QString oldNumber = before->number;
     {
+        // Inside the audit's transaction: the repair, then the guards again
+        // (others may have posted meanwhile), then the posting.
         Transaction tr;
         const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
         if (fix.missing) {
@@ -450,13 +474,10 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        // The guards again: other operators may have posted meanwhile.
-        if (const QString lock = checkKcpdBeforeAudit(h->number, h->date); lock != kGuardOk)
-            refusal = lock;
-        else if (const QString missing = missingMasterRecord(d, *h); !missing.isEmpty())
-            refusal = missing;
-        else if (!d.shortageType.isEmpty() && !shortageAccepted)
-            refusal = checkKcShortage(h->number, h->warehouse, d.shortageType, false);
+        QString newShortage;
+        refusal = auditGuards(d, *h, shortageAccepted, newShortage);
+        if (refusal.isEmpty() && !newShortage.isEmpty())
+            refusal = checkKcShortage(h->number, h->warehouse, d.shortageType, false);  // no question inside
         if (refusal.isEmpty()) {
             writeAuditedHeader(d, *h, in, paid, settlement);
             db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h->number});

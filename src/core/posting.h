@@ -12,7 +12,9 @@
 // the header read again by id (a document audited meanwhile is not posted
 // again), the header update, the removal of unaudited copies of the number,
 // the payment adjustment, the posting and its log line. Questions (negative
-// stock, a customer's prepayment) are asked before it begins; refusals are
+// stock, a customer's prepayment) are asked before it begins, about the
+// document as the repair leaves it (the repair is previewed and rolled back,
+// so no lock is held while the operator answers); refusals are
 // shown through the prompt interface. Database errors roll everything back
 // and are thrown (DbError) for the caller to show.
 #pragma once
@@ -62,6 +64,8 @@ struct TradeAuditInput {
     // The negative-stock question was already asked for this document and
     // answered Yes (by the save that audits at once): it is not asked again.
     bool shortageAnswered = false;
+    // Sale: the prepayment question was already asked and answered Yes.
+    bool prepaymentAnswered = false;
 };
 
 // The refusal of a document (lines in `lineTable` under `number`, warehouse

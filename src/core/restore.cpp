@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
+#include "core/schema.h"
 #include "core/upgrade.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -175,12 +177,67 @@ AccountSetFileCheck checkAccountSetFile(const QString &path)
         }
         const QStringList version = columnTexts(source.get(), "select cs_employdate from jxc_xtcs limit 1");
         check.version = version.isEmpty() ? QString() : version.first();
+        // A set written by a later version of the program has a schema this
+        // one does not know; restoring it would break both.
+        if (check.version > QLatin1String(schema::kSchemaVersion)) {
+            check.reason = QStringLiteral("所选文件来自更高版本的程序（数据库版本%1），本程序只能恢复%2及以前版本的帐套！")
+                               .arg(check.version, QLatin1String(schema::kSchemaVersion));
+            return check;
+        }
+        // The program's schema has neither triggers nor views: any in the
+        // file would run its own statements inside the books (during the
+        // upgrade and every later write).
+        const QStringList foreign =
+            columnTexts(source.get(), "select type||' '||name from sqlite_master where type in ('trigger','view') "
+                                      "order by type,name");
+        if (!foreign.isEmpty()) {
+            check.reason = QStringLiteral("所选文件含有不属于本程序的触发器或视图（%1），不能用于恢复！")
+                               .arg(foreign.join(QStringLiteral("，")));
+            return check;
+        }
+        if (columnTexts(source.get(), "select count(*) from jxc_admin").value(0).toLongLong() == 0) {
+            check.reason = QStringLiteral("所选文件中没有操作员，恢复后将无法登录，不能用于恢复！");
+            return check;
+        }
     } catch (const std::exception &e) {
         check.reason = QStringLiteral("所选文件无法作为帐套数据库打开：%1").arg(errorText(e));
         return check;
     }
     check.ok = true;
     return check;
+}
+
+QString schemaMismatch(QSqlDatabase database)
+{
+    QStringList problems;
+    for (const QString &table : schema::allTableNames()) {
+        if (!db::tableExists(database, table)) {
+            problems << QStringLiteral("缺少表%1").arg(table);
+            continue;
+        }
+        QStringList present;
+        QSqlQuery q = db::run(database, QStringLiteral("select name from pragma_table_info(?)"), {table});
+        while (q.next())
+            present << q.value(0).toString().toLower();
+        QStringList designed;
+        for (const QString &c : schema::designedColumns(table))
+            designed << c.toLower();
+        QStringList missing;
+        for (const QString &c : designed)
+            if (!present.contains(c))
+                missing << c;
+        QStringList extra;
+        for (const QString &c : present)
+            if (!designed.contains(c))
+                extra << c;
+        if (!missing.isEmpty())
+            problems << QStringLiteral("表%1缺少列%2").arg(table, missing.join(QLatin1Char(',')));
+        if (!extra.isEmpty())
+            problems << QStringLiteral("表%1多出列%2").arg(table, extra.join(QLatin1Char(',')));
+        if (problems.size() >= 3)
+            break;
+    }
+    return problems.join(QStringLiteral("；"));
 }
 
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
@@ -192,30 +249,37 @@ void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
     sqlite3 *dest = rawHandle(target);
 
-    SqliteHandle source;
-    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK)
-        refuse(source.error());
-    sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
-
-    // A database in WAL mode takes pages only of its own size: a file of
-    // another page size is first rewritten with the target's.
+    // The file is first copied aside and brought up to the current schema
+    // there; only a copy that then has exactly the tables and columns the
+    // program creates goes into the books. Whatever is wrong with the file
+    // (a failing upgrade included) leaves the books as they were.
     QTemporaryDir work;
-    SqliteHandle resized;
-    sqlite3 *from = source.get();
+    if (!work.isValid())
+        refuse(QStringLiteral("无法建立临时文件夹"));
+    const QString copy = work.filePath(QStringLiteral("restore.db"));
+    copyDatabaseFile(sourcePath, copy);
+    const QString name = QStringLiteral("jxc_restore_check_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Closer {
+        QString name;
+        ~Closer() { db::closeConnection(name); }
+    } closer{name};
+    QSqlDatabase staged = db::openConnection(name, copy, false);
+    sqlite3 *from = rawHandle(staged);
+    // A database in WAL mode takes pages only of its own size.
     const int targetPageSize = pageSize(dest);
-    if (pageSize(source.get()) != targetPageSize) {
-        if (!work.isValid())
-            refuse(QStringLiteral("无法建立临时文件夹"));
-        const QString copy = work.filePath(QStringLiteral("restore.db"));
-        copyDatabaseFile(sourcePath, copy);
-        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), resized.out(), SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK)
-            refuse(resized.error());
-        execPlain(resized.get(), QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
-        execPlain(resized.get(), "VACUUM");
-        from = resized.get();
+    if (pageSize(from) != targetPageSize) {
+        execPlain(from, QStringLiteral("PRAGMA journal_mode=DELETE").toUtf8().constData());
+        execPlain(from, QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
+        execPlain(from, "VACUUM");
     }
+    try {
+        schema::upgradeSchema(staged);
+    } catch (const std::exception &e) {
+        refuse(QStringLiteral("所选文件的数据库结构无法升级，不能用于恢复：%1").arg(errorText(e)));
+    }
+    const QString mismatch = schemaMismatch(staged);
+    if (!mismatch.isEmpty())
+        refuse(QStringLiteral("所选文件的数据库结构与本程序不符（%1），不能用于恢复！").arg(mismatch));
 
     backupPages(dest, from);
     // The restored header carries the source's journal mode; the live

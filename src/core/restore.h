@@ -1,13 +1,16 @@
 // Restoring an account-set database from a backup file.
 //
 // A restore never copies a file over a database that may be open: the chosen
-// file is checked (an SQLite database that opens, passes integrity_check and
-// holds the account-set tables), the database as it was is kept as a safety
-// copy, and the chosen file's content is written into the database through
+// file is checked (an SQLite database that opens, passes integrity_check,
+// holds the account-set tables and an operator, carries no trigger or view
+// and no schema version later than the program's), the database as it was
+// is kept as a safety copy, and the chosen file is copied aside and brought
+// up to the current schema there; only a copy whose tables and columns are
+// exactly those the program creates is written into the database, through
 // SQLite's online backup, page by page inside one write transaction of the
 // target connection. Other connections (WAL mode) see either the old or the
-// restored database, never a mixture. The dated upgrade then brings an older
-// schema up to date.
+// restored database, never a mixture. Whatever is refused leaves the books
+// as they were.
 #pragma once
 
 #include "core/db.h"
@@ -36,10 +39,11 @@ AccountSetFileCheck checkAccountSetFile(const QString &path);
 // Writes the content of the database file `sourcePath` into the database open
 // on `target` (online backup into the connection's own handle), then runs the
 // dated upgrade on it. The target must not be inside a transaction. The
-// source is checked first. Throws AppError with the reason when the data
-// could not be written (the target is then unchanged), or RestoreUpgradeError
-// when the data was written but a step of the upgrade failed (the steps
-// before it stay done; the upgrade runs again at the next login).
+// source is checked and upgraded on a copy first. Throws AppError with the
+// reason when the data could not be written (the target is then unchanged:
+// a foreign schema, an upgrade that fails on the copy), or
+// RestoreUpgradeError when the data was written but the upgrade of the
+// target failed (it runs again at the next login).
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target);
 
 class RestoreUpgradeError : public AppError {

@@ -105,6 +105,10 @@ const QList<Param> &xtcsParams()
             {u"cs_cs019"_s, kBit, 0},       {u"cs_cs020"_s, kBit, 0},        {u"cs_bcqdy"_s, kBit, 0},
             {u"cs_djzddy"_s, kBit, 0},      {u"cs_djzddysl"_s, kInt, 0},     {u"cs_tmzdsc"_s, kBit, 0},
             {u"cs_tmtype"_s, kInt, 0},      {u"cs_tmscff"_s, kInt, 0},       {u"cs_posrq"_s, kBit, 0},
+            // The payment gateway: host[:port], the two time-outs in ms, a file of
+            // extra CA certificates.
+            {u"cs_wxhost"_s, vc(128), kEmpty}, {u"cs_wxconnto"_s, kInt, 90000}, {u"cs_wxreadto"_s, kInt, 90000},
+            {u"cs_wxca"_s, vc(255), kEmpty},
         };
         return p;
     }();
@@ -176,7 +180,7 @@ const QList<TableDef> &designedTables()
           {u"ghs_forbid"_s, kBit},
           {u"gt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {{u"ghs_sn"_s}}},
+         {{u"ghs_sn"_s}, {u"ghs_name"_s}}},
         {u"jxc_import"_s,
          {{u"i_fieldid"_s, vcK(32)}, {u"i_fieldname"_s, vcK(32)}, {u"i_tablename"_s, vcK(32)}},
          {}},
@@ -205,7 +209,7 @@ const QList<TableDef> &designedTables()
           {u"kt_sn"_s, vcK(8)},
           {u"kt_name"_s, nvcK(32)},
           {u"z_name"_s, nvcK(32)}},
-         {{u"kh_sn"_s}}},
+         {{u"kh_sn"_s}, {u"kh_name"_s}}},
         {u"jxc_khtype"_s, {{u"kt_sn"_s, vcK(8)}, {u"kt_name"_s, nvcK(32)}, {u"kt_default"_s, kBit}}, {}},
         // a_pwd holds a salted password hash, hence wider than a plain password.
         {u"jxc_admin"_s,
@@ -393,7 +397,7 @@ const QList<TableDef> &designedTables()
           {u"k_type"_s, vcK(4)},    {u"k_djlx"_s, vcK(4)},    {u"k_djtxt"_s, nvc(16)},
           {u"gl_djh2"_s, vcK(16)},  {u"k_note"_s, nvc(200)},  {u"u_sn"_s, vcK(8)},
           {u"a_name"_s, nvcK(32)},  {u"k_ghskh"_s, vcK(8)}},
-         {{u"k_type"_s, u"k_ghskh"_s, u"k_rq"_s, u"id"_s}, {u"gl_djh"_s}}},
+         {{u"k_type"_s, u"k_ghskh"_s, u"k_rq"_s, u"id"_s}, {u"gl_djh"_s}, {u"k_ghskh"_s}}},
         {u"jxc_plxx"_s,
          {{u"g_sn"_s, vcK(32)},
           {u"pl_gsn"_s, vcK(32)},
@@ -504,7 +508,7 @@ const QList<TableDef> &designedTables()
           {u"gl_djh2"_s, vcK(16)},   {u"k_note"_s, nvc(200)},     {u"k_check"_s, kBit},
           {u"k_checker"_s, nvc(32)}, {u"k_chkrq"_s, vc(16)},      {u"u_sn"_s, vcK(8)},
           {u"a_name"_s, nvcK(32)},   {u"k_ghskh"_s, vcK(8)}},
-         {{u"gl_djh"_s}}},
+         {{u"gl_djh"_s}, {u"k_type"_s, u"k_ghskh"_s}}},
         {u"jxc_ckxx"_s,
          {{u"ck_sn"_s, vcK(8)},
           {u"ck_name"_s, nvcK(64)},
@@ -665,7 +669,12 @@ const QList<TableDef> &designedTables()
           {u"ls_dzl"_s, kNum},
           {u"ls_zhje"_s, kNum},
           {u"a_name"_s, nvcK(32)},
-          {u"ls_flag"_s, vcK(4)}},
+          {u"ls_flag"_s, vcK(4)},
+          // Gift mark, remark and cost travel with a suspended line.
+          {u"t_zp"_s, nvc(16)},
+          {u"t_ph"_s, nvc(64)},
+          {u"ls_cbj"_s, kNum},
+          {u"ls_zcb"_s, kNum}},
          {}},
     };
     return tables;
@@ -685,6 +694,12 @@ const TableDef &tableDef(const QString &table)
     return *def;
 }
 
+QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists)
+{
+    return u"create index %1idx_%2_%3 on %2 (%4)"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
+                                                        cols.join(QLatin1Char('_')), cols.join(u", "_s));
+}
+
 // Drops <table><suffix>, creates it with its designed columns and indexes and
 // returns its name.
 QString rebuildTable(QSqlDatabase database, const QString &table, const QString &suffix)
@@ -700,8 +715,7 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
         clauses.append(c.name + QLatin1Char(' ') + c.decl);
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
-        db::run(database,
-                u"create index idx_%1_%2 on %1 (%3)"_s.arg(name, cols.join(QLatin1Char('_')), cols.join(u", "_s)));
+        db::run(database, indexStatement(name, cols, false));
     return name;
 }
 
@@ -1281,6 +1295,21 @@ QStringList allTableNames()
     for (const TableDef &t : designedTables())
         names.append(t.name);
     return names;
+}
+
+QStringList designedColumns(const QString &table)
+{
+    QStringList names{u"id"_s};
+    for (const Column &c : tableDef(table).columns)
+        names << c.name;
+    return names;
+}
+
+void createMissingIndexes(QSqlDatabase database, const QString &table)
+{
+    const TableDef &def = tableDef(table);
+    for (const QStringList &cols : def.indexes)
+        db::run(database, indexStatement(def.name, cols, true));
 }
 
 QString columnDefinition(const QString &table, const QString &column)

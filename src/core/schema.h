@@ -32,6 +32,12 @@ QStringList allTableNames();
 // Throws AppError for a table or column that is not part of the schema.
 QString columnDefinition(const QString &table, const QString &column);
 
+// The columns of a designed table, "id" first, in creation order.
+QStringList designedColumns(const QString &table);
+// Creates the designed indexes of an existing table that it lacks (the
+// dated upgrade adds indexes with it under the names a new table has).
+void createMissingIndexes(QSqlDatabase database, const QString &table);
+
 // Code, name and number of the built-in account set of the master database.
 inline constexpr const char *kBuiltInSetCode = "100001";
 inline constexpr const char *kBuiltInSetDbName = "jxc.db";

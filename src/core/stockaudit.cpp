@@ -66,9 +66,11 @@ QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
         if (!exists(warehouseSql, w))
             return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + w
                 + QStringLiteral("】已不存在，不能审核！");
-    if (h.handler.isEmpty())
+    // Without a required handler the ledger rows copy its name when its row
+    // exists and leave it NULL otherwise: no stock is lost over it.
+    if (k.handlerRequired && h.handler.isEmpty())
         return QStringLiteral("单据") + h.number + QStringLiteral("没有经办人，不能审核！");
-    if (!exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
+    if (k.handlerRequired && !exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
         return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
             + QStringLiteral("】已不存在，不能审核！");
     QSqlQuery q = db::run(QStringLiteral("select b.g_sn,exists(select 1 from jxc_goods d where d.g_sn=b.g_sn) "
@@ -116,8 +118,20 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
         // and its average is written with the stock change.
         book.recalc(l.gSn, l.ckSn, l.kdrq);
         book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
-        if (r.goodsDelta != 0)
-            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"),
+        if (r.reaverage) {
+            QVariantList binds{r.goodsDelta, r.receiptCounter};
+            QString sql = QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
+            if (r.lastCost) {
+                sql += QStringLiteral(",g_scjj=?");
+                binds << l.dj;
+            }
+            sql += QLatin1Char(',') + book.goodsAverageAssignment(l.gSn, l.dj, binds);
+            binds << l.gSn;
+            book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
+            book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
+        } else if (r.goodsDelta != 0)
+            book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+                          .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
                       {r.goodsDelta, l.gSn});
     }
     book.finish();
@@ -125,11 +139,34 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
 
 } // namespace
 
-AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId)
+AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool shortageAnswered)
 {
     AuditResult result;
     QString refusal;
     QString oldNumber;
+    // The shortage question is asked before anything is written; inside the
+    // transaction an unanswered shortage is a refusal.
+    bool shortageAccepted = shortageAnswered;
+    if (!kind.shortageType.isEmpty() && !shortageAccepted) {
+        const std::optional<StockAuditHeader> h = readHeader(kind, headerId);
+        if (h && !h->audited) {
+            const QString shortage = checkKcShortage(h->number, h->warehouse, kind.shortageType);
+            if (!shortage.isEmpty()) {
+                result.number = h->number;
+                if (!ctx().allowNegativeStock()) {
+                    result.status = AuditStatus::Refused;
+                    result.message = shortage;
+                    prompt().information(shortage, kTitleSystem, PromptIcon::Information);
+                    return result;
+                }
+                if (!prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                    result.status = AuditStatus::Declined;
+                    return result;
+                }
+                shortageAccepted = true;
+            }
+        }
+    }
     {
         Transaction tr;
         const std::optional<StockAuditHeader> before = readHeader(kind, headerId);
@@ -169,6 +206,8 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId)
         }
         if (refusal.isEmpty())
             refusal = missingMasterRecord(kind, *h);
+        if (refusal.isEmpty() && !kind.shortageType.isEmpty() && (!shortageAccepted || !ctx().allowNegativeStock()))
+            refusal = checkKcShortage(h->number, h->warehouse, kind.shortageType, false);
         LedgerBook book;
         std::vector<StockPostingRow> rows;
         if (refusal.isEmpty() && kind.rows)
@@ -400,6 +439,60 @@ StockAuditKind bsbyKind(bool loss)
 
 } // namespace
 
+// --- the transfer ---------------------------------------------------------------------
+
+namespace {
+
+QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
+{
+    const QString in = book.value(QStringLiteral("select ck_in from jxc_kcdbd where id=?"), {h.id}).toString();
+    struct Line {
+        QString goods;
+        double quantity;
+        double price;
+        QString writer;
+    };
+    std::vector<Line> lines;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,coalesce(db_sl,0),coalesce(db_dj,0),a_name from jxc_dbsp "
+                                                "where gl_djh=? order by id"),
+                                 {h.number});
+        while (q.next())
+            lines.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toString()});
+        q.finish();
+    }
+    // Incoming rows of every line first, then the outgoing ones: the
+    // receiving warehouse is revalued at the transfer price, the sending one
+    // keeps its average.
+    for (int sign : {1, -1}) {
+        for (const Line &l : lines) {
+            StockPostingRow r;
+            LedgerRowInput &g = r.ledger;
+            g.flag = QStringLiteral("db");
+            g.djh = h.number;
+            g.kdrq = h.date;
+            g.gSn = l.goods;
+            g.ckSn = sign > 0 ? in : h.warehouse;
+            g.dj = l.price;
+            g.sl = sign * l.quantity;
+            g.zje = sign * l.price * l.quantity;
+            g.lr = 0;
+            g.sysl = l.quantity;
+            g.aName = l.writer;
+            g.partnerName = sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库");
+            g.uSn = h.handler;
+            g.note = h.note;
+            r.stockDelta = g.sl;
+            r.costIfNew = l.price;
+            r.goodsDelta = 0;
+            rows.push_back(r);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 const StockAuditKind &bsAuditKind()
 {
     static const StockAuditKind k = bsbyKind(true);
@@ -421,6 +514,36 @@ AuditResult auditBsbyByPrefix(const QString &number, qint64 headerId)
     if (number.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
         return auditByd(headerId);
     return auditBsd(headerId);
+}
+
+const StockAuditKind &kcdbAuditKind()
+{
+    static const StockAuditKind k = [] {
+        StockAuditKind k;
+        k.prefix = QStringLiteral("DB");
+        k.header = QStringLiteral("jxc_kcdbd");
+        k.lines = QStringLiteral("jxc_dbsp");
+        k.status = QStringLiteral("db_status");
+        k.checker = QStringLiteral("db_checker");
+        k.chkrq = QStringLiteral("db_chkrq");
+        k.date = QStringLiteral("db_dbrq");
+        k.note = QStringLiteral("db_note");
+        k.warehouse = QStringLiteral("ck_out");
+        k.otherWarehouses = {QStringLiteral("ck_in")};
+        k.shortageType = QStringLiteral("DB");
+        k.rows = kcdbRows;
+        k.logText = [](const StockAuditHeader &h, int n) {
+            return QStringLiteral("增加已审核库存调拨单") + h.number + QStringLiteral("，共") + QString::number(n / 2)
+                + QStringLiteral("种商品");
+        };
+        return k;
+    }();
+    return k;
+}
+
+AuditResult auditKcdb(qint64 headerId, bool shortageAnswered)
+{
+    return auditStockDocument(kcdbAuditKind(), headerId, shortageAnswered);
 }
 
 QString getPdMsg(const QString &djh, const QString &date)

@@ -48,6 +48,12 @@ struct StockPostingRow {
     double costIfNew = 0;
     // g_kc += goodsDelta (a transfer leaves the goods totals alone).
     double goodsDelta = 0;
+    // Production receipts and rework returns: g_cgpl += receiptCounter and
+    // g_pjjj re-averaged over every warehouse (the line's cost when no stock
+    // is left); with `lastCost` g_scjj takes the line's cost.
+    int receiptCounter = 0;
+    bool reaverage = false;
+    bool lastCost = false;
 };
 
 // A stock document kind as the audit sees it.
@@ -63,6 +69,12 @@ struct StockAuditKind {
     QString warehouse = QStringLiteral("ck_sn");  // the header column the lock and the refusal read
     QStringList otherWarehouses;                  // further warehouse columns that must exist ("ck_in")
     bool countLock = true;                        // checkKcpdBeforeAudit before posting
+    bool handlerRequired = true;                  // a missing handler row is refused
+    // checkKcShortage type of the header's warehouse ('' none): asked before
+    // the audit when negative stock is allowed (by the audit itself unless the
+    // caller says it was answered), refused when it is not; inside the
+    // transaction a shortage not accepted is a refusal.
+    QString shortageType;
     // The rows to post, from the document's lines read inside the audit's
     // transaction (the book's statements may be used); a non-empty return
     // is a refusal and nothing is written.
@@ -72,7 +84,9 @@ struct StockAuditKind {
 };
 
 // Audits the pending header `headerId` of `kind` in one transaction.
-AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId);
+// `shortageAnswered`: the caller already asked the shortage question (the
+// audit on save) and the operator said Yes.
+AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool shortageAnswered = false);
 
 // --- the stock count ----------------------------------------------------------------
 const StockAuditKind &kcpdAuditKind();
@@ -98,6 +112,15 @@ AuditResult auditBsd(qint64 headerId);
 AuditResult auditByd(qint64 headerId);
 // The audit of a loss or overflow header by the prefix of its number.
 AuditResult auditBsbyByPrefix(const QString &number, qint64 headerId);
+
+// --- the transfer ---------------------------------------------------------------------
+const StockAuditKind &kcdbAuditKind();
+// The audit of a transfer: two "db" rows per line, first the incoming rows
+// of all lines (into ck_in, at the line's price), then the outgoing ones (out
+// of ck_out), each set in line order; the stock of both warehouses changed
+// or inserted, the goods totals left alone. The out-warehouse's stock is
+// tested first (type "DB").
+AuditResult auditKcdb(qint64 headerId, bool shortageAnswered = false);
 
 // The audit's pre-check: '' or the refusal when a movement with a document
 // number, of any kind and warehouse, dated after `date` (to the end of that

@@ -26,8 +26,9 @@ constexpr Swap kValue[] = {
 };
 
 template <size_t N>
-QString convert(const QString &text, const Swap (&table)[N])
+QString convert(const QString &input, const Swap (&table)[N])
 {
+    const QString text = dropLoneSurrogates(input);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -48,6 +49,28 @@ QString convert(const QString &text, const Swap (&table)[N])
 
 } // namespace
 
+QString dropLoneSurrogates(const QString &text)
+{
+    qsizetype i = 0;
+    for (; i < text.size(); ++i)
+        if (text.at(i).isSurrogate())
+            break;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString makeSqlSafe(const QString &text) { return convert(text, kFull); }
 
 QString makeSqlSafeValue(const QString &text) { return convert(text, kValue); }
@@ -66,18 +89,24 @@ QString escapeLike(const QString &text)
     return out;
 }
 
-QString likePattern(const QString &key, StoredAs storedAs, LikeMatch match)
+QString likePattern(const QString &key, StoredAs storedAs, LikeMatch match, int width)
 {
+    QString cut = dropLoneSurrogates(key);
+    if (width > 0 && cut.size() > width) {
+        cut.truncate(width);
+        if (cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
     QString converted;
     switch (storedAs) {
     case StoredAs::Plain:
-        converted = key;
+        converted = cut;
         break;
     case StoredAs::SqlSafe:
-        converted = makeSqlSafe(key);
+        converted = makeSqlSafe(cut);
         break;
     case StoredAs::SqlSafeValue:
-        converted = makeSqlSafeValue(key);
+        converted = makeSqlSafeValue(cut);
         break;
     }
     const QString body = escapeLike(converted);

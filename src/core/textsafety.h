@@ -9,6 +9,7 @@ namespace jxc {
 
 // ' ?. % ! $ &, () + - / @ ~ " -> ‘ ？ ． ％ ！ ￥ ＆ ， （ ） ＋ － ／ ＠ ～ “;
 // ^ and ` removed. For keys, filters and numbers read from the screen.
+// Both conversions drop lone surrogates (dropLoneSurrogates).
 QString makeSqlSafe(const QString &text);
 // The lighter set for stored texts (names, contacts, notes, passwords):
 // as makeSqlSafe but. () + - / stay.
@@ -30,12 +31,25 @@ QString likeClause(const QString &column);
 // Escapes \ % _ with the escape character.
 QString escapeLike(const QString &text);
 
-// The pattern for a typed search key: the key goes through the conversion
+// How many characters of a search key reach LIKE when the column's own width
+// is not given: no searched column is wider.
+inline constexpr int kSearchKeyLimit = 200;
+
+// The text without UTF-16 surrogates that have no partner (a high one not
+// followed by a low one, a low one not preceded by a high one): such a unit
+// is no character, and left in it would be merged with its neighbour by
+// encoders or stored as a replacement mark. Pairs stay whole.
+QString dropLoneSurrogates(const QString &text);
+
+// The pattern for a typed search key: the key is cut to `width` characters
+// (the width of the column it is compared with; a longer key matches
+// nothing and SQLite refuses very long patterns), goes through the conversion
 // its column was stored with, LIKE wildcards and the escape character are
 // escaped, and "%" is put around it as `match` asks. Bind the result to
 // `<column> LIKE ? ESCAPE '\'` (likeClause). "1.5" finds a name stored as
 // "1.5" (SqlSafeValue) and one stored as "1．5" (SqlSafe); "%" and "_" match
 // only themselves.
-QString likePattern(const QString &key, StoredAs storedAs, LikeMatch match = LikeMatch::Contains);
+QString likePattern(const QString &key, StoredAs storedAs, LikeMatch match = LikeMatch::Contains,
+                    int width = kSearchKeyLimit);
 
 } // namespace jxc

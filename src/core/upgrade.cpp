@@ -179,6 +179,30 @@ const QList<Step> &steps()
          }},
         {"2019-04-04", "jxc_jxchz", "id2", true,
          [](QSqlDatabase d) { addColumn(d, u"jxc_jxchz"_s, u"id2"_s); }},
+        // The payment gateway's address, time-outs and trusted certificates.
+        {"2019-06-10", "jxc_xtcs", "cs_wxca", true,
+         [](QSqlDatabase d) {
+             addColumns(d, u"jxc_xtcs"_s, {u"cs_wxhost"_s, u"cs_wxconnto"_s, u"cs_wxreadto"_s, u"cs_wxca"_s});
+             db::run(d, u"update jxc_xtcs set cs_wxhost=?,cs_wxconnto=?,cs_wxreadto=?,cs_wxca=?"_s,
+                     {u""_s, 90000, 90000, u""_s});
+          }},
+        // The suspended sale keeps gift mark, remark and cost; an old set
+        // without the table gets it whole.
+        {"2019-06-18", "jxc_lsxssptemp", "ls_zcb", true,
+         [](QSqlDatabase d) {
+             if (!db::tableExists(d, u"jxc_lsxssptemp"_s))
+                 createTableLsxssptemp(d);
+             else
+                 addColumns(d, u"jxc_lsxssptemp"_s, {u"t_zp"_s, u"t_ph"_s, u"ls_zcb"_s, u"ls_cbj"_s});
+          }},
+        // Indexes for the partner lookups of imports and editors: codes and
+        // names of suppliers and customers, the partner ledger and its
+        // registrations by partner and by number.
+        {"2026-12-12", nullptr, nullptr, true,
+         [](QSqlDatabase d) {
+             for (const QString &table : {u"jxc_ghsxx"_s, u"jxc_khxx"_s, u"jxc_ysyfk"_s, u"jxc_ysyfk_dj"_s})
+                 createMissingIndexes(d, table);
+         }},
     };
     return list;
 }

@@ -158,7 +158,7 @@ PartnerDef customerPartner()
 QStringList documentWindowNames()
 {
     return {QStringLiteral("TF_Cgjh"), QStringLiteral("TF_Cgth"), QStringLiteral("TF_Spxs"), QStringLiteral("TF_Xsth"),
-            QStringLiteral("TF_Kcpd"), QStringLiteral("TF_Kcdb"), QStringLiteral("TF_Bsby")};
+            QStringLiteral("TF_Kcpd"), QStringLiteral("TF_Kcdb"), QStringLiteral("TF_Bsby"), QStringLiteral("TF_Bmly")};
 }
 
 DocWindowDef baseWindow(const QString &formName)
@@ -347,6 +347,37 @@ DocWindowDef baseWindow(const QString &formName)
             k.printVariablesKey = QString::fromLatin1(b.printKey);
             w.kinds << k;
         }
+        return w;
+    }
+    if (formName == QLatin1String("TF_Bmly")) {
+        DocWindowDef w = window(formName, QStringLiteral("部门领用"),
+                                {QStringLiteral("部门领用单"), QStringLiteral("待审核领用单"), QStringLiteral("部门领用查询"),
+                                 QStringLiteral("综合查询")},
+                                right("xsgl", {5, 6, 14}));
+        w.dateCaption = QStringLiteral("领用日期：");
+        w.warehouseCaption = QStringLiteral("领用仓库：");
+        w.f2RunsEveryTab = true;
+        DocKind k = kind(QStringLiteral("bmly"), QStringLiteral("部门领用单"), QStringLiteral("LY"),
+                         tables(QStringLiteral("jxc_bmlyd"), QStringLiteral("jxc_bmlysp"), QStringLiteral("ly_"),
+                                QStringLiteral("ly_"), QStringLiteral("ly_rq"), QStringLiteral("ly_note")),
+                         NumberDate::Today, kSalesHandlers, QStringLiteral("bmly"), right("xsgl", {6}),
+                         right("xsgl", {14}));
+        k.partner.kind = PartnerKind::Department;
+        k.partner.caption = QStringLiteral("领用部门：");
+        k.partner.code = QStringLiteral("de_sn");
+        k.partner.missingText = QStringLiteral("请选择领用部门！");
+        k.partner.allText = QStringLiteral("所有部门");
+        k.partner.handBackTag = QStringLiteral("bmly");
+        k.money = MoneyBlock::EditableTotal;
+        k.excludePseudoGoods = false;
+        k.lockWarehouseWhileLines = true;
+        k.entryTab.closeOnRefusedSave = false;
+        k.documentTemplate = [] { return ctx().gTemplateBmlyd; };
+        k.documentTemplates = {QStringLiteral("bmlyd.fr3"), QStringLiteral("bmlyd2.fr3")};
+        k.printVariablesKey = QStringLiteral("LY");
+        listTemplates(k, QStringLiteral("bmly"));
+        k.barcode = true;
+        w.kinds << k;
         return w;
     }
     return DocWindowDef();

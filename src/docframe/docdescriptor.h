@@ -85,6 +85,10 @@ struct PartnerDef {
     QString listColumnCaption;  // "供货商名称"
     std::function<QString()> defaultCode;
     std::function<QString()> defaultName;
+    // Departments: the hand-back tag of the combo (gListCaller while the
+    // department list is open); with it the combo ends in "添加新部门...",
+    // which opens the list, and the department chosen there comes back.
+    QString handBackTag;
     // The partner editors of master data (none for departments).
     std::function<void(QWidget *parent)> addPartner;
     std::function<void(QWidget *parent, const QString &code)> modifyPartner;
@@ -117,7 +121,18 @@ struct DocTables {
     // incoming one of a transfer ('' for one warehouse).
     QString warehouse = QStringLiteral("ck_sn");
     QString warehouseIn;
+    // A second line table under the same number (processing orders and
+    // plans: product lines in `lines`, material lines here); the number
+    // claim, the moves, the discard and the deletes take both.
+    QString secondLines;
+    QStringList lineTables() const
+    {
+        return secondLines.isEmpty() ? QStringList{lines} : QStringList{lines, secondLines};
+    }
 };
+
+// The gift mark of a gift line.
+inline const QString kGiftMark = QStringLiteral("(赠品)");
 
 // Where a new line comes from.
 enum class LineSource { Browser, Barcode, Dialog, Pending, Other };
@@ -181,6 +196,7 @@ enum class ColumnRole {
     Text,
     Price,     // price or amount: amount format, hidden without the cost right
     Amount,    // price or amount with a footer sum
+    Money,     // price or amount shown to every operator (a transfer's sale price)
     Quantity,  // quantity format
     Colour,    // visible when cs_ys is on
     Remark,    // visible unless cs_possk is "0"/"False"
@@ -210,6 +226,13 @@ inline ColumnDef column(const QString &field, const QString &caption, int width,
 {
     return {field, caption, width, role, footer, footerText, QString()};
 }
+// The same from literals (field in Latin-1, captions in UTF-8), as the kinds' tables write them.
+inline ColumnDef column(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+                        ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
 
 // Criteria of the query tab.
 struct QueryCriteria {
@@ -219,9 +242,10 @@ struct QueryCriteria {
     // Two-warehouse kinds: the outgoing and incoming warehouse chosen ('' all).
     QString warehouse = QString();
     QString warehouseIn = QString();
-    // What a kind's advanced-criteria dialog chose (kept until the query tab
-    // is entered again); read by the kind's own SQL.
-    QVariantMap more = QVariantMap();
+    // The handler chosen in the advanced query ('' any).
+    QString handler = QString();
+    // The advanced query's "only the documents a stock count wrote" box.
+    bool countOnly = false;
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -283,6 +307,7 @@ struct EntryPrint {
     QString partnerCode;
     QString partnerText;
     QString warehouseText;
+    QString warehouseInText;  // two-warehouse kinds
     QString handlerText;
     QString note;
     double payable = 0;
@@ -322,6 +347,8 @@ struct EntryAction {
     int key = 0;             // Qt::Key_F3 (0 none)
     RightSet right;          // enabled when granted
     std::function<void(DocWindow &)> run;
+    // Shown while this holds (checked at activation); unset: always.
+    std::function<bool()> visible;
 };
 
 // A key of a tab bound to a kind's action in place of the frame's default.
@@ -340,6 +367,9 @@ struct EntryTabDef {
     QString paidCaption = QStringLiteral("实付金额：");
     QString settlementText;             // a fixed text in place of the settlement combo
     QList<EntryAction> actions;
+    // Buttons of the pending tab beside "新增商品", enabled as it is (gift
+    // entry into a pending document).
+    QList<EntryAction> pendingActions;
     QList<KeyBinding> keys;
     // The close prompt's Yes closes whatever the save's outcome (false: the
     // window stays open after a refused save).
@@ -349,6 +379,12 @@ struct EntryTabDef {
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
     bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
+    // The save's refusals where a kind words them its own way.
+    QString noLinesText = QStringLiteral("单据中没有业务发生，不能保存！");
+    QString warehouseMissingText = QStringLiteral("请选择仓库！");
+    QString warehouseInMissingText = QStringLiteral("请选择仓库！");
+    // Two-warehouse kinds: refused at the save and before a print of the unsaved document.
+    QString sameWarehouseText = QStringLiteral("调出仓库和调入仓库不能相同！");
 };
 
 // The goods browser's options.
@@ -359,6 +395,14 @@ struct BrowserDef {
     bool askDuplicate = true;     // "该商品已添加，需要重复添加吗？"
     // The browser's OK leaves out goods already on the target document.
     bool skipGoodsOnDocument = false;
+    // Captions of the partner-only box ('' the purchase caption) and of a
+    // warehouse-only box ('' none); the latter is shown only while
+    // warehouseOnlyParam is on and starts ticked.
+    QString partnerOnlyCaption;
+    QString warehouseOnlyCaption;
+    QString warehouseOnlyParam;
+    // The kind's pickFilter also tests the pick of one goods item.
+    bool filterSinglePick = false;
     // When set, a goods already picked or on the target document is refused
     // with this text (shown once per add action) in place of the question.
     QString duplicateRefusal;
@@ -367,6 +411,7 @@ struct BrowserDef {
 // The goods list of the browser in context.
 struct GoodsListContext {
     bool partnerOnly = false;
+    bool warehouseOnly = true;  // the warehouse-only box, where the browser has one
     QString partner;
     QString warehouse;
     QDate date;
@@ -440,6 +485,7 @@ struct DocKind {
 
     // Columns.
     ColumnDefs entryColumns;
+    ColumnDefs secondEntryColumns;  // the second line table's grid of the entry tab
     ColumnDefs pendingColumns;
     ColumnDefs pendingLineColumns;
     ColumnDefs goodsColumns;    // goods browser lists
@@ -488,9 +534,17 @@ struct DocKind {
     // The lines of the entry tab and of a pending document, when the kind
     // selects more than the frame's goods columns.
     std::function<SqlText(const QString &number)> entryLinesSql;
+    // The operator's lines of the second line table (the entry tab's second grid).
+    std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
+    // The line dialog's price picker (a button beside the price); returns
+    // the price chosen, or a negative value for none. Unset: no button.
+    std::function<double(QWidget *parent, const QString &goods)> pricePicker;
+    // The line dialog's cost edit is shown (the cost stays the one at the
+    // document date when hidden). Unset: hidden.
+    std::function<bool()> lineCostShown;
     // After the line dialog rewrote a line of the entry tab or of a pending
     // document (in the pending write's transaction): the kind's own columns
     // that follow from the line as stored (a count's amount).
@@ -517,9 +571,15 @@ struct DocKind {
     std::function<void(DocWindow &)> runImport;
     // The pending tab's "修改" (date and partner); until set, the notice.
     std::function<void(DocWindow &, qint64 headerId)> changePending;
-    // The query tab's advanced criteria ("高级查询"): fills criteria.more and
-    // returns true to run the query with them; unset: no button.
-    std::function<bool(DocWindow &, QueryCriteria &criteria)> advancedQuery;
+    // The query tab's "高级查询" (shown only when set): fills the criteria
+    // (warehouses, handler, count box) and returns true to run the query
+    // with them; kinds without the query's warehouse combos keep the
+    // warehouse chosen here.
+    std::function<bool(DocWindow &, QueryCriteria &)> advancedQuery;
+    // The barcode scan's goods: the code of the goods to add for `code` in
+    // context, '' when none (the hook showed why); unset: the goods whose
+    // code or barcode it is.
+    std::function<QString(const QString &code, const LineContext &)> scanGoods;
 
     // The entry date's caption of this kind ('' the window's).
     QString dateCaption;
@@ -545,8 +605,6 @@ struct DocWindowDef {
     // pendingLinesSql, the views' SQL).
     QList<DocKind> kinds;
     QString kindSwitchCaption;
-    QString kindSwitchName = QStringLiteral("comKind");   // the entry tab's kind combo
-    QString queryKindSwitchName = QStringLiteral("comType");  // the query tab's kind combo
     // Every activation (opening, after a save) starts on the first kind.
     bool kindResetsAtActivation = false;
     // The pending documents of every kind, each row with `kind` (the index

@@ -8,7 +8,9 @@
 #include "core/prompt.h"
 #include "core/rights.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace jxc::docframe {
 
@@ -24,9 +26,10 @@ QString proposeNumber(const DocKind &kind, const QDate &documentDate)
 
 QString freshNumber(const DocKind &kind, const QString &date)
 {
-    const QString fromHeaders = getNewDjh(kind.tables.header, QStringLiteral("gl_djh"), kind.prefix, date);
-    const QString fromLines = getNewDjh(kind.tables.lines, QStringLiteral("gl_djh"), kind.prefix, date);
-    return fromHeaders > fromLines ? fromHeaders : fromLines;
+    QString fresh = getNewDjh(kind.tables.header, QStringLiteral("gl_djh"), kind.prefix, date);
+    for (const QString &t : kind.tables.lineTables())
+        fresh = std::max(fresh, getNewDjh(t, QStringLiteral("gl_djh"), kind.prefix, date));
+    return fresh;
 }
 
 bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
@@ -34,10 +37,12 @@ bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
     if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? limit 1").arg(kind.tables.header), {number})
              .isEmpty())
         return true;
-    return !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1")
-                                .arg(kind.tables.lines),
-                            {number, ctx().gAdminName})
-                .isEmpty();
+    for (const QString &t : kind.tables.lineTables())
+        if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1").arg(t),
+                             {number, ctx().gAdminName})
+                 .isEmpty())
+            return true;
+    return false;
 }
 
 QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
@@ -49,17 +54,19 @@ QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
 
 int ownLineCount(const DocKind &kind, const QString &number)
 {
-    const QString &t = kind.tables.lines;
-    return db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
-                           {number, ctx().gAdminName})
-        .toInt();
+    int count = 0;
+    for (const QString &t : kind.tables.lineTables())
+        count += db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
+                                 {number, ctx().gAdminName})
+                     .toInt();
+    return count;
 }
 
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
 {
-    const QString &t = kind.tables.lines;
-    db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
-                {to, from, ctx().gAdminName});
+    for (const QString &t : kind.tables.lineTables())
+        db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
+                    {to, from, ctx().gAdminName});
 }
 
 QString unsavedShortage(const DocKind &kind, const QString &number, const QString &warehouse)
@@ -107,11 +114,14 @@ LineRow makeLine(const DocKind &kind, const LineContext &context, double quantit
     return row;
 }
 
-qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row)
+namespace {
+// The columns and values of one line as the kind maps them.
+void lineColumns(const DocKind &kind, const QString &number, const LineRow &row, QStringList &columns,
+                 QVariantList &values)
 {
     const DocTables &t = kind.tables;
-    QStringList columns{QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name")};
-    QVariantList values{number, row.goods, ctx().gAdminName};
+    columns = {QStringLiteral("gl_djh"), QStringLiteral("g_sn"), QStringLiteral("a_name")};
+    values = {number, row.goods, ctx().gAdminName};
     auto add = [&](const QString &column, const QVariant &value) {
         if (column.isEmpty() || columns.contains(column))
             return;
@@ -131,13 +141,35 @@ qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row
     add(t.lineWarehouse, row.warehouse);
     for (auto it = row.flags.cbegin(); it != row.flags.cend(); ++it)
         add(it.key(), it.value());
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q = db::run(QStringLiteral("insert into %1 (%2) values (%3)")
-                              .arg(t.lines, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                          values);
-    return db::lastInsertId(q);
+}
+} // namespace
+
+LineWriter::LineWriter(const DocKind &kind, const QString &number) : m_kind(&kind), m_number(number) {}
+
+qint64 LineWriter::write(const LineRow &row)
+{
+    QStringList columns;
+    QVariantList values;
+    lineColumns(*m_kind, m_number, row, columns, values);
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(m_kind->tables.lines, columns.join(QLatin1Char(',')),
+                                 QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(',')));
+    if (sql != m_sql) {
+        m_query = QSqlQuery(db::conn());
+        if (!m_query.prepare(sql))
+            throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+        m_sql = sql;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+    return db::lastInsertId(m_query);
+}
+
+qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row)
+{
+    return LineWriter(kind, number).write(row);
 }
 
 // --- FutureDateGuard -----------------------------------------------------------------------------
@@ -235,18 +267,32 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
     const QString key = code.trimmed();
     if (key.isEmpty())
         return ScanResult::Empty;
-    const QString gSn =
-        db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {key, key});
-    if (gSn.isEmpty()) {
-        prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem, PromptIcon::Information);
-        return ScanResult::NotFound;
+    QString gSn;
+    if (m_kind->scanGoods) {
+        LineContext context = m_context;
+        context.date = documentDate;
+        context.source = LineSource::Barcode;
+        gSn = m_kind->scanGoods(key, context);
+        if (gSn.isEmpty())
+            return ScanResult::NotFound;
+    } else {
+        gSn = db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {key, key});
+        if (gSn.isEmpty()) {
+            prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem,
+                                 PromptIcon::Information);
+            return ScanResult::NotFound;
+        }
     }
     const DocTables &t = m_kind->tables;
     Transaction tr;
     if (m_kind->scanAddsToLastLine) {
+        // Only an ordinary line takes the scan: a gift line would give the
+        // scanned piece away too.
+        const QString ordinary =
+            t.lineGift.isEmpty() ? QString() : QStringLiteral(" and coalesce(%1,'')=''").arg(t.lineGift);
         const QString lineId = db::getSqlValue(
-            QStringLiteral("select id from %1 where %2 and g_sn=? order by id desc limit 1")
-                .arg(t.lines, ownLinesWhere(*m_kind, t.lines)),
+            QStringLiteral("select id from %1 where %2 and g_sn=?%3 order by id desc limit 1")
+                .arg(t.lines, ownLinesWhere(*m_kind, t.lines), ordinary),
             {m_number, ctx().gAdminName, gSn});
         if (!lineId.isEmpty()) {
             const int decimals = ctx().zjews() ? ctx().jews() : ctx().xsws();
@@ -254,9 +300,17 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
             if (!t.lineDiscount.isEmpty())
                 amount = QStringLiteral("round(%1*%3*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity, t.lineDiscount);
             QString sets = QStringLiteral("%1=%1+1,%2=%3").arg(t.lineQuantity, t.lineAmount, amount);
-            if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty())
-                sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
-            db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), {decimals, lineId.toLongLong()});
+            QVariantList binds{decimals};
+            if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty()) {
+                if (ctx().zjews()) {
+                    sets += QStringLiteral(",%1=round(%2*(%3+1)+0.000000001,?)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+                    binds << ctx().jews();
+                } else {
+                    sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+                }
+            }
+            binds << lineId.toLongLong();
+            db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), binds);
             tr.commit();
             return ScanResult::Incremented;
         }
@@ -281,22 +335,23 @@ void DocEntry::deleteLine(qint64 lineId)
 
 void DocEntry::discard()
 {
-    const QString &t = m_kind->tables.lines;
-    db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
-                {m_number, ctx().gAdminName});
+    for (const QString &t : m_kind->tables.lineTables())
+        db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
+                    {m_number, ctx().gAdminName});
 }
 
 QString DocEntry::checkSave(const SaveRequest &request) const
 {
-    static const QString kNoLines = QStringLiteral("单据中没有业务发生，不能保存！");
+    const EntryTabDef &tab = m_kind->entryTab;
     if (lineCount() == 0)
-        return kNoLines;
+        return tab.noLinesText;
     const PartnerDef &p = m_kind->partner;
     auto partnerRefusal = [&]() -> QString {
         if (p.kind == PartnerKind::None)
             return QString();
         if (p.kind == PartnerKind::Department)
-            return request.header.partner.isEmpty() ? p.missingText : QString();
+            return request.header.partner.isEmpty() || request.header.partner == QLatin1String("-1") ? p.missingText
+                                                                                                    : QString();
         const QString typed = request.partnerText.trimmed();
         if (typed.isEmpty() || request.header.partner.isEmpty())
             return p.missingText;
@@ -315,12 +370,12 @@ QString DocEntry::checkSave(const SaveRequest &request) const
         return QStringLiteral("请选择经办人！");
     if (m_kind->entryTab.warehouseRequired
         && (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty()))
-        return QStringLiteral("请选择仓库！");
+        return tab.warehouseMissingText;
     if (!m_kind->tables.warehouseIn.isEmpty()) {
         if (request.warehouseInText.isEmpty() || request.header.warehouseIn.isEmpty())
-            return QStringLiteral("请选择仓库！");
+            return tab.warehouseInMissingText;
         if (request.header.warehouseIn == request.header.warehouse)
-            return QStringLiteral("调出仓库和调入仓库不能相同！");
+            return tab.sameWarehouseText;
     }
     if (p.kind == PartnerKind::Department)
         return partnerRefusal();

@@ -17,6 +17,7 @@
 #include "docframe/docdescriptor.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 
 namespace jxc::docframe {
@@ -59,6 +60,18 @@ void completeLine(const DocKind &kind, const LineContext &context, LineRow &row)
 // Writes one line under `number` for the logged-in operator, with every
 // column the kind maps; returns its id.
 qint64 insertLine(const DocKind &kind, const QString &number, const LineRow &row);
+// Writes many lines under one number with one prepared statement (imports).
+class LineWriter {
+public:
+    LineWriter(const DocKind &kind, const QString &number);
+    qint64 write(const LineRow &row);
+
+private:
+    const DocKind *m_kind;
+    QString m_number;
+    QString m_sql;
+    QSqlQuery m_query;
+};
 
 // The date text of a day.
 QString dateText(const QDate &date);

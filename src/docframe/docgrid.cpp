@@ -52,6 +52,12 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible
                 setJeFooterFormat(col);
             col->setVisible(pricesVisible);
             break;
+        case ColumnRole::Money:
+            setJeColumnFormat(col);
+            if (d.footer == ColumnFooter::Sum)
+                setJeFooterFormat(col);
+            col->setVisible(true);
+            break;
         case ColumnRole::Quantity:
             setSlColumnFormat(col);
             if (d.footer == ColumnFooter::Sum)

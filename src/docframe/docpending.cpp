@@ -98,7 +98,8 @@ bool DocPending::deleteDocument(qint64 headerId)
         } else {
             db::execSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(m_kind->tables.header, m_kind->tables.status),
                         {headerId});
-            db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.lines), {h.number});
+            for (const QString &t : m_kind->tables.lineTables())
+                db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(t), {h.number});
             writeLog(m_kind->deleteLog + h.number);
             tr.commit();
             return true;
@@ -126,10 +127,15 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
                 db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
                                 {h.number})
                     .toInt();
-            if (left == 0)
+            if (left == 0) {
                 db::execSql(QStringLiteral("delete from %1 where id=? and %2=0")
                                 .arg(m_kind->tables.header, m_kind->tables.status),
                             {headerId});
+                // The last product line takes the document's materials with it.
+                if (!m_kind->tables.secondLines.isEmpty())
+                    db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.secondLines),
+                                {h.number});
+            }
             else if (m_kind->retotalPending)
                 m_kind->retotalPending(headerId);
             tr.commit();

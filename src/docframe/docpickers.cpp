@@ -61,6 +61,8 @@ TF_User2::TF_User2(QWidget *parent) : QDialog(parent)
     btnModi = makeButton(this, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    // Enter picks the current handler, from the search or the rows.
+    btnOK->setDefault(true);
     auto *top = new QHBoxLayout;
     top->addWidget(Label1);
     top->addWidget(tkey, 1);
@@ -177,6 +179,7 @@ TF_PrinSele::TF_PrinSele(QWidget *parent) : QDialog(parent)
     group->addButton(rPrin2, 1);
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
+    btnOK->setDefault(true);  // Enter confirms the chosen style
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

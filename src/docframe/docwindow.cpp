@@ -1,4 +1,6 @@
 #include "docframe/docwindow.h"
+#include "docframe/docwindow_p.h"
+#include "masterdata/handback.h"
 
 #include "core/context.h"
 #include "core/formats.h"
@@ -41,44 +43,7 @@
 
 namespace jxc::docframe {
 
-namespace {
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(false);
-    return b;
-}
-
-QFrame *floatingPanel(QWidget *parent, const QString &name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setAutoFillBackground(true);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(window); border: 1px solid #7a8ca5; }").arg(name));
-    f->hide();
-    return f;
-}
-
-ColumnDefs partnerColumns(const PartnerDef &p)
-{
-    if (p.table.isEmpty())
-        return {};
-    return {column(p.code, QStringLiteral("编号"), 70, ColumnRole::Text, ColumnFooter::Count),
-            column(p.name, p.listColumnCaption, 150),
-            column(p.contact, QStringLiteral("联系人"), 70),
-            column(p.tele, QStringLiteral("联系电话"), 100),
-            column(p.address, QStringLiteral("联系地址"), 160),
-            column(p.typeName, p.kind == PartnerKind::Customer ? QStringLiteral("客户类型") : QStringLiteral("供货商类型"),
-                   80)};
-}
-
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-} // namespace
+using namespace detail;
 
 DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
     : QDialog(parent), m_def(def), m_entry(m_def.kinds.at(0)), m_pending(m_def.kinds.at(0)),
@@ -131,7 +96,7 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
                 return;
             for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
                 const EntryAction &a = kind().entryTab.actions.at(i);
-                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled()) {
+                if (a.key == key && m_actionButtons.value(i) && m_actionButtons.value(i)->isEnabled() && !m_actionButtons.value(i)->isHidden()) {
                     if (a.run)
                         a.run(*this);
                     return;
@@ -144,548 +109,6 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
 }
 
 DocWindow::~DocWindow() = default;
-
-// --- building -------------------------------------------------------------------------------------
-
-void DocWindow::buildEntryTab(QWidget *tab)
-{
-    const DocKind &k = kind();
-    const PartnerDef &p = k.partner;
-    auto *header = new QGridLayout;
-    header->setHorizontalSpacing(6);
-    header->setVerticalSpacing(6);
-    int col = 0;
-    if (m_def.kinds.size() > 1) {
-        comKind = new CodeComboBox(tab);
-        comKind->setObjectName(m_def.kindSwitchName);
-        ComboItems items;
-        for (int i = 0; i < m_def.kinds.size(); ++i)
-            items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
-        setComboItems(comKind, items);
-        comKind->setCurrentIndex(0);
-        header->addWidget(makeLabel(tab, m_def.kindSwitchCaption), 0, col++, Qt::AlignRight);
-        header->addWidget(comKind, 0, col++);
-        connect(comKind, &QComboBox::currentIndexChanged, this, [this](int i) {
-            if (i >= 0 && i != m_kindIndex)
-                switchKind(i);
-        });
-    }
-    if (p.kind == PartnerKind::Supplier || p.kind == PartnerKind::Customer) {
-        tghs = new KeywordEdit(tab);
-        tghs->setObjectName(QStringLiteral("tghs"));
-        tghs->setMaxLength(32);
-        tghs->setToolTip(p.searchHint);
-        tghs->setMinimumWidth(200);
-        btnSeleGhs = toolButton(tab, QStringLiteral("btnSeleGhs"), QStringLiteral("…"));
-        auto *box = new QHBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(tghs, 1);
-        box->addWidget(btnSeleGhs);
-        header->addWidget(makeLabel(tab, p.caption), 0, col++, Qt::AlignRight);
-        header->addLayout(box, 0, col++);
-        connect(tghs, &QLineEdit::textEdited, this, [this](const QString &t) {
-            openPartnerPanel(false);
-            filterPartnerPanel(t);
-        });
-        connect(btnSeleGhs, &QToolButton::clicked, this, &DocWindow::btnSeleGhsClick);
-    } else if (p.kind == PartnerKind::Department) {
-        comDept = new CodeComboBox(tab);
-        comDept->setObjectName(QStringLiteral("comDept"));
-        header->addWidget(makeLabel(tab, p.caption), 0, col++, Qt::AlignRight);
-        header->addWidget(comDept, 0, col++);
-    }
-    dateCg = new DateEdit(tab);
-    dateCg->setObjectName(QStringLiteral("dateCg"));
-    dateCg->setMinimumWidth(120);
-    labelDate = makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption);
-    header->addWidget(labelDate, 0, col++, Qt::AlignRight);
-    header->addWidget(dateCg, 0, col++);
-    comCk = new CodeComboBox(tab);
-    comCk->setObjectName(QStringLiteral("comCk"));
-    comCk->setMinimumWidth(130);
-    header->addWidget(makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("仓库：") : m_def.warehouseCaption),
-                      0, col++, Qt::AlignRight);
-    header->addWidget(comCk, 0, col++);
-    if (!k.tables.warehouseIn.isEmpty()) {
-        comCkIn = new CodeComboBox(tab);
-        comCkIn->setObjectName(QStringLiteral("comCkIn"));
-        comCkIn->setMinimumWidth(130);
-        header->addWidget(makeLabel(tab, m_def.warehouseInCaption.isEmpty() ? QStringLiteral("调入仓库：")
-                                                                             : m_def.warehouseInCaption),
-                          0, col++, Qt::AlignRight);
-        header->addWidget(comCkIn, 0, col++);
-    }
-    header->addWidget(makeLabel(tab, QStringLiteral("单号：")), 0, col++, Qt::AlignRight);
-    jsn = makeLabel(tab, QString(), QStringLiteral("jsn"));
-    jsn->setStyleSheet(QStringLiteral("color:#d00000; font-weight:bold; font-size:11pt"));
-    jsn->setMinimumWidth(140);
-    header->addWidget(jsn, 0, col++);
-    header->setColumnStretch(col, 1);
-    connect(dateCg, &QDateEdit::dateChanged, this, &DocWindow::dateChanged);
-    connect(dateCg, &DateEdit::calendarClosed, this, &DocWindow::dateClosed);
-    connect(dateCg, &DateEdit::left, this, &DocWindow::dateLeft);
-
-    const EntryTabDef &et = k.entryTab;
-    btnAddOld = makeButton(tab, QStringLiteral("btnAddOld"), et.addOldCaption);
-    btnAddNew = makeButton(tab, QStringLiteral("btnAddNew"), QStringLiteral("新商品添加(F9)"));
-    btnAddNew->setVisible(et.addNewVisible);
-    btnInOut = makeButton(tab, QStringLiteral("btnInOut"), et.importCaption);
-    btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
-    btnInOut->setVisible(k.importLines);
-    btnModi = makeButton(tab, QStringLiteral("btnModi"), QStringLiteral("修改"));
-    btnDel = makeButton(tab, QStringLiteral("btnDel"), QStringLiteral("删除"));
-    btnPrin = makeButton(tab, QStringLiteral("btnPrin"), QStringLiteral("打印"));
-    PopupMenu_Prin = new QMenu(btnPrin);
-    PopupMenu_Prin->setObjectName(QStringLiteral("PopupMenu_Prin"));
-    btnPrin_W = PopupMenu_Prin->addAction(QStringLiteral("打印单据(&W)"), this, &DocWindow::btnPrinWClick);
-    btnPrin_W->setObjectName(QStringLiteral("btnPrin_W"));
-    btnPrin_X = PopupMenu_Prin->addAction(QStringLiteral("预览单据(&X)"), this, &DocWindow::btnPrinXClick);
-    btnPrin_X->setObjectName(QStringLiteral("btnPrin_X"));
-    btnPrin->setMenu(PopupMenu_Prin);
-
-    RzPanel_Tm = new QFrame(tab);
-    RzPanel_Tm->setObjectName(QStringLiteral("RzPanel_Tm"));
-    RzPanel_Tm->setFrameShape(QFrame::StyledPanel);
-    tSptm = new QLineEdit(RzPanel_Tm);
-    tSptm->setObjectName(QStringLiteral("tSptm"));
-    tSptm->setMinimumWidth(180);
-    btnPanelClose = toolButton(RzPanel_Tm, QStringLiteral("btnPanelClose"), QStringLiteral("×"));
-    auto *tm = new QHBoxLayout(RzPanel_Tm);
-    tm->setContentsMargins(6, 2, 2, 2);
-    auto *imgTm = makeLabel(RzPanel_Tm, QStringLiteral("条码："), QStringLiteral("img_Tm"));
-    imgTm->setStyleSheet(QStringLiteral("font-weight:bold"));
-    tm->addWidget(imgTm);
-    tm->addWidget(tSptm);
-    tm->addWidget(btnPanelClose);
-    RzPanel_Tm->setVisible(k.barcode);
-    connect(tSptm, &QLineEdit::returnPressed, this, &DocWindow::tSptmReturn);
-    connect(btnPanelClose, &QToolButton::clicked, RzPanel_Tm, &QWidget::hide);
-
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAddOld, btnAddNew, btnInOut})
-        buttons->addWidget(b);
-    // The kind's own actions after the frame's add buttons.
-    for (const EntryAction &a : et.actions) {
-        QPushButton *b = makeButton(tab, a.name, a.caption);
-        buttons->addWidget(b);
-        m_actionButtons << b;
-        connect(b, &QPushButton::clicked, this, [this, run = a.run] {
-            if (run)
-                run(*this);
-        });
-    }
-    for (QPushButton *b : {btnModi, btnDel, btnPrin})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(RzPanel_Tm);
-
-    cxGridView = makeGrid(tab, QStringLiteral("cxGridView"), k.entryColumns);
-    cxGridView->setColumnAutoWidth(true);
-    cxGridView->setContextMenuHook([this](QMenu *menu, int row) { fillEntryMenu(menu, row); });
-    connect(cxGridView, &DataGrid::rowDoubleClicked, this, &DocWindow::btnModiClick);
-
-    auto *footer = new QGridLayout;
-    footer->setHorizontalSpacing(6);
-    tnote = new KeywordEdit(tab);
-    tnote->setObjectName(QStringLiteral("tnote"));
-    tnote->setMaxLength(200);
-    footer->addWidget(new masterdata::FormCaption(QStringLiteral("备         注："), QStringLiteral("应付金额："), tab), 0,
-                      0, Qt::AlignRight);
-    footer->addWidget(tnote, 0, 1, 1, 8);
-    labYfje = makeLabel(tab, k.money == MoneyBlock::EditableTotal ? QStringLiteral("总金额：") : et.payableCaption);
-    tyfje = new CurrencyEdit(tab);
-    tyfje->setObjectName(QStringLiteral("tyfje"));
-    tyfje->setReadOnly(k.money != MoneyBlock::EditableTotal);
-    labSfje = makeLabel(tab, et.paidCaption);
-    tsfje = new CurrencyEdit(tab);
-    tsfje->setObjectName(QStringLiteral("tsfje"));
-    comJsfs = new CodeComboBox(tab);
-    comJsfs->setObjectName(QStringLiteral("comJsfs"));
-    comJsfs->setMinimumWidth(comJsfs->fontMetrics().horizontalAdvance(QStringLiteral("余款记入应付帐")) + 40);
-    lSettle = makeLabel(tab, et.settlementText, QStringLiteral("Label20"));
-    comUser = new CodeComboBox(tab);
-    comUser->setObjectName(QStringLiteral("comUser"));
-    comUser->setMinimumWidth(110);
-    btnUser = toolButton(tab, QStringLiteral("btnUser"), QStringLiteral("…"));
-    btnOK = makeButton(tab, QStringLiteral("btnOK"), QStringLiteral("保存(F5)"));
-    btnCancel = makeButton(tab, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
-    int fc = 0;
-    footer->addWidget(labYfje, 1, fc++, Qt::AlignRight);
-    footer->addWidget(tyfje, 1, fc++);
-    footer->addWidget(labSfje, 1, fc++, Qt::AlignRight);
-    footer->addWidget(tsfje, 1, fc++);
-    auto *settle = new QHBoxLayout;
-    settle->setSpacing(0);
-    settle->addWidget(comJsfs);
-    settle->addWidget(lSettle);
-    footer->addLayout(settle, 1, fc++);
-    footer->addWidget(makeLabel(tab, QStringLiteral("经办人：")), 1, fc++, Qt::AlignRight);
-    auto *userBox = new QHBoxLayout;
-    userBox->setSpacing(0);
-    userBox->addWidget(comUser, 1);
-    userBox->addWidget(btnUser);
-    footer->addLayout(userBox, 1, fc++);
-    footer->setColumnStretch(fc++, 1);
-    auto *save = new QHBoxLayout;
-    save->addWidget(btnOK);
-    save->addWidget(btnCancel);
-    footer->addLayout(save, 1, fc++);
-    const bool trade = k.money == MoneyBlock::Trade;
-    labSfje->setVisible(trade);
-    tsfje->setVisible(trade);
-    comJsfs->setVisible(trade && et.settlementText.isEmpty());
-    lSettle->setVisible(trade && !et.settlementText.isEmpty());
-    labYfje->setVisible(k.money != MoneyBlock::None);
-    tyfje->setVisible(k.money != MoneyBlock::None);
-
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(header);
-    layout->addLayout(buttons);
-    layout->addWidget(cxGridView, 1);
-    layout->addLayout(footer);
-
-    connect(btnAddOld, &QPushButton::clicked, this, &DocWindow::btnAddOldClick);
-    connect(btnAddNew, &QPushButton::clicked, this, &DocWindow::btnAddNewClick);
-    connect(btnInOut, &QPushButton::clicked, this, &DocWindow::btnInOutClick);
-    connect(btnModi, &QPushButton::clicked, this, &DocWindow::btnModiClick);
-    connect(btnDel, &QPushButton::clicked, this, &DocWindow::btnDelClick);
-    connect(btnOK, &QPushButton::clicked, this, &DocWindow::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &DocWindow::reject);
-    connect(btnUser, &QToolButton::clicked, this, &DocWindow::btnUserClick);
-}
-
-void DocWindow::buildPendingTab(QWidget *tab)
-{
-    const DocKind &k = kind();
-    auto *search = new QHBoxLayout;
-    tchkKey = new KeywordEdit(tab);
-    tchkKey->setObjectName(QStringLiteral("tchkKey"));
-    tchkKey->setMinimumWidth(160);
-    search->addWidget(makeLabel(tab, QStringLiteral("查询关键字：")));
-    search->addWidget(tchkKey);
-    if (!k.partner.table.isEmpty()) {
-        tGhsName = new KeywordEdit(tab);
-        tGhsName->setObjectName(QStringLiteral("tGhsName"));
-        tGhsName->setMinimumWidth(160);
-        btnSearchGhs = toolButton(tab, QStringLiteral("btnSearchGhs"), QStringLiteral("…"));
-        search->addSpacing(12);
-        search->addWidget(makeLabel(tab, k.partner.listColumnCaption + QStringLiteral("：")));
-        auto *box = new QHBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(tGhsName);
-        box->addWidget(btnSearchGhs);
-        search->addLayout(box);
-        connect(btnSearchGhs, &QToolButton::clicked, this, &DocWindow::btnSearchGhsClick);
-        connect(tGhsName, &QLineEdit::textEdited, this, [this](const QString &t) {
-            openFilterPanel(tGhsName);
-            filterFilterPanel(t);
-        });
-    }
-    btnSearch2 = makeButton(tab, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"));
-    search->addWidget(btnSearch2);
-    search->addStretch();
-
-    btn_ChaKan = makeButton(tab, QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"));
-    btn_Dele = makeButton(tab, QStringLiteral("btn_Dele"), QStringLiteral("删除单据"));
-    btn_Check = makeButton(tab, QStringLiteral("btn_Check"), QStringLiteral("审核全部"));
-    btn_Date = makeButton(tab, QStringLiteral("btn_Date"), QStringLiteral("修改"));
-    btn_Prin = makeButton(tab, QStringLiteral("btn_Prin"), QStringLiteral("打印"));
-    btn_Export = makeButton(tab, QStringLiteral("btn_Export"), QStringLiteral("导出"));
-    btn_Exit = makeButton(tab, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btn_ChaKan, btn_Dele, btn_Check, btn_Date, btn_Prin, btn_Export})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btn_Exit);
-
-    cxGrid2View = makeGrid(tab, m_def.pendingGridName, k.pendingColumns);
-    cxGrid2View->setColumnAutoWidth(true);
-    cxGrid2View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingMenu(menu, row); });
-    ghsname = makeLabel(tab, QString(), QStringLiteral("ghsname"));
-    ghsname->setMinimumWidth(320);
-    ghsname->setStyleSheet(QStringLiteral("color:#0050a0; font-weight:bold"));
-    btnAdd = makeButton(tab, QStringLiteral("btnAdd"), QStringLiteral("新增商品"));
-    btnTab2Modi = makeButton(tab, QStringLiteral("btnTab2Modi"), QStringLiteral("修改商品"));
-    btnDele = makeButton(tab, QStringLiteral("btnDele"), QStringLiteral("删除商品"));
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(ghsname);
-    lineButtons->addStretch();
-    lineButtons->addWidget(btnAdd);
-    lineButtons->addWidget(btnTab2Modi);
-    lineButtons->addWidget(btnDele);
-    cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);
-    cxGrid3View->setColumnAutoWidth(true);
-    cxGrid3View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingLinesMenu(menu, row); });
-    // The explanation names the window's own documents (the first kind's
-    // name, or every kind's in a two-kind window).
-    QStringList documents;
-    for (const DocKind &each : std::as_const(m_def.kinds))
-        documents << each.docName;
-    auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
-                                + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
-                                                 "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
-                            tab);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:#505050"));
-
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(search);
-    layout->addLayout(buttons);
-    layout->addWidget(cxGrid2View, 3);
-    layout->addLayout(lineButtons);
-    layout->addWidget(cxGrid3View, 2);
-    layout->addWidget(note);
-
-    connect(btnSearch2, &QPushButton::clicked, this, &DocWindow::btnSearch2Click);
-    connect(btn_ChaKan, &QPushButton::clicked, this, &DocWindow::btnChaKanClick);
-    connect(btn_Dele, &QPushButton::clicked, this, &DocWindow::btnDeleClick2);
-    connect(btn_Check, &QPushButton::clicked, this, &DocWindow::btnCheckClick);
-    connect(btn_Date, &QPushButton::clicked, this, &DocWindow::btnDateClick);
-    connect(btn_Prin, &QPushButton::clicked, this, &DocWindow::btnPrin2Click);
-    connect(btn_Export, &QPushButton::clicked, this, &DocWindow::btnExportClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &DocWindow::reject);
-    connect(btnAdd, &QPushButton::clicked, this, &DocWindow::btnAddClick);
-    connect(btnTab2Modi, &QPushButton::clicked, this, &DocWindow::btnTab2ModiClick);
-    connect(btnDele, &QPushButton::clicked, this, &DocWindow::btnDeleClick);
-    connect(cxGrid2View, &DataGrid::currentRowChanged, this, &DocWindow::setShspList);
-    connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChaKanClick);
-    connect(cxGrid3View, &DataGrid::rowDoubleClicked, this, &DocWindow::btnTab2ModiClick);
-}
-
-void DocWindow::buildQueryTab(QWidget *tab)
-{
-    const DocKind &k = kind();
-    auto *criteria = new QHBoxLayout;
-    tdate1 = new DateEdit(tab);
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2 = new DateEdit(tab);
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = toolButton(tab, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    PopupMenu_Date = new DatePresetMenu(this);
-    PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
-    PopupMenu_Date->setPickers(tdate1, tdate2);
-    criteria->addWidget(makeLabel(tab, QStringLiteral("查询时间：")));
-    criteria->addWidget(tdate1);
-    criteria->addWidget(makeLabel(tab, QStringLiteral("至")));
-    criteria->addWidget(tdate2);
-    criteria->addWidget(btnMenu);
-    if (!k.partner.table.isEmpty()) {
-        tGhsname3 = new KeywordEdit(tab);
-        tGhsname3->setObjectName(QStringLiteral("tGhsname3"));
-        tGhsname3->setMinimumWidth(150);
-        btnGhsSele = toolButton(tab, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
-        criteria->addSpacing(12);
-        criteria->addWidget(makeLabel(tab, k.partner.listColumnCaption + QStringLiteral("：")));
-        auto *box = new QHBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(tGhsname3);
-        box->addWidget(btnGhsSele);
-        criteria->addLayout(box);
-        connect(btnGhsSele, &QToolButton::clicked, this, [this] {
-            openFilterPanel(tGhsname3);
-            cxGrid4View->clearFilter();
-        });
-        connect(tGhsname3, &QLineEdit::textEdited, this, [this](const QString &t) {
-            openFilterPanel(tGhsname3);
-            filterFilterPanel(t);
-        });
-    }
-    if (k.partner.table.isEmpty() && !k.views.isEmpty() && !k.views.first().keyCaption.isEmpty()) {
-        lDisp = makeLabel(tab, k.views.first().keyCaption, QStringLiteral("lDisp"));
-        tkey3 = new KeywordEdit(tab);
-        tkey3->setObjectName(QStringLiteral("tkey3"));
-        tkey3->setMinimumWidth(150);
-        criteria->addSpacing(12);
-        criteria->addWidget(lDisp);
-        criteria->addWidget(tkey3);
-        connect(tkey3, &QLineEdit::returnPressed, this, &DocWindow::btnSearch3Click);
-    }
-    if (!k.tables.warehouseIn.isEmpty()) {
-        comCk3 = new CodeComboBox(tab);
-        comCk3->setObjectName(QStringLiteral("comCk3"));
-        comCkIn3 = new CodeComboBox(tab);
-        comCkIn3->setObjectName(QStringLiteral("comCkIn3"));
-        criteria->addSpacing(12);
-        criteria->addWidget(makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("调出仓库：")
-                                                                            : m_def.warehouseCaption));
-        criteria->addWidget(comCk3);
-        criteria->addWidget(makeLabel(tab, m_def.warehouseInCaption.isEmpty() ? QStringLiteral("调入仓库：")
-                                                                              : m_def.warehouseInCaption));
-        criteria->addWidget(comCkIn3);
-    }
-    if (m_def.kinds.size() > 1) {
-        // The kind queried: switching it switches the window's kind.
-        comKind3 = new CodeComboBox(tab);
-        comKind3->setObjectName(m_def.queryKindSwitchName);
-        ComboItems items;
-        for (int i = 0; i < m_def.kinds.size(); ++i)
-            items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
-        setComboItems(comKind3, items);
-        comKind3->setCurrentIndex(0);
-        criteria->addSpacing(12);
-        criteria->addWidget(makeLabel(tab, m_def.kindSwitchCaption));
-        criteria->addWidget(comKind3);
-        connect(comKind3, &QComboBox::currentIndexChanged, this, [this](int i) {
-            if (i >= 0 && i != m_kindIndex) {
-                switchKind(i);
-                btnSearch3Click();
-            }
-        });
-    }
-    btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
-    criteria->addWidget(btnSearch3);
-    if (k.advancedQuery) {
-        btnAdvanced = makeButton(tab, QStringLiteral("btnAdvanced"), QStringLiteral("高级查询"));
-        criteria->addWidget(btnAdvanced);
-        connect(btnAdvanced, &QPushButton::clicked, this, &DocWindow::btnAdvancedClick);
-    }
-    criteria->addSpacing(12);
-    m_viewGroup = new QButtonGroup(this);
-    m_viewStack = new QStackedWidget(tab);
-    for (int i = 0; i < k.views.size(); ++i) {
-        const QueryViewDef &d = k.views.at(i);
-        ViewWidgets w;
-        w.radio = new QRadioButton(d.caption, tab);
-        w.radio->setObjectName(d.radioName);
-        m_viewGroup->addButton(w.radio, i);
-        criteria->addWidget(w.radio);
-        w.panel = new QWidget;
-        w.panel->setObjectName(d.panelName);
-        auto *pv = new QVBoxLayout(w.panel);
-        pv->setContentsMargins(0, 0, 0, 0);
-        w.upper = makeGrid(w.panel, d.upperName, d.upperColumns);
-        w.upper->setColumnAutoWidth(true);
-        pv->addWidget(w.upper, 3);
-        connect(w.upper, &DataGrid::currentRowChanged, this, &DocWindow::setDjDetailList);
-        if (!d.lowerName.isEmpty()) {
-            w.label = makeLabel(w.panel, QString(), d.lowerLabelName);
-            w.label->setStyleSheet(QStringLiteral("color:#0050a0; font-weight:bold"));
-            w.lower = makeGrid(w.panel, d.lowerName, d.lowerColumns);
-            w.lower->setColumnAutoWidth(true);
-            pv->addWidget(w.label);
-            pv->addWidget(w.lower, 2);
-        }
-        // A double-click on any grid of a view previews the document of its
-        // row (the lines of a document and the movements of a goods item
-        // included): one preview, one log line.
-        for (DataGrid *g : {w.upper, w.lower})
-            if (g && !(g == w.upper && d.numberFromLower))
-                connect(g, &DataGrid::rowDoubleClicked, this, &DocWindow::btnChakan3Click);
-        DataGrid *documents = d.numberFromLower ? w.lower : w.upper;
-        if (documents)
-            documents->setContextMenuHook([this](QMenu *menu, int row) { fillQueryMenu(menu, row); });
-        m_viewStack->addWidget(w.panel);
-        m_views << w;
-    }
-    criteria->addStretch();
-    connect(m_viewGroup, &QButtonGroup::idClicked, this, &DocWindow::showView);
-
-    btn_Chakan3 = makeButton(tab, QStringLiteral("btn_Chakan3"), QStringLiteral("查看单据"));
-    btn_UnChk = makeButton(tab, QStringLiteral("btn_UnChk"), QStringLiteral("取消审核"));
-    btn_Zdth = makeButton(tab, QStringLiteral("btn_Zdth"), QStringLiteral("整单退货"));
-    btn_Zdth->setVisible(k.wholeReturn);
-    btn_Prin3 = makeButton(tab, QStringLiteral("btn_Prin3"), QStringLiteral("打印"));
-    btn_Export3 = makeButton(tab, QStringLiteral("btn_Export3"), QStringLiteral("导出"));
-    btn_Exit3 = makeButton(tab, QStringLiteral("btn_Exit3"), QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btn_Chakan3, btn_UnChk, btn_Zdth, btn_Prin3, btn_Export3})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btn_Exit3);
-
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(criteria);
-    layout->addLayout(buttons);
-    layout->addWidget(m_viewStack, 1);
-
-    connect(btnSearch3, &QPushButton::clicked, this, &DocWindow::btnSearch3Click);
-    connect(btnMenu, &QToolButton::clicked, this, [this] { PopupMenu_Date->popupBelow(btnMenu); });
-    connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &DocWindow::btnSearch3Click);
-    connect(btn_Chakan3, &QPushButton::clicked, this, &DocWindow::btnChakan3Click);
-    connect(btn_UnChk, &QPushButton::clicked, this, &DocWindow::btnUnChkClick);
-    connect(btn_Zdth, &QPushButton::clicked, this, &DocWindow::btnZdthClick);
-    connect(btn_Prin3, &QPushButton::clicked, this, &DocWindow::btnPrin3Click);
-    connect(btn_Export3, &QPushButton::clicked, this, &DocWindow::btnExport3Click);
-    connect(btn_Exit3, &QPushButton::clicked, this, &DocWindow::reject);
-}
-
-void DocWindow::buildPartnerPanels()
-{
-    const PartnerDef &p = kind().partner;
-    if (p.table.isEmpty())
-        return;
-    // The drop panel of the entry tab's partner edit.
-    RzPanelGhs = floatingPanel(this, QStringLiteral("RzPanelGhs"));
-    tkey = new KeywordEdit(RzPanelGhs);
-    tkey->setObjectName(QStringLiteral("tkey"));
-    cxGridGhsView = makeGrid(RzPanelGhs, QStringLiteral("cxGridGhsView"), partnerColumns(p));
-    cxGridGhsView->setColumnAutoWidth(true);
-    btnGhsAdd = makeButton(RzPanelGhs, QStringLiteral("btnGhsAdd"), p.addCaption);
-    btnGhsModi = makeButton(RzPanelGhs, QStringLiteral("btnGhsModi"), QStringLiteral("修改(F9)"));
-    btnGhsOK = makeButton(RzPanelGhs, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
-    btnGhsExit = makeButton(RzPanelGhs, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
-    auto *top = new QHBoxLayout;
-    top->addWidget(makeLabel(RzPanelGhs, QStringLiteral("查找%1(F2)：").arg(p.listColumnCaption.left(p.listColumnCaption.size() - 2))));
-    top->addWidget(tkey, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(btnGhsAdd);
-    bottom->addWidget(btnGhsModi);
-    bottom->addStretch();
-    bottom->addWidget(btnGhsOK);
-    bottom->addWidget(btnGhsExit);
-    auto *v = new QVBoxLayout(RzPanelGhs);
-    v->addLayout(top);
-    v->addWidget(cxGridGhsView, 1);
-    v->addLayout(bottom);
-    RzPanelGhs->resize(660, 320);
-    connect(tkey, &QLineEdit::textChanged, this, &DocWindow::filterPartnerPanel);
-    connect(btnGhsOK, &QPushButton::clicked, this, &DocWindow::btnGhsOKClick);
-    connect(btnGhsExit, &QPushButton::clicked, RzPanelGhs, &QWidget::hide);
-    connect(btnGhsAdd, &QPushButton::clicked, this, &DocWindow::btnGhsAddClick);
-    connect(btnGhsModi, &QPushButton::clicked, this, &DocWindow::btnGhsModiClick);
-    connect(cxGridGhsView, &DataGrid::rowDoubleClicked, this, &DocWindow::btnGhsOKClick);
-
-    // The partner filter panel of tabs 2 and 3.
-    RzPanel_Ghs2 = floatingPanel(this, QStringLiteral("RzPanel_Ghs2"));
-    chkGhsAll = new QCheckBox(p.filterAllCaption, RzPanel_Ghs2);
-    chkGhsAll->setObjectName(QStringLiteral("chkGhsAll"));
-    chkGhsCurr = new QCheckBox(p.filterCurrentCaption, RzPanel_Ghs2);
-    chkGhsCurr->setObjectName(QStringLiteral("chkGhsCurr"));
-    cxGrid4View = makeGrid(RzPanel_Ghs2, m_def.filterGridName, partnerColumns(p));
-    cxGrid4View->setColumnAutoWidth(true);
-    btnGhs2OK = makeButton(RzPanel_Ghs2, QStringLiteral("btnGhs2OK"), QStringLiteral("确定(F5)"));
-    btnGhs2Exit = makeButton(RzPanel_Ghs2, QStringLiteral("btnGhs2Exit"), QStringLiteral("退出(Esc)"));
-    auto *checks = new QHBoxLayout;
-    checks->addWidget(chkGhsAll);
-    checks->addWidget(chkGhsCurr);
-    checks->addStretch();
-    auto *b2 = new QHBoxLayout;
-    b2->addStretch();
-    b2->addWidget(btnGhs2OK);
-    b2->addWidget(btnGhs2Exit);
-    auto *v2 = new QVBoxLayout(RzPanel_Ghs2);
-    v2->addLayout(checks);
-    v2->addWidget(cxGrid4View, 1);
-    v2->addLayout(b2);
-    RzPanel_Ghs2->resize(620, 300);
-    auto filterChoice = [this](const QString &text) {
-        if (m_filterTarget)
-            m_filterTarget->setText(text);
-        RzPanel_Ghs2->hide();
-        if (m_filterTarget == tGhsName)
-            btnSearch2Click();
-        else
-            btnSearch3Click();
-    };
-    connect(chkGhsAll, &QCheckBox::clicked, this, [this, filterChoice] { filterChoice(kind().partner.allText); });
-    connect(chkGhsCurr, &QCheckBox::clicked, this, [this, filterChoice] { filterChoice(kind().partner.currentText); });
-    connect(btnGhs2OK, &QPushButton::clicked, this, &DocWindow::btnGhs2OKClick);
-    connect(btnGhs2Exit, &QPushButton::clicked, RzPanel_Ghs2, &QWidget::hide);
-    connect(cxGrid4View, &DataGrid::rowDoubleClicked, this, &DocWindow::btnGhs2OKClick);
-}
 
 // --- activation ---------------------------------------------------------------------------------
 
@@ -701,6 +124,8 @@ void DocWindow::applyRules()
     const DocKind &k = kind();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.entryColumns, cost);
+    if (cxGridView2)
+        applyColumnRules(cxGridView2, k.secondEntryColumns, cost);
     applyColumnRules(cxGrid2View, k.pendingColumns, cost);
     applyColumnRules(cxGrid3View, k.pendingLineColumns, cost);
     for (int i = 0; i < m_views.size(); ++i) {
@@ -759,8 +184,11 @@ void DocWindow::formActivate()
     btn_UnChk->setEnabled(m_canCancel);
     btn_Dele->setEnabled(m_canDelete);
     btn_Zdth->setEnabled(k.wholeReturnRight.granted());
-    for (int i = 0; i < m_actionButtons.size(); ++i)
-        m_actionButtons[i]->setEnabled(k.entryTab.actions.at(i).right.granted());
+    for (int i = 0; i < m_actionButtons.size(); ++i) {
+        const EntryAction &a = k.entryTab.actions.at(i);
+        m_actionButtons[i]->setEnabled(a.right.granted());
+        m_actionButtons[i]->setVisible(!a.visible || a.visible());
+    }
     m_partnerLocked = false;
     m_keepTotals = false;
     if (tghs)
@@ -848,7 +276,10 @@ void DocWindow::formActivate()
         comCk3->setCurrentIndex(0);
         comCkIn3->setCurrentIndex(0);
     }
-    if (comDept) {
+    if (comDept && !k.partner.handBackTag.isEmpty()) {
+        masterdata::HandBack::designedRefill(masterdata::PickList::Department)(comDept);
+        comDept->setCurrentIndex(comDept->count() > 1 ? 0 : -1);
+    } else if (comDept) {
         setComboItems(comDept, fillCodeComboWhere(QStringLiteral("jxc_dept"), QStringLiteral("de_name"),
                                                   QStringLiteral("de_sn"), QStringLiteral("id"),
                                                   QStringLiteral("where 1=1")));
@@ -908,6 +339,16 @@ void DocWindow::openGridViewData(const QString &number)
     setGridSql(cxGridView, m_entry.linesSql());
     if (cxGridView->rowCount() > 0)
         cxGridView->setCurrentRow(cxGridView->rowCount() - 1);
+    if (cxGridView2) {
+        const DocKind &k = kind();
+        const QString &t = k.tables.secondLines;
+        setGridSql(cxGridView2, k.secondLinesSql
+                                    ? k.secondLinesSql(number)
+                                    : SqlText{QStringLiteral("select b.*,a.g_name,a.dw_name,a.gg_name from %1 b left join "
+                                                             "jxc_goods a on a.g_sn=b.g_sn where %2 order by b.id")
+                                                  .arg(t, ownLinesWhere(k, QStringLiteral("b"))),
+                                              {number, ctx().gAdminName}});
+    }
 }
 
 void DocWindow::updateBottomJe()
@@ -997,10 +438,11 @@ void DocWindow::btnAddOldClick()
     show_Add_Form(false);
 }
 
-void DocWindow::show_Add_Form(bool pending)
+void DocWindow::show_Add_Form(bool pending) { showBrowser(pending ? browserFor(pendingKindIndex()) : browser(), pending); }
+
+void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
 {
     const DocKind &k = pending ? pendingKind() : kind();
-    GoodsBrowser *b = pending ? browserFor(pendingKindIndex()) : browser();
     PickTarget t;
     if (pending) {
         const QVariantMap row = currentRowMap(cxGrid2View);
@@ -1011,6 +453,8 @@ void DocWindow::show_Add_Form(bool pending)
         t.warehouse = row.value(k.tables.warehouse).toString();
         if (!k.tables.warehouseIn.isEmpty())
             t.warehouseIn = row.value(k.tables.warehouseIn).toString();
+        // A pending document's lines are priced and costed at its own date.
+        t.documentDate = pendingDate(row);
         ctx().gAddMode = k.mode(QStringLiteral("wsh"));
     } else {
         t.entry = &m_entry;
@@ -1026,6 +470,31 @@ void DocWindow::show_Add_Form(bool pending)
     if (!pending)
         refreshAfterEntryChange();
 }
+
+QDate DocWindow::pendingDate(const QVariantMap &row) const
+{
+    return QDate::fromString(row.value(kind().tables.date).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+LineDialog *DocWindow::lineDialogForRow(const QVariantMap &) { return nullptr; }
+
+void DocWindow::syncPendingActions()
+{
+    for (QPushButton *b : m_pendingActionButtons)
+        b->setEnabled(btnAdd->isEnabled());
+}
+
+bool DocWindow::pendingTabShown() const { return cxPage->currentWidget() == cxTab2; }
+
+bool DocWindow::partnerPanelShown() const { return RzPanelGhs && RzPanelGhs->isVisible(); }
+
+bool DocWindow::filterPanelShown() const { return RzPanel_Ghs2 && RzPanel_Ghs2->isVisible(); }
+
+double DocWindow::paidValue() const { return tsfje->value(); }
+
+void DocWindow::setPaidValue(double value) { tsfje->setValue(value); }
+
+void DocWindow::setNoteText(const QString &text) { tnote->setText(text); }
 
 int DocWindow::addExtraTab(QWidget *page, const QString &caption) { return cxPage->addTab(page, caption); }
 
@@ -1052,9 +521,12 @@ void DocWindow::btnInOutClick()
     }
 }
 
-void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending)
+void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
+                              const QVariantMap &line)
 {
-    LineDialog *d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
+    LineDialog *d = line.isEmpty() ? nullptr : lineDialogForRow(line);
+    if (!d)
+        d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
     LineTarget t;
     t.rowId = rowId;
     if (pending) {
@@ -1064,6 +536,7 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
         t.warehouse = row.value(kind().tables.warehouse).toString();
         if (!kind().tables.warehouseIn.isEmpty())
             t.warehouseIn = row.value(kind().tables.warehouseIn).toString();
+        t.documentDate = pendingDate(row);
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
@@ -1086,7 +559,7 @@ void DocWindow::btnModiClick()
     if (lineCount() == 0 || row < 0)
         return;
     runLineDialog(kind().mode(QString()), cxGridView->text(row, QStringLiteral("g_sn")),
-                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false);
+                  cxGridView->value(row, QStringLiteral("id")).toLongLong(), false, rowMap(cxGridView, row));
     refreshAfterEntryChange();
 }
 
@@ -1129,6 +602,7 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.partnerCode = m_partnerSn;
         e.partnerText = tghs ? tghs->text() : QString();
         e.warehouseText = comCk->currentText();
+        e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
         e.handlerText = comUser->currentText();
         e.note = tnote->text();
         e.payable = tyfje->value();
@@ -1138,9 +612,17 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
     return documentReport(k, number);
 }
 
+bool DocWindow::sameWarehouses() const
+{
+    if (!comCkIn || comCkIn->currentText() != comCk->currentText())
+        return false;
+    prompt().information(kind().entryTab.sameWarehouseText, kTitleSystem, PromptIcon::Information);
+    return true;
+}
+
 void DocWindow::btnPrinWClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     // A print brings no activation here; the flag is set for the print only.
     skipNextActivation = QStringLiteral("1");
@@ -1152,7 +634,7 @@ void DocWindow::btnPrinWClick()
 
 void DocWindow::btnPrinXClick()
 {
-    if (lineCount() == 0)
+    if (sameWarehouses() || lineCount() == 0)
         return;
     runDocumentReport(setPrinPara(m_entry.number(), QStringLiteral("1")), report::PrintMode::Preview, this);
 }
@@ -1214,451 +696,6 @@ void DocWindow::dateLeft()
         refreshAfterEntryChange();
 }
 
-// --- the partner panels ----------------------------------------------------------------------------
-
-void DocWindow::placePanels()
-{
-    if (RzPanelGhs && tghs) {
-        const QPoint at = tghs->mapTo(this, QPoint(0, tghs->height() + 2));
-        RzPanelGhs->move(at);
-        RzPanelGhs->raise();
-    }
-    if (RzPanel_Ghs2 && m_filterTarget) {
-        const QPoint at = m_filterTarget->mapTo(this, QPoint(0, m_filterTarget->height() + 2));
-        RzPanel_Ghs2->move(at);
-        RzPanel_Ghs2->raise();
-    }
-}
-
-void DocWindow::openPartnerPanel(bool clearFilter)
-{
-    if (!RzPanelGhs)
-        return;
-    if (clearFilter) {
-        tkey->clear();
-        cxGridGhsView->clearFilter();
-    }
-    placePanels();
-    RzPanelGhs->show();
-    RzPanelGhs->raise();
-}
-
-void DocWindow::filterPartnerPanel(const QString &text)
-{
-    if (!cxGridGhsView)
-        return;
-    const PartnerDef &p = kind().partner;
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        cxGridGhsView->clearFilter();
-    else
-        cxGridGhsView->setFilter(GridFilter::containsAny({p.name, p.jm, p.code, p.tele, p.address}, t));
-}
-
-void DocWindow::btnSeleGhsClick() { openPartnerPanel(true); }
-
-void DocWindow::btnGhsOKClick()
-{
-    const int row = cxGridGhsView->currentRow();
-    if (row < 0)
-        return;
-    const PartnerDef &p = kind().partner;
-    tghs->setText(cxGridGhsView->text(row, p.name));
-    m_partnerSn = cxGridGhsView->text(row, p.code);
-    RzPanelGhs->hide();
-}
-
-void DocWindow::btnGhsAddClick()
-{
-    const PartnerDef &p = kind().partner;
-    if (p.addPartner)
-        p.addPartner(this);
-    cxGridGhsView->reload();
-    cxGrid4View->reload();
-}
-
-void DocWindow::btnGhsModiClick()
-{
-    const int row = cxGridGhsView->currentRow();
-    if (cxGridGhsView->isEmpty() || row < 0)
-        return;
-    const PartnerDef &p = kind().partner;
-    if (p.modifyPartner)
-        p.modifyPartner(this, cxGridGhsView->text(row, p.code));
-    cxGridGhsView->reload();
-    cxGrid4View->reload();
-}
-
-void DocWindow::openFilterPanel(QLineEdit *target)
-{
-    if (!RzPanel_Ghs2)
-        return;
-    m_filterTarget = target;
-    chkGhsAll->setChecked(false);
-    chkGhsCurr->setChecked(false);
-    placePanels();
-    RzPanel_Ghs2->show();
-    RzPanel_Ghs2->raise();
-}
-
-void DocWindow::filterFilterPanel(const QString &text)
-{
-    const PartnerDef &p = kind().partner;
-    const QString t = partnerFilterText(p, text);
-    if (t.isEmpty())
-        cxGrid4View->clearFilter();
-    else
-        cxGrid4View->setFilter(GridFilter::containsAny({p.name, p.jm, p.code, p.tele, p.address}, t));
-}
-
-void DocWindow::btnSearchGhsClick()
-{
-    openFilterPanel(tGhsName);
-    cxGrid4View->clearFilter();
-}
-
-void DocWindow::btnGhs2OKClick()
-{
-    const int row = cxGrid4View->currentRow();
-    if (row < 0)
-        return;
-    if (m_filterTarget)
-        m_filterTarget->setText(cxGrid4View->text(row, kind().partner.name));
-    RzPanel_Ghs2->hide();
-    if (m_filterTarget == tGhsName)
-        btnSearch2Click();
-    else
-        btnSearch3Click();
-}
-
-void DocWindow::btnUserClick()
-{
-    LoginContext &c = ctx();
-    c.gListCaller = kind().handlerTag;
-    masterdata::runDialog(TF_User2::instance());
-    c.gListCaller.clear();
-}
-
-// --- the pending tab -------------------------------------------------------------------------------
-
-qint64 DocWindow::currentPendingId() const
-{
-    const int row = cxGrid2View->currentRow();
-    return row < 0 ? 0 : cxGrid2View->value(row, QStringLiteral("id")).toLongLong();
-}
-
-void DocWindow::btnSearch2Click()
-{
-    const qint64 keep = currentPendingId();
-    PendingCriteria c;
-    c.partnerText = tGhsName ? partnerFilterText(kind().partner, tGhsName->text()) : QString();
-    c.key = tchkKey->text();
-    setGridSql(cxGrid2View, m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c));
-    if (keep > 0)
-        masterdata::selectGridRow(cxGrid2View, QStringLiteral("id"), QString::number(keep));
-    if (cxGrid2View->currentRow() < 0 && cxGrid2View->rowCount() > 0)
-        cxGrid2View->setCurrentRow(0);
-    setShspList();
-    if (cxPage->currentWidget() == cxTab2)
-        cxGrid2View->setFocus();
-    const bool any = cxGrid2View->rowCount() > 0;
-    if (cxPage->currentWidget() == cxTab2) {
-        btnAdd->setEnabled(any && kind().addToPendingRight.granted());
-        btnTab2Modi->setEnabled(any);
-        btnDele->setEnabled(any);
-    }
-}
-
-void DocWindow::setShspList()
-{
-    ghsname->clear();
-    const int row = cxGrid2View->currentRow();
-    if (cxGrid2View->isEmpty() || row < 0) {
-        cxGrid3View->clearData();
-        return;
-    }
-    ghsname->setText(cxGrid2View->text(row, kind().partner.name));
-    const DocKind &pk = pendingKind();
-    const QString number = cxGrid2View->text(row, QStringLiteral("gl_djh"));
-    setGridSql(cxGrid3View, pk.pendingLinesSql ? pk.pendingLinesSql(number) : DocPending(pk).linesSql(number));
-}
-
-void DocWindow::btnChaKanClick()
-{
-    const int row = cxGrid2View->currentRow();
-    if (cxGrid2View->isEmpty() || row < 0)
-        return;
-    runDocumentReport(setPrinPara(cxGrid2View->text(row, QStringLiteral("gl_djh")), QStringLiteral("2")),
-                      report::PrintMode::Preview, this);
-}
-
-void DocWindow::btnDeleClick2()
-{
-    if (cxGrid2View->isEmpty() || !m_canDelete)
-        return;
-    pendingOfCurrent().deleteDocument(currentPendingId());
-    btnSearch2Click();
-}
-
-void DocWindow::btnPrin2Click()
-{
-    if (cxGrid2View->isEmpty() || !btn_Prin->isEnabled())
-        return;
-    const DocKind &k = kind();
-    PendingCriteria c;
-    c.partnerText = tGhsName ? partnerFilterText(k.partner, tGhsName->text()) : QString();
-    c.key = tchkKey->text();
-    const SqlText s = m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c);
-    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds),
-                                 {}, k.pendingLayout),
-                      report::PrintMode::Preview, this);
-}
-
-void DocWindow::btnCheckClick()
-{
-    if (cxGrid2View->isEmpty() || !m_canAudit)
-        return;
-    if (!m_def.mixedPendingSql) {
-        QList<qint64> ids;
-        for (int r = 0; r < cxGrid2View->rowCount(); ++r)
-            ids << cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
-        m_pending.auditAll(ids);
-    } else if (prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
-                                 kTitleQuestion, PromptIcon::Information)) {
-        // In list order, each document by its kind and id.
-        for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
-            const int k = qBound(0, cxGrid2View->value(r, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1);
-            DocPending(m_def.kinds.at(k)).auditAllAnswered({cxGrid2View->value(r, QStringLiteral("id")).toLongLong()});
-        }
-    }
-    btnSearch2Click();
-}
-
-void DocWindow::runAuditDialog(qint64 headerId)
-{
-    // Kinds without a dialog audit the document directly.
-    if (pendingKind().audit)
-        pendingKind().audit(headerId);
-}
-
-void DocWindow::auditOneClick()
-{
-    if (cxGrid2View->isEmpty() || !m_canAudit)
-        return;
-    runAuditDialog(currentPendingId());
-    btnSearch2Click();
-}
-
-void DocWindow::btnExportClick() { exportGridWithDialog(cxGrid2View, this); }
-
-void DocWindow::btnDateClick()
-{
-    if (cxGrid2View->isEmpty())
-        return;
-    if (kind().changePending) {
-        kind().changePending(*this, currentPendingId());
-        btnSearch2Click();
-    } else {
-        showNotOpen();
-    }
-}
-
-void DocWindow::btnAddClick()
-{
-    if (cxGrid2View->isEmpty() || !btnAdd->isEnabled())
-        return;
-    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
-        return;
-    show_Add_Form(true);
-    btnSearch2Click();
-}
-
-void DocWindow::btnTab2ModiClick()
-{
-    const int row = cxGrid3View->currentRow();
-    if (cxGrid3View->isEmpty() || row < 0)
-        return;
-    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
-        return;
-    const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
-    ctx().gAddMode = pendingKind().mode(QStringLiteral("wsh"));
-    runLineDialog(pendingKind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
-                  lineId.toLongLong(), true);
-    ctx().gAddMode = kind().key;
-    btnSearch2Click();
-    masterdata::selectGridRow(cxGrid3View, QStringLiteral("id"), lineId);
-}
-
-void DocWindow::btnDeleClick()
-{
-    const int row = cxGrid3View->currentRow();
-    if (cxGrid3View->isEmpty() || row < 0)
-        return;
-    pendingOfCurrent().deleteLine(currentPendingId(), cxGrid3View->value(row, QStringLiteral("id")).toLongLong());
-    btnSearch2Click();
-}
-
-void DocWindow::fillPendingMenu(QMenu *menu, int)
-{
-    menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocWindow::auditOneClick)->setEnabled(m_canAudit);
-    menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocWindow::btnChaKanClick);
-    menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocWindow::btnDeleClick2)->setEnabled(m_canDelete);
-    menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocWindow::btnExportClick);
-    menu->addAction(QStringLiteral("打印(&Z)"), this, &DocWindow::btnPrin2Click);
-}
-
-void DocWindow::fillPendingLinesMenu(QMenu *menu, int)
-{
-    menu->addAction(QStringLiteral("增加商品(&X)"), this, &DocWindow::btnAddClick)->setEnabled(btnAdd->isEnabled());
-    menu->addAction(QStringLiteral("修改商品(&Y)"), this, &DocWindow::btnTab2ModiClick)->setEnabled(btnTab2Modi->isEnabled());
-    menu->addAction(QStringLiteral("删除商品 (&Z)"), this, &DocWindow::btnDeleClick)->setEnabled(btnDele->isEnabled());
-}
-
-// --- the query tab ---------------------------------------------------------------------------------
-
-void DocWindow::showView(int view)
-{
-    if (view < 0 || view >= m_views.size())
-        return;
-    m_view = view;
-    m_views[view].radio->setChecked(true);
-    if (lDisp && !kind().views.at(view).keyCaption.isEmpty())
-        lDisp->setText(kind().views.at(view).keyCaption);
-    m_viewStack->setCurrentIndex(view);
-    btnSearch3Click();
-}
-
-void DocWindow::btnSearch3Click()
-{
-    if (m_views.isEmpty())
-        return;
-    if (RzPanel_Ghs2)
-        RzPanel_Ghs2->hide();
-    ViewWidgets &w = m_views[m_view];
-    if (w.label)
-        w.label->clear();
-    w.upper->clearFilter();
-    m_query.criteria.from = tdate1->date();
-    m_query.criteria.to = tdate2->date();
-    m_query.criteria.partnerText = tGhsname3 ? tGhsname3->text() : (tkey3 ? tkey3->text() : QString());
-    auto chosen = [](CodeComboBox *c) {
-        const QString code = c ? c->currentCode() : QString();
-        return code == QLatin1String("-1") ? QString() : code;
-    };
-    m_query.criteria.warehouse = chosen(comCk3);
-    m_query.criteria.warehouseIn = chosen(comCkIn3);
-    setGridSql(w.upper, m_query.upperSql(m_view));
-    if (w.upper->rowCount() > 0)
-        w.upper->setCurrentRow(0);
-    setDjDetailList();
-    if (cxPage->currentWidget() == cxTab3)
-        w.upper->setFocus();
-}
-
-void DocWindow::btnAdvancedClick()
-{
-    if (!kind().advancedQuery)
-        return;
-    QueryCriteria c = m_query.criteria;
-    if (kind().advancedQuery(*this, c)) {
-        m_query.criteria.more = c.more;
-        btnSearch3Click();
-    }
-}
-
-void DocWindow::setDjDetailList()
-{
-    if (m_views.isEmpty())
-        return;
-    ViewWidgets &w = m_views[m_view];
-    if (!w.lower)
-        return;
-    const int row = w.upper->currentRow();
-    if (w.upper->isEmpty() || row < 0) {
-        w.lower->clearData();
-        if (w.label)
-            w.label->clear();
-        return;
-    }
-    const QVariantMap r = rowMap(w.upper, row);
-    const QueryViewDef &d = m_query.view(m_view);
-    if (w.label && d.lowerLabel)
-        w.label->setText(d.lowerLabel(r));
-    setGridSql(w.lower, m_query.lowerSql(m_view, r));
-}
-
-QString DocWindow::queryNumber() const
-{
-    if (m_views.isEmpty())
-        return QString();
-    const ViewWidgets &w = m_views.at(m_view);
-    const QueryViewDef &d = m_query.view(m_view);
-    const DataGrid *g = d.numberFromLower ? w.lower : w.upper;
-    if (!g || g->isEmpty() || g->currentRow() < 0)
-        return QString();
-    return g->text(g->currentRow(), d.numberField);
-}
-
-void DocWindow::btnChakan3Click()
-{
-    const QString number = queryNumber();
-    if (number.isEmpty())
-        return;
-    runDocumentReport(setPrinPara(number, QStringLiteral("2")), report::PrintMode::Preview, this);
-}
-
-void DocWindow::btnPrin3Click()
-{
-    if (m_views.isEmpty() || !btn_Prin3->isEnabled())
-        return;
-    const QueryViewDef &d = m_query.view(m_view);
-    if (m_views[m_view].upper->isEmpty() && d.documentList)
-        return;
-    const SqlText s = m_query.upperSql(m_view);
-    QMap<QString, QString> vars{{QStringLiteral("date1"), dayText(tdate1->date())},
-                                {QStringLiteral("date2"), dayText(tdate2->date())}};
-    if (!d.titleVariable.isEmpty())
-        vars.insert(d.titleVariable, d.titleText);
-    runDocumentReport(listReport(d.templateName, d.templateName, report::ReportDataset::fromSql(s.sql, s.binds), vars,
-                                 d.layout),
-                      report::PrintMode::Preview, this);
-}
-
-void DocWindow::btnExport3Click()
-{
-    if (m_views.isEmpty())
-        return;
-    exportGridWithDialog(m_views[m_view].upper, this);
-}
-
-void DocWindow::btnUnChkClick()
-{
-    if (!m_canCancel)
-        return;
-    const QueryViewDef &d = m_query.view(m_view);
-    const QString number = d.documentList ? queryNumber() : QStringLiteral("-");
-    if (number.isEmpty())
-        return;
-    if (m_query.cancelAudit(m_view, number))
-        btnSearch3Click();
-}
-
-void DocWindow::btnZdthClick()
-{
-    const QueryViewDef &d = m_query.view(m_view);
-    const QString number = d.documentList ? queryNumber() : QStringLiteral("-");
-    if (number.isEmpty())
-        return;
-    if (m_query.wholeReturn(m_view, number))
-        reject();
-}
-
-void DocWindow::fillQueryMenu(QMenu *menu, int)
-{
-    menu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocWindow::btnChakan3Click);
-    menu->addAction(QStringLiteral("取消审核(&Z)"), this, &DocWindow::btnUnChkClick)->setEnabled(m_canCancel);
-}
-
 // --- tabs, keys, close ------------------------------------------------------------------------------
 
 void DocWindow::tabChanged(int index)
@@ -1672,12 +709,12 @@ void DocWindow::tabChanged(int index)
         btnSearch2Click();
         const bool any = cxGrid2View->rowCount() > 0;
         btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     } else if (index == 2) {
         if (tGhsname3)
             tGhsname3->clear();
-        m_query.criteria.more.clear();
         showView(0);
     }
 }

@@ -93,11 +93,24 @@ public:
     void btnSearch2Click();
     void setShspList();
     void btnSearch3Click();
+    void btnCxClick();  // "高级查询" of kinds with an advanced query
     void setDjDetailList();
     // Prepares the report of a document: flag "1" the unsaved one (values of
     // the entry tab), "2" a saved one (from the database).
     report::Report setPrinPara(const QString &number, const QString &flag);
     void show_Add_Form(bool pending = false);
+    // Any browser of the kind (the gift browser) over the entry's document,
+    // or the selected pending one.
+    void showBrowser(GoodsBrowser *browser, bool pending);
+    // The pending tab's selected document is on screen (tab 2 shown).
+    bool pendingTabShown() const;
+    // The partner drop panel of the entry tab, the filter panel of the others.
+    bool partnerPanelShown() const;
+    bool filterPanelShown() const;
+    // The barcode edit and the received amount, for the kind's actions.
+    double paidValue() const;
+    void setPaidValue(double value);
+    void setNoteText(const QString &text);
 
     // After a kind's action changed the unsaved lines: reload, buttons, totals.
     void refreshEntry() { refreshAfterEntryChange(); }
@@ -147,13 +160,15 @@ public Q_SLOTS:
     void btnExport3Click();
     void btnUnChkClick();
     void btnZdthClick();
-    void btnAdvancedClick();   // "高级查询"
     void showView(int view);
 
 protected:
     // The dialogs of the kind; the frame's own when not overridden.
     virtual GoodsBrowser *createBrowser();
     virtual LineDialog *createLineDialog();
+    // The line dialog of one line of the entry or pending tab (a gift line
+    // has its own); nullptr: the frame's line dialog of the kind.
+    virtual LineDialog *lineDialogForRow(const QVariantMap &line);
     // The audit of one pending document through the kind's dialog; without
     // one the document is audited directly.
     virtual void runAuditDialog(qint64 headerId);
@@ -199,7 +214,9 @@ private:
     void fillPendingMenu(QMenu *menu, int row);
     void fillPendingLinesMenu(QMenu *menu, int row);
     void fillQueryMenu(QMenu *menu, int row);
-    void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending);
+    void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
+                       const QVariantMap &line = QVariantMap());
+    QDate pendingDate(const QVariantMap &pendingRow) const;
     QString queryNumber() const;
     void refreshAfterEntryChange();
     bool confirmClose();
@@ -217,7 +234,6 @@ private:
     CodeComboBox *comKind = nullptr;
     CodeComboBox *comKind3 = nullptr;  // the query tab's kind
     QLabel *labelDate = nullptr;
-    QPushButton *btnAdvanced = nullptr;  // "高级查询"
     bool m_switching = false;
     int pendingKindIndex() const;
     DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }
@@ -228,6 +244,8 @@ private:
     bool m_keepTotals = false;     // the activation's totals stand until a line changes
     QLabel *lSettle = nullptr;     // the fixed settlement text
     QList<QPushButton *> m_actionButtons;
+    QList<QPushButton *> m_pendingActionButtons;
+    void syncPendingActions();
 
     QTabWidget *cxPage = nullptr;
     QWidget *cxTab1 = nullptr;
@@ -252,6 +270,7 @@ private:
     QAction *btnPrin_W = nullptr;
     QAction *btnPrin_X = nullptr;
     DataGrid *cxGridView = nullptr;
+    DataGrid *cxGridView2 = nullptr;  // the second line table's lines
     KeywordEdit *tnote = nullptr;
     QLabel *labYfje = nullptr;
     QLabel *labSfje = nullptr;
@@ -324,6 +343,13 @@ private:
     QPushButton *btn_Exit3 = nullptr;
     QPushButton *btn_Prin3 = nullptr;
     QPushButton *btn_Export3 = nullptr;
+    QPushButton *btn_Cx = nullptr;
+    // What the advanced query chose: the handler and count box, and the
+    // warehouse of kinds without the query's warehouse combos.
+    QueryCriteria m_advanced;
+    void clearAdvancedCriteria();
+    // Two-warehouse kinds: shows the refusal when both warehouses are the same.
+    bool sameWarehouses() const;
     QPushButton *btn_UnChk = nullptr;
     QPushButton *btn_Zdth = nullptr;
 

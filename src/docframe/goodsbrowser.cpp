@@ -9,7 +9,9 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,17 +102,26 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     labSl->setVisible(opts.defaultQuantity);
     tsl->setVisible(opts.defaultQuantity);
     chkGhs->setVisible(opts.partnerOnlyBox);
+    if (!opts.partnerOnlyCaption.isEmpty())
+        chkGhs->setText(opts.partnerOnlyCaption);
+    chkCk = new QCheckBox(opts.warehouseOnlyCaption, left);
+    chkCk->setObjectName(QStringLiteral("chkCk"));
+    chkCk->setChecked(true);
+    chkCk->setVisible(false);
     btnAdd->setVisible(opts.newGoods);
     auto *actions = new QHBoxLayout;
     actions->addWidget(chkGhs);
+    actions->addWidget(chkCk);
     actions->addStretch();
     actions->addWidget(btnSele);
     actions->addWidget(btnAdd);
-    auto *steps = new QLabel(QStringLiteral("步骤一：请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品\n"
-                                            "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选\n"
-                                            "步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”"),
-                             left);
-    steps->setStyleSheet(QStringLiteral("color:#505050"));
+    QString stepText = QStringLiteral("步骤一：请输入商品编号或名称查询商品,双击列表或按回车键可以选择商品\n"
+                                      "步骤二：可以按住[CTRL]或[Shift]键,用鼠标点击列表中的商品实现多选");
+    // The third step names a button only browsers with new goods have.
+    if (opts.newGoods)
+        stepText += QStringLiteral("\n步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”");
+    auto *steps = new QLabel(stepText, left);
+    setTextTone(steps, TextTone::Hint);
     auto *lv = new QVBoxLayout(left);
     lv->addLayout(search);
     lv->addLayout(actions);
@@ -156,6 +167,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     connect(btnCancel, &QPushButton::clicked, this, &GoodsBrowser::reject);
     connect(cxPage, &QTabWidget::currentChanged, this, &GoodsBrowser::loadGoods);
     connect(chkGhs, &QCheckBox::clicked, this, &GoodsBrowser::loadGoods);
+    connect(chkCk, &QCheckBox::clicked, this, &GoodsBrowser::loadGoods);
     connect(DBTreeView, &GoodsClassTree::currentClassChanged, this, [this] {
         if (cxPage->currentIndex() == 1)
             loadGoods();
@@ -164,11 +176,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
         if (!ctx().isOn(QStringLiteral("cs_hcj")))
             hcjSx();
     });
-    connect(tkey, &QLineEdit::returnPressed, this, [this] {
-        if (ctx().isOn(QStringLiteral("cs_hcj")))
-            hcjSx();
-        goodsGrid()->setFocus();
-    });
+    onEnter(tkey, [this] { searchEntered(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &GoodsBrowser::btnOKClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &GoodsBrowser::btnSeleClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &GoodsBrowser::btnModiClick);
@@ -180,6 +188,23 @@ void GoodsBrowser::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // The picks keep their width on ordinary screens and take a share of wide ones.
     m_pickedGroup->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+}
+
+void GoodsBrowser::searchEntered()
+{
+    if (ctx().isOn(QStringLiteral("cs_hcj")))
+        hcjSx();
+    DataGrid *g = goodsGrid();
+    // One match is the goods meant: it is picked at once. Otherwise the
+    // rows take the keyboard, the first one current, for Down and Enter.
+    if (g->rowCount() == 1) {
+        g->setCurrentRow(0);
+        btnSeleClick();
+        return;
+    }
+    g->setFocus();
+    if (g->currentRow() < 0 && !g->isEmpty())
+        g->setCurrentRow(0);
 }
 
 DataGrid *GoodsBrowser::goodsGrid() const { return cxPage->currentIndex() == 1 ? cxGridGoods2View : cxGridView; }
@@ -211,6 +236,9 @@ void GoodsBrowser::formActivate()
     Label5->setText(c.isOn(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
                                                       : QStringLiteral("输入商品编号或名称查询商品："));
     chkGhs->setChecked(false);
+    const BrowserDef &opts = m_picker.kind().browser;
+    chkCk->setVisible(!opts.warehouseOnlyCaption.isEmpty()
+                      && (opts.warehouseOnlyParam.isEmpty() || c.isOn(opts.warehouseOnlyParam)));
     DBTreeView->reload();
     // The first class without children.
     QTreeWidgetItemIterator it(DBTreeView);
@@ -244,6 +272,7 @@ void GoodsBrowser::loadGoods()
             return;
         }
     }
+    m_picker.setWarehouseOnly(chkCk->isChecked());
     setGridSql(g, m_picker.goodsSql(chkGhs->isChecked(), classCode));
     hcjSx();
 }
@@ -325,6 +354,14 @@ void GoodsBrowser::btnSeleClick()
         prompt().information(m_picker.kind().browser.duplicateRefusal, kTitleSystem, PromptIcon::Information);
         return;
     }
+    const BrowserDef &opts = m_picker.kind().browser;
+    if (opts.filterSinglePick && m_picker.kind().pickFilter) {
+        QString answer;
+        if (!m_picker.kind().pickFilter(rowMap(g, row), m_picker.target().warehouse, answer))
+            return;
+    }
+    // The stock of the row travels to the line dialog.
+    ctx().gSeleValue = g->text(row, QStringLiteral("kc_sl"));
     if (m_picker.kind().browser.askDuplicate && m_picker.isAlreadyPicked(gSn)
         && !prompt().question(QStringLiteral("该商品已添加，需要重复添加吗？"), kTitleQuestion, PromptIcon::Information))
         return;

@@ -48,6 +48,7 @@ public Q_SLOTS:
     void btnDelAllClick(); // "删除全部(&Z)"
     void btnAddClick();    // "添加新商品"
     void hcjSx();          // the search
+    void searchEntered();  // Enter in the search: pick the one match, or go to the rows
     void loadGoods();
 
 protected:
@@ -76,6 +77,7 @@ private:
     KeywordEdit *tkey = nullptr;
     CurrencyEdit *tsl = nullptr;
     QCheckBox *chkGhs = nullptr;
+    QCheckBox *chkCk = nullptr;
     QPushButton *btnSele = nullptr;
     QPushButton *btnAdd = nullptr;
     QWidget *m_pickedGroup = nullptr;

@@ -54,6 +54,7 @@ SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
         c.warehouse = m_target.warehouse;
         c.date = m_target.documentDate;
         c.classCode = classCode;
+        c.warehouseOnly = m_warehouseOnly;
         return m_kind->goodsListInContext(c);
     }
     if (m_kind->goodsListSql)
@@ -79,6 +80,13 @@ int GoodsPicker::pickedCount() const
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=? and ts_dzl>0"),
                            {ctx().gAdminName})
         .toInt();
+}
+
+bool GoodsPicker::isAmongPicks(const QString &gSn) const
+{
+    return !db::getSqlValue(QStringLiteral("select id from jxc_tempspxf where a_name=? and g_sn=? limit 1"),
+                            {ctx().gAdminName, gSn})
+                .isEmpty();
 }
 
 bool GoodsPicker::isAlreadyPicked(const QString &gSn) const
@@ -130,9 +138,17 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         }
         LineContext context = lineContext();
         context.goods = row;
-        const double price = defaultLinePrice(*m_kind, context);
         const double q = m_kind->newLineQuantityIsStock ? textNumber(getKcsl(m_target.warehouse, gSn)) : quantity;
-        addPick(gSn, price, q, lineAmount(q, price), QString());
+        // The pick carries the kind's cost and gift mark where it has them;
+        // every other column is completed once, by the commit.
+        LineRow line;
+        line.goods = gSn;
+        line.quantity = q;
+        line.price = defaultLinePrice(*m_kind, context);
+        line.amount = lineAmount(q, line.price);
+        if (!m_kind->tables.lineCost.isEmpty() || !m_kind->tables.lineGift.isEmpty())
+            completeLine(*m_kind, context, line);
+        addPickRow(line);
         ++added;
     }
     return added;
@@ -143,6 +159,14 @@ void GoodsPicker::addPick(const QString &gSn, double price, double quantity, dou
     db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
                                "values (?,?,?,?,1,?,?)"),
                 {gSn, price, quantity, amount, ctx().gAdminName, remark});
+}
+
+void GoodsPicker::addPickRow(const LineRow &row)
+{
+    db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,ts_zcb,t_zp) "
+                               "values (?,?,?,?,?,?,?,?,?,?)"),
+                {row.goods, row.price, row.quantity, row.amount, row.discount, ctx().gAdminName, row.remark, row.cost,
+                 row.costTotal, row.gift});
 }
 
 void GoodsPicker::updatePick(qint64 id, double price, double quantity, double amount, const QString &remark)
@@ -190,7 +214,7 @@ bool GoodsPicker::commit()
                 }
             }
             const QList<QVariantMap> picks = db::selectRows(
-                QStringLiteral("select id,g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph from jxc_tempspxf where a_name=?%1 "
+                QStringLiteral("select id,g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,ts_cbj,ts_zcb,t_zp from jxc_tempspxf where a_name=?%1 "
                                "order by id")
                     .arg(skip),
                 QVariantList{ctx().gAdminName} + skipBinds);
@@ -204,6 +228,9 @@ bool GoodsPicker::commit()
                 row.amount = p.value(QStringLiteral("ts_zje")).toDouble();
                 row.discount = p.value(QStringLiteral("ts_dzl")).isNull() ? 1 : p.value(QStringLiteral("ts_dzl")).toDouble();
                 row.remark = p.value(QStringLiteral("t_ph")).toString();
+                row.gift = p.value(QStringLiteral("t_zp")).toString();
+                row.cost = p.value(QStringLiteral("ts_cbj")).toDouble();
+                row.costTotal = p.value(QStringLiteral("ts_zcb")).toDouble();
                 if (m_kind->completeLine) {
                     context.goods = goodsRow(row.goods);
                     m_kind->completeLine(context, row);

@@ -56,6 +56,8 @@ public:
 
     // True when the goods is among the picks or the target document's lines.
     bool isAlreadyPicked(const QString &gSn) const;
+    // True when the goods is among the operator's picks.
+    bool isAmongPicks(const QString &gSn) const;
     // The duplicate answer of one add action: '' not asked, "1" skip, "2" add.
     void resetDuplicateAnswer() { m_duplicateAnswer.clear(); }
     QString duplicateAnswer() const { return m_duplicateAnswer; }
@@ -65,6 +67,8 @@ public:
     int addDirect(const QStringList &goods, double quantity);
     // One pick with explicit values (the line dialog's "_add" mode).
     void addPick(const QString &gSn, double price, double quantity, double amount, const QString &remark);
+    // One pick as a line of the kind (discount, cost, gift mark).
+    void addPickRow(const LineRow &row);
     void updatePick(qint64 id, double price, double quantity, double amount, const QString &remark);
     void deletePick(qint64 id);
     void deleteAllPicks();
@@ -76,8 +80,11 @@ public:
     void discard();
     // The context of the target's new lines (no goods).
     LineContext lineContext() const;
+    // The browser's warehouse-only box.
+    void setWarehouseOnly(bool on) { m_warehouseOnly = on; }
 
 private:
+    bool m_warehouseOnly = true;
     const DocKind *m_kind;
     PickTarget m_target;
     QString m_duplicateAnswer;

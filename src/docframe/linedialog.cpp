@@ -7,6 +7,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/keyentry.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -89,16 +91,46 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     tnote = new QLineEdit(this);
     tnote->setObjectName(QStringLiteral("tnote"));
     tnote->setMaxLength(64);
+    // Discount, discounted price and cost: shown for kinds with those columns.
+    Ldzl = makeLabel(this, QStringLiteral("打折率："));
+    tdzl = new CurrencyEdit(this);
+    tdzl->setObjectName(QStringLiteral("tdzl"));
+    tdzl->setDecimalPlaces(4);
+    tdzl->setMaxTextLength(6);
+    tdzl->setStyleSheet(QStringLiteral("color: blue;"));
+    ldazhe = new QLabel(QStringLiteral("1为不打折,0.8为打8折"), this);
+    ldazhe->setObjectName(QStringLiteral("ldazhe"));
+    Lzhj2 = makeLabel(this, QStringLiteral("折后单价："));
+    lzhj = valueLabel(this, "lzhj");
+    lcbj = makeLabel(this, QStringLiteral("成本价："));
+    tcbj = new CurrencyEdit(this);
+    tcbj->setObjectName(QStringLiteral("tcbj"));
+    btnSpsj = new QToolButton(this);
+    btnSpsj->setObjectName(QStringLiteral("btnSpsj"));
+    btnSpsj->setText(QStringLiteral("..."));
+    btnSpsj->setFocusPolicy(Qt::NoFocus);
+    auto *priceBox = new QHBoxLayout;
+    priceBox->setContentsMargins(0, 0, 0, 0);
+    priceBox->addWidget(tgpjjj, 1);
+    priceBox->addWidget(btnSpsj);
+    labSl = makeLabel(this, QStringLiteral("数量："));
     input->addWidget(labScjj, 0, 0, Qt::AlignRight);
     input->addWidget(gscjj, 0, 1);
     input->addWidget(labPrice, 0, 2, Qt::AlignRight);
-    input->addWidget(tgpjjj, 0, 3);
-    input->addWidget(makeLabel(this, QStringLiteral("数量：")), 1, 0, Qt::AlignRight);
-    input->addWidget(tsl, 1, 1);
-    input->addWidget(labAmount, 1, 2, Qt::AlignRight);
-    input->addWidget(tzje, 1, 3);
-    input->addWidget(labNote, 2, 0, Qt::AlignRight);
-    input->addWidget(tnote, 2, 1, 1, 3);
+    input->addLayout(priceBox, 0, 3);
+    input->addWidget(Ldzl, 1, 0, Qt::AlignRight);
+    input->addWidget(tdzl, 1, 1);
+    input->addWidget(Lzhj2, 1, 2, Qt::AlignRight);
+    input->addWidget(lzhj, 1, 3);
+    input->addWidget(ldazhe, 2, 1);
+    input->addWidget(labSl, 3, 0, Qt::AlignRight);
+    input->addWidget(tsl, 3, 1);
+    input->addWidget(labAmount, 3, 2, Qt::AlignRight);
+    input->addWidget(tzje, 3, 3);
+    input->addWidget(lcbj, 4, 0, Qt::AlignRight);
+    input->addWidget(tcbj, 4, 1);
+    input->addWidget(labNote, 5, 0, Qt::AlignRight);
+    input->addWidget(tnote, 5, 1, 1, 3);
 
     cxGridView = makeGrid(this, QStringLiteral("cxGridView"), kind.historyColumns);
     cxGridView->setColumnAutoWidth(true);
@@ -122,8 +154,15 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     connect(tsl, &CurrencyEdit::valueChanged, this, &LineDialog::recompute);
     connect(tgpjjj, &CurrencyEdit::valueChanged, this, &LineDialog::recompute);
     connect(tzje, &QLineEdit::textEdited, this, &LineDialog::amountTyped);
+    connect(tdzl, &QLineEdit::textEdited, this, &LineDialog::discountTyped);
+    connect(btnSpsj, &QToolButton::clicked, this, &LineDialog::pickPrice);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &LineDialog::historyPicked);
-    masterdata::enterMovesFocus(this);
+    // Tab walks every field; Enter walks the daily path, quantity then
+    // price, and confirms the line from the price (the amount follows from
+    // them, the remark is reached by Tab).
+    setTabChain({tsl, tgpjjj, tzje, tnote, btnOK, btnCancel, cxGridView->view()});
+    setEnterOrder({tsl, tgpjjj}, btnOK);
+    setEnterOrder({tzje, tnote}, btnOK);
 }
 
 void LineDialog::showEvent(QShowEvent *event)
@@ -144,6 +183,7 @@ void LineDialog::keyPressEvent(QKeyEvent *event)
 void LineDialog::formActivate()
 {
     m_loading = true;
+    m_historyPrice = false;
     const LoginContext &c = ctx();
     LineTarget t = m_target;
     t.mode = lineModeOf(m_editor.kind(), c.gSeleMode);
@@ -171,6 +211,10 @@ void LineDialog::formActivate()
         tsl->setValue(v.quantity);
     m_shownOnce = true;
     tnote->setText(v.remark);
+    tdzl->setValue(v.discount);
+    tcbj->setValue(v.cost);
+    setJeEditFormat(tcbj);
+    lzhj->setText(numberText(v.discount * v.price));
     tzje->setValue(v.amount);
     setGridSql(cxGridView, m_editor.historySql());
     const DocKind &k = m_editor.kind();
@@ -180,8 +224,30 @@ void LineDialog::formActivate()
         labPrice->setText(k.linePriceCaption);
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
         w->setVisible(cost && k.linePriceEdit);
-    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj, labAmount, tzje})
+    for (QWidget *w : std::initializer_list<QWidget *>{labAmount, tzje})
         w->setVisible(cost && k.lineAmountEdit);
+    // The last purchase price is a cost figure: only where the cost right rules.
+    for (QWidget *w : std::initializer_list<QWidget *>{labScjj, gscjj})
+        w->setVisible(cost && k.lineAmountEdit && k.priceRight == PriceRight::Cost);
+    const bool gift = m_editor.isGift();
+    const bool discount = !k.tables.lineDiscount.isEmpty() && cost && c.isOn(QStringLiteral("cs_jhzk")) && !gift;
+    for (QWidget *w : std::initializer_list<QWidget *>{Ldzl, tdzl, Lzhj2, lzhj})
+        w->setVisible(discount);
+    m_discountShown = discount;
+    ldazhe->setVisible(false);
+    const bool costEdit = !k.tables.lineCost.isEmpty() && k.lineCostShown && k.lineCostShown() && !gift;
+    lcbj->setVisible(costEdit);
+    tcbj->setVisible(costEdit);
+    btnSpsj->setVisible(k.pricePicker && cost && !gift);
+    // The price may be changed only with cs_xgdj where the kind offers a
+    // price picker (sales); the discount stays open.
+    const bool priceOpen = !k.pricePicker || c.isOn(QStringLiteral("cs_xgdj"));
+    tgpjjj->setEnabled(priceOpen);
+    btnSpsj->setEnabled(priceOpen);
+    if (gift) {
+        for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj, labScjj, gscjj, labAmount, tzje, btnSpsj})
+            w->setVisible(false);
+    }
     const bool remark = c.isNotOff(QStringLiteral("cs_possk")) && !k.tables.lineRemark.isEmpty();
     labNote->setVisible(remark);
     tnote->setVisible(remark);
@@ -197,7 +263,34 @@ void LineDialog::recompute()
 {
     if (m_loading)
         return;
-    tzje->setValue(LineEditor::amountOf(tsl->value(), tgpjjj->value()));
+    const double factor = m_editor.kind().tables.lineDiscount.isEmpty() ? 1 : tdzl->value();
+    lzhj->setText(numberText(factor * tgpjjj->value()));
+    tzje->setValue(LineEditor::amountOf(tsl->value(), factor * tgpjjj->value()));
+}
+
+void LineDialog::discountTyped()
+{
+    ldazhe->setVisible(true);
+    // A discount of 0 is refused at OK; it computes nothing.
+    if (tdzl->value() != 0)
+        recompute();
+}
+
+void LineDialog::pickPrice()
+{
+    const DocKind &k = m_editor.kind();
+    if (!k.pricePicker)
+        return;
+    tgpjjj->setFocus();
+    const double price = k.pricePicker(this, gsn->text());
+    if (price >= 0)
+        takePrice(price);
+}
+
+void LineDialog::takePrice(double price)
+{
+    tgpjjj->setValue(price);
+    recompute();
 }
 
 void LineDialog::amountTyped()
@@ -205,6 +298,15 @@ void LineDialog::amountTyped()
     if (m_loading)
         return;
     const double amount = tzje->value();
+    // Kinds with a discount: the typed amount sets the discount.
+    if (!m_editor.kind().tables.lineDiscount.isEmpty() && m_discountShown) {
+        if (!m_historyPrice && tsl->value() != 0 && tgpjjj->value() != 0) {
+            const QSignalBlocker block(tzje);
+            tdzl->setValue(amount / (tgpjjj->value() * tsl->value()));
+            lzhj->setText(numberText(tdzl->value() * tgpjjj->value()));
+        }
+        return;
+    }
     if (tsl->value() != 0) {
         const QSignalBlocker block(tgpjjj);
         tgpjjj->setValue(LineEditor::priceOf(amount, tsl->value(), tgpjjj->value()));
@@ -217,7 +319,11 @@ void LineDialog::historyPicked(int row)
         return;
     const DocTables &t = m_editor.kind().tables;
     tgpjjj->setValue(cxGridView->value(row, t.linePrice).toDouble());
-    tsl->setValue(cxGridView->value(row, t.lineQuantity).toDouble());
+    if (t.lineDiscount.isEmpty())
+        tsl->setValue(cxGridView->value(row, t.lineQuantity).toDouble());
+    else
+        m_historyPrice = true;  // a history price taken: a typed amount no longer sets the discount
+    recompute();
 }
 
 LineValues LineDialog::values() const
@@ -228,6 +334,8 @@ LineValues LineDialog::values() const
     // The amount stored is the amount shown (typed or computed).
     v.amount = tzje->value();
     v.remark = tnote->text();
+    v.discount = m_editor.kind().tables.lineDiscount.isEmpty() ? 1 : tdzl->value();
+    v.cost = tcbj->value();
     return v;
 }
 

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace jxc {
 class CurrencyEdit;
@@ -28,6 +29,10 @@ public:
     // gSeleMode and gSeleKey at activation.
     void setTarget(const LineTarget &target) { m_target = target; }
     LineValues values() const;
+    // A gift line dialog: quantity and remark only.
+    void setGift(bool gift) { m_editor.setGift(gift); }
+    // The price picker hands a price in.
+    void takePrice(double price);
 
 public Q_SLOTS:
     void btnOKClick();
@@ -41,10 +46,14 @@ private:
     void recompute();
     void amountTyped();
     void historyPicked(int row);
+    void discountTyped();
+    void pickPrice();
 
     LineEditor m_editor;
     LineTarget m_target;
     bool m_loading = false;
+    bool m_historyPrice = false;
+    bool m_discountShown = false;
     bool m_shownOnce = false;
 
     QLabel *gsn = nullptr;
@@ -64,6 +73,15 @@ private:
     CurrencyEdit *tgpjjj = nullptr;
     CurrencyEdit *tsl = nullptr;
     CurrencyEdit *tzje = nullptr;
+    QLabel *Ldzl = nullptr;
+    CurrencyEdit *tdzl = nullptr;
+    QLabel *ldazhe = nullptr;
+    QLabel *Lzhj2 = nullptr;
+    QLabel *lzhj = nullptr;
+    QLabel *lcbj = nullptr;
+    CurrencyEdit *tcbj = nullptr;
+    QToolButton *btnSpsj = nullptr;
+    QLabel *labSl = nullptr;
     QLineEdit *tnote = nullptr;
     DataGrid *cxGridView = nullptr;
     QPushButton *btnOK = nullptr;

@@ -64,20 +64,33 @@ void LineEditor::open(const LineTarget &target)
     m_goods = goodsRow(target.goods);
     m_stock = getKcsl(target.warehouse, target.goods);
     m_values = LineValues();
-    m_values.price = defaultLinePrice(*m_kind, context());
+    m_values.price = m_gift ? 0 : defaultLinePrice(*m_kind, context());
     const DocTables &t = m_kind->tables;
+    // The cost at the document date in the line's warehouse, as a new line gets it.
+    if (!t.lineCost.isEmpty()) {
+        LineRow probe;
+        probe.goods = target.goods;
+        probe.quantity = 1;
+        probe.price = m_values.price;
+        completeLine(*m_kind, context(), probe);
+        m_values.cost = probe.cost;
+    }
+    const QString discount = t.lineDiscount.isEmpty() ? QStringLiteral("1") : t.lineDiscount;
+    const QString cost = t.lineCost.isEmpty() ? QStringLiteral("0") : t.lineCost;
     QList<QVariantMap> rows;
     switch (target.mode) {
     case LineMode::ModifyScratch:
-        rows = db::selectRows(QStringLiteral("select ts_dj as dj,ts_sl as sl,t_ph as ph from jxc_tempspxf where id=?"),
+        rows = db::selectRows(QStringLiteral("select ts_dj as dj,ts_sl as sl,t_ph as ph,ts_dzl as dzl,ts_cbj as cbj "
+                                             "from jxc_tempspxf where id=?"),
                               {target.rowId});
         break;
     case LineMode::EntryLine:
     case LineMode::PendingLine:
         // A kind without a remark column (a count) reads an empty remark.
-        rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph from %4 where id=?")
+        rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph,%5 as dzl,%6 as cbj from %4 where id=?")
                                   .arg(t.linePrice, t.lineQuantity,
-                                       t.lineRemark.isEmpty() ? QStringLiteral("''") : t.lineRemark, t.lines),
+                                       t.lineRemark.isEmpty() ? QStringLiteral("''") : t.lineRemark, t.lines, discount,
+                                       cost),
                               {target.rowId});
         break;
     default:
@@ -86,11 +99,18 @@ void LineEditor::open(const LineTarget &target)
     if (m_kind->newLineQuantityIsStock && (target.mode == LineMode::AddScratch || target.mode == LineMode::NewLine))
         m_values.quantity = textNumber(m_stock);
     if (!rows.isEmpty()) {
-        m_values.price = rows.first().value(QStringLiteral("dj")).toDouble();
-        m_values.quantity = rows.first().value(QStringLiteral("sl")).toDouble();
-        m_values.remark = rows.first().value(QStringLiteral("ph")).toString();
+        const QVariantMap &r = rows.first();
+        m_values.price = r.value(QStringLiteral("dj")).toDouble();
+        m_values.quantity = r.value(QStringLiteral("sl")).toDouble();
+        m_values.remark = r.value(QStringLiteral("ph")).toString();
+        if (!t.lineDiscount.isEmpty() && !r.value(QStringLiteral("dzl")).isNull())
+            m_values.discount = r.value(QStringLiteral("dzl")).toDouble();
+        // An edited line keeps its cost only where the operator may see and
+        // change it; otherwise it gets the cost at the document date.
+        if (!t.lineCost.isEmpty() && !m_gift && m_kind->lineCostShown && m_kind->lineCostShown())
+            m_values.cost = r.value(QStringLiteral("cbj")).toDouble();
     }
-    m_values.amount = amountOf(m_values.quantity, m_values.price);
+    m_values.amount = m_gift ? 0 : amountOf(m_values.quantity, m_values.price * m_values.discount);
 }
 
 SqlText LineEditor::historySql() const
@@ -110,28 +130,59 @@ LineContext LineEditor::context() const
     return c;
 }
 
-bool LineEditor::write(const LineValues &v)
+bool LineEditor::write(const LineValues &given)
 {
     if (m_kind->lineCheck) {
-        if (!m_kind->lineCheck(*this, v))
+        if (!m_kind->lineCheck(*this, given))
             return false;
-    } else if (v.quantity == 0) {
+    } else if (given.quantity == 0) {
         prompt().information(m_kind->zeroQuantityText, kTitleSystem, PromptIcon::Information);
         return false;
     }
+    LineValues v = given;
+    const DocTables &t = m_kind->tables;
+    QString giftMark;
+    if (m_gift) {
+        v.price = 0;
+        v.amount = 0;
+        v.discount = 1;
+        giftMark = kGiftMark;
+        // A gift's cost is taken afresh at the document date, also when an
+        // existing gift line is edited.
+        LineRow probe;
+        probe.goods = m_target.goods;
+        probe.quantity = v.quantity;
+        completeLine(*m_kind, context(), probe);
+        v.cost = probe.cost;
+    }
     const double price = roundToDecimals(v.price, ctx().xsws());
     const QString remark = makeSqlSafe(v.remark.trimmed());
-    const DocTables &t = m_kind->tables;
+    const double costTotal = ctx().zjews() ? roundToDecimals(v.quantity * v.cost, ctx().jews()) : v.quantity * v.cost;
     const QString &op = ctx().gAdminName;
+    // The kind's further columns of an edited line: discount, cost, gift mark.
+    QStringList extra;
+    QVariantList extraValues;
+    auto also = [&](const QString &column, const QVariant &value) {
+        if (column.isEmpty())
+            return;
+        extra << column + QStringLiteral("=?");
+        extraValues << value;
+    };
+    also(t.lineDiscount, v.discount);
+    also(t.lineCost, v.cost);
+    also(t.lineCostTotal, costTotal);
+    also(t.lineGift, giftMark);
+    const QString extraSets = extra.isEmpty() ? QString() : QLatin1Char(',') + extra.join(QLatin1Char(','));
     switch (m_target.mode) {
     case LineMode::AddScratch:
-        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
-                                   "values (?,?,?,?,1,?,?)"),
-                    {m_target.goods, price, v.quantity, v.amount, op, remark});
+        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,ts_zcb,t_zp) "
+                                   "values (?,?,?,?,?,?,?,?,?,?)"),
+                    {m_target.goods, price, v.quantity, v.amount, v.discount, op, remark, v.cost, costTotal, giftMark});
         return true;
     case LineMode::ModifyScratch:
-        db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=? where id=? and a_name=?"),
-                    {price, v.quantity, v.amount, remark, m_target.rowId, op});
+        db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,ts_dzl=?,ts_cbj=?,ts_zcb=?,"
+                                   "t_zp=? where id=? and a_name=?"),
+                    {price, v.quantity, v.amount, remark, v.discount, v.cost, costTotal, giftMark, m_target.rowId, op});
         return true;
     case LineMode::NewLine: {
         if (!m_target.entry)
@@ -147,16 +198,22 @@ bool LineEditor::write(const LineValues &v)
         row.quantity = v.quantity;
         row.amount = v.amount;
         row.remark = remark;
+        row.discount = v.discount;
         completeLine(*m_kind, context(), row);
+        if (!t.lineCost.isEmpty()) {
+            row.cost = v.cost;
+            row.costTotal = costTotal;
+        }
+        row.gift = giftMark;
         insertLine(*m_kind, number, row);
         tr.commit();
         return true;
     }
     case LineMode::EntryLine: {
         Transaction tr;
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5 where id=? and a_name=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t)),
-                    withRemark(t, {price, v.quantity, v.amount}, remark) + QVariantList{m_target.rowId, op});
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5%6 where id=? and a_name=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t), extraSets),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + extraValues + QVariantList{m_target.rowId, op});
         if (m_kind->afterLineWrite)
             m_kind->afterLineWrite(m_target.rowId);
         tr.commit();
@@ -168,9 +225,10 @@ bool LineEditor::write(const LineValues &v)
             return false;
         Transaction tr;
         const DocPending::Header h = pending.read(m_target.headerId);
-        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5,a_name=? where id=? and gl_djh=?")
-                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t)),
-                    withRemark(t, {price, v.quantity, v.amount}, remark) + QVariantList{op, m_target.rowId, h.number});
+        db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5%6,a_name=? where id=? and gl_djh=?")
+                        .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t), extraSets),
+                    withRemark(t, {price, v.quantity, v.amount}, remark) + extraValues
+                        + QVariantList{op, m_target.rowId, h.number});
         if (m_kind->afterLineWrite)
             m_kind->afterLineWrite(m_target.rowId);
         if (m_kind->retotalPending)

@@ -42,6 +42,8 @@ struct LineValues {
     double quantity = 1;
     double amount = 0;
     QString remark;
+    double discount = 1;  // kinds with a discount column
+    double cost = 0;      // kinds with a cost column
 };
 
 class LineEditor {
@@ -61,6 +63,10 @@ public:
     LineContext context() const;
 
     static double amountOf(double quantity, double price);
+    // Gift lines: price 0, amount 0, discount 1, the gift mark, the cost at
+    // the document date taken afresh.
+    void setGift(bool gift) { m_gift = gift; }
+    bool isGift() const { return m_gift; }
     // The price from a typed amount; the price as it was for quantity 0.
     static double priceOf(double amount, double quantity, double price);
 
@@ -73,6 +79,7 @@ private:
     QVariantMap m_goods;
     QString m_stock;
     LineValues m_values;
+    bool m_gift = false;
 };
 
 } // namespace jxc::docframe

@@ -4,6 +4,7 @@
 #include "masterdata/mdcommon.h"
 #include "ui/currencyedit.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ TF_Spxxgl_Pfj::TF_Spxxgl_Pfj(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("批量定义批发价"));
     lblClass = new QLabel(this);
     lblClass->setObjectName(QStringLiteral("lblClass"));
-    lblClass->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f3a68;"));
+    setTextTone(lblClass, TextTone::Caption, QStringLiteral("font-weight:bold;"));
     comLevel = fixedList(this, "comLevel", batchPriceLevelTexts());
     comBase = fixedList(this, "comBase", batchPriceBaseTexts());
     edtFactor = new CurrencyEdit(this);
@@ -72,7 +73,7 @@ TF_Spxxgl_Pfj::TF_Spxxgl_Pfj(QWidget *parent) : QDialog(parent)
     edtFactor->setFixedWidth(90);
     comRange = fixedList(this, "comRange", batchPriceRangeTexts());
     auto *hint = new QLabel(kBatchPriceHint, this);
-    hint->setStyleSheet(QStringLiteral("color:#808080;"));
+    setTextTone(hint, TextTone::Hint);
     btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"));
     btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
 
@@ -140,7 +141,7 @@ TF_Spxxgl_Dele::TF_Spxxgl_Dele(QWidget *parent) : QDialog(parent)
     auto *notes = new QLabel(QStringLiteral("已经发生业务的商品不会删除，\n商品删除之后无法恢复，\n"
                                             "请确认无误后点击“确认删除”按钮。"),
                              this);
-    notes->setStyleSheet(QStringLiteral("color:#c00000;"));
+    setTextTone(notes, TextTone::Warning);
     auto *box = new QGroupBox(QStringLiteral("删除结果提示"), this);
     memResult = new QPlainTextEdit(box);
     memResult->setObjectName(QStringLiteral("memResult"));

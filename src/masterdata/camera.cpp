@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/prompt.h"
 #include "masterdata/picture.h"
+#include "ui/texttone.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent)
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setAlignment(Qt::AlignCenter);
-    lblStatus->setStyleSheet(QStringLiteral("color:#c00000;"));
+    setTextTone(lblStatus, TextTone::Warning);
     lblStatus->setFixedSize(320, 240);
     lblStatus->setFrameShape(QFrame::StyledPanel);
 

@@ -10,6 +10,7 @@
 #include "ui/classtree.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -256,7 +257,7 @@ void GoodsForm::buildPanels(const ColumnSetup &pickColumns)
     pnlPick = overlay(this, "pnlPick");
     lblPick = new QLabel(pnlPick);
     lblPick->setObjectName(QStringLiteral("lblPick"));
-    lblPick->setStyleSheet(QStringLiteral("font-weight:bold;color:#1f3a68;"));
+    setTextTone(lblPick, TextTone::Caption, QStringLiteral("font-weight:bold;"));
     dbgPick = new DataGrid(pnlPick);
     dbgPick->setObjectName(QStringLiteral("dbgPick"));
     pickColumns(dbgPick);

@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/ledgerbook.h"
 #include "core/numbering.h"
+#include "core/progress.h"
 #include "core/searchcode.h"
 #include "masterdata/goodslogic.h"
 #include "masterdata/mdcommon.h"
@@ -83,6 +84,11 @@ const ListDef kLists[] = {
 QString goodsImportNotNumberText(const QString &header)
 {
     return QStringLiteral("导入失败,%1不是数字!").arg(header);
+}
+
+QString goodsImportTooLongText(int sheetRow, const QString &what, int limit)
+{
+    return QStringLiteral("导入失败,第%1行%2超过%3个字符!").arg(sheetRow).arg(what).arg(limit);
 }
 
 QString GoodsImport::Row::display() const
@@ -247,19 +253,29 @@ int GoodsImport::stage(bool ticked, bool autoNumber)
     if (!assigned.contains(nameField))
         return 0;
     QString next = autoNumber && hasClass() ? getNewGoodsSn(m_class.cid) : QString();
+    ProgressScope scope(kGoodsStagingProgressText, m_table.rows.size());
     for (int r = 0; r < m_table.rows.size(); ++r) {
-        const QString name = quoteSafe(cell(r, assigned, nameField)).left(kNameLimit);
+        try {
+            scope.step(r);
+        } catch (const OperationCancelled &) {
+            m_rows.clear();
+            throw;
+        }
+        const QString fullName = quoteSafe(cell(r, assigned, nameField));
+        const QString name = fullName.left(kNameLimit);
         if (name.isEmpty())
             continue;
         QString code;
-        if (autoNumber) {
+        if (autoNumber && fullName.size() > kNameLimit) {
+            // The import refuses the row: it takes no code.
+        } else if (autoNumber) {
             while (!next.isEmpty() && GoodsLogic::isCodeTaken(next))
                 next = nextCode(next);
             code = next;
             if (!next.isEmpty())
                 next = nextCode(next);
         } else {
-            code = quoteSafe(cell(r, assigned, QStringLiteral("g_sn"))).left(kCodeLimit);
+            code = quoteSafe(cell(r, assigned, QStringLiteral("g_sn")));
         }
         m_rows.append({r, code, name, ticked, Staged, QString()});
     }
@@ -318,7 +334,6 @@ GoodsImport::Result GoodsImport::run(const Options &options)
     if (options.ckSn.isEmpty())
         throw AppError(QStringLiteral("请添加仓库信息！"));
     Result result;
-    result.total = int(m_rows.size());
     const QList<Row> before = m_rows;
     try {
         Transaction tx;
@@ -343,7 +358,14 @@ GoodsImport::Result GoodsImport::run(const Options &options)
             while (q.next())
                 names.insert(foldKey(db::fieldText(q, 0)));
         }
+        ProgressScope scope(kGoodsImportProgressText, m_rows.size());
+        qint64 done = 0;
         for (Row &row : m_rows) {
+            scope.step(done++);
+            // A row imported by an earlier click stays imported: never twice.
+            if (row.image == Imported)
+                continue;
+            ++result.total;
             if (!row.sele) {
                 ++result.cancelled;
                 continue;
@@ -366,18 +388,24 @@ GoodsImport::Result GoodsImport::run(const Options &options)
 
 void GoodsImport::importRow(Row &row, RunState &s)
 {
-    auto fail = [&row](const QString &status) {
+    auto fail = [&row, &s](const QString &status) {
         row.image = Failed;
         row.status = status;
+        // A generated code belongs to imported rows only.
+        if (s.options.autoNumber)
+            row.code.clear();
     };
     const int r = row.sheetRow;
     const QHash<QString, int> &assigned = s.assigned;
     auto mapped = [&assigned](const char *field) { return assigned.contains(QString::fromLatin1(field)); };
     auto text = [&](const char *field) { return cell(r, assigned, QString::fromLatin1(field)); };
 
-    const QString name = quoteSafe(text("g_name")).left(kNameLimit);
+    // Codes and names are never cut: a cut one could meet another's.
+    const QString name = quoteSafe(text("g_name"));
     if (name.isEmpty())
         return fail(kGoodsNameRequiredText);
+    if (name.size() > kNameLimit)
+        return fail(goodsImportTooLongText(m_table.sheetRowNumber(r), QStringLiteral("商品名称"), kNameLimit));
 
     // The code: a new code of the class, or the row's own.
     QString code;
@@ -385,7 +413,9 @@ void GoodsImport::importRow(Row &row, RunState &s)
         s.code = s.freeCode(s.code);
         code = s.code;
     } else {
-        code = quoteSafe(text("g_sn")).left(kCodeLimit);
+        code = quoteSafe(text("g_sn"));
+        if (code.size() > kCodeLimit)
+            return fail(goodsImportTooLongText(m_table.sheetRowNumber(r), QStringLiteral("商品编号"), kCodeLimit));
         if (code.isEmpty())
             code = s.freeCode(getNewGoodsSn(m_class.cid));
         if (s.codeTaken(code)) {

@@ -44,10 +44,14 @@ inline const QString kGoodsImportSucceededText = QStringLiteral("导入成功");
 inline const QString kGoodsImportCodeExistsText = QStringLiteral("导入失败,商品编号已经存在!");
 inline const QString kGoodsImportNameExistsText = QStringLiteral("导入失败,商品名称已经存在!");
 inline const QString kGoodsImportOneClassText = QStringLiteral("说明：每次只能导入一个类别的商品。");
+inline const QString kGoodsStagingProgressText = QStringLiteral("正在读取要导入的商品资料…");
+inline const QString kGoodsImportProgressText = QStringLiteral("正在导入商品资料…");
 inline const QString kGoodsImportDefaultShelf = QStringLiteral("默认货架");
 inline const QString kGoodsImportShelfPlace = QStringLiteral("默认位置");
 // "导入失败,<header>不是数字!" for a number cell that is no number.
 QString goodsImportNotNumberText(const QString &header);
+// "导入失败,第<n>行<what>超过<limit>个字符!" for a code or name longer than its column.
+QString goodsImportTooLongText(int sheetRow, const QString &what, int limit);
 
 class GoodsImport {
 public:
@@ -130,8 +134,13 @@ public:
     void setRowSele(int row, bool sele);
     void setAllSele(bool sele);
 
+    // Both report their rows through progress(); a cancel throws
+    // OperationCancelled: staging then lists nothing, the import keeps
+    // nothing (its transaction rolls back and the rows say what they said).
+    //
     // Imports the ticked staged rows in one transaction; asks nothing and
-    // writes each row's status. Throws AppError without a class or a
+    // writes each row's status. Rows imported by an earlier run are passed
+    // over (and not counted): a second click imports nothing twice. Throws AppError without a class or a
     // warehouse; a database error undoes the import and leaves the rows as
     // they were.
     Result run(const Options &options);

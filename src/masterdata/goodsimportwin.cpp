@@ -1,9 +1,12 @@
 #include "masterdata/goodsimportwin.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goodsui.h"
+#include "masterdata/mdcommon.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +53,7 @@ QLabel *heading(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#1f3a68;padding:2px 0 6px 0;"));
+    setTextTone(l, TextTone::Caption, QStringLiteral("font-size:15px;font-weight:bold;padding:2px 0 6px 0;"));
     return l;
 }
 
@@ -86,18 +89,6 @@ QTableWidgetItem *textItem(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
-}
-
-QIcon stateIcon(const QWidget *w, int image)
-{
-    switch (image) {
-    case GoodsImport::Imported:
-        return w->style()->standardIcon(QStyle::SP_DialogApplyButton);
-    case GoodsImport::Failed:
-        return w->style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    default:
-        return w->style()->standardIcon(QStyle::SP_FileIcon);
-    }
 }
 
 // The button row at the foot of a panel: `left` widgets, a stretch, `right` buttons.
@@ -148,7 +139,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget *parent) : QDialog(parent), m_import(
     lblClass->setObjectName(QStringLiteral("lblClass"));
     lblClass->setStyleSheet(QStringLiteral("font-weight:bold;"));
     auto *note = new QLabel(kGoodsImportOneClassText, p1);
-    note->setStyleSheet(QStringLiteral("color:#c00000;"));
+    setTextTone(note, TextTone::Warning);
     auto *prev1 = button(p1, "btnPrev1", QStringLiteral("上一步"));
     btnNext2 = button(p1, "btnNext2", QStringLiteral("下一步"));
     auto *cancel1 = button(p1, "btnCancel1", QStringLiteral("取消"));
@@ -400,9 +391,15 @@ void TF_Spxxgl_Import::btnNext3Click()
 {
     if (!m_import->isOpen())
         return;
-    const int count = m_import->stage(chkAll->isChecked(), chkAuto->isChecked());
-    lblStep3->setText(QStringLiteral("选择要导入的 商品资料（共%1条记录）").arg(count));
-    showRows();
+    try {
+        const int count = m_import->stage(chkAll->isChecked(), chkAuto->isChecked());
+        lblStep3->setText(QStringLiteral("选择要导入的 商品资料（共%1条记录）").arg(count));
+        showRows();
+    } catch (const OperationCancelled &) {
+        // Cancelled while listing: step 2 stays, the next "下一步" lists afresh.
+        tblRows->setRowCount(0);
+        return;
+    }
     showPanel(Step3);
 }
 
@@ -411,24 +408,15 @@ void TF_Spxxgl_Import::btnNext3Click()
 void TF_Spxxgl_Import::showRows()
 {
     m_filling = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_filling};
     const QList<GoodsImport::Row> &rows = m_import->rows();
-    tblRows->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    fillImportRows(tblRows, rows.size(), [&rows](qsizetype i) {
         const GoodsImport::Row &r = rows.at(i);
-        tblRows->setItem(i, RowTick, tickItem(r.sele));
-        auto *icon = textItem(QString());
-        icon->setIcon(stateIcon(this, r.image));
-        icon->setData(Qt::UserRole, r.image);
-        tblRows->setItem(i, RowIcon, icon);
-        tblRows->setItem(i, RowName, textItem(r.display()));
-        auto *status = textItem(r.status);
-        if (r.image == GoodsImport::Failed)
-            status->setForeground(QColor(0xc0, 0, 0));
-        else if (r.image == GoodsImport::Imported)
-            status->setForeground(QColor(0, 0x80, 0));
-        tblRows->setItem(i, RowStatus, status);
-    }
-    m_filling = false;
+        return ImportRowView{r.sele, r.image, r.display(), r.status};
+    });
 }
 
 void TF_Spxxgl_Import::btnImportClick()

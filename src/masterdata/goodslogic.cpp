@@ -439,6 +439,10 @@ QString GoodsLogic::removeGoods(const QString &gSn)
         db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {gSn});
         db::execSql(QStringLiteral("delete from jxc_goodslist where g_sn=?"), {gSn});
         db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=?"), {gSn});
+        // Its customer prices and queued labels: an item added later under the
+        // same code must not inherit them.
+        db::execSql(QStringLiteral("delete from jxc_khbj where g_sn=?"), {gSn});
+        db::execSql(QStringLiteral("delete from jxc_tm where g_sn=?"), {gSn});
         db::execSql(QStringLiteral("delete from jxc_goods where g_sn=?"), {gSn});
         tx.commit();
     }

@@ -177,9 +177,10 @@ public:
     // product's material list that names it (the refusal names that product).
     static QString deleteRefusal(const QString &gSn);
     // Deletes the item without asking, in one transaction with the guard:
-    // its material list, its opening ledger rows, its stock rows and its row;
-    // then its picture. Returns '' when deleted, else the refusal (nothing
-    // changed). The pseudo goods is always refused.
+    // its material list, its opening ledger rows, its stock rows, its
+    // customer prices, its queued labels and its row; then its picture.
+    // Returns '' when deleted, else the refusal (nothing changed). The pseudo
+    // goods is always refused.
     static QString removeGoods(const QString &gSn);
     // The list's delete of one item: the guard (refusal shown), the
     // question, removeGoods. Nothing for the pseudo goods. True when deleted.

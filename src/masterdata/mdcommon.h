@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QTableWidget;
 class QWidget;
 
 namespace jxc {
@@ -55,8 +56,24 @@ DialogRunner setDialogRunner(DialogRunner runner);
 
 // --- forms and grids ------------------------------------------------------------------
 // Return and Enter in the line edits and check boxes of `form` move the focus
-// to the next field instead of pressing a default button.
+// to the next field instead of pressing a default button; Tab and Enter walk
+// the fields in reading order (ui/keyentry.h orderTabsByPosition).
 void enterMovesFocus(QWidget *form);
+
+// One staged row of an import as its grid shows it: a tick, the state icon
+// (1 staged, 2 imported, 3 failed), the row's text and its status.
+struct ImportRowView {
+    bool sele = true;
+    int image = 1;
+    QString text;
+    QString status;
+};
+inline const QString kImportListingProgressText = QStringLiteral("正在列出要导入的资料…");
+// Fills the staged-row grid of an import window (columns: tick, icon, text,
+// status) with `count` rows, with painting held off while it fills and the
+// rows reported through progress(), so a long list shows the progress dialog
+// instead of a frozen window. A cancel stops the listing (OperationCancelled).
+void fillImportRows(QTableWidget *table, qsizetype count, const std::function<ImportRowView(qsizetype)> &row);
 // Makes the row of `grid` whose `field` reads `value` the current one; false
 // when no row has it (the current row stays).
 bool selectGridRow(DataGrid *grid, const QString &field, const QString &value);

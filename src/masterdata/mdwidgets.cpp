@@ -1,13 +1,13 @@
 #include "masterdata/mdcommon.h"
 
+#include "core/progress.h"
 #include "ui/datagrid.h"
+#include "ui/keyentry.h"
 
-#include <QAbstractButton>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace jxc::masterdata {
@@ -19,32 +19,6 @@ DialogRunner &dialogRunner()
     static DialogRunner runner;
     return runner;
 }
-
-// Turns Return/Enter into a move to the next field.
-class EnterFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-                if (auto *w = qobject_cast<QWidget *>(watched)) {
-                    if (QWidget *next = w->nextInFocusChain()) {
-                        // Skip widgets that take no focus (labels, layouts' spacers).
-                        while (next != w && (!next->isEnabled() || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus)))
-                            next = next->nextInFocusChain();
-                        next->setFocus(Qt::TabFocusReason);
-                    }
-                    return true;
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -64,12 +38,9 @@ DialogRunner setDialogRunner(DialogRunner runner)
 
 void enterMovesFocus(QWidget *form)
 {
-    auto *filter = new EnterFilter(form);
-    const QList<QWidget *> fields = form->findChildren<QWidget *>();
-    for (QWidget *w : fields) {
-        if (qobject_cast<QLineEdit *>(w) || (qobject_cast<QAbstractButton *>(w) && w->inherits("QCheckBox")))
-            w->installEventFilter(filter);
-    }
+    // Enter follows the tab order, and the tab order follows the form as it reads.
+    orderTabsByPosition(form);
+    enterMovesToNextField(form);
 }
 
 FormCaption::FormCaption(const QString &text, const QString &reference, QWidget *parent)
@@ -127,6 +98,47 @@ bool selectGridRow(DataGrid *grid, const QString &field, const QString &value)
         }
     }
     return false;
+}
+
+void fillImportRows(QTableWidget *table, qsizetype count, const std::function<ImportRowView(qsizetype)> &row)
+{
+    // The three icons once, not one per row.
+    const QIcon icons[] = {table->style()->standardIcon(QStyle::SP_FileIcon),
+                           table->style()->standardIcon(QStyle::SP_DialogApplyButton),
+                           table->style()->standardIcon(QStyle::SP_MessageBoxCritical)};
+    const Qt::ItemFlags textFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    struct Painting {
+        QTableWidget *table;
+        bool wasEnabled;
+        ~Painting() { table->setUpdatesEnabled(wasEnabled); }
+    } painting{table, table->updatesEnabled()};
+    table->setUpdatesEnabled(false);
+    table->clearContents();
+    table->setRowCount(int(count));
+    ProgressScope scope(kImportListingProgressText, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        scope.step(i);
+        const ImportRowView v = row(i);
+        auto *tick = new QTableWidgetItem;
+        tick->setFlags(textFlags | Qt::ItemIsUserCheckable);
+        tick->setCheckState(v.sele ? Qt::Checked : Qt::Unchecked);
+        table->setItem(int(i), 0, tick);
+        auto *icon = new QTableWidgetItem;
+        icon->setFlags(textFlags);
+        icon->setIcon(icons[v.image == 2 ? 1 : v.image == 3 ? 2 : 0]);
+        icon->setData(Qt::UserRole, v.image);
+        table->setItem(int(i), 1, icon);
+        auto *text = new QTableWidgetItem(v.text);
+        text->setFlags(textFlags);
+        table->setItem(int(i), 2, text);
+        auto *status = new QTableWidgetItem(v.status);
+        status->setFlags(textFlags);
+        if (v.image == 3)
+            status->setForeground(QColor(0xc0, 0, 0));
+        else if (v.image == 2)
+            status->setForeground(QColor(0, 0x80, 0));
+        table->setItem(int(i), 3, status);
+    }
 }
 
 } // namespace jxc::masterdata

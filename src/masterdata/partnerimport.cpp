@@ -4,8 +4,13 @@
 #include "core/formats.h"
 #include "core/lookups.h"
 #include "core/numbering.h"
+#include "core/progress.h"
 #include "core/searchcode.h"
+#include "ui/gridfilter.h"
 
+#include <QDate>
+#include <QSet>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace jxc::masterdata {
@@ -71,6 +76,26 @@ QString PartnerImport::existsText() const
 {
     return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,供货商已经存在!")
                                                 : QStringLiteral("导入失败,客户已经存在!");
+}
+
+QString PartnerImport::stagingProgressText() const
+{
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在读取要导入的供货商资料…")
+                                                : QStringLiteral("正在读取要导入的客户资料…");
+}
+
+QString PartnerImport::importProgressText() const
+{
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在导入供货商资料…")
+                                                : QStringLiteral("正在导入客户资料…");
+}
+
+QString PartnerImport::nameTooLongText(int sheetRow) const
+{
+    return QStringLiteral("导入失败,第%1行%2超过%3个字符!")
+        .arg(sheetRow)
+        .arg(profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称"))
+        .arg(kNameLimit);
 }
 
 QString PartnerImport::badAmountText() const
@@ -146,7 +171,14 @@ int PartnerImport::stage(bool ticked)
     const QString nameField = profile().col("name");
     if (!assigned.contains(nameField))
         return 0;
+    ProgressScope scope(stagingProgressText(), m_table.rows.size());
     for (int r = 0; r < m_table.rows.size(); ++r) {
+        try {
+            scope.step(r);
+        } catch (const OperationCancelled &) {
+            m_rows.clear();
+            throw;
+        }
         const QString name = cell(r, assigned, nameField);
         if (!name.isEmpty())
             m_rows.append({r, name, ticked, Staged, QString()});
@@ -168,24 +200,68 @@ void PartnerImport::setAllSele(bool sele)
 
 // --- import -------------------------------------------------------------------------------------------
 
+// What one import run looks up once and keeps up to date as it writes:
+// statements prepared once, the names already taken, the next codes.
+struct PartnerImport::RunState {
+    db::StatementCache statements;
+    QHash<QString, int> assigned;
+    QSet<QString> names;          // partner names, folded as the NOCASE column compares
+    QSet<QString> supplierTypes;  // jxc_ghstype names, folded
+    QHash<QString, QString> customerTypes;  // jxc_khtype folded name -> code
+    QSet<QString> zones;          // jxc_zone names, folded
+    QString retailName;
+    QString nextSn;   // the next partner code (from the code index, then counted on)
+    QString nextDjh;  // the next opening's number ('' until the first opening)
+    QString date;
+    QString handler;  // the default staff code
+};
+
+namespace {
+
+QSet<QString> foldedColumn(const QString &sql)
+{
+    QSet<QString> set;
+    QSqlQuery q = db::run(sql);
+    while (q.next())
+        set.insert(foldLatinCase(db::fieldText(q, 0)));
+    return set;
+}
+
+} // namespace
+
 PartnerImport::Result PartnerImport::run()
 {
     Result result;
     result.total = int(m_rows.size());
-    const QHash<QString, int> assigned = assignment();
     const QList<Row> before = m_rows;
     try {
         Transaction tx;
-        const QString retailName =
-            profile().kind == PartnerKind::Customer
-                ? db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {kRetailType})
-                : QString();
+        const PartnerProfile &p = profile();
+        RunState state;
+        state.assigned = assignment();
+        state.names = foldedColumn(QStringLiteral("select %1 from %2").arg(p.col("name"), p.table));
+        state.zones = foldedColumn(QStringLiteral("select z_name from jxc_zone"));
+        if (p.kind == PartnerKind::Supplier) {
+            state.supplierTypes = foldedColumn(QStringLiteral("select gt_name from jxc_ghstype"));
+        } else {
+            state.retailName = db::getSqlValue(QStringLiteral("select kt_name from jxc_khtype where kt_sn=?"), {kRetailType});
+            QSqlQuery q = db::run(QStringLiteral("select kt_name,kt_sn from jxc_khtype order by id desc"));
+            while (q.next())  // the first row of a name wins, as a lookup by name finds it
+                state.customerTypes.insert(foldLatinCase(db::fieldText(q, 0)), db::fieldText(q, 1));
+        }
+        state.nextSn = getNextSn(p.table, p.col("sn"));
+        state.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        state.handler = getDefaultUserSn();
+
+        ProgressScope scope(importProgressText(), m_rows.size());
+        qint64 done = 0;
         for (Row &row : m_rows) {
+            scope.step(done++);
             if (!row.sele) {
                 ++result.cancelled;
                 continue;
             }
-            importRow(row, assigned, retailName);
+            importRow(row, state);
             if (row.image == Imported)
                 ++result.imported;
             else
@@ -200,19 +276,21 @@ PartnerImport::Result PartnerImport::run()
     return result;
 }
 
-void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, const QString &retailName)
+void PartnerImport::importRow(Row &row, RunState &state)
 {
     const PartnerProfile &s = profile();
+    const QHash<QString, int> &assigned = state.assigned;
     auto fail = [&row](const QString &status) {
         row.image = Failed;
         row.status = status;
     };
-    const QString fullName = cell(row.sheetRow, assigned, s.col("name"));
-    const QString name = fullName.left(kNameLimit);
+    // A name is never cut: a cut name could meet another partner's.
+    const QString name = cell(row.sheetRow, assigned, s.col("name"));
     if (name.isEmpty())
         return fail(emptyNameText());
-    if (!db::getSqlValue(QStringLiteral("select %1 from %2 where %1=? limit 1").arg(s.col("name"), s.table), {name})
-             .isEmpty())
+    if (name.size() > kNameLimit)
+        return fail(nameTooLongText(m_table.sheetRowNumber(row.sheetRow)));
+    if (state.names.contains(foldLatinCase(name)))
         return fail(existsText());
     const QString amountText = cell(row.sheetRow, assigned, s.col("lwje"));
     double amount = 0;
@@ -224,9 +302,12 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
         amount = roundToDecimals(amount, kOpeningDecimals);
     }
 
+    // "0" and an empty cell book nothing; any other number books the opening.
+    const bool opening = !amountText.isEmpty() && amountText != QLatin1String("0");
+
     // Texts are stored as they stand in the workbook.
-    const QString sn = getNextSn(s.table, s.col("sn"));
-    const QString jm = fitColumn(getPyjm(fullName), s.table, s.col("jm"));
+    const QString sn = state.nextSn;
+    const QString jm = fitColumn(getPyjm(name), s.table, s.col("jm"));
     const QString zone = cell(row.sheetRow, assigned, QStringLiteral("z_name"), kZoneLimit);
     QStringList columns{s.col("sn"),   s.col("name"), s.col("jm"),      s.col("lxr"),    s.col("tele"),
                         s.col("address"), s.col("note"), QStringLiteral("z_name"), s.col("default"), s.col("forbid"),
@@ -241,7 +322,8 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
                         zone,
                         0,
                         0,
-                        0};
+                        // The balance: the opening is the partner's only ledger row.
+                        opening ? amount : 0.0};
     QString supplierType;
     if (s.kind == PartnerKind::Supplier) {
         supplierType = cell(row.sheetRow, assigned, QStringLiteral("gt_name"), kTypeLimit);
@@ -249,15 +331,14 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
         values << supplierType;
     } else {
         // Customer types are the price levels: an unknown type makes a retail customer.
-        QString typeName = retailName;
+        QString typeName = state.retailName;
         QString typeCode = kRetailType;
         if (assigned.contains(QStringLiteral("kt_name"))) {
             const QString named = cell(row.sheetRow, assigned, QStringLiteral("kt_name"), kTypeLimit);
-            const QString code =
-                db::getSqlValue(QStringLiteral("select kt_sn from jxc_khtype where kt_name=? order by id limit 1"), {named});
-            if (!code.isEmpty()) {
+            const auto it = state.customerTypes.constFind(foldLatinCase(named));
+            if (it != state.customerTypes.constEnd() && !it.value().isEmpty()) {
                 typeName = named;
-                typeCode = code;
+                typeCode = it.value();
             }
         }
         columns << QStringLiteral("kt_name") << QStringLiteral("kt_sn");
@@ -266,20 +347,27 @@ void PartnerImport::importRow(Row &row, const QHash<QString, int> &assigned, con
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    db::execSql(QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(s.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                values);
+    state.statements.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                              .arg(s.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                          values);
+    state.names.insert(foldLatinCase(name));
+    state.nextSn = followingMasterSn(sn, s.table);
 
-    // "0" and an empty cell book nothing; any other number books the opening.
-    if (!amountText.isEmpty() && amountText != QLatin1String("0"))
-        m_logic->bookOpening(sn, amount, getDefaultUserSn(), s.importNote);
+    if (opening) {
+        const QString djh = state.nextDjh.isEmpty() ? m_logic->newOpeningDjh() : state.nextDjh;
+        m_logic->writeOpening(state.statements, sn, amount, state.handler, s.importNote, djh, state.date);
+        state.nextDjh = followingDjh(djh);
+    }
 
-    if (!supplierType.isEmpty()
-        && db::getSqlValue(QStringLiteral("select gt_name from jxc_ghstype where gt_name=? limit 1"), {supplierType})
-               .isEmpty())
+    if (!supplierType.isEmpty() && !state.supplierTypes.contains(foldLatinCase(supplierType))) {
         db::execSql(QStringLiteral("insert into jxc_ghstype (gt_sn,gt_name,gt_default) values (?,?,0)"),
                     {getNextSn(QStringLiteral("jxc_ghstype"), QStringLiteral("gt_sn")), supplierType});
-    addZoneIfMissing(zone);
+        state.supplierTypes.insert(foldLatinCase(supplierType));
+    }
+    if (!zone.isEmpty() && !state.zones.contains(foldLatinCase(zone))) {
+        addZoneIfMissing(zone);
+        state.zones.insert(foldLatinCase(zone));
+    }
 
     row.image = Imported;
     row.status = kImportSucceededText;

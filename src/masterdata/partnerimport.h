@@ -87,6 +87,10 @@ public:
     void setRowSele(int row, bool sele);
     void setAllSele(bool sele);
 
+    // Staging and import report their rows through progress(); a cancel
+    // throws OperationCancelled: staging then lists nothing, the import
+    // keeps nothing (its transaction rolls back, the rows say what they said).
+    //
     // Imports the ticked staged rows; asks nothing. Writes each row's status.
     Result run();
     // The closing message of an import.
@@ -96,12 +100,18 @@ public:
     QString emptyNameText() const;
     QString existsText() const;
     QString badAmountText() const;
+    // "导入失败,第<n>行供货商名称超过64个字符!" (客户名称 for customers).
+    QString nameTooLongText(int sheetRow) const;
+    // The labels of the progress dialogs of staging and import.
+    QString stagingProgressText() const;
+    QString importProgressText() const;
 
 private:
     // The sheet column feeding each field: the last ticked column mapped to it.
     QHash<QString, int> assignment() const;
     QString cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit = 0) const;
-    void importRow(Row &row, const QHash<QString, int> &assigned, const QString &retailName);
+    struct RunState;
+    void importRow(Row &row, RunState &state);
 
     std::unique_ptr<PartnerLogic> m_logic;
     QString m_path;

@@ -35,10 +35,10 @@ QString flagList(const QStringList &flags)
 // A typed key matched against a column however its text was stored: as
 // typed (imports keep their punctuation) or converted by the editors.
 void addLike(QStringList *conditions, QVariantList *binds, const QString &column, const QString &key,
-             StoredAs storedAs)
+             StoredAs storedAs, int width)
 {
-    QStringList patterns{likePattern(key, StoredAs::Plain)};
-    const QString converted = likePattern(key, storedAs);
+    QStringList patterns{likePattern(key, StoredAs::Plain, LikeMatch::Contains, width)};
+    const QString converted = likePattern(key, storedAs, LikeMatch::Contains, width);
     if (!patterns.contains(converted))
         patterns << converted;
     QStringList parts;
@@ -47,6 +47,19 @@ void addLike(QStringList *conditions, QVariantList *binds, const QString &column
         *binds << p;
     }
     *conditions << (parts.size() == 1 ? parts.first() : QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" or "))));
+}
+
+// The width of a searched column of the partner table: a key is cut to it
+// before it reaches LIKE (no longer key can match, and SQLite refuses
+// patterns beyond its limit).
+int searchWidth(const QString &table, const QString &column)
+{
+    try {
+        const int width = columnWidth(table, column);
+        return width > 0 ? width : kSearchKeyLimit;
+    } catch (const AppError &) {
+        return kSearchKeyLimit;
+    }
 }
 
 } // namespace
@@ -160,12 +173,12 @@ ListQuery PartnerLogic::keySearch(const QString &key) const
     QStringList any;
     QVariantList binds;
     const QString &a = m_profile.listAlias;
-    addLike(&any, &binds, a + m_profile.col("sn"), k, StoredAs::Plain);
-    addLike(&any, &binds, a + m_profile.col("name"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("jm"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("lxr"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("tele"), k, StoredAs::SqlSafeValue);
-    addLike(&any, &binds, a + m_profile.col("address"), k, StoredAs::SqlSafe);
+    const std::pair<const char *, StoredAs> searched[] = {
+        {"sn", StoredAs::Plain},         {"name", StoredAs::SqlSafeValue}, {"jm", StoredAs::SqlSafeValue},
+        {"lxr", StoredAs::SqlSafeValue}, {"tele", StoredAs::SqlSafeValue}, {"address", StoredAs::SqlSafe}};
+    for (const auto &[column, storedAs] : searched)
+        addLike(&any, &binds, a + m_profile.col(column), k, storedAs,
+                searchWidth(m_profile.table, m_profile.col(column)));
     return listWhere({QStringLiteral("(%1)").arg(any.join(QStringLiteral(" or ")))}, binds);
 }
 
@@ -176,7 +189,7 @@ ListQuery PartnerLogic::advancedSearch(const PartnerSearch &c) const
     const QString &a = m_profile.listAlias;
     auto add = [&](const QString &value, const QString &column, StoredAs storedAs) {
         if (const QString v = value.trimmed(); !v.isEmpty())
-            addLike(&all, &binds, a + column, v, storedAs);
+            addLike(&all, &binds, a + column, v, storedAs, searchWidth(m_profile.table, column));
     };
     add(c.name, m_profile.col("name"), StoredAs::SqlSafeValue);
     add(c.lxr, m_profile.col("lxr"), StoredAs::SqlSafeValue);
@@ -204,15 +217,28 @@ bool PartnerLogic::openingEditable(const QString &sn) const
     return rows.size() == 1 && rows.first().value(QStringLiteral("k_djtxt")).toString() == m_profile.openingText;
 }
 
+QString PartnerLogic::newOpeningDjh() const
+{
+    return getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_profile.djlx, today());
+}
+
 void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &uSn, const QString &note) const
 {
     const QString date = today();
+    db::StatementCache statements;
+    writeOpening(statements, sn, amount, uSn, note, newOpeningDjh(), date);
+    recalcYsyfkLjje(sn, m_profile.ledgerKind, date);
+}
+
+void PartnerLogic::writeOpening(db::StatementCache &statements, const QString &sn, double amount, const QString &uSn,
+                                const QString &note, const QString &djh, const QString &date) const
+{
     // Leftovers of an earlier partner that had the same code.
-    db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
-    db::execSql(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    statements.exec(QStringLiteral("delete from jxc_ysyfk_dj where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
+    statements.exec(QStringLiteral("delete from jxc_ysyfk where k_type=? and k_ghskh=?"), {m_profile.ledgerKind, sn});
 
     PartnerLedgerRow row;
-    row.djh = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), m_profile.djlx, date);
+    row.djh = djh;
     row.date = date;
     row.kind = m_profile.ledgerKind;
     row.partner = sn;
@@ -227,14 +253,13 @@ void PartnerLogic::bookOpening(const QString &sn, double amount, const QString &
     row.flag = 1;
 
     // The registration, already audited...
-    db::execSql(QStringLiteral("insert into jxc_ysyfk_dj (gl_djh,k_rq,k_ghskh,k_type,k_djlx,k_djtxt,k_fkfs,k_note,"
-                               "k_yfje,k_ljje,k_sfje,k_yhje,k_qcje,k_flag,u_sn,a_name,k_check,k_checker,k_chkrq) "
-                               "values (?,?,?,?,?,?,?,?,?,?,0,0,0,?,?,?,1,?,?)"),
-                {row.djh, row.date, sn, row.kind, row.djlx, row.djtxt, row.fkfs, row.note, amount, amount, row.flag,
-                 row.uSn, row.aName, ctx().gAdminName, date});
+    statements.exec(QStringLiteral("insert into jxc_ysyfk_dj (gl_djh,k_rq,k_ghskh,k_type,k_djlx,k_djtxt,k_fkfs,k_note,"
+                                   "k_yfje,k_ljje,k_sfje,k_yhje,k_qcje,k_flag,u_sn,a_name,k_check,k_checker,k_chkrq) "
+                                   "values (?,?,?,?,?,?,?,?,?,?,0,0,0,?,?,?,1,?,?)"),
+                    {row.djh, row.date, sn, row.kind, row.djlx, row.djtxt, row.fkfs, row.note, amount, amount, row.flag,
+                     row.uSn, row.aName, ctx().gAdminName, date});
     // ... posted to the partner ledger like any audited registration.
-    insertYsyfkRow(row);
-    recalcYsyfkLjje(sn, m_profile.ledgerKind, date);
+    insertYsyfkRow(statements, row);
 }
 
 // --- writes --------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // (recalcYsyfkLjje), never from a value a dialog read earlier.
 #pragma once
 
+#include "core/db.h"
 #include "masterdata/mdcommon.h"
 
 #include <QList>
@@ -129,6 +130,14 @@ public:
     // then the balance from the ledger. Runs inside the caller's transaction.
     // `uSn` is the handler, `note` the registration's note.
     void bookOpening(const QString &sn, double amount, const QString &uSn, const QString &note) const;
+    // The same for many partners (imports): through statements prepared once,
+    // under the given document number and date. The partner's leftovers are
+    // removed first, so its opening is its only row and needs no balance
+    // recalculation.
+    void writeOpening(db::StatementCache &statements, const QString &sn, double amount, const QString &uSn,
+                      const QString &note, const QString &djh, const QString &date) const;
+    // The first document number of openings booked today.
+    QString newOpeningDjh() const;
 
 protected:
     // Whether anything but the partner's own opening names it.

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "masterdata/handback.h"
@@ -17,6 +18,7 @@
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -92,18 +94,6 @@ void limitText(QPlainTextEdit *e, int limit)
 
 const QString kOpeningPattern = QStringLiteral("￥,0.00;￥-,0.00");
 
-QIcon stateIcon(const QWidget *w, int image)
-{
-    switch (image) {
-    case PartnerImport::Imported:
-        return w->style()->standardIcon(QStyle::SP_DialogApplyButton);
-    case PartnerImport::Failed:
-        return w->style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    default:
-        return w->style()->standardIcon(QStyle::SP_FileIcon);
-    }
-}
-
 } // namespace
 
 // --- add and modify -----------------------------------------------------------------------------
@@ -147,7 +137,7 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
     limitText(memNote, s.noteTyped);
     auto *lblTip = new QLabel(this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
-    lblTip->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblTip, TextTone::Warning);
     lblTip->setText(supplier ? QStringLiteral("(期初应付:新增此供应商时,我方目前欠此供应商的货款金额.\n"
                                               "在往来帐款的应付款功能中输入期初金额.)")
                              : QStringLiteral("(期初应收:新增此客户时,此客户目前欠我方的货款金额,在往来帐款\n"
@@ -661,7 +651,7 @@ PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &object
     grpRows = new QGroupBox(supplier ? QStringLiteral("选择要导入的 供货商") : QStringLiteral("选择要导入的客户"), this);
     grpRows->setObjectName(QStringLiteral("grpRows"));
     auto *lblNote = new QLabel(QStringLiteral("说明：不能导入重复的%1名称").arg(who), grpRows);
-    lblNote->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblNote, TextTone::Warning);
     tblRows = importTable(grpRows, "tblRows",
                           {QString(), QString(), QStringLiteral("%1名称").arg(who), QStringLiteral("导入状态")});
     tblRows->setColumnWidth(RowName, 260);
@@ -812,35 +802,34 @@ void PartnerImportWindow::showColumnField(int row)
 void PartnerImportWindow::showRows()
 {
     m_filling = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_filling};
     const QList<PartnerImport::Row> &rows = m_import->rows();
-    tblRows->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    fillImportRows(tblRows, rows.size(), [&rows](qsizetype i) {
         const PartnerImport::Row &r = rows.at(i);
-        tblRows->setItem(i, RowTick, tickItem(r.sele));
-        auto *icon = textItem(QString());
-        icon->setIcon(stateIcon(this, r.image));
-        icon->setData(Qt::UserRole, r.image);
-        tblRows->setItem(i, RowIcon, icon);
-        tblRows->setItem(i, RowName, textItem(r.name));
-        auto *status = textItem(r.status);
-        if (r.image == PartnerImport::Failed)
-            status->setForeground(Qt::red);
-        tblRows->setItem(i, RowStatus, status);
-    }
-    m_filling = false;
+        return ImportRowView{r.sele, r.image, r.name, r.status};
+    });
 }
 
 void PartnerImportWindow::btnNextClick()
 {
     if (!m_import->isOpen())
         return;
-    const int count = m_import->stage(chkAll->isChecked());
-    grpRows->setTitle(QStringLiteral("选择要导入的 %1资料（共%2条记录）")
-                          .arg(m_import->profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
-                                                                                : QStringLiteral("客户"))
-                          .arg(count));
-    btnImport->setEnabled(chkAll->isChecked());
-    showRows();
+    try {
+        const int count = m_import->stage(chkAll->isChecked());
+        grpRows->setTitle(QStringLiteral("选择要导入的 %1资料（共%2条记录）")
+                              .arg(m_import->profile().kind == PartnerKind::Supplier ? QStringLiteral("供货商")
+                                                                                    : QStringLiteral("客户"))
+                              .arg(count));
+        btnImport->setEnabled(chkAll->isChecked());
+        showRows();
+    } catch (const OperationCancelled &) {
+        // Cancelled while listing: step 1 stays, the next "下一步" lists afresh.
+        tblRows->setRowCount(0);
+        return;
+    }
     showStep(2);
 }
 
@@ -855,6 +844,10 @@ void PartnerImportWindow::btnImportClick()
     PartnerImport::Result result;
     try {
         result = m_import->run();
+    } catch (const OperationCancelled &e) {
+        showRows();
+        prompt().information(e.text());
+        return;
     } catch (...) {
         showRows();
         throw;
@@ -872,7 +865,8 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
     const bool supplier = isSupplier(s);
     setObjectName(supplier ? QStringLiteral("TF_Ghsgl") : QStringLiteral("TF_Khgl"));
     setWindowTitle(supplier ? QStringLiteral("供货商信息") : QStringLiteral("客户信息"));
-    resize(1000, 560);
+    // Wide enough for every column at its content width on a 1366 x 768 screen.
+    resize(1120, 600);
 
     edtKey = new KeywordEdit(this);
     edtKey->setObjectName(QStringLiteral("edtKey"));
@@ -888,7 +882,7 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
     auto *lblForbid = new QLabel(supplier ? QStringLiteral("(被“禁用”的供货商，做采购操作时将不再显示)")
                                           : QStringLiteral("(被“禁用”的客户，做销售操作时将不再显示)"),
                                  this);
-    lblForbid->setStyleSheet(QStringLiteral("color: red;"));
+    setTextTone(lblForbid, TextTone::Warning);
     keyRow->addWidget(lblForbid);
 
     dbgList = new DataGrid(this);

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goodsui.h"
 #include "sheet/sheetreader.h"
@@ -200,7 +201,14 @@ bool TF_Spxxgl_PlImport::readFile(const QString &path)
         prompt().information(kPlImportNoExcelText);
         return false;
     }
-    m_counts = PlxxLogic::stageImport(m_product, table);
+    try {
+        m_counts = PlxxLogic::stageImport(m_product, table);
+    } catch (const OperationCancelled &e) {
+        // Nothing staged: the staging rolled back.
+        m_counts = {};
+        prompt().information(e.text());
+        return false;
+    }
     btnNext->setEnabled(true);
     return true;
 }
@@ -224,7 +232,18 @@ void TF_Spxxgl_PlImport::btnImportClick()
         prompt().information(kPlImportNoDataText);
         return;
     }
-    const ImportCounts done = PlxxLogic::importStaged(m_product, comCk->currentCode(), m_counts);
+    if (!PlxxLogic::hasWarehouse(comCk->currentCode())) {
+        prompt().information(kMaterialNoWarehouseText);
+        return;
+    }
+    ImportCounts done;
+    try {
+        done = PlxxLogic::importStaged(m_product, comCk->currentCode(), m_counts);
+    } catch (const OperationCancelled &e) {
+        // Nothing imported; the staged rows stay for another try.
+        prompt().information(e.text());
+        return;
+    }
     prompt().information(PlxxLogic::importSummary(done));
     m_counts = {};
     accept();

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/formats.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
@@ -116,11 +117,21 @@ ListQuery PlxxLogic::compositePickQuery(const QString &productKey)
             {kPseudoGoods, productKey}};
 }
 
+bool PlxxLogic::hasWarehouse(const QString &ckSn)
+{
+    return !ckSn.trimmed().isEmpty()
+        && !db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {ckSn}).isEmpty();
+}
+
 bool PlxxLogic::addLine(const QString &productKey, const QString &component, double quantity,
                         const QString &ckSn) const
 {
     if (quantity <= 0) {
         prompt().information(kMaterialQuantityText);
+        return false;
+    }
+    if (!hasWarehouse(ckSn)) {
+        prompt().information(kMaterialNoWarehouseText);
         return false;
     }
     const GoodsState goods = goodsState(component);
@@ -149,7 +160,12 @@ bool PlxxLogic::modifyLine(qint64 id, double quantity, const QString &ckSn) cons
         prompt().information(kMaterialQuantityText);
         return false;
     }
-    // A warehouse the operator's list does not offer stays as it was.
+    // A warehouse the operator's list does not offer stays as it was; a line
+    // without one (or whose warehouse is gone) must be given one.
+    if (!hasWarehouse(ckSn.isEmpty() ? line(id).ckSn : ckSn)) {
+        prompt().information(kMaterialNoWarehouseText);
+        return false;
+    }
     if (ckSn.isEmpty())
         db::execSql(QStringLiteral("update jxc_plxx set pl_sl=? where id=?"),
                     {roundToDecimals(quantity, kQuantityDecimals), id});
@@ -197,7 +213,9 @@ ImportCounts PlxxLogic::stageImport(const QString &productKey, const sheet::Shee
     Transaction tx;
     clearStaged();
     QSet<QString> accepted;  // components of rows staged as importable, lower case
+    ProgressScope scope(kPlImportStagingProgressText, table.rows.size());
     for (int r = 0; r < table.rows.size(); ++r) {
+        scope.step(r);
         const QStringList &cells = table.rows.at(r);
         bool blank = true;
         for (const QString &c : cells)
@@ -259,13 +277,18 @@ ListQuery PlxxLogic::stagedRowsQuery()
 
 ImportCounts PlxxLogic::importStaged(const QString &productKey, const QString &ckSn, ImportCounts staged)
 {
+    if (!hasWarehouse(ckSn))
+        throw AppError(kMaterialNoWarehouseText);
     ImportCounts counts = staged;
     counts.imported = 0;
     Transaction tx;
     const QList<QVariantMap> rows =
         db::selectRows(QStringLiteral("select g_sn,ts_sl from jxc_tempspxf where a_name=? and ts_dzl=? order by id"),
                        {ctx().gAdminName, kPlImportRowOk});
+    ProgressScope scope(kPlImportProgressText, rows.size());
+    qint64 done = 0;
     for (const QVariantMap &r : rows) {
+        scope.step(done++);
         const QString code = r.value(QStringLiteral("g_sn")).toString();
         if (isListed(productKey, code)) {
             ++counts.failed;

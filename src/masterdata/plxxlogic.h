@@ -10,7 +10,9 @@
 // Rules kept here (the table does not enforce them): a component occurs at
 // most once in a product's list, the product is never its own component,
 // the pseudo goods and disabled goods are no components, quantities are
-// greater than 0.
+// greater than 0, every line names an existing warehouse (the list shows
+// lines with their warehouse: one without would be unseen yet block a
+// re-add of its component).
 #pragma once
 
 #include "core/lookups.h"
@@ -24,10 +26,14 @@ struct SheetTable;
 
 namespace jxc::masterdata {
 
+inline const QString kPlImportStagingProgressText = QStringLiteral("正在读取要导入的配料…");
+inline const QString kPlImportProgressText = QStringLiteral("正在导入配料…");
+
 inline const QString kMaterialNoteText = QStringLiteral("注：配料选择后，生产或销售产品时配料数量将从库存中减去");
 inline const QString kMaterialQuantityText = QStringLiteral("配料数量必须大于0，重新输入！");
 inline const QString kMaterialSelfText = QStringLiteral("该配料信息不能加入！");
 inline const QString kMaterialExistsText = QStringLiteral("配料信息已存在，不能加入！");
+inline const QString kMaterialNoWarehouseText = QStringLiteral("请选择仓库！");
 inline const QString kMaterialDeleteQuestion = QStringLiteral("您确定要删除当前选中的配料吗！");
 inline const QString kPlImportNoExcelText = QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
 inline const QString kPlImportNoDataText = QStringLiteral("模板中没有数据，不能进行导入操作！");
@@ -85,7 +91,12 @@ public:
     static ListQuery componentPickQuery(const QString &productKey, bool operatorsOnly);
     static ListQuery compositePickQuery(const QString &productKey);
 
-    // The line dialog's writes. Refusals are shown; true when written.
+    // True when a warehouse with that code exists.
+    static bool hasWarehouse(const QString &ckSn);
+
+    // The line dialog's writes. Refusals are shown; true when written. A
+    // line needs a warehouse (kMaterialNoWarehouseText); a change that names
+    // none keeps the line's own, when it still exists.
     bool addLine(const QString &productKey, const QString &component, double quantity, const QString &ckSn) const;
     bool modifyLine(qint64 id, double quantity, const QString &ckSn) const;
     // Asks kMaterialDeleteQuestion first.
@@ -107,7 +118,8 @@ public:
     // The staged rows with the goods' names, for step 2.
     static ListQuery stagedRowsQuery();
     // Writes the staged rows of status 0 as lines of the product, all in
-    // the warehouse `ckSn`, in one transaction; a component that reached the
+    // the warehouse `ckSn` (which must exist, else AppError with
+    // kMaterialNoWarehouseText), in one transaction; a component that reached the
     // list since staging is not written again and counts as failed. Deletes
     // the operator's staged rows.
     static ImportCounts importStaged(const QString &productKey, const QString &ckSn, ImportCounts staged);

@@ -7,6 +7,7 @@
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/formatsetters.h"
+#include "ui/texttone.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
     }
     auto *note = new QLabel(kMaterialNoteText, this);
     note->setObjectName(QStringLiteral("lblNote"));
-    note->setStyleSheet(QStringLiteral("color:#c00000;"));
+    setTextTone(note, TextTone::Warning);
 
     btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -107,6 +107,7 @@ TF_Cgjh_Goods_Add::TF_Cgjh_Goods_Add(QWidget *parent)
         grid->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 100);
         grid->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 60);
     });
+    enterMovesFocus(this);
 
     // The class menu here also moves classes.
     m_classMenu->addSeparator();

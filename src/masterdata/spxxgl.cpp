@@ -21,6 +21,7 @@
 #include "ui/gridexport.h"
 #include "ui/gridlayout.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -71,8 +72,9 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent) : QDialog(parent)
     edtClassKey = new QLineEdit(left);
     edtClassKey->setObjectName(QStringLiteral("edtClassKey"));
     btnClassSearch = button(left, "btnClassSearch", QStringLiteral("查找"));
+    // As wide as its caption needs under the skin in force, no wider.
     btnClassSearch->setMinimumWidth(0);
-    btnClassSearch->setFixedWidth(48);
+    btnClassSearch->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     DBTreeView = new GoodsClassTree(left);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->setHighlightCurrent(true);
@@ -80,7 +82,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget *parent) : QDialog(parent)
     DBTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *treeHint = new QLabel(
         QStringLiteral("单击右键,在弹出菜单中选择不同\n菜单项进行类别的添加,删除,修改\n等操作"), left);
-    treeHint->setStyleSheet(QStringLiteral("color:#4a5a78;"));
+    setTextTone(treeHint, TextTone::Hint);
     auto *classRow = new QHBoxLayout;
     classRow->setSpacing(4);
     classRow->addWidget(new QLabel(QStringLiteral("类别名称："), left));

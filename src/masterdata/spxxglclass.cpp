@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "masterdata/goodsclasslogic.h"
 #include "ui/classtree.h"
+#include "ui/texttone.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ TF_Spxxgl_Class::TF_Spxxgl_Class(QWidget *parent) : QDialog(parent)
     lblCount->setObjectName(QStringLiteral("lblCount"));
     lblClass = new QLabel(this);
     lblClass->setObjectName(QStringLiteral("lblClass"));
-    lblClass->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    setTextTone(lblClass, TextTone::Warning, QStringLiteral("font-weight:bold;"));
     tvClass = new GoodsClassTree(this);
     tvClass->setObjectName(QStringLiteral("tvClass"));
     tvClass->setMinimumSize(300, 320);

@@ -1,6 +1,7 @@
 #include "masterdata/spxxglmove.h"
 
 #include "ui/classtree.h"
+#include "ui/texttone.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -31,7 +32,7 @@ TF_Spxxgl_Move::TF_Spxxgl_Move(QWidget *parent) : QDialog(parent)
     comPlacement->setCurrentIndex(0);
     lblTarget = new QLabel(this);
     lblTarget->setObjectName(QStringLiteral("lblTarget"));
-    lblTarget->setStyleSheet(QStringLiteral("font-weight:bold;color:#c00000;"));
+    setTextTone(lblTarget, TextTone::Warning, QStringLiteral("font-weight:bold;"));
     tvClass = new GoodsClassTree(this);
     tvClass->setObjectName(QStringLiteral("tvClass"));
     tvClass->setMinimumSize(320, 300);

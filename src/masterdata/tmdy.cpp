@@ -7,6 +7,7 @@
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -60,7 +61,7 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("条码数量"));
     setMinimumWidth(300);
     auto *hint = new QLabel(QStringLiteral("请输入所选商品要打印条码的数量"), this);
-    hint->setStyleSheet(QStringLiteral("color:#1f3a68;font-weight:bold;"));
+    setTextTone(hint, TextTone::Caption, QStringLiteral("font-weight:bold;"));
     lblSn = new QLabel(this);
     lblSn->setObjectName(QStringLiteral("lblSn"));
     edtSl = makeCountEdit(this, 4);

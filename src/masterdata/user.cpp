@@ -5,6 +5,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
+#include "ui/texttone.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -75,7 +76,7 @@ StaffDialog::StaffDialog(const QString &objectName, const QString &caption, QWid
     chkJy = check(this, "chkJy", QStringLiteral("禁用"));
 
     auto *hint = new QLabel(QStringLiteral("（例如,输入5\n表示提成5%）"), this);
-    hint->setStyleSheet(QStringLiteral("color:#6b7a90;"));
+    setTextTone(hint, TextTone::Hint);
     auto *rateRow = new QHBoxLayout;
     rateRow->setSpacing(8);
     rateRow->addWidget(edtTc);

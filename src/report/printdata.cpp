@@ -68,8 +68,9 @@ QString linesStatement(const QString &code)
         return QStringLiteral("select b.*,a.g_name,a.dw_name,a.gg_name,a.color_name,a.hj_name,a.g_bz "
                               "from jxc_goods a,jxc_dbsp b where a.g_sn=b.g_sn and b.gl_djh=? order by b.id");
     if (code == QLatin1String("PD"))
-        return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name,a.pd_sl-a.kc_sl as cysl "
-                              "from jxc_kcpdsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id");
+        return QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.hj_name,"
+                              "round(a.pd_sl-a.kc_sl,6) as cysl from jxc_kcpdsp a,jxc_goods b "
+                              "where a.g_sn=b.g_sn and a.gl_djh=? order by a.id");
     if (code == QLatin1String("SC") || code == QLatin1String("ST"))
         return QStringLiteral("select a.*,%1 from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? "
                               "order by a.id")

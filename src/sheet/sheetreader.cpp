@@ -1,5 +1,7 @@
 #include "sheet/sheetreader.h"
 
+#include "core/textsafety.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -65,6 +67,10 @@ QString serialDateText(double serial, bool base1904)
 {
     // Day 0 of the 1900 system is 1899-12-31, and its day 60 is the phantom
     // 1900-02-29; counting from 1899-12-30 is right for every day after it.
+    // Serials run from day 0 to 9999-12-31; NaN, infinities and anything out
+    // there are no date.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)
+        return QString();
     const QDate base = base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     double days = std::floor(serial);
     if (!base1904 && serial < 61)
@@ -135,7 +141,7 @@ SheetTable readFirstSheet(const QString &path)
         return table;
     // A few stray cells far out (say A1 and XFD1048576) would make a table of
     // billions of texts; no import has that much.
-    constexpr qint64 kMaxCells = 20'000'000;
+    constexpr qint64 kMaxCells = 4'000'000;
     if (qint64(lastRow - firstRow + 1) * columnCount > kMaxCells)
         throw SheetError(QStringLiteral("Excel文件“%1”的数据区域过大，无法读取！").arg(QFileInfo(path).fileName()));
 
@@ -143,8 +149,10 @@ SheetTable readFirstSheet(const QString &path)
     for (const detail::RawCell &c : cells) {
         if (c.text.isEmpty())
             continue;
-        grid[c.row - firstRow][c.column] = c.text;
+        // A lone surrogate is no character: dropped, never merged with the next.
+        grid[c.row - firstRow][c.column] = dropLoneSurrogates(c.text);
     }
+    table.headerRow = firstRow + 1;
     table.header = grid.takeFirst();
     table.rows = std::move(grid);
     return table;

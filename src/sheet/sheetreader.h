@@ -31,6 +31,10 @@ struct SheetTable {
     QStringList header;       // the first row that holds any text
     QList<QStringList> rows;  // the rows below it; empty rows inside the data stay
     int columnCount = 0;      // header and every row have exactly this many texts
+    int headerRow = 1;        // the sheet's 1-based row number of the header
+
+    // The sheet's 1-based row number of a data row, for messages.
+    int sheetRowNumber(int row) const { return headerRow + 1 + row; }
 
     // The text at (row, column) of the data rows; '' outside the table.
     QString cell(int row, int column) const;
@@ -56,7 +60,8 @@ QList<RawCell> readXlsCells(const QString &path);
 int columnOfReference(const QString &reference);
 // 1-based row of a cell reference ("C7" -> 7); -1 when malformed.
 int rowOfReference(const QString &reference);
-// A spreadsheet serial date as "yyyy-MM-dd" (and " hh:mm:ss" when it has a time).
+// A spreadsheet serial date as "yyyy-MM-dd" (and " hh:mm:ss" when it has a
+// time); '' for a serial that is no date (NaN, infinite, out of range).
 QString serialDateText(double serial, bool base1904);
 } // namespace detail
 

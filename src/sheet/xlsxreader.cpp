@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <memory>
 #include <zip.h>
 
 namespace jxc::sheet::detail {
@@ -16,16 +17,96 @@ namespace jxc::sheet::detail {
 namespace {
 
 const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-// A part larger than this is not something an operator imports; refusing it
-// keeps a hostile archive from exhausting memory.
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+
+// Limits sized for the largest workbook an operator imports, a first sheet
+// of about 10^6 cells: its sheet part stays well under 128 MB of XML, its
+// shared strings under 2 * 10^6 items of 32 * 10^6 characters in all. The
+// other parts (workbook, relationships, styles) are small. A hostile
+// archive (a few hundred KB that inflate to gigabytes, millions of empty
+// elements) is refused at these limits instead of exhausting memory.
+constexpr qint64 kMaxDataPartSize = 128ll * 1024 * 1024;
+constexpr qint64 kMaxSmallPartSize = 16ll * 1024 * 1024;
+constexpr qsizetype kMaxSharedStrings = 2'000'000;
+constexpr qsizetype kMaxSharedChars = 32'000'000;
+// Spreadsheet XML nests a handful of levels; anything deeper is no workbook.
+constexpr int kMaxXmlDepth = 64;
+// Cells with a value in the first sheet, and the text of one cell (a cell
+// holds at most 32767 characters).
+constexpr qsizetype kMaxCells = 2'000'000;
+constexpr qsizetype kMaxCellChars = 32767;
+
+// One entry of the archive as a device that inflates while it is read, so a
+// part is never held whole in memory. Reading past `limit` bytes fails, and
+// the entry is always read to its end (finish), which is where libzip
+// compares the entry's checksum.
+class EntryDevice : public QIODevice {
+public:
+    EntryDevice(zip_file_t *file, qint64 limit) : m_file(file), m_limit(limit) { open(QIODevice::ReadOnly); }
+    ~EntryDevice() override
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    bool isSequential() const override { return true; }
+    bool failed() const { return m_failed; }
+    bool tooLarge() const { return m_tooLarge; }
+
+    // Reads what the parser left (trailing bytes, the end of the stream) and
+    // closes the entry; false when the entry is damaged or too large.
+    bool finish()
+    {
+        char buffer[16384];
+        while (!m_failed && !m_atEnd)
+            readData(buffer, sizeof buffer);
+        if (m_file) {
+            if (zip_fclose(m_file) != 0)
+                m_failed = true;
+            m_file = nullptr;
+        }
+        return !m_failed;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return -1;
+        if (m_atEnd || !m_file)
+            return 0;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            // A read error, or the checksum of the entry does not match.
+            m_failed = true;
+            return -1;
+        }
+        if (n == 0) {
+            m_atEnd = true;
+            return 0;
+        }
+        m_total += n;
+        if (m_total > m_limit) {
+            m_failed = m_tooLarge = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *m_file = nullptr;
+    qint64 m_limit = 0;
+    qint64 m_total = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+    bool m_tooLarge = false;
+};
 
 class Package {
 public:
     explicit Package(const QString &path) : m_name(QFileInfo(path).fileName())
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!m_zip)
             throw damaged();
     }
@@ -38,33 +119,24 @@ public:
     Package &operator=(const Package &) = delete;
 
     bool has(const QString &part) const { return locate(part) >= 0; }
+    QString name() const { return m_name; }
 
-    QByteArray read(const QString &part) const
+    std::unique_ptr<EntryDevice> open(const QString &part, qint64 limit) const
     {
         const zip_int64_t index = locate(part);
         if (index < 0)
             throw damaged();
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
-            || st.size > kMaxPartSize)
+        // The stated size is checked here and, since it may lie, again while reading.
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
             throw damaged();
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
+            throw tooLarge();
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
             throw damaged();
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_int64_t total = 0;
-        while (total < zip_int64_t(st.size)) {
-            const zip_int64_t n = zip_fread(file, data.data() + total, st.size - zip_uint64_t(total));
-            if (n <= 0)
-                break;
-            total += n;
-        }
-        // zip_fclose reports a checksum mismatch of the part.
-        const int closed = zip_fclose(file);
-        if (total != zip_int64_t(st.size) || closed != 0)
-            throw damaged();
-        return data;
+        return std::make_unique<EntryDevice>(file, limit);
     }
 
     SheetError notAWorkbook() const
@@ -77,6 +149,11 @@ public:
         return SheetError(QStringLiteral("Excel文件“%1”已损坏或格式不正确，无法读取！").arg(m_name));
     }
 
+    SheetError tooLarge() const
+    {
+        return SheetError(QStringLiteral("Excel文件“%1”的数据过大，无法读取！").arg(m_name));
+    }
+
 private:
     zip_int64_t locate(const QString &part) const
     {
@@ -86,6 +163,97 @@ private:
 
     QString m_name;
     zip_t *m_zip = nullptr;
+};
+
+// One part read as XML, one token at a time, with the nesting depth kept
+// (no recursion anywhere, so no document can exhaust the stack).
+class XmlPart {
+public:
+    XmlPart(const Package &pkg, const QString &part, qint64 limit) : m_pkg(pkg), m_device(pkg.open(part, limit)) {}
+
+    bool atEnd() const { return m_xml.atEnd(); }
+    QXmlStreamReader &xml() { return m_xml; }
+    int depth() const { return m_depth; }
+
+    QXmlStreamReader::TokenType next()
+    {
+        // The part is handed to the parser in pieces as it inflates; the
+        // parser asks for the next piece by reporting a premature end.
+        auto token = m_xml.readNext();
+        while (token == QXmlStreamReader::Invalid && m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+               && feed())
+            token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++m_depth > kMaxXmlDepth)
+                throw m_pkg.damaged();
+        } else if (token == QXmlStreamReader::EndElement) {
+            --m_depth;
+        }
+        return token;
+    }
+
+    // The character data of the current element and of every element below
+    // it, leaving the reader on its end element.
+    QString elementText(qsizetype maxChars)
+    {
+        QString text;
+        const int level = m_depth;
+        while (!m_xml.atEnd()) {
+            const auto token = next();
+            if (token == QXmlStreamReader::EndElement && m_depth < level)
+                break;
+            if (token == QXmlStreamReader::Characters) {
+                text += m_xml.text();
+                if (text.size() > maxChars)
+                    throw m_pkg.tooLarge();
+            }
+        }
+        return text;
+    }
+
+    // Skips the current element with everything below it.
+    void skipElement()
+    {
+        const int level = m_depth;
+        while (!m_xml.atEnd()) {
+            if (next() == QXmlStreamReader::EndElement && m_depth < level)
+                break;
+        }
+    }
+
+    // Ends the reading: a part that is no well-formed XML, is larger than
+    // its limit or fails its checksum is damaged.
+    void finish()
+    {
+        const bool xmlError = m_xml.hasError();
+        const bool tooLarge = m_device->tooLarge();
+        if (!m_device->finish())
+            throw tooLarge || m_device->tooLarge() ? m_pkg.tooLarge() : m_pkg.damaged();
+        if (xmlError)
+            throw m_pkg.damaged();
+    }
+
+private:
+    // The next piece of the part for the parser; false at its end.
+    bool feed()
+    {
+        if (m_fed)
+            return false;
+        const QByteArray piece = m_device->read(kPieceSize);
+        if (piece.isEmpty()) {
+            m_fed = true;
+            return false;
+        }
+        m_xml.addData(piece);
+        return true;
+    }
+
+    static constexpr qint64 kPieceSize = 256 * 1024;
+    const Package &m_pkg;
+    std::unique_ptr<EntryDevice> m_device;
+    QXmlStreamReader m_xml;
+    int m_depth = 0;
+    bool m_fed = false;  // the whole part went to the parser
 };
 
 // Resolves a relationship target against the folder of the part that owns it.
@@ -115,41 +283,37 @@ QHash<QString, Relationship> readRelationships(const Package &pkg, const QString
     QHash<QString, Relationship> rels;
     if (!pkg.has(part))
         return rels;
-    QXmlStreamReader xml(pkg.read(part));
-    while (!xml.atEnd()) {
-        xml.readNext();
+    XmlPart part_(pkg, part, kMaxSmallPartSize);
+    QXmlStreamReader &xml = part_.xml();
+    while (!part_.atEnd()) {
+        part_.next();
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
             const auto a = xml.attributes();
             rels.insert(a.value(QLatin1String("Id")).toString(),
                         {a.value(QLatin1String("Type")).toString(), a.value(QLatin1String("Target")).toString()});
         }
     }
-    if (xml.hasError())
-        throw pkg.damaged();
+    part_.finish();
     return rels;
 }
 
 // Collects the text of <t> elements below the current element (a shared
 // string <si> or an inline <is>), leaving out phonetic runs (<rPh>).
-QString readRichText(QXmlStreamReader &xml)
+QString readRichText(XmlPart &part, qsizetype maxChars)
 {
+    QXmlStreamReader &xml = part.xml();
     QString text;
-    int depth = 1;
-    int phonetic = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (xml.name() == QLatin1String("rPh"))
-                ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;  // readElementText consumed the end element
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
-            if (xml.name() == QLatin1String("rPh"))
-                --phonetic;
+    const int level = part.depth();
+    while (!part.atEnd()) {
+        const auto token = part.next();
+        if (token == QXmlStreamReader::EndElement && part.depth() < level)
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("rPh")) {
+            part.skipElement();
+        } else if (xml.name() == QLatin1String("t")) {
+            text += part.elementText(maxChars - text.size());
         }
     }
     return text;
@@ -160,14 +324,19 @@ QStringList readSharedStrings(const Package &pkg, const QString &part)
     QStringList strings;
     if (part.isEmpty() || !pkg.has(part))
         return strings;
-    QXmlStreamReader xml(pkg.read(part));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << readRichText(xml);
+    XmlPart part_(pkg, part, kMaxDataPartSize);
+    QXmlStreamReader &xml = part_.xml();
+    qsizetype chars = 0;
+    while (!part_.atEnd()) {
+        part_.next();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+            if (strings.size() >= kMaxSharedStrings)
+                throw pkg.tooLarge();
+            strings << readRichText(part_, kMaxSharedChars - chars);
+            chars += strings.constLast().size();
+        }
     }
-    if (xml.hasError())
-        throw pkg.damaged();
+    part_.finish();
     return strings;
 }
 
@@ -211,11 +380,12 @@ QSet<int> readDateStyles(const Package &pkg, const QString &part)
     if (part.isEmpty() || !pkg.has(part))
         return dateStyles;
     QHash<int, bool> customIsDate;
-    QXmlStreamReader xml(pkg.read(part));
+    XmlPart part_(pkg, part, kMaxSmallPartSize);
+    QXmlStreamReader &xml = part_.xml();
     bool inCellXfs = false;
     int xfIndex = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (!part_.atEnd()) {
+        part_.next();
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == QLatin1String("numFmt")) {
@@ -235,8 +405,7 @@ QSet<int> readDateStyles(const Package &pkg, const QString &part)
             inCellXfs = false;
         }
     }
-    if (xml.hasError())
-        throw pkg.damaged();
+    part_.finish();
     return dateStyles;
 }
 
@@ -269,9 +438,10 @@ WorkbookInfo readWorkbook(const Package &pkg)
 
     WorkbookInfo info;
     QString firstSheetId;
-    QXmlStreamReader xml(pkg.read(workbookPart));
-    while (!xml.atEnd()) {
-        xml.readNext();
+    XmlPart part(pkg, workbookPart, kMaxSmallPartSize);
+    QXmlStreamReader &xml = part.xml();
+    while (!part.atEnd()) {
+        part.next();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("workbookPr")) {
@@ -281,8 +451,7 @@ WorkbookInfo readWorkbook(const Package &pkg)
             firstSheetId = xml.attributes().value(kRelNs, QLatin1String("id")).toString();
         }
     }
-    if (xml.hasError())
-        throw pkg.damaged();
+    part.finish();
 
     if (!firstSheetId.isEmpty() && rels.contains(firstSheetId))
         info.firstSheetPart = resolveTarget(folder, rels.value(firstSheetId).target);
@@ -321,12 +490,13 @@ QList<RawCell> readXlsxCells(const QString &path)
     const QSet<int> dateStyles = readDateStyles(pkg, info.stylesPart);
 
     QList<RawCell> cells;
-    QXmlStreamReader xml(pkg.read(info.firstSheetPart));
+    XmlPart part(pkg, info.firstSheetPart, kMaxDataPartSize);
+    QXmlStreamReader &xml = part.xml();
     int row = 0;         // 1-based row of the current <row>
     int nextColumn = 0;  // column of a cell that has no reference
     bool inSheetData = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (!part.atEnd()) {
+        part.next();
         if (xml.isEndElement() && xml.name() == QLatin1String("sheetData"))
             inSheetData = false;
         if (!xml.isStartElement())
@@ -370,24 +540,27 @@ QList<RawCell> readXlsxCells(const QString &path)
         // Read the cell's value (<v>) or inline text (<is>); formulas (<f>) are skipped.
         QString raw;
         bool hasValue = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+        const int cellLevel = part.depth();
+        while (!part.atEnd()) {
+            const auto token = part.next();
+            if (token == QXmlStreamReader::EndElement && part.depth() < cellLevel)
                 break;
-            if (!xml.isStartElement())
+            if (token != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() == QLatin1String("v")) {
-                raw = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                raw = part.elementText(kMaxCellChars);
                 hasValue = true;
             } else if (xml.name() == QLatin1String("is")) {
-                raw = readRichText(xml);
+                raw = readRichText(part, kMaxCellChars);
                 hasValue = true;
             } else {
-                xml.skipCurrentElement();
+                part.skipElement();
             }
         }
         if (!hasValue)
             continue;
+        if (cells.size() >= kMaxCells)
+            throw pkg.tooLarge();
 
         QString text;
         if (type == QLatin1String("s")) {
@@ -407,15 +580,18 @@ QList<RawCell> readXlsxCells(const QString &path)
             const double value = raw.trimmed().toDouble(&ok);
             if (!ok)
                 text = raw;
-            else if (dateStyles.contains(style))
+            else if (dateStyles.contains(style)) {
                 text = serialDateText(value, info.base1904);
+                if (text.isEmpty())
+                    throw SheetError(QStringLiteral("Excel文件“%1”的单元格%2不是有效的日期，无法读取！")
+                                         .arg(pkg.name(), ref.isEmpty() ? QString::number(row) : ref));
+            }
             else
                 text = numberText(value);
         }
         cells.append({row - 1, column, text.trimmed()});
     }
-    if (xml.hasError())
-        throw pkg.damaged();
+    part.finish();
     return cells;
 }
 

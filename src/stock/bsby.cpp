@@ -98,9 +98,9 @@ void TF_Bsby_Cx::apply(QueryCriteria &c) const
         const QString code = combo->currentCode();
         return code == QLatin1String("-1") ? QString() : code;
     };
-    c.more.insert(kMoreWarehouse, chosen(comCk));
-    c.more.insert(kMoreHandler, chosen(comUser));
-    c.more.insert(kMoreCountOnly, chkPd->isChecked());
+    c.warehouse = chosen(comCk);
+    c.handler = chosen(comUser);
+    c.countOnly = chkPd->isChecked();
 }
 
 TF_Bsby::TF_Bsby(QWidget *parent) : DocWindow(bsbyWindow(), parent)

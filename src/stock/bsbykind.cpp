@@ -68,12 +68,12 @@ QString conditions(const Names &n, const QueryCriteria &c, QVariantList &binds, 
     QString sql = QStringLiteral(" and %1.%2_status=1 and %1.%3>=? and %1.%3<=?").arg(a, n.p, n.date);
     binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
     sql += warehouseBinding(b, binds);
-    const QString ck = c.more.value(kMoreWarehouse).toString();
+    const QString ck = c.warehouse;
     if (!ck.isEmpty()) {
         sql += QStringLiteral(" and %1.ck_sn=?").arg(a);
         binds << ck;
     }
-    const QString u = c.more.value(kMoreHandler).toString();
+    const QString u = c.handler;
     if (!u.isEmpty()) {
         sql += QStringLiteral(" and %1.u_sn=?").arg(a);
         binds << u;
@@ -391,8 +391,6 @@ DocWindowDef buildWindow()
 {
     DocWindowDef w = baseWindow(QStringLiteral("TF_Bsby"));
     w.warehouseCaption = QStringLiteral("仓库名称：");
-    w.kindSwitchName = QStringLiteral("comDjlx");
-    w.queryKindSwitchName = QStringLiteral("comType");
     w.kindResetsAtActivation = true;
     w.mixedPendingSql = bsbyPendingSql;
     w.pendingGridName = QStringLiteral("cxGrid51View");
@@ -468,7 +466,7 @@ SqlText bsbySummarySql(bool loss, const QueryCriteria &c)
     sql += conditions(n, c, binds, QStringLiteral("y"), QStringLiteral("z"));
     // The count box means the same for both kinds: only the documents a
     // count wrote, or only the others.
-    sql += c.more.value(kMoreCountOnly).toBool() ? QStringLiteral(" and y.%1_note=?").arg(n.p)
+    sql += c.countOnly ? QStringLiteral(" and y.%1_note=?").arg(n.p)
                                                   : QStringLiteral(" and coalesce(y.%1_note,'')<>?").arg(n.p);
     binds << n.countNote;
     return {sql + QStringLiteral(" group by x.g_sn order by x.g_sn"), binds};

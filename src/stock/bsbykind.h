@@ -21,11 +21,6 @@ const docframe::DocKind &bsbyKind(bool loss);
 inline const QString kCountLossNote = QStringLiteral("盘点库存报损");
 inline const QString kCountOverflowNote = QStringLiteral("盘点库存报溢");
 
-// Keys of QueryCriteria::more set by the advanced query.
-inline const QString kMoreWarehouse = QStringLiteral("ck_sn");
-inline const QString kMoreHandler = QStringLiteral("u_sn");
-inline const QString kMoreCountOnly = QStringLiteral("pd");
-
 // Both kinds' unaudited documents with `kind` (0 loss, 1 overflow) and `id`,
 // the number or note containing the key; warehouse binding applies.
 docframe::SqlText bsbyPendingSql(const docframe::PendingCriteria &criteria);

@@ -1,5 +1,8 @@
 #include "stock/kcpdkind.h"
 
+#include "docframe/datechangedialog.h"
+#include "docframe/docimportdialog.h"
+#include "docframe/docwindow.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/textsafety.h"
@@ -60,6 +63,8 @@ DocWindowDef buildWindow()
     w.dateCaption = QStringLiteral("开单日期：");
     w.warehouseCaption = QStringLiteral("盘点仓库：");
     DocKind &k = w.kinds[0];
+    k.runImport = [](DocWindow &window) { DocImportDialog::run(window, importKindOf(window.kind())); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.unauditedSaveLog = QStringLiteral("增加库存盘点单");
     k.saveConfirmAudited = QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“库存盘点查询”功能中"
                                           "取消审核！");

@@ -1,5 +1,8 @@
 #include "trade/cgjhkind.h"
 
+#include "docframe/datechangedialog.h"
+#include "docframe/docimportdialog.h"
+#include "docframe/docwindow.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -25,13 +28,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
 
 QString fromText(const QueryCriteria &c) { return dateText(c.from); }
 QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
@@ -131,6 +127,8 @@ DocWindowDef buildWindow()
 {
     DocWindowDef w = baseWindow(QStringLiteral("TF_Cgjh"));
     DocKind &k = w.kinds[0];
+    k.runImport = [](DocWindow &window) { DocImportDialog::run(window, importKindOf(window.kind())); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.addPartner = [](QWidget *parent) {
         masterdata::TF_Ghsgl_Add dialog(parent);
         masterdata::runDialog(&dialog);
@@ -148,77 +146,77 @@ DocWindowDef buildWindow()
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“采购入库查询”中取消审核！");
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 160),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("dw_name", "单位", 50),
-        col("jh_dj", "单价", 80, ColumnRole::Price),
-        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("g_sccs", "生产厂商", 100),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("t_scrq", "生产日期", 80, ColumnRole::Hidden),
-        col("g_xlh", "序列号", 80, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 160),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("dw_name", "单位", 50),
+        column("jh_dj", "单价", 80, ColumnRole::Price),
+        column("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_sccs", "生产厂商", 100),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("t_scrq", "生产日期", 80, ColumnRole::Hidden),
+        column("g_xlh", "序列号", 80, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("j_jhrq", "开单日期", 80),
-        col("j_yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("j_sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("j_yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "未付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ghs_name", "供货商", 130),
-        col("ck_name", "仓库名称", 80),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("j_note", "备注", 120),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
-        col("j_status", "状态", 40, ColumnRole::Hidden),
-        col("j_checker", "审核人", 60, ColumnRole::Hidden),
-        col("j_chkrq", "审核日期", 60, ColumnRole::Hidden),
-        col("j_th", "退货", 40, ColumnRole::Hidden),
-        col("j_jsfs", "结算方式", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("j_jhrq", "开单日期", 80),
+        column("j_yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("j_sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("j_yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "未付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ghs_name", "供货商", 130),
+        column("ck_name", "仓库名称", 80),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("j_note", "备注", 120),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        column("j_status", "状态", 40, ColumnRole::Hidden),
+        column("j_checker", "审核人", 60, ColumnRole::Hidden),
+        column("j_chkrq", "审核日期", 60, ColumnRole::Hidden),
+        column("j_th", "退货", 40, ColumnRole::Hidden),
+        column("j_jsfs", "结算方式", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("dw_name", "单位", 50),
-        col("jh_dj", "单价", 80, ColumnRole::Price),
-        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 70),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("dw_name", "单位", 50),
+        column("jh_dj", "单价", 80, ColumnRole::Price),
+        column("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jh_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
     };
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计："),
-        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jj", "参考进价", 75, ColumnRole::Price),
-        col("kc_sl", "库存数", 65, ColumnRole::Quantity),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计："),
+        column("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_jj", "参考进价", 75, ColumnRole::Price),
+        column("kc_sl", "库存数", 65, ColumnRole::Quantity),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("ts_dj", "进价", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 80, ColumnRole::Remark),
+        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 45),
+        column("ts_dj", "进价", 70, ColumnRole::Price),
+        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 80, ColumnRole::Remark),
     };
     k.historyColumns = {
-        col("j_jhrq", "供货日期", 85),
-        col("gl_djh", "单据号", 110),
-        col("jh_dj", "采购单价", 80, ColumnRole::Price),
-        col("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jh_zje", "总金额", 90, ColumnRole::Price),
+        column("j_jhrq", "供货日期", 85),
+        column("gl_djh", "单据号", 110),
+        column("jh_dj", "采购单价", 80, ColumnRole::Price),
+        column("jh_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jh_zje", "总金额", 90, ColumnRole::Price),
     };
 
     QueryViewDef djb;
@@ -229,34 +227,34 @@ DocWindowDef buildWindow()
     djb.lowerName = QStringLiteral("cxGrid11View");
     djb.lowerLabelName = QStringLiteral("Label6");
     djb.upperColumns = {
-        col("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("rq", "日期", 80),
-        col("djh", "单据号", 110),
-        col("yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "欠款金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 80),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("dnote", "备注", 110),
-        col("j_checker", "审核人", 65),
-        col("j_chkrq", "审核日期", 80),
-        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
-        col("zflx", "单据类型", 60, ColumnRole::Hidden),
-        col("dsort", "排序", 40, ColumnRole::Hidden),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("rq", "日期", 80),
+        column("djh", "单据号", 110),
+        column("yfje", "应付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("sfje", "实付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "欠款金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("yhje", "优惠金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 80),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("dnote", "备注", 110),
+        column("j_checker", "审核人", 65),
+        column("j_chkrq", "审核日期", 80),
+        column("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        column("zflx", "单据类型", 60, ColumnRole::Hidden),
+        column("dsort", "排序", 40, ColumnRole::Hidden),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 50),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("gg_name", "产品规格", 90),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 70),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 50),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("gg_name", "产品规格", 90),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
     };
     djb.numberField = QStringLiteral("djh");
     djb.documentList = true;
@@ -278,32 +276,32 @@ DocWindowDef buildWindow()
     hzb.lowerName = QStringLiteral("cxGrid22View");
     hzb.lowerLabelName = QStringLiteral("gname");
     hzb.upperColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 50),
-        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("g_kc", "库存数量", 70, ColumnRole::Quantity),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("g_bz", "备注", 110),
-        col("g_sccs", "生产厂商", 90, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 50),
+        column("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_kc", "库存数量", 70, ColumnRole::Quantity),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("g_bz", "备注", 110),
+        column("g_sccs", "生产厂商", 90, ColumnRole::Hidden),
     };
     hzb.lowerColumns = {
-        col("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("gl_kdrq", "开单日期", 80),
-        col("gl_djh", "单据号", 110),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("ck_name", "仓库名称", 80),
-        col("u_name", "经办人", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
+        column("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_kdrq", "开单日期", 80),
+        column("gl_djh", "单据号", 110),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("ck_name", "仓库名称", 80),
+        column("u_name", "经办人", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
     };
     hzb.numberField = QStringLiteral("gl_djh");
     hzb.numberFromLower = true;
@@ -318,21 +316,21 @@ DocWindowDef buildWindow()
     mxb.panelName = QStringLiteral("RzPanel_Mxb");
     mxb.upperName = QStringLiteral("cxGrid35View");
     mxb.upperColumns = {
-        col("gl_kdrq", "开单日期", 80, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::CountValue),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("ghs_name", "供货商名称", 130),
-        col("ck_name", "仓库名称", 80),
-        col("u_name", "经办人", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
+        column("gl_kdrq", "开单日期", 80, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::CountValue),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("ghs_name", "供货商名称", 130),
+        column("ck_name", "仓库名称", 80),
+        column("u_name", "经办人", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
     };
     mxb.numberField = QStringLiteral("gl_djh");
     mxb.templateName = QStringLiteral("cgjhmxb");

@@ -1,5 +1,7 @@
 #include "trade/cgthkind.h"
 
+#include "docframe/datechangedialog.h"
+#include "docframe/docimportdialog.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -26,13 +28,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
 
 QString fromText(const QueryCriteria &c) { return dateText(c.from); }
 QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
@@ -183,6 +178,7 @@ DocWindowDef buildWindow()
     w.filterGridName = QStringLiteral("cxGridGhs2View");
     w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
         masterdata::TF_Ghsgl_Modi dialog(parent);
         dialog.setPartnerSn(code);
@@ -226,81 +222,81 @@ DocWindowDef buildWindow()
     k.lineKeepsLastQuantity = true;
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 100),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("th_dj", "单价", 85, ColumnRole::Price),
-        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 130, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
-        col("g_kc", "库存", 60, ColumnRole::Hidden),
-        col("g_bz", "商品备注", 80, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 100, ColumnRole::Hidden),
-        col("a_name", "操作员", 60, ColumnRole::Hidden),
-        col("t_scrq", "生产日期", 80, ColumnRole::Hidden),
-        col("g_xlh", "序列号", 80, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 100),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 130, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
+        column("g_kc", "库存", 60, ColumnRole::Hidden),
+        column("g_bz", "商品备注", 80, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 100, ColumnRole::Hidden),
+        column("a_name", "操作员", 60, ColumnRole::Hidden),
+        column("t_scrq", "生产日期", 80, ColumnRole::Hidden),
+        column("g_xlh", "序列号", 80, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("th_thrq", "开单日期", 85),
-        col("th_yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("th_sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "未付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ghs_name", "供货商名称", 140),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("th_note", "备注", 130),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("th_thrq", "开单日期", 85),
+        column("th_yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("th_sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "未付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ghs_name", "供货商名称", 140),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("th_note", "备注", 130),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 160),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("th_dj", "单价", 85, ColumnRole::Price),
-        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 70),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
     };
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计数量"),
-        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jj", "参考进价", 75, ColumnRole::Price),
-        col("kc_sl", "库存数", 65, ColumnRole::Quantity),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
-        col("g_kc", "总库存", 60, ColumnRole::Hidden),
-        col("g_pjjj", "平均进价", 60, ColumnRole::Hidden),
-        col("g_scjj", "上次进价", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计数量"),
+        column("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_jj", "参考进价", 75, ColumnRole::Price),
+        column("kc_sl", "库存数", 65, ColumnRole::Quantity),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_kc", "总库存", 60, ColumnRole::Hidden),
+        column("g_pjjj", "平均进价", 60, ColumnRole::Hidden),
+        column("g_scjj", "上次进价", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("ts_dj", "进价", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 80, ColumnRole::Remark),
+        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 45),
+        column("ts_dj", "进价", 70, ColumnRole::Price),
+        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 80, ColumnRole::Remark),
     };
     k.historyColumns = {
-        col("j_jhrq", "供货日期", 85),
-        col("gl_djh", "单据号", 115),
-        col("th_dj", "采购单价", 80, ColumnRole::Price),
-        col("th_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("th_zje", "总金额", 90, ColumnRole::Price),
+        column("j_jhrq", "供货日期", 85),
+        column("gl_djh", "单据号", 115),
+        column("th_dj", "采购单价", 80, ColumnRole::Price),
+        column("th_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 90, ColumnRole::Price),
     };
 
     QueryViewDef djb;
@@ -311,35 +307,35 @@ DocWindowDef buildWindow()
     djb.lowerName = QStringLiteral("cxGrid3View");
     djb.lowerLabelName = QStringLiteral("gname");
     djb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "单据合计："),
-        col("th_thrq", "开单日期", 85, ColumnRole::Text, ColumnFooter::CountValue),
-        col("ghs_name", "供货商名称", 140),
-        col("yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "欠款金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("th_note", "备注", 120),
-        col("th_checker", "审核人", 70),
-        col("th_chkrq", "审核日期", 85),
-        col("yhje", "优惠金额", 60, ColumnRole::Hidden),
-        col("gtype", "单据类型", 60, ColumnRole::Hidden),
-        col("th_yfje", "应付", 60, ColumnRole::Hidden),
-        col("th_sfje", "实付", 60, ColumnRole::Hidden),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "单据合计："),
+        column("th_thrq", "开单日期", 85, ColumnRole::Text, ColumnFooter::CountValue),
+        column("ghs_name", "供货商名称", 140),
+        column("yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "欠款金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("th_note", "备注", 120),
+        column("th_checker", "审核人", 70),
+        column("th_chkrq", "审核日期", 85),
+        column("yhje", "优惠金额", 60, ColumnRole::Hidden),
+        column("gtype", "单据类型", 60, ColumnRole::Hidden),
+        column("th_yfje", "应付", 60, ColumnRole::Hidden),
+        column("th_sfje", "实付", 60, ColumnRole::Hidden),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 160),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("th_dj", "单价", 85, ColumnRole::Price),
-        col("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 70),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
     };
     djb.numberField = QStringLiteral("gl_djh");
     djb.documentList = true;
@@ -354,22 +350,22 @@ DocWindowDef buildWindow()
     };
 
     const ColumnDefs movementColumns = {
-        col("ghs_name", "供货商名称", 140, ColumnRole::Text, ColumnFooter::Count),
-        col("gl_kdrq", "开单日期", 85),
-        col("gl_djh", "单据号", 115),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("gl_dj", "单价", 85, ColumnRole::Price),
-        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 70),
-        col("gl_chkrq", "审核日期", 85),
-        col("gl_checker", "审核人", 70),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
+        column("ghs_name", "供货商名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_kdrq", "开单日期", 85),
+        column("gl_djh", "单据号", 115),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("gl_dj", "单价", 85, ColumnRole::Price),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("gl_chkrq", "审核日期", 85),
+        column("gl_checker", "审核人", 70),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
     };
     QueryViewDef hzb;
     hzb.radioName = QStringLiteral("rHzb");
@@ -379,16 +375,16 @@ DocWindowDef buildWindow()
     hzb.lowerName = QStringLiteral("cxGrid1View");
     hzb.lowerLabelName = QStringLiteral("gname2");
     hzb.upperColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "品种合计："),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 50),
-        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        col("g_kc", "库存数量", 75, ColumnRole::Quantity),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("g_sccs", "生产厂商", 100),
-        col("g_bz", "备注", 110),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "品种合计："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 50),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_kc", "库存数量", 75, ColumnRole::Quantity),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("g_sccs", "生产厂商", 100),
+        column("g_bz", "备注", 110),
     };
     hzb.lowerColumns = movementColumns;
     hzb.numberField = QStringLiteral("gl_djh");

@@ -256,8 +256,83 @@ private:
 // --- columns -------------------------------------------------------------------------------------
 
 GridColumn::GridColumn(DataGrid *grid, int index, const QString &field, const QString &caption, int width)
-    : m_grid(grid), m_index(index), m_field(field), m_caption(caption), m_designWidth(width)
+    : m_grid(grid), m_index(index), m_field(field), m_caption(caption), m_designWidth(width),
+      m_content(guessContent(field, caption))
 {
+}
+
+GridColumn::Content GridColumn::guessContent(const QString &field, const QString &caption)
+{
+    const QString f = field.toLower();
+    const auto captionHas = [&caption](std::initializer_list<const char16_t *> words) {
+        for (const char16_t *w : words) {
+            if (caption.contains(QString::fromUtf16(w)))
+                return true;
+        }
+        return false;
+    };
+    const auto fieldHas = [&f](std::initializer_list<const char *> parts) {
+        for (const char *p : parts) {
+            if (f.contains(QLatin1String(p)))
+                return true;
+        }
+        return false;
+    };
+    if (captionHas({u"备注", u"说明"}) || fieldHas({"note"}) || f.endsWith(QLatin1String("_bz")))
+        return Content::Remark;
+    if (captionHas({u"单据号", u"单号"}) || f.endsWith(QLatin1String("djh")))
+        return Content::DocNumber;
+    if (captionHas({u"时间"}))
+        return Content::DateTime;
+    if (captionHas({u"日期"}) || f.endsWith(QLatin1String("rq")) || fieldHas({"date"}))
+        return Content::Date;
+    if (captionHas({u"电话", u"手机", u"传真"}) || fieldHas({"tele", "phone", "mobile", "fax"}))
+        return Content::Phone;
+    if (captionHas({u"编号", u"编码", u"代码", u"条码", u"帐号", u"账号"}) || f.endsWith(QLatin1String("_sn"))
+        || f.endsWith(QLatin1String("sptm")))
+        return Content::Code;
+    return Content::Text;
+}
+
+GridColumn::Content GridColumn::content() const
+{
+    if (!m_contentSet && (m_currency || !m_displayFormat.isEmpty()))
+        return Content::Number;
+    return m_content;
+}
+
+void GridColumn::setContent(Content content)
+{
+    m_content = content;
+    m_contentSet = true;
+    changed(false);
+}
+
+int GridColumn::minimumWidth() const
+{
+    // Cell and header texts sit between the style's margins.
+    constexpr int cellPadding = 12;
+    constexpr int captionPadding = 10;
+    const QTableView *view = m_grid->view();
+    int w = view->horizontalHeader()->fontMetrics().horizontalAdvance(m_caption) + captionPadding;
+    QString sample;
+    switch (content()) {
+    case Content::DocNumber: sample = QStringLiteral("WW00000000000"); break;
+    case Content::Date: sample = QStringLiteral("0000-00-00"); break;
+    case Content::DateTime: sample = QStringLiteral("0000-00-00 00:00:00"); break;
+    case Content::Code: sample = QStringLiteral("000000"); break;
+    case Content::Phone: sample = QStringLiteral("0000-00000000"); break;
+    case Content::Number:
+        // Six integer digits in the column's own pattern (sign, separators,
+        // decimals); larger figures widen the column as the rows bring them.
+        sample = m_displayFormat.isEmpty() ? QStringLiteral("-999999.99") : formatFloat(m_displayFormat, -999999.99);
+        break;
+    case Content::Text:
+    case Content::Remark: break;
+    }
+    if (!sample.isEmpty())
+        w = std::max(w, view->fontMetrics().horizontalAdvance(sample) + cellPadding);
+    return std::max(w, m_dataWidth + cellPadding);
 }
 
 void GridColumn::changed(bool footerOnly) { m_grid->columnChanged(this, footerOnly); }
@@ -283,10 +358,9 @@ int GridColumn::width() const { return m_grid->view()->columnWidth(m_index); }
 void GridColumn::setWidth(int pixels)
 {
     m_designWidth = std::max(1, pixels);
-    if (m_grid->columnAutoWidth())
-        m_grid->fitColumns();
-    else
-        m_grid->view()->setColumnWidth(m_index, m_designWidth);
+    if (!m_grid->columnAutoWidth())
+        m_grid->view()->setColumnWidth(m_index, m_grid->baseWidth(this));
+    m_grid->fitColumns();
 }
 
 void GridColumn::setBand(const QString &band)
@@ -376,6 +450,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // The grid takes the focus a window gives it onto its rows.
+    setFocusProxy(m_view);
+    setFocusPolicy(m_view->focusPolicy());
 
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -429,7 +506,7 @@ GridColumn *DataGrid::addColumn(const QString &field, const QString &caption, in
     auto *c = new GridColumn(this, int(m_columns.size()), field, caption, std::max(1, width));
     m_columns.append(c);
     m_model->columnInserted(c->index());
-    m_view->setColumnWidth(c->index(), c->m_designWidth);
+    m_view->setColumnWidth(c->index(), baseWidth(c));
     fitColumns();
     return c;
 }
@@ -482,32 +559,103 @@ void DataGrid::setColumnAutoWidth(bool on)
     fitColumns();
 }
 
+int DataGrid::baseWidth(const GridColumn *column) const
+{
+    return std::max(column->m_designWidth, column->minimumWidth());
+}
+
 void DataGrid::fitColumns()
 {
-    if (!m_autoWidth)
-        return;
     const QList<GridColumn *> visible = visibleColumns();
-    int total = 0;
-    for (const GridColumn *c : visible)
-        total += c->m_designWidth;
     const int available = m_view->viewport()->width();
-    if (total <= 0 || available <= 0)
+    if (visible.isEmpty())
         return;
-    int used = 0;
+    QList<GridColumn *> remarks;
+    for (GridColumn *c : visible) {
+        if (c->content() == GridColumn::Content::Remark)
+            remarks << c;
+    }
+    if (!m_autoWidth) {
+        // Columns keep the widths given to them (or dragged wider), never
+        // narrower than their content; remarks stretch into the spare width.
+        int used = 0;
+        for (GridColumn *c : visible) {
+            if (remarks.contains(c))
+                continue;
+            const int w = std::max(m_view->columnWidth(c->index()), baseWidth(c));
+            if (w != m_view->columnWidth(c->index()))
+                m_view->setColumnWidth(c->index(), w);
+            used += w;
+        }
+        int spare = available - used;
+        for (int i = 0; i < remarks.size(); ++i) {
+            GridColumn *c = remarks.at(i);
+            const int share = spare / int(remarks.size() - i);
+            const int w = std::max(baseWidth(c), share);
+            spare -= w;
+            m_view->setColumnWidth(c->index(), w);
+        }
+        return;
+    }
+    if (available <= 0)
+        return;
+    // Auto width: every column gets at least its base width; what is left
+    // goes to the text columns (names, remarks) in the ratio of their
+    // designed widths, or to every column when there is none: key columns
+    // already show their content whole. When the bases do not fit, the grid
+    // scrolls.
+    int bases = 0;
+    QList<GridColumn *> texts;
+    for (GridColumn *c : visible) {
+        bases += baseWidth(c);
+        if (c->content() == GridColumn::Content::Text || c->content() == GridColumn::Content::Remark)
+            texts << c;
+    }
+    int spare = std::max(0, available - bases);
+    const QList<GridColumn *> takers = texts.isEmpty() ? visible : texts;
+    int takerDesigns = 0;
+    for (const GridColumn *c : takers)
+        takerDesigns += c->m_designWidth;
+    int given = 0;
     for (int i = 0; i < visible.size(); ++i) {
-        const GridColumn *c = visible.at(i);
-        int w = (i == visible.size() - 1) ? available - used : c->m_designWidth * available / total;
-        w = std::max(w, 16);
-        used += w;
+        GridColumn *c = visible.at(i);
+        int w = baseWidth(c);
+        if (takers.contains(c) && takerDesigns > 0) {
+            const bool last = c == takers.last();
+            const int extra = last ? spare - given : spare * c->m_designWidth / takerDesigns;
+            given += extra;
+            w += extra;
+        }
         m_view->setColumnWidth(c->index(), w);
+    }
+}
+
+void DataGrid::measureRows()
+{
+    // The widest loaded text of each key column (the first rows are enough:
+    // key texts of one kind hardly differ in width).
+    constexpr int maxRows = 500;
+    const int rows = std::min(m_model->rowCount(), maxRows);
+    const QFontMetrics fm = m_view->fontMetrics();
+    for (GridColumn *c : std::as_const(m_columns)) {
+        c->m_dataWidth = 0;
+        const GridColumn::Content k = c->content();
+        if (k == GridColumn::Content::Text || k == GridColumn::Content::Remark || !c->isVisible())
+            continue;
+        int w = 0;
+        for (int r = 0; r < rows; ++r)
+            w = std::max(w, fm.horizontalAdvance(m_model->data(m_model->index(r, c->index()), Qt::DisplayRole).toString()));
+        c->m_dataWidth = w;
     }
 }
 
 void DataGrid::columnChanged(GridColumn *column, bool footerOnly)
 {
     Q_UNUSED(column);
-    if (!footerOnly)
+    if (!footerOnly) {
         m_model->columnsChanged();
+        fitColumns();
+    }
     m_view->relayout();
     m_view->horizontalHeader()->viewport()->update();
     m_view->footer()->update();
@@ -535,6 +683,8 @@ QStringList DataGrid::fields() const { return m_model->fields(); }
 
 void DataGrid::afterReload()
 {
+    measureRows();
+    fitColumns();
     if (m_model->rowCount() > 0) {
         int first = 0;
         if (const QList<GridColumn *> visible = visibleColumns(); !visible.isEmpty())

@@ -14,6 +14,13 @@
 // - multi-row selection, text colours by a window's rule (rows or cells in
 // red), two-level (banded) headers, a context-menu hook, copy of the
 // current cell (Ctrl+C), column auto-width.
+// Key columns (document numbers, dates, codes, phone numbers, numbers) are
+// never narrower than their content in the grid's font, whatever width a
+// window gave them. Spare width goes to remark columns (in grids whose
+// columns keep their widths) or to the text columns, names and remarks (in
+// auto-width grids), never to widen key columns past their content. The
+// grid forwards the focus to its table, so setFocus() puts the keyboard on
+// the rows.
 // Counts, sums, the filter and the export cover every row of the source,
 // not only the rows fetched so far (see GridModel).
 #pragma once
@@ -45,6 +52,23 @@ enum class FooterKind {
 
 class GridColumn {
 public:
+    // What a column holds. It sets the column's least width (the widest
+    // content of that kind in the grid's font) and who takes spare width.
+    enum class Content {
+        Text,       // names and other free text: the width the window gives
+        DocNumber,  // "CJ26121210001"
+        Date,       // "2026-12-12"
+        DateTime,   // "2026-12-12 08:30:00"
+        Code,       // codes and barcodes of records
+        Phone,      // telephone and fax numbers
+        Number,     // amounts, prices, quantities (any column with a display format)
+        Remark,     // remarks: they take the spare width of the grid
+    };
+    // The kind a column of that field and caption holds, read from the
+    // usual names ("gl_djh", "*rq", "*_sn", "*tele*", "*note*") and captions
+    // ("单据号", "日期", "编号", "电话", "备注").
+    static Content guessContent(const QString &field, const QString &caption);
+
     QString field() const { return m_field; }
     int index() const { return m_index; }  // position among the grid's columns as added
 
@@ -56,6 +80,13 @@ public:
     void setWidth(int pixels);
     QString band() const { return m_band; }
     void setBand(const QString &band);  // caption of the upper header row above this column
+    // Guessed from field and caption unless set; a column with a display
+    // format or a currency column holds numbers.
+    Content content() const;
+    void setContent(Content content);
+    // The least width of the column: its caption and, for key columns, the
+    // widest text of its kind and of the rows loaded so far.
+    int minimumWidth() const;
 
     // Numbers shown by a pattern of the class library's notation (formats.h
     // formatFloat: "￥,0.00;-￥,0.00", "#0.00;-#.00"); '' shows plain text.
@@ -91,6 +122,9 @@ private:
     QString m_caption;
     bool m_visible = true;
     int m_designWidth;
+    Content m_content = Content::Text;
+    bool m_contentSet = false;
+    int m_dataWidth = 0;  // widest loaded text of a key column
     QString m_band;
     QString m_displayFormat;
     bool m_currency = false;
@@ -208,6 +242,8 @@ private:
     void updateFooterNow();
     QStringList sumFields() const;
     void fitColumns();
+    void measureRows();
+    int baseWidth(const GridColumn *column) const;
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;
 

@@ -17,8 +17,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -127,29 +129,46 @@ void saveGridLayout(const QString &gridName, DataGrid *grid)
 {
     const QString path = gridLayoutPath(gridName);
     const QFileInfo info(path);
+    const QString failed = QStringLiteral("无法保存布局文件：%1").arg(path);
     // The Layout folder is made one level deep, under the program folder.
     if (!info.dir().exists() && !QDir(db::programFolder()).mkdir(QStringLiteral("Layout")))
         throw AppError(QStringLiteral("无法创建布局文件夹：%1").arg(info.dir().absolutePath()));
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !QFile::remove(path)))
-        throw AppError(QStringLiteral("无法保存布局文件：%1").arg(path));
+    if (info.exists() && !info.isFile())
+        throw AppError(failed);
 
-    QSettings settings(path, QSettings::IniFormat);
-    settings.clear();
-    settings.setValue(QStringLiteral("Layout/Version"), kLayoutVersion);
-    settings.setValue(QStringLiteral("Layout/ColumnAutoWidth"), grid->columnAutoWidth());
-    const QHeaderView *header = grid->view()->horizontalHeader();
-    settings.beginWriteArray(QStringLiteral("Columns"), grid->columnCount());
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const GridColumn *c = grid->columnAt(i);
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("Field"), c->field());
-        settings.setValue(QStringLiteral("Position"), header->visualIndex(c->index()));
-        settings.setValue(QStringLiteral("Width"), header->sectionSize(c->index()));
+    // The layout is made whole in a scratch file of its own (INI format as
+    // QSettings writes it), then replaces the old one through QSaveFile: a
+    // write that fails half-way leaves the old layout as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw AppError(failed);
+    const QString made = scratch.filePath(QStringLiteral("layout.ini"));
+    {
+        QSettings settings(made, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Layout/Version"), kLayoutVersion);
+        settings.setValue(QStringLiteral("Layout/ColumnAutoWidth"), grid->columnAutoWidth());
+        const QHeaderView *header = grid->view()->horizontalHeader();
+        settings.beginWriteArray(QStringLiteral("Columns"), grid->columnCount());
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            const GridColumn *c = grid->columnAt(i);
+            settings.setArrayIndex(i);
+            settings.setValue(QStringLiteral("Field"), c->field());
+            settings.setValue(QStringLiteral("Position"), header->visualIndex(c->index()));
+            settings.setValue(QStringLiteral("Width"), header->sectionSize(c->index()));
+        }
+        settings.endArray();
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw AppError(failed);
     }
-    settings.endArray();
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw AppError(QStringLiteral("无法保存布局文件：%1").arg(path));
+    QFile source(made);
+    if (!source.open(QIODevice::ReadOnly))
+        throw AppError(failed);
+    const QByteArray text = source.readAll();
+    source.close();
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size() || !target.commit())
+        throw AppError(failed);
 
     prompt().information(QStringLiteral("布局调整成功！"), kTitleSystem, PromptIcon::Information);
     ctx().gLayoutEditing.clear();

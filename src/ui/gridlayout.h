@@ -24,10 +24,11 @@ QString gridLayoutPath(const QString &gridName);
 // Shows TF_GridMsg modally (created on first use and kept), then switches the
 // grid's column auto-width off, so the columns keep the widths given to them.
 void showGridLayoutTip(DataGrid *grid);
-// Stores the grid's column order and widths in its layout file (recreated
-// from scratch), says "布局调整成功！" and clears gLayoutEditing. When the
-// file cannot be written it throws AppError: no message of success, and
-// gLayoutEditing stays "1".
+// Stores the grid's column order and widths in its layout file (made anew,
+// replacing the old one only once it is written whole), says "布局调整成功！"
+// and clears gLayoutEditing. When the file cannot be written it throws
+// AppError: the old layout stays, no message of success, and gLayoutEditing
+// stays "1".
 void saveGridLayout(const QString &gridName, DataGrid *grid);
 // Clears gLayoutEditing; when the layout file exists, switches auto-width
 // off and restores the order and widths of the columns named in it (columns

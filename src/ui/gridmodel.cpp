@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
+#include "core/textsafety.h"
 #include "ui/datagrid.h"
 
 #include <QSqlField>
@@ -366,22 +367,25 @@ QString GridModel::whereClause(QVariantList *binds) const
         // the whole OR list does.
         if (item.text.isEmpty())
             return QString();
+        // No grid column is wider than a search key; SQLite refuses very
+        // long LIKE patterns.
+        const QString key = item.text.left(kSearchKeyLimit);
         bool latin = false;
         bool wildcard = false;
-        for (const QChar c : item.text) {
+        for (const QChar c : key) {
             latin |= (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
             wildcard |= c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\');
         }
         if (!latin) {
             // Nothing to fold: a plain substring search, cheaper than LIKE.
             terms << QStringLiteral("instr(%1, ?) > 0").arg(col);
-            binds->append(item.text);
+            binds->append(key);
         } else if (!wildcard) {
             // SQLite's LIKE folds A-Z only, which is the rule of "contains".
             terms << QStringLiteral("%1 LIKE ?").arg(col);
-            binds->append(QLatin1Char('%') + item.text + QLatin1Char('%'));
+            binds->append(QLatin1Char('%') + key + QLatin1Char('%'));
         } else {
-            QString pattern = item.text;
+            QString pattern = key;
             pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
             pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
             pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));

@@ -5,7 +5,7 @@
 #include "testregistry.h"
 
 #include "accountskit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "accounts/ledgers.h"
 #include "accounts/partnerpanel.h"

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace jxc;
 using namespace jxc::admin;
@@ -214,6 +216,10 @@ private Q_SLOTS:
         child<QPushButton>(&w, "btnOK")->click();
         QVERIFY(m_prompter->lastText().startsWith("恢复失败："));
         QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='备份后'"), QString("1"));
+        // The failure leaves no progress behind: the bar is back at 0 and
+        // its animation stopped, so it never runs on to 100 %.
+        QCOMPARE(child<QProgressBar>(&w, "pbRestore")->value(), 0);
+        QVERIFY(!child<QTimer>(&w, "Timer1")->isActive());
 
         child<QLineEdit>(&w, "edtRestore")->setText(backup);
         child<QPushButton>(&w, "btnOK")->click();

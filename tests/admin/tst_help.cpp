@@ -81,6 +81,16 @@ private Q_SLOTS:
         QVERIFY(w.isHidden());
     }
 
+    void escCloses()
+    {
+        // Esc closes the help even while the page holds the focus.
+        TF_Rjbz w;
+        w.show();
+        w.browser()->setFocus();
+        QTest::keyClick(w.browser(), Qt::Key_Escape);
+        QVERIFY(w.isHidden());
+    }
+
     void aboutBox()
     {
         TF_About about;

@@ -67,7 +67,7 @@ private Q_SLOTS:
             QVERIFY2(db::columnExists(db::conn(), "jxc_xtcs", c.column), qPrintable(c.column));
             columns.append(c.column);
         }
-        QCOMPARE(columns.size(), 46);
+        QCOMPARE(columns.size(), 50);
         TF_Xtcs window;
         for (const QString &column : columns)
             QVERIFY2(window.findChild<QWidget *>(column), qPrintable(column));
@@ -136,6 +136,33 @@ private Q_SLOTS:
         QTest::keyClick(window.findChild<QLineEdit *>("c_name"), Qt::Key_F5);
         QVERIFY(!window.isVisible());
         QCOMPARE(xtcs("cs_kc"), QString("True"));
+    }
+
+    // The gateway settings sit beside the merchant ID and key, show what is
+    // stored and save what is typed; the time-outs never save as zero.
+    void gatewaySettings()
+    {
+        db::execSql("update jxc_xtcs set cs_wxhost='pay.example.com:8443', cs_wxconnto=5000, cs_wxreadto=0");
+        TF_Xtcs window;
+        window.show();
+        auto *box = window.findChild<QGroupBox *>("gbWxzf");
+        for (const char *name : {"cs_mchid", "cs_key", "cs_wxhost", "cs_wxca"})
+            QVERIFY2(box->findChild<QLineEdit *>(name), name);
+        QCOMPARE(box->findChild<QLineEdit *>("cs_wxhost")->text(), QString("pay.example.com:8443"));
+        QCOMPARE(box->findChild<QSpinBox *>("cs_wxconnto")->value(), 5000);
+        QCOMPARE(box->findChild<QSpinBox *>("cs_wxreadto")->value(), 90000);
+        QCOMPARE(box->findChild<QLineEdit *>("cs_wxca")->text(), QString());
+
+        box->findChild<QLineEdit *>("cs_wxhost")->setText(" gw.example.net ");
+        box->findChild<QSpinBox *>("cs_wxreadto")->setValue(30000);
+        box->findChild<QLineEdit *>("cs_wxca")->setText("/etc/jxc/gateway-ca.pem");
+        window.findChild<QPushButton *>("btnOK")->click();
+        QCOMPARE(xtcs("cs_wxhost"), QString("gw.example.net"));
+        QCOMPARE(xtcs("cs_wxconnto"), QString("5000"));
+        QCOMPARE(xtcs("cs_wxreadto"), QString("30000"));
+        QCOMPARE(xtcs("cs_wxca"), QString("/etc/jxc/gateway-ca.pem"));
+        QCOMPARE(ctx().param("cs_wxhost"), QString("gw.example.net"));
+        QCOMPARE(ctx().paramInt("cs_wxreadto"), 30000);
     }
 
     void specialValuesOnSave_data()

@@ -276,6 +276,49 @@ private Q_SLOTS:
         QCOMPARE(ctx().gZtName, QString("默认帐套"));
         QCOMPARE(ctx().gAdminName, QString("admin"));
     }
+
+    // A change of operator whose upgrade fails leaves the previous login
+    // whole: its values and parameters, no log line for the failed one, and
+    // Cancel goes back to the account set still logged in.
+    void failedChangeOfOperatorKeepsThePreviousLogin()
+    {
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kDefaultSet));
+        QVERIFY(logic.login(kDefaultSet, "admin", ""));
+        const QString ip = ctx().gLocalIp;
+        db::execSql("update jxc_xtcs set cs_xsws=4");  // not reloaded: the login keeps what it loaded
+
+        // The branch set is of an older version, and its upgrade fails.
+        {
+            const QSqlDatabase branch = db::openConnection("branch", dbFileOf(kBranchSet.code), false);
+            db::execSql(branch, "update jxc_xtcs set cs_employdate='',cs_cbjs=3");
+            db::execSql(branch,
+                        "insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100002','李四','100001','')");
+        }
+        db::closeConnection("branch");
+        schema::setFailingStepForTest("2013-12-10");
+
+        ctx().gSeleMode = "hb";
+        TF_Login dialog;
+        dialog.show();
+        dialog.findChild<QComboBox *>("comZt")->setCurrentText(kBranchSet.text);
+        QVERIFY(connectedTo(kBranchSet.code));
+        QVERIFY_THROWS_EXCEPTION(DbError, logic.login(kBranchSet, "李四", ""));
+        schema::setFailingStepForTest(QString());
+
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'"), QString("0"));
+        QCOMPARE(ctx().gAdminName, QString("admin"));
+        QCOMPARE(ctx().gAdminSn, QString("100001"));
+        QCOMPARE(ctx().gZtName, QString("默认帐套"));
+        QCOMPARE(ctx().gZtDbName, QString("jxc.db"));
+        QCOMPARE(ctx().gLocalIp, ip);
+        QCOMPARE(ctx().xsws(), 2);
+        QCOMPARE(ctx().cbjs(), 2);
+
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.loginDone());
+        QVERIFY(connectedTo(kDefaultSet.code));
+    }
 };
 
 JXC_TEST_CLASS(TestLogin)

@@ -488,9 +488,12 @@ private Q_SLOTS:
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 
+        // F1 opens the program's own help window, not an outside viewer.
+        int helpShown = 0;
+        m_form->registry().add("TF_Rjbz", [&] { return new shelltest::FakeWindow([&] { ++helpShown; }); });
         QTest::keyClick(m_form.get(), Qt::Key_F1);
-        QCOMPARE(opener.urls.size(), 1);
-        QCOMPARE(opener.urls.first(), QUrl::fromLocalFile(db::programFolder() + "/readme.htm"));
+        QCOMPARE(helpShown, 1);
+        QVERIFY(opener.urls.isEmpty());
         m_form->findChild<QPushButton *>("RzStatusPane_Help")->click();
         QCOMPARE(opener.urls.last(), QUrl(productInfo().gProductUrl));
 

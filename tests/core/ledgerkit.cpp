@@ -5,6 +5,7 @@
 #include "core/ledgerbook.h"
 #include "core/params.h"
 #include "core/schema.h"
+#include "core/productionaudit.h"
 #include "core/stockaudit.h"
 
 #include <QDir>
@@ -296,20 +297,17 @@ qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, con
     return book.insertRow(r);
 }
 
-void addGoodsStock(LedgerBook &book, const QString &goods, double dq)
-{
-    book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"), {dq, goods});
-}
-
 // The receipt-like goods update of production and processing audits.
 void receiveGoods(LedgerBook &book, const QString &goods, double dq, double price, int counter, bool lastPrice)
 {
     const double a = book.goodsAverage(goods, price);
     if (lastPrice)
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, price, a < 0 ? price : a, goods});
     else
-        book.exec(QStringLiteral("update jxc_goods set g_kc=g_kc+?,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?"),
+        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
                   {dq, counter, a < 0 ? price : a, goods});
 }
 
@@ -347,26 +345,29 @@ void postCount(const QString &number, const QString &date, const QString &wareho
         qFatal("count %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
-void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
-                   const QList<Move> &moves)
+qint64 saveTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                    const QList<Move> &moves)
 {
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,db_chkrq,a_name) "
-                        "values (?,?,?,?,1,?,?,?)"),
-         {number, from, to, date, ctx().gAdminName, today(), ctx().gAdminName});
-    for (const Move &m : moves) {
-        exec(QStringLiteral("insert into jxc_dbsp (gl_djh,g_sn,db_sl,db_dj,db_zje,a_name) values (?,?,?,?,?,?)"),
+    for (const Move &m : moves)
+        exec(QStringLiteral("insert into jxc_dbsp (gl_djh,g_sn,db_sl,db_dj,db_sj,db_zje,a_name) values (?,?,?,?,0,?,?)"),
              {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
-        const qint64 out = postRow(book, QStringLiteral("db"), number, date, from, m.goods, -m.qty, m.price, -m.qty * m.price);
-        const qint64 in = postRow(book, QStringLiteral("db"), number, date, to, m.goods, m.qty, m.price, m.qty * m.price);
-        book.addStock(m.goods, from, -m.qty, 0, m.price);
-        book.addStock(m.goods, to, m.qty, 0, m.price);
-        book.recalcRow(out, RecalcMode::IncludeRow);
-        book.recalcRow(in, RecalcMode::IncludeRow);
-    }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,"
+                                         "db_chkrq,u_sn,db_note,a_name) values (?,?,?,?,0,'','','100001','',?)"),
+                          {number, from, to, date, ctx().gAdminName});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                  const QList<Move> &moves)
+{
+    // The books are built as given: a shortage of the sending warehouse is
+    // taken as answered.
+    const AuditResult r = auditKcdb(saveTransfer(number, date, from, to, moves), true);
+    if (r.status != AuditStatus::Posted)
+        qFatal("transfer %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
 namespace {
@@ -400,83 +401,102 @@ void postLoss(const QString &number, const QString &date, const QString &warehou
     lossOrOverflow(true, number, date, warehouse, moves);
 }
 
-void postOverflow(const QString &number, const QString &date, const QString &warehouse,
-                           const QList<Move> &moves)
+void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
 {
     lossOrOverflow(false, number, date, warehouse, moves);
 }
 
-void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
-                     const QList<Move> &moves)
+namespace {
+// Checks that a production document was posted by the core's audit.
+void requirePosted(const QString &number, const AuditResult &r)
+{
+    if (r.status != AuditStatus::Posted)
+        qFatal("production document %s not posted: %s", qPrintable(number), qPrintable(r.message));
+}
+} // namespace
+
+qint64 saveProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                      const QList<Move> &moves)
 {
     const int sign = rework ? -1 : 1;
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_scrkd (gl_djh,ck_sn,de_sn,sc_rq,sc_status,sc_checker,sc_chkrq,sc_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,?,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), sign, ctx().gAdminName});
+    double total = 0;
     for (const Move &m : moves) {
         exec(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_dj,sc_sl,sc_zje,sc_flag,a_name) values (?,?,?,?,?,?,?)"),
              {number, m.goods, m.price, m.qty, m.qty * m.price, sign, ctx().gAdminName});
-        const QString flag = rework ? QStringLiteral("st") : QStringLiteral("sc");
-        const qint64 row = postRow(book, flag, number, date, warehouse, m.goods, sign * m.qty, m.price,
-                                   sign * m.qty * m.price);
-        book.addStock(m.goods, warehouse, sign * m.qty, 0, m.price);
-        book.recalcRow(row, RecalcMode::IncludeRow);
-        receiveGoods(book, m.goods, sign * m.qty, m.price, sign, !rework);
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_scrkd (gl_djh,ck_sn,de_sn,sc_rq,sc_status,sc_checker,sc_chkrq,"
+                                         "sc_flag,u_sn,a_name,sc_yfje,sc_sfje,sc_note) "
+                                         "values (?,?,'100002',?,0,'','',?,'100001',?,?,?,'')"),
+                          {number, warehouse, date, sign, ctx().gAdminName, sign * total, sign * total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
 }
 
-QList<qint64> auditRequisition(const QString &number, const QString &date, const QString &warehouse,
-                               const QList<Move> &moves)
+void postProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                    const QList<Move> &moves)
 {
-    QList<qint64> lineIds;
+    const qint64 id = saveProduction(number, date, warehouse, rework, moves);
+    requirePosted(number, rework ? auditSctk(id, true) : auditScrk(id));
+}
+
+qint64 saveRequisition(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves,
+                       QList<qint64> *lineIds)
+{
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,1,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    double total = 0;
     for (const Move &m : moves) {
         QSqlQuery line = db::run(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,"
-                                                "ly_hhsl,ly_qxsl) values (?,?,?,?,?,1,?,0,0)"),
+                                                "ly_hhsl,ly_qxsl,gl_djh2,t_ph) values (?,?,?,?,?,1,?,0,0,'','')"),
                                  {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName});
-        const qint64 lineId = db::lastInsertId(line);
-        exec(QStringLiteral("update jxc_bmlysp set id2=id where id=?"), {lineId});
-        lineIds << lineId;
-        const qint64 row = postRow(book, QStringLiteral("ly"), number, date, warehouse, m.goods, m.qty, m.price,
-                                   m.qty * m.price, lineId, QStringLiteral("生产部"));
-        book.addStock(m.goods, warehouse, -m.qty, 0, m.price);
-        addGoodsStock(book, m.goods, -m.qty);
-        book.recalcRow(row, RecalcMode::IncludeRow);
+        if (lineIds)
+            *lineIds << db::lastInsertId(line);
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,"
+                                         "ly_flag,u_sn,a_name,ly_zje,ly_note) values (?,?,'100002',?,0,'','',1,'100001',?,?,'')"),
+                          {number, warehouse, date, ctx().gAdminName, total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+QList<qint64> postRequisition(const QString &number, const QString &date, const QString &warehouse,
+                              const QList<Move> &moves)
+{
+    QList<qint64> lineIds;
+    const qint64 id = saveRequisition(number, date, warehouse, moves, &lineIds);
+    requirePosted(number, auditBmly(id, true));
     return lineIds;
 }
 
-void auditDeptReturn(const QString &number, const QString &date, const QString &warehouse,
-                     const QList<QPair<qint64, Move>> &lines)
+qint64 saveDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                      const QList<QPair<qint64, Move>> &lines)
 {
     Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,ly_flag,u_sn,"
-                        "a_name) values (?,?,'100002',?,1,?,?,-1,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
+    double total = 0;
     for (const auto &[requisitionLine, m] : lines) {
-        exec(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,id2,ly_hhsl,ly_qxsl) "
-                            "values (?,?,?,?,?,-1,?,?,0,0)"),
-             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName, requisitionLine});
-        const qint64 row = postRow(book, QStringLiteral("lt"), number, date, warehouse, m.goods, -m.qty, m.price,
-                                   -m.qty * m.price, requisitionLine, QStringLiteral("生产部"));
-        book.addStock(m.goods, warehouse, m.qty, 0, m.price);
-        addGoodsStock(book, m.goods, m.qty);
-        book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=ly_hhsl+? where id=?"), {m.qty, requisitionLine});
-        book.recalcRow(row, RecalcMode::IncludeRow);
+        const QString requisition =
+            db::getSqlValue(QStringLiteral("select gl_djh from jxc_bmlysp where id=?"), {requisitionLine});
+        exec(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,id2,ly_hhsl,ly_qxsl,"
+                            "gl_djh2,t_ph) values (?,?,?,?,?,-1,?,?,0,0,?,'')"),
+             {number, m.goods, m.qty, m.price, m.qty * m.price, ctx().gAdminName, requisitionLine, requisition});
+        total += m.qty * m.price;
     }
-    book.finish();
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,"
+                                         "ly_flag,u_sn,a_name,ly_zje,ly_note) values (?,?,'100002',?,0,'','',-1,'100001',?,?,'')"),
+                          {number, warehouse, date, ctx().gAdminName, total});
+    const qint64 id = db::lastInsertId(h);
     t.commit();
+    return id;
+}
+
+void postDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                    const QList<QPair<qint64, Move>> &lines)
+{
+    requirePosted(number, auditBmth(saveDeptReturn(number, date, warehouse, lines)));
 }
 
 void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,

@@ -107,21 +107,35 @@ qint64 saveCount(const QString &number, const QString &date, const QString &ware
 // The same, then audited by the core's count audit; fails unless it posts.
 void postCount(const QString &number, const QString &date, const QString &warehouse,
                const QList<QPair<QString, double>> &counted, double price = 0);
-void auditTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
-                   const QList<Move> &moves);
+// A transfer saved pending as the transfer window saves it; returns the
+// header's id.
+qint64 saveTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                    const QList<Move> &moves);
+// The same, then audited by the core's transfer audit; fails unless it posts.
+void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
+                  const QList<Move> &moves);
 // A loss or overflow saved pending (handler 100001, amounts rounded to 2
 // decimals), then audited by the core's audit; fails unless it posts.
 void postLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
-// SC (rework false) or ST (rework true).
-void auditProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
-                     const QList<Move> &moves);
+// Production documents saved pending (department 100002, handler 100001)
+// and audited by the core's production audit; the post* helpers fail unless
+// it posts. SC (rework false) or ST (rework true).
+qint64 saveProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                      const QList<Move> &moves);
+void postProduction(const QString &number, const QString &date, const QString &warehouse, bool rework,
+                    const QList<Move> &moves);
+// Returns the header's id; `lineIds` receives the requisition lines' ids.
+qint64 saveRequisition(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves,
+                       QList<qint64> *lineIds = nullptr);
 // Returns the ids of the requisition lines.
-QList<qint64> auditRequisition(const QString &number, const QString &date, const QString &warehouse,
-                               const QList<Move> &moves);
+QList<qint64> postRequisition(const QString &number, const QString &date, const QString &warehouse,
+                              const QList<Move> &moves);
 // Each return line names the requisition line it returns.
-void auditDeptReturn(const QString &number, const QString &date, const QString &warehouse,
-                     const QList<QPair<qint64, Move>> &lines);
+qint64 saveDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                      const QList<QPair<qint64, Move>> &lines);
+void postDeptReturn(const QString &number, const QString &date, const QString &warehouse,
+                    const QList<QPair<qint64, Move>> &lines);
 struct Material {
     QString goods;
     double total = 0;   // pl_zsl

@@ -258,6 +258,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(db::dataFolder() + "/jxc_100009.db"));
     }
 
+    // A source with damaged pages copies page for page; the copy is checked
+    // and the damage reported instead of a backup.
+    void damagedSourceIsNoBackup()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("damaged.db");
+        {
+            QSqlDatabase d = db::openConnection("damaged", source, true);
+            db::run(d, "PRAGMA journal_mode=DELETE");
+            db::run(d, "create table rows (id integer primary key, payload text)");
+            db::run(d, "BEGIN");
+            for (int i = 0; i < 400; ++i)
+                db::run(d, "insert into rows (payload) values (?)", {QString(300, QLatin1Char('a' + i % 26))});
+            db::run(d, "COMMIT");
+        }
+        db::closeConnection("damaged");
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 4096 * 12);
+            f.seek(4096 * 5);
+            f.write(QByteArray(4096 * 3, char(0x5a)));
+        }
+        const QString target = dir.filePath("A26_12_12_10_00_00.DAT");
+        try {
+            copyDatabaseFile(source, target);
+            QFAIL("a damaged source was taken for a backup");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains("已损坏"), qPrintable(e.text()));
+        }
+        QCOMPARE(filesIn(dir.path()), QStringList{"damaged.db"});
+    }
+
     // With 7 days kept, on 10 June a backup written on 2 June at 23:00 is
     // deleted and one written on 3 June at 01:00 stays.
     void pruningByAge_data()

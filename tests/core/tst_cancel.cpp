@@ -57,21 +57,21 @@ QString auditMember(const QString &member)
     const QString date = QStringLiteral("2024-03-10");
     const QString main = QStringLiteral("100001");
     if (member == QLatin1String("Scrk")) {
-        auditProduction(QStringLiteral("SC24031010001"), date, main, false, {{"G1", 6, 9}, {"G2", 4, 10}, {"G1", 1, 3}});
+        postProduction(QStringLiteral("SC24031010001"), date, main, false, {{"G1", 6, 9}, {"G2", 4, 10}, {"G1", 1, 3}});
         return QStringLiteral("SC24031010001");
     }
     if (member == QLatin1String("Sctk")) {
-        auditProduction(QStringLiteral("ST24031010001"), date, main, true, {{"G1", 3, 7}});
+        postProduction(QStringLiteral("ST24031010001"), date, main, true, {{"G1", 3, 7}});
         return QStringLiteral("ST24031010001");
     }
     if (member == QLatin1String("Bmly")) {
-        auditRequisition(QStringLiteral("LY24031010001"), date, main, {{"G1", 4, 5}, {"G2", 1, 4}});
+        postRequisition(QStringLiteral("LY24031010001"), date, main, {{"G1", 4, 5}, {"G2", 1, 4}});
         return QStringLiteral("LY24031010001");
     }
     if (member == QLatin1String("Bmth")) {
-        const QList<qint64> lines = auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), main,
+        const QList<qint64> lines = postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), main,
                                                      {{"G1", 4, 5}});
-        auditDeptReturn(QStringLiteral("LT24031010001"), date, main, {{lines.first(), Move{"G1", 2, 5}}});
+        postDeptReturn(QStringLiteral("LT24031010001"), date, main, {{lines.first(), Move{"G1", 2, 5}}});
         return QStringLiteral("LT24031010001");
     }
     if (member == QLatin1String("Kcpd")) {
@@ -79,7 +79,7 @@ QString auditMember(const QString &member)
         return QStringLiteral("PD24031010001");
     }
     if (member == QLatin1String("Kcdb")) {
-        auditTransfer(QStringLiteral("DB24031010001"), date, main, QStringLiteral("100002"), {{"G1", 3, 5}, {"G2", 2, 4}});
+        postTransfer(QStringLiteral("DB24031010001"), date, main, QStringLiteral("100002"), {{"G1", 3, 5}, {"G2", 2, 4}});
         return QStringLiteral("DB24031010001");
     }
     if (member == QLatin1String("Cpjg")) {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         if (member == QLatin1String("Bmth"))  // the requisition the return belongs to is part of the history
-            auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
+            postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
                              {{"G1", 4, 5}});
         // The transfer's destination has stock rows already: a cancel leaves
         // a stock row with no ledger rows at the goods' average, as it found it.
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QString djh;
         if (member == QLatin1String("Bmth")) {
             const qint64 line = number(QStringLiteral("select id from jxc_bmlysp where gl_djh='LY24030810001'"));
-            auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+            postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                             {{line, Move{"G1", 2, 5}}});
             djh = QStringLiteral("LT24031010001");
             QCOMPARE(value(QStringLiteral("select ly_hhsl from jxc_bmlysp where id=?"), {line}), QString("2"));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         if (member == QLatin1String("Bmth"))
-            auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
+            postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"), QStringLiteral("100001"),
                              {{"G1", 4, 5}});
         QString all(32, QLatin1Char('1'));
         QString without = all;
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QString djh;
         if (member == QLatin1String("Bmth")) {
             const qint64 line = number(QStringLiteral("select id from jxc_bmlysp where gl_djh='LY24030810001'"));
-            auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+            postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                             {{line, Move{"G1", 2, 5}}});
             djh = QStringLiteral("LT24031010001");
         } else {
@@ -452,9 +452,9 @@ private Q_SLOTS:
     {
         LedgerSet set;
         applyHistory(kHistory);
-        const QList<qint64> lines = auditRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"),
+        const QList<qint64> lines = postRequisition(QStringLiteral("LY24030810001"), QStringLiteral("2024-03-08"),
                                                      QStringLiteral("100001"), {{"G1", 4, 5}});
-        auditDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
+        postDeptReturn(QStringLiteral("LT24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"),
                         {{lines.first(), Move{"G1", 1, 5}}});
         ScriptedPrompter prompter;
         QVERIFY(!cancelAuditBmly(QStringLiteral("LY24030810001")));
@@ -513,6 +513,45 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='100002'")), QString("0"));
         QCOMPARE(value(QStringLiteral("select kb_dj from jxc_khbj where g_sn='G1'")), QString("12"));
         QCOMPARE(value(QStringLiteral("select g_xspl from jxc_goods where g_sn='G1'")), QString("2"));
+    }
+
+    // Unaudited copies of the number that the cancel deletes take their lines
+    // with them: the document back to unaudited holds only its own lines.
+    void pendingCopiesGoWithTheirLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("purchase receipt") << "CJ";
+        QTest::newRow("purchase return") << "CT";
+        QTest::newRow("sale") << "XS";
+        QTest::newRow("customer return") << "XT";
+    }
+    void pendingCopiesGoWithTheirLines()
+    {
+        QFETCH(QString, kind);
+        LedgerSet set;
+        applyHistory(kHistory);
+        ScriptedPrompter prompter;
+        const TradeDoc audited = parseDoc(kind + QStringLiteral(" 2024-03-10 : G1 2x6 cost=5"));
+        auditTrade(audited);
+        TradeDoc copy = parseDoc(kind + QStringLiteral(" 2024-03-11 writer=B : G2 3x4 cost=4; G4 1x2 cost=2"));
+        copy.number = audited.number;
+        saveTrade(copy);
+
+        QVERIFY(cancelAuditByNumber(audited.number));
+        const QMap<QString, QStringList> tables{{"CJ", {"jxc_jhd", "jxc_jhsp"}},
+                                                {"CT", {"jxc_thd", "jxc_thsp"}},
+                                                {"XS", {"jxc_lsxsd", "jxc_lsxssp"}},
+                                                {"XT", {"jxc_xsthd", "jxc_xsthsp"}}};
+        QCOMPARE(dump(QStringLiteral("select g_sn,a_name from %1 where gl_djh=? order by id").arg(tables[kind].at(1)),
+                      {audited.number}),
+                 QStringList{"g_sn=G1;a_name=admin"});
+        // Audited again, the document posts its own line only.
+        const QString header = value(QStringLiteral("select id from %1 where gl_djh=?").arg(tables[kind].at(0)),
+                                     {audited.number});
+        QCOMPARE(int(auditTradeId(kind, header.toLongLong()).status), int(AuditStatus::Posted));
+        QCOMPARE(dump(QStringLiteral("select g_sn from jxc_goodslist where gl_djh=?"), {audited.number}),
+                 QStringList{"g_sn=G1"});
+        QVERIFY(checkInvariants().isEmpty());
     }
 
     // The guards are tested again inside the transaction: a count audited

@@ -97,8 +97,8 @@ private Q_SLOTS:
         QTest::newRow("保留基本信息") << int(CleanupChoice::KeepBasicInfo) << business;
         QTest::newRow("保留商品和操作员") << int(CleanupChoice::KeepGoodsAndOperators)
                                           << business + partnerDataTables();
-        QStringList all = schema::allTableNames();
-        all.removeAll("jxc_lsxssptemp");  // not owned by createAllTables
+        // Every table: jxc_lsxssptemp is not rebuilt but emptied.
+        const QStringList all = schema::allTableNames();
         QTest::newRow("删除所有数据") << int(CleanupChoice::DeleteAll) << all;
     }
     void choicesRecreateExactlyTheirTables()

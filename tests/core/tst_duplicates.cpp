@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/duplicates.h"
+#include "core/prompt.h"
 
 #include <QTest>
 
@@ -206,6 +207,66 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("select %1_sfje from %2").arg(prefix, header)), paid);
         if (mode != QLatin1String("2"))
             QCOMPARE(number(QStringLiteral("select round(sum(%1),2) from %2").arg(amount, lineTable)), paid);
+    }
+
+    // The balancing line an auditor adds belongs to the document he audits:
+    // it is written under the document's writer, and a later duplicate of the
+    // number by the auditor himself moves only his own lines away.
+    void balancingLineStaysWithItsDocument_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("writers");  // one audited document each, then one of the auditor's per number
+        QTest::newRow("purchase, one operator's document") << "CJ" << QStringList{"B"};
+        QTest::newRow("purchase, several operators' documents") << "CJ" << QStringList{"B", "C", "D"};
+        QTest::newRow("sale, several operators' documents") << "XS" << QStringList{"B", "C"};
+    }
+    void balancingLineStaysWithItsDocument()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, writers);
+        LedgerSet set;
+        setParameter(QStringLiteral("cs_xsjgts"), 1);
+        addOperator(QStringLiteral("审核员"), QStringLiteral("100001"), QString());
+        loginAs(QStringLiteral("审核员"));
+        applyHistory({"CJ 2024-03-01 : G1 50x5; G2 50x5"});
+        ScriptedPrompter prompter;
+
+        const QString cost = kind == QLatin1String("XS") ? QStringLiteral(" cost=5") : QString();
+        QStringList numbers;
+        for (int i = 0; i < writers.size(); ++i) {
+            const TradeDoc d = parseDoc(QStringLiteral("%1 2024-03-10 writer=%2 mode=0 : G1 2x10%3")
+                                            .arg(kind, writers.at(i), cost));
+            TradeAuditInput paidLess;
+            paidLess.paid = 15;
+            paidLess.settlement = 0;
+            QCOMPARE(int(auditTradeId(kind, saveTrade(d), paidLess).status), int(AuditStatus::Posted));
+            numbers << d.number;
+        }
+        // The auditor's own documents, saved under the numbers just audited.
+        for (const QString &n : numbers) {
+            const TradeDoc mine = parseDoc(QStringLiteral("%1 2024-03-10 writer=审核员 number=%2 : G2 1x3%3")
+                                               .arg(kind, n, cost));
+            const AuditResult r = auditTradeId(kind, saveTrade(mine));
+            QCOMPARE(int(r.status), int(AuditStatus::Posted));
+            QVERIFY(r.renumbered);
+        }
+
+        const QString lines = kind == QLatin1String("CJ") ? QStringLiteral("jxc_jhsp") : QStringLiteral("jxc_lsxssp");
+        const QString header = kind == QLatin1String("CJ") ? QStringLiteral("jxc_jhd") : QStringLiteral("jxc_lsxsd");
+        for (int i = 0; i < numbers.size(); ++i) {
+            QCOMPARE(dump(QStringLiteral("select g_sn,a_name from %1 where gl_djh=? order by id").arg(lines),
+                          {numbers.at(i)}),
+                     QStringList({"g_sn=G1;a_name=" + writers.at(i), "g_sn=00000000;a_name=" + writers.at(i)}));
+        }
+        // Every audited document has as many lines as ledger rows.
+        QCOMPARE(dump(QStringLiteral("select h.gl_djh from %1 h where (select count(*) from %2 l where "
+                                     "l.gl_djh=h.gl_djh)<>(select count(*) from jxc_goodslist g where "
+                                     "g.gl_djh=h.gl_djh)")
+                          .arg(header, lines)),
+                 QStringList());
+        QCOMPARE(value(QStringLiteral("select count(*) from %1 where a_name='审核员' and g_sn=?").arg(lines),
+                       {kPseudoGoods}),
+                 QString("0"));
     }
 };
 

@@ -223,6 +223,7 @@ private Q_SLOTS:
         QTest::newRow("LT") << "LT" << "jxc_bmlysp" << "ly_sl" << "出库";
         QTest::newRow("SC") << "SC" << "jxc_scrksp" << "sc_sl" << "出库";
         QTest::newRow("ST") << "ST" << "jxc_scrksp" << "sc_sl" << "退货";
+        QTest::newRow("DB") << "DB" << "jxc_dbsp" << "db_sl" << "调拨";
     }
     void shortageWording()
     {
@@ -242,7 +243,8 @@ private Q_SLOTS:
                  head + QStringLiteral("”：") + verb + QStringLiteral("将会出现负库存，是否继续？"));
         setParameter(QStringLiteral("cs_kc"), 0);
         QCOMPARE(checkKcShortage(number, QStringLiteral("100001"), type), head + QStringLiteral("”：不能") + verb + "！");
-        QCOMPARE(checkKcShortage(number, QStringLiteral("100001"), QStringLiteral("DB")), QString());
+        // A kind without a shortage rule says nothing.
+        QCOMPARE(checkKcShortage(number, QStringLiteral("100001"), QStringLiteral("BS")), QString());
     }
 };
 

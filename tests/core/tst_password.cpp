@@ -8,7 +8,6 @@
 #include "core/db.h"
 #include "core/password.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace jxc;
@@ -65,16 +64,13 @@ private Q_SLOTS:
         QCOMPARE(verifyPassword(typed, stored), accepted);
     }
 
-    void checkTakesWellUnderAThirdOfASecond()
+    // A hash of the full iteration count checks the right text and refuses
+    // another (how long one check takes is measured in bench/).
+    void fullStrengthHashChecks()
     {
         const QString stored = hashPassword(QStringLiteral("secret"));
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(verifyPassword(QStringLiteral("secret"), stored));
-        const qint64 ms = timer.elapsed();
-        qInfo("one check with %d iterations: %lld ms", kPasswordIterations, ms);
-        // Generous against a loaded machine; a typical run takes ~120 ms.
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QVERIFY(!verifyPassword(QStringLiteral("secreT"), stored));
     }
 
     void checkOperatorAgainstTheAccountSet()

@@ -7,6 +7,7 @@
 
 #include "ledgerkit.h"
 
+#include "core/cancel.h"
 #include "core/context.h"
 #include "core/partnerledger.h"
 #include "core/posting.h"
@@ -351,6 +352,65 @@ private Q_SLOTS:
         QVERIFY(prompter.records().isEmpty());
     }
 
+    // The count lock and the shortage check look at the document as the
+    // duplicate repair leaves it: other operators' copies of the number, moved
+    // away by the repair, neither add to the quantities nor lend their
+    // warehouse.
+    void guardsSeeTheDocumentAfterTheDuplicateRepair_data()
+    {
+        QTest::addColumn<QString>("negative");      // cs_kc
+        QTest::addColumn<QStringList>("others");    // saved first; "audited " before a spec audits it
+        QTest::addColumn<QString>("countWarehouse");  // an unaudited count of G1 there ('' for none)
+        QTest::addColumn<double>("stockAfter");     // G1 in the main warehouse
+
+        QTest::newRow("another copy is no shortage, negative stock refused")
+            << "0" << QStringList{"XS 2024-03-05 writer=B number=XS24030510001 : G1 8x20 cost=5"} << "" << 5.0;
+        QTest::newRow("another copy is no shortage, negative stock allowed")
+            << "1" << QStringList{"XS 2024-03-05 writer=B number=XS24030510001 : G1 8x20 cost=5"} << "" << 5.0;
+        QTest::newRow("another copy's warehouse is not this document's")
+            << "1" << QStringList{"XS 2024-03-05 writer=B wh=100002 number=XS24030510001 : G1 1x20 cost=5"}
+            << "100002" << 5.0;
+        QTest::newRow("an audited document holds the number")
+            << "0"
+            << QStringList{"audited XS 2024-03-05 writer=C number=XS24030510001 : G1 2x20 cost=5",
+                           "XS 2024-03-05 writer=B number=XS24030510001 : G1 8x20 cost=5"}
+            << "" << 3.0;
+    }
+    void guardsSeeTheDocumentAfterTheDuplicateRepair()
+    {
+        QFETCH(QString, negative);
+        QFETCH(QStringList, others);
+        QFETCH(QString, countWarehouse);
+        QFETCH(double, stockAfter);
+        LedgerSet set;
+        setParameter(QStringLiteral("cs_kc"), negative.toInt());
+        applyHistory({"CJ 2024-03-01 : G1 10x5"});
+        for (const QString &spec : others) {
+            if (spec.startsWith(QLatin1String("audited ")))
+                applyHistory({spec.mid(8)});
+            else
+                saveTrade(parseDoc(spec));
+        }
+        if (!countWarehouse.isEmpty()) {
+            db::execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_rq,ck_sn,pd_status,a_name) "
+                                       "values ('PD24030110001','2024-03-01',?,0,'B')"),
+                        {countWarehouse});
+            db::execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl,a_name) "
+                                       "values ('PD24030110001','G1',1,0,'B')"));
+        }
+        const qint64 id =
+            saveTrade(parseDoc(QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 : G1 5x20 cost=5")));
+        ScriptedPrompter prompter;
+        const AuditResult r = auditSpxs(id);
+        QCOMPARE(int(r.status), int(AuditStatus::Posted));
+        for (const ScriptedPrompter::Record &rec : prompter.records())
+            QVERIFY2(rec.kind == QLatin1String("information") && rec.text.startsWith(QStringLiteral("单据号‘")),
+                     qPrintable(rec.text));
+        QCOMPARE(number(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1' and ck_sn='100001'")), stockAfter);
+        QCOMPARE(rowsText(QStringLiteral("select g_sn,gl_sl from jxc_goodslist where gl_djh=?"), {r.number}),
+                 QStringList{"G1 5"});
+    }
+
     // An audited document already holds the number: this one is audited under
     // a new number, and the operator is told.
     void auditUnderANewNumberWhenTheNumberIsTaken()
@@ -498,6 +558,73 @@ private Q_SLOTS:
         QCOMPARE(stockRows(), QStringList{"G1@100001 -2 5 5"});
     }
 
+    // Stock, sold quantities, goods totals and partner balances are sums of
+    // fractions; each is stored with the six decimals of its column, so
+    // 0.1 + 0.2 - 0.3 is stored as 0 and shown as 0.
+    void storedSumsKeepSixDecimals_data()
+    {
+        QTest::addColumn<QStringList>("history");  // audited in order
+        QTest::addColumn<bool>("cancelLast");
+        QTest::addColumn<QString>("stock");        // G1 in the main warehouse: kc_sl/kc_xssl
+        QTest::addColumn<QString>("balance");      // of partner 100002 (supplier or customer)
+
+        QTest::newRow("receipts, then a return of them")
+            << QStringList{"CJ 2024-03-01 paid=0 : G1 0.1x1", "CJ 2024-03-02 paid=0 : G1 0.2x1",
+                           "CT 2024-03-03 paid=0 : G1 0.3x1"}
+            << false << "0/0" << "ghs 0";
+        QTest::newRow("receipts, then a sale of them")
+            << QStringList{"CJ 2024-03-01 : G1 0.1x1", "CJ 2024-03-02 : G1 0.2x1",
+                           "XS 2024-03-03 paid=0 : G1 0.3x1 cost=1"}
+            << false << "0/0.3" << "kh 0.3";
+        QTest::newRow("a sale, then returns of it")
+            << QStringList{"CJ 2024-03-01 : G1 1x1", "XS 2024-03-02 paid=0 : G1 0.3x1 cost=1",
+                           "XT 2024-03-03 paid=0 : G1 0.1x1 cost=1", "XT 2024-03-04 paid=0 : G1 0.2x1 cost=1"}
+            << false << "1/0" << "kh 0";
+        QTest::newRow("a receipt cancelled")
+            << QStringList{"CJ 2024-03-01 paid=0 : G1 0.1x1", "CJ 2024-03-02 paid=0 : G1 0.2x1",
+                           "CJ 2024-03-03 paid=0 : G1 0.3x1"}
+            << true << "0.3/0" << "ghs 0.3";
+    }
+    void storedSumsKeepSixDecimals()
+    {
+        QFETCH(QStringList, history);
+        QFETCH(bool, cancelLast);
+        QFETCH(QString, stock);
+        QFETCH(QString, balance);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        QString last;
+        for (const QString &spec : history) {
+            const TradeDoc d = parseDoc(spec);
+            QCOMPARE(int(auditTrade(d).status), int(AuditStatus::Posted));
+            last = d.number;
+        }
+        if (cancelLast)
+            QVERIFY(cancelAuditByNumber(last));
+
+        QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1' and ck_sn='100001'")) + "/"
+                     + value(QStringLiteral("select kc_xssl from jxc_kcsp where g_sn='G1' and ck_sn='100001'")),
+                 stock);
+        QCOMPARE(getKcsl(QStringLiteral("100001"), QStringLiteral("G1")), stock.section(QLatin1Char('/'), 0, 0));
+        const QString kind = balance.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(value(QStringLiteral("select %1_lwje from jxc_%2 where %1_sn='100002'")
+                           .arg(kind, kind == QLatin1String("kh") ? QStringLiteral("khxx") : QStringLiteral("ghsxx"))),
+                 balance.section(QLatin1Char(' '), 1));
+        QCOMPARE(value(QStringLiteral("select k_ljje from jxc_ysyfk order by k_rq desc,id desc limit 1")),
+                 balance.section(QLatin1Char(' '), 1));
+        // Every number of the books as its column stores it: six decimals.
+        for (const QString &table : QStringList{"jxc_kcsp", "jxc_goods", "jxc_goodslist", "jxc_ysyfk", "jxc_ghsxx",
+                                                "jxc_khxx"}) {
+            for (const QString &column : dump(QStringLiteral("select name from pragma_table_info(?) where type='REAL'"),
+                                              {table})) {
+                const QString c = column.section(QLatin1Char('='), 1);
+                QVERIFY2(value(QStringLiteral("select count(*) from %1 where %2<>round(%2,6)").arg(table, c))
+                             == QLatin1String("0"),
+                         qPrintable(table + QLatin1Char('.') + c));
+            }
+        }
+    }
+
     // A handler who no longer exists no longer drops the lines: the rows are
     // posted with an empty handler name.
     void missingHandlerStillPostsEveryLine()
@@ -538,27 +665,40 @@ private Q_SLOTS:
     // back: header, duplicate repair, partner ledger, stock, goods and log.
     void failureInThePostingLeavesNothing_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("second ledger row") << "before insert on jxc_goodslist when new.g_sn='G2'";
-        QTest::newRow("goods totals of the second line") << "before update on jxc_goods when new.g_sn='G2'";
-        QTest::newRow("the log line") << "before insert on jxc_log";
-        QTest::newRow("the partner balance") << "before update on jxc_ghsxx";
+        QTest::newRow("CJ second ledger row") << "CJ" << "before insert on jxc_goodslist when new.g_sn='G2'";
+        QTest::newRow("CJ goods totals of the second line") << "CJ" << "before update on jxc_goods when new.g_sn='G2'";
+        QTest::newRow("CJ the log line") << "CJ" << "before insert on jxc_log";
+        QTest::newRow("CJ the partner balance") << "CJ" << "before update on jxc_ghsxx";
+        QTest::newRow("XS second ledger row") << "XS" << "before insert on jxc_goodslist when new.g_sn='G2'";
+        QTest::newRow("XS stock of the second line") << "XS" << "before update on jxc_kcsp when new.g_sn='G2'";
+        QTest::newRow("XS last prices") << "XS" << "before insert on jxc_khbj";
+        QTest::newRow("XS the customer balance") << "XS" << "before update on jxc_khxx";
+        QTest::newRow("XS the log line") << "XS" << "before insert on jxc_log";
     }
     void failureInThePostingLeavesNothing()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, trigger);
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 10x5", "XS 2024-03-08 : G1 2x20 cost=5"});
-        TradeDoc other = parseDoc(QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
+        const bool sale = kind == QLatin1String("XS");
+        // A second header under the number (another desk's), resolved by the audit.
+        TradeDoc other = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=B number=XS24030510001 : G1 1x1")
+                                       : QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
         saveTrade(other);
-        const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
+        // A sale with a gift line and the rest to the customer's account.
+        const TradeDoc d = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 mode=1 paid=10 : "
+                                                          "G1 4x6 cost=5; G2 1x0 cost=5")
+                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
         db::execSql(QStringLiteral("create temp trigger fail_posting %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
         const auto before = wholeDatabase();
-        QVERIFY_THROWS_EXCEPTION(DbError, auditCgjh(id));
+        QVERIFY_THROWS_EXCEPTION(DbError, sale ? auditSpxs(id) : auditCgjh(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
         db::execSql(QStringLiteral("drop trigger fail_posting"));
-        QCOMPARE(int(auditCgjh(id).status), int(AuditStatus::Posted));
+        QCOMPARE(int((sale ? auditSpxs(id) : auditCgjh(id)).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }
 

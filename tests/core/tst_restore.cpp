@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/restore.h"
+#include "core/schema.h"
 #include "core/upgrade.h"
 
 #include <QDir>
@@ -163,6 +164,71 @@ private Q_SLOTS:
         QVERIFY(filesIn(m_set->folder(), "*(恢复前)*").isEmpty());
     }
 
+    // Files with the tables of an account set that are still not ours: each
+    // is refused with its reason and the live books stay as they are.
+    void refusesSetsThatAreNotOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("tables without their columns") << "hollow" << "数据库结构与本程序不符";
+        QTest::newRow("a column missing from an old set") << "oldMissingColumn" << "表jxc_khxx缺少列kh_tele";
+        QTest::newRow("a column of its own") << "extraColumn" << "表jxc_goods多出列g_secret";
+        QTest::newRow("trigger deleting customers during the upgrade") << "trigger" << "触发器或视图";
+        QTest::newRow("view") << "view" << "触发器或视图";
+        QTest::newRow("schema version in the future") << "future" << "更高版本";
+        QTest::newRow("no operator") << "noOperator" << "没有操作员";
+    }
+    void refusesSetsThatAreNotOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        QStringList sql;
+        if (kind == "hollow") {
+            // The right table names, no columns (jxc_xtcs keeps its version,
+            // jxc_admin an operator).
+            for (const QString &t : schema::allTableNames()) {
+                sql << "drop table " + t;
+                if (t == "jxc_xtcs")
+                    sql << "create table jxc_xtcs (id integer primary key, cs_employdate text)"
+                        << QString("insert into jxc_xtcs (cs_employdate) values ('%1')").arg(schema::kSchemaVersion);
+                else if (t == "jxc_admin")
+                    sql << "create table jxc_admin (id integer primary key, a_name text)"
+                        << "insert into jxc_admin (a_name) values ('admin')";
+                else
+                    sql << "create table " + t + " (id integer primary key)";
+            }
+        } else if (kind == "oldMissingColumn") {
+            // No upgrade step adds kh_tele back.
+            sql << "alter table jxc_khxx drop column kh_tele" << "update jxc_xtcs set cs_employdate='2016-01-01'";
+        } else if (kind == "extraColumn") {
+            sql << "alter table jxc_goods add column g_secret text";
+        } else if (kind == "trigger") {
+            sql << "create trigger wipe after update on jxc_xtcs begin delete from jxc_khxx; end"
+                << "update jxc_xtcs set cs_employdate='2016-01-01'";
+        } else if (kind == "view") {
+            sql << "create view jxc_everything as select * from jxc_khxx";
+        } else if (kind == "future") {
+            sql << "update jxc_xtcs set cs_employdate='2099-01-01'";
+        } else if (kind == "noOperator") {
+            sql << "delete from jxc_admin";
+        }
+        onFile(m_backup, sql);
+        db::execSql("insert into jxc_khxx (kh_sn,kh_name) values ('900001','留下的客户')");
+        const QString customers = db::getSqlValue("select count(*) from jxc_khxx");
+        const QString version = db::getSqlValue("select cs_employdate from jxc_xtcs");
+
+        const AccountSetFileCheck check = checkAccountSetFile(m_backup);
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QVERIFY(!outcome.done);
+        QVERIFY2(outcome.error.contains(messagePart), qPrintable(outcome.error));
+        if (!check.ok)
+            QCOMPARE(check.reason, outcome.error);
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_khxx"), customers);
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), version);
+        QVERIFY(db::columnExists(db::conn(), "jxc_khxx", "kh_tele"));
+    }
+
     void upgradesAnOlderBackup()
     {
         // A backup of an older version: no settlement table yet, an old
@@ -179,19 +245,21 @@ private Q_SLOTS:
         QCOMPARE(marker(), QString("backed up"));
     }
 
-    void anUpgradeThatStopsIsReportedWithTheDataRestored()
+    // The file is brought up to date on a copy before anything of it goes
+    // into the books: an upgrade that stops refuses the restore.
+    void anUpgradeThatStopsLeavesTheBooksAlone()
     {
         onFile(m_backup, {"drop table jxc_nj", "update jxc_xtcs set cs_employdate='2016-01-01'"});
+        const QString version = db::getSqlValue("select cs_employdate from jxc_xtcs");
         schema::setFailingStepForTest("2016-09-02");
         const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
         schema::setFailingStepForTest(QString());
-        QVERIFY(outcome.done);
-        QVERIFY(outcome.warning.startsWith("数据已恢复，但数据库结构升级失败"));
-        QCOMPARE(marker(), QString("backed up"));
-        // The steps before the failed one are kept; the rest runs next time.
-        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString("2016-08-08"));
-        schema::upgradeSchema(db::conn());
-        QVERIFY(db::tableExists(db::conn(), "jxc_nj"));
+        QVERIFY(!outcome.done);
+        QVERIFY2(outcome.error.startsWith("所选文件的数据库结构无法升级"), qPrintable(outcome.error));
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), version);
+        // The backup itself is left as it was.
+        QCOMPARE(checkAccountSetFile(m_backup).version, QString("2016-01-01"));
     }
 
     void takesABackupOfAnotherPageSize()

@@ -48,7 +48,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_ghsxx", 1,
      "ghs_sn:v8k ghs_name:n128k ghs_jm:v128k ghs_lxr:n32 ghs_tele:v64 ghs_address:n128 ghs_note:t ghs_lwje:r "
      "ghs_default:b ghs_pl:i ghs_forbid:b gt_name:n32k z_name:n32k",
-     "ghs_sn"},
+     "ghs_sn; ghs_name"},
     {"jxc_import", 37, "i_fieldid:v32k i_fieldname:v32k i_tablename:v32k", ""},
     {"jxc_importchk", 0, "i_fieldid:v32k i_excelfield:v64k i_sele:b i_image:i", ""},
     {"jxc_importdata", 0, "id_exceldata:v128k id_status:v64 id_sele:b id_image:i", ""},
@@ -57,7 +57,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_khxx", 1,
      "kh_sn:v8k kh_name:n128k kh_jm:v128k kh_lxr:n32 kh_tele:v64 kh_address:n128 kh_note:t kh_lwje:r "
      "kh_default:b kh_pl:i kh_forbid:b kt_sn:v8k kt_name:n32k z_name:n32k",
-     "kh_sn"},
+     "kh_sn; kh_name"},
     {"jxc_khtype", 6, "kt_sn:v8k kt_name:n32k kt_default:b", ""},
     {"jxc_admin", 1, "a_sn:v8k a_name:n32k r_sn:v8k a_zreoje:r a_pwd:v128 a_fdmc:v64", ""},
     {"jxc_company", 1, "c_sn:v8k c_name:n32k c_jc:n32 c_tele:v32 c_address:n128", ""},
@@ -121,13 +121,14 @@ const DesignedTable kDesigned[] = {
      "cs_cgje:i cs_xsje:i cs_dbdj:i cs_activate:b cs_activatets:i cs_djrq:i cs_dysx:i cs_cs001:b cs_cs002:b "
      "cs_cs003:b cs_cs004:i cs_cs005:i cs_cs006:i cs_cs007:b cs_cs008:b cs_cs009:b cs_cs010:b cs_cs011:b "
      "cs_cs012:b cs_cs013:b cs_cs014:b cs_cs015:b cs_cs016:b cs_cs017:b cs_cs018:b cs_cs019:b cs_cs020:b "
-     "cs_bcqdy:b cs_djzddy:b cs_djzddysl:i cs_tmzdsc:b cs_tmtype:i cs_tmscff:i cs_posrq:b",
+     "cs_bcqdy:b cs_djzddy:b cs_djzddysl:i cs_tmzdsc:b cs_tmtype:i cs_tmscff:i cs_posrq:b "
+     "cs_wxhost:v128 cs_wxconnto:i cs_wxreadto:i cs_wxca:v255",
      ""},
     {"jxc_dept", 5, "de_sn:v8k de_name:n16k", ""},
     {"jxc_ysyfk", 0,
      "gl_djh:v16k k_rq:v32 k_fkfs:v32 k_yfje:r k_sfje:r k_qcje:r k_yhje:r k_ljje:r k_flag:i k_type:v4k "
      "k_djlx:v4k k_djtxt:n16 gl_djh2:v16k k_note:n200 u_sn:v8k a_name:n32k k_ghskh:v8k",
-     "k_type,k_ghskh,k_rq,id; gl_djh"},
+     "k_type,k_ghskh,k_rq,id; gl_djh; k_ghskh"},
     {"jxc_plxx", 0, "g_sn:v32k pl_gsn:v32k pl_sl:r pl_note:n200 ck_sn:v8k a_name:n32k", "g_sn"},
     {"jxc_plxxtmp", 0, "g_sn:v32k pl_gsn:v32k ck_sn:v8k pl_sl:r pl_note:n200 a_name:n32k", ""},
     {"jxc_hjxx", 1, "hj_sn:v8k hj_name:n64k hj_wz:n32 hj_flag:v1k", ""},
@@ -163,7 +164,7 @@ const DesignedTable kDesigned[] = {
      "gl_djh:v16k k_rq:v32 k_fkfs:v32 k_yfje:r k_sfje:r k_qcje:r k_yhje:r k_ljje:r k_flag:i k_type:v4k "
      "k_djlx:v4k k_djtxt:n16 gl_djh2:v16k k_note:n200 k_check:b k_checker:n32 k_chkrq:v16 u_sn:v8k "
      "a_name:n32k k_ghskh:v8k",
-     "gl_djh"},
+     "gl_djh; k_type,k_ghskh"},
     {"jxc_ckxx", 1,
      "ck_sn:v8k ck_name:n64k ck_jm:v32k ck_fzr:v32 ck_aname:n200k ck_asn:v200k ck_tele:v32 ck_address:n64 "
      "ck_note:n200 ck_default:b ck_pos:b",
@@ -216,7 +217,7 @@ const DesignedTable kDesigned[] = {
      "gl_djh:v16k g_sn:v32k pl_gsn:v32k pl_sl:r pl_dj:r pl_cb:r pl_zsl:r pl_zcb:r pl_note:n200 pl_flag:v1k "
      "ck_sn:v8k a_name:n32k",
      ""},
-    {"jxc_lsxssptemp", 0, "g_sn:v32k ls_dj:r ls_sl:r ls_zje:r ls_dzl:r ls_zhje:r a_name:n32k ls_flag:v4k", ""},
+    {"jxc_lsxssptemp", 0, "g_sn:v32k ls_dj:r ls_sl:r ls_zje:r ls_dzl:r ls_zhje:r a_name:n32k ls_flag:v4k t_zp:n16 t_ph:n64 ls_cbj:r ls_zcb:r", ""},
 };
 
 struct ColumnMeta {
@@ -529,6 +530,7 @@ private Q_SLOTS:
             {"cs_cs017", "False"},   {"cs_cs018", "False"},   {"cs_cs019", "False"},  {"cs_cs020", "False"},
             {"cs_bcqdy", "False"},   {"cs_djzddy", "False"},  {"cs_djzddysl", "0"},   {"cs_tmzdsc", "False"},
             {"cs_tmtype", "0"},      {"cs_tmscff", "0"},      {"cs_posrq", "False"},
+            {"cs_wxhost", ""},       {"cs_wxconnto", "90000"}, {"cs_wxreadto", "90000"}, {"cs_wxca", ""},
         };
         QSqlQuery q = db::run(db::conn(), "select * from jxc_xtcs");
         QVERIFY(q.next());

@@ -46,6 +46,15 @@ private Q_SLOTS:
         QTest::newRow("decimal") << "1.5" << "1．5" << "1.5";
         QTest::newRow("dash") << "A-1" << "A－1" << "A-1";
         QTest::newRow("others pass") << "中文 _=<>;[]\\:" << "中文 _=<>;[]\\:" << "中文 _=<>;[]\\:";
+        // A surrogate without its partner is dropped; the next character stays itself.
+        const QString grin = QString::fromUtf16(u"\U0001F600");
+        const QChar high(0xD83D);
+        const QChar low(0xDE00);
+        QTest::newRow("lone high surrogate") << QString("A") + high + "B" << "AB" << "AB";
+        QTest::newRow("lone high before a quote") << QString(high) + "'x" << "‘x" << "‘x";
+        QTest::newRow("lone low surrogate") << QString(low) + "A" << "A" << "A";
+        QTest::newRow("high surrogate at the end") << QString("AB") + high << "AB" << "AB";
+        QTest::newRow("pair stays whole") << "a" + grin + "." << "a" + grin + "．" << "a" + grin + ".";
     }
     void sanitizers()
     {
@@ -144,6 +153,20 @@ private Q_SLOTS:
         QCOMPARE(countLike("g_name", likePattern("1.5", StoredAs::SqlSafeValue)), 1);
         QCOMPARE(countLike("g_name", likePattern("A-1", StoredAs::SqlSafeValue)), 1);
         QCOMPARE(countLike("g_sn", likePattern("_", StoredAs::Plain)), 1);
+    }
+
+    // A pasted key of 100,000 characters is cut to the column's width (or
+    // the general limit) before LIKE, which refuses very long patterns.
+    void longKeysAreCutToTheirColumn()
+    {
+        const QString key(100000, QLatin1Char('x'));
+        QCOMPARE(likePattern(key, StoredAs::Plain).size(), kSearchKeyLimit + 2);
+        QCOMPARE(likePattern(key, StoredAs::SqlSafeValue, LikeMatch::StartsWith, 64), QString(64, QLatin1Char('x')) + "%");
+        QCOMPARE(countLike("g_name", likePattern(key, StoredAs::SqlSafeValue)), 0);
+        QCOMPARE(countLike("g_name", likePattern("螺丝1.5mm" + key, StoredAs::SqlSafeValue, LikeMatch::StartsWith, 7)), 1);
+        // A cut never leaves half a pair behind.
+        const QString grins = QString::fromUtf16(u"\U0001F600").repeated(10);
+        QCOMPARE(likePattern(grins, StoredAs::Plain, LikeMatch::Exact, 5), grins.left(4));
     }
 };
 

@@ -180,7 +180,7 @@ private Q_SLOTS:
 
         schema::upgradeSchema(d);
 
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
@@ -354,6 +354,30 @@ private Q_SLOTS:
             << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
             << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
                          {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
+        QTest::newRow("2019-06-10 payment gateway")
+            << "2019-06-10" << "2019-04-04" << none
+            << QStringList{"jxc_xtcs.cs_wxhost", "jxc_xtcs.cs_wxconnto", "jxc_xtcs.cs_wxreadto", "jxc_xtcs.cs_wxca"}
+            << SqlList{{"update jxc_xtcs set cs_mchid=?", {"7551000001"}}}
+            << CheckList{{"select cs_wxhost, cs_wxconnto, cs_wxreadto, cs_wxca, cs_mchid from jxc_xtcs", {},
+                          "|90000|90000||7551000001"}};
+        QTest::newRow("2019-06-18 suspended sale keeps gift, remark and cost")
+            << "2019-06-18" << "2019-04-04" << none
+            << QStringList{"jxc_lsxssptemp.t_zp", "jxc_lsxssptemp.t_ph", "jxc_lsxssptemp.ls_cbj", "jxc_lsxssptemp.ls_zcb"}
+            << SqlList{{"insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"}}}
+            << CheckList{{"select g_sn, t_zp, ls_zcb from jxc_lsxssptemp", {}, "1000001|NULL|NULL"}};
+        // The partner lookups of imports and editors go through indexes.
+        const QString partnerIndexes = "select name from sqlite_master where type='index' and tbl_name in "
+                                       "('jxc_ghsxx','jxc_khxx','jxc_ysyfk','jxc_ysyfk_dj') order by name";
+        QTest::newRow("2026-12-12 partner lookup indexes")
+            << "2026-12-12" << "2019-04-04" << none << none
+            << SqlList{{"drop index idx_jxc_ghsxx_ghs_sn", {}},       {"drop index idx_jxc_ghsxx_ghs_name", {}},
+                       {"drop index idx_jxc_khxx_kh_sn", {}},         {"drop index idx_jxc_khxx_kh_name", {}},
+                       {"drop index idx_jxc_ysyfk_k_ghskh", {}},      {"drop index idx_jxc_ysyfk_dj_gl_djh", {}},
+                       {"drop index idx_jxc_ysyfk_dj_k_type_k_ghskh", {}}}
+            << CheckList{{partnerIndexes, {},
+                          "idx_jxc_ghsxx_ghs_name\nidx_jxc_ghsxx_ghs_sn\nidx_jxc_khxx_kh_name\nidx_jxc_khxx_kh_sn\n"
+                          "idx_jxc_ysyfk_dj_gl_djh\nidx_jxc_ysyfk_dj_k_type_k_ghskh\nidx_jxc_ysyfk_gl_djh\n"
+                          "idx_jxc_ysyfk_k_ghskh\nidx_jxc_ysyfk_k_type_k_ghskh_k_rq_id"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
@@ -408,7 +432,7 @@ private Q_SLOTS:
         db::execSql(d, "insert into jxc_bsd (gl_djh) values (?)", {"BS2401010001"});
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::tableExists(d, "jxc_wxfk"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001")); // not built again
     }
@@ -428,7 +452,7 @@ private Q_SLOTS:
 
         schema::setFailingStepForTest(QString());
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(db::columnExists(d, "jxc_xtcs", "cs_cs015"));
     }
 
@@ -439,7 +463,7 @@ private Q_SLOTS:
         QSqlDatabase d = m_set->db();
         makeOld("2015-03-22", {"jxc_import"}, {"jxc_xtcs.cs_jews"}, {});
         schema::upgradeSchema(d);
-        QCOMPARE(version(d), QString("2019-04-04"));
+        QCOMPARE(version(d), QString(schema::kSchemaVersion));
         QVERIFY(!db::columnExists(d, "jxc_xtcs", "cs_jews")); // 2015-03-22 skipped
         QCOMPARE(rowsText(d, "select count(*) from jxc_import"), QString("37")); // 2015-03-23 ran
     }

@@ -8,12 +8,14 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
 #include "core/prompt.h"
 #include "docframe/docentry.h"
+#include "docframe/docpending.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
 #include "ui/codecombo.h"
@@ -157,6 +159,40 @@ DocWindowDef lossOverflowWindow(QStringList *calls)
     return w;
 }
 
+
+// A processing-shaped kind: product lines and material lines under one number.
+DocKind processingKind()
+{
+    DocKind k;
+    k.key = QStringLiteral("scjg");
+    k.docName = QStringLiteral("加工单");
+    k.prefix = QStringLiteral("JG");
+    k.tables.header = QStringLiteral("jxc_scjgd");
+    k.tables.lines = QStringLiteral("jxc_scjgdlb");
+    k.tables.secondLines = QStringLiteral("jxc_scjgdpl");
+    k.tables.status = QStringLiteral("jg_status");
+    k.tables.lineQuantity = QStringLiteral("jg_sl");
+    k.tables.linePrice = QStringLiteral("jg_cb");
+    k.tables.lineAmount = QStringLiteral("jg_zcb");
+    k.tables.lineRemark.clear();
+    k.numberDate = NumberDate::Today;
+    k.priceRight = PriceRight::None;
+    k.deleteLog = QStringLiteral("删除加工单：");
+    k.entryColumns = {column("g_sn", "产品编号", 90), column("jg_sl", "数量", 70, ColumnRole::Quantity)};
+    k.secondEntryColumns = {column("pl_gsn", "材料编号", 90), column("pl_zsl", "用量", 70, ColumnRole::Quantity)};
+    return k;
+}
+
+void addProduct(const QString &number, const QString &op)
+{
+    db::execSql("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,a_name) values (?,'G1',1,?)", {number, op});
+}
+
+void addMaterial(const QString &number, const QString &op)
+{
+    db::execSql("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_zsl,a_name) values (?,'G1','G2',3,?)", {number, op});
+}
+
 } // namespace
 
 class TestFrameExtensions : public QObject {
@@ -275,7 +311,7 @@ private Q_SLOTS:
         k.entryTab.addNewVisible = false;
         k.entryTab.closeOnRefusedSave = false;
         k.entryTab.actions = {{QStringLiteral("btnKit"), QStringLiteral("套装出库(F3)"), Qt::Key_F3,
-                               RightSet{QStringLiteral("xsgl"), {5}}, [&calls](DocWindow &) { calls << "kit"; }}};
+                               RightSet{QStringLiteral("xsgl"), {5}}, [&calls](DocWindow &) { calls << "kit"; }, {}}};
         k.entryTab.keys = {{0, Qt::Key_F2, [&calls](DocWindow &) { calls << "F2 on the entry tab"; }}};
         k.runImport = [&calls](DocWindow &) { calls << "import"; };
         k.changePending = [&calls](DocWindow &, qint64) { calls << "change"; };
@@ -413,6 +449,98 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue("select count(*) from jxc_bsd"), QString("1"));
         QCOMPARE(db::getSqlValue("select count(*) from jxc_bssp"), QString("1"));
         w.hide();
+    }
+
+    void secondLineTableMovesWithTheFirst()
+    {
+        db::execSql("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje) values ('100002','小王','100001','',0)");
+        const DocKind k = processingKind();
+        DocEntry a(k);
+        const QString n = a.activate(QDate::currentDate());
+        // Another operator holds only materials under N: N is held.
+        addMaterial(n, QStringLiteral("小王"));
+        QVERIFY(isNumberHeldByOthers(k, n));
+        QVERIFY(a.claimForNewLines(QDate::currentDate()) != n);
+        const QString mine = a.number();
+        addProduct(mine, QStringLiteral("admin"));
+        addMaterial(mine, QStringLiteral("admin"));
+        QCOMPARE(a.lineCount(), 2);
+        // A fresh number lies past the numbers of both line tables.
+        QVERIFY(freshNumber(k, QDate::currentDate().toString("yyyy-MM-dd")) > mine);
+
+        // The window shows both; the date change moves both.
+        DocWindowDef w;
+        w.formName = QStringLiteral("TF_Scjg");
+        w.caption = QStringLiteral("加工单");
+        w.tabCaptions = {QStringLiteral("加工单"), QStringLiteral("待审核"), QStringLiteral("查询")};
+        w.kinds << k;
+        DocWindow win(w);
+        win.show();
+        win.openGridViewData(mine);
+        QCOMPARE(win.findChild<DataGrid *>("cxGridView")->rowCount(), 1);
+        QCOMPARE(win.findChild<DataGrid *>("cxGridView2")->rowCount(), 1);
+        QVERIFY(a.renumberForDate(QDate::currentDate().addDays(-1)));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgdlb where gl_djh=?", {a.number()}), QString("1"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgdpl where gl_djh=?", {a.number()}), QString("1"));
+        // The close prompt's No takes both, and only the operator's.
+        a.discard();
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgdlb"), QString("0"));
+        QCOMPARE(db::getSqlValue("select a_name from jxc_scjgdpl"), QString("小王"));
+
+        // A pending document: deleting it, or its last product line, takes its materials.
+        QSqlQuery q = db::run("insert into jxc_scjgd (gl_djh,ck_sn,jg_status,a_name) values ('JG1',?,0,'admin')",
+                              {QStringLiteral("100001")});
+        const qint64 id = db::lastInsertId(q);
+        q.finish();
+        addProduct(QStringLiteral("JG1"), QStringLiteral("admin"));
+        addMaterial(QStringLiteral("JG1"), QStringLiteral("admin"));
+        DocPending pending(k);
+        const qint64 line = db::getSqlValue("select id from jxc_scjgdlb where gl_djh='JG1'").toLongLong();
+        QVERIFY(pending.deleteLine(id, line));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgd"), QString("0"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_scjgdpl where gl_djh='JG1'"), QString("0"));
+        win.hide();
+    }
+
+    void departmentComboHandsBackANewDepartment()
+    {
+        guikit::DialogScript dialogs;
+        DocWindowDef w;
+        w.formName = QStringLiteral("TF_Bmly");
+        w.caption = QStringLiteral("部门领用");
+        w.tabCaptions = {QStringLiteral("部门领用单"), QStringLiteral("待审核"), QStringLiteral("查询")};
+        DocKind k;
+        k.key = QStringLiteral("bmly");
+        k.prefix = QStringLiteral("LY");
+        k.tables.header = QStringLiteral("jxc_bmlyd");
+        k.tables.lines = QStringLiteral("jxc_bmlysp");
+        k.tables.status = QStringLiteral("ly_status");
+        k.partner.kind = PartnerKind::Department;
+        k.partner.caption = QStringLiteral("领用部门：");
+        k.partner.code = QStringLiteral("de_sn");
+        k.partner.missingText = QStringLiteral("请选择领用部门！");
+        k.partner.handBackTag = QStringLiteral("bmly");
+        w.kinds << k;
+        DocWindow win(w);
+        win.show();
+        auto *dept = win.findChild<CodeComboBox *>("comDept");
+        QCOMPARE(dept->itemText(dept->count() - 1), QString("添加新部门..."));
+        QCOMPARE(dept->currentIndex(), 0);
+        // The department list adds one and hands it back.
+        dialogs.on("TF_Dept", [](QDialog *d) {
+            db::execSql("insert into jxc_dept (de_sn,de_name) values ('100099','质检部')");
+            auto *list = d->findChild<DataGrid *>("dbgList");
+            list->setQuery(QStringLiteral("select * from jxc_dept order by id"));
+            list->setCurrentRow(guikit::rowOf(list, "de_sn", "100099"));
+            guikit::click(d, "btnOK");
+        });
+        dept->setCurrentIndex(dept->count() - 1);
+        emit dept->activated(dept->count() - 1);
+        QCOMPARE(dialogs.shown, QStringList{"TF_Dept"});
+        QCOMPARE(dept->currentText(), QString("质检部"));
+        QCOMPARE(dept->currentCode(), QString("100099"));
+        QVERIFY(ctx().gListCaller.isEmpty());
+        win.hide();
     }
 
     void answersBeforeTheSaveReachTheAudit()

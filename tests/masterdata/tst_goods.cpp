@@ -573,6 +573,31 @@ private Q_SLOTS:
         QVERIFY(!goodsOf(QStringLiteral("P1")).isEmpty());
     }
 
+    // The item's customer prices and queued labels go with it: an item added
+    // later under the same code starts without them.
+    void deleteTakesItsPricesAndLabelsAlong()
+    {
+        insertGoods(QStringLiteral("P1"), QStringLiteral("别的商品"));
+        QCOMPARE(m_logic.saveNew(newItem(QStringLiteral("D1"), QStringLiteral("删除品"))), QStringLiteral("D1"));
+        for (const QString &goods : {QStringLiteral("D1"), QStringLiteral("P1")}) {
+            mdtest::insertRow(QStringLiteral("jxc_khbj"), {{QStringLiteral("g_sn"), goods},
+                                                           {QStringLiteral("kh_sn"), QStringLiteral("100001")},
+                                                           {QStringLiteral("kb_dj"), 9.5}});
+            mdtest::insertRow(QStringLiteral("jxc_tm"),
+                              {{QStringLiteral("g_sn"), goods}, {QStringLiteral("tm_sl"), 3}});
+        }
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(m_logic.deleteGoods(QStringLiteral("D1")));
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khbj where g_sn='D1'")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_tm where g_sn='D1'")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khbj where g_sn='P1'")), 1);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_tm where g_sn='P1'")), 1);
+
+        QCOMPARE(m_logic.saveNew(newItem(QStringLiteral("D1"), QStringLiteral("新品"))), QStringLiteral("D1"));
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khbj where g_sn='D1'")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_tm where g_sn='D1'")), 0);
+    }
+
     void deleteAnsweredNoKeepsTheItem()
     {
         QCOMPARE(m_logic.saveNew(newItem(QStringLiteral("D1"))), QStringLiteral("D1"));

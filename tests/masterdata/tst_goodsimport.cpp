@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goodsimport.h"
 #include "masterdata/goodsimportwin.h"
@@ -407,6 +408,115 @@ private Q_SLOTS:
         QCOMPARE(goodsOf(QStringLiteral("12345673")).value("g_name").toString(), QStringLiteral("别类乙"));
         QCOMPARE(goodsOf(QStringLiteral("OLD1")).value("g_name").toString(), QStringLiteral("旧货"));
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_sn like '1234567%'")), 5);
+    }
+
+    // A second "导入" over the same staged rows imports nothing again, with
+    // generated codes as with the book's own: goods and opening stock stay single.
+    void importedRowsNeverImportTwice_data()
+    {
+        QTest::addColumn<bool>("autoNumber");
+        QTest::newRow("generated codes") << true;
+        QTest::newRow("codes of the book") << false;
+    }
+    void importedRowsNeverImportTwice()
+    {
+        QFETCH(bool, autoNumber);
+        GoodsImport imp = importerFor({{"商品编号", "商品名称", "期初库存"}, {"D1", "甲", "5"}, {"D2", "乙", "7"}, {"D3", "丙", "1"}});
+        imp.stage(true, autoNumber);
+        imp.setRowSele(2, false);
+        GoodsImport::Options o = codesFromTheBook();
+        o.autoNumber = autoNumber;
+        const GoodsImport::Result first = imp.run(o);
+        QCOMPARE(first.imported, 2);
+        QCOMPARE(first.cancelled, 1);
+        const int goods = mdtest::count(QStringLiteral("select count(*) from jxc_goods"));
+        const QStringList codes{imp.rows().at(0).code, imp.rows().at(1).code};
+
+        // Again, now with the third row ticked: only it is imported.
+        imp.setAllSele(true);
+        const GoodsImport::Result second = imp.run(o);
+        QCOMPARE(second.imported, 1);
+        QCOMPARE(second.total, 1);
+        QCOMPARE(second.failed, 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods")), goods + 1);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name in ('甲','乙')")), 2);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_kcsp")), 3);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist where gl_flag='qc'")), 3);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select sum(kc_sl) from jxc_kcsp")), QStringLiteral("13"));
+        QCOMPARE(statuses(imp), (QStringList(3, kGoodsImportSucceededText)));
+        QCOMPARE((QStringList{imp.rows().at(0).code, imp.rows().at(1).code}), codes);
+
+        // A third click finds nothing left to do.
+        const GoodsImport::Result third = imp.run(o);
+        QCOMPARE(third.total, 0);
+        QCOMPARE(third.imported, 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods")), goods + 1);
+    }
+
+    // Staging and import report every row; a cancel keeps nothing: the
+    // import's transaction rolls back and the rows say what they said.
+    void cancelledImportKeepsNothing()
+    {
+        GoodsImport imp = importerFor({{"商品编号", "商品名称", "单位", "期初库存"},
+                                       {"F1", "甲", "新单位", "5"}, {"F2", "乙", "", "7"}, {"F3", "丙", "", "1"}});
+        const int goods = mdtest::count(QStringLiteral("select count(*) from jxc_goods"));
+        ScriptedProgress progress;
+        progress.cancelAt(1, kGoodsStagingProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, imp.stage(true, false));
+        QVERIFY(imp.rows().isEmpty());
+        QCOMPARE(imp.stage(true, false), 3);
+        QCOMPARE(progress.records().last().label, kGoodsStagingProgressText);
+        QCOMPARE(progress.records().last().total, 3);
+        QVERIFY(progress.records().last().ended);
+
+        progress.cancelAt(2, kGoodsImportProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, imp.run(codesFromTheBook()));
+        QVERIFY(progress.records().last().ended);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods")), goods);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_kcsp")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_dw where dw_name='新单位'")), 0);
+        QCOMPARE(statuses(imp), (QStringList{QString(), QString(), QString()}));
+
+        // Not cancelled, the same rows import in full.
+        QCOMPARE(imp.run(codesFromTheBook()).imported, 3);
+        QCOMPARE(progress.records().last().lastDone, 2);
+    }
+
+    // Codes and names longer than their columns are refused with the row's
+    // number, never cut (a cut code would meet another row's as a duplicate).
+    void longCodesAndNamesAreRefusedNotCut()
+    {
+        const QString code40 = QStringLiteral("X").repeated(32) + QStringLiteral("ABCDEFGH");
+        const QString code40b = QStringLiteral("X").repeated(32) + QStringLiteral("IJKLMNOP");
+        const QString name65 = QStringLiteral("名").repeated(65);
+        const QList<QStringList> book{{"商品编号", "商品名称"}, {code40, "甲"}, {code40b, "乙"},
+                                      {"E3", name65},         {QStringLiteral("Y").repeated(32), QStringLiteral("丙").repeated(64)}};
+
+        GoodsImport imp = importerFor(book);
+        imp.stage(true, false);
+        const GoodsImport::Result r = imp.run(codesFromTheBook());
+        QCOMPARE(r.imported, 1);
+        QCOMPARE(r.failed, 3);
+        QCOMPARE(statuses(imp), (QStringList{"导入失败,第2行商品编号超过32个字符!", "导入失败,第3行商品编号超过32个字符!",
+                                             "导入失败,第4行商品名称超过64个字符!", kGoodsImportSucceededText}));
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_sn like 'XXXX%'")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name like '名名%'")), 0);
+        QCOMPARE(goodsOf(QStringLiteral("Y").repeated(32)).value("g_name").toString(), QStringLiteral("丙").repeated(64));
+
+        // With generated codes the refused row shows no code, and the rows
+        // after it take the codes shown when they were staged.
+        GoodsImport automatic = importerFor({{"商品名称"}, {"丁"}, {name65}, {"戊"}});
+        automatic.stage(true, true);
+        QCOMPARE(automatic.rows().at(1).code, QString());
+        const QString shownLast = automatic.rows().at(2).code;
+        GoodsImport::Options o = codesFromTheBook();
+        o.autoNumber = true;
+        QCOMPARE(automatic.run(o).imported, 2);
+        QCOMPARE(automatic.rows().at(1).code, QString());
+        QCOMPARE(automatic.rows().at(1).display().left(8), QStringLiteral("[------]"));
+        QCOMPARE(automatic.rows().at(2).code, shownLast);
+        QCOMPARE(goodsOf(shownLast).value("g_name").toString(), QStringLiteral("戊"));
     }
 
     // --- refused rows and the transaction -----------------------------------------------------------------------

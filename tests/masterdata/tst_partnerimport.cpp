@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
@@ -241,6 +242,49 @@ private Q_SLOTS:
 
     // A database error undoes the whole import and leaves the rows' statuses
     // as they were.
+    // A name longer than its column is refused with its row's number, never
+    // cut: two long names alike in their first 64 characters stay apart.
+    void longNamesAreRefusedNotCut()
+    {
+        const QString base = QStringLiteral("长").repeated(64);
+        PartnerImport import(PartnerKind::Customer);
+        import.open(writeBook(m_dir->filePath(QStringLiteral("long.xlsx")),
+                              {{"客户名称", "联系人"}, {base + "甲", "a"}, {base + "乙", "b"}, {base, "c"}}));
+        QCOMPARE(import.stage(true), 3);
+        const PartnerImport::Result result = import.run();
+        QCOMPARE(result.imported, 1);
+        QCOMPARE(result.failed, 2);
+        QCOMPARE(import.rows().at(0).status, QStringLiteral("导入失败,第2行客户名称超过64个字符!"));
+        QCOMPARE(import.rows().at(1).status, QStringLiteral("导入失败,第3行客户名称超过64个字符!"));
+        QCOMPARE(import.rows().at(2).status, kImportSucceededText);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_khxx where kh_name like '长长%'")), 1);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select kh_lxr from jxc_khxx where kh_name=?"), {base}), QStringLiteral("c"));
+    }
+
+    // Cancelling the import's progress dialog keeps nothing of it.
+    void cancelledImportKeepsNothing()
+    {
+        const QString path = writeBook(m_dir->filePath(QStringLiteral("cancel.xlsx")), supplierBook());
+        TF_Ghsgl_Import w;
+        w.show();
+        QVERIFY(w.openFile(path));
+        mdtest::click(&w, "btnNext");
+        const int suppliers = mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx"));
+        const int ledger = mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk"));
+        ScriptedProgress progress;
+        progress.cancelAt(4);
+        mdtest::click(&w, "btnImport");
+        QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx")), suppliers);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk")), ledger);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ysyfk_dj")), 0);
+        QCOMPARE(tableColumn(w.rowTable(), 3), QStringList(6, QString()));
+        QVERIFY(!w.imported());
+
+        mdtest::click(&w, "btnImport");
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_ghsxx")), suppliers + 4);
+    }
+
     void databaseErrorUndoesTheWholeImport()
     {
         db::execSql(QStringLiteral("create trigger refuse_bad before insert on jxc_ghsxx when new.ghs_name='坏厂' "

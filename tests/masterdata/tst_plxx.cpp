@@ -202,6 +202,32 @@ private Q_SLOTS:
                  (QStringList{kMaterialQuantityText, kMaterialDeleteQuestion, kMaterialDeleteQuestion}));
     }
 
+    // A line names an existing warehouse: without one it would be saved
+    // unseen (the list shows lines with their warehouse) and block a re-add.
+    void aLineNeedsAWarehouse()
+    {
+        QVERIFY(!m_logic.addLine(QStringLiteral("K1"), QStringLiteral("P2"), 1, QString()));
+        QVERIFY(!m_logic.addLine(QStringLiteral("K1"), QStringLiteral("P2"), 1, QStringLiteral("999999")));
+        QCOMPARE(m_prompter->texts(), (QStringList{kMaterialNoWarehouseText, kMaterialNoWarehouseText}));
+        QCOMPARE(components(QStringLiteral("K1")), QStringList{"P1"});
+        QVERIFY(m_logic.addLine(QStringLiteral("K1"), QStringLiteral("P2"), 1, QStringLiteral("100002")));
+
+        // A line stored without warehouse takes one on its next change.
+        insertLine(QStringLiteral("K1"), QStringLiteral("P3"), 1, QString());
+        const qint64 id =
+            db::getSqlValue(QStringLiteral("select id from jxc_plxx where g_sn='K1' and pl_gsn='P3'")).toLongLong();
+        QVERIFY(!m_logic.modifyLine(id, 2, QString()));
+        QCOMPARE(m_prompter->lastText(), kMaterialNoWarehouseText);
+        QVERIFY(m_logic.modifyLine(id, 2, QStringLiteral("100001")));
+        QCOMPARE(PlxxLogic::lineCount(QStringLiteral("K1"), false), 3);
+
+        // The import writes nothing without a warehouse.
+        db::execSql(QStringLiteral("delete from jxc_plxx where g_sn='K2'"));
+        const ImportCounts staged = PlxxLogic::stageImport(QStringLiteral("K2"), sheetOf({"P1"}, {"1"}));
+        QVERIFY_THROWS_EXCEPTION(AppError, PlxxLogic::importStaged(QStringLiteral("K2"), QString(), staged));
+        QVERIFY(components(QStringLiteral("K2")).isEmpty());
+    }
+
     void copyTakesTheMissingLinesOnce()
     {
         // K2 lists P2 (twice), P3 and K1; K1 already has P1. Copying K2 into
@@ -429,6 +455,22 @@ private Q_SLOTS:
                  QStringLiteral("导入完毕\r\n\r\n共5条记录\r\n\r\n成功导入2条\r\n\r\n失败3条"));
         QCOMPARE(components(QStringLiteral("K1")), (QStringList{"P1", "P2", "P3"}));
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_plxx where g_sn='K1' and ck_sn='100002'")), 2);
+    }
+
+    // With no warehouse chosen the import is refused and the window stays.
+    void importWindowNeedsAWarehouse()
+    {
+        m_chosen = writeWorkbook(m_files.filePath(QStringLiteral("lines.xlsx")), {{"P2", "2"}});
+        TF_Spxxgl_PlImport w;
+        ctx().gSubTag = QStringLiteral("K1");
+        w.show();
+        w.btnOpenClick();
+        w.btnNextClick();
+        w.warehouseCombo()->setCurrentIndex(-1);
+        w.btnImportClick();
+        QCOMPARE(m_prompter->lastText(), kMaterialNoWarehouseText);
+        QVERIFY(w.isVisible());
+        QCOMPARE(components(QStringLiteral("K1")), QStringList{"P1"});
     }
 
     void importWindowRefusesEmptyAndForeignFiles()

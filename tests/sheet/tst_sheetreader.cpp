@@ -8,6 +8,7 @@
 #include "sheet/sheetwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,6 +157,15 @@ private Q_SLOTS:
         QTest::newRow("sheet XML not well formed") << "badXml" << "已损坏";
         QTest::newRow("cell reference out of range") << "badRef" << "已损坏";
         QTest::newRow("workbook without sheets") << "noSheets" << "没有工作表";
+        // Hostile workbooks: none may take the program down or its memory.
+        QTest::newRow("xls with a byte that crashes the xls library") << "xlsRotten" << "已损坏";
+        QTest::newRow("cell value nested 200000 deep") << "nestedValue" << "已损坏";
+        QTest::newRow("shared string nested 200000 deep") << "nestedString" << "已损坏";
+        QTest::newRow("sheet part inflating past its limit") << "hugePart" << "数据过大";
+        QTest::newRow("more shared strings than any workbook") << "manyStrings" << "数据过大";
+        QTest::newRow("stored part with a byte changed") << "storedFlipped" << "已损坏";
+        QTest::newRow("date cell holding NaN") << "nanDate" << "不是有效的日期";
+        QTest::newRow("date cell holding an infinite serial") << "infDate" << "不是有效的日期";
     }
     void badFilesRejected()
     {
@@ -221,6 +231,59 @@ private Q_SLOTS:
                                 sheettest::package({QStringLiteral("sheet1.xml")},
                                                    {{QStringLiteral("xl/worksheets/sheet1.xml"),
                                                      sheettest::worksheet("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}}));
+        } else if (kind == QLatin1String("xlsRotten")) {
+            // goods.xls with one byte of a record changed (offset 1866, 0x08 to
+            // 0x59): the xls library reads out of bounds on it.
+            file = kFixtures + QStringLiteral("/rotten.xls");
+        } else if (kind == QLatin1String("nestedValue") || kind == QLatin1String("nestedString")) {
+            const QByteArray deep = QByteArray("<x>").repeated(200000) + QByteArray("</x>").repeated(200000);
+            const QByteArray cell = kind == QLatin1String("nestedValue") ? "<c r=\"A1\"><v>" + deep + "</v></c>"
+                                                                         : QByteArray("<c r=\"A1\" t=\"s\"><v>0</v></c>");
+            file = writePackage(QStringLiteral("nested.xlsx"),
+                                sheettest::package({QStringLiteral("sheet1.xml")},
+                                                   {{QStringLiteral("xl/sharedStrings.xml"),
+                                                     sheettest::sharedStrings("<si><t>" + deep + "</t></si>")},
+                                                    {QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                     sheettest::worksheet("<row r=\"1\">" + cell + "</row>")}}));
+        } else if (kind == QLatin1String("hugePart")) {
+            // A few hundred KB on disk, far more than a sheet of 10^6 cells once inflated.
+            const QByteArray blank(130 * 1024 * 1024, ' ');
+            file = writePackage(QStringLiteral("huge.xlsx"),
+                                sheettest::package({QStringLiteral("sheet1.xml")},
+                                                   {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                     sheettest::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + blank)}}));
+            QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+        } else if (kind == QLatin1String("manyStrings")) {
+            file = writePackage(QStringLiteral("strings.xlsx"),
+                                sheettest::package({QStringLiteral("sheet1.xml")},
+                                                   {{QStringLiteral("xl/sharedStrings.xml"),
+                                                     sheettest::sharedStrings(QByteArray("<si/>").repeated(2000001))},
+                                                    {QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                     sheettest::worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}}));
+        } else if (kind == QLatin1String("storedFlipped")) {
+            const QString sound = path(QStringLiteral("stored.xlsx"));
+            QVERIFY(sheettest::writeZip(sound,
+                                        sheettest::package({QStringLiteral("sheet1.xml")},
+                                                           {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                             sheettest::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                                                                                  "<is><t>PRICE-1234</t></is></c></row>")}}),
+                                        true));
+            QCOMPARE(readFirstSheet(sound).header, QStringList{QStringLiteral("PRICE-1234")});
+            QFile f(sound);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray bytes = f.readAll();
+            // One bit of the stored cell text rots: "1234" becomes "1235".
+            const qsizetype at = bytes.indexOf("PRICE-1234");
+            QVERIFY(at > 0);
+            bytes[at + 9] = char(bytes.at(at + 9) ^ 0x01);
+            file = writeFile(QStringLiteral("rotten.xlsx"), bytes);
+        } else if (kind == QLatin1String("nanDate") || kind == QLatin1String("infDate")) {
+            const QByteArray value = kind == QLatin1String("nanDate") ? "NaN" : "INF";
+            file = writePackage(QStringLiteral("date.xlsx"),
+                                sheettest::package({QStringLiteral("sheet1.xml")},
+                                                   {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                     sheettest::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>日期</t></is></c></row>"
+                                                                          "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>" + value + "</v></c></row>")}}));
         } else if (kind == QLatin1String("noSheets")) {
             file = writePackage(QStringLiteral("nosheets.xlsx"), sheettest::package({}, {}));
         }

@@ -14,7 +14,9 @@ namespace sheettest {
 
 using Parts = QList<QPair<QString, QByteArray>>;
 
-inline bool writeZip(const QString &path, const Parts &parts)
+// `stored`: the parts go in uncompressed, so a changed byte is caught by
+// nothing but the entry's checksum.
+inline bool writeZip(const QString &path, const Parts &parts, bool stored = false)
 {
     int error = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -28,6 +30,8 @@ inline bool writeZip(const QString &path, const Parts &parts)
             zip_discard(z);
             return false;
         }
+        if (stored)
+            zip_set_file_compression(z, zip_uint64_t(zip_get_num_entries(z, 0) - 1), ZIP_CM_STORE, 0);
     }
     return zip_close(z) == 0;
 }

@@ -37,8 +37,4 @@ QMap<QString, QStringList> wholeBooks(bool withoutAverage = false);
 // A fresh account set with the stock master data and history posted.
 std::unique_ptr<LedgerSet> stockBooks();
 
-// Saves a picture of the window to /tmp/shots/<name>.png (after the footers
-// are computed).
-void shot(QWidget *window, const QString &name);
-
 } // namespace kcbooks

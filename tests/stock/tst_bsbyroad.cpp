@@ -10,7 +10,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -47,7 +47,7 @@ namespace {
 
 QString dayText(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
-void shot(QWidget *w, const QString &name)
+void screenshot(QWidget *w, const QString &name)
 {
     const QString folder = qEnvironmentVariable("JXC_SCREENSHOTS");
     if (folder.isEmpty())
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(w && w->isVisible());
         w->resize(1280, 720);
         auto *jsn = child<QLabel>(w, "jsn");
-        auto *comDjlx = child<CodeComboBox>(w, "comDjlx");
+        auto *comDjlx = child<CodeComboBox>(w, "comKind");
         auto *comCk = child<CodeComboBox>(w, "comCk");
         QCOMPARE(comDjlx->count(), 2);
         QCOMPARE(comDjlx->currentText(), QString("商品报损单"));
@@ -161,7 +161,7 @@ private Q_SLOTS:
             QCOMPARE(grid->rowCount(), 2);  // the goods with a stock row in the warehouse
             grid->setCurrentRow(0);
             QCOMPARE(grid->text(0, "g_sn"), QString("G1"));
-            shot(d, "browser");
+            screenshot(d, "browser");
             click(d, "btnSele");
             click(d, "btnOK");
         });
@@ -177,7 +177,7 @@ private Q_SLOTS:
                  QStringList{"gl_djh=" + lossNumber + ";g_sn=G1;bs_sl=5;bs_dj=3;bs_zje=15"});
         QVERIFY(!comCk->isEnabled());
         QVERIFY(!comDjlx->isEnabled());  // kind and warehouse stay while the document has lines
-        shot(w, "entry_loss");
+        screenshot(w, "entry_loss");
         w->btnPrinXClick();
         QCOMPARE(reports.runs.size(), 1);
         QCOMPARE(reports.runs.first().report.variable("title"), QString("商品报损单"));
@@ -203,7 +203,7 @@ private Q_SLOTS:
              {overNumber, ctx().gAdminName});
         w->refreshEntry();
         QVERIFY(!comDjlx->isEnabled());
-        shot(w, "entry_overflow");
+        screenshot(w, "entry_overflow");
         click(w, "btnOK");
         // After an overflow is saved the window proposes a new loss number.
         QCOMPARE(comDjlx->currentIndex(), 0);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(pending->text(over, "djlx"), QString("商品报溢"));
         QCOMPARE(lines->rowCount(), 1);
         QCOMPARE(lines->text(0, "g_sn"), QString("G3"));
-        shot(w, "pending");
+        screenshot(w, "pending");
         // The overflow's line changed as itself.
         dialogs.on("TF_Bsby_Sele", [&](QDialog *d) {
             QCOMPARE(d->windowTitle(), QString("商品信息(商品报溢)"));
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(docs->text(0, "gl_djh"), lossNumber);
         QCOMPARE(docs->column("gl_djh")->caption(), QString("报损单号"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 1);
-        shot(w, "query_loss");
+        screenshot(w, "query_loss");
         auto *comType = child<CodeComboBox>(w, "comType");
         comType->setCurrentIndex(1);
         QCOMPARE(tabs->currentIndex(), 2);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(docs->text(0, "gl_djh"), overNumber);
         QCOMPARE(docs->column("gl_djh")->caption(), QString("报溢单号"));
         QCOMPARE(docs->column("rq")->caption(), QString("报溢日期"));
-        shot(w, "query_overflow");
+        screenshot(w, "query_overflow");
 
         // --- cancels: refused outside the document list, then the books back --------------------------
         child<QRadioButton>(w, "rHzb")->click();
@@ -335,7 +335,7 @@ private Q_SLOTS:
                 child<QCheckBox>(dlg, "chkPd")->setChecked(countOnly);
                 click(dlg, "btnOk");
             });
-            click(w, "btnAdvanced");
+            click(w, "btn_Cx");
         };
         choose("分仓库", "所有经办人", false);
         QCOMPARE(docs->rowCount(), 1);

@@ -6,7 +6,7 @@
 
 #include "fixture.h"
 #include "kcbooks.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"

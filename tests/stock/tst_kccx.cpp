@@ -5,7 +5,7 @@
 #include "testregistry.h"
 
 #include "kcbooks.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/db.h"

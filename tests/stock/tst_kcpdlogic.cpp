@@ -76,11 +76,11 @@ private Q_SLOTS:
             later << d.number;
         }
         const QString d11 = QStringLiteral("2024-03-11");
-        auditProduction(QStringLiteral("SC24031110001"), d11, main, false, {{"G3", 4, 3}});
-        auditProduction(QStringLiteral("ST24031110001"), d11, main, true, {{"G3", 1, 3}});
-        const QList<qint64> ly = auditRequisition(QStringLiteral("LY24031110001"), d11, main, {{"G2", 4, 4}});
-        auditDeptReturn(QStringLiteral("LT24031210001"), QStringLiteral("2024-03-12"), main, {{ly.first(), Move{"G2", 1, 4}}});
-        auditTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
+        postProduction(QStringLiteral("SC24031110001"), d11, main, false, {{"G3", 4, 3}});
+        postProduction(QStringLiteral("ST24031110001"), d11, main, true, {{"G3", 1, 3}});
+        const QList<qint64> ly = postRequisition(QStringLiteral("LY24031110001"), d11, main, {{"G2", 4, 4}});
+        postDeptReturn(QStringLiteral("LT24031210001"), QStringLiteral("2024-03-12"), main, {{ly.first(), Move{"G2", 1, 4}}});
+        postTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
         auditProcessing(QStringLiteral("JG24031110001"), d11, main, {"G4", 2, 8}, {{"G3", 2, 3, main}});
         postLoss(QStringLiteral("BS24031110001"), d11, main, {{"G2", 1, 4}});
         postOverflow(QStringLiteral("BY24031110001"), d11, main, {{"G2", 1, 4}});

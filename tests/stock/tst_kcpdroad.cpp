@@ -10,7 +10,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -45,7 +45,7 @@ namespace {
 
 QString dayText(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
-void shot(QWidget *w, const QString &name)
+void saveShot(QWidget *w, const QString &name)
 {
     const QString folder = qEnvironmentVariable("JXC_SCREENSHOTS");
     if (folder.isEmpty())
@@ -148,7 +148,7 @@ private Q_SLOTS:
             grid->setCurrentRow(0);
             QCOMPARE(grid->text(0, "g_sn"), QString("G1"));
             QCOMPARE(grid->text(0, "kc_sl"), QString("10"));
-            shot(d, "browser");
+            saveShot(d, "browser");
             click(d, "btnSele");
             click(d, "btnSele");  // the same goods again: refused
             QCOMPARE(m_prompter->lastText(), QString("该商品已添加，不能重复添加，\r\n\r\n可以修改已添加商品的数量！"));
@@ -167,7 +167,7 @@ private Q_SLOTS:
                  QStringList{"g_sn=G1;pd_sl=8;kc_sl=10;pd_dj=5;pd_zje=-10"});
         QVERIFY(!comCk->isEnabled());  // the warehouse stays while the count has lines
         w->resize(1200, 700);
-        shot(w, "entry");
+        saveShot(w, "entry");
         // The unsaved count's print names the warehouse the entry tab shows.
         w->btnPrinXClick();
         QCOMPARE(reports.runs.size(), 1);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "cysl"), QString("-2"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 1);
-        shot(w, "pending");
+        saveShot(w, "pending");
         const auto before = snapshotBooks();
         m_prompter->clear();
         w->auditOneClick();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(docs->rowCount(), 1);
         QCOMPARE(docs->text(0, "gl_djh"), number);
         QCOMPARE(child<DataGrid>(w, "cxGrid32View")->rowCount(), 1);
-        shot(w, "query");
+        saveShot(w, "query");
         docs->setCurrentRow(0);
         m_prompter->clear();
         click(w, "btn_UnChk");

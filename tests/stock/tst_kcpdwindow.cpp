@@ -6,7 +6,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
-#include "trade/guikit.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/prompt.h"

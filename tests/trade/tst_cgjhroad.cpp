@@ -49,30 +49,6 @@ namespace {
 
 QString todayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Selects the rows of `grid` whose g_sn is in `codes` (and makes the first current).
-void selectGoods(DataGrid *grid, const QStringList &codes)
-{
-    QItemSelectionModel *sel = grid->view()->selectionModel();
-    sel->clearSelection();
-    bool first = true;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (!codes.contains(grid->text(r, QStringLiteral("g_sn"))))
-            continue;
-        if (first)
-            grid->setCurrentRow(r);
-        first = false;
-        sel->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
-int rowOf(DataGrid *grid, const QString &field, const QString &value)
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->text(r, field) == value)
-            return r;
-    return -1;
-}
-
 // Types text as the keyboard does (Chinese included).
 void typeText(QWidget *w, const QString &text)
 {
@@ -80,15 +56,6 @@ void typeText(QWidget *w, const QString &text)
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
-}
-
-void shot(QWidget *w, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    // Footers are computed after the event loop has run.
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/shots/cgjh_%1.png").arg(name));
 }
 
 } // namespace
@@ -239,7 +206,7 @@ private Q_SLOTS:
         click(w, "btnModi");
         QCOMPARE(child<CurrencyEdit>(w, "tyfje")->value(), 63.0 + 105 + 28);
         w->resize(1180, 720);
-        shot(w, "entry");
+        shot(w, "cgjh_entry");
 
         // --- save settling by the amount paid ----------------------------------------------------------
         child<CodeComboBox>(w, "comJsfs")->setCurrentIndex(0);
@@ -267,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(pending->text(0, "gl_djh"), number);
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 4);
         QCOMPARE(child<QLabel>(w, "ghsname")->text(), QString("宏达商贸"));
-        shot(w, "pending");
+        shot(w, "cgjh_pending");
 
         // The audit dialog, refused first by a pending count of the warehouse holding G2.
         addPendingCount(QStringLiteral("PD24011110001"), QStringLiteral("100001"), todayText(), QStringLiteral("G2"));
@@ -315,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(docs->text(0, "djh"), number);
         QCOMPARE(child<DataGrid>(w, "cxGrid11View")->rowCount(), 4);
         QCOMPARE(child<QLabel>(w, "Label6")->text(), number + " 宏达商贸");
-        shot(w, "query");
+        shot(w, "cgjh_query");
         child<QRadioButton>(w, "rHzb")->click();
         auto *summary = child<DataGrid>(w, "cxGrid21View");
         QCOMPARE(summary->rowCount(), 4);  // the difference line sums up as the pseudo goods

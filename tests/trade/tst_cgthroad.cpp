@@ -49,37 +49,6 @@ namespace {
 
 QString todayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-int rowOf(DataGrid *grid, const QString &field, const QString &value)
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->text(r, field) == value)
-            return r;
-    return -1;
-}
-
-void selectGoods(DataGrid *grid, const QStringList &codes)
-{
-    QItemSelectionModel *sel = grid->view()->selectionModel();
-    sel->clearSelection();
-    bool first = true;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (!codes.contains(grid->text(r, QStringLiteral("g_sn"))))
-            continue;
-        if (first)
-            grid->setCurrentRow(r);
-        first = false;
-        sel->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
-void shot(QWidget *w, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(QStringLiteral("/tmp/shots/cgth_%1.png").arg(name));
-}
-
 } // namespace
 
 class TestCgthRoad : public QObject {
@@ -175,7 +144,7 @@ private Q_SLOTS:
                  QStringList({"采购员|G1|2|10|20", "采购员|G2|3|20|60", "采购员|G3|10|5|50"}));
         QCOMPARE(lines->rowCount(), 3);
         w->resize(1180, 720);
-        shot(w, "entry");
+        shot(w, "cgth_entry");
 
         // Delete G3: the total and the refund follow the lines.
         lines->setCurrentRow(rowOf(lines, "g_sn", "G3"));
@@ -204,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "th_yfje"), QString("-80"));
         QCOMPARE(child<DataGrid>(w, "cxGrid22View")->rowCount(), 2);
-        shot(w, "pending");
+        shot(w, "cgth_pending");
         dialogs.on("TF_Cgth_Check", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
             QCOMPARE(child<QLabel>(d, "ck_name")->text(), QString("主仓库"));
@@ -237,7 +206,7 @@ private Q_SLOTS:
                  QString("80|60|-20"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 2);
         QCOMPARE(child<QLabel>(w, "gname")->text(), number + "  宏达商贸");
-        shot(w, "query");
+        shot(w, "cgth_query");
         child<QRadioButton>(w, "rHzb")->click();
         auto *summary = child<DataGrid>(w, "cxGrid4View");
         QCOMPARE(summary->rowCount(), 2);

@@ -512,7 +512,9 @@ private Q_SLOTS:
         grid.setColumnAutoWidth(true);
         const int viewportWidth = grid.view()->viewport()->width();
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), viewportWidth);
-        QVERIFY(qAbs(header->sectionSize(1) - 2 * header->sectionSize(0)) <= 2);  // 100 : 200 kept
+        // The code keeps its width; the text columns share the rest 200 : 100.
+        QCOMPARE(header->sectionSize(0), 100);
+        QVERIFY(qAbs((header->sectionSize(1) - 200) - 2 * (header->sectionSize(2) - 100)) <= 2);
 
         // A hidden column gives its share to the others.
         grid.column("g_name")->setVisible(false);
@@ -520,8 +522,103 @@ private Q_SLOTS:
         QCOMPARE(grid.visibleColumns().size(), 2);
 
         grid.setColumnAutoWidth(false);
-        grid.column("g_sn")->setWidth(77);
-        QCOMPARE(grid.column("g_sn")->width(), 77);
+        grid.column("g_sn")->setWidth(177);
+        QCOMPARE(grid.column("g_sn")->width(), 177);
+    }
+
+    void contentOfColumns_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("content");
+        using C = GridColumn::Content;
+        QTest::newRow("document number") << "gl_djh" << "单据号" << int(C::DocNumber);
+        QTest::newRow("number by caption") << "xx" << "入库单号" << int(C::DocNumber);
+        QTest::newRow("date by field") << "j_jhrq" << "开单日期" << int(C::Date);
+        QTest::newRow("date by caption") << "d1" << "审核日期" << int(C::Date);
+        QTest::newRow("time") << "log_time" << "操作时间" << int(C::DateTime);
+        QTest::newRow("code") << "ghs_sn" << "编号" << int(C::Code);
+        QTest::newRow("barcode") << "g_sptm" << "条形码" << int(C::Code);
+        QTest::newRow("phone") << "ghs_tele" << "联系电话" << int(C::Phone);
+        QTest::newRow("mobile") << "u_sj" << "手机号码" << int(C::Phone);
+        QTest::newRow("remark by field") << "j_note" << "说明" << int(C::Remark);
+        QTest::newRow("remark by caption") << "t_ph" << "备注" << int(C::Remark);
+        QTest::newRow("goods remark") << "g_bz" << "商品备注" << int(C::Remark);
+        QTest::newRow("name") << "g_name" << "商品名称" << int(C::Text);
+        QTest::newRow("address") << "ghs_address" << "联系地址" << int(C::Text);
+    }
+    void contentOfColumns()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(int, content);
+        QCOMPARE(int(GridColumn::guessContent(field, caption)), content);
+    }
+
+    void keyColumnsAreNeverElided_data()
+    {
+        QTest::addColumn<bool>("autoWidth");
+        QTest::newRow("given widths") << false;
+        QTest::newRow("auto width") << true;
+    }
+    void keyColumnsAreNeverElided()
+    {
+        // Columns designed far too narrow still show their key texts whole;
+        // the remark takes what is left of the grid's width.
+        QFETCH(bool, autoWidth);
+        DataGrid grid;
+        grid.resize(1100, 300);
+        grid.addColumn("gl_djh", "单据号", 30);
+        grid.addColumn("j_jhrq", "日期", 30);
+        grid.addColumn("ghs_sn", "编号", 20);
+        grid.addColumn("ghs_tele", "电话", 30);
+        grid.addColumn("ghs_name", "供货商", 60);
+        GridColumn *amount = grid.addColumn("j_yfje", "应付金额", 30);
+        amount->setDisplayFormat("￥,0.00;-￥,0.00");
+        amount->setCurrency(true);
+        grid.addColumn("j_note", "备注", 40);
+        grid.setColumnAutoWidth(autoWidth);
+        grid.setRows({"gl_djh", "j_jhrq", "ghs_sn", "ghs_tele", "ghs_name", "j_yfje", "j_note"},
+                     {{"CJ26121210001", "2026-12-12", "1000021", "0755-83456789", "华润", 123456789.5, "x"}});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QFontMetrics fm = grid.view()->fontMetrics();
+        for (const char *field : {"gl_djh", "j_jhrq", "ghs_sn", "ghs_tele", "j_yfje"}) {
+            const QString text = grid.displayText(0, field);
+            QVERIFY2(grid.column(field)->width() >= fm.horizontalAdvance(text) + 8,
+                     qPrintable(QString("%1: %2 px for \"%3\"").arg(field).arg(grid.column(field)->width()).arg(text)));
+        }
+        // Key columns get no more than their content needs; the spare width
+        // goes to the remark (and, in an auto-width grid, to the name beside it).
+        for (const char *field : {"gl_djh", "j_jhrq", "ghs_sn", "ghs_tele", "j_yfje"})
+            QCOMPARE(grid.column(field)->width(), grid.column(field)->minimumWidth());
+        const int nameBase = std::max(60, grid.column("ghs_name")->minimumWidth());
+        if (autoWidth)
+            QVERIFY(grid.column("ghs_name")->width() > nameBase);
+        else
+            QCOMPARE(grid.column("ghs_name")->width(), nameBase);
+        int total = 0;
+        for (GridColumn *c : grid.visibleColumns())
+            total += c->width();
+        QCOMPARE(total, grid.view()->viewport()->width());
+        QVERIFY(grid.column("j_note")->width() > 150);
+    }
+
+    void gridTakesTheFocusOnItsRows()
+    {
+        // A window that focuses the grid puts the keyboard on its rows:
+        // Down moves the current row.
+        DataGrid grid;
+        grid.addColumn("g_sn", "商品编号", 100);
+        grid.setRows({"g_sn"}, {{"A"}, {"B"}, {"C"}});
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid.view()));
+        QCOMPARE(grid.currentRow(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(grid.currentText("g_sn"), QString("B"));
     }
 
     // The grid as the operator sees it: banded header, formats, a red row,

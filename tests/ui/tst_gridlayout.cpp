@@ -21,9 +21,37 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace jxc;
 
 namespace {
+
+// While it lives, the process may write at most `bytes` bytes into any file
+// (writes beyond fail with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
 
 // The goods list's designed columns.
 void designColumns(DataGrid &grid)
@@ -82,7 +110,7 @@ private Q_SLOTS:
         grid.moveColumn("g_kc", 1);
         grid.setColumnAutoWidth(false);
         grid.column("g_name")->setWidth(222);
-        grid.column("g_sn")->setWidth(64);
+        grid.column("g_sn")->setWidth(120);
         ctx().gLayoutEditing = "1";
 
         saveGridLayout("spxxgl", &grid);
@@ -103,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(!restored.columnAutoWidth());
         QCOMPARE(shownFields(restored), QStringList({"g_sn", "g_kc", "g_name", "gc_name"}));
         QCOMPARE(restored.column("g_name")->width(), 222);
-        QCOMPARE(restored.column("g_sn")->width(), 64);
+        QCOMPARE(restored.column("g_sn")->width(), 120);
     }
 
     // The file is made anew on every save; two grids keep two files.
@@ -172,6 +200,32 @@ private Q_SLOTS:
         QDir().mkpath(gridLayoutPath("spxxgl"));  // a folder where the file should be
         ctx().gLayoutEditing = "1";
         QVERIFY_THROWS_EXCEPTION(AppError, saveGridLayout("spxxgl", &grid));
+        QVERIFY(m_prompter->texts().isEmpty());
+        QCOMPARE(ctx().gLayoutEditing, QStringLiteral("1"));
+    }
+
+    // A write that fails half-way (here: the process may write only a few
+    // bytes to any file, as on a full disk) keeps the layout saved before.
+    void failedWriteKeepsTheOldLayout()
+    {
+        DataGrid grid;
+        designColumns(grid);
+        grid.column("g_name")->setWidth(222);
+        saveGridLayout("spxxgl", &grid);
+        QFile file(gridLayoutPath("spxxgl"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        m_prompter->clear();
+
+        grid.column("g_name")->setWidth(100);
+        ctx().gLayoutEditing = "1";
+        {
+            FileSizeLimit limit(16);
+            QVERIFY_THROWS_EXCEPTION(AppError, saveGridLayout("spxxgl", &grid));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
         QVERIFY(m_prompter->texts().isEmpty());
         QCOMPARE(ctx().gLayoutEditing, QStringLiteral("1"));
     }

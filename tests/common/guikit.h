@@ -1,6 +1,7 @@
-// Helpers of the window tests: modal dialogs run by a script instead of
-// exec(), reports captured instead of previewed or printed, and lookups of
-// a window's controls by their object names.
+// Helpers of the window tests of every suite that links the document frame:
+// modal dialogs run by a script instead of exec(), reports captured instead
+// of previewed or printed, lookups of a window's controls by their object
+// names, rows of a grid found and selected, screenshots.
 #pragma once
 
 #include "docframe/docprint.h"
@@ -8,7 +9,15 @@
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 
+#include "ui/datagrid.h"
+#include "ui/gridmodel.h"
+
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTest>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -82,5 +91,40 @@ template <class T> T *child(QObject *parent, const char *name)
 }
 
 inline void click(QObject *parent, const char *name) { child<QAbstractButton>(parent, name)->click(); }
+
+// The first row of `grid` whose `field` shows `value`; -1 when none.
+inline int rowOf(jxc::DataGrid *grid, const QString &field, const QString &value)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->text(r, field) == value)
+            return r;
+    return -1;
+}
+
+// Selects the rows of `grid` whose g_sn is in `codes` (and makes the first current).
+inline void selectGoods(jxc::DataGrid *grid, const QStringList &codes)
+{
+    QItemSelectionModel *sel = grid->view()->selectionModel();
+    sel->clearSelection();
+    bool first = true;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (!codes.contains(grid->text(r, QStringLiteral("g_sn"))))
+            continue;
+        if (first)
+            grid->setCurrentRow(r);
+        first = false;
+        sel->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// A screenshot of `w` as /tmp/shots/<file>.png, after the event loop ran
+// (footers are computed then).
+inline void shot(QWidget *w, const QString &file)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    w->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(file));
+}
 
 } // namespace guikit

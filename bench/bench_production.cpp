@@ -1,0 +1,222 @@
+// Production benchmark: auditing a 100-line department requisition at 10^5
+// ledger rows (and 10^6 with --million), beside a floor measured in the same
+// run (the ledger, stock, goods, header and log rows such an audit cannot do
+// without, written by prepared statements in one transaction).
+//
+// Usage: jxc_bench_production [--million] [--folder DIR]
+#include "core/context.h"
+#include "core/db.h"
+#include "core/params.h"
+#include "core/productionaudit.h"
+#include "core/schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace jxc;
+
+namespace {
+
+constexpr int kLines = 100;
+constexpr int kRowsPerPair = 16;
+const QString kMain = QStringLiteral("100001");
+const QString kOther = QStringLiteral("100002");
+
+QSqlQuery prepare(const QString &sql)
+{
+    QSqlQuery q(db::conn());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+void exec(QSqlQuery &q, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    if (!q.exec())
+        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
+}
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+// Goods with kRowsPerPair ledger rows in each of two warehouses during 2023,
+// then the stock rows and goods totals they give.
+void generate(qint64 rows, QRandomGenerator &rnd)
+{
+    Transaction t;
+    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,"
+                                             "g_pjjj,g_scjj,g_jj,g_cgpl,g_xspl,g_jy,gc_sn) values (?,?,?,'个','','',0,0,0,5,0,0,0,'1000')"));
+    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
+                                           "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,?,0,0,?,?,?)"));
+    db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values (?,'分仓库')"), {kOther});
+    const int goodsCount = int(rows / (2 * kRowsPerPair));
+    qint64 written = 0;
+    for (int i = 1; i <= goodsCount; ++i) {
+        const QString g = goodsCode(i);
+        exec(goods, {g, g, g});
+        for (const QString &w : {kMain, kOther}) {
+            double k = 0;
+            for (int j = 0; j < kRowsPerPair; ++j) {
+                const QString date = QDate(2023, 1, 1).addDays(j * 360 / kRowsPerPair).toString(QStringLiteral("yyyy-MM-dd"));
+                const bool in = j == 0 || rnd.bounded(3) == 0;
+                const double q = in ? 100 : rnd.bounded(1, 4);
+                k += in ? q : -q;
+                exec(row, {in ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("GEN%1").arg(written / 4),
+                           date, g, w, 5.0, q, q * 5.0, k, 5.0, k * 5.0});
+                ++written;
+            }
+        }
+    }
+    db::execSql(QStringLiteral(
+        "insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) select g_sn,ck_sn,gl_kc,gl_pjjj,0 from "
+        "(select g_sn,ck_sn,gl_kc,gl_pjjj,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,id desc) rn "
+        "from jxc_goodslist) where rn=1"));
+    db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn),"
+                               "g_pjjj=5 where g_sn<>'00000000'"));
+    t.commit();
+}
+
+qint64 saveRequisition(const QString &number, const QString &date, int first)
+{
+    Transaction t;
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name,ly_hhsl,"
+                                            "ly_qxsl,gl_djh2,t_ph) values (?,?,1,5,5,1,'admin',0,0,'','')"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(first + i)});
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,ly_rq,ly_status,ly_checker,ly_chkrq,"
+                                         "ly_flag,u_sn,a_name,ly_zje,ly_note) values (?,?,'100002',?,0,'','',1,'100001',"
+                                         "'admin',?,'')"),
+                          {number, kMain, date, 5.0 * kLines});
+    const qint64 id = db::lastInsertId(h);
+    t.commit();
+    return id;
+}
+
+// The rows a 100-line requisition's audit must write and read: its lines,
+// the ledger rows with their running values, the stock and goods rows, the
+// header and a log line (the floor's ledger rows removed afterwards, untimed).
+double floorRun(const QString &number)
+{
+    QSqlQuery link = prepare(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"));
+    QSqlQuery ledger = prepare(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
+        "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+        "gl_sqje,ck_sn,ck_name,u_name,id2,gl_dzl) values ('ly','FLOOR','2024-06-30',?,?,?,'个','','',5,1,5,0,'admin',"
+        "'100002','生产部',1,'',0,'',?,5,?,'admin','2024-06-30',0,0,?,'主仓库','默认员工',?,1)"));
+    QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_cbj=kc_cbj where ck_sn=? and g_sn=?"));
+    QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc where g_sn=?"));
+    QSqlQuery lines = prepare(QStringLiteral("select a.id,a.g_sn,k.kc_sl from jxc_bmlysp a join jxc_kcsp k on "
+                                             "k.g_sn=a.g_sn and k.ck_sn=? where a.gl_djh=? order by a.id"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        struct V {
+            qint64 id;
+            QString g;
+            double kc;
+        };
+        std::vector<V> values;
+        exec(lines, {kMain, number});
+        while (lines.next())
+            values.push_back({lines.value(0).toLongLong(), lines.value(1).toString(), lines.value(2).toDouble()});
+        exec(link, {number});
+        for (const V &v : values) {
+            exec(ledger, {v.g, v.g, v.g, v.kc, v.kc * 5, kMain, v.id});
+            exec(stock, {v.kc, kMain, v.g});
+            exec(goods, {v.g});
+        }
+        db::execSql(QStringLiteral("update jxc_bmlyd set ly_status=ly_status where gl_djh=?"), {number});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
+    return elapsed;
+}
+
+struct Figures {
+    qint64 rows = 0;
+    double audit = 0, floor = 0;
+};
+
+Figures runSet(const QString &folder, qint64 rows)
+{
+    Figures f;
+    const QString path = folder + QStringLiteral("/production%1.db").arg(rows);
+    QFile::remove(path);
+    schema::createAccountSetDatabase(path);
+    db::connectDatabasePath(path);
+    ctx().reset();
+    ctx().gAdminName = QStringLiteral("admin");
+    ctx().gAdminSn = QStringLiteral("100001");
+    ctx().gRoleSn = QStringLiteral("100001");
+    loadParameters();
+    QRandomGenerator rnd(7);
+    generate(rows, rnd);
+    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
+    // Five requisitions of other goods on successive days, each beside a floor run; the medians.
+    std::vector<double> audits, floors;
+    for (int day = 26; day <= 30; ++day) {
+        const QString number = QStringLiteral("LY2406%110001").arg(day);
+        const qint64 id = saveRequisition(number, QStringLiteral("2024-06-%1").arg(day), 1 + (day - 26) * kLines);
+        floors.push_back(floorRun(number));
+        QElapsedTimer t;
+        t.start();
+        if (auditBmly(id, true).status != AuditStatus::Posted)
+            qFatal("requisition not posted");
+        audits.push_back(ms(t));
+    }
+    f.audit = median(audits);
+    f.floor = median(floors);
+    db::closeDatabase();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool million = args.contains(QStringLiteral("--million"));
+    QTemporaryDir tmp;
+    QString folder = tmp.path();
+    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
+        folder = args.at(i + 1);
+        QDir().mkpath(folder);
+    }
+    db::setProgramFolder(folder);
+    QDir().mkpath(folder + QStringLiteral("/data"));
+    std::vector<Figures> sets;
+    sets.push_back(runSet(folder, 100000));
+    if (million)
+        sets.push_back(runSet(folder, 1000000));
+    std::printf("production benchmark (times in ms)\n");
+    for (const Figures &f : sets)
+        std::printf("ledger rows %lld: audit of a %d-line requisition %8.1f  floor %8.1f  ratio %.2f\n", f.rows, kLines,
+                    f.audit, f.floor, f.audit / f.floor);
+    if (sets.size() == 2)
+        std::printf("flatness 10^6 / 10^5: %.2f\n", sets[1].audit / sets[0].audit);
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "core/productionaudit.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/kcpdlock.h"
+#include "core/prompt.h"
+
+#include <QSqlQuery>
+
+namespace jxc {
+
+namespace {
+
+struct ProductionDef {
+    ProductionKind kind;
+    QString prefix;       // "LY"
+    QString flag;         // gl_flag "ly"
+    QString header;       // jxc_bmlyd
+    QString lines;        // jxc_bmlysp
+    QString col;          // column prefix "ly"
+    QString date;         // ly_rq
+    int sign;             // ledger quantity sign
+    QString logName;      // "部门领用单"
+    QString shortageType; // "LY", or '' without shortage check
+};
+
+const ProductionDef &def(ProductionKind k)
+{
+    static const ProductionDef defs[] = {
+        {ProductionKind::Requisition, QStringLiteral("LY"), QStringLiteral("ly"), QStringLiteral("jxc_bmlyd"),
+         QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), QStringLiteral("ly_rq"), 1,
+         QStringLiteral("部门领用单"), QStringLiteral("LY")},
+        {ProductionKind::DeptReturn, QStringLiteral("LT"), QStringLiteral("lt"), QStringLiteral("jxc_bmlyd"),
+         QStringLiteral("jxc_bmlysp"), QStringLiteral("ly"), QStringLiteral("ly_rq"), -1,
+         QStringLiteral("部门退回单"), QString()},
+        {ProductionKind::Receipt, QStringLiteral("SC"), QStringLiteral("sc"), QStringLiteral("jxc_scrkd"),
+         QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), QStringLiteral("sc_rq"), 1,
+         QStringLiteral("生产入库单"), QString()},
+        {ProductionKind::Rework, QStringLiteral("ST"), QStringLiteral("st"), QStringLiteral("jxc_scrkd"),
+         QStringLiteral("jxc_scrksp"), QStringLiteral("sc"), QStringLiteral("sc_rq"), -1,
+         QStringLiteral("次品返工单"), QStringLiteral("ST")},
+    };
+    return defs[int(k)];
+}
+
+// The ledger rows of a production document, one per line in line order.
+// A requisition's lines get id2 = id and their returned and written-off
+// quantities cleared; a department return raises the returned quantity of
+// the requisition line each of its lines points at.
+QString productionRows(const ProductionDef &d, const StockAuditHeader &h, LedgerBook &book,
+                       std::vector<StockPostingRow> &rows)
+{
+    const QString c = d.col;
+    const QString department = book.value(QStringLiteral("select de_sn from %1 where id=?").arg(d.header), {h.id}).toString();
+    const QString departmentName =
+        book.value(QStringLiteral("select de_name from jxc_dept where de_sn=? limit 1"), {department}).toString();
+    if (d.kind == ProductionKind::Requisition)
+        book.exec(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {h.number});
+    QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,%1_dj,%1_sl,%1_zje,a_name,t_ph,%3 from %2 where gl_djh=? "
+                                            "order by id")
+                                 .arg(c, d.lines, d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("id2")
+                                                                                          : QStringLiteral("0")),
+                             {h.number});
+    struct Line {
+        qint64 id;
+        QString goods;
+        double dj, sl, zje;
+        QString writer, remark;
+        qint64 id2;
+    };
+    std::vector<Line> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
+                         q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString(), q.value(7).toLongLong()});
+    q.finish();
+    for (const Line &l : lines) {
+        StockPostingRow r;
+        LedgerRowInput &g = r.ledger;
+        g.flag = d.flag;
+        g.djh = h.number;
+        g.kdrq = h.date;
+        g.gSn = l.goods;
+        g.ckSn = h.warehouse;
+        g.dj = l.dj;
+        g.sl = d.sign * l.sl;
+        g.zje = d.sign * l.zje;
+        g.lr = 0;
+        g.sysl = l.sl;
+        g.aName = l.writer;
+        g.partnerSn = department;
+        g.partnerName = departmentName;
+        g.uSn = h.handler;
+        g.note = h.note;
+        g.tPh = l.remark;
+        if (d.kind == ProductionKind::Requisition)
+            g.id2 = l.id;
+        else if (d.kind == ProductionKind::DeptReturn)
+            g.id2 = l.id2;
+        // Stock moves against the ledger sign for the two documents that
+        // issue to a department (ly +, stock −) or take back from it (lt −, stock +).
+        const double stockDelta = (d.kind == ProductionKind::Requisition || d.kind == ProductionKind::DeptReturn)
+            ? -g.sl
+            : g.sl;
+        r.stockDelta = stockDelta;
+        r.costIfNew = l.dj;
+        r.goodsDelta = stockDelta;
+        if (d.kind == ProductionKind::Receipt || d.kind == ProductionKind::Rework) {
+            r.reaverage = true;
+            r.receiptCounter = d.sign;
+            r.lastCost = d.kind == ProductionKind::Receipt;
+        }
+        rows.push_back(r);
+        if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
+            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"), {l.sl, l.id2});
+    }
+    return QString();
+}
+
+StockAuditKind makeKind(ProductionKind k)
+{
+    const ProductionDef &d = def(k);
+    StockAuditKind s;
+    s.prefix = d.prefix;
+    s.header = d.header;
+    s.lines = d.lines;
+    s.status = d.col + QStringLiteral("_status");
+    s.checker = d.col + QStringLiteral("_checker");
+    s.chkrq = d.col + QStringLiteral("_chkrq");
+    s.date = d.date;
+    s.note = d.col + QStringLiteral("_note");
+    s.handlerRequired = false;
+    s.shortageType = d.shortageType;
+    s.rows = [k](const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows) {
+        return productionRows(def(k), h, book, rows);
+    };
+    s.logText = [k](const StockAuditHeader &h, int n) {
+        return def(k).logName + h.number + QStringLiteral("通过审核，共") + QString::number(n)
+            + QStringLiteral("种商品");
+    };
+    return s;
+}
+
+} // namespace
+
+std::optional<ProductionKind> productionKindOfNumber(const QString &number)
+{
+    const QString p = number.left(2).toUpper();
+    for (ProductionKind k : {ProductionKind::Requisition, ProductionKind::DeptReturn, ProductionKind::Receipt,
+                             ProductionKind::Rework})
+        if (def(k).prefix == p)
+            return k;
+    return std::nullopt;
+}
+
+QString productionPrefix(ProductionKind kind) { return def(kind).prefix; }
+
+const StockAuditKind &productionAuditKind(ProductionKind kind)
+{
+    static const StockAuditKind kinds[] = {makeKind(ProductionKind::Requisition), makeKind(ProductionKind::DeptReturn),
+                                           makeKind(ProductionKind::Receipt), makeKind(ProductionKind::Rework)};
+    return kinds[int(kind)];
+}
+
+AuditResult auditProduction(ProductionKind kind, qint64 headerId, bool shortageAnswered)
+{
+    const ProductionDef &d = def(kind);
+    if (!d.shortageType.isEmpty()) {
+        QSqlQuery q = db::run(QStringLiteral("select gl_djh,ck_sn,%1_status from %2 where id=?").arg(d.col, d.header),
+                              {headerId});
+        if (!q.next())
+            return {};
+        const QString number = q.value(0).toString();
+        const QString warehouse = q.value(1).toString();
+        const bool audited = q.value(2).toInt() == 1;
+        q.finish();
+        const bool negativeAllowed = ctx().allowNegativeStock();
+        const QString shortage =
+            audited ? QString() : checkKcShortage(number, warehouse, d.shortageType, negativeAllowed);
+        if (!shortage.isEmpty()) {
+            AuditResult r;
+            r.number = number;
+            if (!negativeAllowed) {
+                r.status = AuditStatus::Refused;
+                r.message = shortage;
+                prompt().information(shortage, kTitleSystem, PromptIcon::Information);
+                return r;
+            }
+            if (!shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                r.status = AuditStatus::Declined;
+                return r;
+            }
+        }
+    }
+    return auditStockDocument(productionAuditKind(kind), headerId);
+}
+
+} // namespace jxc

@@ -1,0 +1,288 @@
+#include "docframe/docimport.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/prompt.h"
+#include "masterdata/plxxlogic.h"  // the import texts the master-data imports share
+#include "sheet/sheetreader.h"
+#include "sheet/sheetwriter.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace jxc::docframe {
+
+namespace {
+
+const QString kPseudoGoods = QStringLiteral("00000000");
+
+// A cell as a number: false when it holds text that is no number.
+bool number(const QString &text, double &value)
+{
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+void refuse(ImportRow &row, const QString &note)
+{
+    row.status = 2;
+    row.note = note;
+}
+
+} // namespace
+
+ImportKind importKindOf(const DocKind &kind)
+{
+    if (kind.prefix == QLatin1String("XS"))
+        return ImportKind::Sales;
+    if (kind.prefix == QLatin1String("PD"))
+        return ImportKind::Count;
+    return ImportKind::Purchase;
+}
+
+DocImport::DocImport(ImportKind importKind, const DocKind &kind) : m_importKind(importKind), m_kind(&kind) {}
+
+bool DocImport::read(const QString &path, const ImportContext &context)
+{
+    sheet::SheetTable table;
+    try {
+        table = sheet::readFirstSheet(path);
+    } catch (const sheet::SheetError &) {
+        prompt().information(masterdata::kPlImportNoExcelText, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    m_rows.clear();
+    m_counters = {};
+    m_counters.read = static_cast<int>(table.rows.size());
+
+    // Goods already on the count cannot be counted twice.
+    QSet<QString> onDocument;
+    if (m_importKind == ImportKind::Count && !context.number.isEmpty()) {
+        const QString &t = m_kind->tables.lines;
+        QSqlQuery q = db::run(QStringLiteral("select g_sn from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
+                              {context.number, ctx().gAdminName});
+        while (q.next())
+            onDocument.insert(q.value(0).toString());
+    }
+
+    QSqlQuery goods(db::conn());
+    goods.prepare(QStringLiteral("select g_name,dw_name,gg_name from jxc_goods where g_sn=?"));
+    QSqlQuery stock(db::conn());
+    stock.prepare(QStringLiteral("select kc_sl,kc_cbj from jxc_kcsp where g_sn=? and ck_sn=?"));
+    const bool purchase = m_importKind == ImportKind::Purchase;
+    const int decimals = ctx().jews();
+    const bool roundTotals = ctx().zjews();
+    const QString day = dateText(context.date);
+    QSet<QString> seen;
+
+    for (int i = 0; i < table.rows.size(); ++i) {
+        ImportRow row;
+        row.note = kImportOkNote;
+        QString nameCell, priceCell, quantityCell, discountCell;
+        if (m_importKind == ImportKind::Count) {
+            quantityCell = table.cell(i, 0);
+            row.goods = table.cell(i, 1);
+        } else {
+            row.goods = table.cell(i, 0);
+            nameCell = table.cell(i, 1);
+            priceCell = table.cell(i, 2);
+            quantityCell = table.cell(i, purchase ? 3 : 4);
+            discountCell = purchase ? QString() : table.cell(i, 3);
+            row.remark = table.cell(i, purchase ? 4 : 5);
+        }
+        bool known = false;
+        goods.bindValue(0, row.goods);
+        if (!goods.exec())
+            throw DbError(goods.lastError().text(), db::conn().databaseName(), goods.lastQuery());
+        if (goods.next()) {
+            known = true;
+            row.name = goods.value(0).toString();
+            row.unit = goods.value(1).toString();
+            row.spec = goods.value(2).toString();
+        }
+        goods.finish();
+        row.quantityEmpty = quantityCell.isEmpty();
+        const bool quantityNumber = number(quantityCell, row.quantity);
+        if (!quantityNumber)
+            row.quantity = 0;
+
+        if (m_importKind == ImportKind::Count) {
+            if (row.quantityEmpty)
+                refuse(row, QStringLiteral("数量不能为空"));
+            else if (!quantityNumber)
+                refuse(row, masterdata::kPlImportNotNumberNote);
+            else if (row.quantity < 0)
+                refuse(row, QStringLiteral("数量不能为负数"));
+            if (!known || row.goods == kPseudoGoods)
+                refuse(row, QStringLiteral("商品编号不正确"));
+            stock.bindValue(0, row.goods);
+            stock.bindValue(1, context.warehouse);
+            if (!stock.exec())
+                throw DbError(stock.lastError().text(), db::conn().databaseName(), stock.lastQuery());
+            if (stock.next()) {
+                row.book = stock.value(0).toDouble();
+                row.price = stock.value(1).toDouble();
+            } else {
+                refuse(row, QStringLiteral("当前仓库中不存在该商品"));
+            }
+            stock.finish();
+            if (seen.contains(row.goods) || onDocument.contains(row.goods))
+                refuse(row, QStringLiteral("该商品已存在"));
+            seen.insert(row.goods);
+            row.amount = roundToDecimals((row.quantity - row.book) * row.price, 2);
+        } else {
+            if (row.name != nameCell && !(row.name.isEmpty() && nameCell.isEmpty())) {
+                row.status = purchase ? 1 : 0;
+                row.note = QStringLiteral("商品名称和编号不一致");
+            }
+            if (!known || row.goods == kPseudoGoods)
+                refuse(row, QStringLiteral("商品不存在"));
+            if (row.quantityEmpty)
+                refuse(row, QStringLiteral("数量不能为空"));
+            else if (!quantityNumber)
+                refuse(row, masterdata::kPlImportNotNumberNote);
+            else if (row.quantity <= 0)
+                refuse(row, QStringLiteral("数量不能为零或负数"));
+            const bool priceNumber = priceCell.isEmpty() ? true : number(priceCell, row.price);
+            if (priceCell.isEmpty() || !priceNumber)
+                row.price = 0;
+            if (!purchase && priceCell.isEmpty())
+                refuse(row, QStringLiteral("单价不能为空"));
+            else if (!priceNumber)
+                refuse(row, QStringLiteral("单价必须是数字"));
+            else if (!purchase && row.price <= 0)
+                refuse(row, QStringLiteral("单价不能为零或负数"));
+            if (seen.contains(row.goods))
+                refuse(row, QStringLiteral("该商品已存在"));
+            seen.insert(row.goods);
+            if (purchase) {
+                row.amount = row.price * row.quantity;
+                if (roundTotals)
+                    row.amount = roundToDecimals(row.amount, decimals);
+            } else {
+                if (discountCell.isEmpty() || !number(discountCell, row.discount))
+                    row.discount = 1;
+                row.amount = row.quantity * row.price * row.discount;
+                if (row.status != 2)
+                    row.cost = getCbjAtDate(row.goods, context.warehouse, day);
+            }
+        }
+        if (row.status == 2)
+            ++m_counters.refused;
+        m_rows << row;
+    }
+    return true;
+}
+
+DocImport::CommitResult DocImport::commit(DocEntry &entry, const QDate &date)
+{
+    CommitResult r;
+    if (m_counters.read == 0) {
+        prompt().information(masterdata::kPlImportNoDataText, kTitleSystem, PromptIcon::Information);
+        return r;
+    }
+    const bool roundTotals = ctx().zjews();
+    {
+        Transaction tr;
+        entry.claimForNewLines(date);
+        LineWriter writer(*m_kind, entry.number());
+        for (const ImportRow &row : std::as_const(m_rows)) {
+            if (row.status == 2)
+                continue;
+            LineRow line;
+            line.goods = row.goods;
+            line.quantity = row.quantity;
+            line.price = row.price;
+            line.remark = row.remark;
+            switch (m_importKind) {
+            case ImportKind::Purchase:
+                line.amount = row.amount;
+                break;
+            case ImportKind::Sales:
+                line.discount = row.discount;
+                line.amount = roundTotals ? roundToDecimals(row.amount, 2) : row.amount;
+                line.cost = row.cost;
+                line.costTotal = roundTotals ? roundToDecimals(row.cost * row.quantity, 2) : row.cost * row.quantity;
+                line.flags.insert(QStringLiteral("ls_zhje"), row.amount);
+                break;
+            case ImportKind::Count:
+                line.bookQuantity = row.book;
+                line.amount = row.amount;
+                break;
+            }
+            writer.write(line);
+            ++r.written;
+        }
+        tr.commit();
+    }
+    r.done = true;
+    r.number = entry.number();
+    prompt().information(summaryText(), kTitleSystem, PromptIcon::Information);
+    m_rows.clear();
+    m_counters = {};
+    return r;
+}
+
+QString DocImport::summaryText() const
+{
+    const QString sep = QStringLiteral("\r\n\r\n");
+    QString text = QStringLiteral("导入完毕") + sep + QStringLiteral("共%1条记录").arg(m_counters.read) + sep
+        + QStringLiteral("成功导入%1条").arg(m_counters.imported()) + sep
+        + QStringLiteral("失败%1条").arg(m_counters.refused);
+    if (m_importKind != ImportKind::Count)
+        text += sep + QStringLiteral("重复的商品不能导入！");
+    return text;
+}
+
+QString DocImport::templateFile() const
+{
+    switch (m_importKind) {
+    case ImportKind::Purchase:
+        return QStringLiteral("模板文件/采购进货单模板.xlsx");
+    case ImportKind::Sales:
+        return QStringLiteral("模板文件/商品销售单模板.xlsx");
+    case ImportKind::Count:
+        break;
+    }
+    return QStringLiteral("模板文件/库存盘点模板.xlsx");
+}
+
+QList<DocImport::TemplateColumn> DocImport::templateColumns() const
+{
+    switch (m_importKind) {
+    case ImportKind::Purchase:
+        return {{QStringLiteral("商品编号"), true},
+                {QStringLiteral("商品名称"), false},
+                {QStringLiteral("单价"), false},
+                {QStringLiteral("数量"), true},
+                {QStringLiteral("备注"), false}};
+    case ImportKind::Sales:
+        return {{QStringLiteral("商品编号"), true}, {QStringLiteral("商品名称"), false},
+                {QStringLiteral("单价"), true},     {QStringLiteral("折扣"), false},
+                {QStringLiteral("数量"), true},     {QStringLiteral("备注"), false}};
+    case ImportKind::Count:
+        break;
+    }
+    return {{QStringLiteral("盘点数量"), true}, {QStringLiteral("商品编号"), true}};
+}
+
+void DocImport::writeTemplate(const QString &path) const
+{
+    sheet::SheetWriter w(path);
+    const QList<TemplateColumn> columns = templateColumns();
+    for (int c = 0; c < columns.size(); ++c) {
+        sheet::CellStyle style;
+        style.bold = true;
+        if (columns.at(c).required)
+            style.color = 0xFF0000;
+        w.writeText(0, c, columns.at(c).caption, style);
+        w.setColumnWidth(c, 16);
+    }
+    w.close();
+}
+
+} // namespace jxc::docframe

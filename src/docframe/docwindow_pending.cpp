@@ -1,0 +1,224 @@
+// The document window: the pending tab.
+#include "docframe/docwindow.h"
+#include "docframe/docwindow_p.h"
+
+#include "core/context.h"
+#include "core/formats.h"
+#include "core/lookups.h"
+#include "core/partnerledger.h"
+#include "core/prompt.h"
+#include "docframe/docgrid.h"
+#include "docframe/docpickers.h"
+#include "docframe/docprint.h"
+#include "docframe/goodsbrowser.h"
+#include "docframe/linedialog.h"
+#include "docframe/newgoods.h"
+#include "masterdata/mdcommon.h"
+#include "report/reportdataset.h"
+#include "ui/codecombo.h"
+#include "ui/currencyedit.h"
+#include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/datepresets.h"
+#include "ui/formatsetters.h"
+#include "ui/gridexport.h"
+#include "ui/keywordedit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace jxc::docframe {
+
+using namespace detail;
+
+// --- the pending tab -------------------------------------------------------------------------------
+
+qint64 DocWindow::currentPendingId() const
+{
+    const int row = cxGrid2View->currentRow();
+    return row < 0 ? 0 : cxGrid2View->value(row, QStringLiteral("id")).toLongLong();
+}
+
+void DocWindow::btnSearch2Click()
+{
+    const qint64 keep = currentPendingId();
+    PendingCriteria c;
+    c.partnerText = tGhsName ? partnerFilterText(kind().partner, tGhsName->text()) : QString();
+    c.key = tchkKey->text();
+    setGridSql(cxGrid2View, m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c));
+    if (keep > 0)
+        masterdata::selectGridRow(cxGrid2View, QStringLiteral("id"), QString::number(keep));
+    if (cxGrid2View->currentRow() < 0 && cxGrid2View->rowCount() > 0)
+        cxGrid2View->setCurrentRow(0);
+    setShspList();
+    if (cxPage->currentWidget() == cxTab2)
+        cxGrid2View->setFocus();
+    const bool any = cxGrid2View->rowCount() > 0;
+    if (cxPage->currentWidget() == cxTab2) {
+        btnAdd->setEnabled(any && kind().addToPendingRight.granted());
+        syncPendingActions();
+        btnTab2Modi->setEnabled(any);
+        btnDele->setEnabled(any);
+    }
+}
+
+void DocWindow::setShspList()
+{
+    ghsname->clear();
+    const int row = cxGrid2View->currentRow();
+    if (cxGrid2View->isEmpty() || row < 0) {
+        cxGrid3View->clearData();
+        return;
+    }
+    ghsname->setText(cxGrid2View->text(row, kind().partner.name));
+    const DocKind &pk = pendingKind();
+    const QString number = cxGrid2View->text(row, QStringLiteral("gl_djh"));
+    setGridSql(cxGrid3View, pk.pendingLinesSql ? pk.pendingLinesSql(number) : DocPending(pk).linesSql(number));
+}
+
+void DocWindow::btnChaKanClick()
+{
+    const int row = cxGrid2View->currentRow();
+    if (cxGrid2View->isEmpty() || row < 0)
+        return;
+    runDocumentReport(setPrinPara(cxGrid2View->text(row, QStringLiteral("gl_djh")), QStringLiteral("2")),
+                      report::PrintMode::Preview, this);
+}
+
+void DocWindow::btnDeleClick2()
+{
+    if (cxGrid2View->isEmpty() || !m_canDelete)
+        return;
+    pendingOfCurrent().deleteDocument(currentPendingId());
+    btnSearch2Click();
+}
+
+void DocWindow::btnPrin2Click()
+{
+    if (cxGrid2View->isEmpty() || !btn_Prin->isEnabled())
+        return;
+    const DocKind &k = kind();
+    PendingCriteria c;
+    c.partnerText = tGhsName ? partnerFilterText(k.partner, tGhsName->text()) : QString();
+    c.key = tchkKey->text();
+    const SqlText s = m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c);
+    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds),
+                                 {}, k.pendingLayout),
+                      report::PrintMode::Preview, this);
+}
+
+void DocWindow::btnCheckClick()
+{
+    if (cxGrid2View->isEmpty() || !m_canAudit)
+        return;
+    if (!m_def.mixedPendingSql) {
+        QList<qint64> ids;
+        for (int r = 0; r < cxGrid2View->rowCount(); ++r)
+            ids << cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
+        m_pending.auditAll(ids);
+    } else if (prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
+                                 kTitleQuestion, PromptIcon::Information)) {
+        // In list order, each document by its kind and id.
+        for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
+            const int k = qBound(0, cxGrid2View->value(r, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1);
+            DocPending(m_def.kinds.at(k)).auditAllAnswered({cxGrid2View->value(r, QStringLiteral("id")).toLongLong()});
+        }
+    }
+    btnSearch2Click();
+}
+
+void DocWindow::runAuditDialog(qint64 headerId)
+{
+    // Kinds without a dialog audit the document directly.
+    if (pendingKind().audit)
+        pendingKind().audit(headerId);
+}
+
+void DocWindow::auditOneClick()
+{
+    if (cxGrid2View->isEmpty() || !m_canAudit)
+        return;
+    runAuditDialog(currentPendingId());
+    btnSearch2Click();
+}
+
+void DocWindow::btnExportClick() { exportGridWithDialog(cxGrid2View, this); }
+
+void DocWindow::btnDateClick()
+{
+    if (cxGrid2View->isEmpty())
+        return;
+    if (kind().changePending) {
+        kind().changePending(*this, currentPendingId());
+        btnSearch2Click();
+    } else {
+        showNotOpen();
+    }
+}
+
+void DocWindow::btnAddClick()
+{
+    if (cxGrid2View->isEmpty() || !btnAdd->isEnabled())
+        return;
+    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
+        return;
+    show_Add_Form(true);
+    btnSearch2Click();
+}
+
+void DocWindow::btnTab2ModiClick()
+{
+    const int row = cxGrid3View->currentRow();
+    if (cxGrid3View->isEmpty() || row < 0)
+        return;
+    if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
+        return;
+    const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
+    ctx().gAddMode = pendingKind().mode(QStringLiteral("wsh"));
+    runLineDialog(pendingKind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
+                  lineId.toLongLong(), true);
+    ctx().gAddMode = kind().key;
+    btnSearch2Click();
+    masterdata::selectGridRow(cxGrid3View, QStringLiteral("id"), lineId);
+}
+
+void DocWindow::btnDeleClick()
+{
+    const int row = cxGrid3View->currentRow();
+    if (cxGrid3View->isEmpty() || row < 0)
+        return;
+    pendingOfCurrent().deleteLine(currentPendingId(), cxGrid3View->value(row, QStringLiteral("id")).toLongLong());
+    btnSearch2Click();
+}
+
+void DocWindow::fillPendingMenu(QMenu *menu, int)
+{
+    menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocWindow::auditOneClick)->setEnabled(m_canAudit);
+    menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocWindow::btnChaKanClick);
+    menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocWindow::btnDeleClick2)->setEnabled(m_canDelete);
+    menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocWindow::btnExportClick);
+    menu->addAction(QStringLiteral("打印(&Z)"), this, &DocWindow::btnPrin2Click);
+}
+
+void DocWindow::fillPendingLinesMenu(QMenu *menu, int)
+{
+    menu->addAction(QStringLiteral("增加商品(&X)"), this, &DocWindow::btnAddClick)->setEnabled(btnAdd->isEnabled());
+    menu->addAction(QStringLiteral("修改商品(&Y)"), this, &DocWindow::btnTab2ModiClick)->setEnabled(btnTab2Modi->isEnabled());
+    menu->addAction(QStringLiteral("删除商品 (&Z)"), this, &DocWindow::btnDeleClick)->setEnabled(btnDele->isEnabled());
+}
+
+} // namespace jxc::docframe

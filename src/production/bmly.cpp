@@ -1,0 +1,169 @@
+#include "production/bmly.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "docframe/docentry.h"
+#include "docframe/docgrid.h"
+#include "docframe/docprint.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace jxc::production {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
+}
+
+const ColumnDefs &comprehensiveColumns()
+{
+    static const ColumnDefs c = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("ly_rq", "领用日期", 80),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_qxsl", "消耗数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("u_name", "经办人", 65),
+        col("de_name", "领用部门", 90),
+        col("ck_name", "仓库名称", 90),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("t_ph", "说明", 120, ColumnRole::Remark),
+        col("gl_djh2", "领用单号", 115),
+        col("a_name", "操作员", 65),
+        col("ly_checker", "审核人", 65),
+        col("ly_chkrq", "审核日期", 80),
+        col("ly_note", "单据备注", 120),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("rid", "rid", 40, ColumnRole::Hidden),
+    };
+    return c;
+}
+
+} // namespace
+
+TF_Bmly_Add::TF_Bmly_Add(QWidget *parent)
+    : GoodsBrowser(bmlyKind(), QStringLiteral("TF_Bmly_Add"), QStringLiteral("领用商品添加"), parent)
+{
+}
+
+TF_Bmly_Sele::TF_Bmly_Sele(QWidget *parent)
+    : LineDialog(bmlyKind(), QStringLiteral("TF_Bmly_Sele"), QStringLiteral("领用商品设置"), parent)
+{
+}
+
+TF_Bmly::TF_Bmly(QWidget *parent) : DocWindow(bmlyWindow(), parent) { buildComprehensiveTab(); }
+
+GoodsBrowser *TF_Bmly::createBrowser() { return new TF_Bmly_Add(this); }
+
+LineDialog *TF_Bmly::createLineDialog() { return new TF_Bmly_Sele(this); }
+
+void TF_Bmly::buildComprehensiveTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(makeLabel(page, QStringLiteral("领用日期：")));
+    dateFrom4 = new QDateEdit(page);
+    dateFrom4->setObjectName(QStringLiteral("dateFrom4"));
+    dateFrom4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateFrom4->setCalendarPopup(true);
+    dateTo4 = new QDateEdit(page);
+    dateTo4->setObjectName(QStringLiteral("dateTo4"));
+    dateTo4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateTo4->setCalendarPopup(true);
+    const QDate today = QDate::currentDate();
+    dateFrom4->setDate(QDate(today.year(), today.month(), 1));
+    dateTo4->setDate(today);
+    bar->addWidget(dateFrom4);
+    bar->addWidget(makeLabel(page, QStringLiteral("至")));
+    bar->addWidget(dateTo4);
+    bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
+    comDept4 = new CodeComboBox(page);
+    comDept4->setObjectName(QStringLiteral("comDept4"));
+    fillCodeCombo(comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
+                  QStringLiteral("id"), QStringLiteral("所有部门"));
+    comDept4->setCurrentIndex(0);
+    bar->addWidget(comDept4);
+    bar->addWidget(makeLabel(page, QStringLiteral("单据号/商品信息/备注：")));
+    tKey4 = new QLineEdit(page);
+    tKey4->setObjectName(QStringLiteral("tKey4"));
+    bar->addWidget(tKey4, 1);
+    QPushButton *search = makeButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)"));
+    QPushButton *view = makeButton(page, QStringLiteral("btnView4"), QStringLiteral("查看单据"));
+    QPushButton *print = makeButton(page, QStringLiteral("btnPrint4"), QStringLiteral("打印"));
+    bar->addWidget(search);
+    bar->addWidget(view);
+    bar->addWidget(print);
+    v->addLayout(bar);
+    cxGrid41View = makeGrid(page, QStringLiteral("cxGrid41View"), comprehensiveColumns());
+    v->addWidget(cxGrid41View, 1);
+    connect(search, &QPushButton::clicked, this, &TF_Bmly::btnSearch4Click);
+    connect(view, &QPushButton::clicked, this, &TF_Bmly::btnView4Click);
+    connect(print, &QPushButton::clicked, this, &TF_Bmly::btnPrint4Click);
+    connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
+    connect(cxGrid41View, &DataGrid::rowDoubleClicked, this, [this](int) { btnView4Click(); });
+    m_comprehensiveTab = addExtraTab(page, bmlyWindow().tabCaptions.value(3));
+}
+
+void TF_Bmly::searchExtraTab(int index)
+{
+    if (index == m_comprehensiveTab)
+        btnSearch4Click();
+}
+
+QString TF_Bmly::departmentFilter() const
+{
+    // The first item is "所有部门".
+    return comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
+}
+
+void TF_Bmly::btnSearch4Click()
+{
+    applyColumnRules(cxGrid41View, comprehensiveColumns(), ctx().gShowCostPrice);
+    setGridSql(cxGrid41View, bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter()));
+}
+
+void TF_Bmly::btnView4Click()
+{
+    const QString number = currentRowMap(cxGrid41View).value(QStringLiteral("gl_djh")).toString();
+    if (number.isEmpty())
+        return;
+    // The document's own template by its prefix and the operator's cost right.
+    DocKind k = bmlyKind();
+    const QString file = bmlyComprehensiveTemplate(number);
+    k.documentTemplate = [file] { return file; };
+    k.printLinesCode = number.left(2).toUpper();
+    k.printVariablesKey = QStringLiteral("LY");
+    runDocumentReport(documentReport(k, number), report::PrintMode::Preview, this);
+}
+
+void TF_Bmly::btnPrint4Click()
+{
+    if (cxGrid41View->isEmpty())
+        return;
+    const SqlText s =
+        bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter());
+    const QMap<QString, QString> vars{
+        {QStringLiteral("date1"), QLatin1Char('\'') + dateText(dateFrom4->date()) + QLatin1Char('\'')},
+        {QStringLiteral("date2"), QLatin1Char('\'') + dateText(dateTo4->date()) + QLatin1Char('\'')}};
+    runDocumentReport(listReport(QStringLiteral("bmlyzhb"), QStringLiteral("bmlyzhb"),
+                                 report::ReportDataset::fromSql(s.sql, s.binds), vars),
+                      report::PrintMode::Preview, this);
+}
+
+} // namespace jxc::production

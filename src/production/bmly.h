@@ -1,0 +1,64 @@
+// The department requisition window TF_Bmly ("部门领用") with its goods
+// browser TF_Bmly_Add ("领用商品添加") and line dialog TF_Bmly_Sele
+// ("领用商品设置"). The window is the document frame over the requisition's
+// descriptor (bmlykind.h) with the fourth tab "综合查询": audited
+// requisition lines of a period with their returned and written-off
+// quantities.
+#pragma once
+
+#include "docframe/docwindow.h"
+#include "docframe/goodsbrowser.h"
+#include "docframe/linedialog.h"
+#include "production/bmlykind.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace jxc {
+class CodeComboBox;
+class DataGrid;
+}
+
+namespace jxc::production {
+
+class TF_Bmly_Add : public docframe::GoodsBrowser {
+    Q_OBJECT
+public:
+    explicit TF_Bmly_Add(QWidget *parent = nullptr);
+};
+
+class TF_Bmly_Sele : public docframe::LineDialog {
+    Q_OBJECT
+public:
+    explicit TF_Bmly_Sele(QWidget *parent = nullptr);
+};
+
+class TF_Bmly : public docframe::DocWindow {
+    Q_OBJECT
+public:
+    explicit TF_Bmly(QWidget *parent = nullptr);
+
+public Q_SLOTS:
+    void btnSearch4Click();  // "查询(F2)" of the comprehensive tab
+    void btnView4Click();    // "查看单据": the selected line's document
+    void btnPrint4Click();   // "打印": bmlyzhb with the period
+
+protected:
+    docframe::GoodsBrowser *createBrowser() override;
+    docframe::LineDialog *createLineDialog() override;
+    void searchExtraTab(int index) override;
+
+private:
+    void buildComprehensiveTab();
+    QString departmentFilter() const;
+
+    int m_comprehensiveTab = -1;
+    QDateEdit *dateFrom4 = nullptr;
+    QDateEdit *dateTo4 = nullptr;
+    QLineEdit *tKey4 = nullptr;
+    CodeComboBox *comDept4 = nullptr;
+    DataGrid *cxGrid41View = nullptr;
+};
+
+} // namespace jxc::production

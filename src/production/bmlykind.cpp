@@ -1,0 +1,370 @@
+#include "production/bmlykind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/productionaudit.h"
+#include "core/textsafety.h"
+#include "docframe/docentry.h"
+#include "docframe/docsql.h"
+
+#include <QSqlQuery>
+
+namespace jxc::production {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
+}
+
+QString fromText(const QDate &d) { return dateText(d); }
+QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
+
+const QString kLineSelect = QStringLiteral(
+    "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
+    "a.gl_djh=? order by a.id");
+
+SqlText documentSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
+        "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
+        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=1 and a.ly_flag=1 "
+        "and a.ly_rq>=? and a.ly_rq<=? and ") + likeClause(QStringLiteral("a.gl_djh"));
+    binds << fromText(c.from) << toText(c.to) << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
+    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
+    return {sql, binds};
+}
+
+SqlText summarySql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
+        "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.ly_sl) as zsl,sum(l.ly_zje) as zje from jxc_bmlysp l,jxc_bmlyd a,"
+        "jxc_ckxx c where l.gl_djh=a.gl_djh and a.ck_sn=c.ck_sn and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and "
+        "a.ly_rq<=? ");
+    binds << fromText(c.from) << toText(c.to);
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    LikeParts like;
+    like.add(QStringLiteral("g.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("g.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
+    like.add(QStringLiteral("g.g_jm"), c.partnerText.trimmed(), StoredAs::Plain);
+    sql += QStringLiteral(" group by a.de_sn,l.g_sn) s where s.g_sn=g.g_sn and s.de_sn=b.de_sn and ") + like.joined()
+        + QStringLiteral(" order by b.de_sn,g.g_sn");
+    binds << like.binds;
+    return {sql, binds};
+}
+
+SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row)
+{
+    QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
+                       toText(c.to)};
+    QString sql = QStringLiteral(
+        "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
+        "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
+        "a.u_sn=d.u_sn and a.ly_flag=1 and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
+    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by l.id");
+    return {sql, binds};
+}
+
+SqlText detailSql(const QueryCriteria &c)
+{
+    QVariantList binds{fromText(c.from), toText(c.to)};
+    LikeParts like;
+    like.add(QStringLiteral("a.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("a.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
+    like.add(QStringLiteral("a.g_jm"), c.partnerText.trimmed(), StoredAs::Plain);
+    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag='ly' and a.ck_sn=b.ck_sn "
+                                 "and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
+        + like.joined();
+    binds << like.binds;
+    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id desc");
+    return {sql, binds};
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Bmly"));
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+    DocKind &k = w.kinds[0];
+    k.unauditedSaveLog = QStringLiteral("增加未审核部门领用单");
+    k.deleteLog = QStringLiteral("删除部门领用单：");
+    k.saveConfirmAudited =
+        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“部门领用查询”中取消审核！");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.entryTab.addOldCaption = QStringLiteral("领用商品添加(F2)");
+    k.entryTab.addNewVisible = false;
+    k.linePriceCaption = QStringLiteral("成本单价：");
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("ly_dj", "单价", 75, ColumnRole::Price),
+        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("ly_rq", "开单日期", 80),
+        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("de_name", "部门名称", 90),
+        col("ck_name", "仓库名称", 90),
+        col("u_name", "经办人", 70),
+        col("a_name", "操作员", 70),
+        col("ly_note", "备注", 160),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        col("ly_status", "状态", 40, ColumnRole::Hidden),
+    };
+    const ColumnDefs lines = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("ly_dj", "单价", 75, ColumnRole::Price),
+        col("ly_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = lines;
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 160),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_kc", "库存数", 70, ColumnRole::Quantity),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 70),
+        col("ts_sl", "领用数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_dj", "单价", 70, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Djb");
+    djb.upperName = QStringLiteral("cxGrid31View");
+    djb.lowerName = QStringLiteral("cxGrid32View");
+    djb.lowerLabelName = QStringLiteral("Label36");
+    djb.keyCaption = QStringLiteral("单据编号信息：");
+    djb.upperColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("ly_rq", "领用日期", 80),
+        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("de_name", "生产部门", 90),
+        col("ck_name", "仓库名称", 90),
+        col("u_name", "经办人", 65),
+        col("a_name", "操作员", 65),
+        col("ly_note", "备注", 120),
+        col("ly_checker", "审核人", 65),
+        col("ly_chkrq", "审核日期", 80),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = ColumnDefs{col("gl_djh", "单据号", 115)} + lines;
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("bmlydjb");
+    djb.upperSql = documentSql;
+    djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
+        return SqlText{kLineSelect, {row.value(QStringLiteral("gl_djh"))}};
+    };
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
+    };
+
+    QueryViewDef hzb;
+    hzb.radioName = QStringLiteral("rHzb");
+    hzb.caption = QStringLiteral("汇总表");
+    hzb.panelName = QStringLiteral("RzPanel_Hzb");
+    hzb.upperName = QStringLiteral("cxGrid33View");
+    hzb.lowerName = QStringLiteral("cxGrid34View");
+    hzb.lowerLabelName = QStringLiteral("Label37");
+    hzb.keyCaption = QStringLiteral("商品名称编号：");
+    hzb.upperColumns = {
+        col("de_name", "领用单位", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+    };
+    hzb.lowerColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("ly_rq", "领用日期", 80),
+        col("de_name", "领用部门", 90),
+        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ck_name", "仓库", 90),
+        col("u_name", "经办人", 65),
+        col("a_name", "操作员", 65),
+        col("ly_checker", "审核人", 65),
+        col("ly_chkrq", "审核日期", 80),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+    };
+    hzb.numberField = QStringLiteral("gl_djh");
+    hzb.numberFromLower = true;
+    hzb.templateName = QStringLiteral("bmlyhzb");
+    hzb.upperSql = summarySql;
+    hzb.lowerSql = summaryLinesSql;
+    hzb.lowerLabel = [](const QVariantMap &row) {
+        return row.value(QStringLiteral("de_name")).toString() + QStringLiteral("--")
+            + row.value(QStringLiteral("g_name")).toString();
+    };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mxb");
+    mxb.upperName = QStringLiteral("cxGrid35View");
+    mxb.keyCaption = QStringLiteral("商品名称编号：");
+    mxb.upperColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("gl_kdrq", "领用日期", 80),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("gl_dj", "单价", 75, ColumnRole::Price),
+        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("gl_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ghs_name", "领用部门", 90),
+        col("ck_name", "仓库", 90),
+        col("u_name", "经办人", 65),
+        col("a_name", "操作员", 65),
+        col("gl_checker", "审核人", 65),
+        col("gl_chkrq", "审核日期", 80),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+    };
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("bmlymxb");
+    mxb.upperSql = detailSql;
+    k.views = {djb, hzb, mxb};
+
+    k.insertHeader = bmlyInsertHeader;
+    k.pendingSql = bmlyPendingSql;
+    k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };
+    k.retotalPending = bmlyRetotal;
+    k.audit = [](qint64 id) { return auditBmly(id); };
+    k.auditOnSave = [](qint64 id, const SaveAnswers &a) { return auditBmly(id, a.shortageAccepted); };
+    k.cancel = [](const QString &number) { return cancelAuditBmly(number); };
+    // The price of a line is the goods' cost in the line's warehouse at the
+    // document's date (a pending line: its own document's).
+    k.priceInContext = [](const LineContext &c) {
+        return bmlyLinePrice(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse, c.date);
+    };
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &bmlyWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &bmlyKind() { return bmlyWindow().kinds.first(); }
+
+void bmlyInsertHeader(EntryHeader &h)
+{
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,"
+                                         "ly_status,ly_checker,ly_chkrq,ly_flag) values (?,?,?,?,?,?,?,?,0,'','',1)"),
+                          {h.number, h.warehouse, h.partner, h.handler, ctx().gAdminName, h.date, h.total,
+                           makeSqlSafe(h.note.trimmed()).left(100)});
+    h.id = db::lastInsertId(q);
+}
+
+SqlText bmlyPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
+        "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
+        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=0 and a.ly_flag=1 ");
+    LikeParts like;
+    like.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("a.ly_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + like.joined();
+    binds << like.binds;
+    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh,a.id");
+    return {sql, binds};
+}
+
+void bmlyRetotal(qint64 headerId)
+{
+    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l where "
+                               "l.gl_djh=jxc_bmlyd.gl_djh) where id=?"),
+                {headerId});
+}
+
+double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date)
+{
+    return getCbjAtDate(goods, warehouse, dateText(date.isValid() ? date : QDate::currentDate()));
+}
+
+SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &key, const QString &department)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select l.gl_djh,l.g_sn,l.ly_sl,l.ly_hhsl,l.ly_qxsl,l.ly_dj,l.ly_zje,l.gl_djh2,l.a_name,l.t_ph,l.id,a.id as rid,"
+        "a.ly_rq,a.ly_checker,a.ly_chkrq,a.ly_note,b.de_name,c.ck_name,d.u_name,g.g_name,g.dw_name,g.color_name,"
+        "g.gg_name from jxc_bmlysp l,jxc_bmlyd a,jxc_dept b,jxc_ckxx c,jxc_user d,jxc_goods g where l.gl_djh=a.gl_djh "
+        "and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and l.g_sn=g.g_sn and a.ly_flag=1 and a.ly_status=1 "
+        "and a.ly_rq>=? and a.ly_rq<=? ");
+    binds << fromText(from) << toText(to);
+    LikeParts like;
+    const QString k = key.trimmed();
+    like.add(QStringLiteral("l.gl_djh"), k, StoredAs::Plain);
+    like.add(QStringLiteral("a.ly_note"), k, StoredAs::SqlSafeValue);
+    like.add(QStringLiteral("l.g_sn"), k, StoredAs::Plain);
+    like.add(QStringLiteral("g.g_jm"), k, StoredAs::Plain);
+    like.add(QStringLiteral("g.g_name"), k, StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + like.joined();
+    binds << like.binds;
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    if (!department.isEmpty() && department != QLatin1String("-1")) {
+        sql += QStringLiteral(" and a.de_sn=?");
+        binds << department;
+    }
+    sql += QStringLiteral(" order by a.ly_rq desc,l.gl_djh desc,l.id");
+    return {sql, binds};
+}
+
+QString bmlyComprehensiveTemplate(const QString &number)
+{
+    if (number.startsWith(QLatin1String("LT"), Qt::CaseInsensitive))
+        return ctx().gTemplateBmthd;
+    return ctx().gTemplateBmlyd;
+}
+
+} // namespace jxc::production

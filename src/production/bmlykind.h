@@ -1,0 +1,36 @@
+// The department requisition as a kind of the document frame: its columns,
+// query views, the header it saves, the pending list and its re-total, the
+// line price (the cost at the line's warehouse and date) and the audit and
+// cancel of the core; and the query of the comprehensive tab.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+
+#include <QDate>
+#include <QString>
+
+namespace jxc::production {
+
+// The window TF_Bmly ("部门领用") with its one kind.
+const docframe::DocWindowDef &bmlyWindow();
+const docframe::DocKind &bmlyKind();
+
+// The header of a saved requisition (status 0, flag 1) with the editable total.
+void bmlyInsertHeader(docframe::EntryHeader &header);
+docframe::SqlText bmlyPendingSql(const docframe::PendingCriteria &criteria);
+// ly_zje from the lines ("0" without lines).
+void bmlyRetotal(qint64 headerId);
+// A line's price: the cost of the goods in the warehouse at the date.
+double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date);
+
+// The comprehensive tab: audited requisition lines of the period with their
+// returned and written-off quantities; `key` against number, note, goods
+// code, search code or name; `department` '' or "-1" for all.
+docframe::SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &key,
+                                       const QString &department);
+// The template of a document previewed from the comprehensive tab: the
+// requisition's or the department return's by the number's prefix, with or
+// without costs by the operator's cost right.
+QString bmlyComprehensiveTemplate(const QString &number);
+
+} // namespace jxc::production

@@ -1,0 +1,168 @@
+// The sales desk TF_Spxs ("商品销售") and its dialogs: the goods browser
+// TF_Spxs_Add ("增加商品(商品销售)"), the gift browser TF_Spxs_Add2
+// ("增加商品(商品赠送)"), the line dialogs TF_Spxs_Sele ("商品信息(商品销售)")
+// and TF_Spxs_Sele2 ("商品信息(商品赠送)"), the price picker TF_Price
+// ("商品售价选择"), the kit picker TF_Spxs_Clsele ("商品套料选择") and the
+// audit dialog TF_Spxs_Check ("单据审核确认"). The window is the document
+// frame over the sale's descriptor (spxskind.h).
+#pragma once
+
+#include "docframe/docwindow.h"
+#include "docframe/goodsbrowser.h"
+#include "docframe/linedialog.h"
+#include "trade/spxskind.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace jxc {
+class CodeComboBox;
+class CurrencyEdit;
+class DataGrid;
+class KeywordEdit;
+}
+
+namespace jxc::trade {
+
+class TF_Spxs_Add : public docframe::GoodsBrowser {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Add(QWidget *parent = nullptr);
+};
+
+class TF_Spxs_Add2 : public docframe::GoodsBrowser {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Add2(QWidget *parent = nullptr);
+};
+
+class TF_Spxs_Sele : public docframe::LineDialog {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Sele(QWidget *parent = nullptr);
+    ~TF_Spxs_Sele() override;
+};
+
+class TF_Spxs_Sele2 : public docframe::LineDialog {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Sele2(QWidget *parent = nullptr);
+};
+
+// The price picker: the six prices of a goods item; a double-click or its
+// button hands the price back to the caller registered under gSubTag.
+class TF_Price : public QDialog {
+    Q_OBJECT
+public:
+    using HandBack = std::function<void(double price)>;
+    // The line dialogs register here ("spxs" the sales line dialog; the
+    // customer return its own tag).
+    static void registerCaller(const QString &tag, HandBack handBack);
+    static void unregisterCaller(const QString &tag);
+
+    explicit TF_Price(QWidget *parent = nullptr);
+    void setGoods(const QString &code);
+    // Chooses price 0..5 (as its button).
+    void choose(int level);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static QHash<QString, HandBack> &callers();
+    QString m_code;
+    QLabel *gsn = nullptr;
+    QLabel *gname = nullptr;
+    QList<CurrencyEdit *> m_prices;
+};
+
+// The kit picker: kits in use with their materials; the labels follow the
+// focused kit. gSubTag "ok" when confirmed; the caller reads kitCode(),
+// kitName() and kits().
+class TF_Spxs_Clsele : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Clsele(QWidget *parent = nullptr);
+    QString kitCode() const;
+    QString kitName() const;
+    double kits() const;
+
+public Q_SLOTS:
+    void btnOKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void formActivate();
+    void setPlxx();
+    void search();
+
+    KeywordEdit *tkey = nullptr;
+    DataGrid *cxGridView = nullptr;
+    QLabel *gsn = nullptr;
+    QLabel *gname = nullptr;
+    CurrencyEdit *tsl = nullptr;
+    DataGrid *cxGrid1View = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+class TF_Spxs_Check : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Spxs_Check(qint64 headerId, QWidget *parent = nullptr);
+    AuditResult result() const { return m_result; }
+
+public Q_SLOTS:
+    void btnOKClick();  // "审核通过(F5)"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void formActivate();
+
+    qint64 m_id;
+    AuditResult m_result;
+    QLabel *gl_djh = nullptr;
+    QLabel *sh_rq = nullptr;
+    QLabel *sh_yfje = nullptr;
+    QLabel *labYfje = nullptr;
+    QLabel *ghs_name = nullptr;
+    QLabel *a_name = nullptr;
+    QLabel *labSfje = nullptr;
+    QLabel *labYuan = nullptr;
+    CurrencyEdit *tssje = nullptr;
+    CodeComboBox *comJsfs = nullptr;
+    QTextEdit *tnote = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+class TF_Spxs : public docframe::DocWindow {
+    Q_OBJECT
+public:
+    explicit TF_Spxs(QWidget *parent = nullptr);
+    docframe::GoodsBrowser *giftBrowser();
+    // The kit picker, created on first use.
+    TF_Spxs_Clsele *kitPicker();
+
+protected:
+    docframe::GoodsBrowser *createBrowser() override;
+    docframe::LineDialog *createLineDialog() override;
+    docframe::LineDialog *lineDialogForRow(const QVariantMap &line) override;
+    void runAuditDialog(qint64 headerId) override;
+
+private:
+    docframe::GoodsBrowser *m_giftBrowser = nullptr;
+    TF_Spxs_Sele2 *m_giftDialog = nullptr;
+    TF_Spxs_Clsele *m_kitPicker = nullptr;
+};
+
+} // namespace jxc::trade

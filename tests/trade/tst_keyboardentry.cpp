@@ -1,0 +1,175 @@
+// A purchase receipt entered with the keyboard alone: F2 opens the goods
+// browser, a typed search and Enter pick the goods (at once for one match,
+// from the rows for several), the line dialog takes quantity, Enter, price,
+// Enter, and F5 puts the line on the receipt. Keys go to whatever widget
+// holds the focus, as they would from the operator's keyboard.
+#include "testregistry.h"
+
+#include "guikit.h"
+#include "tradekit.h"
+
+#include "core/context.h"
+#include "core/prompt.h"
+#include "docframe/docpickers.h"
+#include "trade/cgjh.h"
+#include "ui/datagrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace jxc;
+using namespace guikit;
+using namespace tradekit;
+
+namespace {
+
+QWidget *focused()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        qFatal("no widget holds the focus");
+    return w;
+}
+void type(const QString &text) { QTest::keyClicks(focused(), text); }
+void key(Qt::Key k) { QTest::keyClick(focused(), k); }
+// What the window manager does when a window opens or gets back to the
+// front (the offscreen platform does not activate windows by itself).
+void activate(QWidget *w)
+{
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("%s is not active", qPrintable(w->objectName()));
+}
+
+// The purchase receipt window open on a fresh account set, its modal
+// dialogs run by the test's script.
+struct ReceiptSession {
+    TradeSet set;
+    ScriptedPrompter prompter;
+    DialogScript dialogs;
+    trade::TF_Cgjh window;
+    ReceiptSession()
+    {
+        ctx().gDocFirstShow = QStringLiteral("0");
+        window.show();
+        activate(&window);
+    }
+};
+
+} // namespace
+
+class TestKeyboardEntry : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void receiptByKeyboard_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("toRow");  // keys that choose the row after Enter in the search
+        QTest::addColumn<int>("pickedRow");     // the row of the search result that is picked
+        QTest::newRow("one match: Enter picks it") << QStringLiteral("G2") << QList<int>{} << 0;
+        QTest::newRow("several: Enter, Enter picks the first")
+            << QStringLiteral("69000") << QList<int>{Qt::Key_Return} << 0;
+        QTest::newRow("several: Enter, Down, Enter picks the second")
+            << QStringLiteral("69000") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1;
+    }
+    void receiptByKeyboard()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<int>, toRow);
+        QFETCH(int, pickedRow);
+        ReceiptSession session;
+        DialogScript &dialogs = session.dialogs;
+        trade::TF_Cgjh &window = session.window;
+        const QString number = child<QLabel>(&window, "jsn")->text();
+
+        QString picked;
+        bool lineDialogShown = false;
+        dialogs.on(QStringLiteral("TF_Cgjh_Add"), [&](QDialog *browser) {
+            activate(browser);
+            QCOMPARE(focused()->objectName(), QString("tkey"));
+            type(search);
+            auto *grid = child<DataGrid>(browser, "cxGridView");
+            if (!toRow.isEmpty())
+                picked = grid->text(pickedRow, QStringLiteral("g_sn"));
+            else
+                picked = grid->text(0, QStringLiteral("g_sn"));
+            key(Qt::Key_Return);
+            if (!toRow.isEmpty()) {
+                // Several matches: the rows have the keyboard now.
+                QCOMPARE(focused(), grid->view());
+                for (int k : toRow)
+                    key(Qt::Key(k));
+            }
+            QVERIFY(lineDialogShown);
+            // Back in the browser with the pick (the window system hands the
+            // activation back when the line dialog goes); F5 hands it to the receipt.
+            activate(browser);
+            QCOMPARE(focused()->objectName(), QString("tkey"));
+            key(Qt::Key_F5);
+        });
+        dialogs.on(QStringLiteral("TF_Cgjh_Sele"), [&](QDialog *line) {
+            lineDialogShown = true;
+            activate(line);
+            QCOMPARE(focused()->objectName(), QString("tsl"));
+            type(QStringLiteral("3"));
+            key(Qt::Key_Return);
+            QCOMPARE(focused()->objectName(), QString("tgpjjj"));
+            type(QStringLiteral("12.5"));
+            key(Qt::Key_Return);
+            QVERIFY(!line->isVisible());
+            QCOMPARE(line->result(), int(QDialog::Accepted));
+        });
+
+        key(Qt::Key_F2);
+        QCOMPARE(dialogs.shown, (QStringList{"TF_Cgjh_Add", "TF_Cgjh_Sele"}));
+        QVERIFY(!picked.isEmpty());
+        QCOMPARE(rows("select g_sn, jh_sl, jh_dj, jh_zje from jxc_jhsp where gl_djh=?", {number}),
+                 QStringList{picked + "|3|12.5|37.5"});
+        QCOMPARE(child<DataGrid>(&window, "cxGridView")->rowCount(), 1);
+        // F5 in the receipt saves it with that line.
+        activate(&window);
+        key(Qt::Key_F5);
+        QCOMPARE(value("select count(*) from jxc_jhd where gl_djh=?", {number}), QString("1"));
+    }
+
+    void lineDialogTabOrder()
+    {
+        // Tab walks quantity, price, amount, remark, then the buttons.
+        ReceiptSession session;
+        DialogScript &dialogs = session.dialogs;
+        QStringList order;
+        dialogs.on(QStringLiteral("TF_Cgjh_Add"), [&](QDialog *browser) {
+            activate(browser);
+            type(QStringLiteral("G1"));
+            key(Qt::Key_Return);
+        });
+        dialogs.on(QStringLiteral("TF_Cgjh_Sele"), [&](QDialog *line) {
+            activate(line);
+            for (int i = 0; i < 5; ++i) {
+                order << focused()->objectName();
+                key(Qt::Key_Tab);
+            }
+        });
+        key(Qt::Key_F2);
+        QCOMPARE(order, (QStringList{"tsl", "tgpjjj", "tzje", "tnote", "btnOK"}));
+    }
+
+    void enterConfirmsThePrintStyle()
+    {
+        // A small dialog: Enter confirms it.
+        TradeSet set;
+        ctx().gPrintKind = QStringLiteral("cgjh");
+        docframe::TF_PrinSele *d = docframe::TF_PrinSele::instance();
+        d->setResult(QDialog::Rejected);
+        d->show();
+        activate(d);
+        key(Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+};
+
+JXC_TEST_CLASS(TestKeyboardEntry)
+#include "tst_keyboardentry.moc"

@@ -1,0 +1,470 @@
+// Scan-code payment: the request's bytes and signature against fixed
+// vectors, the fee, the reply check, and the payment dialog against a
+// gateway on the loopback through every outcome it must tell apart.
+#include "testregistry.h"
+
+#include "fakegateway.h"
+#include "fixture.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "core/request.h"
+#include "trade/scanpay.h"
+#include "trade/wxfk.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace jxc;
+using namespace jxc::trade;
+
+namespace {
+
+const QString kNonce = QStringLiteral("0123456789abcdefghijABCDEFGHIJkl");
+
+PayRequest sampleRequest()
+{
+    return PayRequest{QStringLiteral("134567890123456789"), fakegw::kMerchantId, QStringLiteral("测试商店"),
+                      QStringLiteral("XS24030110001"), QStringLiteral("1250"), QStringLiteral("127.0.0.1")};
+}
+
+int records(const QString &where, const QVariantList &binds = {})
+{
+    return db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where ") + where, binds).toInt();
+}
+
+} // namespace
+
+class TestScanPayRequest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fee_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("fee");
+        QTest::newRow("12.5") << "12.5" << "1250";
+        QTest::newRow("0.01") << "0.01" << "1";
+        QTest::newRow("0.29, not 28.999999999999996") << "0.29" << "29";
+        QTest::newRow("19.99") << "19.99" << "1999";
+        QTest::newRow("half a fen rounds up") << "0.005" << "1";
+        QTest::newRow("just under half") << "0.0049" << "0";
+        QTest::newRow("negative, away from zero") << "-1.005" << "-101";
+        QTest::newRow("whole yuan") << "8" << "800";
+        QTest::newRow("leading dot") << ".5" << "50";
+        QTest::newRow("not a number") << "1a" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fee()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, fee);
+        QCOMPARE(feeFromAmount(amount), fee);
+    }
+
+    void signatureVectors()
+    {
+        const QString pay = signText(paymentFields(sampleRequest(), kNonce), fakegw::kKey);
+        QCOMPARE(pay, QStringLiteral("auth_code=134567890123456789&body=测试商店&mch_create_ip=127.0.0.1&mch_id="
+                                     "7551000001&nonce_str=0123456789abcdefghijABCDEFGHIJkl&out_trade_no=XS24030110001"
+                                     "&service=unified.trade.micropay&total_fee=1250&key=k3yForTestsOnly"));
+        QCOMPARE(md5UpperHex(pay), QStringLiteral("C85F7863CAE60827329D0A44298B614F"));
+        const QString query = signText(queryFields(sampleRequest(), kNonce), fakegw::kKey);
+        QCOMPARE(query, QStringLiteral("mch_id=7551000001&nonce_str=0123456789abcdefghijABCDEFGHIJkl&out_trade_no="
+                                       "XS24030110001&service=unified.trade.query&key=k3yForTestsOnly"));
+        QCOMPARE(signFields(queryFields(sampleRequest(), kNonce), fakegw::kKey),
+                 QStringLiteral("7B9483DB663ABFBFC62E6E65E2740E96"));
+    }
+
+    void requestBytes()
+    {
+        const QByteArray body = requestBody(paymentFields(sampleRequest(), kNonce), fakegw::kKey);
+        QVERIFY(body.startsWith("\xEF\xBB\xBF<xml> <auth_code><![CDATA[134567890123456789]]></auth_code>"));
+        QVERIFY(body.endsWith("<sign><![CDATA[C85F7863CAE60827329D0A44298B614F]]></sign></xml>"));
+        QString problem;
+        const QStringList fields = fakegw::readRequest(body, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QStringList names;
+        for (const QString &f : fields)
+            names.append(f.section(u'=', 0, 0));
+        QCOMPARE(names, QStringList({"auth_code", "mch_id", "nonce_str", "body", "out_trade_no", "total_fee",
+                                     "service", "mch_create_ip", "sign"}));
+        QVERIFY(!body.contains("k3yForTestsOnly"));
+    }
+
+    void shortNameInBodyAndSignature_data()
+    {
+        QTest::addColumn<QString>("shortName");
+        QTest::newRow("empty: left out") << "";
+        QTest::newRow("holding ]]>") << "A]]>B&<店>";
+    }
+    void shortNameInBodyAndSignature()
+    {
+        QFETCH(QString, shortName);
+        PayRequest r = sampleRequest();
+        r.body = shortName;
+        const QStringList fields = paymentFields(r, kNonce);
+        const QByteArray body = requestBody(fields, fakegw::kKey);
+        QString problem;
+        const QStringList read = fakegw::readRequest(body, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(read.mid(0, read.size() - 1), fields);
+        if (shortName.isEmpty()) {
+            QVERIFY(!body.contains("<body>"));
+            QVERIFY(!signText(fields, fakegw::kKey).contains("body="));
+        } else {
+            QVERIFY(read.contains("body=" + shortName));
+        }
+        QCOMPARE(read.last(), "sign=" + signFields(fields, fakegw::kKey));
+    }
+
+    void replySignature()
+    {
+        const QByteArray signedReply =
+            "<xml><status><![CDATA[0]]></status><result_code><![CDATA[0]]></result_code><err_msg></err_msg>"
+            "<out_trade_no><![CDATA[XS1]]></out_trade_no><sign><![CDATA[" +
+            signFields({"status=0", "result_code=0", "out_trade_no=XS1"}, fakegw::kKey).toLatin1() +
+            "]]></sign></xml>";
+        GatewayReply r = parseReply(signedReply);
+        QVERIFY(r.readable);
+        QVERIFY2(replySignatureValid(r, fakegw::kKey), "empty elements stay out of the signed text");
+        QVERIFY(!replySignatureValid(r, "another key"));
+        r.values["out_trade_no"] = "XS2";
+        QVERIFY(!replySignatureValid(r, fakegw::kKey));
+        r.values.remove("sign");
+        QVERIFY(!replySignatureValid(r, fakegw::kKey));
+        QVERIFY(!parseReply("").readable);
+        QVERIFY(!parseReply("<xml><status>0</status>").readable);
+    }
+};
+
+JXC_TEST_CLASS(TestScanPayRequest)
+
+class TestScanPayDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<fakegw::Certificates> m_certs;
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<fakegw::FakeGateway> m_gateway;
+    std::unique_ptr<TF_Wxfk> m_dialog;
+
+    void script(fakegw::FakeGateway &g)
+    {
+        using fakegw::ok;
+        const QStringList paid{"result_code=0", "trade_type=pay.weixin.micropay", "transaction_id=7551000001202403",
+                               "out_transaction_id=4200000001", "time_end=20240301120000",
+                               "service=unified.trade.micropay"};
+        g.onPayment("A1", ok(QStringList{"out_trade_no=XS-A1"} + paid));
+        const QStringList askQuery{"result_code=1", "need_query=Y", "err_code=USERPAYING",
+                                   "err_msg=需要用户输入支付密码"};
+        for (const char *code : {"B1", "C1", "F1", "F2", "F3", "M2"})
+            g.onPayment(code, ok(askQuery));
+        g.onQuery("XS-C1", ok({"result_code=0", "trade_state=USERPAYING", "out_trade_no=XS-C1"}));
+        g.onQuery("XS-C1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-C1"} + paid));
+        g.onQuery("XS-F1", ok({"result_code=0", "trade_state=NOTPAY", "total_fee=1250"}));
+        g.onQuery("XS-F2", ok({"result_code=0", "trade_state=CLOSED", "total_fee=1250"}));
+        g.onQuery("XS-F3", ok({"result_code=0", "trade_state=PAYERROR", "total_fee=1250"}));
+        fakegw::Answer refused;
+        refused.fields = {"status=1", "message=系统繁忙"};
+        g.onPayment("D1", refused);
+        g.onPayment("E1", ok({"result_code=1", "err_code=AUTHCODE_EXPIRE", "err_msg=二维码已过期，请刷新后再试"}));
+        fakegw::Answer slow = ok(QStringList{"out_trade_no=XS-I1"} + paid);
+        slow.delayMs = 4000;
+        g.onPayment("I1", slow);
+        g.onPayment("M1", slow);
+        g.onQuery("XS-M2", slow);
+        fakegw::Answer failing;
+        failing.httpStatus = 500;
+        failing.raw = "oops";
+        g.onPayment("J1", failing);
+        fakegw::Answer malformed;
+        malformed.raw = "<xml><status>0</status><result_code>0";
+        g.onPayment("K1", malformed);
+        fakegw::Answer forged = ok(QStringList{"out_trade_no=XS-L1"} + paid);
+        forged.wrongSign = true;
+        g.onPayment("L1", forged);
+    }
+
+    TF_Wxfk *open(const QString &order, const QString &amount = QStringLiteral("12.5"))
+    {
+        if (!m_dialog)
+            m_dialog = std::make_unique<TF_Wxfk>();
+        ctx().gPayDjh = order;
+        ctx().gHandBack = amount;
+        ctx().gDateCaller = QStringLiteral("spxs");
+        m_dialog->show();
+        return m_dialog.get();
+    }
+    template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
+    // One exchange, waited for (bounded; the client's own time-outs end it first).
+    void run(Qt::Key key, bool escape = false)
+    {
+        const int seen = m_gateway ? int(m_gateway->requests.size()) : 0;
+        QTest::keyClick(m_dialog.get(), key);
+        if (escape) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_gateway->requests.size() > seen, 5000);
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 8000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_certs = std::make_unique<fakegw::Certificates>();
+        QVERIFY2(m_certs->ok(), qPrintable(m_certs->error()));
+    }
+    void init()
+    {
+        m_set = std::make_unique<jxctest::TempAccountSet>();
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        ctx().reset();
+        ctx().gAdminName = QStringLiteral("admin");
+        ctx().gLocalIp = QStringLiteral("127.0.0.1");
+        ctx().gCompanyJc = QStringLiteral("测试商店");
+        ctx().setParam(QStringLiteral("cs_mchid"), fakegw::kMerchantId);
+        ctx().setParam(QStringLiteral("cs_key"), fakegw::kKey);
+        ctx().setParam(QStringLiteral("cs_wxconnto"), QStringLiteral("3000"));
+        ctx().setParam(QStringLiteral("cs_wxreadto"), QStringLiteral("3000"));
+        ctx().setParam(QStringLiteral("cs_wxca"), m_certs->localCert());
+        m_gateway = std::make_unique<fakegw::FakeGateway>(m_certs->localCert(), m_certs->localKey());
+        QVERIFY(m_gateway->listening());
+        script(*m_gateway);
+        ctx().setParam(QStringLiteral("cs_wxhost"), m_gateway->host());
+        awaitingQuery().clear();
+    }
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_gateway.reset();
+        m_prompter.reset();
+        m_set.reset();
+        ctx().reset();
+        awaitingQuery().clear();
+    }
+
+    // Every outcome the dialog tells apart, each as the operator meets it.
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("code");     // the scanned code; the order is "XS-" + code
+        QTest::addColumn<QString>("setup");    // a change of the settings before paying
+        QTest::addColumn<QStringList>("steps");  // "pay" / "query", "…Esc" pressing Esc in the wait
+        QTest::addColumn<QString>("message");  // the last message (its start)
+        QTest::addColumn<QString>("reply");    // held by "返回信息："
+        QTest::addColumn<int>("paid");         // success records
+        QTest::addColumn<int>("pending");      // "需要查询" records
+        QTest::addColumn<QString>("awaiting");
+        QTest::addColumn<bool>("queryButton");
+        QTest::addColumn<QString>("handBack");
+        const QStringList pay{"pay"};
+        const QString ask = "需要用户输入支付密码";
+        QTest::newRow("a success") << "A1" << "" << pay << "支付成功" << "transaction_id" << 1 << 0 << "" << false
+                                   << "12.5";
+        QTest::newRow("b need query") << "B1" << "" << pay << ask << ask << 0 << 1 << "1" << true << "";
+        QTest::newRow("c paying, then paid") << "C1" << "" << QStringList{"pay", "query", "query"}
+                                             << "SUCCESS—支付成功 付款金额：1250 分" << "SUCCESS" << 1 << 0 << ""
+                                             << true << "12.5";
+        QTest::newRow("d status not 0") << "D1" << "" << pay << "支付失败" << "系统繁忙" << 0 << 0 << "" << false
+                                        << "";
+        QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay << "支付失败" << "签名错误" << 0
+                                                     << 0 << "" << false << "";
+        QTest::newRow("e refused without query") << "E1" << "" << pay << "二维码已过期，请刷新后再试" << "AUTHCODE"
+                                                 << 0 << 0 << "" << false << "";
+        QTest::newRow("f NOTPAY") << "F1" << "" << QStringList{"pay", "query"} << "NOTPAY—未支付 付款金额：1250 分"
+                                  << "NOTPAY" << 0 << 1 << "1" << true << "";
+        QTest::newRow("f CLOSED") << "F2" << "" << QStringList{"pay", "query"} << "CLOSED—已关闭 付款金额：1250 分"
+                                  << "CLOSED" << 0 << 1 << "1" << true << "";
+        QTest::newRow("f PAYERROR") << "F3" << "" << QStringList{"pay", "query"}
+                                    << "PAYERROR—支付失败(其他原因，如银行返回失败) 付款金额：1250 分" << "PAYERROR"
+                                    << 0 << 1 << "1" << true << "";
+        QTest::newRow("g no server") << "A1" << "noServer" << pay << kErrorPrefix << "" << 0 << 0 << "" << false
+                                     << "";
+        QTest::newRow("h untrusted certificate") << "A1" << "untrusted" << pay << kErrorPrefix << "" << 0 << 0 << ""
+                                                 << false << "";
+        QTest::newRow("h certificate of another host") << "A1" << "otherHost" << pay << kErrorPrefix << "" << 0 << 0
+                                                       << "" << false << "";
+        QTest::newRow("i read time-out") << "I1" << "readTimeout" << pay << kErrorPrefix + "读取超时" << "" << 0 << 1
+                                         << "1" << true << "";
+        QTest::newRow("j HTTP 500") << "J1" << "" << pay << kErrorPrefix + "HTTP 500" << "" << 0 << 1 << "1" << true
+                                    << "";
+        QTest::newRow("k malformed XML") << "K1" << "" << pay << kUnreadableReply << "<result_code>0" << 0 << 1 << "1"
+                                         << true << "";
+        QTest::newRow("l forged reply") << "L1" << "" << pay << kBadReplySign << "transaction_id" << 0 << 1 << "1"
+                                        << true << "";
+        QTest::newRow("m Esc in a payment") << "M1" << "" << QStringList{"payEsc"} << kErrorPrefix + kCancelledText
+                                            << "" << 0 << 1 << "1" << true << "";
+        QTest::newRow("m Esc in a query") << "M2" << "" << QStringList{"pay", "queryEsc"}
+                                          << kErrorPrefix + kCancelledText << "" << 0 << 1 << "1" << true << "";
+    }
+    void outcomes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, setup);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, message);
+        QFETCH(QString, reply);
+        QFETCH(int, paid);
+        QFETCH(int, pending);
+        QFETCH(QString, awaiting);
+        QFETCH(bool, queryButton);
+        QFETCH(QString, handBack);
+
+        std::unique_ptr<fakegw::FakeGateway> other;
+        if (setup == "wrongKey") {
+            ctx().setParam("cs_key", "not the merchant's key");
+        } else if (setup == "noServer") {
+            QTcpServer probe;  // a port nobody listens on once it is closed
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            ctx().setParam("cs_wxhost", QStringLiteral("127.0.0.1:%1").arg(port));
+        } else if (setup == "untrusted") {
+            ctx().setParam("cs_wxca", "");
+        } else if (setup == "otherHost") {
+            other = std::make_unique<fakegw::FakeGateway>(m_certs->otherCert(), m_certs->otherKey());
+            script(*other);
+            ctx().setParam("cs_wxca", m_certs->otherCert());
+            ctx().setParam("cs_wxhost", other->host());
+        } else if (setup == "readTimeout") {
+            ctx().setParam("cs_wxreadto", "300");
+        }
+
+        open("XS-" + code);
+        child<QLineEdit>("tsqm")->setText(code);
+        for (const QString &step : steps) {
+            m_prompter->clear();
+            const bool esc = step.endsWith("Esc");
+            run(step.startsWith("pay") ? Qt::Key_F5 : Qt::Key_F6, esc);
+            QCOMPARE(m_prompter->records().size(), 1);
+        }
+        QVERIFY2(m_prompter->lastText().startsWith(message), qPrintable(m_prompter->lastText()));
+        QVERIFY2(child<QTextEdit>("rfk")->toPlainText().contains(reply),
+                 qPrintable(child<QTextEdit>("rfk")->toPlainText()));
+        QCOMPARE(records("ifnull(err_msg,'')<>?", {kPendingText}), paid);
+        QCOMPARE(records("err_msg=?", {kPendingText}), pending);
+        QCOMPARE(awaitingQuery(), awaiting);
+        QCOMPARE(child<QPushButton>("btnFkcx")->isVisible(), queryButton);
+        if (pending > 0) {
+            QCOMPARE(records("out_trade_no=? and gl_djh=? and auth_code=? and total_fee=1250 and wx_flag='spxs' and "
+                             "a_name='admin' and mch_id=?",
+                             {"XS-" + code, "XS-" + code, code, fakegw::kMerchantId}),
+                     1);
+        }
+        if (paid > 0) {
+            QCOMPARE(records("gl_djh=? and total_fee=1250 and trade_type='pay.weixin.micropay' and "
+                             "transaction_id='7551000001202403' and time_end='20240301120000' and "
+                             "service='unified.trade.micropay' and mch_create_ip='127.0.0.1'",
+                             {"XS-" + code}),
+                     1);
+        }
+        // JXC_SHOTS=<folder>: a picture of the dialog with its reply, to look at.
+        if (qEnvironmentVariableIsSet("JXC_SHOTS") && QTest::currentDataTag() == QLatin1String("b need query"))
+            m_dialog->grab().save(qEnvironmentVariable("JXC_SHOTS") + "/wxfk.png");
+        if (setup.isEmpty())
+            QVERIFY2(m_gateway->problems.isEmpty(), qPrintable(m_gateway->problems.join('\n')));
+
+        // The amount edited in the dialog reaches the sale only when paid.
+        child<QLineEdit>("tzje")->setText("99");
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QVERIFY(m_dialog->isHidden());
+        QCOMPARE(ctx().gHandBack, handBack);
+    }
+
+    void checksSendNothing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no code") << "" << "12.5" << "gw" << kAuthCodeRequired;
+        QTest::newRow("spaces only") << "   " << "12.5" << "gw" << kAuthCodeRequired;
+        QTest::newRow("zero amount") << "A1" << "0" << "gw" << kAmountRequired;
+        QTest::newRow("under half a fen") << "A1" << "0.004" << "gw" << kAmountRequired;
+        QTest::newRow("no amount") << "A1" << "" << "gw" << kAmountRequired;
+        QTest::newRow("no gateway host") << "A1" << "12.5" << "" << kNoGatewayHost;
+    }
+    void checksSendNothing()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, amount);
+        QFETCH(QString, host);
+        QFETCH(QString, message);
+        if (host.isEmpty())
+            ctx().setParam("cs_wxhost", "");
+        awaitingQuery() = "1";
+        open("XS-A1", amount);
+        child<QLineEdit>("tsqm")->setText(code);
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QVERIFY(!m_dialog->waiting());
+        QCOMPARE(m_prompter->texts(), QStringList{message});
+        QCOMPARE(awaitingQuery(), QString());  // a new payment attempt forgets the old one
+        QCOMPARE(records("1=1"), 0);
+        QVERIFY(m_gateway->requests.isEmpty());
+    }
+
+    // The payment sent: the order number as edited, the fee from the text,
+    // and nothing written under tmp.
+    void sentAsShown()
+    {
+        ctx().gCompanyJc = "";
+        m_gateway->onPayment("A2", fakegw::ok({"result_code=0", "out_trade_no=../x"}));
+        open("XS-A1", "0.29");
+        child<QLineEdit>("tsqm")->setText("  A2 ");
+        child<QLineEdit>("tddh")->setText("../x");
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+        QVERIFY2(m_gateway->problems.isEmpty(), qPrintable(m_gateway->problems.join('\n')));
+        const QStringList fields = m_gateway->requests.value(0);
+        QVERIFY(fields.contains("auth_code=A2"));
+        QVERIFY(fields.contains("out_trade_no=../x"));
+        QVERIFY(fields.contains("total_fee=29"));
+        QVERIFY(!fields.join('&').contains("body="));
+        QCOMPARE(records("gl_djh='../x' and total_fee=29"), 1);
+        const QDir tmp(tmpFolder());
+        QVERIFY2(!tmp.exists() || tmp.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(),
+                 qPrintable(tmp.entryList().join(',')));
+        QVERIFY(!QFileInfo::exists(QFileInfo(tmpFolder()).dir().filePath("x.xml")));
+    }
+
+    // A payment left open is remembered across openings: the desk keeps its
+    // amount until a query confirms it, in a later opening too.
+    void awaitingSurvivesReopening()
+    {
+        open("XS-C1");
+        child<QLineEdit>("tsqm")->setText("C1");
+        run(Qt::Key_F5);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+        QCOMPARE(awaitingQuery(), QString("1"));
+
+        open("XS-C1");
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());  // hidden at every opening
+        QCOMPARE(child<QTextEdit>("rfk")->toPlainText(), QString());
+        QTest::keyClick(m_dialog.get(), Qt::Key_F6);  // not offered: nothing sent
+        QCOMPARE(m_gateway->requests.size(), 1);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(awaitingQuery(), QString("1"));
+        QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    void keys()
+    {
+        open("XS-A1");
+        QCOMPARE(m_dialog->focusWidget()->objectName(), QString("tsqm"));
+        QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_dialog->focusWidget()->objectName(), QString("tddh"));
+        QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_dialog->focusWidget()->objectName(), QString("tzje"));
+        QVERIFY(m_dialog->isVisible());
+    }
+};
+
+JXC_TEST_CLASS(TestScanPayDialog)
+
+#include "tst_scanpay.moc"

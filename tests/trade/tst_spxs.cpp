@@ -1,0 +1,477 @@
+// The sales desk without its window: prices of the customer's level and the
+// cost at the document date, the barcode rules (ordinary lines only, the
+// discount factor in the amount, cost total), the kit issue and the
+// suspended sale (each one transaction, by the operator's own lines), the
+// save's questions handed to the audit on save, the settlement table, the
+// goods lists, the line dialogs' refusals and questions, and the upgrade
+// step of the suspended-sale table.
+#include "testregistry.h"
+
+#include "tradekit.h"
+
+#include "core/context.h"
+#include "core/ledger.h"
+#include "core/posting.h"
+#include "core/prompt.h"
+#include "core/schema.h"
+#include "core/upgrade.h"
+#include "docframe/docentry.h"
+#include "docframe/goodspicker.h"
+#include "docframe/lineeditor.h"
+#include "trade/spxskind.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::docframe;
+using namespace tradekit;
+
+namespace {
+
+const QString kWarehouse = QStringLiteral("100001");
+
+void addCustomer(const QString &code, const QString &name, const QString &level)
+{
+    db::execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_lxr,kh_tele,kh_address,kh_note,kh_lwje,"
+                               "kh_default,kh_pl,kh_forbid,kt_name,z_name,kt_sn) values (?,?,?,'','','','',0,0,0,0,'','',?)"),
+                {code, name, code, level});
+}
+
+void setStock(const QString &goods, double quantity, const QString &warehouse = kWarehouse)
+{
+    db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=? and ck_sn=?"), {goods, warehouse});
+    db::execSql(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl) values (?,?,?)"),
+                {goods, warehouse, quantity});
+    db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp where g_sn=?) where g_sn=?"),
+                {goods, goods});
+}
+
+qint64 addSaleLine(const QString &number, const QString &goods, double quantity, double price, const QString &op,
+                   const QString &gift = QString(), double discount = 1, double cost = 0)
+{
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,ls_dzl,ls_zhje,ls_cbj,"
+                                         "ls_zcb,t_zp,t_ph,a_name) values (?,?,?,?,?,?,?,?,?,?,'',?)"),
+                          {number, goods, quantity, price, quantity * price * discount, discount,
+                           quantity * price * discount, cost, quantity * cost, gift, op});
+    return db::lastInsertId(q);
+}
+
+QStringList saleLines(const QString &number)
+{
+    return rows(QStringLiteral("select a_name,g_sn,ls_sl,ls_dj,ls_zje,ls_cbj,ls_zcb,t_zp from jxc_lsxssp where gl_djh=? "
+                               "order by id"),
+                {number});
+}
+
+int questions(const ScriptedPrompter &p, const QString &part)
+{
+    int n = 0;
+    for (const auto &r : p.records())
+        if (r.kind == QLatin1String("question") && r.text.contains(part))
+            ++n;
+    return n;
+}
+
+DocEntry::SaveRequest saleRequest(double receivable, double received, int settlement,
+                                  const QString &customer = QStringLiteral("100001"),
+                                  const QString &customerText = QStringLiteral("普通客户"))
+{
+    DocEntry::SaveRequest r;
+    r.header.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    r.header.warehouse = kWarehouse;
+    r.header.handler = QStringLiteral("100003");
+    r.header.partner = customer;
+    r.header.payable = receivable;
+    r.header.paid = received;
+    r.header.settlement = settlement;
+    r.partnerText = customerText;
+    r.handlerText = QStringLiteral("王销售");
+    r.warehouseText = QStringLiteral("总仓库");
+    return r;
+}
+
+// Makes every insert of this goods code into `table` fail.
+void failInsertsOf(const QString &table, const QString &goods)
+{
+    db::execSql(QStringLiteral("create trigger fail_%1 before insert on %1 when new.g_sn='%2' begin "
+                               "select raise(abort,'made to fail'); end")
+                    .arg(table, goods));
+}
+
+} // namespace
+
+class TestSpxs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TradeSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<TradeSet>();
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        db::execSql(QStringLiteral("update jxc_goods set g_sj=11,g_sj1=10.5,g_sj2=10,g_sj3=9.5,g_sj4=9,g_sj5=8.5"));
+        addCustomer(QStringLiteral("200001"), QStringLiteral("三级客户"), QStringLiteral("1003"));
+        addCustomer(QStringLiteral("200002"), QStringLiteral("未知等级"), QStringLiteral("1009"));
+        addOperator(QStringLiteral("100002"), QStringLiteral("li"), QString());
+        setStock(QStringLiteral("G1"), 100);
+        setStock(QStringLiteral("G2"), 100);
+    }
+    void cleanup()
+    {
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    void pricesFollowTheCustomersLevel_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<bool>("graded");
+        QTest::addColumn<double>("price");
+        QTest::newRow("level 1003, graded prices on") << "200001" << true << 9.5;
+        QTest::newRow("level 1003, graded prices off") << "200001" << false << 11.0;
+        QTest::newRow("unknown level") << "200002" << true << 11.0;
+        QTest::newRow("retail customer") << "100001" << true << 11.0;
+    }
+    void pricesFollowTheCustomersLevel()
+    {
+        QFETCH(QString, customer);
+        QFETCH(bool, graded);
+        QFETCH(double, price);
+        setParameter(QStringLiteral("cs_cs013"), graded ? 1 : 0);
+        setParameter(QStringLiteral("cs_xsdj"), 0);
+        LineContext c;
+        c.goods = goodsRow(QStringLiteral("G1"));
+        c.partner = customer;
+        c.warehouse = kWarehouse;
+        c.date = QDate::currentDate();
+        QCOMPARE(trade::spxsPrice(c), price);
+        // The line dialog's level column follows the same rule.
+        QCOMPARE(trade::spxsLevelPrice(customer, c.goods), price);
+        LineRow row;
+        row.goods = QStringLiteral("G1");
+        row.quantity = 3;
+        trade::spxsCompleteLine(c, row);
+        QCOMPARE(row.cost, getCbjAtDate(QStringLiteral("G1"), kWarehouse, c.date.toString(Qt::ISODate)));
+        QCOMPARE(row.costTotal, 3 * row.cost);
+    }
+
+    void barcodeAddsOnlyToOrdinaryLines_data()
+    {
+        QTest::addColumn<QString>("existing");  // "", "gift", "ordinary", "discounted"
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("scanned twice") << "" << QStringList{"admin|G1|2|11|22|10|20|"};
+        QTest::newRow("newest line a gift") << "gift"
+                                            << QStringList{"admin|G1|1|0|0|10|10|(赠品)", "admin|G1|1|11|11|10|10|"};
+        QTest::newRow("discount 0.9 kept") << "discounted" << QStringList{"admin|G1|3|11|29.7|10|30|"};
+    }
+    void barcodeAddsOnlyToOrdinaryLines()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QStringList, lines);
+        setParameter(QStringLiteral("cs_zjews"), 0);
+        DocEntry entry(trade::spxsKind());
+        entry.activate(QDate::currentDate());
+        LineContext c;
+        c.partner = QStringLiteral("100001");
+        c.warehouse = kWarehouse;
+        entry.setLineContext(c);
+        if (existing == QLatin1String("gift"))
+            addSaleLine(entry.number(), QStringLiteral("G1"), 1, 0, QStringLiteral("admin"), kGiftMark, 1, 10);
+        if (existing == QLatin1String("discounted"))
+            addSaleLine(entry.number(), QStringLiteral("G1"), 2, 11, QStringLiteral("admin"), QString(), 0.9, 10);
+        entry.scanBarcode(QStringLiteral("6900000000011"), QDate::currentDate());
+        if (existing.isEmpty())
+            entry.scanBarcode(QStringLiteral("6900000000011"), QDate::currentDate());
+        QCOMPARE(saleLines(entry.number()), lines);
+    }
+
+    void kitIssueReplacesOnlyTheOperatorsLines()
+    {
+        setParameter(QStringLiteral("cs_zjews"), 1);
+        setParameter(QStringLiteral("cs_jews"), 2);
+        addGoods(QStringLiteral("K1"), QStringLiteral("礼盒"), 0, 0, 0);
+        db::execSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn='K1'"));
+        db::execSql(QStringLiteral("update jxc_goods set g_sj=3.333,g_pjjj=1.111 where g_sn='G3'"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values "
+                                   "('K1','G1',2,'','admin'),('K1','G3',1,'','admin')"));
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G2"), 1, 21, QStringLiteral("admin"));
+        addSaleLine(number, QStringLiteral("G2"), 1, 1.005, QStringLiteral("li"));
+        QVERIFY(trade::kitShortMaterial(QStringLiteral("K1"), 60).isEmpty() == false);
+        QVERIFY(trade::kitShortMaterial(QStringLiteral("K1"), 1).isEmpty() == false);  // G3 has no stock
+        const QString note = trade::issueKit(entry, QDate::currentDate(), QStringLiteral("K1"), QStringLiteral("礼盒"), 3);
+        QCOMPARE(note, QStringLiteral("礼盒：【数量：3】 配料出库。"));
+        // Another operator holds lines under the number: the issue takes a number of its own.
+        QVERIFY(entry.number() != number);
+        QCOMPARE(saleLines(entry.number()),
+                 (QStringList{"admin|G1|6|11|66|10|60|", "admin|G3|3|3.333|10|1.111|3.33|"}));
+        // The other operator's line stays as it was, unrounded.
+        QCOMPARE(saleLines(number), QStringList{"li|G2|1|1.005|1.005|0|0|"});
+    }
+
+    void kitIssueAndRecallFailingHalfwayLeaveEverything_data()
+    {
+        QTest::addColumn<bool>("recall");
+        QTest::newRow("kit issue") << false;
+        QTest::newRow("recall") << true;
+    }
+    void kitIssueAndRecallFailingHalfwayLeaveEverything()
+    {
+        QFETCH(bool, recall);
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values "
+                                   "('G2','G1',1,'','admin'),('G2','G3',1,'','admin')"));
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G2"), 1, 21, QStringLiteral("admin"));
+        db::execSql(QStringLiteral("insert into jxc_lsxssptemp (g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,a_name,ls_flag) "
+                                   "values ('G1',1,1,1,1,1,'admin','XS'),('G3',1,1,1,1,1,'admin','XS')"));
+        // The second line of either write fails.
+        failInsertsOf(QStringLiteral("jxc_lsxssp"), QStringLiteral("G3"));
+        const auto before = rows(QStringLiteral("select * from jxc_lsxssp")) + rows(QStringLiteral("select * from jxc_lsxssptemp"));
+        if (recall)
+            QVERIFY_THROWS_EXCEPTION(DbError, trade::recallSale(entry, QDate::currentDate()));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, trade::issueKit(entry, QDate::currentDate(), QStringLiteral("G2"), "x", 1));
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(rows(QStringLiteral("select * from jxc_lsxssp")) + rows(QStringLiteral("select * from jxc_lsxssptemp")),
+                 before);
+    }
+
+    void suspendAndRecallByTwoOperators()
+    {
+        DocEntry a(trade::spxsKind());
+        const QString number = a.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G1"), 2, 11, QStringLiteral("admin"), QString(), 0.9, 10);
+        addSaleLine(number, QStringLiteral("G2"), 1, 0, QStringLiteral("admin"), kGiftMark, 1, 20);
+        addSaleLine(number, QStringLiteral("G2"), 5, 21, QStringLiteral("li"));
+        // li has a suspended sale of his own: admin is not asked about it.
+        db::execSql(QStringLiteral("insert into jxc_lsxssptemp (g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,a_name,ls_flag) "
+                                   "values ('G3',7,1,7,1,7,'li','XS')"));
+        QVERIFY(!trade::hasSuspendedSale());
+        QCOMPARE(trade::suspendSale(a), 2);
+        QVERIFY(trade::hasSuspendedSale());
+        QCOMPARE(saleLines(number), QStringList{"li|G2|5|21|105|0|0|"});
+        // Recalled under a number of its own (li still holds the old one),
+        // with gift mark, cost and discount; li's suspended sale stays.
+        QCOMPARE(trade::recallSale(a, QDate::currentDate()), 2);
+        QVERIFY(a.number() != number);
+        QCOMPARE(saleLines(a.number()),
+                 (QStringList{"admin|G1|2|11|19.8|10|20|", "admin|G2|1|0|0|20|20|(赠品)"}));
+        QCOMPARE(value(QStringLiteral("select ls_dzl from jxc_lsxssp where gl_djh=? and g_sn='G1'"), {a.number()}),
+                 QStringLiteral("0.9"));
+        QCOMPARE(rows(QStringLiteral("select a_name,g_sn from jxc_lsxssptemp")), QStringList{"li|G3"});
+        QVERIFY(!trade::hasSuspendedSale());
+    }
+
+    void saveAsksOnceWhenItAuditsAtOnce()
+    {
+        setParameter(QStringLiteral("cs_shdj"), 1);
+        setParameter(QStringLiteral("cs_cs001"), 1);
+        setParameter(QStringLiteral("cs_kc"), 1);
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G1"), 150, 11, QStringLiteral("admin"), QString(), 1, 10);
+        const DocEntry::SaveResult r = entry.save(saleRequest(1650, 100, 1));
+        QCOMPARE(int(r.status), int(DocEntry::SaveStatus::Saved));
+        QVERIFY(r.audited);
+        QCOMPARE(questions(*m_prompter, QStringLiteral("预付款余额")), 1);
+        QCOMPARE(questions(*m_prompter, QStringLiteral("负库存")), 1);
+        QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='100001'")), QStringLiteral("1550"));
+    }
+
+    void settlementTable_data()
+    {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<QString>("xsjgts");
+        QTest::addColumn<QString>("header");   // yfje|sfje|yhje after audit
+        QTest::addColumn<QString>("pseudo");   // amount of the 00000000 line
+        QTest::addColumn<QString>("balance");  // customer balance after posting
+        QTest::newRow("by paid, difference line") << 0 << "1" << "100|90|10" << "-10" << "0";
+        QTest::newRow("by paid, spread") << 0 << "0" << "90|90|0" << "" << "0";
+        QTest::newRow("rest to the account") << 1 << "1" << "100|90|0" << "" << "10";
+    }
+    void settlementTable()
+    {
+        QFETCH(int, settlement);
+        QFETCH(QString, xsjgts);
+        QFETCH(QString, header);
+        QFETCH(QString, pseudo);
+        QFETCH(QString, balance);
+        setParameter(QStringLiteral("cs_xsjgts"), xsjgts);
+        setParameter(QStringLiteral("cs_shdj"), 0);
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G1"), 5, 10, QStringLiteral("admin"), QString(), 1, 10);
+        addSaleLine(number, QStringLiteral("G2"), 5, 10, QStringLiteral("admin"), QString(), 1, 20);
+        const DocEntry::SaveResult r = entry.save(saleRequest(100, 90, settlement));
+        QCOMPARE(int(r.status), int(DocEntry::SaveStatus::Saved));
+        QCOMPARE(value(QStringLiteral("select log_note from jxc_log order by rowid desc limit 1")),
+                 QStringLiteral("增加未审核销售单") + r.number + QStringLiteral("，共2种商品"));
+        QCOMPARE(int(auditSpxs(r.headerId).status), int(AuditStatus::Posted));
+        QCOMPARE(rows(QStringLiteral("select ls_yfje,ls_sfje,ls_yhje from jxc_lsxsd where id=?"), {r.headerId}).value(0),
+                 header);
+        QCOMPARE(value(QStringLiteral("select ls_zje from jxc_lsxssp where gl_djh=? and g_sn='00000000'"), {r.number}),
+                 pseudo);
+        QCOMPARE(value(QStringLiteral("select kh_lwje from jxc_khxx where kh_sn='100001'")), balance);
+    }
+
+    void goodsLists_data()
+    {
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<bool>("customerOnly");
+        QTest::addColumn<bool>("warehouseOnly");
+        QTest::addColumn<QStringList>("goods");
+        QTest::newRow("stock only") << false << false << true << QStringList{"G1"};
+        QTest::newRow("negative, warehouse rows") << true << false << true << QStringList{"G1", "G2"};
+        QTest::newRow("negative, every goods") << true << false << false << QStringList{"G1", "G2", "G3"};
+        QTest::newRow("customer's goods with stock") << false << true << true << QStringList{"G1"};
+        QTest::newRow("customer's goods, negative") << true << true << false << QStringList{"G1", "G3"};
+    }
+    void goodsLists()
+    {
+        QFETCH(bool, negative);
+        QFETCH(bool, customerOnly);
+        QFETCH(bool, warehouseOnly);
+        QFETCH(QStringList, goods);
+        setParameter(QStringLiteral("cs_kc"), negative ? 1 : 0);
+        setStock(QStringLiteral("G2"), 0);
+        // The customer bought G1 here and G3 elsewhere.
+        db::execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_status) values "
+                                   "('XS1','200001','100001','2024-01-01',1),('XS2','200001','100002','2024-01-01',1)"));
+        addSaleLine(QStringLiteral("XS1"), QStringLiteral("G1"), 1, 1, QStringLiteral("admin"));
+        addSaleLine(QStringLiteral("XS2"), QStringLiteral("G3"), 1, 1, QStringLiteral("admin"));
+        GoodsListContext c;
+        c.partner = QStringLiteral("200001");
+        c.warehouse = kWarehouse;
+        c.partnerOnly = customerOnly;
+        c.warehouseOnly = warehouseOnly;
+        const SqlText s = trade::spxsGoodsSql(c);
+        QStringList got = rows(QStringLiteral("select g_sn from (") + s.sql + QStringLiteral(") order by g_sn"), s.binds);
+        QCOMPARE(got, goods);
+    }
+
+    void lineDialogRefusesAndAsks_data()
+    {
+        QTest::addColumn<bool>("gift");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<QString>("text");  // the refusal or question; '' written
+        QTest::addColumn<bool>("written");  // with the question answered No
+        QTest::newRow("discount 0") << false << 0.0 << 1.0 << false << "打折率错误，重新输入！" << false;
+        QTest::newRow("quantity 0") << false << 1.0 << 0.0 << false << "数量不能为0，重新输入！" << false;
+        QTest::newRow("below the minimum discount") << false << 0.75 << 1.0 << false << "商品的最低折扣为：“0.8”" << false;
+        QTest::newRow("above stock, refused") << false << 1.0 << 101.0 << false << "库存数量小于销售数量，不能出库！" << false;
+        QTest::newRow("above stock, asked") << false << 1.0 << 101.0 << true << "继续销售吗?" << false;
+        QTest::newRow("below cost, asked") << false << 0.85 << 1.0 << false << "打折后售价小于进价" << false;
+        QTest::newRow("negative quantity passes") << false << 1.0 << -2.0 << false << "" << true;
+        QTest::newRow("gift quantity 0") << true << 1.0 << 0.0 << false << "数量不能为0或负数，重新输入！" << false;
+        QTest::newRow("gift above stock asked anyway") << true << 1.0 << 101.0 << false << "继续赠送吗?" << false;
+    }
+    void lineDialogRefusesAndAsks()
+    {
+        QFETCH(bool, gift);
+        QFETCH(double, discount);
+        QFETCH(double, quantity);
+        QFETCH(bool, negative);
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        setParameter(QStringLiteral("cs_kc"), negative ? 1 : 0);
+        setParameter(QStringLiteral("cs_zdzk"), QStringLiteral("0.8"));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=10 where g_sn='G1'"));
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        LineEditor editor(gift ? trade::spxsGiftKind() : trade::spxsKind());
+        editor.setGift(gift);
+        LineTarget t;
+        t.mode = LineMode::AddScratch;
+        t.goods = QStringLiteral("G1");
+        t.partner = QStringLiteral("100001");
+        t.warehouse = kWarehouse;
+        t.documentDate = QDate::currentDate();
+        editor.open(t);
+        LineValues v = editor.initialValues();
+        v.discount = discount;
+        v.quantity = quantity;
+        v.price = 11.5;
+        v.amount = quantity * discount * v.price;
+        QCOMPARE(editor.write(v), written);
+        if (!text.isEmpty())
+            QVERIFY2(m_prompter->lastText().contains(text), qPrintable(m_prompter->lastText()));
+        else
+            QVERIFY(m_prompter->records().isEmpty());
+    }
+
+    void giftLineWritesCostAndNoAmount()
+    {
+        LineEditor editor(trade::spxsGiftKind());
+        editor.setGift(true);
+        LineTarget t;
+        t.mode = LineMode::AddScratch;
+        t.goods = QStringLiteral("G1");
+        t.warehouse = kWarehouse;
+        t.documentDate = QDate::currentDate();
+        editor.open(t);
+        LineValues v = editor.initialValues();
+        v.quantity = 3;
+        v.price = 99;  // a gift carries no price whatever is handed in
+        v.amount = 297;
+        QVERIFY(editor.write(v));
+        const double cost = getCbjAtDate(QStringLiteral("G1"), kWarehouse, QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(rows(QStringLiteral("select ts_dj,ts_sl,ts_zje,ts_dzl,t_zp,ts_zcb from jxc_tempspxf")),
+                 QStringList{QStringLiteral("0|3|0|1|(赠品)|") + QString::number(3 * cost)});
+    }
+
+    void retotalFollowsTheSettlement_data()
+    {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<int>("xsje");
+        QTest::addColumn<QString>("amounts");
+        QTest::newRow("rest to account, received kept") << 1 << 1 << "100|30";
+        QTest::newRow("rest to account, received follows") << 1 << 0 << "100|90";
+        QTest::newRow("by paid") << 0 << 1 << "100|90";
+    }
+    void retotalFollowsTheSettlement()
+    {
+        QFETCH(int, settlement);
+        QFETCH(int, xsje);
+        QFETCH(QString, amounts);
+        setParameter(QStringLiteral("cs_xsje"), xsje);
+        QSqlQuery q = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,ls_status,"
+                                             "ls_jsfs) values ('XS9','100001','100001','2024-01-01',0,30,0,?)"),
+                              {settlement});
+        const qint64 id = db::lastInsertId(q);
+        addSaleLine(QStringLiteral("XS9"), QStringLiteral("G1"), 10, 10, QStringLiteral("admin"));
+        addSaleLine(QStringLiteral("XS9"), QStringLiteral("00000000"), 1, -10, QStringLiteral("admin"));
+        trade::spxsRetotal(id);
+        QCOMPARE(rows(QStringLiteral("select ls_yfje,ls_sfje from jxc_lsxsd where id=?"), {id}).value(0), amounts);
+    }
+
+    void upgradeStepGivesTheSuspendedSaleItsColumns_data()
+    {
+        QTest::addColumn<bool>("withTable");
+        QTest::newRow("old table") << true;
+        QTest::newRow("no table") << false;
+    }
+    void upgradeStepGivesTheSuspendedSaleItsColumns()
+    {
+        QFETCH(bool, withTable);
+        QSqlDatabase d = db::conn();
+        db::execSql(QStringLiteral("drop table jxc_lsxssptemp"));
+        if (withTable)
+            db::execSql(QStringLiteral("create table jxc_lsxssptemp (g_sn varchar(32),ls_dj numeric,ls_sl numeric,"
+                                       "ls_zje numeric,ls_dzl numeric,ls_zhje numeric,a_name nvarchar(32),ls_flag varchar(4))"));
+        db::execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2019-04-04'"));
+        schema::upgradeSchema(d);
+        for (const char *c : {"t_zp", "t_ph", "ls_cbj", "ls_zcb", "ls_flag"})
+            QVERIFY2(db::columnExists(d, QStringLiteral("jxc_lsxssptemp"), QString::fromLatin1(c)), c);
+        QCOMPARE(value(QStringLiteral("select cs_employdate from jxc_xtcs")), QString::fromLatin1(schema::kSchemaVersion));
+    }
+};
+
+JXC_TEST_CLASS(TestSpxs)
+#include "tst_spxs.moc"
