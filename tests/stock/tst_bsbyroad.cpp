@@ -146,10 +146,10 @@ private Q_SLOTS:
         QVERIFY(w && w->isVisible());
         w->resize(1280, 720);
         auto *jsn = child<QLabel>(w, "jsn");
-        auto *comDjlx = child<CodeComboBox>(w, "comKind");
+        auto *comKind = child<CodeComboBox>(w, "comKind");
         auto *comCk = child<CodeComboBox>(w, "comCk");
-        QCOMPARE(comDjlx->count(), 2);
-        QCOMPARE(comDjlx->currentText(), QString("商品报损单"));
+        QCOMPARE(comKind->count(), 2);
+        QCOMPARE(comKind->currentText(), QString("商品报损单"));
         const QString lossNumber = "BS" + today6() + "10001";
         QCOMPARE(jsn->text(), lossNumber);
         comCk->setCurrentIndex(comCk->findText(QStringLiteral("主仓库")));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(dump("select gl_djh,g_sn,bs_sl,bs_dj,bs_zje from jxc_bssp"),
                  QStringList{"gl_djh=" + lossNumber + ";g_sn=G1;bs_sl=5;bs_dj=3;bs_zje=15"});
         QVERIFY(!comCk->isEnabled());
-        QVERIFY(!comDjlx->isEnabled());  // kind and warehouse stay while the document has lines
+        QVERIFY(!comKind->isEnabled());  // kind and warehouse stay while the document has lines
         screenshot(w, "entry_loss");
         w->btnPrinXClick();
         QCOMPARE(reports.runs.size(), 1);
@@ -194,7 +194,7 @@ private Q_SLOTS:
                  QString("增加未审核商品报损单") + lossNumber + "，共1种商品");
 
         // --- an overflow: its own number, captions, and a goods without a stock row -------------------
-        comDjlx->setCurrentIndex(1);
+        comKind->setCurrentIndex(1);
         const QString overNumber = "BY" + today6() + "10001";
         QCOMPARE(jsn->text(), overNumber);
         QCOMPARE(w->kind().prefix, QString("BY"));
@@ -202,11 +202,11 @@ private Q_SLOTS:
         db::execSql("insert into jxc_bysp (gl_djh,g_sn,by_sl,by_dj,by_zje,by_note,a_name) values (?,'G3',2,7,14,'',?)",
              {overNumber, ctx().gAdminName});
         w->refreshEntry();
-        QVERIFY(!comDjlx->isEnabled());
+        QVERIFY(!comKind->isEnabled());
         screenshot(w, "entry_overflow");
         click(w, "btnOK");
         // After an overflow is saved the window proposes a new loss number.
-        QCOMPARE(comDjlx->currentIndex(), 0);
+        QCOMPARE(comKind->currentIndex(), 0);
         QVERIFY(jsn->text().startsWith("BS"));
         QCOMPARE(value("select id from jxc_bsd"), value("select id from jxc_byd"));
 
