@@ -23,6 +23,7 @@
 #include "masterdata/user.h"
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
+#include "stock/bsby.h"
 #include "stock/kcdb.h"
 #include "production/bmly.h"
 #include "stock/kcpd.h"
@@ -120,6 +121,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
     registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
+    registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
     registry.add(QStringLiteral("TF_Admin"), [] { return new admin::TF_Admin; });
     registry.add(QStringLiteral("TF_Role"), [] { return new admin::TF_Role; });

@@ -120,7 +120,7 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
         book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
         if (r.reaverage) {
             QVariantList binds{r.goodsDelta, r.receiptCounter};
-            QString sql = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_cgpl=coalesce(g_cgpl,0)+?");
+            QString sql = QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
             if (r.lastCost) {
                 sql += QStringLiteral(",g_scjj=?");
                 binds << l.dj;
@@ -130,7 +130,8 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
             book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
             book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
         } else if (r.goodsDelta != 0)
-            book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+? where g_sn=?"),
+            book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+                          .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
                       {r.goodsDelta, l.gSn});
     }
     book.finish();
@@ -378,6 +379,66 @@ const StockAuditKind &kcpdAuditKind()
 
 AuditResult auditKcpd(qint64 headerId) { return auditStockDocument(kcpdAuditKind(), headerId); }
 
+// --- loss and overflow ---------------------------------------------------------------
+
+namespace {
+
+StockAuditKind bsbyKind(bool loss)
+{
+    const QString p = loss ? QStringLiteral("bs") : QStringLiteral("by");
+    StockAuditKind k;
+    k.prefix = loss ? QStringLiteral("BS") : QStringLiteral("BY");
+    k.header = loss ? QStringLiteral("jxc_bsd") : QStringLiteral("jxc_byd");
+    k.lines = loss ? QStringLiteral("jxc_bssp") : QStringLiteral("jxc_bysp");
+    k.status = p + QStringLiteral("_status");
+    k.checker = p + QStringLiteral("_checker");
+    k.chkrq = p + QStringLiteral("_chkrq");
+    k.date = loss ? QStringLiteral("bs_bsrq") : QStringLiteral("by_byrq");
+    k.note = p + QStringLiteral("_note");
+    const double sign = loss ? -1 : 1;
+    const QString lines = k.lines;
+    const QString partnerName = loss ? QStringLiteral("商品报损") : QStringLiteral("商品报溢");
+    k.rows = [p, sign, lines, partnerName](const StockAuditHeader &h, LedgerBook &book,
+                                           std::vector<StockPostingRow> &rows) {
+        // Only this document's lines: those under its number.
+        QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,%1_sl,%1_dj,%1_zje,a_name from %2 where gl_djh=? "
+                                                "order by id")
+                                     .arg(p, lines),
+                                 {h.number});
+        while (q.next()) {
+            StockPostingRow r;
+            LedgerRowInput &g = r.ledger;
+            g.flag = p;
+            g.djh = h.number;
+            g.kdrq = h.date;
+            g.gSn = q.value(1).toString();
+            g.ckSn = h.warehouse;
+            g.dj = q.value(3).toDouble();
+            g.sl = sign * q.value(2).toDouble();
+            g.zje = sign * q.value(4).toDouble();
+            g.lr = 0;
+            g.sysl = q.value(2).toDouble();
+            g.aName = q.value(5).toString();
+            g.partnerName = partnerName;
+            g.uSn = h.handler;
+            g.note = h.note;
+            r.stockDelta = g.sl;
+            r.costIfNew = g.dj;
+            r.goodsDelta = g.sl;
+            rows.push_back(r);
+        }
+        q.finish();
+        return QString();
+    };
+    const QString logHead = loss ? QStringLiteral("增加已审核商品报损单") : QStringLiteral("增加已审核商品报溢单");
+    k.logText = [logHead](const StockAuditHeader &h, int n) {
+        return logHead + h.number + QStringLiteral("，共") + QString::number(n) + QStringLiteral("种商品");
+    };
+    return k;
+}
+
+} // namespace
+
 // --- the transfer ---------------------------------------------------------------------
 
 namespace {
@@ -431,6 +492,29 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
 }
 
 } // namespace
+
+const StockAuditKind &bsAuditKind()
+{
+    static const StockAuditKind k = bsbyKind(true);
+    return k;
+}
+
+const StockAuditKind &byAuditKind()
+{
+    static const StockAuditKind k = bsbyKind(false);
+    return k;
+}
+
+AuditResult auditBsd(qint64 headerId) { return auditStockDocument(bsAuditKind(), headerId); }
+
+AuditResult auditByd(qint64 headerId) { return auditStockDocument(byAuditKind(), headerId); }
+
+AuditResult auditBsbyByPrefix(const QString &number, qint64 headerId)
+{
+    if (number.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
+        return auditByd(headerId);
+    return auditBsd(headerId);
+}
 
 const StockAuditKind &kcdbAuditKind()
 {

@@ -100,6 +100,19 @@ AuditResult auditKcpd(qint64 headerId);
 // decimals when those are rounded.
 double kcpdLineAmount(double cost, double counted, double book);
 
+// --- loss and overflow ---------------------------------------------------------------
+// The audit of a loss ("bs", stock written off) or an overflow ("by", stock
+// found): one ledger row per line in line order at the line's price, the
+// loss negative, the overflow positive; kc_sl and g_kc move by the line's
+// quantity, a missing stock row is inserted at the line price. No shortage
+// test: a loss may take the stock below zero.
+const StockAuditKind &bsAuditKind();
+const StockAuditKind &byAuditKind();
+AuditResult auditBsd(qint64 headerId);
+AuditResult auditByd(qint64 headerId);
+// The audit of a loss or overflow header by the prefix of its number.
+AuditResult auditBsbyByPrefix(const QString &number, qint64 headerId);
+
 // --- the transfer ---------------------------------------------------------------------
 const StockAuditKind &kcdbAuditKind();
 // The audit of a transfer: two "db" rows per line, first the incoming rows

@@ -244,6 +244,8 @@ struct QueryCriteria {
     QString warehouseIn = QString();
     // The handler chosen in the advanced query ('' any).
     QString handler = QString();
+    // The advanced query's "only the documents a stock count wrote" box.
+    bool countOnly = false;
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -268,6 +270,8 @@ struct QueryViewDef {
     QString templateName;        // "cgjhdjb": printed with the upper rows as dataset of this name
     QString titleVariable;       // "bTitle" ('' none)
     QString titleText;           // its value
+    // The print's layout in code when report/<templateName>.fr3 is missing.
+    std::function<report::Report()> layout;
     std::function<SqlText(const QueryCriteria &)> upperSql;
     std::function<SqlText(const QueryCriteria &, const QVariantMap &upperRow)> lowerSql;
     std::function<QString(const QVariantMap &upperRow)> lowerLabel;
@@ -444,6 +448,11 @@ struct DocKind {
     QString pendingTemplate;   // "cgjhdsh"
     QString pendingDataset;    // "cgjhdsh"
     QStringList listTemplates; // every list template of the kind
+    // Layouts in code for prints whose template file is missing: the
+    // document report (its dataset "frxDBDataset1") and the pending list
+    // (its dataset pendingDataset).
+    std::function<report::Report()> documentLayout;
+    std::function<report::Report()> pendingLayout;
 
     // Texts.
     QString unauditedSaveLog;   // "增加未审核进货单"
@@ -451,6 +460,7 @@ struct DocKind {
     QString saveConfirmUnaudited;
     QString saveConfirmAudited;
     QString lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
+    QString zeroQuantityText = QStringLiteral("数量不能为0！");  // the line dialog's refusal
 
     // Features.
     bool barcode = false;
@@ -562,12 +572,17 @@ struct DocKind {
     // The pending tab's "修改" (date and partner); until set, the notice.
     std::function<void(DocWindow &, qint64 headerId)> changePending;
     // The query tab's "高级查询" (shown only when set): fills the criteria
-    // (warehouses, handler) and returns true to run the query with them.
+    // (warehouses, handler, count box) and returns true to run the query
+    // with them; kinds without the query's warehouse combos keep the
+    // warehouse chosen here.
     std::function<bool(DocWindow &, QueryCriteria &)> advancedQuery;
     // The barcode scan's goods: the code of the goods to add for `code` in
     // context, '' when none (the hook showed why); unset: the goods whose
     // code or barcode it is.
     std::function<QString(const QString &code, const LineContext &)> scanGoods;
+
+    // The entry date's caption of this kind ('' the window's).
+    QString dateCaption;
 
     QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
 };
@@ -590,6 +605,8 @@ struct DocWindowDef {
     // pendingLinesSql, the views' SQL).
     QList<DocKind> kinds;
     QString kindSwitchCaption;
+    // Every activation (opening, after a save) starts on the first kind.
+    bool kindResetsAtActivation = false;
     // The pending documents of every kind, each row with `kind` (the index
     // in `kinds`) and `id`; unset: the chosen kind's pendingSql.
     std::function<SqlText(const PendingCriteria &)> mixedPendingSql;

@@ -40,6 +40,9 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible
         GridColumn *col = grid->column(d.field);
         if (!col)
             continue;
+        // Kinds of one window share a grid; the captions are the kind's.
+        if (!d.caption.isEmpty() && col->caption() != d.caption)
+            col->setCaption(d.caption);
         switch (d.role) {
         case ColumnRole::Text: col->setVisible(true); break;
         case ColumnRole::Price:

@@ -43,7 +43,8 @@ report::Report documentReport(const DocKind &kind, const QString &number, const 
     report::Report r;
     const report::ReportDataset lines = report::printLines(number, kind.printLinesCode);
     const QString file = kind.documentTemplate ? kind.documentTemplate() : QString();
-    r.load(report::reportTemplatePath(file));
+    if (!r.load(report::reportTemplatePath(file)) && kind.documentLayout)
+        r = kind.documentLayout();
     r.setDataset(report::kDocumentDataset, lines);
     if (entry) {
         // The document on screen is being written by the operator at the keyboard.
@@ -57,10 +58,11 @@ report::Report documentReport(const DocKind &kind, const QString &number, const 
 }
 
 report::Report listReport(const QString &templateName, const QString &dataset, const report::ReportDataset &rows,
-                          const QMap<QString, QString> &variables)
+                          const QMap<QString, QString> &variables, const std::function<report::Report()> &layout)
 {
     report::Report r;
-    r.load(report::reportTemplatePath(templateName + QStringLiteral(".fr3")));
+    if (!r.load(report::reportTemplatePath(templateName + QStringLiteral(".fr3"))) && layout)
+        r = layout();
     r.setDataset(dataset, rows);
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         r.setVariable(it.key(), it.value());

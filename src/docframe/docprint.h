@@ -29,8 +29,10 @@ report::Report documentReport(const DocKind &kind, const QString &number, const 
 
 // A list print: report/<templateName>.fr3 with `rows` as the dataset
 // `dataset` and the given variables.
+// When the file is missing, `layout` (if given) lays the print out in code.
 report::Report listReport(const QString &templateName, const QString &dataset, const report::ReportDataset &rows,
-                          const QMap<QString, QString> &variables = {});
+                          const QMap<QString, QString> &variables = {},
+                          const std::function<report::Report()> &layout = {});
 
 // --- the print-style choice (TF_PrinSele) ---------------------------------------------------
 struct PrintStyle {

@@ -144,6 +144,8 @@ void DocWindow::applyRules()
         tsfje->setVisible(cost);
     }
     btn_Prin3->setEnabled(cost);
+    if (!k.dateCaption.isEmpty())
+        labelDate->setText(k.dateCaption);
     // The pending list prints its amounts: the same right as the query's print.
     btn_Prin->setEnabled(cost);
 }
@@ -153,6 +155,12 @@ void DocWindow::formActivate()
     btnOK->setEnabled(true);
     if (skipNextActivation == QLatin1String("1")) {
         skipNextActivation = QStringLiteral("0");
+        return;
+    }
+    if (m_def.kindResetsAtActivation && !m_switching && m_kindIndex != 0) {
+        // A new document starts on the first kind; switchKind activates.
+        switchKind(0);
+        cxPage->setCurrentIndex(0);
         return;
     }
     m_activating = true;
@@ -363,6 +371,9 @@ void DocWindow::showLineButtons()
     btnPrin->setVisible(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
     if (kind().lockWarehouseWhileLines)
         comCk->setEnabled(!lines);
+    // The kind cannot change under a document's lines.
+    if (comKind)
+        comKind->setEnabled(!lines);
     if (comCkIn && kind().entryTab.lockWarehouseInWhileLines)
         comCkIn->setEnabled(!lines);
     if (kind().entryTab.lockPartnerWhileLines && tghs) {
@@ -877,14 +888,28 @@ void DocWindow::switchKind(int index)
     m_entry.setKind(kind());
     m_pending.setKind(kind());
     m_query.setKind(kind());
-    if (comKind && comKind->currentIndex() != index) {
-        const QSignalBlocker block(comKind);
-        comKind->setCurrentIndex(index);
+    for (CodeComboBox *combo : {comKind, comKind3}) {
+        if (combo && combo->currentIndex() != index) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(index);
+        }
     }
     // The chosen kind's own document: its number, its lines.
     const int tab = cxPage->currentIndex();
+    const QDate from = tdate1->date();
+    const QDate to = tdate2->date();
+    m_switching = true;
     formActivate();
-    cxPage->setCurrentIndex(tab);
+    m_switching = false;
+    if (tab == 2) {
+        // The query keeps its period.
+        const QSignalBlocker b(cxPage);
+        cxPage->setCurrentIndex(tab);
+        tdate1->setDate(from);
+        tdate2->setDate(to);
+    } else {
+        cxPage->setCurrentIndex(tab);
+    }
 }
 
 } // namespace jxc::docframe

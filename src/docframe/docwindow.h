@@ -232,6 +232,9 @@ private:
     QMap<int, GoodsBrowser *> m_browsers;
     QMap<int, LineDialog *> m_lineDialogs;
     CodeComboBox *comKind = nullptr;
+    CodeComboBox *comKind3 = nullptr;  // the query tab's kind
+    QLabel *labelDate = nullptr;
+    bool m_switching = false;
     int pendingKindIndex() const;
     DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }
     QLineEdit *m_filterTarget = nullptr;
@@ -341,7 +344,9 @@ private:
     QPushButton *btn_Prin3 = nullptr;
     QPushButton *btn_Export3 = nullptr;
     QPushButton *btn_Cx = nullptr;
-    QString m_advancedHandler;  // the advanced query's handler ('' any)
+    // What the advanced query chose: the handler and count box, and the
+    // warehouse of kinds without the query's warehouse combos.
+    QueryCriteria m_advanced;
     void clearAdvancedCriteria();
     // Two-warehouse kinds: shows the refusal when both warehouses are the same.
     bool sameWarehouses() const;

@@ -115,8 +115,8 @@ void DocWindow::buildEntryTab(QWidget *tab)
     dateCg = new DateEdit(tab);
     dateCg->setObjectName(QStringLiteral("dateCg"));
     dateCg->setMinimumWidth(120);
-    header->addWidget(makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption),
-                      0, col++, Qt::AlignRight);
+    labelDate = makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption);
+    header->addWidget(labelDate, 0, col++, Qt::AlignRight);
     header->addWidget(dateCg, 0, col++);
     comCk = new CodeComboBox(tab);
     comCk->setObjectName(QStringLiteral("comCk"));
@@ -349,8 +349,14 @@ void DocWindow::buildPendingTab(QWidget *tab)
     cxGrid3View = makeGrid(tab, m_def.pendingLinesGridName, k.pendingLineColumns);
     cxGrid3View->setColumnAutoWidth(true);
     cxGrid3View->setContextMenuHook([this](QMenu *menu, int row) { fillPendingLinesMenu(menu, row); });
-    auto *note = new QLabel(QStringLiteral("说明：“待审核”的采购单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
-                                           "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
+    // The explanation names the window's own documents (the first kind's
+    // name, or every kind's in a two-kind window).
+    QStringList documents;
+    for (const DocKind &each : std::as_const(m_def.kinds))
+        documents << each.docName;
+    auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
+                                + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                                                 "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
                             tab);
     note->setWordWrap(true);
     setTextTone(note, TextTone::Hint);
@@ -440,6 +446,25 @@ void DocWindow::buildQueryTab(QWidget *tab)
         criteria->addWidget(lDisp);
         criteria->addWidget(tkey3);
         connect(tkey3, &QLineEdit::returnPressed, this, &DocWindow::btnSearch3Click);
+    }
+    if (m_def.kinds.size() > 1) {
+        // The kind queried: switching it switches the window's kind.
+        comKind3 = new CodeComboBox(tab);
+        comKind3->setObjectName(QStringLiteral("comType"));
+        ComboItems items;
+        for (int i = 0; i < m_def.kinds.size(); ++i)
+            items << ComboItem{m_def.kinds.at(i).docName, QString::number(i)};
+        setComboItems(comKind3, items);
+        comKind3->setCurrentIndex(0);
+        criteria->addSpacing(12);
+        criteria->addWidget(makeLabel(tab, m_def.kindSwitchCaption));
+        criteria->addWidget(comKind3);
+        connect(comKind3, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0 && i != m_kindIndex) {
+                switchKind(i);
+                btnSearch3Click();
+            }
+        });
     }
     btnSearch3 = makeButton(tab, QStringLiteral("btnSearch3"), QStringLiteral("查询(F2)"));
     criteria->addWidget(btnSearch3);

@@ -116,7 +116,8 @@ void DocWindow::btnPrin2Click()
     c.partnerText = tGhsName ? partnerFilterText(k.partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
     const SqlText s = m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c);
-    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds)),
+    runDocumentReport(listReport(k.pendingTemplate, k.pendingDataset, report::ReportDataset::fromSql(s.sql, s.binds),
+                                 {}, k.pendingLayout),
                       report::PrintMode::Preview, this);
 }
 

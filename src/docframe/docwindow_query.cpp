@@ -76,9 +76,10 @@ void DocWindow::btnSearch3Click()
         const QString code = c ? c->currentCode() : QString();
         return code == QLatin1String("-1") ? QString() : code;
     };
-    m_query.criteria.warehouse = chosen(comCk3);
-    m_query.criteria.warehouseIn = chosen(comCkIn3);
-    m_query.criteria.handler = m_advancedHandler;
+    m_query.criteria.warehouse = comCk3 ? chosen(comCk3) : m_advanced.warehouse;
+    m_query.criteria.warehouseIn = comCkIn3 ? chosen(comCkIn3) : m_advanced.warehouseIn;
+    m_query.criteria.handler = m_advanced.handler;
+    m_query.criteria.countOnly = m_advanced.countOnly;
     setGridSql(w.upper, m_query.upperSql(m_view));
     if (w.upper->rowCount() > 0)
         w.upper->setCurrentRow(0);
@@ -94,8 +95,8 @@ void DocWindow::btnCxClick()
     QueryCriteria c = m_query.criteria;
     if (!kind().advancedQuery(*this, c))
         return;
-    // The warehouses chosen show in the query's own combos; the handler is
-    // kept until a view is chosen again.
+    // The warehouses chosen show in the query's own combos (kept here where
+    // there are none); the rest is kept until a view is chosen again.
     auto select = [](CodeComboBox *combo, const QString &code) {
         if (!combo)
             return;
@@ -104,13 +105,13 @@ void DocWindow::btnCxClick()
     };
     select(comCk3, c.warehouse);
     select(comCkIn3, c.warehouseIn);
-    m_advancedHandler = c.handler;
+    m_advanced = c;
     btnSearch3Click();
 }
 
 void DocWindow::clearAdvancedCriteria()
 {
-    m_advancedHandler.clear();
+    m_advanced = QueryCriteria();
     for (CodeComboBox *combo : {comCk3, comCkIn3})
         if (combo)
             combo->setCurrentIndex(0);
@@ -169,7 +170,8 @@ void DocWindow::btnPrin3Click()
                                 {QStringLiteral("date2"), dayText(tdate2->date())}};
     if (!d.titleVariable.isEmpty())
         vars.insert(d.titleVariable, d.titleText);
-    runDocumentReport(listReport(d.templateName, d.templateName, report::ReportDataset::fromSql(s.sql, s.binds), vars),
+    runDocumentReport(listReport(d.templateName, d.templateName, report::ReportDataset::fromSql(s.sql, s.binds), vars,
+                                 d.layout),
                       report::PrintMode::Preview, this);
 }
 

@@ -136,7 +136,7 @@ bool LineEditor::write(const LineValues &given)
         if (!m_kind->lineCheck(*this, given))
             return false;
     } else if (given.quantity == 0) {
-        prompt().information(QStringLiteral("数量不能为0！"), kTitleSystem, PromptIcon::Information);
+        prompt().information(m_kind->zeroQuantityText, kTitleSystem, PromptIcon::Information);
         return false;
     }
     LineValues v = given;

@@ -297,13 +297,6 @@ qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, con
     return book.insertRow(r);
 }
 
-void addGoodsStock(LedgerBook &book, const QString &goods, double dq)
-{
-    book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
-                  .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
-              {dq, goods});
-}
-
 // The receipt-like goods update of production and processing audits.
 void receiveGoods(LedgerBook &book, const QString &goods, double dq, double price, int counter, bool lastPrice)
 {
@@ -378,36 +371,39 @@ void postTransfer(const QString &number, const QString &date, const QString &fro
 }
 
 namespace {
-void lossOrOverflow(const QString &table, const QString &prefix, const QString &flag, int sign, const QString &number,
-                    const QString &date, const QString &warehouse, const QList<Move> &moves)
+// A loss or overflow saved under `number` and audited by the real audit.
+void lossOrOverflow(bool loss, const QString &number, const QString &date, const QString &warehouse,
+                    const QList<Move> &moves)
 {
-    Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%3rq,%2_status,%2_checker,%2_chkrq,a_name) values (?,?,?,1,?,?,?)")
-             .arg(table, prefix, prefix),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
-    for (const Move &m : moves) {
-        const qint64 row = postRow(book, flag, number, date, warehouse, m.goods, sign * m.qty, m.price,
-                                   sign * m.qty * m.price);
-        book.addStock(m.goods, warehouse, sign * m.qty, 0, m.price);
-        addGoodsStock(book, m.goods, sign * m.qty);
-        book.recalcRow(row, RecalcMode::IncludeRow);
+    const QString p = loss ? QStringLiteral("bs") : QStringLiteral("by");
+    qint64 id = 0;
+    {
+        Transaction t;
+        QSqlQuery h = db::run(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%2rq,%2_note,%2_status,%2_checker,%2_chkrq,"
+                                             "u_sn,a_name) values (?,?,?,'',0,'','','100001',?)")
+                                  .arg(loss ? QStringLiteral("jxc_bsd") : QStringLiteral("jxc_byd"), p),
+                              {number, warehouse, date, ctx().gAdminName});
+        id = db::lastInsertId(h);
+        for (const Move &m : moves)
+            exec(QStringLiteral("insert into %1 (gl_djh,g_sn,%2_sl,%2_dj,%2_zje,%2_note,a_name) values (?,?,?,?,?,'',?)")
+                     .arg(loss ? QStringLiteral("jxc_bssp") : QStringLiteral("jxc_bysp"), p),
+                 {number, m.goods, m.qty, m.price, roundToDecimals(m.qty * m.price, 2), ctx().gAdminName});
+        t.commit();
     }
-    book.finish();
-    t.commit();
+    const AuditResult r = loss ? auditBsd(id) : auditByd(id);
+    if (r.status != AuditStatus::Posted)
+        qFatal("%s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 } // namespace
 
-void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
+void postLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
 {
-    lossOrOverflow(QStringLiteral("jxc_bsd"), QStringLiteral("bs"), QStringLiteral("bs"), -1, number, date, warehouse,
-                   moves);
+    lossOrOverflow(true, number, date, warehouse, moves);
 }
 
-void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
+void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves)
 {
-    lossOrOverflow(QStringLiteral("jxc_byd"), QStringLiteral("by"), QStringLiteral("by"), 1, number, date, warehouse,
-                   moves);
+    lossOrOverflow(false, number, date, warehouse, moves);
 }
 
 namespace {

@@ -114,8 +114,10 @@ qint64 saveTransfer(const QString &number, const QString &date, const QString &f
 // The same, then audited by the core's transfer audit; fails unless it posts.
 void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
                   const QList<Move> &moves);
-void auditLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
-void auditOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
+// A loss or overflow saved pending (handler 100001, amounts rounded to 2
+// decimals), then audited by the core's audit; fails unless it posts.
+void postLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
+void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 // Production documents saved pending (department 100002, handler 100001)
 // and audited by the core's production audit; the post* helpers fail unless
 // it posts. SC (rework false) or ST (rework true).

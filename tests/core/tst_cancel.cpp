@@ -88,11 +88,11 @@ QString auditMember(const QString &member)
         return QStringLiteral("JG24031010001");
     }
     if (member == QLatin1String("Bsd")) {
-        auditLoss(QStringLiteral("BS24031010001"), date, main, {{"G1", 2, 5}});
+        postLoss(QStringLiteral("BS24031010001"), date, main, {{"G1", 2, 5}});
         return QStringLiteral("BS24031010001");
     }
     if (member == QLatin1String("Byd")) {
-        auditOverflow(QStringLiteral("BY24031010001"), date, main, {{"G1", 2, 5}, {"G1", 1, 8}});
+        postOverflow(QStringLiteral("BY24031010001"), date, main, {{"G1", 2, 5}, {"G1", 1, 8}});
         return QStringLiteral("BY24031010001");
     }
     qFatal("unknown member");

@@ -153,12 +153,12 @@ History randomHistory(QRandomGenerator &r, int count, StockModel &model)
                 };
             } else if (kind < 90) {
                 h.audits << [=, &model] {
-                    auditLoss(QStringLiteral("BS") + serial, date, w, {m});
+                    postLoss(QStringLiteral("BS") + serial, date, w, {m});
                     model.move(m.goods, w, -m.qty);
                 };
             } else {
                 h.audits << [=, &model] {
-                    auditOverflow(QStringLiteral("BY") + serial, date, w, {m});
+                    postOverflow(QStringLiteral("BY") + serial, date, w, {m});
                     model.move(m.goods, w, m.qty);
                 };
             }
@@ -325,9 +325,9 @@ private Q_SLOTS:
             const QString last = QStringLiteral("%1").arg(++serial, 5, 10, QLatin1Char('0'));
             const Move m{it.key().first, qAbs(it.value()) / 10.0, 1};
             if (it.value() > 0)
-                auditLoss(QStringLiteral("BS9") + last, QStringLiteral("2024-02-01"), it.key().second, {m});
+                postLoss(QStringLiteral("BS9") + last, QStringLiteral("2024-02-01"), it.key().second, {m});
             else
-                auditOverflow(QStringLiteral("BY9") + last, QStringLiteral("2024-02-01"), it.key().second, {m});
+                postOverflow(QStringLiteral("BY9") + last, QStringLiteral("2024-02-01"), it.key().second, {m});
             it.value() = 0;
         }
         QVERIFY(stockAgainstModel(model).isEmpty());

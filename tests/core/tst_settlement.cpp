@@ -45,7 +45,7 @@ void buildHistory()
         "CT 2024-04-01 : G2 1x12",
         "XS 2024-05-01 wh=100002 paid=0 : G1 1x9 cost=5.75",
     });
-    auditLoss("BS24060110001", "2024-06-01", "100001", {{"G1", 1, 6.11}});
+    postLoss("BS24060110001", "2024-06-01", "100001", {{"G1", 1, 6.11}});
     // An unaudited purchase of D's year: deleted, not counted.
     TradeDoc draft = parseDoc("CJ 2023-04-01 : G2 1x10");
     draft.status = 0;

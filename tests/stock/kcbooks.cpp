@@ -42,14 +42,14 @@ void postStockHistory()
         QStringLiteral("CJ 2024-01-05 wh=100003 : J1 8x2.5; S1 20x1.2"),
     });
     postTransfer(QStringLiteral("DB24011110001"), QStringLiteral("2024-01-11"), QStringLiteral("100001"),
-                  QStringLiteral("100003"), {{QStringLiteral("G1"), 2, 4.75}});
-    auditLoss(QStringLiteral("BS24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100003"),
-              {{QStringLiteral("G3"), 1, 4}});
-    auditOverflow(QStringLiteral("BY24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100002"),
-                  {{QStringLiteral("G3"), 2, 3}});
+                 QStringLiteral("100003"), {{QStringLiteral("G1"), 2, 4.75}});
+    postLoss(QStringLiteral("BS24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100003"),
+             {{QStringLiteral("G3"), 1, 4}});
+    postOverflow(QStringLiteral("BY24011210001"), QStringLiteral("2024-01-12"), QStringLiteral("100002"),
+                 {{QStringLiteral("G3"), 2, 3}});
     // A count finds one G1 fewer in the main warehouse.
     postCount(QStringLiteral("PD24011310001"), QStringLiteral("2024-01-13"), QStringLiteral("100001"),
-             {{QStringLiteral("G1"), 3}}, 4.75);
+              {{QStringLiteral("G1"), 3}}, 4.75);
     applyHistory({QStringLiteral("XS 2024-01-15 wh=100003 : S1 5x2 cost=1.2")});
 }
 

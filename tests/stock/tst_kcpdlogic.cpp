@@ -82,8 +82,8 @@ private Q_SLOTS:
         postDeptReturn(QStringLiteral("LT24031210001"), QStringLiteral("2024-03-12"), main, {{ly.first(), Move{"G2", 1, 4}}});
         postTransfer(QStringLiteral("DB24031110001"), d11, main, QStringLiteral("100002"), {{"G1", 3, 5}});
         auditProcessing(QStringLiteral("JG24031110001"), d11, main, {"G4", 2, 8}, {{"G3", 2, 3, main}});
-        auditLoss(QStringLiteral("BS24031110001"), d11, main, {{"G2", 1, 4}});
-        auditOverflow(QStringLiteral("BY24031110001"), d11, main, {{"G2", 1, 4}});
+        postLoss(QStringLiteral("BS24031110001"), d11, main, {{"G2", 1, 4}});
+        postOverflow(QStringLiteral("BY24031110001"), d11, main, {{"G2", 1, 4}});
         later << QStringLiteral("SC24031110001") << QStringLiteral("ST24031110001") << QStringLiteral("LY24031110001")
               << QStringLiteral("LT24031210001") << QStringLiteral("DB24031110001") << QStringLiteral("JG24031110001")
               << QStringLiteral("BS24031110001") << QStringLiteral("BY24031110001");

@@ -1,0 +1,232 @@
+// Loss benchmark.
+//
+// Generates account sets with a stock ledger of 10^5 and 10^6 rows (the
+// larger one only with --million) and times the audit of a 100-line loss
+// beside a floor measured in the same run: the same ledger rows, stock rows,
+// goods totals, header and log line written by prepared statements in one
+// transaction. Five losses on successive days per set; the medians.
+//
+// Usage: jxc_bench_bsby [--million] [--folder DIR]
+#include "core/context.h"
+#include "core/db.h"
+#include "core/params.h"
+#include "core/posting.h"
+#include "core/schema.h"
+#include "core/stockaudit.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace jxc;
+
+namespace {
+
+constexpr int kLines = 100;
+constexpr int kRowsPerPair = 16;
+const QString kMain = QStringLiteral("100001");
+const QString kOther = QStringLiteral("100002");
+
+QSqlQuery prepare(const QString &sql)
+{
+    QSqlQuery q(db::conn());
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+void exec(QSqlQuery &q, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    if (!q.exec())
+        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
+}
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+// A ledger of about `rows` rows: goods with kRowsPerPair rows in each of two
+// warehouses during 2023, then the stock rows and totals they give.
+void generate(qint64 rows, QRandomGenerator &rnd)
+{
+    Transaction t;
+    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,"
+                                             "g_pjjj,g_scjj,g_jj,g_cgpl,g_xspl,g_jy,gc_sn) values (?,?,?,'个','','',0,0,0,?,0,0,0,'1000')"));
+    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
+                                           "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,?,0,0,?,?,?)"));
+    db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values (?,'分仓库')"), {kOther});
+    const int goodsCount = int(rows / (2 * kRowsPerPair));
+    qint64 written = 0;
+    for (int i = 1; i <= goodsCount; ++i) {
+        const QString g = goodsCode(i);
+        exec(goods, {g, g, g, 5.0});
+        for (const QString &w : {kMain, kOther}) {
+            double k = 0;
+            const double price = 5;
+            for (int j = 0; j < kRowsPerPair; ++j) {
+                const QString date = QDate(2023, 1, 1).addDays(j * 360 / kRowsPerPair).toString(QStringLiteral("yyyy-MM-dd"));
+                const bool in = j == 0 || rnd.bounded(3) == 0;
+                const double q = in ? 100 : rnd.bounded(1, 4);
+                k += in ? q : -q;
+                exec(row, {in ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("GEN%1").arg(written / 4),
+                           date, g, w, price, q, q * price, k, price, k * price});
+                ++written;
+            }
+        }
+    }
+    db::execSql(QStringLiteral(
+        "insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) select g_sn,ck_sn,gl_kc,gl_pjjj,0 from "
+        "(select g_sn,ck_sn,gl_kc,gl_pjjj,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,id desc) rn "
+        "from jxc_goodslist) where rn=1"));
+    db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn),"
+                               "g_pjjj=5 where g_sn<>'00000000'"));
+    t.commit();
+}
+
+qint64 saveLoss(const QString &number, const QString &date, int first)
+{
+    Transaction t;
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_bssp (gl_djh,g_sn,bs_sl,bs_dj,bs_zje,bs_note,a_name) "
+                                            "select ?,g_sn,1,kc_cbj,kc_cbj,'','admin' from jxc_kcsp where g_sn=? and ck_sn=?"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(first + i), kMain});
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_bsd (gl_djh,ck_sn,bs_bsrq,bs_note,bs_status,bs_checker,bs_chkrq,"
+                                         "u_sn,a_name) values (?,?,?,'',0,'','','100001','admin')"),
+                          {number, kMain, date});
+    const qint64 id = db::lastInsertId(h);
+    t.commit();
+    return id;
+}
+
+// What a 100-line loss's audit cannot do without: its lines with the goods
+// names, one ledger row each with its running columns, the stock and goods
+// rows, the header and a log line (the floor's ledger rows removed after,
+// untimed).
+double lossFloor(const QString &number)
+{
+    QSqlQuery ledger = prepare(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
+        "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+        "gl_sqje,ck_sn,ck_name,u_name,gl_dzl) values ('bs','FLOOR','2024-06-30',?,?,?,'个','','',?,-1,?,0,'admin','',"
+        "'商品报损',1,'',0,'',?,?,?,'admin','2024-06-30',?,?,?,'主仓库','默认员工',1)"));
+    QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=kc_sl,kc_cbj=? where ck_sn=? and g_sn=?"));
+    QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc where g_sn=?"));
+    QSqlQuery lines = prepare(QStringLiteral("select a.id,a.g_sn,k.kc_sl,k.kc_cbj,g.g_name from jxc_bssp a join jxc_kcsp k "
+                                             "on k.g_sn=a.g_sn and k.ck_sn=? join jxc_goods g on g.g_sn=a.g_sn "
+                                             "where a.gl_djh=? order by a.id"));
+    QSqlQuery last = prepare(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? and ck_sn=? "
+                                            "order by gl_kdrq desc,id desc limit 1"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        struct V {
+            QString g;
+            double kc;
+            double cbj;
+        };
+        std::vector<V> values;
+        exec(lines, {kMain, number});
+        while (lines.next())
+            values.push_back({lines.value(1).toString(), lines.value(2).toDouble(), lines.value(3).toDouble()});
+        for (const V &v : values) {
+            exec(last, {v.g, kMain});
+            last.next();
+            exec(ledger, {v.g, v.g, v.g, v.cbj, -v.cbj, v.kc - 1, v.cbj, (v.kc - 1) * v.cbj, v.kc, v.kc * v.cbj, kMain});
+            exec(stock, {v.cbj, kMain, v.g});
+            exec(goods, {v.g});
+        }
+        db::execSql(QStringLiteral("update jxc_bsd set bs_status=bs_status where gl_djh=?"), {number});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
+    return elapsed;
+}
+
+struct Figures {
+    qint64 rows = 0;
+    double audit = 0, floor = 0;
+};
+
+Figures runSet(const QString &folder, qint64 rows)
+{
+    Figures f;
+    const QString path = folder + QStringLiteral("/bsby%1.db").arg(rows);
+    QFile::remove(path);
+    schema::createAccountSetDatabase(path);
+    db::connectDatabasePath(path);
+    ctx().reset();
+    ctx().gAdminName = QStringLiteral("admin");
+    ctx().gAdminSn = QStringLiteral("100001");
+    ctx().gRoleSn = QStringLiteral("100001");
+    loadParameters();
+    QRandomGenerator rnd(7);
+    QElapsedTimer gen;
+    gen.start();
+    generate(rows, rnd);
+    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
+    std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
+    std::vector<double> audits, floors;
+    for (int day = 26; day <= 30; ++day) {
+        const QString number = QStringLiteral("BS2406%110001").arg(day);
+        // Each loss holds a hundred goods of its own.
+        const qint64 id = saveLoss(number, QStringLiteral("2024-06-%1").arg(day), 1 + (day - 26) * kLines);
+        floors.push_back(lossFloor(number));
+        QElapsedTimer t;
+        t.start();
+        if (auditBsd(id).status != AuditStatus::Posted)
+            qFatal("loss not posted");
+        audits.push_back(ms(t));
+    }
+    f.audit = median(audits);
+    f.floor = median(floors);
+    db::closeDatabase();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool million = args.contains(QStringLiteral("--million"));
+    QTemporaryDir tmp;
+    QString folder = tmp.path();
+    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
+        folder = args.at(i + 1);
+        QDir().mkpath(folder);
+    }
+    db::setProgramFolder(folder);
+    QDir().mkpath(folder + QStringLiteral("/data"));
+    std::vector<Figures> sets;
+    sets.push_back(runSet(folder, 100000));
+    if (million)
+        sets.push_back(runSet(folder, 1000000));
+    std::printf("loss audit benchmark (times in ms, medians of five)\n");
+    for (const Figures &f : sets)
+        std::printf("ledger rows %8lld  audit of a %d-line loss %8.1f  floor %8.1f  ratio %.2f\n", f.rows, kLines,
+                    f.audit, f.floor, f.audit / f.floor);
+    if (sets.size() == 2)
+        std::printf("flatness 10^6 / 10^5: %.2f\n", sets[1].audit / sets[0].audit);
+    return 0;
+}

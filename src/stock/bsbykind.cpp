@@ -1,0 +1,566 @@
+#include "stock/bsbykind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/stockaudit.h"
+#include "core/textsafety.h"
+#include "docframe/docsql.h"
+#include "stock/bsby.h"
+#include "stock/kcpdkind.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace jxc::stock {
+
+using namespace docframe;
+using namespace report;
+
+namespace {
+
+ColumnDef col(const char *field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return {QString::fromLatin1(field), caption, width, role, footer,
+            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
+}
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
+{
+    return col(field, QString::fromUtf8(caption), width, role, footer, footerText);
+}
+
+// The names of one kind's tables and columns.
+struct Names {
+    bool loss;
+    QString p;       // "bs"
+    QString header;  // "jxc_bsd"
+    QString lines;   // "jxc_bssp"
+    QString date;    // "bs_bsrq"
+    QString word;    // "报损"
+    QString countNote;
+};
+Names names(bool loss)
+{
+    if (loss)
+        return {true, QStringLiteral("bs"), QStringLiteral("jxc_bsd"), QStringLiteral("jxc_bssp"),
+                QStringLiteral("bs_bsrq"), QStringLiteral("报损"), kCountLossNote};
+    return {false, QStringLiteral("by"), QStringLiteral("jxc_byd"), QStringLiteral("jxc_bysp"),
+            QStringLiteral("by_byrq"), QStringLiteral("报溢"), kCountOverflowNote};
+}
+
+double lineAmount(double price, double quantity) { return roundToDecimals(price * quantity, 2); }
+
+double warehouseCost(const QString &goods, const QString &warehouse)
+{
+    return db::getSqlValue(QStringLiteral("select coalesce(kc_cbj,0) from jxc_kcsp where g_sn=? and ck_sn=? limit 1"),
+                           {goods, warehouse})
+        .toDouble();
+}
+
+// The common conditions of the query over header a, warehouse b (status 1,
+// the period, warehouse binding, the advanced query's warehouse and handler).
+QString conditions(const Names &n, const QueryCriteria &c, QVariantList &binds, const QString &a = QStringLiteral("a"),
+                   const QString &b = QStringLiteral("b"))
+{
+    QString sql = QStringLiteral(" and %1.%2_status=1 and %1.%3>=? and %1.%3<=?").arg(a, n.p, n.date);
+    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    sql += warehouseBinding(b, binds);
+    const QString ck = c.warehouse;
+    if (!ck.isEmpty()) {
+        sql += QStringLiteral(" and %1.ck_sn=?").arg(a);
+        binds << ck;
+    }
+    const QString u = c.handler;
+    if (!u.isEmpty()) {
+        sql += QStringLiteral(" and %1.u_sn=?").arg(a);
+        binds << u;
+    }
+    return sql;
+}
+
+TextObject *text(ReportBand &band, const QRectF &g, const QString &content, double size, bool bold = false,
+                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    TextObject *t = band.addText(g, content, align);
+    t->font.size = size;
+    t->font.bold = bold;
+    return t;
+}
+
+TableColumn tcol(const char *field, const char *title, double width, bool number = false)
+{
+    TableColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    if (number) {
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        c.format.kind = DisplayFormat::Kind::Number;
+        c.format.decimals = 2;
+    }
+    return c;
+}
+
+TextObject *sum(ReportBand &band, const QRectF &g, const QString &dataset, const QString &field)
+{
+    TextObject *t = text(band, g, QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, field), 9, true,
+                         Qt::AlignRight | Qt::AlignVCenter);
+    t->format.kind = DisplayFormat::Kind::Number;
+    t->format.decimals = 2;
+    return t;
+}
+
+// A list print: the title, the period line (when given), "打印时间：", the
+// table over the dataset, and the footer with the count (and the sum of sl).
+Report listLayout(const QString &dataset, const QString &title, bool period, const QList<TableColumn> &columns,
+                  const QString &countText, bool withSum)
+{
+    Report r;
+    r.name = dataset;
+    const double w = r.page.printableRect().width();
+    ReportBand &head = r.page.addBand(BandType::ReportTitle, 28);
+    text(head, QRectF(0, 0, w, 10), title, 15, true, Qt::AlignCenter);
+    if (period)
+        text(head, QRectF(0, 12, w / 2, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9);
+    text(head, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印时间：[Date] [Time]"), 9, false,
+         Qt::AlignRight | Qt::AlignVCenter);
+    auto table = std::make_unique<TableObject>();
+    table->geometry = QRectF(0, 19, w, 9);
+    table->dataset = dataset;
+    table->font.size = 9;
+    table->wordWrap = true;
+    table->columns = columns;
+    head.add(std::move(table));
+    ReportBand &summary = r.page.addBand(BandType::ReportSummary, 8);
+    if (withSum) {
+        // Under the quantity column: the widths before it, the one of width 0
+        // taking what the others leave.
+        double fixed = 0;
+        for (const TableColumn &c : columns)
+            fixed += c.width;
+        double left = 0;
+        double width = 24;
+        for (const TableColumn &c : columns) {
+            const double cw = c.width > 0 ? c.width : w - fixed;
+            if (c.field == QLatin1String("sl")) {
+                width = cw;
+                break;
+            }
+            left += cw;
+        }
+        text(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
+        sum(summary, QRectF(left, 1, width, 6), dataset, QStringLiteral("sl"));
+    }
+    text(summary, QRectF(w - 60, 1, 60, 6), countText + QStringLiteral("[COUNT]"), 9, false,
+         Qt::AlignRight | Qt::AlignVCenter);
+    return r;
+}
+
+DocKind buildKind(const DocKind &base, bool loss)
+{
+    const Names n = names(loss);
+    DocKind k = base;
+    const QString w = n.word;
+    k.dateCaption = w + QStringLiteral("日期：");
+    k.unauditedSaveLog = QStringLiteral("增加未审核商品") + w + QStringLiteral("单");
+    k.saveConfirmAudited = QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以取消审核！");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的报损报溢单，"
+                                            "可以在“待审核报损\r\n\r\n报溢单”面板中，进行修改及审核操作！");
+    k.lockWarehouseWhileLines = true;
+    k.lineAmountEdit = false;
+    k.zeroQuantityText = QStringLiteral("数量不能为0，重新输入！");
+    k.linePriceEdit = false;
+    k.auditDialog = true;
+    k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
+    k.entryTab.addNewVisible = false;
+    k.browser.newGoods = false;
+    k.browser.defaultQuantity = false;  // each pick asks its quantity and remark
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;  // a goods picked twice gives two lines
+    k.documentLayout = bsbyDocumentLayout;
+    k.pendingLayout = bsbyPendingLayout;
+    k.advancedQuery = runBsbyAdvancedQuery;
+    k.pendingDataset = QStringLiteral("bsbydsh");
+    k.pendingTemplate = QStringLiteral("bsbydsh");
+
+    k.entryColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("dj", "单价", 75, ColumnRole::Price),
+        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("dnote", "备注", 160),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("rq", "开单日期", 85),
+        col("djlx", "单据类型", 75),
+        col("ck_name", "仓库名称", 100),
+        col("u_name", "经办人", 75),
+        col("a_name", "操作员", 75),
+        col("dnote", "备注", 200),
+        col("kind", "类型", 40, ColumnRole::Hidden),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+    };
+    const ColumnDefs lines = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("gc_name", "商品类别", 80),
+        col("dj", "单价", 75, ColumnRole::Price),
+        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("dnote", "备注", 140),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = lines;
+    k.goodsColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        col("kc_cbj", "成本价", 70, ColumnRole::Price),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_note", "备注", 120),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Djb");
+    djb.upperName = QStringLiteral("cxGrid2View");
+    djb.lowerName = QStringLiteral("cxGrid3View");
+    djb.lowerLabelName = QStringLiteral("Label6");
+    djb.upperColumns = {
+        col("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
+        col("rq", w + QStringLiteral("日期"), 85),
+        col("ck_name", "仓库名称", 100),
+        col("checker", "审核人", 75),
+        col("chkrq", "审核日期", 85),
+        col("u_name", "经办人", 75),
+        col("a_name", "操作员", 75),
+        col("dnote", "备注", 200),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = lines;
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("bsbydjb");
+    djb.upperSql = [loss](const QueryCriteria &c) { return bsbyDocumentSql(loss, c); };
+    djb.lowerSql = [loss](const QueryCriteria &, const QVariantMap &row) {
+        return bsbyDocumentLinesSql(loss, row.value(QStringLiteral("gl_djh")).toString());
+    };
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
+    };
+    djb.layout = [loss] { return bsbyListLayout(loss, 0); };
+
+    const ColumnDefs movements = {
+        col("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
+        col("rq", w + QStringLiteral("日期"), 85),
+        col("g_sn", "商品编号", 90),
+        col("dj", "单价", 75, ColumnRole::Price),
+        col("sl", w + QStringLiteral("数量"), 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 100),
+        col("checker", "审核人", 75),
+        col("chkrq", "审核日期", 85),
+        col("u_name", "经办人", 75),
+        col("a_name", "操作员", 75),
+        col("dnote", "备注", 140),
+    };
+    QueryViewDef hzb;
+    hzb.radioName = QStringLiteral("rHzb");
+    hzb.caption = QStringLiteral("汇总表");
+    hzb.panelName = QStringLiteral("RzPanel_Hzb");
+    hzb.upperName = QStringLiteral("cxGrid4View");
+    hzb.lowerName = QStringLiteral("cxGrid5View");
+    hzb.lowerLabelName = QStringLiteral("Label7");
+    hzb.upperColumns = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 180),
+        col("sl", w + QStringLiteral("数量"), 85, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("color_name", "颜色", 60, ColumnRole::Colour),
+        col("g_bz", "备注", 160),
+    };
+    hzb.lowerColumns = movements;
+    hzb.numberField = QStringLiteral("gl_djh");
+    hzb.numberFromLower = true;
+    hzb.templateName = QStringLiteral("bsbyhzb");
+    hzb.upperSql = [loss](const QueryCriteria &c) { return bsbySummarySql(loss, c); };
+    hzb.lowerSql = [loss](const QueryCriteria &c, const QVariantMap &row) {
+        return bsbyMovementsSql(loss, c, row.value(QStringLiteral("g_sn")).toString());
+    };
+    hzb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("商品明细：") + row.value(QStringLiteral("g_name")).toString();
+    };
+    hzb.layout = [loss] { return bsbyListLayout(loss, 1); };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mxb");
+    mxb.upperName = QStringLiteral("cxGrid6View");
+    mxb.upperColumns = movements;
+    mxb.upperColumns.insert(3, col("g_name", "商品名称", 160));
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("bsbymxb");
+    mxb.upperSql = [loss](const QueryCriteria &c) { return bsbyDetailSql(loss, c); };
+    mxb.layout = [loss] { return bsbyListLayout(loss, 2); };
+    for (QueryViewDef *v : {&djb, &hzb, &mxb}) {
+        v->titleVariable = QStringLiteral("bTitle");
+        v->titleText = QStringLiteral("商品") + w + (v == &djb ? QStringLiteral("单据表")
+                                                              : v == &hzb ? QStringLiteral("汇总表")
+                                                                          : QStringLiteral("明细表"));
+    }
+    k.views = {djb, hzb, mxb};
+    k.listTemplates = {};
+
+    const QString header = n.header;
+    const QString p = n.p;
+    const QString date = n.date;
+    const QString lineTable = n.lines;
+    k.insertHeader = [header, p, date](EntryHeader &h) {
+        QSqlQuery q = db::run(QStringLiteral("insert into %1 (gl_djh,ck_sn,%3,%2_note,u_sn,a_name,%2_status,%2_checker,"
+                                             "%2_chkrq) values (?,?,?,?,?,?,0,'','')")
+                                  .arg(header, p, date),
+                              {h.number, h.warehouse, h.date, h.note.trimmed().left(100), h.handler,
+                               ctx().gAdminName});
+        h.id = db::lastInsertId(q);
+    };
+    k.pendingSql = bsbyPendingSql;
+    const QString select = QStringLiteral("select b.*,b.%1_sl as sl,b.%1_dj as dj,b.%1_zje as zje,b.%1_note as dnote,"
+                                          "a.g_name,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sj,c.gc_name "
+                                          "from %2 b join jxc_goods a on a.g_sn=b.g_sn left join jxc_goodsclass c on "
+                                          "c.gc_sn=a.gc_sn ")
+                               .arg(p, lineTable);
+    k.entryLinesSql = [select](const QString &number) {
+        return SqlText{select + QStringLiteral("where b.gl_djh=? and b.a_name=? order by b.id"), {number, ctx().gAdminName}};
+    };
+    k.pendingLinesSql = [select](const QString &number) {
+        return SqlText{select + QStringLiteral("where b.gl_djh=? order by b.id"), {number}};
+    };
+    k.audit = loss ? [](qint64 id) { return auditBsd(id); } : [](qint64 id) { return auditByd(id); };
+    k.cancel = loss ? [](const QString &number) { return cancelAuditBsd(number); }
+                    : [](const QString &number) { return cancelAuditByd(number); };
+    k.goodsListInContext = [](const GoodsListContext &c) { return kcpdGoodsSql(c.warehouse, c.classCode); };
+    // The line's price is the warehouse's moving-average cost when it is
+    // added; its amount the price times the quantity to the cent.
+    k.priceInContext = [](const LineContext &c) {
+        return warehouseCost(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse);
+    };
+    k.completeLine = [](const LineContext &, LineRow &row) { row.amount = lineAmount(row.price, row.quantity); };
+    k.afterLineWrite = [lineTable, p](qint64 lineId) {
+        db::execSql(QStringLiteral("update %1 set %2_zje=round(%2_dj*%2_sl+0.000,2) where id=?").arg(lineTable, p),
+                    {lineId});
+    };
+    k.entryPrintVariables = [w](report::Report &r, const EntryPrint &e) {
+        r.setVariable(QStringLiteral("title"), QStringLiteral("商品") + w + QStringLiteral("单"));
+        r.setVariable(QStringLiteral("jhDate"), e.date);
+        r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+        r.setVariable(QStringLiteral("uName"), e.handlerText);
+        r.setVariable(QStringLiteral("dNote"), e.note.trimmed());
+    };
+    return k;
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Bsby"));
+    w.warehouseCaption = QStringLiteral("仓库名称：");
+    w.kindResetsAtActivation = true;
+    w.mixedPendingSql = bsbyPendingSql;
+    w.pendingGridName = QStringLiteral("cxGrid51View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid52View");
+    w.filterGridName = QStringLiteral("cxGrid53View");
+    for (int i = 0; i < w.kinds.size(); ++i)
+        w.kinds[i] = buildKind(w.kinds.at(i), i == 0);
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &bsbyWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &bsbyKind(bool loss) { return bsbyWindow().kinds.at(loss ? 0 : 1); }
+
+SqlText bsbyPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql;
+    for (bool loss : {true, false}) {
+        const Names n = names(loss);
+        if (!sql.isEmpty())
+            sql += QStringLiteral(" union all ");
+        sql += QStringLiteral("select %1 as kind,a.id,a.gl_djh,a.%2 as rq,a.%3_note as dnote,a.a_name,b.ck_name,"
+                              "c.u_name,'商品%4' as djlx,a.ck_sn from %5 a join jxc_ckxx b on b.ck_sn=a.ck_sn "
+                              "join jxc_user c on c.u_sn=a.u_sn where a.%3_status=0")
+                   .arg(loss ? 0 : 1)
+                   .arg(n.date, n.p, n.word, n.header);
+        sql += warehouseBinding(QStringLiteral("b"), binds);
+        sql += QStringLiteral(" and (") + likeClause(QStringLiteral("a.gl_djh")) + QStringLiteral(" or ")
+            + likeClause(QStringLiteral("a.%1_note").arg(n.p)) + QStringLiteral(")");
+        const QString key = criteria.key.trimmed();
+        binds << likePattern(key, StoredAs::Plain) << likePattern(key, StoredAs::Plain);
+    }
+    return {sql + QStringLiteral(" order by 3,1,2"), binds};
+}
+
+SqlText bsbyDocumentSql(bool loss, const QueryCriteria &c)
+{
+    const Names n = names(loss);
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.id,a.gl_djh,a.%1 as rq,a.%2_note as dnote,a.a_name,b.ck_name,c.u_name,"
+                                 "a.%2_checker as checker,a.%2_chkrq as chkrq from %3 a join jxc_ckxx b on "
+                                 "b.ck_sn=a.ck_sn join jxc_user c on c.u_sn=a.u_sn where 1=1")
+                      .arg(n.date, n.p, n.header);
+    sql += conditions(n, c, binds);
+    return {sql + QStringLiteral(" order by a.gl_djh desc"), binds};
+}
+
+SqlText bsbyDocumentLinesSql(bool loss, const QString &number)
+{
+    const Names n = names(loss);
+    return {QStringLiteral("select a.id,a.%1_sl as sl,a.%1_dj as dj,a.%1_zje as zje,a.%1_note as dnote,a.gl_djh,a.g_sn,"
+                           "b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name from %2 a join jxc_goods b on "
+                           "b.g_sn=a.g_sn left join jxc_goodsclass c on c.gc_sn=b.gc_sn where a.gl_djh=? order by a.id")
+                .arg(n.p, n.lines),
+            {number}};
+}
+
+SqlText bsbySummarySql(bool loss, const QueryCriteria &c)
+{
+    const Names n = names(loss);
+    QVariantList binds;
+    QString sql = QStringLiteral("select x.g_sn,sum(x.%1_sl) as sl,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,"
+                                 "g.g_bz from %2 x join %3 y on y.gl_djh=x.gl_djh join jxc_ckxx z on z.ck_sn=y.ck_sn "
+                                 "join jxc_goods g on g.g_sn=x.g_sn where 1=1")
+                      .arg(n.p, n.lines, n.header);
+    sql += conditions(n, c, binds, QStringLiteral("y"), QStringLiteral("z"));
+    // The count box means the same for both kinds: only the documents a
+    // count wrote, or only the others.
+    sql += c.countOnly ? QStringLiteral(" and y.%1_note=?").arg(n.p)
+                                                  : QStringLiteral(" and coalesce(y.%1_note,'')<>?").arg(n.p);
+    binds << n.countNote;
+    return {sql + QStringLiteral(" group by x.g_sn order by x.g_sn"), binds};
+}
+
+SqlText bsbyMovementsSql(bool loss, const QueryCriteria &c, const QString &goods)
+{
+    const Names n = names(loss);
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.%1 as rq,a.gl_djh,x.%2_sl as sl,x.%2_dj as dj,x.%2_zje as zje,"
+                                 "x.%2_note as dnote,x.a_name,x.g_sn,b.ck_name,c.u_name,a.%2_checker as checker,"
+                                 "a.%2_chkrq as chkrq from %3 x join %4 a on a.gl_djh=x.gl_djh join jxc_ckxx b on "
+                                 "b.ck_sn=a.ck_sn join jxc_user c on c.u_sn=a.u_sn where x.g_sn=?")
+                      .arg(n.date, n.p, n.lines, n.header);
+    binds << goods;
+    sql += conditions(n, c, binds);
+    return {sql + QStringLiteral(" order by a.id desc,x.id"), binds};
+}
+
+SqlText bsbyDetailSql(bool loss, const QueryCriteria &c)
+{
+    const Names n = names(loss);
+    QVariantList binds;
+    QString sql = QStringLiteral("select a.%1 as rq,a.gl_djh,x.a_name,x.g_sn,x.%2_sl as sl,x.%2_note as dnote,g.g_name,"
+                                 "b.ck_name,c.u_name,a.%2_checker as checker,a.%2_chkrq as chkrq,x.%2_dj as dj,"
+                                 "x.%2_zje as zje from %3 a join %4 x on x.gl_djh=a.gl_djh join jxc_goods g on "
+                                 "g.g_sn=x.g_sn join jxc_ckxx b on b.ck_sn=a.ck_sn join jxc_user c on c.u_sn=a.u_sn "
+                                 "where 1=1")
+                      .arg(n.date, n.p, n.header, n.lines);
+    sql += conditions(n, c, binds);
+    return {sql + QStringLiteral(" order by a.gl_djh desc,x.id"), binds};
+}
+
+Report bsbyDocumentLayout()
+{
+    Report r;
+    r.name = QStringLiteral("bsby");
+    const QString ds = QStringLiteral("frxDBDataset1");
+    const double w = r.page.printableRect().width();
+    ReportBand &head = r.page.addBand(BandType::ReportTitle, 30);
+    text(head, QRectF(0, 0, w, 10), QStringLiteral("[title]"), 15, true, Qt::AlignCenter);
+    text(head, QRectF(0, 13, w / 3, 6), QStringLiteral("出库仓库：[ckName]"), 9.5);
+    text(head, QRectF(w / 3, 13, w / 3, 6), QStringLiteral("日期：[jhDate]"), 9.5);
+    text(head, QRectF(2 * w / 3, 13, w / 3, 6), QStringLiteral("单号：[%1.\"gl_djh\"]").arg(ds), 9.5);
+    auto table = std::make_unique<TableObject>();
+    table->geometry = QRectF(0, 21, w, 9);
+    table->dataset = ds;
+    table->font.size = 9;
+    table->wordWrap = true;
+    // Widths add up to the printable width (the name takes the rest).
+    table->columns = {tcol("g_name", "商品名称", 0),   tcol("dw_name", "单位", 14),   tcol("gg_name", "规格型号", 26),
+                      tcol("color_name", "颜色", 16),  tcol("sl", "数量", 20, true),  tcol("dj", "单价", 20, true),
+                      tcol("zje", "总金额", 24, true), tcol("dnote", "备注", 30)};
+    head.add(std::move(table));
+    ReportBand &summary = r.page.addBand(BandType::ReportSummary, 16);
+    const double nameWidth = w - (14 + 26 + 16 + 20 + 20 + 24 + 30);
+    const double slLeft = nameWidth + 14 + 26 + 16;
+    text(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
+    sum(summary, QRectF(slLeft, 1, 20, 6), ds, QStringLiteral("sl"));
+    sum(summary, QRectF(slLeft + 40, 1, 24, 6), ds, QStringLiteral("zje"));
+    text(summary, QRectF(0, 9, w / 2, 6), QStringLiteral("备注：[dNote]"), 9);
+    text(summary, QRectF(w / 2, 9, w / 4, 6), QStringLiteral("经办人：[uName]"), 9);
+    text(summary, QRectF(3 * w / 4, 9, w / 4, 6), QStringLiteral("操作员：[aName]"), 9);
+    return r;
+}
+
+Report bsbyPendingLayout()
+{
+    return listLayout(QStringLiteral("bsbydsh"), QStringLiteral("待审核报损报溢单"), false,
+                      {tcol("gl_djh", "单据号", 32), tcol("rq", "日期", 22), tcol("ck_name", "仓库名称", 26),
+                       tcol("u_name", "经办人", 18), tcol("a_name", "操作员", 18), tcol("djlx", "单据类型", 20),
+                       tcol("dnote", "备注", 0)},
+                      QStringLiteral("单据数："), false);
+}
+
+Report bsbyListLayout(bool loss, int view)
+{
+    Q_UNUSED(loss);  // the title comes in bTitle
+    const QString title = QStringLiteral("[bTitle]");
+    if (view == 0)
+        return listLayout(QStringLiteral("bsbydjb"), title, true,
+                          {tcol("gl_djh", "单据号", 34), tcol("rq", "日期", 24), tcol("ck_name", "仓库名称", 28),
+                           tcol("u_name", "经办人", 20), tcol("a_name", "操作员", 20), tcol("dnote", "备注", 0)},
+                          QStringLiteral("单据数："), false);
+    if (view == 1)
+        return listLayout(QStringLiteral("bsbyhzb"), title, true,
+                          {tcol("g_sn", "商品编号", 28), tcol("g_name", "商品名称", 0), tcol("sl", "数量", 24, true),
+                           tcol("dw_name", "单位", 16), tcol("gg_name", "规格型号", 30), tcol("color_name", "颜色", 20)},
+                          QStringLiteral("记录数："), true);
+    return listLayout(QStringLiteral("bsbymxb"), title, true,
+                      {tcol("rq", "开单日期", 22), tcol("gl_djh", "单据号", 32), tcol("g_name", "商品名称", 0),
+                       tcol("sl", "数量", 20, true), tcol("ck_name", "仓库", 24), tcol("u_name", "经办人", 18),
+                       tcol("dnote", "备注", 30)},
+                      QStringLiteral("记录数："), true);
+}
+
+} // namespace jxc::stock
