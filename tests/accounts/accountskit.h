@@ -4,7 +4,7 @@
 // ledger rows and to read the books.
 #pragma once
 
-#include "core/ledgerkit.h"
+#include "ledgerkit.h"
 #include "report/reportmodel.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 // goods classes and the history the stock query and tools are tried on.
 #pragma once
 
-#include "core/ledgerkit.h"
+#include "ledgerkit.h"
 
 #include <QString>
 #include <QStringList>
