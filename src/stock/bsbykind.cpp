@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/stockaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docsql.h"
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
@@ -174,6 +175,9 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.zeroQuantityText = QStringLiteral("数量不能为0，重新输入！");
     k.linePriceEdit = false;
     k.auditDialog = true;
+    // Both kinds share the pending list: the dialog takes the kind of the
+    // document chosen there.
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.entryTab.addNewVisible = false;
     k.browser.newGoods = false;

@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
@@ -91,6 +92,7 @@ DocWindowDef buildWindow()
     k.lockWarehouseWhileLines = true;  // the out-warehouse, while lines from the browser exist
     k.lineAmountEdit = false;
     k.linePriceCaption = QStringLiteral("单价：");
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");

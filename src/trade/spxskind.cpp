@@ -11,7 +11,9 @@
 #include "core/posting.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
+#include "docframe/docimportdialog.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
@@ -317,6 +319,8 @@ DocWindowDef buildWindow()
     k.scanAddsToLastLine = true;
     k.lineAmountEdit = true;
     k.linePriceCaption = QStringLiteral("参考售价：");
+    k.runImport = [](DocWindow &window) { DocImportDialog::run(window, ImportKind::Sales); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("商品添加(F2)");
