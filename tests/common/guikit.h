@@ -6,6 +6,7 @@
 
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
+#include "report/reportexport.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 
@@ -16,6 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
 #include <QDialog>
@@ -125,6 +129,22 @@ inline void shot(QWidget *w, const QString &file)
     QTest::qWait(50);
     QCoreApplication::processEvents();
     w->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(file));
+}
+
+// The text of a report exported to PDF, as pdftotext reads it, with all
+// white space (full-width spaces too) removed: pdftotext spaces the text by
+// the gaps it sees, not by the spaces of the text. Empty when the export fails.
+inline QString pdfText(const jxc::report::Report &r)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    if (!jxc::report::exportPdf(r.prepare(), path))
+        return QString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
 }
 
 } // namespace guikit
