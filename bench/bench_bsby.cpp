@@ -13,6 +13,7 @@
 #include "core/posting.h"
 #include "core/schema.h"
 #include "core/stockaudit.h"
+#include "benchkit.h"
 #include "stockbench.h"
 
 #include <QCoreApplication>
@@ -106,15 +107,7 @@ struct Figures {
 Figures runSet(const QString &folder, qint64 rows)
 {
     Figures f;
-    const QString path = folder + QStringLiteral("/bsby%1.db").arg(rows);
-    QFile::remove(path);
-    schema::createAccountSetDatabase(path);
-    db::connectDatabasePath(path);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::openAccountSet(folder);
     QRandomGenerator rnd(7);
     QElapsedTimer gen;
     gen.start();
@@ -152,8 +145,6 @@ int main(int argc, char **argv)
         folder = args.at(i + 1);
         QDir().mkpath(folder);
     }
-    db::setProgramFolder(folder);
-    QDir().mkpath(folder + QStringLiteral("/data"));
     std::vector<Figures> sets;
     sets.push_back(runSet(folder, 100000));
     if (million)

@@ -10,6 +10,7 @@
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 
@@ -119,6 +120,24 @@ inline void selectGoods(jxc::DataGrid *grid, const QStringList &codes)
         first = false;
         sel->select(grid->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// Picks `goods` through a document window's goods browser (its "btnAddOld"
+// opens the dialog `browser`); the line dialog `lineDialog` answers each pick
+// with `qty`.
+inline void pickThroughBrowser(QWidget *window, DialogScript &dialogs, const QString &browser,
+                               const QString &lineDialog, const QString &goods, double qty)
+{
+    dialogs.on(browser, [goods](QDialog *d) {
+        selectGoods(child<jxc::DataGrid>(d, "cxGridView"), {goods});
+        click(d, "btnSele");
+        click(d, "btnOK");
+    });
+    dialogs.on(lineDialog, [qty](QDialog *d) {
+        child<jxc::CurrencyEdit>(d, "tsl")->setValue(qty);
+        click(d, "btnOK");
+    });
+    click(window, "btnAddOld");
 }
 
 // A screenshot of `w` as /tmp/shots/<file>.png, after the event loop ran

@@ -35,19 +35,9 @@ QString number(const char *prefix, int serial)
     return QString::fromLatin1(prefix) + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QString::number(serial);
 }
 
-// Picks one goods through the browser at the quantity given (the line dialog answers).
 void pickOne(stock::TF_Bsby *w, DialogScript &dialogs, const QString &goods, double qty)
 {
-    dialogs.on("TF_Bsby_Add", [goods](QDialog *d) {
-        selectGoods(child<DataGrid>(d, "cxGridView"), {goods});
-        click(d, "btnSele");
-        click(d, "btnOK");
-    });
-    dialogs.on("TF_Bsby_Sele", [qty](QDialog *d) {
-        child<CurrencyEdit>(d, "tsl")->setValue(qty);
-        click(d, "btnOK");
-    });
-    click(w, "btnAddOld");
+    pickThroughBrowser(w, dialogs, QStringLiteral("TF_Bsby_Add"), QStringLiteral("TF_Bsby_Sele"), goods, qty);
 }
 
 void chooseWarehouse(stock::TF_Bsby *w, const QString &code)
