@@ -153,6 +153,36 @@ private Q_SLOTS:
         QCOMPARE(shown.toDouble(), 3.0);  // the pending document's warehouse
     }
 
+    // A pending loss and a pending overflow share id 1: each is viewed and
+    // deleted as itself.
+    void pendingOfEqualIdsViewedAndDeletedAsThemselves()
+    {
+        const qint64 loss = saveLossOrOverflow(true, number("BS", 10001), today(), "100001", {{"G1", 1, 3}});
+        const qint64 overflow = saveLossOrOverflow(false, number("BY", 10001), today(), "100001", {{"G2", 2, 4}});
+        QCOMPARE(loss, overflow);
+        ReportCapture reports;
+        stock::TF_Bsby w;
+        w.show();
+        w.tabs()->setCurrentIndex(1);
+        auto *pending = child<DataGrid>(&w, "cxGrid51View");
+        QCOMPARE(pending->rowCount(), 2);
+        for (const QString &n : {number("BS", 10001), number("BY", 10001)}) {
+            pending->setCurrentRow(rowOf(pending, "gl_djh", n));
+            click(&w, "btn_ChaKan");
+            const report::Report &r = reports.runs.last().report;
+            QCOMPARE(r.variable("title"), QString(n.startsWith("BS") ? "商品报损单" : "商品报溢单"));
+            QCOMPARE(r.dataset("frxDBDataset1")->rowCount(), 1);
+            QCOMPARE(r.dataset("frxDBDataset1")->value(0, "g_sn").toString(), QString(n.startsWith("BS") ? "G1" : "G2"));
+        }
+        pending->setCurrentRow(rowOf(pending, "gl_djh", number("BY", 10001)));
+        click(&w, "btn_Dele");
+        QCOMPARE(pending->rowCount(), 1);
+        QCOMPARE(dump("select gl_djh from jxc_bsd"), QStringList{"gl_djh=" + number("BS", 10001)});
+        QCOMPARE(dump("select g_sn from jxc_bssp"), QStringList{"g_sn=G1"});
+        QCOMPARE(value("select count(*) from jxc_byd"), QString("0"));
+        QCOMPARE(value("select count(*) from jxc_bysp"), QString("0"));
+    }
+
     // The grids of the query tab that name documents carry the query's menu,
     // acting on their own row; its cancel keeps the refusal outside the
     // document list.
