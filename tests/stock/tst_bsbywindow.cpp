@@ -230,6 +230,21 @@ private Q_SLOTS:
         list.actions().at(1)->trigger();
         QCOMPARE(dump("select gl_djh from jxc_bsd where bs_status=1"), QStringList{"gl_djh=" + number("BS", 10001)});
         QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh=?", {number("BS", 10002)}), QString("0"));
+
+        // Without the cancel right the menu's cancel is off, as the button is.
+        QString rights(32, QLatin1Char('1'));
+        rights[10] = QLatin1Char('0');
+        addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), rights, rights, rights, rights);
+        loginAs(QStringLiteral("仓管"));
+        stock::TF_Bsby other;
+        other.show();
+        other.tabs()->setCurrentIndex(2);
+        auto *theirs = child<DataGrid>(&other, "cxGrid2View");
+        QCOMPARE(theirs->rowCount(), 1);
+        QMenu off;
+        theirs->populateContextMenu(&off, 0);
+        QVERIFY(!off.actions().at(1)->isEnabled());
+        QVERIFY(!child<QAbstractButton>(&other, "btn_UnChk")->isEnabled());
     }
 
     // The document report: bsby.fr3 with the cost right, bsby2.fr3 without
