@@ -8,6 +8,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
@@ -46,7 +47,7 @@ void chooseWarehouse(stock::TF_Bsby *w, const QString &code)
     comCk->setCurrentIndex(comCk->indexOfCode(code));
 }
 
-// The texts of a grid's context menu at `row`, and the menu to trigger them.
+// The texts of a context menu's actions.
 QStringList menuTexts(QMenu &menu)
 {
     QStringList out;
@@ -232,9 +233,8 @@ private Q_SLOTS:
         QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh=?", {number("BS", 10002)}), QString("0"));
 
         // Without the cancel right the menu's cancel is off, as the button is.
-        QString rights(32, QLatin1Char('1'));
-        rights[10] = QLatin1Char('0');
-        addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), rights, rights, rights, rights);
+        const QString all = roadkit::rightsWithout({});
+        addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, roadkit::rightsWithout({11}), all);
         loginAs(QStringLiteral("仓管"));
         stock::TF_Bsby other;
         other.show();
