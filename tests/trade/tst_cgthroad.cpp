@@ -173,6 +173,11 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "th_yfje"), QString("-80"));
         QCOMPARE(child<DataGrid>(w, "cxGrid22View")->rowCount(), 2);
+        // The return's own words on its pending tab.
+        QCOMPARE(child<QLabel>(w, "Label8")->text(), QString("请输入单据相关信息进行查询："));
+        QCOMPARE(child<QLabel>(w, "Label9")->text(), QString("供货商信息："));
+        QCOMPARE(child<QPushButton>(w, "btn_Check")->text(), QString("审核数据"));
+        QCOMPARE(child<QPushButton>(w, "btn_Date")->text(), QString("更改"));
         shot(w, "cgth_pending");
         dialogs.on("TF_Cgth_Check", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
@@ -206,6 +211,18 @@ private Q_SLOTS:
                  QString("80|60|-20"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 2);
         QCOMPARE(child<QLabel>(w, "gname")->text(), number + "  宏达商贸");
+        QCOMPARE(child<QLabel>(w, "lDate3")->text(), QString("开单日期："));
+        QCOMPARE(child<QLabel>(w, "lGhs3")->text(), QString("供货商/单据号："));
+        // The key finds the number as well as the supplier.
+        child<QLineEdit>(w, "tGhsname3")->setText(number.right(5));
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 1);
+        child<QLineEdit>(w, "tGhsname3")->setText("CT00");
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 0);
+        child<QLineEdit>(w, "tGhsname3")->clear();
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 1);
         shot(w, "cgth_query");
         child<QRadioButton>(w, "rHzb")->click();
         auto *summary = child<DataGrid>(w, "cxGrid4View");
