@@ -11,7 +11,6 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "app/login.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
 #include "app/shellhooks.h"
@@ -32,7 +31,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 using namespace jxc;
 using namespace guikit;
@@ -48,17 +46,7 @@ class TestScanPayRoad : public QObject {
 
     void login(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
+        m_form = loginMainForm(name);
         m_prompter->clear();
     }
 
