@@ -2,7 +2,8 @@
 // tables of the kind that will use it: a transfer-shaped kind with two
 // warehouses, a sale-shaped kind whose barcode scan builds a line with
 // discount, cost and gift mark and whose gift lines have a line dialog of
-// their own on both tabs, a kind that fills the entry tab from data
+// their own on both tabs and whose total may be the kind's own, a kind
+// with or without a required warehouse, a kind that fills the entry tab from data
 // (captions, settlement text, actions and keys, price right, column
 // parameters, close rule, activation, import and change hooks, delete rule,
 // questions before the save handed to the audit), and the advanced criteria
@@ -413,6 +414,60 @@ private Q_SLOTS:
         QCOMPARE(dialogs.shown, QStringList{"TF_Spxs_Sele2"});
         QCOMPARE(rowsOf(lines, {QStringLiteral("XS1")}), QStringList({"G1|1|15|15|", "G2|4|0|0|(赠品)"}));
         w.hide();
+    }
+
+    // A kind may total its lines its own way (here at cost, as a loss
+    // document does): the footer shows the kind's total, not the amounts.
+    void entryTotalFromTheKind()
+    {
+        DocWindowDef def = saleWindow(false);
+        def.kinds[0].entryTotal = [](const DocEntry &e) {
+            return db::getSqlValue("select coalesce(sum(ls_zcb),0) from jxc_lsxssp where gl_djh=? and a_name=?",
+                                   {e.number(), ctx().gAdminName})
+                .toDouble();
+        };
+        DocWindow w(def);
+        w.show();
+        auto *scan = w.findChild<QLineEdit *>("tSptm");
+        for (int i = 0; i < 2; ++i) {
+            scan->setText(QStringLiteral("G1"));
+            QMetaObject::invokeMethod(scan, "returnPressed");
+        }
+        QCOMPARE(rowsOf("select ls_zje,ls_zcb from jxc_lsxssp order by id", {}), QStringList({"15|10", "15|10"}));
+        QCOMPARE(w.findChild<CurrencyEdit *>("tyfje")->value(), 20.0);
+        w.hide();
+    }
+
+    // A kind without a warehouse (a production plan) saves without one;
+    // every other kind refuses.
+    void warehouseRequiredPerKind_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::newRow("required") << true;
+        QTest::newRow("not required") << false;
+    }
+    void warehouseRequiredPerKind()
+    {
+        QFETCH(bool, required);
+        DocKind k = processingKind();
+        k.partner.kind = PartnerKind::None;
+        k.entryTab.warehouseRequired = required;
+        k.insertHeader = [](EntryHeader &h) {
+            QSqlQuery q = db::run("insert into jxc_scjgd (gl_djh,ck_sn,jg_status,a_name) values (?,?,0,?)",
+                                  {h.number, h.warehouse, ctx().gAdminName});
+            h.id = db::lastInsertId(q);
+        };
+        DocEntry e(k);
+        addProduct(e.activate(QDate::currentDate()), QStringLiteral("admin"));
+        DocEntry::SaveRequest r;
+        r.header.date = today();
+        r.header.handler = QStringLiteral("100002");
+        r.handlerText = QStringLiteral("张库管");
+        m_prompter->clear();
+        const DocEntry::SaveResult saved = e.save(r);
+        QCOMPARE(saved.status == DocEntry::SaveStatus::Saved, !required);
+        QCOMPARE(m_prompter->texts(), required ? QStringList{"请选择仓库！"} : QStringList{});
+        QCOMPARE(rowsOf("select coalesce(ck_sn,'') from jxc_scjgd", {}), required ? QStringList{} : QStringList{""});
     }
 
     // "高级查询" fills criteria the query's own controls do not hold (the
