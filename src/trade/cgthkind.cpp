@@ -211,6 +211,16 @@ DocWindowDef buildWindow()
         {-1, Qt::Key_F5, [](DocWindow &d) { d.btnOKClick(); }},
     };
 
+    // The return's own words on the pending and query tabs; its query key
+    // finds the supplier or the number.
+    ListTabsDef &lt = k.listTabs;
+    lt.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
+    lt.pendingPartnerCaption = QStringLiteral("供货商信息：");
+    lt.auditAllCaption = QStringLiteral("审核数据");
+    lt.changeCaption = QStringLiteral("更改");
+    lt.queryDateCaption = QStringLiteral("开单日期：");
+    lt.queryPartnerCaption = QStringLiteral("供货商/单据号：");
+
     BrowserDef &b = k.browser;
     b.defaultQuantity = false;
     b.newGoods = false;
