@@ -227,6 +227,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
             child<CodeComboBox>(d, "comJsfs")->setCurrentIndex(0);
             child<CurrencyEdit>(d, "tssje")->setValue(30);
+            spxsShot(d, "check");
             click(d, "btnOK");
         });
         w->auditOneClick();
