@@ -332,6 +332,21 @@ private Q_SLOTS:
         QCOMPARE(saleLines(second.number), (QStringList{"li|G1|1|11|11|10|10|", "li|G2|1|11|11|20|20|"}));
     }
 
+    // The customer edit no longer shows the customer picked (typed over).
+    void saveRefusesACustomerNoLongerShown()
+    {
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G1"), 1, 11, QStringLiteral("admin"));
+        const DocEntry::SaveResult r =
+            entry.save(saleRequest(11, 11, 0, QStringLiteral("200001"), QStringLiteral("三级")));
+        QCOMPARE(int(r.status), int(DocEntry::SaveStatus::Refused));
+        QCOMPARE(r.message, QStringLiteral("请选择客户！"));
+        QCOMPARE(m_prompter->lastText(), QStringLiteral("请选择客户！"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd")), QStringLiteral("0"));
+        QCOMPARE(entry.save(saleRequest(11, 11, 0, QStringLiteral("200001"), QStringLiteral("三级客户"))).number, number);
+    }
+
     void saveAsksOnceWhenItAuditsAtOnce()
     {
         setParameter(QStringLiteral("cs_shdj"), 1);

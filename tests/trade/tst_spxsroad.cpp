@@ -238,7 +238,9 @@ private Q_SLOTS:
         QCOMPARE(rows("select g_sn,gl_sl,gl_zje from jxc_goodslist where gl_djh=? and gl_flag='xs' order by id", {number}),
                  QStringList({"G1|2|17.1", "G2|1|0", "G3|2|19", "00000000|0|-6.1"}));
         QVERIFY(value("select gl_lr from jxc_goodslist where gl_djh=? and g_sn='G2'", {number}).toDouble() < 0);
-        QCOMPARE(rows("select g_sn,kc_sl from jxc_kcsp where ck_sn='100001' order by g_sn"),
+        QCOMPARE(rows("select g_sn,kc_sl,kc_xssl from jxc_kcsp where ck_sn='100001' order by g_sn"),
+                 QStringList({"G1|48|2", "G2|49|1", "G3|48|2"}));
+        QCOMPARE(rows("select g_sn,g_kc from jxc_goods where g_sn in ('G1','G2','G3') order by g_sn"),
                  QStringList({"G1|48", "G2|49", "G3|48"}));
         QCOMPARE(value("select kh_lwje from jxc_khxx where kh_sn='200001'"), QString("0"));
         QCOMPARE(value("select kb_dj from jxc_khbj where kh_sn='200001' and g_sn='G1'"), QString("9.5"));
