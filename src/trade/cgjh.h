@@ -11,18 +11,6 @@
 #include "trade/auditcheck.h"
 #include "trade/cgjhkind.h"
 
-#include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTextEdit;
-
-namespace jxc {
-class CodeComboBox;
-class CurrencyEdit;
-}
-
 namespace jxc::trade {
 
 class TF_Cgjh_Add : public docframe::GoodsBrowser {

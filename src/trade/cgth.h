@@ -11,16 +11,6 @@
 #include "trade/auditcheck.h"
 #include "trade/cgthkind.h"
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTextEdit;
-
-namespace jxc {
-class CurrencyEdit;
-}
-
 namespace jxc::trade {
 
 class TF_Cgth_Add : public docframe::GoodsBrowser {

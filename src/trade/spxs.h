@@ -19,10 +19,8 @@
 
 class QLabel;
 class QPushButton;
-class QTextEdit;
 
 namespace jxc {
-class CodeComboBox;
 class CurrencyEdit;
 class DataGrid;
 class KeywordEdit;
