@@ -163,35 +163,9 @@ const StockAuditKind &productionAuditKind(ProductionKind kind)
 
 AuditResult auditProduction(ProductionKind kind, qint64 headerId, bool shortageAnswered)
 {
-    const ProductionDef &d = def(kind);
-    if (!d.shortageType.isEmpty()) {
-        QSqlQuery q = db::run(QStringLiteral("select gl_djh,ck_sn,%1_status from %2 where id=?").arg(d.col, d.header),
-                              {headerId});
-        if (!q.next())
-            return {};
-        const QString number = q.value(0).toString();
-        const QString warehouse = q.value(1).toString();
-        const bool audited = q.value(2).toInt() == 1;
-        q.finish();
-        const bool negativeAllowed = ctx().allowNegativeStock();
-        const QString shortage =
-            audited ? QString() : checkKcShortage(number, warehouse, d.shortageType, negativeAllowed);
-        if (!shortage.isEmpty()) {
-            AuditResult r;
-            r.number = number;
-            if (!negativeAllowed) {
-                r.status = AuditStatus::Refused;
-                r.message = shortage;
-                prompt().information(shortage, kTitleSystem, PromptIcon::Information);
-                return r;
-            }
-            if (!shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
-                r.status = AuditStatus::Declined;
-                return r;
-            }
-        }
-    }
-    return auditStockDocument(productionAuditKind(kind), headerId);
+    // The stock-document audit asks the shortage question (requisition and
+    // rework return) before its transaction and tests again inside it.
+    return auditStockDocument(productionAuditKind(kind), headerId, shortageAnswered);
 }
 
 } // namespace jxc

@@ -4,9 +4,11 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "core/prompt.h"
 #include "core/ledger.h"
 #include "core/productionaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 
@@ -279,6 +281,16 @@ DocWindowDef buildWindow()
     k.cancel = [](const QString &number) { return cancelAuditBmly(number); };
     // The price of a line is the goods' cost in the line's warehouse at the
     // document's date (a pending line: its own document's).
+    k.scanGoods = bmlyScanGoods;
+    k.pendingPrintOpen = true;  // bmlydsh has no price or amount
+    k.changePending = [](DocWindow &window, qint64 id) {
+        ctx().gDateCaller = QStringLiteral("bmly");
+        DateChangeDialog::run(window, id);
+        ctx().gDateCaller.clear();
+    };
+    k.entryTab.actions = {
+        {QStringLiteral("btnTlly"), QStringLiteral("材料套料领用(F3)"), Qt::Key_F3, {}, bmlyRunKitIssue, {}},
+    };
     k.priceInContext = [](const LineContext &c) {
         return bmlyLinePrice(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse, c.date);
     };
@@ -330,6 +342,50 @@ void bmlyRetotal(qint64 headerId)
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date)
 {
     return getCbjAtDate(goods, warehouse, dateText(date.isValid() ? date : QDate::currentDate()));
+}
+
+QString bmlyScanGoods(const QString &code, const LineContext &context)
+{
+    const QString goods =
+        db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {code, code});
+    if (goods.isEmpty()) {
+        prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem, PromptIcon::Information);
+        return QString();
+    }
+    const double stock = getKcsl(context.warehouse, goods).toDouble();
+    const double onDocument =
+        db::getSqlValue(QStringLiteral("select coalesce(sum(ly_sl),0) from jxc_bmlysp where %1 and g_sn=?")
+                            .arg(ownLinesWhere(bmlyKind(), QStringLiteral("jxc_bmlysp"))),
+                        {context.number, ctx().gAdminName, goods})
+            .toDouble();
+    if (onDocument + 1 > stock) {
+        if (!ctx().allowNegativeStock()) {
+            prompt().information(QStringLiteral("库存数量小于领用数量，不能出库！"), kTitleSystem, PromptIcon::Information);
+            return QString();
+        }
+        if (!prompt().question(QStringLiteral("库存数量小于领用数量，领用后将产生负库存，继续领用吗?"), kTitleQuestion,
+                               PromptIcon::Information))
+            return QString();
+    }
+    return goods;
+}
+
+QString bmlyIssueKit(DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName, double kits)
+{
+    const QString &op = ctx().gAdminName;
+    Transaction tr;
+    entry.discard();
+    const QString number = entry.claimForNewLines(date);
+    db::execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2) "
+                               "select ?,c.pl_sl*?,b.g_pjjj,b.g_pjjj*c.pl_sl*?,c.pl_gsn,?,1,'','' from jxc_goods b,"
+                               "jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=? order by c.id"),
+                {number, kits, kits, op, kit});
+    if (ctx().zjews())
+        db::execSql(QStringLiteral("update jxc_bmlysp set ly_zje=round(ly_zje+0.000,2) where %1")
+                        .arg(ownLinesWhere(bmlyKind(), QStringLiteral("jxc_bmlysp"))),
+                    {number, op});
+    tr.commit();
+    return kitName + QStringLiteral("：【数量：") + numberText(kits) + QStringLiteral("】  配料领用出库。");
 }
 
 SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &key, const QString &department)
