@@ -11,6 +11,7 @@
 #include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
 
 #include <QSqlQuery>
 
@@ -110,6 +111,10 @@ DocWindowDef buildWindow()
     k.linePriceCaption = QStringLiteral("成本单价：");
     k.browser.newGoods = false;
     k.browser.partnerOnlyBox = false;
+    // A goods may be picked twice; the confirmation leaves out what the
+    // document already holds.
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
     k.entryColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_name", "商品名称", 170),
@@ -157,7 +162,8 @@ DocWindowDef buildWindow()
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 80),
         col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_kc", "库存数", 70, ColumnRole::Quantity),
+        col("g_pjjj", "单价", 70, ColumnRole::Price),
+        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
         col("g_jm", "简码", 60, ColumnRole::Hidden),
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
@@ -282,6 +288,21 @@ DocWindowDef buildWindow()
     // The price of a line is the goods' cost in the line's warehouse at the
     // document's date (a pending line: its own document's).
     k.scanGoods = bmlyScanGoods;
+    k.zeroQuantityText = QStringLiteral("数量不能为0，重新输入！");
+    k.goodsListInContext = [](const GoodsListContext &c) { return bmlyGoodsSql(c.warehouse, c.classCode); };
+    // The browser's stock test: stock below 1 in the warehouse, one answer
+    // for the whole add action.
+    k.pickFilter = [](const QVariantMap &goods, const QString &warehouse, QString &answer) {
+        return bmlyStockAllows(getKcsl(warehouse, goods.value(QStringLiteral("g_sn")).toString()).toDouble(), 1,
+                               &answer);
+    };
+    k.lineCheck = [](const LineEditor &e, const LineValues &v) {
+        if (v.quantity == 0) {
+            prompt().information(QStringLiteral("数量不能为0，重新输入！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return bmlyStockAllows(textNumber(e.stockText()), v.quantity, nullptr);
+    };
     k.pendingPrintOpen = true;  // bmlydsh has no price or amount
     k.changePending = [](DocWindow &window, qint64 id) {
         ctx().gDateCaller = QStringLiteral("bmly");
@@ -342,6 +363,41 @@ void bmlyRetotal(qint64 headerId)
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date)
 {
     return getCbjAtDate(goods, warehouse, dateText(date.isValid() ? date : QDate::currentDate()));
+}
+
+SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode)
+{
+    QString sql = QStringLiteral("select a.*,b.kc_sl from jxc_goods a,jxc_kcsp b where a.g_sn=b.g_sn and a.g_jy=0 and "
+                                 "a.g_sn<>'00000000' and b.ck_sn=?");
+    QVariantList binds{warehouse};
+    if (!ctx().allowNegativeStock())
+        sql += QStringLiteral(" and b.kc_sl>0");
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_cgpl desc"), binds};
+}
+
+bool bmlyStockAllows(double stock, double atLeast, QString *answer)
+{
+    if (stock >= atLeast)
+        return true;
+    if (answer && *answer == QLatin1String("1"))
+        return false;
+    if (answer && *answer == QLatin1String("2"))
+        return true;
+    if (!ctx().allowNegativeStock()) {
+        prompt().information(QStringLiteral("领用数量不能大于库存数量，重新输入！"), kTitleSystem, PromptIcon::Information);
+        if (answer)
+            *answer = QStringLiteral("1");
+        return false;
+    }
+    const bool yes = prompt().question(QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
+                                       kTitleQuestion, PromptIcon::Information);
+    if (answer)
+        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
+    return yes;
 }
 
 QString bmlyScanGoods(const QString &code, const LineContext &context)

@@ -28,6 +28,14 @@ void bmlyRetotal(qint64 headerId);
 // A line's price: the cost of the goods in the warehouse at the date.
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date);
 
+// The browser's goods: those with a stock row in the warehouse (above zero
+// while negative stock is off), most purchased first.
+docframe::SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode);
+// Whether `stock` covers `atLeast`; else the refusal (negative stock off)
+// or the question. `answer` keeps one answer for a batch of picks: '' not
+// asked, "1" refused or declined, "2" agreed.
+bool bmlyStockAllows(double stock, double atLeast, QString *answer);
+
 // The barcode scan: the goods whose code or barcode `code` is, when the
 // warehouse holds the operator's quantity of it on the unsaved document plus
 // one (or the operator agrees to go below zero); '' after the refusal shown.

@@ -332,8 +332,10 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         click(w, "btnTlly");
+        db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) values ('G3','100001',5,4,0)");
         dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
             auto *grid = child<DataGrid>(d, "cxGridView");
+            QVERIFY(rowOf(grid, "g_sn", "G3") >= 0);
             grid->setCurrentRow(rowOf(grid, "g_sn", "G3"));
             click(d, "btnSele");
             click(d, "btnOK");
@@ -502,6 +504,72 @@ private Q_SLOTS:
                  QStringList{"gl_flag=ly;g_sn=G1;gl_sl=1;gl_kc=9"});
         QCOMPARE(value("select kc_sl from jxc_kcsp where g_sn='G1' and ck_sn='100001'"), QString("9"));
         QVERIFY(checkInvariants().isEmpty());
+    }
+
+    void entryChoicesAndBrowserBatches()
+    {
+        DialogScript dialogs;
+        // Warehouse binding on: only the warehouses the operator is bound to.
+        db::execSql("update jxc_ckxx set ck_asn=case when ck_sn='100002' then '200001,' else '' end");
+        setParameter("cs_cgyh", 1);
+        production::TF_Bmly *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        auto *comCk = child<CodeComboBox>(w, "comCk");
+        QCOMPARE(comCk->count(), 1);
+        QCOMPARE(comCk->itemText(0), QString("分仓库"));
+        m_form.reset();
+        setParameter("cs_cgyh", 0);
+        w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        comCk = child<CodeComboBox>(w, "comCk");
+        QVERIFY(comCk->findText("主仓库") >= 0 && comCk->findText("分仓库") >= 0);
+        comCk->setCurrentIndex(comCk->findText("主仓库"));
+        // "添加新部门..." opens the department list, which hands the new one back.
+        auto *dept = child<CodeComboBox>(w, "comDept");
+        dialogs.on("TF_Dept", [](QDialog *d) {
+            db::execSql("insert into jxc_dept (de_sn,de_name) values ('100099','质检部')");
+            auto *list = d->findChild<DataGrid *>("dbgList");
+            list->setQuery(QStringLiteral("select * from jxc_dept order by id"));
+            list->setCurrentRow(rowOf(list, "de_sn", "100099"));
+            click(d, "btnOK");
+        });
+        dept->setCurrentIndex(dept->count() - 1);
+        emit dept->activated(dept->count() - 1);
+        QCOMPARE(dept->currentText(), QString("质检部"));
+
+        // Negative stock off: G2 holds half a piece; a batch of G1 and G2 gives one refusal, G1 is added.
+        setParameter("cs_kc", 0);
+        db::execSql("update jxc_kcsp set kc_sl=0.5 where g_sn='G2' and ck_sn='100001'");
+        db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) values ('G3','100001',0,4,0),('G4','100001',0,4,0)");
+        auto batch = [&](const QStringList &codes, int listed) {
+            dialogs.on("TF_Bmly_Add", [codes, listed](QDialog *d) {
+                auto *grid = child<DataGrid>(d, "cxGridView");
+                QCOMPARE(grid->rowCount(), listed);
+                selectGoods(grid, codes);
+                click(d, "btnSele");
+                click(d, "btnOK");
+            });
+            click(w, "btnAddOld");
+        };
+        m_prompter->clear();
+        batch({"G1", "G2"}, 2);
+        QCOMPARE(m_prompter->texts(), QStringList{"领用数量不能大于库存数量，重新输入！"});
+        QCOMPARE(dump("select g_sn,ly_sl,ly_dj from jxc_bmlysp"), QStringList{"g_sn=G1;ly_sl=1;ly_dj=5"});
+        // Negative stock on: the goods without stock are listed; one question for the batch, its Yes for all.
+        setParameter("cs_kc", 1);
+        m_prompter->clear();
+        batch({"G3", "G4"}, 4);
+        QCOMPARE(m_prompter->texts(), QStringList{"领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"});
+        QCOMPARE(number("select count(*) from jxc_bmlysp"), 3.0);
+        // The save's refusals: the handler first, then the department.
+        auto *user = child<CodeComboBox>(w, "comUser");
+        user->setCurrentIndex(-1);
+        dept->setCurrentIndex(-1);
+        m_prompter->clear();
+        click(w, "btnOK");
+        user->setCurrentIndex(0);
+        click(w, "btnOK");
+        QCOMPARE(m_prompter->texts(), QStringList({"请选择经办人！", "请选择领用部门！"}));
     }
 };
 
