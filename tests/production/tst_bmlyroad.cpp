@@ -385,6 +385,25 @@ private Q_SLOTS:
         });
         w->btnTab2ModiClick();
         QCOMPARE(number("select ly_dj from jxc_bmlysp where gl_djh=? and g_sn='G1'", {moved}), 5.57);
+
+        // Goods added to it there: priced at its own date in its own warehouse (G1 there: 4 at 7
+        // before today, 4 at 9 today), its stock shown as it stands.
+        applyHistory({"CJ " + today() + " wh=100002 : G1 4x9"});
+        db::execSql("delete from jxc_bmlysp where gl_djh=? and g_sn='G1'", {moved});
+        dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        dialogs.on("TF_Bmly_Sele", [&](QDialog *d) {
+            QCOMPARE(child<QLabel>(d, "gkc")->text().toDouble(), 8.0);
+            QCOMPARE(child<CurrencyEdit>(d, "tgpjjj")->value(), 7.0);
+            click(d, "btnOK");
+        });
+        pending->setCurrentRow(0);
+        w->btnAddClick();
+        QCOMPARE(number("select ly_dj from jxc_bmlysp where gl_djh=? and g_sn='G1'", {moved}), 7.0);
     }
 
     void comprehensiveTabAndPrints()
