@@ -71,7 +71,13 @@ TF_Bmly_Sele::TF_Bmly_Sele(QWidget *parent)
 {
 }
 
-TF_Bmly::TF_Bmly(QWidget *parent) : DocWindow(bmlyWindow(), parent) { buildComprehensiveTab(); }
+TF_Bmly::TF_Bmly(QWidget *parent) : DocWindow(bmlyWindow(), parent)
+{
+    buildComprehensiveTab();
+    // The pending tab's change of date, warehouse, department and handler.
+    if (auto *change = findChild<QPushButton *>(QStringLiteral("btn_Date")))
+        change->setText(QStringLiteral("更改"));
+}
 
 trade::TF_Spxs_Clsele *TF_Bmly::kitPicker()
 {

@@ -171,8 +171,10 @@ DocWindowDef buildWindow()
         col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 70),
-        col("ts_sl", "领用数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
         col("ts_dj", "单价", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 80, ColumnRole::Remark),
     };
 
     QueryViewDef djb;

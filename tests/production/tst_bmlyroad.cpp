@@ -229,6 +229,18 @@ private Q_SLOTS:
         QVERIFY(w);
         QVERIFY(w->entryGrid()->column("ly_dj")->isVisible());
         QVERIFY(w->entryGrid()->column("ly_zje")->isVisible());
+        dialogs.on("TF_Bmly_Sele", [&](QDialog *d) {
+            QVERIFY(child<QWidget>(d, "tgpjjj")->isVisible());
+            QCOMPARE(child<CurrencyEdit>(d, "tgpjjj")->value(), 5.0);
+            shot(d, "bmly_line_cost");
+        });
+        w->entryGrid()->setCurrentRow(-1);
+        dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
+            click(d, "btnSele");
+        });
+        click(w, "btnAddOld");
         m_form.reset();
         w = openAs(QStringLiteral("仓管"));
         QVERIFY(w);
