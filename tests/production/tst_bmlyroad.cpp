@@ -602,6 +602,39 @@ private Q_SLOTS:
         click(w, "btnOK");
         QCOMPARE(m_prompter->texts(), QStringList({"请选择经办人！", "请选择领用部门！"}));
     }
+
+    // The query tab's three views over one audited requisition, each with its list print.
+    void queryViewsAndListPrints_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("documents") << 0 << "cxGrid31View" << 1 << "bmlydjb.fr3" << "LY";
+        QTest::newRow("summary") << 1 << "cxGrid33View" << 2 << "bmlyhzb.fr3" << "商品2";
+        QTest::newRow("details") << 2 << "cxGrid35View" << 2 << "bmlymxb.fr3" << "LY";
+    }
+    void queryViewsAndListPrints()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, grid);
+        QFETCH(int, rows);
+        QFETCH(QString, print);
+        QFETCH(QString, printed);
+        ReportCapture reports;
+        postRequisition(lyNumber(1), today(), "100001", {{"G1", 2, 5}, {"G2", 1, 3}});
+        production::TF_Bmly *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(2);
+        w->showView(view);
+        QCOMPARE(child<DataGrid>(w, grid.toLatin1().constData())->rowCount(), rows);
+        w->btnPrin3Click();
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), print);
+        const QString text = pdfText(reports.runs.last().report);
+        QVERIFY2(text.contains(printed == "LY" ? lyNumber(1) : printed) && text.contains(today()), qPrintable(text));
+    }
 };
 
 JXC_TEST_CLASS(TestBmlyRoad)
