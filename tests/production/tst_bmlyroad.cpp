@@ -71,6 +71,25 @@ QString lyNumber(int serial)
     return QStringLiteral("LY") + QDate::currentDate().toString("yyMMdd") + QString::number(10000 + serial);
 }
 
+// Queues the browser's pick of one goods item (its line dialog follows).
+void pickInBrowser(DialogScript &dialogs, const QString &goods)
+{
+    dialogs.on("TF_Bmly_Add", [goods](QDialog *d) {
+        auto *grid = child<DataGrid>(d, "cxGridView");
+        QVERIFY(rowOf(grid, "g_sn", goods) >= 0);
+        grid->setCurrentRow(rowOf(grid, "g_sn", goods));
+        click(d, "btnSele");
+        click(d, "btnOK");
+    });
+}
+
+// One scan in the barcode panel.
+void scanCode(production::TF_Bmly *w, const QString &code)
+{
+    child<QLineEdit>(w, "tSptm")->setText(code);
+    w->tSptmReturn();
+}
+
 } // namespace
 
 class TestBmlyRoad : public QObject {
@@ -248,12 +267,7 @@ private Q_SLOTS:
         // Hidden, the price is still the cost in the warehouse at the date.
         auto *comCk = child<CodeComboBox>(w, "comCk");
         comCk->setCurrentIndex(comCk->findText(QStringLiteral("分仓库")));
-        dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
-            auto *grid = child<DataGrid>(d, "cxGridView");
-            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
-            click(d, "btnSele");
-            click(d, "btnOK");
-        });
+        pickInBrowser(dialogs, "G1");
         dialogs.on("TF_Bmly_Sele", [&](QDialog *d) {
             QVERIFY(!child<QWidget>(d, "tgpjjj")->isVisible());
             click(d, "btnOK");
@@ -292,9 +306,7 @@ private Q_SLOTS:
         setParameter("cs_kc", 0);
         production::TF_Bmly *w = openAs(QStringLiteral("主管"));
         QVERIFY(w);
-        auto *scan = child<QLineEdit>(w, "tSptm");
-        scan->setText("G2");
-        w->tSptmReturn();
+        scanCode(w, "G2");
         auto pickKits = [&](double kits) {
             dialogs.on("TF_Spxs_Clsele", [kits](QDialog *d) {
                 QCOMPARE(jxc::ctx().gSeleMode, QString("bmly"));
@@ -334,9 +346,7 @@ private Q_SLOTS:
         // Another desk was proposed the same number and holds a line under it.
         db::execSql("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje,ly_flag,a_name) values (?,'G2',1,3,3,1,'仓管')",
                     {lyNumber(1)});
-        auto *scan = child<QLineEdit>(w, "tSptm");
-        scan->setText("G2");
-        w->tSptmReturn();
+        scanCode(w, "G2");
         QCOMPARE(child<QLabel>(w, "jsn")->text(), lyNumber(2));
         dialogs.on("TF_Spxs_Clsele", [](QDialog *d) {
             auto *grid = child<DataGrid>(d, "cxGridView");
@@ -345,13 +355,7 @@ private Q_SLOTS:
         });
         click(w, "btnTlly");
         db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) values ('G3','100001',5,4,0)");
-        dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
-            auto *grid = child<DataGrid>(d, "cxGridView");
-            QVERIFY(rowOf(grid, "g_sn", "G3") >= 0);
-            grid->setCurrentRow(rowOf(grid, "g_sn", "G3"));
-            click(d, "btnSele");
-            click(d, "btnOK");
-        });
+        pickInBrowser(dialogs, "G3");
         dialogs.on("TF_Bmly_Sele", [&](QDialog *d) { click(d, "btnOK"); });
         click(w, "btnAddOld");
         auto *comDept = child<CodeComboBox>(w, "comDept");
@@ -402,12 +406,7 @@ private Q_SLOTS:
         // before today, 4 at 9 today), its stock shown as it stands.
         applyHistory({"CJ " + today() + " wh=100002 : G1 4x9"});
         db::execSql("delete from jxc_bmlysp where gl_djh=? and g_sn='G1'", {moved});
-        dialogs.on("TF_Bmly_Add", [&](QDialog *d) {
-            auto *grid = child<DataGrid>(d, "cxGridView");
-            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
-            click(d, "btnSele");
-            click(d, "btnOK");
-        });
+        pickInBrowser(dialogs, "G1");
         dialogs.on("TF_Bmly_Sele", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gkc")->text().toDouble(), 8.0);
             QCOMPARE(child<CurrencyEdit>(d, "tgpjjj")->value(), 7.0);
@@ -514,9 +513,7 @@ private Q_SLOTS:
         setParameter("cs_shdj", 1);
         production::TF_Bmly *w = openAs(QStringLiteral("主管"));
         QVERIFY(w);
-        auto *scan = child<QLineEdit>(w, "tSptm");
-        scan->setText("G1");
-        w->tSptmReturn();
+        scanCode(w, "G1");
         // Closing, Yes to the save, refused for the department: the window stays with its line.
         auto *comDept = child<CodeComboBox>(w, "comDept");
         comDept->setCurrentIndex(-1);
