@@ -5,6 +5,7 @@
 #include "core/kcpdlock.h"
 #include "core/prompt.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 namespace jxc {
@@ -113,6 +114,42 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
             book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"), {l.sl, l.id2});
     }
+    if (rows.empty())
+        return QString();
+
+    // The ledger rows of all lines in one insert, in line order, with the
+    // values a row-by-row insert gives them (the goods' copies and average,
+    // the warehouse and handler names, NULL where nothing is known).
+    const QString id2 = d.kind == ProductionKind::Requisition ? QStringLiteral("a.id")
+        : d.kind == ProductionKind::DeptReturn                 ? QStringLiteral("coalesce(a.id2,0)")
+                                                               : QStringLiteral("NULL");
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    book.exec(QStringLiteral(
+                  "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+                  "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+                  "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
+                  "gl_dzl) "
+                  "select ?,a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.%1_dj,0),"
+                  "?*coalesce(a.%1_sl,0),?*coalesce(a.%1_zje,0),0,NULL,NULL,a.a_name,?,?,coalesce(a.%1_sl,0),NULL,0,?,"
+                  "0,g.g_pjjj,0,?,?,0,0,a.t_ph,NULL,NULL,NULL,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+                  "(select u_name from jxc_user where u_sn=? limit 1),%3,NULL,1 "
+                  "from %2 a left join jxc_goods g on g.g_sn=a.g_sn where a.gl_djh=? order by a.id")
+                  .arg(c, d.lines, id2),
+              {d.flag, h.date, double(d.sign), double(d.sign), department, departmentName, h.note, ctx().gAdminName,
+               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), h.warehouse, h.warehouse, h.handler,
+               h.number});
+    std::vector<qint64> inserted;
+    {
+        QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
+                                   {h.number, lastId});
+        while (ids.next())
+            inserted.push_back(ids.value(0).toLongLong());
+        ids.finish();
+    }
+    if (inserted.size() != rows.size())
+        return QStringLiteral("单据") + h.number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].ledgerId = inserted[i];
     return QString();
 }
 
@@ -163,35 +200,9 @@ const StockAuditKind &productionAuditKind(ProductionKind kind)
 
 AuditResult auditProduction(ProductionKind kind, qint64 headerId, bool shortageAnswered)
 {
-    const ProductionDef &d = def(kind);
-    if (!d.shortageType.isEmpty()) {
-        QSqlQuery q = db::run(QStringLiteral("select gl_djh,ck_sn,%1_status from %2 where id=?").arg(d.col, d.header),
-                              {headerId});
-        if (!q.next())
-            return {};
-        const QString number = q.value(0).toString();
-        const QString warehouse = q.value(1).toString();
-        const bool audited = q.value(2).toInt() == 1;
-        q.finish();
-        const bool negativeAllowed = ctx().allowNegativeStock();
-        const QString shortage =
-            audited ? QString() : checkKcShortage(number, warehouse, d.shortageType, negativeAllowed);
-        if (!shortage.isEmpty()) {
-            AuditResult r;
-            r.number = number;
-            if (!negativeAllowed) {
-                r.status = AuditStatus::Refused;
-                r.message = shortage;
-                prompt().information(shortage, kTitleSystem, PromptIcon::Information);
-                return r;
-            }
-            if (!shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
-                r.status = AuditStatus::Declined;
-                return r;
-            }
-        }
-    }
-    return auditStockDocument(productionAuditKind(kind), headerId);
+    // The stock-document audit asks the shortage question (requisition and
+    // rework return) before its transaction and tests again inside it.
+    return auditStockDocument(productionAuditKind(kind), headerId, shortageAnswered);
 }
 
 } // namespace jxc

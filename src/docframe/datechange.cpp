@@ -108,6 +108,12 @@ DateChangeKind dateChangeKind(const QString &prefix)
         k.department = QStringLiteral("de_sn");
         k.note = QStringLiteral("jg_note");
     }
+    if (!k.department.isEmpty()) {
+        k.notPendingText = QStringLiteral("该单据已审核，不能修改！");
+        k.departmentMissingText = p == QLatin1String("LY") || p == QLatin1String("LT")
+            ? QStringLiteral("请选择领用部门！")
+            : QStringLiteral("请选择生产部门！");
+    }
     return k;
 }
 
@@ -124,7 +130,7 @@ DateChangeResult writeDateChange(const DateChangeKind &k, qint64 headerId, const
     const QList<QVariantMap> rows = db::selectRows(
         QStringLiteral("select gl_djh,%1 from %2 where id=? and %3=0").arg(k.date, k.header, k.status), {headerId});
     if (rows.isEmpty()) {
-        r.message = DocPending::notPendingText();
+        r.message = k.notPendingText.isEmpty() ? DocPending::notPendingText() : k.notPendingText;
         return r;
     }
     const QString oldNumber = rows.first().value(QStringLiteral("gl_djh")).toString();
@@ -255,9 +261,18 @@ DateChangeResult DocDateChange::save(const DateChangeValues &values, bool &stayO
     stayOpen = true;
     // The number for the date shown, whether or not the picker was left.
     preview();
+    // The production kinds edit every combo; none may be left empty.
+    if (!m_kind.department.isEmpty() && !m_kind.warehouse.isEmpty() && values.warehouse.isEmpty()) {
+        prompt().information(QStringLiteral("请选择仓库！"), kTitleSystem, PromptIcon::Information);
+        return {false, QStringLiteral("请选择仓库！"), QString()};
+    }
     if (!m_kind.handler.isEmpty() && values.handler.isEmpty()) {
         prompt().information(kChooseHandlerText, kTitleSystem, PromptIcon::Information);
         return {false, kChooseHandlerText, QString()};
+    }
+    if (!m_kind.departmentMissingText.isEmpty() && (values.department.isEmpty() || values.department == QLatin1String("-1"))) {
+        prompt().information(m_kind.departmentMissingText, kTitleSystem, PromptIcon::Information);
+        return {false, m_kind.departmentMissingText, QString()};
     }
     if (!values.warehouse.isEmpty() && !checkWarehouse(values.warehouse, stayOpen))
         return {false, QStringLiteral("warehouse"), QString()};

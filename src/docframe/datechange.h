@@ -41,6 +41,10 @@ struct DateChangeKind {
     // A declined or refused shortage closes the dialog (purchase return)
     // rather than leaving it open for another warehouse.
     bool shortageCloses = false;
+    // The refusal of a document no longer pending ('' the frame's).
+    QString notPendingText;
+    // The refusal of an empty department combo (production kinds).
+    QString departmentMissingText;
     bool isValid() const { return !prefix.isEmpty(); }
 };
 

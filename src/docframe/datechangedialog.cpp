@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
+#include "core/textsafety.h"
 #include "docframe/docpending.h"
 #include "docframe/docwindow.h"
 #include "masterdata/mdcommon.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +46,10 @@ DateChangeDialog::DateChangeDialog(const DateChangeKind &kind, qint64 headerId, 
     const QString p = kind.prefix;
     const bool purchase = p == QLatin1String("CJ") || p == QLatin1String("CT");
     const bool sales = p == QLatin1String("XS") || p == QLatin1String("XT");
+    const bool production = !kind.department.isEmpty();
     setObjectName(purchase ? QStringLiteral("TF_ModiDateJh")
-                           : (sales ? QStringLiteral("TF_ModiDateXs") : QStringLiteral("TF_ModiDate")));
+                           : (sales ? QStringLiteral("TF_ModiDateXs")
+                                    : (production ? QStringLiteral("TF_ModiDateLy") : QStringLiteral("TF_ModiDate"))));
     setWindowTitle(QStringLiteral("修改开单日期"));
 
     auto *form = new QFormLayout;
@@ -78,7 +82,9 @@ DateChangeDialog::DateChangeDialog(const DateChangeKind &kind, qint64 headerId, 
                                QStringLiteral("id"), QStringLiteral("where ck_asn like ?"), QString(),
                                {QStringLiteral("%") + c.gAdminSn + QStringLiteral("%")});
         selectCode(comCk2, m_logic.value(kind.warehouse), true);
-        form->addRow(purchase ? QStringLiteral("进货仓库：") : QStringLiteral("出货仓库："), comCk2);
+        form->addRow(purchase ? QStringLiteral("进货仓库：")
+                              : (production ? QStringLiteral("仓库名称：") : QStringLiteral("出货仓库：")),
+                     comCk2);
     }
     if (!kind.handler.isEmpty()) {
         comUser = combo(this, "comUser");
@@ -89,6 +95,17 @@ DateChangeDialog::DateChangeDialog(const DateChangeKind &kind, qint64 headerId, 
                                              : QStringLiteral("where u_jy=0 and  (u_xs<>0 or u_cg<>0)")));
         selectCode(comUser, m_logic.value(kind.handler), false);
         form->addRow(QStringLiteral("经办人："), comUser);
+    }
+    if (production) {
+        comDept = combo(this, "comDept");
+        fillCodeComboWhere(comDept, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
+                           QStringLiteral("id"), QStringLiteral("where 1=1"));
+        selectCode(comDept, m_logic.value(kind.department), false);
+        form->addRow(QStringLiteral("部门名称："), comDept);
+        tnote = new QLineEdit(m_logic.value(kind.note), this);
+        tnote->setObjectName(QStringLiteral("tnote"));
+        tnote->setMaxLength(100);
+        form->addRow(QStringLiteral("备注："), tnote);
     }
     dateCg = new DateEdit(m_logic.date(), this);
     dateCg->setObjectName(QStringLiteral("dateCg"));
@@ -155,6 +172,12 @@ void DateChangeDialog::btnSaveClick()
         v.warehouse = comCk2->currentCode();
     if (comUser)
         v.handler = comUser->currentCode();
+    if (comDept)
+        v.department = comDept->currentCode();
+    if (tnote) {
+        v.note = makeSqlSafe(tnote->text().trimmed()).left(100);
+        v.writeNote = true;
+    }
     bool stayOpen = true;
     const DateChangeResult r = m_logic.save(v, stayOpen);
     gldjh->setText(m_logic.number());

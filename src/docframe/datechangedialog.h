@@ -1,7 +1,8 @@
 // The change-date dialogs of pending documents: TF_ModiDateJh (purchase
 // receipt and return: supplier, warehouse, handler, date), TF_ModiDateXs
 // (sale and customer return: customer, warehouse, handler, date) and
-// TF_ModiDate (stock documents: the date alone). One class over
+// TF_ModiDate (stock documents: the date alone), TF_ModiDateLy (production
+// documents: warehouse, handler, department, note and date). One class over
 // DocDateChange; the combos shown follow the kind's data.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 
 namespace jxc {
 class CodeComboBox;
@@ -51,6 +53,8 @@ private:
     CodeComboBox *comPartner = nullptr;
     CodeComboBox *comCk2 = nullptr;
     CodeComboBox *comUser = nullptr;
+    CodeComboBox *comDept = nullptr;
+    QLineEdit *tnote = nullptr;
 };
 
 } // namespace jxc::docframe

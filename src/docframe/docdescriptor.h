@@ -146,6 +146,7 @@ struct LineContext {
     QDate date;              // the document date
     QTime time;              // the time of day, where the kind keeps it
     LineSource source = LineSource::Other;
+    QString number;          // the unsaved document's number (barcode scans)
 };
 
 // One line as it is written: the frame fills quantity, price, amount and
@@ -480,6 +481,8 @@ struct DocKind {
     bool wholeReturnReady = false;  // the return window exists
     bool auditDialog = false;       // audit of one document through a dialog
     bool lockWarehouseWhileLines = false;
+    // The pending list's print carries no amounts: open without the cost right.
+    bool pendingPrintOpen = false;
     bool excludePseudoGoods = true; // the pseudo goods is left out of the payable
     bool scanAddsToLastLine = true; // a scan adds one to the newest line of the goods (else a new line)
     bool discardAtActivation = false; // the operator's unsaved lines go at each activation

@@ -272,6 +272,7 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
         LineContext context = m_context;
         context.date = documentDate;
         context.source = LineSource::Barcode;
+        context.number = m_number;
         gSn = m_kind->scanGoods(key, context);
         if (gSn.isEmpty())
             return ScanResult::NotFound;

@@ -147,7 +147,7 @@ void DocWindow::applyRules()
     if (!k.dateCaption.isEmpty())
         labelDate->setText(k.dateCaption);
     // The pending list prints its amounts: the same right as the query's print.
-    btn_Prin->setEnabled(cost);
+    btn_Prin->setEnabled(cost || k.pendingPrintOpen);
 }
 
 void DocWindow::formActivate()

@@ -5,6 +5,10 @@
 #include "docframe/docentry.h"
 #include "docframe/docgrid.h"
 #include "docframe/docprint.h"
+#include "core/prompt.h"
+#include "masterdata/mdcommon.h"
+#include "trade/spxs.h"
+#include "trade/spxskind.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 
@@ -13,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace jxc::production {
 
@@ -66,7 +71,48 @@ TF_Bmly_Sele::TF_Bmly_Sele(QWidget *parent)
 {
 }
 
-TF_Bmly::TF_Bmly(QWidget *parent) : DocWindow(bmlyWindow(), parent) { buildComprehensiveTab(); }
+TF_Bmly::TF_Bmly(QWidget *parent) : DocWindow(bmlyWindow(), parent)
+{
+    buildComprehensiveTab();
+    // The pending tab's change of date, warehouse, department and handler.
+    if (auto *change = findChild<QPushButton *>(QStringLiteral("btn_Date")))
+        change->setText(QStringLiteral("更改"));
+}
+
+trade::TF_Spxs_Clsele *TF_Bmly::kitPicker()
+{
+    if (!m_kitPicker)
+        m_kitPicker = new trade::TF_Spxs_Clsele(this);
+    return m_kitPicker;
+}
+
+void bmlyRunKitIssue(DocWindow &window)
+{
+    auto *bmly = qobject_cast<TF_Bmly *>(&window);
+    if (!bmly)
+        return;
+    LoginContext &c = ctx();
+    c.gSubTag.clear();
+    c.gSeleMode = QStringLiteral("bmly");
+    trade::TF_Spxs_Clsele *picker = bmly->kitPicker();
+    masterdata::runDialog(picker);
+    c.gSeleMode.clear();
+    if (c.gSubTag != QLatin1String("ok")) {
+        c.gSubTag.clear();
+        return;
+    }
+    c.gSubTag.clear();
+    const QString kit = picker->kitCode();
+    const double kits = picker->kits();
+    // Asked whatever the negative-stock setting says: the materials are
+    // tested against their stock over all warehouses.
+    if (!trade::kitShortMaterial(kit, kits).isEmpty()
+        && !prompt().question(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), kTitleQuestion,
+                              PromptIcon::Information))
+        return;
+    window.setNoteText(bmlyIssueKit(window.entry(), window.documentDate(), kit, picker->kitName(), kits));
+    window.refreshEntry();
+}
 
 GoodsBrowser *TF_Bmly::createBrowser() { return new TF_Bmly_Add(this); }
 
@@ -118,6 +164,11 @@ void TF_Bmly::buildComprehensiveTab()
     connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
     connect(cxGrid41View, &DataGrid::rowDoubleClicked, this, [this](int) { btnView4Click(); });
     m_comprehensiveTab = addExtraTab(page, bmlyWindow().tabCaptions.value(3));
+    // Showing the tab runs its query, as F2 does on it.
+    connect(tabs(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == m_comprehensiveTab)
+            btnSearch4Click();
+    });
 }
 
 void TF_Bmly::searchExtraTab(int index)

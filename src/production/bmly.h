@@ -15,6 +15,10 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace jxc::trade {
+class TF_Spxs_Clsele;
+}
+
 namespace jxc {
 class CodeComboBox;
 class DataGrid;
@@ -38,6 +42,8 @@ class TF_Bmly : public docframe::DocWindow {
     Q_OBJECT
 public:
     explicit TF_Bmly(QWidget *parent = nullptr);
+    // The kit picker of "材料套料领用(F3)", created on first use.
+    trade::TF_Spxs_Clsele *kitPicker();
 
 public Q_SLOTS:
     void btnSearch4Click();  // "查询(F2)" of the comprehensive tab
@@ -59,6 +65,7 @@ private:
     QLineEdit *tKey4 = nullptr;
     CodeComboBox *comDept4 = nullptr;
     DataGrid *cxGrid41View = nullptr;
+    trade::TF_Spxs_Clsele *m_kitPicker = nullptr;
 };
 
 } // namespace jxc::production

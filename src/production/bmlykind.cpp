@@ -4,11 +4,14 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "core/prompt.h"
 #include "core/ledger.h"
 #include "core/productionaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
 
 #include <QSqlQuery>
 
@@ -108,6 +111,10 @@ DocWindowDef buildWindow()
     k.linePriceCaption = QStringLiteral("成本单价：");
     k.browser.newGoods = false;
     k.browser.partnerOnlyBox = false;
+    // A goods may be picked twice; the confirmation leaves out what the
+    // document already holds.
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
     k.entryColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_name", "商品名称", 170),
@@ -155,7 +162,8 @@ DocWindowDef buildWindow()
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 80),
         col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_kc", "库存数", 70, ColumnRole::Quantity),
+        col("g_pjjj", "单价", 70, ColumnRole::Price),
+        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
         col("g_jm", "简码", 60, ColumnRole::Hidden),
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
@@ -163,8 +171,10 @@ DocWindowDef buildWindow()
         col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 70),
-        col("ts_sl", "领用数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
         col("ts_dj", "单价", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 80, ColumnRole::Remark),
     };
 
     QueryViewDef djb;
@@ -279,6 +289,31 @@ DocWindowDef buildWindow()
     k.cancel = [](const QString &number) { return cancelAuditBmly(number); };
     // The price of a line is the goods' cost in the line's warehouse at the
     // document's date (a pending line: its own document's).
+    k.scanGoods = bmlyScanGoods;
+    k.zeroQuantityText = QStringLiteral("数量不能为0，重新输入！");
+    k.goodsListInContext = [](const GoodsListContext &c) { return bmlyGoodsSql(c.warehouse, c.classCode); };
+    // The browser's stock test: stock below 1 in the warehouse, one answer
+    // for the whole add action.
+    k.pickFilter = [](const QVariantMap &goods, const QString &warehouse, QString &answer) {
+        return bmlyStockAllows(getKcsl(warehouse, goods.value(QStringLiteral("g_sn")).toString()).toDouble(), 1,
+                               &answer);
+    };
+    k.lineCheck = [](const LineEditor &e, const LineValues &v) {
+        if (v.quantity == 0) {
+            prompt().information(QStringLiteral("数量不能为0，重新输入！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return bmlyStockAllows(textNumber(e.stockText()), v.quantity, nullptr);
+    };
+    k.pendingPrintOpen = true;  // bmlydsh has no price or amount
+    k.changePending = [](DocWindow &window, qint64 id) {
+        ctx().gDateCaller = QStringLiteral("bmly");
+        DateChangeDialog::run(window, id);
+        ctx().gDateCaller.clear();
+    };
+    k.entryTab.actions = {
+        {QStringLiteral("btnTlly"), QStringLiteral("材料套料领用(F3)"), Qt::Key_F3, {}, bmlyRunKitIssue, {}},
+    };
     k.priceInContext = [](const LineContext &c) {
         return bmlyLinePrice(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse, c.date);
     };
@@ -330,6 +365,85 @@ void bmlyRetotal(qint64 headerId)
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date)
 {
     return getCbjAtDate(goods, warehouse, dateText(date.isValid() ? date : QDate::currentDate()));
+}
+
+SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode)
+{
+    QString sql = QStringLiteral("select a.*,b.kc_sl from jxc_goods a,jxc_kcsp b where a.g_sn=b.g_sn and a.g_jy=0 and "
+                                 "a.g_sn<>'00000000' and b.ck_sn=?");
+    QVariantList binds{warehouse};
+    if (!ctx().allowNegativeStock())
+        sql += QStringLiteral(" and b.kc_sl>0");
+    if (!classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_cgpl desc"), binds};
+}
+
+bool bmlyStockAllows(double stock, double atLeast, QString *answer)
+{
+    if (stock >= atLeast)
+        return true;
+    if (answer && *answer == QLatin1String("1"))
+        return false;
+    if (answer && *answer == QLatin1String("2"))
+        return true;
+    if (!ctx().allowNegativeStock()) {
+        prompt().information(QStringLiteral("领用数量不能大于库存数量，重新输入！"), kTitleSystem, PromptIcon::Information);
+        if (answer)
+            *answer = QStringLiteral("1");
+        return false;
+    }
+    const bool yes = prompt().question(QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
+                                       kTitleQuestion, PromptIcon::Information);
+    if (answer)
+        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
+    return yes;
+}
+
+QString bmlyScanGoods(const QString &code, const LineContext &context)
+{
+    const QString goods =
+        db::getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=? or g_sptm=? limit 1"), {code, code});
+    if (goods.isEmpty()) {
+        prompt().information(QStringLiteral("没有找到与该条码匹配的商品，请检查！"), kTitleSystem, PromptIcon::Information);
+        return QString();
+    }
+    const double stock = getKcsl(context.warehouse, goods).toDouble();
+    const double onDocument =
+        db::getSqlValue(QStringLiteral("select coalesce(sum(ly_sl),0) from jxc_bmlysp where %1 and g_sn=?")
+                            .arg(ownLinesWhere(bmlyKind(), QStringLiteral("jxc_bmlysp"))),
+                        {context.number, ctx().gAdminName, goods})
+            .toDouble();
+    if (onDocument + 1 > stock) {
+        if (!ctx().allowNegativeStock()) {
+            prompt().information(QStringLiteral("库存数量小于领用数量，不能出库！"), kTitleSystem, PromptIcon::Information);
+            return QString();
+        }
+        if (!prompt().question(QStringLiteral("库存数量小于领用数量，领用后将产生负库存，继续领用吗?"), kTitleQuestion,
+                               PromptIcon::Information))
+            return QString();
+    }
+    return goods;
+}
+
+QString bmlyIssueKit(DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName, double kits)
+{
+    const QString &op = ctx().gAdminName;
+    Transaction tr;
+    entry.discard();
+    const QString number = entry.claimForNewLines(date);
+    db::execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2) "
+                               "select ?,c.pl_sl*?,b.g_pjjj,b.g_pjjj*c.pl_sl*?,c.pl_gsn,?,1,'','' from jxc_goods b,"
+                               "jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=? order by c.id"),
+                {number, kits, kits, op, kit});
+    if (ctx().zjews())
+        db::execSql(QStringLiteral("update jxc_bmlysp set ly_zje=round(ly_zje+0.000,2) where %1")
+                        .arg(ownLinesWhere(bmlyKind(), QStringLiteral("jxc_bmlysp"))),
+                    {number, op});
+    tr.commit();
+    return kitName + QStringLiteral("：【数量：") + numberText(kits) + QStringLiteral("】  配料领用出库。");
 }
 
 SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &key, const QString &department)

@@ -6,6 +6,11 @@
 
 #include "docframe/docdescriptor.h"
 
+namespace jxc::docframe {
+class DocEntry;
+class DocWindow;
+}
+
 #include <QDate>
 #include <QString>
 
@@ -22,6 +27,28 @@ docframe::SqlText bmlyPendingSql(const docframe::PendingCriteria &criteria);
 void bmlyRetotal(qint64 headerId);
 // A line's price: the cost of the goods in the warehouse at the date.
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date);
+
+// The browser's goods: those with a stock row in the warehouse (above zero
+// while negative stock is off), most purchased first.
+docframe::SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode);
+// Whether `stock` covers `atLeast`; else the refusal (negative stock off)
+// or the question. `answer` keeps one answer for a batch of picks: '' not
+// asked, "1" refused or declined, "2" agreed.
+bool bmlyStockAllows(double stock, double atLeast, QString *answer);
+
+// The barcode scan: the goods whose code or barcode `code` is, when the
+// warehouse holds the operator's quantity of it on the unsaved document plus
+// one (or the operator agrees to go below zero); '' after the refusal shown.
+QString bmlyScanGoods(const QString &code, const docframe::LineContext &context);
+
+// The kit issue: the operator's unsaved lines give way to one line per
+// material of `kit` (its bill quantity × `kits`, at the material's average
+// cost g_pjjj), under the number claimed as every other road claims it; one
+// transaction. Returns the note the document takes.
+QString bmlyIssueKit(docframe::DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName,
+                     double kits);
+// "材料套料领用(F3)": the kit picker, the stock question, the issue.
+void bmlyRunKitIssue(docframe::DocWindow &window);
 
 // The comprehensive tab: audited requisition lines of the period with their
 // returned and written-off quantities; `key` against number, note, goods

@@ -314,7 +314,10 @@ void TF_Spxs_Clsele::btnOKClick()
     const int row = cxGridView->currentRow();
     if (row < 0 || gsn->text().isEmpty())
         return;  // no kit listed
-    if (cxGridView->value(row, QStringLiteral("kc_sl")).toDouble() <= 0 && !ctx().allowNegativeStock()) {
+    // The desk sells the kit itself; the requisition issues its materials
+    // and asks about their stock afterwards.
+    if (ctx().gSeleMode != QLatin1String("bmly") && cxGridView->value(row, QStringLiteral("kc_sl")).toDouble() <= 0
+        && !ctx().allowNegativeStock()) {
         prompt().information(QStringLiteral("库存为零不能销售！"), kTitleSystem, PromptIcon::Information);
         return;
     }

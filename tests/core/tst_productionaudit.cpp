@@ -208,6 +208,41 @@ private Q_SLOTS:
                  QStringList{"g_sn=G2;gl_sl=2"});
         QVERIFY(checkInvariants().isEmpty());
     }
+
+    // A pending stock count of the warehouse holding one of the goods, dated
+    // on or before the document, holds every production audit; nothing is written.
+    void pendingCountHolds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"LY", "LT", "SC", "ST"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void pendingCountHolds()
+    {
+        QFETCH(QString, kind);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3"});
+        QList<qint64> requisitionLines;
+        if (kind == QLatin1String("LT"))
+            requisitionLines = postRequisition(QStringLiteral("LY24030510001"), QStringLiteral("2024-03-05"), kMain,
+                                               {{"G1", 4, 5}});
+        saveCount(QStringLiteral("PD24030810001"), QStringLiteral("2024-03-08"), kMain, {{"G1", 9}});
+        const QString number = kind + QStringLiteral("24031010001");
+        qint64 id = 0;
+        if (kind == QLatin1String("LY"))
+            id = saveRequisition(number, kDay, kMain, {{"G1", 1, 5}});
+        else if (kind == QLatin1String("LT"))
+            id = saveDeptReturn(number, kDay, kMain, {{requisitionLines.first(), Move{"G1", 1, 5}}});
+        else
+            id = saveProduction(number, kDay, kMain, kind == QLatin1String("ST"), {{"G1", 1, 5}});
+        const auto before = snapshotBooks();
+        ScriptedPrompter prompter;
+        const AuditResult r = auditProduction(*productionKindOfNumber(number), id);
+        QCOMPARE(int(r.status), int(AuditStatus::Refused));
+        QVERIFY(prompter.lastText().startsWith(QStringLiteral("还有未审核的库存盘点单")));
+        QCOMPARE(difference(before, snapshotBooks()), QString());
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {number}), QString("0"));
+    }
 };
 
 JXC_TEST_CLASS(TestProductionAudit)
