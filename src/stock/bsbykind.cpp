@@ -148,6 +148,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     // document chosen there.
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
+    k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.entryTab.addNewVisible = false;
     k.browser.newGoods = false;
     k.browser.defaultQuantity = false;  // each pick asks its quantity and remark

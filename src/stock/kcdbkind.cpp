@@ -94,6 +94,7 @@ DocWindowDef buildWindow()
     k.linePriceCaption = QStringLiteral("单价：");
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
+    k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
     k.entryTab.warehouseMissingText = QStringLiteral("请选择调出仓库！");

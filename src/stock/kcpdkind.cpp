@@ -84,6 +84,7 @@ DocWindowDef buildWindow()
     k.linePriceEdit = false;
     k.newLineQuantityIsStock = true;
     k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
+    k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.entryTab.addNewVisible = false;
     k.entryTab.importCaption = QStringLiteral("盘点数据导入");
     k.browser.defaultQuantity = false;

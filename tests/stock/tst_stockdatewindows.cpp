@@ -18,6 +18,7 @@
 #include "ui/dateedit.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -130,6 +131,7 @@ private Q_SLOTS:
             click(d, "btnSave");
         });
         prompter.clear();
+        QCOMPARE(child<QPushButton>(w.get(), "btn_Date")->text(), QStringLiteral("更改日期"));
         click(w.get(), "btn_Date");
         QCOMPARE(dialogs.shown, QStringList{"TF_ModiDate"});
         QCOMPARE(prompter.texts(), QStringList());
