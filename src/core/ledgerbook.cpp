@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,31 +108,101 @@ LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
     return {gSn.toLower(), ckSn.toLower()};
 }
 
+namespace {
+
+// The columns of a new ledger row and, per row, the values bound for them;
+// the descriptive copies come from the goods row `d`.
+const QString kInsertColumns = QStringLiteral(
+    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+    "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
+    "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
+    "u_name,id2,gl_djh2) ");
+constexpr int kInsertBinds = 27;
+
+} // namespace
+
+void LedgerBook::appendInsertBinds(const LedgerRowInput &r, QVariantList &binds) const
+{
+    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
+    binds << r.flag << r.djh << r.kdrq << r.gSn << r.dj << r.sl << r.zje << r.lr << optional(r.cbj)
+          << optional(r.zcb) << r.aName << r.partnerSn << r.partnerName << sysl << r.fdmc << r.note
+          << optional(r.provisionalAverage) << (r.checker.isEmpty() ? m_checker : r.checker)
+          << (r.chkrq.isEmpty() ? m_today : r.chkrq) << r.tPh << r.tZp << r.tScrq << r.gXlh << r.ckSn << r.uSn
+          << (r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong))) << r.djh2;
+}
+
 qint64 LedgerBook::insertRow(const LedgerRowInput &r)
 {
     flushPair(pairKey(r.gSn, r.ckSn));
-    static const QString sql = QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
-        "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
-        "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
-        "u_name,id2,gl_djh2) "
+    static const QString sql = kInsertColumns + QStringLiteral(
         "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
         "?,?,?,?,?,?,?,?,?,?,?,0,?,"
         "0,coalesce(?,d.g_pjjj),0,?,?,0,0,?,?,?,?,?,"
         "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
         "(select u_name from jxc_user where u_sn=? limit 1),?,? "
         "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
-    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
-    QSqlQuery &q = exec(sql, {r.flag, r.djh, r.kdrq, r.gSn,
-                              r.dj, r.sl, r.zje, r.lr, optional(r.cbj), optional(r.zcb), r.aName, r.partnerSn,
-                              r.partnerName, sysl, r.fdmc, r.note,
-                              optional(r.provisionalAverage),
-                              r.checker.isEmpty() ? m_checker : r.checker, r.chkrq.isEmpty() ? m_today : r.chkrq,
-                              r.tPh, r.tZp, r.tScrq, r.gXlh, r.ckSn,
-                              r.ckSn, r.uSn,
-                              r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong)), r.djh2,
-                              r.gSn});
+    QVariantList binds;
+    binds.reserve(kInsertBinds + 2);
+    appendInsertBinds(r, binds);
+    binds.insert(24, r.ckSn);  // ck_sn and the warehouse name's lookup
+    binds << r.gSn;
+    QSqlQuery &q = exec(sql, binds);
     return q.lastInsertId().toLongLong();
+}
+
+std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &rows)
+{
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const LedgerRowInput &r : rows)
+        flushPair(pairKey(r.gSn, r.ckSn));
+    // A chunk's binds stay well below the statement's limit of variables.
+    constexpr size_t kChunk = 200;
+    for (size_t from = 0; from < rows.size(); from += kChunk) {
+        const size_t n = std::min(kChunk, rows.size() - from);
+        // v.column1 is the row's place; column2.. its binds in insertRow's order.
+        QString values;
+        QVariantList binds;
+        binds.reserve(int(n) * (kInsertBinds + 1));
+        static const QString tuple = [] {
+            QString t = QStringLiteral("(?");
+            for (int i = 0; i < kInsertBinds; ++i)
+                t += QStringLiteral(",?");
+            return t + QLatin1Char(')');
+        }();
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0)
+                values += QLatin1Char(',');
+            values += tuple;
+            binds << qlonglong(i);
+            appendInsertBinds(rows[from + i], binds);
+        }
+        const QString sql = kInsertColumns + QStringLiteral(
+            "select v.column2,v.column3,v.column4,v.column5,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+            "v.column6,v.column7,v.column8,v.column9,v.column10,v.column11,v.column12,v.column13,v.column14,"
+            "v.column15,v.column16,0,v.column17,"
+            "0,coalesce(v.column18,d.g_pjjj),0,v.column19,v.column20,0,0,v.column21,v.column22,v.column23,v.column24,"
+            "v.column25,(select ck_name from jxc_ckxx where ck_sn=v.column25 limit 1),"
+            "(select u_name from jxc_user where u_sn=v.column26 limit 1),v.column27,v.column28 "
+            "from (values %1) v left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=v.column5 "
+            "limit 1) order by v.column1").arg(values);
+        const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+        exec(sql, binds);
+        QSqlQuery &q = exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        q.finish();
+        if (ids.size() != from + n)
+            throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    }
+    return ids;
+}
+
+void LedgerBook::noteStockCost(const QString &gSn, const QString &ckSn, double cost)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    m_pendingCosts.remove(key);
+    m_writtenCosts.insert(key, cost);
 }
 
 bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, double dSold, double costIfNew)

@@ -93,18 +93,17 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 // and the stock and goods changes row by row.
 void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
 {
-    qint64 firstId = 0;
-    qint64 firstInserted = 0;
-    for (const StockPostingRow &r : rows) {
-        qint64 id = r.ledgerId;
-        if (id == 0) {
-            id = book.insertRow(r.ledger);
-            if (firstInserted == 0)
-                firstInserted = id;
-        }
-        if (firstId == 0 || id < firstId)
-            firstId = id;
-    }
+    // The rows the kind did not write itself go in together, in their order.
+    std::vector<LedgerRowInput> toInsert;
+    for (const StockPostingRow &r : rows)
+        if (r.ledgerId == 0)
+            toInsert.push_back(r.ledger);
+    const std::vector<qint64> inserted = book.insertRows(toInsert);
+    const qint64 firstInserted = inserted.empty() ? 0 : inserted.front();
+    qint64 firstId = firstInserted;
+    for (const StockPostingRow &r : rows)
+        if (r.ledgerId != 0 && (firstId == 0 || r.ledgerId < firstId))
+            firstId = r.ledgerId;
     if (firstId == 0)
         return;
     if (firstInserted != 0)

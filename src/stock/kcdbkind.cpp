@@ -89,8 +89,11 @@ DocWindowDef buildWindow()
     k.scanAddsToLastLine = false;  // every scan is a new line of quantity 1
     k.auditDialog = true;
     k.lockWarehouseWhileLines = true;  // the out-warehouse, while lines from the browser exist
+    k.entryTab.lockWarehouseAfterBrowserOnly = true;  // scanned lines leave it free
     k.lineAmountEdit = false;
     k.linePriceCaption = QStringLiteral("单价：");
+    // Priced at sale prices, the line dialog shows the sale price in place of the unit price.
+    k.lineShowsSalePrice = [] { return kcdbPricing() == QLatin1String("1"); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
