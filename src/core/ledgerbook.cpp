@@ -153,48 +153,47 @@ qint64 LedgerBook::insertRow(const LedgerRowInput &r)
 std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &rows)
 {
     std::vector<qint64> ids;
+    if (rows.empty())
+        return ids;
     ids.reserve(rows.size());
     for (const LedgerRowInput &r : rows)
         flushPair(pairKey(r.gSn, r.ckSn));
-    // A chunk's binds stay well below the statement's limit of variables.
-    constexpr size_t kChunk = 200;
-    for (size_t from = 0; from < rows.size(); from += kChunk) {
-        const size_t n = std::min(kChunk, rows.size() - from);
-        // v.column1 is the row's place; column2.. its binds in insertRow's order.
-        QString values;
-        QVariantList binds;
-        binds.reserve(int(n) * (kInsertBinds + 1));
-        static const QString tuple = [] {
-            QString t = QStringLiteral("(?");
-            for (int i = 0; i < kInsertBinds; ++i)
-                t += QStringLiteral(",?");
-            return t + QLatin1Char(')');
-        }();
-        for (size_t i = 0; i < n; ++i) {
-            if (i > 0)
-                values += QLatin1Char(',');
-            values += tuple;
-            binds << qlonglong(i);
-            appendInsertBinds(rows[from + i], binds);
-        }
-        const QString sql = kInsertColumns + QStringLiteral(
-            "select v.column2,v.column3,v.column4,v.column5,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
-            "v.column6,v.column7,v.column8,v.column9,v.column10,v.column11,v.column12,v.column13,v.column14,"
-            "v.column15,v.column16,0,v.column17,"
-            "0,coalesce(v.column18,d.g_pjjj),0,v.column19,v.column20,0,0,v.column21,v.column22,v.column23,v.column24,"
-            "v.column25,(select ck_name from jxc_ckxx where ck_sn=v.column25 limit 1),"
-            "(select u_name from jxc_user where u_sn=v.column26 limit 1),v.column27,v.column28 "
-            "from (values %1) v left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=v.column5 "
-            "limit 1) order by v.column1").arg(values);
-        const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-        exec(sql, binds);
-        QSqlQuery &q = exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        q.finish();
-        if (ids.size() != from + n)
-            throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    // The rows are staged in a temporary table with the values insertRow()
+    // binds (a statement of a few binds each: binding thousands of values to
+    // one statement costs more than it saves), then inserted by one statement.
+    static const QString columns = [] {
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds; ++i)
+            c << QStringLiteral("c%1").arg(i);
+        return c.join(QLatin1Char(','));
+    }();
+    exec(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
+    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (%1) values (?%2)")
+                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds - 1));
+    QVariantList binds;
+    for (const LedgerRowInput &r : rows) {
+        binds.clear();
+        appendInsertBinds(r, binds);
+        exec(stage, binds);
     }
+    static const QString sql = kInsertColumns + QStringLiteral(
+        "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
+        "0,coalesce(s.c17,d.g_pjjj),0,s.c18,s.c19,0,0,s.c20,s.c21,s.c22,s.c23,s.c24,"
+        "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
+        "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27 "
+        "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
+        "limit 1) order by s.seq");
+    const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    exec(sql);
+    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    QSqlQuery &q = exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    q.finish();
+    if (ids.size() != rows.size())
+        throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
     return ids;
 }
 

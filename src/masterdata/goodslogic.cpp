@@ -441,27 +441,20 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
     const QString defaultHandler = getDefaultUserName();
     const CostParams &params = book.params();
-    constexpr size_t kChunk = 500;
-    for (size_t from = 0; from < stocks.size(); from += kChunk) {
-        const size_t n = std::min(kChunk, stocks.size() - from);
-        QString sql = QStringLiteral("insert into temp.jxc_qcbatch values ");
-        QVariantList binds;
-        for (size_t i = from; i < from + n; ++i) {
-            const OpeningStock &s = stocks[i];
-            const double average = averages[i];
-            const double qty = roundToDecimals(s.quantity, params.cbjs);
-            const double amount = average * qty;
-            const LedgerState state = ledgerStep({0.0, average, 0.0}, QStringLiteral("qc"), storedNumber(qty),
-                                                 storedNumber(amount), storedNumber(average), params);
-            if (i > from)
-                sql += QLatin1Char(',');
-            sql += QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-            binds << qlonglong(i) << s.gSn << text(s.ckSn) << qty << amount << average
-                  << (s.date.isEmpty() ? today() : s.date) << text(s.note) << text(s.partnerSn) << text(s.partnerName)
-                  << (s.handlerName.isEmpty() ? defaultHandler : s.handlerName) << state.quantity << state.average
-                  << state.value;
-        }
-        book.exec(sql, binds);
+    // One short statement per entry: binding thousands of values to one
+    // statement costs more than it saves.
+    const QString stage = QStringLiteral("insert into temp.jxc_qcbatch values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        const OpeningStock &s = stocks[i];
+        const double average = averages[i];
+        const double qty = roundToDecimals(s.quantity, params.cbjs);
+        const double amount = average * qty;
+        const LedgerState state = ledgerStep({0.0, average, 0.0}, QStringLiteral("qc"), storedNumber(qty),
+                                             storedNumber(amount), storedNumber(average), params);
+        book.exec(stage, {qlonglong(i), s.gSn, text(s.ckSn), qty, amount, average,
+                          s.date.isEmpty() ? today() : s.date, text(s.note), text(s.partnerSn), text(s.partnerName),
+                          s.handlerName.isEmpty() ? defaultHandler : s.handlerName, state.quantity, state.average,
+                          state.value});
     }
 
     // Stock rows: those that exist take the quantity, the others are
