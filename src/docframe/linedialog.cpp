@@ -222,6 +222,10 @@ void LineDialog::formActivate()
     tzje->setValue(v.amount);
     setGridSql(cxGridView, m_editor.historySql());
     const DocKind &k = m_editor.kind();
+    // A kind without a line history (stock documents) shows no empty grid.
+    cxGridView->setVisible(static_cast<bool>(k.historySql));
+    if (!k.historySql)
+        adjustSize();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.historyColumns, cost);
     if (!k.linePriceCaption.isEmpty())
