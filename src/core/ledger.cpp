@@ -5,6 +5,10 @@
 #include "core/formats.h"
 #include "core/ledgerbook.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace jxc {
@@ -145,6 +149,13 @@ void recalcAllGoodslist()
 
 namespace {
 
+// The cost found as the lookups read it (text, '' when none): 0 when none,
+// rounded to the price decimals.
+double cbjNumber(const QString &v)
+{
+    return textNumber(numberText(roundToDecimals(textNumber(v.isEmpty() ? QStringLiteral("0") : v), ctx().xsws())));
+}
+
 double cbjAtDate(const QString &gSn, const QString &ckSn, const QString &date, bool readLedger)
 {
     QString v;
@@ -162,9 +173,7 @@ double cbjAtDate(const QString &gSn, const QString &ckSn, const QString &date, b
                             {ckSn, gSn});
     if (v.isEmpty())
         v = db::getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn});
-    if (v.isEmpty())
-        v = QStringLiteral("0");
-    return textNumber(numberText(roundToDecimals(textNumber(v), ctx().xsws())));
+    return cbjNumber(v);
 }
 
 } // namespace
@@ -177,6 +186,42 @@ double getCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date
 double getGoodslistCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date)
 {
     return cbjAtDate(gSn, ckSn, date, true);
+}
+
+QHash<QString, double> getCbjAtDate(const QStringList &goods, const QString &ckSn, const QString &date)
+{
+    QHash<QString, double> costs;
+    if (goods.isEmpty())
+        return costs;
+    const bool readLedger = !ctx().fixedCostPrice();
+    // Each goods code once, with the four sources of the single lookup side
+    // by side; a missing row and a NULL read alike, as they do there.
+    QVariantList binds{QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(goods)).toJson(QJsonDocument::Compact))};
+    QString ledger = QStringLiteral("null,null");
+    if (readLedger) {
+        ledger = QStringLiteral("(select gl_pjjj from jxc_goodslist where ck_sn=? and g_sn=g.sn and gl_kdrq<=? "
+                                "order by gl_kdrq desc,id desc limit 1),"
+                                "(select gl_pjjj from jxc_goodslist where ck_sn=? and g_sn=g.sn and gl_kdrq>? "
+                                "order by gl_kdrq,id limit 1)");
+        binds << ckSn << date << ckSn << date;
+    }
+    binds << ckSn;
+    QSqlQuery q = db::run(QStringLiteral("with g(sn) as (select distinct value from json_each(?)) select g.sn,%1,"
+                                         "(select kc_cbj from jxc_kcsp where ck_sn=? and g_sn=g.sn limit 1),"
+                                         "(select g_pjjj from jxc_goods where g_sn=g.sn limit 1) from g")
+                              .arg(ledger),
+                          binds);
+    while (q.next()) {
+        QString v = db::fieldText(q, 1);
+        if (v.isEmpty())
+            v = db::fieldText(q, 2);
+        if (v.isEmpty() || v == QLatin1String("0"))
+            v = db::fieldText(q, 3);
+        if (v.isEmpty())
+            v = db::fieldText(q, 4);
+        costs.insert(q.value(0).toString(), cbjNumber(v));
+    }
+    return costs;
 }
 
 QString getKcsl(const QString &ckSn, const QString &gSn)

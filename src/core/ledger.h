@@ -11,8 +11,10 @@
 // a LedgerBook (ledgerbook.h), which walks each goods and warehouse once.
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace jxc {
 
@@ -85,6 +87,10 @@ void recalcAllGoodslist();
 double getCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date);
 // The same, always reading the ledger first.
 double getGoodslistCbjAtDate(const QString &gSn, const QString &ckSn, const QString &date);
+// getCbjAtDate for many goods of one warehouse at one date, read in one
+// query (an import costs thousands of lines at once): each code asked for,
+// once.
+QHash<QString, double> getCbjAtDate(const QStringList &goods, const QString &ckSn, const QString &date);
 // Stock on hand as text: kc_sl to its six decimals, "0" when there is no
 // stock row.
 QString getKcsl(const QString &ckSn, const QString &gSn);

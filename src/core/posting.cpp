@@ -11,6 +11,7 @@
 #include "core/rights.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <vector>
@@ -175,15 +176,19 @@ QString missingMasterRecord(const TradeDef &d, const Header &h)
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-void postHeader(const TradeDef &d, qint64 headerId)
+// Posts the header `headerId`. `guarded`: the audit checked its master
+// records in this transaction already.
+void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
 {
     Transaction t;
     const std::optional<Header> found = readHeader(d, headerId);
     if (!found)
         throw AppError(QStringLiteral("单据不存在！"));
     const Header &h = *found;
-    if (const QString missing = missingMasterRecord(d, h); !missing.isEmpty())
-        throw AppError(missing);
+    if (!guarded) {
+        if (const QString missing = missingMasterRecord(d, h); !missing.isEmpty())
+            throw AppError(missing);
+    }
 
     // Partner ledger: the row with the balance at its date, then the rebuild.
     const bool settleByPaid = h.mode == QLatin1String("0");
@@ -225,6 +230,17 @@ void postHeader(const TradeDef &d, qint64 headerId)
         double cbj;
     };
     std::vector<PostedRow> rows;
+    // The customer's last prices by goods (codes compare without regard to
+    // case, as the schema declares them): read once, then each line's
+    // price changes the rows of its goods (every such row, as an update by
+    // customer and goods would) or adds one.
+    QHash<QString, QList<qint64>> lastPrices;
+    if (d.trade == Trade::Spxs) {
+        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,rowid from jxc_khbj where kh_sn=?"), {h.partner});
+        while (q.next())
+            lastPrices[q.value(0).toString().toLower()].append(q.value(1).toLongLong());
+        q.finish();
+    }
     {
         QSqlQuery &q = book.exec(QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,gl_cbj from jxc_goodslist "
                                                 "where id>? and gl_djh=? and g_sn<>? order by id"),
@@ -279,13 +295,16 @@ void postHeader(const TradeDef &d, qint64 headerId)
                       {-r.q, r.goods});
             if (d.trade == Trade::Spxs) {
                 // The customer's last price of the goods.
-                QSqlQuery &u = book.exec(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' "
-                                                        "where kh_sn=? and g_sn=?"),
-                                         {r.p, now, h.partner, r.goods});
-                if (u.numRowsAffected() == 0)
-                    book.exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
-                                             "values (?,?,?,'最近交易价',?,?)"),
-                              {r.goods, h.partner, r.p, now, checker});
+                QList<qint64> &priceRows = lastPrices[r.goods.toLower()];
+                for (const qint64 rowid : std::as_const(priceRows))
+                    book.exec(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where rowid=?"),
+                              {r.p, now, rowid});
+                if (priceRows.isEmpty()) {
+                    QSqlQuery &ins = book.exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,"
+                                                              "a_name) values (?,?,?,'最近交易价',?,?)"),
+                                               {r.goods, h.partner, r.p, now, checker});
+                    priceRows.append(ins.lastInsertId().toLongLong());
+                }
             }
             break;
         }
@@ -487,7 +506,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
                 else if (trade == Trade::Spxs)
                     adjustSpxsToPaid(h->number, paid, h->payable);
             }
-            postHeader(d, headerId);
+            postHeader(d, headerId, true);
             tr.commit();
             result.status = AuditStatus::Posted;
             result.renumbered = fix.renumbered;

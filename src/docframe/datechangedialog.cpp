@@ -169,7 +169,9 @@ void DateChangeDialog::btnSaveClick()
 
 void DateChangeDialog::run(DocWindow &window, qint64 headerId)
 {
-    const DateChangeKind kind = dateChangeKind(window.kind().prefix);
+    // The pending list's document: in a window of two kinds the one of the
+    // chosen row.
+    const DateChangeKind kind = dateChangeKind(window.pendingKind().prefix);
     DateChangeDialog dialog(kind, headerId, &window);
     if (!dialog.logic().found()) {
         prompt().information(DocPending::notPendingText(), kTitleSystem, PromptIcon::Information);

@@ -390,6 +390,17 @@ struct EntryTabDef {
     QString sameWarehouseText = QStringLiteral("调出仓库和调入仓库不能相同！");
 };
 
+// Captions of the pending and query tabs where a kind words them its own
+// way ('' keeps the frame's caption).
+struct ListTabsDef {
+    QString pendingKeyCaption;      // "查询关键字："
+    QString pendingPartnerCaption;  // the partner's list caption + "："
+    QString auditAllCaption;        // "审核全部"
+    QString changeCaption;          // "修改" (date and partner of a pending document)
+    QString queryDateCaption;       // "查询时间："
+    QString queryPartnerCaption;    // the partner's list caption + "："
+};
+
 // The goods browser's options.
 struct BrowserDef {
     bool defaultQuantity = true;  // the default-quantity edit
@@ -487,6 +498,7 @@ struct DocKind {
     // count: counted defaults to book) in place of 1 or the default quantity.
     bool newLineQuantityIsStock = false;
     EntryTabDef entryTab;
+    ListTabsDef listTabs;
     BrowserDef browser;
 
     // Columns.

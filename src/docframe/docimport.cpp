@@ -9,8 +9,10 @@
 #include "sheet/sheetreader.h"
 #include "sheet/sheetwriter.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace jxc::docframe {
@@ -25,6 +27,12 @@ bool number(const QString &text, double &value)
     bool ok = false;
     value = text.toDouble(&ok);
     return ok;
+}
+
+// A list of codes as one bound value, read back with json_each.
+QString jsonList(const QStringList &codes)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(codes)).toJson(QJsonDocument::Compact));
 }
 
 void refuse(ImportRow &row, const QString &note)
@@ -69,14 +77,39 @@ bool DocImport::read(const QString &path, const ImportContext &context)
             onDocument.insert(q.value(0).toString());
     }
 
-    QSqlQuery goods(db::conn());
-    goods.prepare(QStringLiteral("select g_name,dw_name,gg_name from jxc_goods where g_sn=?"));
-    QSqlQuery stock(db::conn());
-    stock.prepare(QStringLiteral("select kc_sl,kc_cbj from jxc_kcsp where g_sn=? and ck_sn=?"));
+    // The goods records and, for a count, the warehouse's stock rows of
+    // every code in the sheet, each read in one query.
+    QStringList codes;
+    codes.reserve(table.rows.size());
+    for (int i = 0; i < table.rows.size(); ++i)
+        codes << table.cell(i, m_importKind == ImportKind::Count ? 1 : 0);
+    const QString codeList = jsonList(codes);
+    struct Goods {
+        QString name, unit, spec;
+    };
+    QHash<QString, Goods> goods;
+    {
+        QSqlQuery q = db::run(QStringLiteral("select g_sn,g_name,dw_name,gg_name from jxc_goods where g_sn in "
+                                             "(select value from json_each(?))"),
+                              {codeList});
+        while (q.next())
+            goods.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    }
+    struct Stock {
+        double quantity = 0, cost = 0;
+    };
+    QHash<QString, Stock> stock;
+    if (m_importKind == ImportKind::Count) {
+        QSqlQuery q = db::run(QStringLiteral("select g_sn,kc_sl,kc_cbj from jxc_kcsp where ck_sn=? and g_sn in "
+                                             "(select value from json_each(?)) order by id"),
+                              {context.warehouse, codeList});
+        while (q.next())
+            if (!stock.contains(q.value(0).toString()))
+                stock.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
+    }
     const bool purchase = m_importKind == ImportKind::Purchase;
     const int decimals = ctx().jews();
     const bool roundTotals = ctx().zjews();
-    const QString day = dateText(context.date);
     QSet<QString> seen;
 
     for (int i = 0; i < table.rows.size(); ++i) {
@@ -94,17 +127,13 @@ bool DocImport::read(const QString &path, const ImportContext &context)
             discountCell = purchase ? QString() : table.cell(i, 3);
             row.remark = table.cell(i, purchase ? 4 : 5);
         }
-        bool known = false;
-        goods.bindValue(0, row.goods);
-        if (!goods.exec())
-            throw DbError(goods.lastError().text(), db::conn().databaseName(), goods.lastQuery());
-        if (goods.next()) {
-            known = true;
-            row.name = goods.value(0).toString();
-            row.unit = goods.value(1).toString();
-            row.spec = goods.value(2).toString();
+        const auto found = goods.constFind(row.goods);
+        const bool known = found != goods.cend();
+        if (known) {
+            row.name = found->name;
+            row.unit = found->unit;
+            row.spec = found->spec;
         }
-        goods.finish();
         row.quantityEmpty = quantityCell.isEmpty();
         const bool quantityNumber = number(quantityCell, row.quantity);
         if (!quantityNumber)
@@ -119,17 +148,13 @@ bool DocImport::read(const QString &path, const ImportContext &context)
                 refuse(row, QStringLiteral("数量不能为负数"));
             if (!known || row.goods == kPseudoGoods)
                 refuse(row, QStringLiteral("商品编号不正确"));
-            stock.bindValue(0, row.goods);
-            stock.bindValue(1, context.warehouse);
-            if (!stock.exec())
-                throw DbError(stock.lastError().text(), db::conn().databaseName(), stock.lastQuery());
-            if (stock.next()) {
-                row.book = stock.value(0).toDouble();
-                row.price = stock.value(1).toDouble();
+            const auto held = stock.constFind(row.goods);
+            if (held != stock.cend()) {
+                row.book = held->quantity;
+                row.price = held->cost;
             } else {
                 refuse(row, QStringLiteral("当前仓库中不存在该商品"));
             }
-            stock.finish();
             if (seen.contains(row.goods) || onDocument.contains(row.goods))
                 refuse(row, QStringLiteral("该商品已存在"));
             seen.insert(row.goods);
@@ -167,13 +192,23 @@ bool DocImport::read(const QString &path, const ImportContext &context)
                 if (discountCell.isEmpty() || !number(discountCell, row.discount))
                     row.discount = 1;
                 row.amount = row.quantity * row.price * row.discount;
-                if (row.status != 2)
-                    row.cost = getCbjAtDate(row.goods, context.warehouse, day);
             }
         }
         if (row.status == 2)
             ++m_counters.refused;
         m_rows << row;
+    }
+    // Sales rows take the cost at the desk's warehouse and date, the costs
+    // of all importable rows read at once.
+    if (m_importKind == ImportKind::Sales) {
+        QStringList sold;
+        for (const ImportRow &row : std::as_const(m_rows))
+            if (row.status != 2)
+                sold << row.goods;
+        const QHash<QString, double> costs = getCbjAtDate(sold, context.warehouse, dateText(context.date));
+        for (ImportRow &row : m_rows)
+            if (row.status != 2)
+                row.cost = costs.value(row.goods);
     }
     return true;
 }

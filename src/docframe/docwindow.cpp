@@ -601,7 +601,14 @@ void DocWindow::btnDelClick()
 
 report::Report DocWindow::setPrinPara(const QString &number, const QString &flag)
 {
-    const DocKind &k = kind();
+    // A saved document prints as the kind its number's prefix names: the
+    // pending list of a two-kind window holds both kinds.
+    const DocKind *saved = &kind();
+    if (flag != QLatin1String("1"))
+        for (const DocKind &each : m_def.kinds)
+            if (!each.prefix.isEmpty() && number.startsWith(each.prefix, Qt::CaseInsensitive))
+                saved = &each;
+    const DocKind &k = *saved;
     LoginContext &c = ctx();
     if (!k.printStyleParam.isEmpty() && c.isOn(k.printStyleParam)) {
         c.gPrintKind = k.printKind;

@@ -107,6 +107,8 @@ public:
     // The partner drop panel of the entry tab, the filter panel of the others.
     bool partnerPanelShown() const;
     bool filterPanelShown() const;
+    // The drop panel filtered again by its find box, the box focused.
+    void refilterPartnerPanel();
     // The barcode edit and the received amount, for the kind's actions.
     double paidValue() const;
     void setPaidValue(double value);

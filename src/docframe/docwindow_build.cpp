@@ -48,6 +48,13 @@ namespace jxc::docframe {
 
 using namespace detail;
 
+namespace {
+
+// A kind's own caption, or the frame's where the kind has none.
+QString ownOr(const QString &own, const QString &frame) { return own.isEmpty() ? frame : own; }
+
+} // namespace
+
 // --- building -------------------------------------------------------------------------------------
 
 void DocWindow::buildEntryTab(QWidget *tab)
@@ -285,7 +292,9 @@ void DocWindow::buildPendingTab(QWidget *tab)
     tchkKey = new KeywordEdit(tab);
     tchkKey->setObjectName(QStringLiteral("tchkKey"));
     tchkKey->setMinimumWidth(160);
-    search->addWidget(makeLabel(tab, QStringLiteral("查询关键字：")));
+    const ListTabsDef &lt = k.listTabs;
+    search->addWidget(makeLabel(tab, ownOr(lt.pendingKeyCaption, QStringLiteral("查询关键字：")),
+                                QStringLiteral("Label8")));
     search->addWidget(tchkKey);
     if (!k.partner.table.isEmpty()) {
         tGhsName = new KeywordEdit(tab);
@@ -293,7 +302,9 @@ void DocWindow::buildPendingTab(QWidget *tab)
         tGhsName->setMinimumWidth(160);
         btnSearchGhs = toolButton(tab, QStringLiteral("btnSearchGhs"), QStringLiteral("…"));
         search->addSpacing(12);
-        search->addWidget(makeLabel(tab, k.partner.listColumnCaption + QStringLiteral("：")));
+        search->addWidget(makeLabel(tab,
+                                    ownOr(lt.pendingPartnerCaption, k.partner.listColumnCaption + QStringLiteral("：")),
+                                    QStringLiteral("Label9")));
         auto *box = new QHBoxLayout;
         box->setSpacing(0);
         box->addWidget(tGhsName);
@@ -311,8 +322,8 @@ void DocWindow::buildPendingTab(QWidget *tab)
 
     btn_ChaKan = makeButton(tab, QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"));
     btn_Dele = makeButton(tab, QStringLiteral("btn_Dele"), QStringLiteral("删除单据"));
-    btn_Check = makeButton(tab, QStringLiteral("btn_Check"), QStringLiteral("审核全部"));
-    btn_Date = makeButton(tab, QStringLiteral("btn_Date"), QStringLiteral("修改"));
+    btn_Check = makeButton(tab, QStringLiteral("btn_Check"), ownOr(lt.auditAllCaption, QStringLiteral("审核全部")));
+    btn_Date = makeButton(tab, QStringLiteral("btn_Date"), ownOr(lt.changeCaption, QStringLiteral("修改")));
     btn_Prin = makeButton(tab, QStringLiteral("btn_Prin"), QStringLiteral("打印"));
     btn_Export = makeButton(tab, QStringLiteral("btn_Export"), QStringLiteral("导出"));
     btn_Exit = makeButton(tab, QStringLiteral("btn_Exit"), QStringLiteral("退出"));
@@ -398,7 +409,8 @@ void DocWindow::buildQueryTab(QWidget *tab)
     PopupMenu_Date = new DatePresetMenu(this);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);
-    criteria->addWidget(makeLabel(tab, QStringLiteral("查询时间：")));
+    criteria->addWidget(makeLabel(tab, ownOr(k.listTabs.queryDateCaption, QStringLiteral("查询时间：")),
+                                  QStringLiteral("lDate3")));
     criteria->addWidget(tdate1);
     criteria->addWidget(makeLabel(tab, QStringLiteral("至")));
     criteria->addWidget(tdate2);
@@ -409,7 +421,10 @@ void DocWindow::buildQueryTab(QWidget *tab)
         tGhsname3->setMinimumWidth(150);
         btnGhsSele = toolButton(tab, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
         criteria->addSpacing(12);
-        criteria->addWidget(makeLabel(tab, k.partner.listColumnCaption + QStringLiteral("：")));
+        criteria->addWidget(makeLabel(tab,
+                                      ownOr(k.listTabs.queryPartnerCaption,
+                                            k.partner.listColumnCaption + QStringLiteral("：")),
+                                      QStringLiteral("lGhs3")));
         auto *box = new QHBoxLayout;
         box->setSpacing(0);
         box->addWidget(tGhsname3);

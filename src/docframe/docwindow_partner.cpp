@@ -86,6 +86,15 @@ void DocWindow::filterPartnerPanel(const QString &text)
         cxGridGhsView->setFilter(GridFilter::containsAny({p.name, p.jm, p.code, p.tele, p.address}, t));
 }
 
+void DocWindow::refilterPartnerPanel()
+{
+    if (!tkey)
+        return;
+    filterPartnerPanel(tkey->text());
+    tkey->setFocus();
+    tkey->selectAll();
+}
+
 void DocWindow::btnSeleGhsClick() { openPartnerPanel(true); }
 
 void DocWindow::btnGhsOKClick()

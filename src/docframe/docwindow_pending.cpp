@@ -189,8 +189,9 @@ void DocWindow::btnTab2ModiClick()
         return;
     const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
     ctx().gAddMode = pendingKind().mode(QStringLiteral("wsh"));
+    // The line's own dialog, as on the entry tab (a gift line has its own).
     runLineDialog(pendingKind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
-                  lineId.toLongLong(), true);
+                  lineId.toLongLong(), true, rowMap(cxGrid3View, row));
     ctx().gAddMode = kind().key;
     btnSearch2Click();
     masterdata::selectGridRow(cxGrid3View, QStringLiteral("id"), lineId);

@@ -265,6 +265,8 @@ public:
         static const QRegularExpression fieldRe(QStringLiteral("^([^.\"]+)\\.\"([^\"]*)\"$"));
         static const QRegularExpression sumRe(QStringLiteral("^SUM\\s*\\((.*)\\)$"),
                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression countRe(QStringLiteral("^COUNT\\s*\\(\\s*([^\"()\\s]+)\\s*\\)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
         if (expr.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
             return QString(kPageMarker);
         if (expr.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0)
@@ -278,6 +280,17 @@ public:
             if (!m_master)
                 return 0;
             const auto [first, last] = range(m_master);
+            return qMax(0, last - first + 1);
+        }
+        // COUNT(dataset): the rows of a named dataset, for layouts whose rows
+        // a table prints rather than a data band.
+        if (const auto m = countRe.match(expr); m.hasMatch()) {
+            const ReportDataset *data = m_report.dataset(m.captured(1));
+            if (!data) {
+                warn(QStringLiteral("数据集不存在：%1").arg(m.captured(1)));
+                return {};
+            }
+            const auto [first, last] = range(data);
             return qMax(0, last - first + 1);
         }
         if (const auto m = sumRe.match(expr); m.hasMatch()) {

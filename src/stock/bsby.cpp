@@ -6,12 +6,14 @@
 #include "docframe/docpending.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
+#include "ui/datagrid.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -106,17 +108,33 @@ void TF_Bsby_Cx::apply(QueryCriteria &c) const
 TF_Bsby::TF_Bsby(QWidget *parent) : DocWindow(bsbyWindow(), parent)
 {
     // The cancel starts only from the document list, with this window's text.
-    if (auto *unChk = findChild<QPushButton *>(QStringLiteral("btn_UnChk"))) {
+    auto *unChk = findChild<QPushButton *>(QStringLiteral("btn_UnChk"));
+    if (unChk) {
         disconnect(unChk, &QPushButton::clicked, this, nullptr);
-        connect(unChk, &QPushButton::clicked, this, [this] {
-            if (!kind().views.at(currentView()).documentList) {
-                prompt().information(QStringLiteral("取消审核操作只能在“单据表”进行。"), kTitleSystem,
-                                     PromptIcon::Information);
-                return;
-            }
-            btnUnChkClick();
+        connect(unChk, &QPushButton::clicked, this, &TF_Bsby::cancelFromQuery);
+    }
+    // Every grid of the query tab that names documents (the document list,
+    // the movements of a goods item, the detail lines) has the query's menu,
+    // acting on its own current row; its cancel is the button's.
+    for (const QueryViewDef &v : kind().views) {
+        auto *grid = findChild<DataGrid *>(v.numberFromLower ? v.lowerName : v.upperName);
+        if (!grid)
+            continue;
+        grid->setContextMenuHook([this, unChk](QMenu *menu, int) {
+            menu->addAction(QStringLiteral("查看单据(&Y)"), this, &DocWindow::btnChakan3Click);
+            menu->addAction(QStringLiteral("取消审核(&Z)"), this, &TF_Bsby::cancelFromQuery)
+                ->setEnabled(unChk && unChk->isEnabled());
         });
     }
+}
+
+void TF_Bsby::cancelFromQuery()
+{
+    if (!kind().views.at(currentView()).documentList) {
+        prompt().information(QStringLiteral("取消审核操作只能在“单据表”进行。"), kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    btnUnChkClick();
 }
 
 TF_Bsby_Cx *TF_Bsby::advancedDialog()

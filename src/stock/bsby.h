@@ -63,6 +63,8 @@ protected:
     void runAuditDialog(qint64 headerId) override;
 
 private:
+    // "取消审核" of the query tab: refused outside the document list.
+    void cancelFromQuery();
     TF_Bsby_Cx *m_cx = nullptr;
 };
 

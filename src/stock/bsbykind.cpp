@@ -6,7 +6,9 @@
 #include "core/formats.h"
 #include "core/stockaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docsql.h"
+#include "report/layoutkit.h"
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
 
@@ -81,38 +83,6 @@ QString conditions(const Names &n, const QueryCriteria &c, QVariantList &binds, 
     return sql;
 }
 
-TextObject *text(ReportBand &band, const QRectF &g, const QString &content, double size, bool bold = false,
-                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    TextObject *t = band.addText(g, content, align);
-    t->font.size = size;
-    t->font.bold = bold;
-    return t;
-}
-
-TableColumn tcol(const char *field, const char *title, double width, bool number = false)
-{
-    TableColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    if (number) {
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        c.format.kind = DisplayFormat::Kind::Number;
-        c.format.decimals = 2;
-    }
-    return c;
-}
-
-TextObject *sum(ReportBand &band, const QRectF &g, const QString &dataset, const QString &field)
-{
-    TextObject *t = text(band, g, QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, field), 9, true,
-                         Qt::AlignRight | Qt::AlignVCenter);
-    t->format.kind = DisplayFormat::Kind::Number;
-    t->format.decimals = 2;
-    return t;
-}
-
 // A list print: the title, the period line (when given), "打印时间：", the
 // table over the dataset, and the footer with the count (and the sum of sl).
 Report listLayout(const QString &dataset, const QString &title, bool period, const QList<TableColumn> &columns,
@@ -122,10 +92,10 @@ Report listLayout(const QString &dataset, const QString &title, bool period, con
     r.name = dataset;
     const double w = r.page.printableRect().width();
     ReportBand &head = r.page.addBand(BandType::ReportTitle, 28);
-    text(head, QRectF(0, 0, w, 10), title, 15, true, Qt::AlignCenter);
+    addStyledText(head, QRectF(0, 0, w, 10), title, 15, true, Qt::AlignCenter);
     if (period)
-        text(head, QRectF(0, 12, w / 2, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9);
-    text(head, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印时间：[Date] [Time]"), 9, false,
+        addStyledText(head, QRectF(0, 12, w / 2, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9);
+    addStyledText(head, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印时间：[Date] [Time]"), 9, false,
          Qt::AlignRight | Qt::AlignVCenter);
     auto table = std::make_unique<TableObject>();
     table->geometry = QRectF(0, 19, w, 9);
@@ -151,10 +121,10 @@ Report listLayout(const QString &dataset, const QString &title, bool period, con
             }
             left += cw;
         }
-        text(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
-        sum(summary, QRectF(left, 1, width, 6), dataset, QStringLiteral("sl"));
+        addStyledText(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
+        addSumText(summary, QRectF(left, 1, width, 6), QStringLiteral("sl"), dataset);
     }
-    text(summary, QRectF(w - 60, 1, 60, 6), countText + QStringLiteral("[COUNT]"), 9, false,
+    addStyledText(summary, QRectF(w - 60, 1, 60, 6), countText + QStringLiteral("[COUNT(%1)]").arg(dataset), 9, false,
          Qt::AlignRight | Qt::AlignVCenter);
     return r;
 }
@@ -174,6 +144,9 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.zeroQuantityText = QStringLiteral("数量不能为0，重新输入！");
     k.linePriceEdit = false;
     k.auditDialog = true;
+    // Both kinds share the pending list: the dialog takes the kind of the
+    // document chosen there.
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.entryTab.addNewVisible = false;
     k.browser.newGoods = false;
@@ -238,11 +211,11 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
+        col("gg_name", "规格型号", 75),
         col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_note", "备注", 120),
+        col("ts_note", "备注", 90),
     };
 
     QueryViewDef djb;
@@ -507,38 +480,38 @@ Report bsbyDocumentLayout()
     const QString ds = QStringLiteral("frxDBDataset1");
     const double w = r.page.printableRect().width();
     ReportBand &head = r.page.addBand(BandType::ReportTitle, 30);
-    text(head, QRectF(0, 0, w, 10), QStringLiteral("[title]"), 15, true, Qt::AlignCenter);
-    text(head, QRectF(0, 13, w / 3, 6), QStringLiteral("出库仓库：[ckName]"), 9.5);
-    text(head, QRectF(w / 3, 13, w / 3, 6), QStringLiteral("日期：[jhDate]"), 9.5);
-    text(head, QRectF(2 * w / 3, 13, w / 3, 6), QStringLiteral("单号：[%1.\"gl_djh\"]").arg(ds), 9.5);
+    addStyledText(head, QRectF(0, 0, w, 10), QStringLiteral("[title]"), 15, true, Qt::AlignCenter);
+    addStyledText(head, QRectF(0, 13, w / 3, 6), QStringLiteral("出库仓库：[ckName]"), 9.5);
+    addStyledText(head, QRectF(w / 3, 13, w / 3, 6), QStringLiteral("日期：[jhDate]"), 9.5);
+    addStyledText(head, QRectF(2 * w / 3, 13, w / 3, 6), QStringLiteral("单号：[%1.\"gl_djh\"]").arg(ds), 9.5);
     auto table = std::make_unique<TableObject>();
     table->geometry = QRectF(0, 21, w, 9);
     table->dataset = ds;
     table->font.size = 9;
     table->wordWrap = true;
     // Widths add up to the printable width (the name takes the rest).
-    table->columns = {tcol("g_name", "商品名称", 0),   tcol("dw_name", "单位", 14),   tcol("gg_name", "规格型号", 26),
-                      tcol("color_name", "颜色", 16),  tcol("sl", "数量", 20, true),  tcol("dj", "单价", 20, true),
-                      tcol("zje", "总金额", 24, true), tcol("dnote", "备注", 30)};
+    table->columns = {listColumn("g_name", "商品名称", 0),   listColumn("dw_name", "单位", 14),   listColumn("gg_name", "规格型号", 26),
+                      listColumn("color_name", "颜色", 16),  listColumn("sl", "数量", 20, true),  listColumn("dj", "单价", 20, true),
+                      listColumn("zje", "总金额", 24, true), listColumn("dnote", "备注", 30)};
     head.add(std::move(table));
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 16);
     const double nameWidth = w - (14 + 26 + 16 + 20 + 20 + 24 + 30);
     const double slLeft = nameWidth + 14 + 26 + 16;
-    text(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
-    sum(summary, QRectF(slLeft, 1, 20, 6), ds, QStringLiteral("sl"));
-    sum(summary, QRectF(slLeft + 40, 1, 24, 6), ds, QStringLiteral("zje"));
-    text(summary, QRectF(0, 9, w / 2, 6), QStringLiteral("备注：[dNote]"), 9);
-    text(summary, QRectF(w / 2, 9, w / 4, 6), QStringLiteral("经办人：[uName]"), 9);
-    text(summary, QRectF(3 * w / 4, 9, w / 4, 6), QStringLiteral("操作员：[aName]"), 9);
+    addStyledText(summary, QRectF(0, 1, 30, 6), QStringLiteral("合计"), 9, true);
+    addSumText(summary, QRectF(slLeft, 1, 20, 6), QStringLiteral("sl"), ds);
+    addSumText(summary, QRectF(slLeft + 40, 1, 24, 6), QStringLiteral("zje"), ds);
+    addStyledText(summary, QRectF(0, 9, w / 2, 6), QStringLiteral("备注：[dNote]"), 9);
+    addStyledText(summary, QRectF(w / 2, 9, w / 4, 6), QStringLiteral("经办人：[uName]"), 9);
+    addStyledText(summary, QRectF(3 * w / 4, 9, w / 4, 6), QStringLiteral("操作员：[aName]"), 9);
     return r;
 }
 
 Report bsbyPendingLayout()
 {
     return listLayout(QStringLiteral("bsbydsh"), QStringLiteral("待审核报损报溢单"), false,
-                      {tcol("gl_djh", "单据号", 32), tcol("rq", "日期", 22), tcol("ck_name", "仓库名称", 26),
-                       tcol("u_name", "经办人", 18), tcol("a_name", "操作员", 18), tcol("djlx", "单据类型", 20),
-                       tcol("dnote", "备注", 0)},
+                      {listColumn("gl_djh", "单据号", 32), listColumn("rq", "日期", 22), listColumn("ck_name", "仓库名称", 26),
+                       listColumn("u_name", "经办人", 18), listColumn("a_name", "操作员", 18), listColumn("djlx", "单据类型", 20),
+                       listColumn("dnote", "备注", 0)},
                       QStringLiteral("单据数："), false);
 }
 
@@ -548,18 +521,18 @@ Report bsbyListLayout(bool loss, int view)
     const QString title = QStringLiteral("[bTitle]");
     if (view == 0)
         return listLayout(QStringLiteral("bsbydjb"), title, true,
-                          {tcol("gl_djh", "单据号", 34), tcol("rq", "日期", 24), tcol("ck_name", "仓库名称", 28),
-                           tcol("u_name", "经办人", 20), tcol("a_name", "操作员", 20), tcol("dnote", "备注", 0)},
+                          {listColumn("gl_djh", "单据号", 34), listColumn("rq", "日期", 24), listColumn("ck_name", "仓库名称", 28),
+                           listColumn("u_name", "经办人", 20), listColumn("a_name", "操作员", 20), listColumn("dnote", "备注", 0)},
                           QStringLiteral("单据数："), false);
     if (view == 1)
         return listLayout(QStringLiteral("bsbyhzb"), title, true,
-                          {tcol("g_sn", "商品编号", 28), tcol("g_name", "商品名称", 0), tcol("sl", "数量", 24, true),
-                           tcol("dw_name", "单位", 16), tcol("gg_name", "规格型号", 30), tcol("color_name", "颜色", 20)},
+                          {listColumn("g_sn", "商品编号", 28), listColumn("g_name", "商品名称", 0), listColumn("sl", "数量", 24, true),
+                           listColumn("dw_name", "单位", 16), listColumn("gg_name", "规格型号", 30), listColumn("color_name", "颜色", 20)},
                           QStringLiteral("记录数："), true);
     return listLayout(QStringLiteral("bsbymxb"), title, true,
-                      {tcol("rq", "开单日期", 22), tcol("gl_djh", "单据号", 32), tcol("g_name", "商品名称", 0),
-                       tcol("sl", "数量", 20, true), tcol("ck_name", "仓库", 24), tcol("u_name", "经办人", 18),
-                       tcol("dnote", "备注", 30)},
+                      {listColumn("rq", "开单日期", 22), listColumn("gl_djh", "单据号", 32), listColumn("g_name", "商品名称", 0),
+                       listColumn("sl", "数量", 20, true), listColumn("ck_name", "仓库", 24), listColumn("u_name", "经办人", 18),
+                       listColumn("dnote", "备注", 30)},
                       QStringLiteral("记录数："), true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
@@ -94,6 +95,7 @@ DocWindowDef buildWindow()
     k.linePriceCaption = QStringLiteral("单价：");
     // Priced at sale prices, the line dialog shows the sale price in place of the unit price.
     k.lineShowsSalePrice = [] { return kcdbPricing() == QLatin1String("1"); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");

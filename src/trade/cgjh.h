@@ -8,19 +8,8 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
+#include "trade/auditcheck.h"
 #include "trade/cgjhkind.h"
-
-#include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTextEdit;
-
-namespace jxc {
-class CodeComboBox;
-class CurrencyEdit;
-}
 
 namespace jxc::trade {
 
@@ -36,37 +25,10 @@ public:
     explicit TF_Cgjh_Sele(QWidget *parent = nullptr);
 };
 
-class TF_Cgjh_Check : public QDialog {
+class TF_Cgjh_Check : public AuditCheckDialog {
     Q_OBJECT
 public:
-    // The pending receipt `headerId`; created for one use.
     explicit TF_Cgjh_Check(qint64 headerId, QWidget *parent = nullptr);
-    AuditResult result() const { return m_result; }
-
-public Q_SLOTS:
-    void btnOKClick();  // "审核通过(F5)"
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void formActivate();
-
-    qint64 m_id;
-    AuditResult m_result;
-    QLabel *gl_djh = nullptr;
-    QLabel *sh_rq = nullptr;
-    QLabel *sh_yfje = nullptr;
-    QLabel *labYfje = nullptr;
-    QLabel *ghs_name = nullptr;
-    QLabel *a_name = nullptr;
-    QLabel *labSfje = nullptr;
-    QLabel *labYuan = nullptr;
-    CurrencyEdit *tsfje = nullptr;
-    CodeComboBox *comJsfs = nullptr;
-    QTextEdit *tnote = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 };
 
 class TF_Cgjh : public docframe::DocWindow {

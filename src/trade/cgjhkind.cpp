@@ -453,27 +453,14 @@ SqlText cgjhHistorySql(const QString &goods, const QString &supplier)
     return {sql + QStringLiteral(" order by a.id desc limit 10"), binds};
 }
 
-CgjhCheckValues readCgjhCheck(qint64 headerId)
+AuditCheckValues readCgjhCheck(qint64 headerId)
 {
-    CgjhCheckValues v;
-    const QList<QVariantMap> rows = db::selectRows(
-        QStringLiteral("select a.*,b.ghs_name from jxc_jhd a left join jxc_ghsxx b on a.ghs_sn=b.ghs_sn "
-                       "where a.id=? and a.j_status=0"),
-        {headerId});
-    if (rows.isEmpty())
-        return v;
-    const QVariantMap &r = rows.first();
-    v.found = true;
-    v.id = headerId;
-    v.number = r.value(QStringLiteral("gl_djh")).toString();
-    v.date = r.value(QStringLiteral("j_jhrq")).toString();
-    v.supplierName = r.value(QStringLiteral("ghs_name")).toString();
-    v.operatorName = r.value(QStringLiteral("a_name")).toString();
-    v.note = r.value(QStringLiteral("j_note")).toString();
-    v.payable = r.value(QStringLiteral("j_yfje")).toDouble();
-    v.paid = r.value(QStringLiteral("j_sfje")).toDouble();
-    v.settlement = r.value(QStringLiteral("j_jsfs")).toInt();
-    return v;
+    static const AuditCheckSource source{QStringLiteral("jxc_jhd"),  QStringLiteral("j_status"),
+                                         QStringLiteral("j_jhrq"),   QStringLiteral("j_note"),
+                                         QStringLiteral("j_yfje"),   QStringLiteral("j_sfje"),
+                                         QStringLiteral("j_jsfs"),   QStringLiteral("jxc_ghsxx"),
+                                         QStringLiteral("ghs_sn"),   QStringLiteral("ghs_name")};
+    return readAuditCheck(source, headerId);
 }
 
 AuditResult saveCheckedValue(qint64 headerId, double paid, int settlement, const QString &note)

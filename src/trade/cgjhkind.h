@@ -6,6 +6,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "trade/auditcheck.h"
 
 #include <QString>
 
@@ -28,20 +29,8 @@ docframe::SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const
 docframe::SqlText cgjhHistorySql(const QString &goods, const QString &supplier);
 
 // --- the audit dialog TF_Cgjh_Check ---------------------------------------------------------
-struct CgjhCheckValues {
-    bool found = false;
-    qint64 id = 0;
-    QString number;
-    QString date;
-    QString supplierName;
-    QString operatorName;
-    QString note;
-    double payable = 0;
-    double paid = 0;
-    int settlement = 0;
-};
 // The pending receipt `headerId` as the dialog shows it.
-CgjhCheckValues readCgjhCheck(qint64 headerId);
+AuditCheckValues readCgjhCheck(qint64 headerId);
 // "审核通过(F5)": the receipt audited with the dialog's paid amount,
 // settlement and note (first 100 characters, made SQL-safe).
 AuditResult saveCheckedValue(qint64 headerId, double paid, int settlement, const QString &note);

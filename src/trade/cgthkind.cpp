@@ -211,6 +211,16 @@ DocWindowDef buildWindow()
         {-1, Qt::Key_F5, [](DocWindow &d) { d.btnOKClick(); }},
     };
 
+    // The return's own words on the pending and query tabs; its query key
+    // finds the supplier or the number.
+    ListTabsDef &lt = k.listTabs;
+    lt.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
+    lt.pendingPartnerCaption = QStringLiteral("供货商信息：");
+    lt.auditAllCaption = QStringLiteral("审核数据");
+    lt.changeCaption = QStringLiteral("更改");
+    lt.queryDateCaption = QStringLiteral("开单日期：");
+    lt.queryPartnerCaption = QStringLiteral("供货商/单据号：");
+
     BrowserDef &b = k.browser;
     b.defaultQuantity = false;
     b.newGoods = false;
@@ -587,28 +597,15 @@ void cgthActivation(EntryState &state)
     state.keepTotals = true;
 }
 
-CgthCheckValues readCgthCheck(qint64 headerId)
+AuditCheckValues readCgthCheck(qint64 headerId)
 {
-    CgthCheckValues v;
-    const QVariantMap r = db::selectRows(
-        QStringLiteral("select a.*,b.ghs_name,c.ck_name,d.u_name from jxc_thd a left join jxc_ghsxx b on "
-                       "a.ghs_sn=b.ghs_sn left join jxc_ckxx c on a.ck_sn=c.ck_sn left join jxc_user d on a.u_sn=d.u_sn "
-                       "where a.id=? and a.th_status=0"),
-        {headerId}).value(0);
-    if (r.isEmpty())
-        return v;
-    v.found = true;
-    v.id = headerId;
-    v.number = r.value(QStringLiteral("gl_djh")).toString();
-    v.date = r.value(QStringLiteral("th_thrq")).toString();
-    v.supplierName = r.value(QStringLiteral("ghs_name")).toString();
-    v.warehouseName = r.value(QStringLiteral("ck_name")).toString();
-    v.handlerName = r.value(QStringLiteral("u_name")).toString();
-    v.operatorName = r.value(QStringLiteral("a_name")).toString();
-    v.note = r.value(QStringLiteral("th_note")).toString();
-    v.value = -1 * r.value(QStringLiteral("th_yfje")).toDouble();
-    v.refund = -1 * r.value(QStringLiteral("th_sfje")).toDouble();
-    return v;
+    static const AuditCheckSource source{QStringLiteral("jxc_thd"),   QStringLiteral("th_status"),
+                                         QStringLiteral("th_thrq"),   QStringLiteral("th_note"),
+                                         QStringLiteral("th_yfje"),   QStringLiteral("th_sfje"),
+                                         QString(),                   QStringLiteral("jxc_ghsxx"),
+                                         QStringLiteral("ghs_sn"),    QStringLiteral("ghs_name"),
+                                         -1};
+    return readAuditCheck(source, headerId);
 }
 
 AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "trade/auditcheck.h"
 
 #include <QString>
 
@@ -37,20 +38,8 @@ bool cgthPickFilter(const QVariantMap &goodsRow, const QString &warehouse, QStri
 void cgthActivation(docframe::EntryState &state);
 
 // --- the audit dialog TF_Cgth_Check ---------------------------------------------------------
-struct CgthCheckValues {
-    bool found = false;
-    qint64 id = 0;
-    QString number;
-    QString date;
-    QString supplierName;
-    QString warehouseName;
-    QString handlerName;
-    QString operatorName;
-    QString note;
-    double value = 0;   // shown positive
-    double refund = 0;  // shown positive
-};
-CgthCheckValues readCgthCheck(qint64 headerId);
+// The pending return `headerId` as the dialog shows it (amounts positive).
+AuditCheckValues readCgthCheck(qint64 headerId);
 // "审核通过(F5)": audited with the dialog's refund (positive, stored negated)
 // and note (first 100 characters, made SQL-safe).
 AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note);

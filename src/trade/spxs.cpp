@@ -328,103 +328,29 @@ void TF_Spxs_Clsele::btnOKClick()
 
 // --- TF_Spxs_Check -------------------------------------------------------------------------------
 
-TF_Spxs_Check::TF_Spxs_Check(qint64 headerId, QWidget *parent) : QDialog(parent), m_id(headerId)
+namespace {
+
+const AuditCheckKind &spxsCheck()
 {
-    setObjectName(QStringLiteral("TF_Spxs_Check"));
-    setWindowTitle(QStringLiteral("单据审核确认"));
-    resize(540, 320);
-    auto *group = new QGroupBox(QStringLiteral("待审核单据信息"), this);
-    auto *g = new QGridLayout(group);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(8);
-    auto value = [group](const char *name) {
-        auto *l = new QLabel(group);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(150);
-        return l;
-    };
-    gl_djh = value("gl_djh");
-    sh_rq = value("sh_rq");
-    sh_yfje = value("sh_yfje");
-    ghs_name = value("ghs_name");
-    a_name = value("a_name");
-    labYfje = makeLabel(group, QStringLiteral("应收金额："));
-    labSfje = makeLabel(group, QStringLiteral("实收金额："));
-    labYuan = makeLabel(group, QStringLiteral("元"));
-    tssje = new CurrencyEdit(group);
-    tssje->setObjectName(QStringLiteral("tssje"));
-    tssje->setMaxTextLength(10);
-    comJsfs = new CodeComboBox(group);
-    comJsfs->setObjectName(QStringLiteral("comJsfs"));
-    tnote = new QTextEdit(group);
-    tnote->setObjectName(QStringLiteral("tnote"));
-    tnote->setAcceptRichText(false);
-    tnote->setFixedHeight(64);
-    g->addWidget(makeLabel(group, QStringLiteral("单据编号：")), 0, 0, Qt::AlignRight);
-    g->addWidget(gl_djh, 0, 1);
-    g->addWidget(makeLabel(group, QStringLiteral("客户名称：")), 0, 2, Qt::AlignRight);
-    g->addWidget(ghs_name, 0, 3);
-    g->addWidget(makeLabel(group, QStringLiteral("开单日期：")), 1, 0, Qt::AlignRight);
-    g->addWidget(sh_rq, 1, 1);
-    g->addWidget(makeLabel(group, QStringLiteral("操  作  员：")), 1, 2, Qt::AlignRight);
-    g->addWidget(a_name, 1, 3);
-    g->addWidget(labYfje, 2, 0, Qt::AlignRight);
-    g->addWidget(sh_yfje, 2, 1);
-    g->addWidget(labSfje, 2, 2, Qt::AlignRight);
-    auto *paid = new QHBoxLayout;
-    paid->addWidget(tssje);
-    paid->addWidget(labYuan);
-    g->addLayout(paid, 2, 3);
-    g->addWidget(makeLabel(group, QStringLiteral("结算方式：")), 3, 0, Qt::AlignRight);
-    g->addWidget(comJsfs, 3, 1);
-    g->addWidget(makeLabel(group, QStringLiteral("单据备注：")), 4, 0, Qt::AlignRight | Qt::AlignTop);
-    g->addWidget(tnote, 4, 1, 1, 3);
-    btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("审核通过(F5)"));
-    btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(group);
-    v->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Spxs_Check::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &TF_Spxs_Check::btnOKClick);
+    static const AuditCheckKind k{QStringLiteral("TF_Spxs_Check"),
+                                  QSize(540, 330),
+                                  QStringLiteral("客户名称："),
+                                  QStringLiteral("应收金额："),
+                                  QStringLiteral("实收金额："),
+                                  QStringLiteral("tssje"),
+                                  10,
+                                  QStringLiteral("xs"),
+                                  QString(),
+                                  false,
+                                  true,
+                                  readSpxsCheck,
+                                  saveSpxsChecked};
+    return k;
 }
 
-void TF_Spxs_Check::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formActivate();
-}
+} // namespace
 
-void TF_Spxs_Check::formActivate()
-{
-    tnote->clear();
-    setComboItems(comJsfs, fillJsfsCombo(QStringLiteral("xs")));
-    const SpxsCheckValues v = readSpxsCheck(m_id);
-    gl_djh->setText(v.number);
-    ghs_name->setText(v.customerName);
-    sh_rq->setText(v.date);
-    a_name->setText(v.operatorName);
-    sh_yfje->setText(numberText(v.receivable));
-    setJeEditFormat(tssje);
-    tssje->setValue(v.received);
-    tnote->setPlainText(v.note);
-    comJsfs->setCurrentIndex(v.settlement);
-    const bool prices = ctx().gShowSalePrice;
-    for (QWidget *w : std::initializer_list<QWidget *>{labYfje, sh_yfje, labSfje, tssje, labYuan})
-        w->setVisible(prices);
-}
-
-void TF_Spxs_Check::btnOKClick()
-{
-    m_result = saveSpxsChecked(m_id, tssje->value(), qMax(0, comJsfs->currentIndex()), tnote->toPlainText());
-    // The dialog closes whatever the outcome.
-    accept();
-}
+TF_Spxs_Check::TF_Spxs_Check(qint64 headerId, QWidget *parent) : AuditCheckDialog(spxsCheck(), headerId, parent) {}
 
 // --- TF_Spxs -------------------------------------------------------------------------------------
 

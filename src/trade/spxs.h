@@ -10,6 +10,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
+#include "trade/auditcheck.h"
 #include "trade/spxskind.h"
 
 #include <QDialog>
@@ -18,10 +19,8 @@
 
 class QLabel;
 class QPushButton;
-class QTextEdit;
 
 namespace jxc {
-class CodeComboBox;
 class CurrencyEdit;
 class DataGrid;
 class KeywordEdit;
@@ -113,36 +112,10 @@ private:
     QPushButton *btnCancel = nullptr;
 };
 
-class TF_Spxs_Check : public QDialog {
+class TF_Spxs_Check : public AuditCheckDialog {
     Q_OBJECT
 public:
     explicit TF_Spxs_Check(qint64 headerId, QWidget *parent = nullptr);
-    AuditResult result() const { return m_result; }
-
-public Q_SLOTS:
-    void btnOKClick();  // "审核通过(F5)"
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void formActivate();
-
-    qint64 m_id;
-    AuditResult m_result;
-    QLabel *gl_djh = nullptr;
-    QLabel *sh_rq = nullptr;
-    QLabel *sh_yfje = nullptr;
-    QLabel *labYfje = nullptr;
-    QLabel *ghs_name = nullptr;
-    QLabel *a_name = nullptr;
-    QLabel *labSfje = nullptr;
-    QLabel *labYuan = nullptr;
-    CurrencyEdit *tssje = nullptr;
-    CodeComboBox *comJsfs = nullptr;
-    QTextEdit *tnote = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 };
 
 class TF_Spxs : public docframe::DocWindow {

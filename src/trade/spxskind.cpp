@@ -11,7 +11,9 @@
 #include "core/posting.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
+#include "docframe/docimportdialog.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
@@ -317,6 +319,8 @@ DocWindowDef buildWindow()
     k.scanAddsToLastLine = true;
     k.lineAmountEdit = true;
     k.linePriceCaption = QStringLiteral("参考售价：");
+    k.runImport = [](DocWindow &window) { DocImportDialog::run(window, ImportKind::Sales); };
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("商品添加(F2)");
@@ -337,7 +341,8 @@ DocWindowDef buildWindow()
         {QStringLiteral("btnZpAdd2"), QStringLiteral("添加赠品"), 0, {}, [](DocWindow &d) { spxsRunGiftEntry(d, true); }, {}},
     };
     // F9 only modifies a customer of the drop panel; F5 saves unless the
-    // filter panel of the other tabs is shown; F2 adds goods on every tab.
+    // filter panel of the other tabs is shown; F2 filters the customer panel
+    // again while it is shown, else adds goods on every tab.
     et.keys = {
         {-1, Qt::Key_F9, [](DocWindow &d) {
              if (d.partnerPanelShown())
@@ -350,7 +355,9 @@ DocWindowDef buildWindow()
                  d.btnOKClick();
          }},
         {-1, Qt::Key_F2, [](DocWindow &d) {
-             if (!d.partnerPanelShown())
+             if (d.partnerPanelShown())
+                 d.refilterPartnerPanel();
+             else
                  d.btnAddOldClick();
          }},
     };
@@ -933,26 +940,14 @@ void setSpxsPayment(std::function<void(DocWindow &)> open) { paymentHook() = std
 
 // --- the audit dialog ----------------------------------------------------------------------------
 
-SpxsCheckValues readSpxsCheck(qint64 headerId)
+AuditCheckValues readSpxsCheck(qint64 headerId)
 {
-    SpxsCheckValues v;
-    const QVariantMap r = db::selectRows(
-        QStringLiteral("select a.*,b.kh_name from jxc_lsxsd a left join jxc_khxx b on a.kh_sn=b.kh_sn "
-                       "where a.id=? and a.ls_status=0"),
-        {headerId}).value(0);
-    if (r.isEmpty())
-        return v;
-    v.found = true;
-    v.id = headerId;
-    v.number = r.value(QStringLiteral("gl_djh")).toString();
-    v.date = r.value(QStringLiteral("ls_xsrq")).toString();
-    v.customerName = r.value(QStringLiteral("kh_name")).toString();
-    v.operatorName = r.value(QStringLiteral("a_name")).toString();
-    v.note = r.value(QStringLiteral("ls_note")).toString();
-    v.receivable = r.value(QStringLiteral("ls_yfje")).toDouble();
-    v.received = r.value(QStringLiteral("ls_sfje")).toDouble();
-    v.settlement = r.value(QStringLiteral("ls_jsfs")).toInt();
-    return v;
+    static const AuditCheckSource source{QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"),
+                                         QStringLiteral("ls_xsrq"),   QStringLiteral("ls_note"),
+                                         QStringLiteral("ls_yfje"),   QStringLiteral("ls_sfje"),
+                                         QStringLiteral("ls_jsfs"),   QStringLiteral("jxc_khxx"),
+                                         QStringLiteral("kh_sn"),     QStringLiteral("kh_name")};
+    return readAuditCheck(source, headerId);
 }
 
 AuditResult saveSpxsChecked(qint64 headerId, double received, int settlement, const QString &note)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "trade/auditcheck.h"
 
 #include <QString>
 #include <functional>
@@ -88,19 +89,8 @@ double spxsPickPrice(QWidget *parent, const QString &goods);
 void setSpxsPayment(std::function<void(docframe::DocWindow &)> open);
 
 // --- the audit dialog TF_Spxs_Check ---------------------------------------------------------
-struct SpxsCheckValues {
-    bool found = false;
-    qint64 id = 0;
-    QString number;
-    QString date;
-    QString customerName;
-    QString operatorName;
-    QString note;
-    double receivable = 0;
-    double received = 0;
-    int settlement = 0;
-};
-SpxsCheckValues readSpxsCheck(qint64 headerId);
+// The pending sale `headerId` as the dialog shows it.
+AuditCheckValues readSpxsCheck(qint64 headerId);
 // "审核通过(F5)": audited with the dialog's received amount, settlement and
 // note (first 100 characters, made SQL-safe).
 AuditResult saveSpxsChecked(qint64 headerId, double received, int settlement, const QString &note);

@@ -199,6 +199,9 @@ private Q_SLOTS:
                                                             << "您没有权限进行商品库存查询！";
         QTest::newRow("inbound stock tile without kcgl 3") << "img_Menu1_Cangku" << "cggl=00000000001;kcgl=110"
                                                            << "您没有权限进行商品库存查询！";
+        QTest::newRow("sale with xsgl 12 only") << "btn_Menu2_Btn1" << "xsgl=000000000001" << "TF_Spxs";
+        QTest::newRow("sale with xsgl 2 only") << "btn_Menu2_Btn1" << "xsgl=01" << "TF_Spxs";
+        QTest::newRow("sale refused") << "btn_Menu2_Btn1" << "xsgl=00111111111011111" << "您没有权限进行商品销售！";
         QTest::newRow("outbound stock tile") << "img_Menu2_Cangku" << "xsgl=00000000001;kcgl=001" << "TF_Kccx";
         QTest::newRow("statistics stock tile without kcgl 3") << "img_Menu4_Cangku" << "tjgl=0000001"
                                                               << "您没有权限进行商品库存查询！";

@@ -6,9 +6,11 @@
 
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
+#include "report/reportexport.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 
@@ -16,6 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
 #include <QDialog>
@@ -117,6 +122,24 @@ inline void selectGoods(jxc::DataGrid *grid, const QStringList &codes)
     }
 }
 
+// Picks `goods` through a document window's goods browser (its "btnAddOld"
+// opens the dialog `browser`); the line dialog `lineDialog` answers each pick
+// with `qty`.
+inline void pickThroughBrowser(QWidget *window, DialogScript &dialogs, const QString &browser,
+                               const QString &lineDialog, const QString &goods, double qty)
+{
+    dialogs.on(browser, [goods](QDialog *d) {
+        selectGoods(child<jxc::DataGrid>(d, "cxGridView"), {goods});
+        click(d, "btnSele");
+        click(d, "btnOK");
+    });
+    dialogs.on(lineDialog, [qty](QDialog *d) {
+        child<jxc::CurrencyEdit>(d, "tsl")->setValue(qty);
+        click(d, "btnOK");
+    });
+    click(window, "btnAddOld");
+}
+
 // A screenshot of `w` as /tmp/shots/<file>.png, after the event loop ran
 // (footers are computed then).
 inline void shot(QWidget *w, const QString &file)
@@ -125,6 +148,22 @@ inline void shot(QWidget *w, const QString &file)
     QTest::qWait(50);
     QCoreApplication::processEvents();
     w->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(file));
+}
+
+// The text of a report exported to PDF, as pdftotext reads it, with all
+// white space (full-width spaces too) removed: pdftotext spaces the text by
+// the gaps it sees, not by the spaces of the text. Empty when the export fails.
+inline QString pdfText(const jxc::report::Report &r)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    if (!jxc::report::exportPdf(r.prepare(), path))
+        return QString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
 }
 
 } // namespace guikit

@@ -370,26 +370,31 @@ void postTransfer(const QString &number, const QString &date, const QString &fro
         qFatal("transfer %s not posted: %s", qPrintable(number), qPrintable(r.message));
 }
 
+qint64 saveLossOrOverflow(bool loss, const QString &number, const QString &date, const QString &warehouse,
+                          const QList<Move> &moves, const QString &note, const QString &writer, const QString &handler)
+{
+    const QString p = loss ? QStringLiteral("bs") : QStringLiteral("by");
+    const QString by = writer.isEmpty() ? ctx().gAdminName : writer;
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%2rq,%2_note,%2_status,%2_checker,%2_chkrq,"
+                                         "u_sn,a_name) values (?,?,?,?,0,'','',?,?)")
+                              .arg(loss ? QStringLiteral("jxc_bsd") : QStringLiteral("jxc_byd"), p),
+                          {number, warehouse, date, note, handler, by});
+    const qint64 id = db::lastInsertId(h);
+    for (const Move &m : moves)
+        exec(QStringLiteral("insert into %1 (gl_djh,g_sn,%2_sl,%2_dj,%2_zje,%2_note,a_name) values (?,?,?,?,?,'',?)")
+                 .arg(loss ? QStringLiteral("jxc_bssp") : QStringLiteral("jxc_bysp"), p),
+             {number, m.goods, m.qty, m.price, roundToDecimals(m.qty * m.price, 2), by});
+    t.commit();
+    return id;
+}
+
 namespace {
 // A loss or overflow saved under `number` and audited by the real audit.
 void lossOrOverflow(bool loss, const QString &number, const QString &date, const QString &warehouse,
                     const QList<Move> &moves)
 {
-    const QString p = loss ? QStringLiteral("bs") : QStringLiteral("by");
-    qint64 id = 0;
-    {
-        Transaction t;
-        QSqlQuery h = db::run(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%2rq,%2_note,%2_status,%2_checker,%2_chkrq,"
-                                             "u_sn,a_name) values (?,?,?,'',0,'','','100001',?)")
-                                  .arg(loss ? QStringLiteral("jxc_bsd") : QStringLiteral("jxc_byd"), p),
-                              {number, warehouse, date, ctx().gAdminName});
-        id = db::lastInsertId(h);
-        for (const Move &m : moves)
-            exec(QStringLiteral("insert into %1 (gl_djh,g_sn,%2_sl,%2_dj,%2_zje,%2_note,a_name) values (?,?,?,?,?,'',?)")
-                     .arg(loss ? QStringLiteral("jxc_bssp") : QStringLiteral("jxc_bysp"), p),
-                 {number, m.goods, m.qty, m.price, roundToDecimals(m.qty * m.price, 2), ctx().gAdminName});
-        t.commit();
-    }
+    const qint64 id = saveLossOrOverflow(loss, number, date, warehouse, moves);
     const AuditResult r = loss ? auditBsd(id) : auditByd(id);
     if (r.status != AuditStatus::Posted)
         qFatal("%s not posted: %s", qPrintable(number), qPrintable(r.message));

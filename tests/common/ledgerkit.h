@@ -114,8 +114,13 @@ qint64 saveTransfer(const QString &number, const QString &date, const QString &f
 // The same, then audited by the core's transfer audit; fails unless it posts.
 void postTransfer(const QString &number, const QString &date, const QString &from, const QString &to,
                   const QList<Move> &moves);
-// A loss or overflow saved pending (handler 100001, amounts rounded to 2
-// decimals), then audited by the core's audit; fails unless it posts.
+// A loss (`loss` true) or overflow saved pending as its window saves it
+// (amounts rounded to 2 decimals), written by `writer` (the operator logged
+// in when empty); returns the header's id.
+qint64 saveLossOrOverflow(bool loss, const QString &number, const QString &date, const QString &warehouse,
+                          const QList<Move> &moves, const QString &note = QString(), const QString &writer = QString(),
+                          const QString &handler = QStringLiteral("100001"));
+// The same (handler 100001), then audited by the core's audit; fails unless it posts.
 void postLoss(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 void postOverflow(const QString &number, const QString &date, const QString &warehouse, const QList<Move> &moves);
 // Production documents saved pending (department 100002, handler 100001)

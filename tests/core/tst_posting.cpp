@@ -171,6 +171,14 @@ private Q_SLOTS:
             << "kh 100002 XS 商品销售单 35 35 0 " << "0"
             << QStringList{"G1 100002 20 最近交易价 today admin", "G2 100002 0 最近交易价 today admin"}
             << "审核销售单<n>，共2种商品";
+        // The customer's last price of a goods is one row, whatever the case of
+        // its code: the second line of the goods sets it again.
+        QTest::newRow("sale of one goods on two lines over its last price")
+            << QStringList{"CJ 2024-03-01 : G1 10x5", "khbj g1 18"} << "XS 2024-03-05 : G1 2x20 cost=5; G1 1x22 cost=5"
+            << QStringList{"cj G1 10 50 | 0 0 10 5 50", "xs G1 2 40 | 10 50 8 5 40", "xs G1 1 22 | 8 40 7 5 35"}
+            << QStringList{"G1@100001 7 5 3"} << QStringList{"G1 7 5 1 2 5 100002"}
+            << "kh 100002 XS 商品销售单 62 62 0 " << "0" << QStringList{"g1 100002 22 最近交易价 today admin"}
+            << "审核销售单<n>，共2种商品";
         // The stock row is created at the line's cost; the recalculation then
         // leaves kc_cbj at the ledger's average, which starts from g_pjjj.
         QTest::newRow("sale of goods without a stock row")

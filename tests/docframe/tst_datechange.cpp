@@ -297,6 +297,52 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), QString("请选择经办人！"));
     }
 
+    // Moving a document to a warehouse short of its goods: the purchase
+    // return and the sale ask with negative stock allowed and refuse
+    // without; a declined or refused return closes the dialog, a sale's
+    // keeps it open for another warehouse; a customer return adds stock and
+    // is never asked.
+    void shortage_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("negative");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("asked");  // '' none, question or information
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("stayOpen");
+        QTest::newRow("return, asked, yes") << "CT" << 1 << int(PromptAnswer::Yes) << "question" << true << true;
+        QTest::newRow("return, asked, no") << "CT" << 1 << int(PromptAnswer::No) << "question" << false << false;
+        QTest::newRow("return, refused") << "CT" << 0 << int(PromptAnswer::Yes) << "information" << false << false;
+        QTest::newRow("sale, asked, no") << "XS" << 1 << int(PromptAnswer::No) << "question" << false << true;
+        QTest::newRow("sale, refused") << "XS" << 0 << int(PromptAnswer::Yes) << "information" << false << true;
+        QTest::newRow("customer return") << "XT" << 0 << int(PromptAnswer::Yes) << "" << true << true;
+    }
+    void shortage()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, negative);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(bool, saved);
+        QFETCH(bool, stayOpen);
+        db::execSql("update jxc_xtcs set cs_kc=?", {negative});
+        loadParameters();
+        const DateChangeKind k = dateChangeKind(prefix);
+        const QString n = getNewDjh(k.header, "gl_djh", prefix, day(-2));
+        const qint64 id = header(k, n, day(-2));
+        line(k, n, "G1", "admin", 5);  // the other warehouse holds 1
+        m_prompter->clear();
+        m_prompter->answer(PromptAnswer(answer));
+        bool open = !stayOpen;
+        const QString partner = k.partner == QLatin1String("ghs_sn") ? "S1" : "K1";
+        QCOMPARE(DocDateChange(k, id).save({partner, "100002", "100002", {}, {}, false}, open).saved, saved);
+        QCOMPARE(m_prompter->records().isEmpty() ? QString() : m_prompter->records().last().kind, asked);
+        if (!saved)
+            QCOMPARE(open, stayOpen);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select ck_sn from %1 where id=?").arg(k.header), {id}),
+                 saved ? QString("100002") : QString("100001"));
+    }
+
     void saleKeepsItsTimeOfDay()
     {
         const DateChangeKind k = dateChangeKind("XS");

@@ -216,6 +216,54 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), QString("模板中没有数据，不能进行导入操作！"));
     }
 
+    // The costs of a sales import are read at once; each must be the one
+    // getCbjAtDate gives alone, through every step of its fallback.
+    void costsReadAtOnce_data()
+    {
+        QTest::addColumn<bool>("fixedCost");
+        QTest::addColumn<QStringList>("expected");  // G1..G9, NOPE
+        QTest::newRow("ledger first") << false
+                                      << QStringList{"7.5", "22", "0.1235", "4", "5", "6", "0", "8", "0", "0"};
+        QTest::newRow("fixed cost price") << true
+                                          << QStringList{"1.333", "20", "3", "4", "5", "6", "0", "8", "0", "0"};
+    }
+    void costsReadAtOnce()
+    {
+        QFETCH(bool, fixedCost);
+        QFETCH(QStringList, expected);
+        const QString today = dateText(QDate::currentDate());
+        const QString before = dateText(QDate::currentDate().addDays(-3));
+        const QString later = dateText(QDate::currentDate().addDays(3));
+        auto ledger = [](const QString &goods, const QString &date, const QVariant &average,
+                         const QString &warehouse = QStringLiteral("100001")) {
+            db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_pjjj) values ('CJ','N',?,?,?,?)",
+                        {date, goods, warehouse, average});
+        };
+        ledger("G1", before, 7);            // G1: the last row on or before the day wins
+        ledger("G1", today, 7.5);
+        ledger("G1", later, 9);
+        ledger("G2", later, 22);            // G2: only a later row
+        ledger("G'3", before, 0.123456789); // G'3: rounded to the price decimals
+        ledger("G4", before, QVariant());   // G4: a row without average reads as none; no stock row: g_pjjj
+        ledger("G5", before, 0);            // G5: 0 falls to the stock row, not to a later row
+        ledger("G5", later, 55);
+        ledger("G6", before, 66, "100002"); // G6: another warehouse's row is no row of this one
+        db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G7','100001',1,0)");   // 0 stays 0
+        db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G8','100001',1,null)"); // none: g_pjjj
+        db::execSql("update jxc_goods set g_pjjj=null where g_sn='G9'");
+        db::execSql("update jxc_xtcs set cs_cs009=?, cs_xsws=4", {fixedCost ? 1 : 0});
+        loadParameters();
+        const QStringList goods{"G1", "G2", "G'3", "G4", "G5", "G6", "G7", "G8", "G9", "NOPE"};
+        const QHash<QString, double> costs = getCbjAtDate(goods + QStringList{"G1"}, "100001", today);
+        QCOMPARE(costs.size(), goods.size());
+        QStringList got;
+        for (const QString &g : goods) {
+            QCOMPARE(costs.value(g, -1), getCbjAtDate(g, "100001", today));
+            got << QString::number(costs.value(g));
+        }
+        QCOMPARE(got, expected);
+    }
+
     void roundingAndEmptyPrice()
     {
         // Purchase with cs_zjews on and 2 decimals: 1.005 × 1 is 1.01; an

@@ -1,10 +1,13 @@
 // The frame's extension points, each driven by a small kind over the real
 // tables of the kind that will use it: a transfer-shaped kind with two
 // warehouses, a sale-shaped kind whose barcode scan builds a line with
-// discount, cost and gift mark, and a kind that fills the entry tab from
-// data (captions, settlement text, actions and keys, price right, column
+// discount, cost and gift mark and whose gift lines have a line dialog of
+// their own on both tabs and whose total may be the kind's own, a kind
+// with or without a required warehouse, a kind that fills the entry tab from data
+// (captions, settlement text, actions and keys, price right, column
 // parameters, close rule, activation, import and change hooks, delete rule,
-// questions before the save handed to the audit).
+// questions before the save handed to the audit), and the advanced criteria
+// of a transfer's query tab.
 #include "testregistry.h"
 
 #include "fixture.h"
@@ -18,6 +21,7 @@
 #include "docframe/docpending.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
+#include "docframe/linedialog.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -26,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
 
@@ -109,6 +115,57 @@ DocWindowDef saleWindow(bool addToLast)
     return w;
 }
 
+// The sale-shaped window whose gift lines ("(赠品)") open a line dialog of
+// their own (quantity and remark only); every other line the frame's.
+class GiftLinesWindow : public DocWindow {
+public:
+    explicit GiftLinesWindow(const DocWindowDef &def) : DocWindow(def) {}
+
+protected:
+    LineDialog *lineDialogForRow(const QVariantMap &line) override
+    {
+        if (line.value(QStringLiteral("t_zp")).toString() != QStringLiteral("(赠品)"))
+            return nullptr;
+        if (!m_gift) {
+            m_gift = new LineDialog(kind(), QStringLiteral("TF_Spxs_Sele2"), QStringLiteral("商品信息(商品赠送)"), this);
+            m_gift->setGift(true);
+        }
+        return m_gift;
+    }
+
+private:
+    LineDialog *m_gift = nullptr;
+};
+
+// Audited transfers for the query tab: number, out, in, handler.
+void addAuditedTransfer(const QString &number, const QString &out, const QString &in, const QString &handler)
+{
+    db::execSql("insert into jxc_kcdbd (gl_djh,ck_out,ck_in,db_dbrq,db_status,db_checker,db_chkrq,u_sn,db_note,a_name) "
+                "values (?,?,?,?,1,'admin',?,?,'','admin')",
+                {number, out, in, today(), today(), handler});
+}
+
+// Rows of a select as "a|b|c" texts.
+QStringList rowsOf(const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    QSqlQuery q = db::run(sql, binds);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList numbersOf(const DataGrid *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->text(r, QStringLiteral("gl_djh"));
+    return out;
+}
 
 // Loss and overflow in one window: the kind switch and the pending list of
 // both kinds (their header ids overlap), lines and lists under shared field
@@ -296,6 +353,204 @@ private Q_SLOTS:
             got << cells.join('|');
         }
         QCOMPARE(got, lines);
+    }
+
+    // The line dialog follows the row on the entry tab and on the pending
+    // tab: a gift line keeps its mark and zero price when its quantity is
+    // changed.
+    void lineDialogChosenPerRow()
+    {
+        guikit::DialogScript dialogs;
+        DocWindowDef def = saleWindow(false);
+        DocKind &k = def.kinds[0];
+        k.entryColumns = {column("g_sn", "商品编号", 90), column("ls_sl", "数量", 70, ColumnRole::Quantity),
+                          column("ls_dj", "单价", 70, ColumnRole::Price), column("t_zp", "赠品", 40, ColumnRole::Hidden),
+                          column("id", "id", 40, ColumnRole::Hidden)};
+        k.pendingLineColumns = k.entryColumns;
+        k.pendingColumns = {column("gl_djh", "单据号", 110), column("id", "id", 40, ColumnRole::Hidden)};
+        k.pendingSql = [](const PendingCriteria &) {
+            return SqlText{QStringLiteral("select * from jxc_lsxsd where ls_status=0 order by gl_djh"), {}};
+        };
+        GiftLinesWindow w(def);
+        w.show();
+        auto *scan = w.findChild<QLineEdit *>("tSptm");
+        QVERIFY(scan);
+        for (const char *code : {"6900000000011", "6900000000028"}) {
+            scan->setText(QString::fromLatin1(code));
+            QMetaObject::invokeMethod(scan, "returnPressed");
+        }
+        auto *grid = w.findChild<DataGrid *>("cxGridView");
+        QCOMPARE(grid->rowCount(), 2);
+        auto quantity = [](double q) {
+            return [q](QDialog *d) {
+                d->findChild<CurrencyEdit *>("tsl")->setValue(q);
+                guikit::click(d, "btnOK");
+            };
+        };
+        dialogs.on("TF_Spxs_Sele", quantity(2));
+        dialogs.on("TF_Spxs_Sele2", quantity(3));
+        grid->setCurrentRow(guikit::rowOf(grid, "g_sn", "G2"));
+        w.btnModiClick();
+        grid->setCurrentRow(guikit::rowOf(grid, "g_sn", "G1"));
+        w.btnModiClick();
+        QCOMPARE(dialogs.shown, QStringList({"TF_Spxs_Sele2", "TF_Spxs_Sele"}));
+        const QString lines = "select g_sn,ls_sl,ls_dj,ls_zje,coalesce(t_zp,'') from jxc_lsxssp where gl_djh=? order by id";
+        QCOMPARE(rowsOf(lines, {w.number()}), QStringList({"G1|2|15|30|", "G2|3|0|0|(赠品)"}));
+
+        // A pending sale with an ordinary and a gift line.
+        db::execSql("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_status,a_name) "
+                    "values ('XS1','100001','100001',?,15,15,'100002',0,'admin')",
+                    {today()});
+        db::execSql("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,ls_dzl,t_zp,a_name) values "
+                    "('XS1','G1',1,15,15,1,'','admin'),('XS1','G2',1,0,0,1,'(赠品)','admin')");
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        QCOMPARE(w.pendingGrid()->rowCount(), 1);
+        auto *pendingLines = w.findChild<DataGrid *>("cxGrid3View");
+        QCOMPARE(pendingLines->rowCount(), 2);
+        dialogs.shown.clear();
+        dialogs.on("TF_Spxs_Sele2", quantity(4));
+        pendingLines->setCurrentRow(guikit::rowOf(pendingLines, "g_sn", "G2"));
+        w.btnTab2ModiClick();
+        QCOMPARE(dialogs.shown, QStringList{"TF_Spxs_Sele2"});
+        QCOMPARE(rowsOf(lines, {QStringLiteral("XS1")}), QStringList({"G1|1|15|15|", "G2|4|0|0|(赠品)"}));
+        w.hide();
+    }
+
+    // A kind may total its lines its own way (here at cost, as a loss
+    // document does): the footer shows the kind's total, not the amounts.
+    void entryTotalFromTheKind()
+    {
+        DocWindowDef def = saleWindow(false);
+        def.kinds[0].entryTotal = [](const DocEntry &e) {
+            return db::getSqlValue("select coalesce(sum(ls_zcb),0) from jxc_lsxssp where gl_djh=? and a_name=?",
+                                   {e.number(), ctx().gAdminName})
+                .toDouble();
+        };
+        DocWindow w(def);
+        w.show();
+        auto *scan = w.findChild<QLineEdit *>("tSptm");
+        for (int i = 0; i < 2; ++i) {
+            scan->setText(QStringLiteral("G1"));
+            QMetaObject::invokeMethod(scan, "returnPressed");
+        }
+        QCOMPARE(rowsOf("select ls_zje,ls_zcb from jxc_lsxssp order by id", {}), QStringList({"15|10", "15|10"}));
+        QCOMPARE(w.findChild<CurrencyEdit *>("tyfje")->value(), 20.0);
+        w.hide();
+    }
+
+    // A kind without a warehouse (a production plan) saves without one;
+    // every other kind refuses.
+    void warehouseRequiredPerKind_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::newRow("required") << true;
+        QTest::newRow("not required") << false;
+    }
+    void warehouseRequiredPerKind()
+    {
+        QFETCH(bool, required);
+        DocKind k = processingKind();
+        k.partner.kind = PartnerKind::None;
+        k.entryTab.warehouseRequired = required;
+        k.insertHeader = [](EntryHeader &h) {
+            QSqlQuery q = db::run("insert into jxc_scjgd (gl_djh,ck_sn,jg_status,a_name) values (?,?,0,?)",
+                                  {h.number, h.warehouse, ctx().gAdminName});
+            h.id = db::lastInsertId(q);
+        };
+        DocEntry e(k);
+        addProduct(e.activate(QDate::currentDate()), QStringLiteral("admin"));
+        DocEntry::SaveRequest r;
+        r.header.date = today();
+        r.header.handler = QStringLiteral("100002");
+        r.handlerText = QStringLiteral("张库管");
+        m_prompter->clear();
+        const DocEntry::SaveResult saved = e.save(r);
+        QCOMPARE(saved.status == DocEntry::SaveStatus::Saved, !required);
+        QCOMPARE(m_prompter->texts(), required ? QStringList{"请选择仓库！"} : QStringList{});
+        QCOMPARE(rowsOf("select coalesce(ck_sn,'') from jxc_scjgd", {}), required ? QStringList{} : QStringList{""});
+    }
+
+    // "高级查询" fills criteria the query's own controls do not hold (the
+    // handler); the warehouses chosen there show in the query's combos, a
+    // refused dialog leaves the query as it was, and a click on a view
+    // forgets the advanced criteria.
+    void advancedCriteriaReachTheQuery()
+    {
+        QStringList seen;
+        DocWindowDef def = transferWindow(&seen);
+        DocKind &k = def.kinds[0];
+        QueryViewDef v;
+        v.radioName = QStringLiteral("rDjb");
+        v.caption = QStringLiteral("单据表");
+        v.panelName = QStringLiteral("RzPanel_Djb");
+        v.upperName = QStringLiteral("cxGrid1View");
+        v.upperColumns = {column("gl_djh", "单据号", 110), column("ck_out", "调出", 60), column("ck_in", "调入", 60),
+                          column("u_sn", "经办人", 60)};
+        v.numberField = QStringLiteral("gl_djh");
+        v.documentList = true;
+        v.upperSql = [](const QueryCriteria &c) {
+            QString sql = QStringLiteral("select id,gl_djh,ck_out,ck_in,u_sn from jxc_kcdbd where db_status=1");
+            QVariantList binds;
+            const QList<std::pair<QString, QString>> terms{
+                {QStringLiteral("ck_out"), c.warehouse}, {QStringLiteral("ck_in"), c.warehouseIn},
+                {QStringLiteral("u_sn"), c.handler}};
+            for (const auto &[field, code] : terms) {
+                if (!code.isEmpty()) {
+                    sql += QStringLiteral(" and %1=?").arg(field);
+                    binds << code;
+                }
+            }
+            return SqlText{sql + QStringLiteral(" order by gl_djh"), binds};
+        };
+        k.views = {v};
+        bool accept = false;
+        QStringList asked;
+        k.advancedQuery = [&](DocWindow &, QueryCriteria &c) {
+            asked << c.warehouse + QStringLiteral(">") + c.warehouseIn;
+            if (!accept)
+                return false;
+            c.warehouse = QStringLiteral("100002");
+            c.warehouseIn = QStringLiteral("100001");
+            c.handler = QStringLiteral("100002");
+            return true;
+        };
+        addAuditedTransfer(QStringLiteral("DB1"), QStringLiteral("100001"), QStringLiteral("100002"), QStringLiteral("100002"));
+        addAuditedTransfer(QStringLiteral("DB2"), QStringLiteral("100002"), QStringLiteral("100001"), QStringLiteral("100002"));
+        addAuditedTransfer(QStringLiteral("DB3"), QStringLiteral("100002"), QStringLiteral("100001"), QStringLiteral("100001"));
+
+        DocWindow w(def);
+        w.show();
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(2);
+        auto *list = w.findChild<DataGrid *>("cxGrid1View");
+        auto *out = w.findChild<CodeComboBox *>("comCk3");
+        auto *in = w.findChild<CodeComboBox *>("comCkIn3");
+        auto *advanced = w.findChild<QPushButton *>("btn_Cx");
+        QVERIFY(advanced->isVisible());
+        QCOMPARE(numbersOf(list), QStringList({"DB1", "DB2", "DB3"}));
+
+        advanced->click();  // refused: nothing changes
+        QCOMPARE(numbersOf(list), QStringList({"DB1", "DB2", "DB3"}));
+        accept = true;
+        advanced->click();
+        QCOMPARE(numbersOf(list), QStringList{"DB2"});
+        QCOMPARE(out->currentText(), QString("分仓库"));
+        QCOMPARE(in->currentText(), QString("主仓库"));
+        // The criteria stay for a later search of the same view ...
+        w.findChild<QPushButton *>("btnSearch3")->click();
+        QCOMPARE(numbersOf(list), QStringList{"DB2"});
+        // ... and the dialog starts from the warehouses shown.
+        advanced->click();
+        QCOMPARE(asked, QStringList({">", ">", "100002>100001"}));
+        // A click on the view forgets them.
+        w.findChild<QRadioButton *>("rDjb")->click();
+        QCOMPARE(numbersOf(list), QStringList({"DB1", "DB2", "DB3"}));
+        QCOMPARE(out->currentIndex(), 0);
+
+        // A kind without the hook has no such button.
+        const DocWindowDef plain = transferWindow(&seen);
+        DocWindow p(plain);
+        QVERIFY(p.findChild<QPushButton *>("btn_Cx")->isHidden());
+        w.hide();
     }
 
     void entryTabAsData()

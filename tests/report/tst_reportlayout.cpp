@@ -80,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("sum") << summary << "合计[SUM(ds.\"amount\")]" << "合计17.5" << false;
         QTest::newRow("sum skips texts that are no numbers") << summary << "[SUM(ds.\"code\")]" << "0" << false;
         QTest::newRow("count") << summary << "共[COUNT]行" << "共3行" << false;
+        QTest::newRow("count of a dataset") << summary << "共[COUNT(ds)]行" << "共3行" << false;
+        QTest::newRow("count of a dataset before the data") << title << "共[COUNT( ds )]行" << "共3行" << false;
+        QTest::newRow("count of an unknown dataset") << summary << "<[COUNT(other)]>" << "<>" << true;
         QTest::newRow("escaped bracket") << title << "[[备注]" << "[备注]" << false;
         QTest::newRow("lone closing bracket") << title << "a]b" << "a]b" << false;
         QTest::newRow("unclosed bracket") << title << "a[b" << "a[b" << false;

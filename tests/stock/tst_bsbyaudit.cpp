@@ -22,18 +22,9 @@ namespace {
 QString day(int offset = 0) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
 qint64 saveDoc(bool loss, const QString &number, const QString &warehouse, const QList<Move> &moves,
-               const QString &writer = QStringLiteral("admin"), const QString &handler = QStringLiteral("100001"))
+               const QString &writer = QStringLiteral("admin"))
 {
-    const QString p = loss ? "bs" : "by";
-    for (const Move &m : moves)
-        db::execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2_sl,%2_dj,%2_zje,%2_note,a_name) values (?,?,?,?,?,'',?)")
-                        .arg(loss ? "jxc_bssp" : "jxc_bysp", p),
-                    {number, m.goods, m.qty, m.price, m.qty * m.price, writer});
-    db::execSql(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%2rq,%2_note,%2_status,%2_checker,%2_chkrq,u_sn,a_name) "
-                               "values (?,?,?,'',0,'','',?,?)")
-                    .arg(loss ? "jxc_bsd" : "jxc_byd", p),
-                {number, warehouse, day(), handler, writer});
-    return value(QStringLiteral("select max(id) from %1").arg(loss ? "jxc_bsd" : "jxc_byd")).toLongLong();
+    return saveLossOrOverflow(loss, number, day(), warehouse, moves, QString(), writer);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
-#include "app/login.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
 #include "app/shellhooks.h"
@@ -20,7 +20,6 @@
 #include "core/context.h"
 #include "core/params.h"
 #include "core/prompt.h"
-#include "core/schema.h"
 #include "core/stockaudit.h"
 #include "stock/bsby.h"
 #include "ui/codecombo.h"
@@ -29,15 +28,11 @@
 #include "ui/dateedit.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 using namespace jxc;
 using namespace guikit;
@@ -47,20 +42,7 @@ namespace {
 
 QString dayText(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
-void screenshot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("JXC_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    w->grab().save(folder + QStringLiteral("/bsby_%1.png").arg(name));
-}
-
-struct RoadSet {
-    LedgerSet set;
-    RoadSet() { schema::createMasterDatabase(db::masterDatabasePath()); }
-};
+void screenshot(QWidget *w, const QString &name) { roadkit::screenshot(w, QStringLiteral("bsby_") + name); }
 
 QString today6() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")); }
 
@@ -68,24 +50,13 @@ QString today6() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")
 
 class TestBsbyRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<RoadSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Bsby *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu3_Btn3")->click();
         return qobject_cast<stock::TF_Bsby *>(m_form->registry().existingWindow("TF_Bsby"));
@@ -95,15 +66,7 @@ class TestBsbyRoad : public QObject {
     qint64 pendingDoc(bool loss, const QString &number, const QString &warehouse, const QString &goods, double qty,
                       double price, const QString &note = QString())
     {
-        const QString p = loss ? "bs" : "by";
-        db::execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2_sl,%2_dj,%2_zje,%2_note,a_name) values (?,?,?,?,?,'',?)")
-                 .arg(loss ? "jxc_bssp" : "jxc_bysp", p),
-             {number, goods, qty, price, qty * price, ctx().gAdminName});
-        db::execSql(QStringLiteral("insert into %1 (gl_djh,ck_sn,%2_%2rq,%2_note,%2_status,%2_checker,%2_chkrq,u_sn,a_name) "
-                            "values (?,?,?,?,0,'','','100001',?)")
-                 .arg(loss ? "jxc_bsd" : "jxc_byd", p),
-             {number, warehouse, dayText(0), note, ctx().gAdminName});
-        return value(QStringLiteral("select max(id) from %1").arg(loss ? "jxc_bsd" : "jxc_byd")).toLongLong();
+        return saveLossOrOverflow(loss, number, dayText(0), warehouse, {{goods, qty, price}}, note);
     }
 
 private Q_SLOTS:
@@ -111,16 +74,13 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<RoadSet>();
+        m_set = std::make_unique<roadkit::RoadSet>();
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noRights = all;
-        for (int p : {7, 8, 11})
-            noRights[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
-        addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, noRights, all);
+        addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, roadkit::rightsWithout({7, 8, 11}), all);
         applyHistory({"CJ 2024-03-01 : G1 10x3; G2 6x4"});
     }
     void cleanup()

@@ -16,7 +16,6 @@
 #include "core/db.h"
 #include "core/prompt.h"
 #include "masterdata/mdcommon.h"
-#include "report/reportexport.h"
 #include "stock/kcbj.h"
 #include "stock/kcbjlogic.h"
 #include "stock/stocklayouts.h"
@@ -31,11 +30,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -53,20 +49,6 @@ QStringList column(const docframe::SqlText &sql, const QString &field)
     while (q.next())
         out << q.value(field).toString();
     return out;
-}
-
-// The text of a report printed to PDF, as pdftotext reads it.
-QString pdfText(const report::Report &r)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("out.pdf");
-    if (!report::exportPdf(r.prepare(), path))
-        return QString();
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    p.waitForFinished(60000);
-    // pdftotext spaces the text by the gaps it sees: compare without spaces.
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression("\\s"));
 }
 
 } // namespace

@@ -251,11 +251,11 @@ private Q_SLOTS:
         setParameter(QStringLiteral("cs_jews"), 0);
         const qint64 id = addReceipt(QStringLiteral("CJ24030510001"), kDate, {{"G1", 6, 10}, {"G2", 2, 20}}, 0,
                                      QStringLiteral("admin"), QStringLiteral("100002"), 1, 0);
-        const trade::CgjhCheckValues shown = trade::readCgjhCheck(id);
+        const trade::AuditCheckValues shown = trade::readCgjhCheck(id);
         QVERIFY(shown.found);
         QCOMPARE(shown.number, QString("CJ24030510001"));
-        QCOMPARE(shown.supplierName, QString("宏达商贸"));
-        QCOMPARE(shown.payable, 100.0);
+        QCOMPARE(shown.partnerName, QString("宏达商贸"));
+        QCOMPARE(shown.due, 100.0);
         const AuditResult r = trade::saveCheckedValue(id, typed, settlement, QStringLiteral("  核对无误  "));
         QCOMPARE(r.status, AuditStatus::Posted);
         QCOMPARE(rows("select j_yfje,j_sfje,j_yhje from jxc_jhd"), QStringList{header});

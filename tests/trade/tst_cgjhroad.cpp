@@ -11,7 +11,6 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "app/login.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
 #include "app/shellhooks.h"
@@ -39,7 +38,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 using namespace jxc;
 using namespace guikit;
@@ -70,17 +68,7 @@ class TestCgjhRoad : public QObject {
     // blocking.
     trade::TF_Cgjh *openAs(const QString &name, bool expectRefusal = false)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
+        m_form = loginMainForm(name);
         m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
         if (ctx().gAdminName != name)
             qFatal("logged in as someone else");

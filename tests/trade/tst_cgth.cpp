@@ -430,9 +430,9 @@ private Q_SLOTS:
         const QString n = e.activate(QDate::currentDate());
         addReturnLine(n, QStringLiteral("G1"), 5, 20);
         const DocEntry::SaveResult saved = e.save(returnRequest(100, 100));
-        const trade::CgthCheckValues v = trade::readCgthCheck(saved.headerId);
-        QCOMPARE(v.value, 100.0);
-        QCOMPARE(v.refund, 100.0);
+        const trade::AuditCheckValues v = trade::readCgthCheck(saved.headerId);
+        QCOMPARE(v.due, 100.0);
+        QCOMPARE(v.paid, 100.0);
         QCOMPARE(trade::saveCgthChecked(saved.headerId, 50, QStringLiteral("退回'残次")).status, AuditStatus::Posted);
         QCOMPARE(rows("select th_status,th_yfje,th_sfje,th_note from jxc_thd where gl_djh=?", {n}),
                  QStringList{"1|-100|-50|" + makeSqlSafeValue(QStringLiteral("退回'残次"))});

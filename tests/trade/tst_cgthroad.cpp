@@ -12,7 +12,6 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "app/login.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
 #include "app/shellhooks.h"
@@ -38,7 +37,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace jxc;
@@ -59,17 +57,7 @@ class TestCgthRoad : public QObject {
 
     void login(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
+        m_form = loginMainForm(name);
         m_prompter->clear();
     }
 
@@ -173,6 +161,11 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "th_yfje"), QString("-80"));
         QCOMPARE(child<DataGrid>(w, "cxGrid22View")->rowCount(), 2);
+        // The return's own words on its pending tab.
+        QCOMPARE(child<QLabel>(w, "Label8")->text(), QString("请输入单据相关信息进行查询："));
+        QCOMPARE(child<QLabel>(w, "Label9")->text(), QString("供货商信息："));
+        QCOMPARE(child<QPushButton>(w, "btn_Check")->text(), QString("审核数据"));
+        QCOMPARE(child<QPushButton>(w, "btn_Date")->text(), QString("更改"));
         shot(w, "cgth_pending");
         dialogs.on("TF_Cgth_Check", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
@@ -206,6 +199,18 @@ private Q_SLOTS:
                  QString("80|60|-20"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 2);
         QCOMPARE(child<QLabel>(w, "gname")->text(), number + "  宏达商贸");
+        QCOMPARE(child<QLabel>(w, "lDate3")->text(), QString("开单日期："));
+        QCOMPARE(child<QLabel>(w, "lGhs3")->text(), QString("供货商/单据号："));
+        // The key finds the number as well as the supplier.
+        child<QLineEdit>(w, "tGhsname3")->setText(number.right(5));
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 1);
+        child<QLineEdit>(w, "tGhsname3")->setText("CT00");
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 0);
+        child<QLineEdit>(w, "tGhsname3")->clear();
+        click(w, "btnSearch3");
+        QCOMPARE(docs->rowCount(), 1);
         shot(w, "cgth_query");
         child<QRadioButton>(w, "rHzb")->click();
         auto *summary = child<DataGrid>(w, "cxGrid4View");

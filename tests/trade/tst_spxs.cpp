@@ -22,6 +22,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 
 using namespace jxc;
 using namespace jxc::docframe;
@@ -264,6 +265,86 @@ private Q_SLOTS:
                  QStringLiteral("0.9"));
         QCOMPARE(rows(QStringLiteral("select a_name,g_sn from jxc_lsxssptemp")), QStringList{"li|G3"});
         QVERIFY(!trade::hasSuspendedSale());
+    }
+
+    // Two operators at two desks, both starting on the same number: the
+    // second to scan claims a number of its own; scans, totals and suspended
+    // sales stay apart; a sale moved onto the other's number is moved off it
+    // again at save, with only its own lines.
+    void twoOperatorsComposeSalesApart()
+    {
+        setParameter(QStringLiteral("cs_zjews"), 0);
+        LineContext c;
+        c.partner = QStringLiteral("100001");
+        c.warehouse = kWarehouse;
+        loginAs(QStringLiteral("admin"));
+        DocEntry a(trade::spxsKind());
+        const QString number = a.activate(QDate::currentDate());
+        a.setLineContext(c);
+        loginAs(QStringLiteral("li"));
+        DocEntry b(trade::spxsKind());
+        QCOMPARE(b.activate(QDate::currentDate()), number);
+        b.setLineContext(c);
+
+        auto as = [](const QString &name, const std::function<void()> &step) {
+            loginAs(name);
+            step();
+        };
+        const QString g1 = QStringLiteral("6900000000011");
+        const QString g2 = QStringLiteral("6900000000028");
+        as(QStringLiteral("admin"), [&] { a.scanBarcode(g1, QDate::currentDate()); });
+        as(QStringLiteral("li"), [&] { b.scanBarcode(g1, QDate::currentDate()); });
+        as(QStringLiteral("admin"), [&] { a.scanBarcode(g1, QDate::currentDate()); });
+        as(QStringLiteral("li"), [&] { b.scanBarcode(g2, QDate::currentDate()); });
+        QCOMPARE(a.number(), number);
+        QVERIFY(b.number() != number);
+        QCOMPARE(saleLines(number), QStringList{"admin|G1|2|11|22|10|20|"});
+        QCOMPARE(saleLines(b.number()), (QStringList{"li|G1|1|11|11|10|10|", "li|G2|1|11|11|20|20|"}));
+        as(QStringLiteral("admin"), [&] { QCOMPARE(a.lineTotal(true), 22.0); });
+        as(QStringLiteral("li"), [&] {
+            QCOMPARE(b.lineTotal(true), 22.0);
+            // li puts his sale aside and takes it up again; admin's stays.
+            QCOMPARE(trade::suspendSale(b), 2);
+        });
+        QCOMPARE(saleLines(number), QStringList{"admin|G1|2|11|22|10|20|"});
+        as(QStringLiteral("admin"), [&] { QVERIFY(!trade::hasSuspendedSale()); });
+        as(QStringLiteral("li"), [&] { QCOMPARE(trade::recallSale(b, QDate::currentDate()), 2); });
+
+        // li's sale moved onto admin's number (as a changed date may do).
+        db::execSql(QStringLiteral("update jxc_lsxssp set gl_djh=? where a_name='li'"), {number});
+        b.setNumber(number);
+        as(QStringLiteral("li"), [&] { QCOMPARE(b.lineTotal(true), 22.0); });
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        // admin saves while li holds lines under the number: admin's sale
+        // moves to a free number with admin's lines only; li then saves his
+        // own under the number.
+        DocEntry::SaveResult first, second;
+        as(QStringLiteral("admin"), [&] { first = a.save(saleRequest(22, 22, 0)); });
+        QCOMPARE(int(first.status), int(DocEntry::SaveStatus::Saved));
+        QVERIFY(first.renumbered);
+        QVERIFY(first.number != number);
+        as(QStringLiteral("li"), [&] { second = b.save(saleRequest(22, 22, 0)); });
+        QCOMPARE(int(second.status), int(DocEntry::SaveStatus::Saved));
+        QVERIFY(second.number != first.number);
+        QCOMPARE(rows(QStringLiteral("select gl_djh,a_name,ls_yfje from jxc_lsxsd order by id")),
+                 (QStringList{first.number + "|admin|22", second.number + "|li|22"}));
+        QCOMPARE(saleLines(first.number), QStringList{"admin|G1|2|11|22|10|20|"});
+        QCOMPARE(saleLines(second.number), (QStringList{"li|G1|1|11|11|10|10|", "li|G2|1|11|11|20|20|"}));
+    }
+
+    // The customer edit no longer shows the customer picked (typed over).
+    void saveRefusesACustomerNoLongerShown()
+    {
+        DocEntry entry(trade::spxsKind());
+        const QString number = entry.activate(QDate::currentDate());
+        addSaleLine(number, QStringLiteral("G1"), 1, 11, QStringLiteral("admin"));
+        const DocEntry::SaveResult r =
+            entry.save(saleRequest(11, 11, 0, QStringLiteral("200001"), QStringLiteral("三级")));
+        QCOMPARE(int(r.status), int(DocEntry::SaveStatus::Refused));
+        QCOMPARE(r.message, QStringLiteral("请选择客户！"));
+        QCOMPARE(m_prompter->lastText(), QStringLiteral("请选择客户！"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd")), QStringLiteral("0"));
+        QCOMPARE(entry.save(saleRequest(11, 11, 0, QStringLiteral("200001"), QStringLiteral("三级客户"))).number, number);
     }
 
     void saveAsksOnceWhenItAuditsAtOnce()

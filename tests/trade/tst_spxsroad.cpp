@@ -26,12 +26,14 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +227,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
             child<CodeComboBox>(d, "comJsfs")->setCurrentIndex(0);
             child<CurrencyEdit>(d, "tssje")->setValue(30);
+            spxsShot(d, "check");
             click(d, "btnOK");
         });
         w->auditOneClick();
@@ -235,7 +238,9 @@ private Q_SLOTS:
         QCOMPARE(rows("select g_sn,gl_sl,gl_zje from jxc_goodslist where gl_djh=? and gl_flag='xs' order by id", {number}),
                  QStringList({"G1|2|17.1", "G2|1|0", "G3|2|19", "00000000|0|-6.1"}));
         QVERIFY(value("select gl_lr from jxc_goodslist where gl_djh=? and g_sn='G2'", {number}).toDouble() < 0);
-        QCOMPARE(rows("select g_sn,kc_sl from jxc_kcsp where ck_sn='100001' order by g_sn"),
+        QCOMPARE(rows("select g_sn,kc_sl,kc_xssl from jxc_kcsp where ck_sn='100001' order by g_sn"),
+                 QStringList({"G1|48|2", "G2|49|1", "G3|48|2"}));
+        QCOMPARE(rows("select g_sn,g_kc from jxc_goods where g_sn in ('G1','G2','G3') order by g_sn"),
                  QStringList({"G1|48", "G2|49", "G3|48"}));
         QCOMPARE(value("select kh_lwje from jxc_khxx where kh_sn='200001'"), QString("0"));
         QCOMPARE(value("select kb_dj from jxc_khbj where kh_sn='200001' and g_sn='G1'"), QString("9.5"));
@@ -279,6 +284,116 @@ private Q_SLOTS:
                  QStringList({"G1|50", "G2|50", "G3|50"}));
         QCOMPARE(value("select kb_dj from jxc_khbj where kh_sn='200001' and g_sn='G1'"), QString("9.5"));
         QCOMPARE(value("select log_note from jxc_log order by rowid desc limit 1"), QString("取消审核商品销售单：") + number);
+    }
+
+    // Again by a counter clerk who may not see sale prices, with the audit
+    // on save and the time of day: each question once, the sale audited at
+    // its save with its time, gross profit hidden, the print without prices
+    // only, the cancel refused by the checker rule, then done.
+    void roadAuditedAtSaveWithTheTimeOfDay()
+    {
+        DialogScript dialogs;
+        ReportCapture reports;
+        db::execSql("update jxc_xtcs set cs_shdj=1,cs_cs014=1,cs_cs010=1,cs_kc=1");
+        db::execSql("update jxc_kcsp set kc_sl=1 where g_sn='G1'");
+        db::execSql("update jxc_goods set g_kc=1 where g_sn='G1'");
+        addOperator(QStringLiteral("100004"), QStringLiteral("营业员"), QString(), QStringLiteral("00000000000000"));
+        db::execSql("update jxc_role set xsgl='11000000000100001' where r_sn='200004'");
+        login(QStringLiteral("营业员"));
+        QVERIFY(!ctx().gShowSalePrice);
+        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn1")->click();
+        auto *w = qobject_cast<trade::TF_Spxs *>(m_form->registry().existingWindow("TF_Spxs"));
+        QVERIFY(w && w->isVisible());
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QString number = child<QLabel>(w, "jsn")->text();
+
+        // F2 with the customer panel shown filters it again by its find box
+        // and adds no goods.
+        w->btnSeleGhsClick();
+        auto *customers = child<DataGrid>(w, "cxGridGhsView");
+        auto *find = child<QLineEdit>(w, "tkey");
+        find->setText("SJKH");
+        QCOMPARE(customers->rowCount(), 1);
+        customers->clearFilter();
+        QVERIFY(customers->rowCount() > 1);
+        QTest::keyClick(find, Qt::Key_F2);
+        QCOMPARE(customers->rowCount(), 1);
+        QVERIFY(find->hasFocus());
+        QVERIFY(!dialogs.shown.contains("TF_Spxs_Add"));
+        customers->setCurrentRow(0);
+        w->btnGhsOKClick();
+        QCOMPARE(child<QLineEdit>(w, "tghs")->text(), QString("三级客户"));
+
+        // Two of G1 (one in stock) and one of G3, scanned.
+        auto *scan = child<QLineEdit>(w, "tSptm");
+        for (const char *code : {"G1", "G1", "G3"}) {
+            scan->setText(code);
+            QMetaObject::invokeMethod(scan, "returnPressed");
+        }
+        QCOMPARE(rows("select g_sn,ls_dj,ls_sl,ls_zje from jxc_lsxssp where gl_djh=? order by id", {number}),
+                 QStringList({"G1|9.5|2|19", "G3|9.5|1|9.5"}));
+
+        // Saved with the rest to the account: the shortage and the
+        // prepayment asked once each, then the sale is audited at once.
+        child<CodeComboBox>(w, "comJsfs")->setCurrentIndex(1);
+        child<CurrencyEdit>(w, "tsfje")->setValue(0);
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        m_prompter->clear();
+        click(w, "btnOK");
+        const QStringList asked = m_prompter->texts();
+        QCOMPARE(asked.filter("预付款余额").size(), 1);
+        QCOMPARE(asked.filter("负库存").size(), 1);
+        const QStringList header = rows("select ls_status,ls_checker,ls_xsrq from jxc_lsxsd where gl_djh=?", {number});
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(header.first().section('|', 0, 1), QString("1|营业员"));
+        const QString when = header.first().section('|', 2);
+        QVERIFY2(QRegularExpression("^" + todayText() + " \\d\\d:\\d\\d:\\d\\d$").match(when).hasMatch(), qPrintable(when));
+        QCOMPARE(rows("select distinct gl_kdrq from jxc_goodslist where gl_djh=?", {number}), QStringList{when});
+        QCOMPARE(rows("select g_sn,kc_sl from jxc_kcsp where ck_sn='100001' and g_sn in ('G1','G3') order by g_sn"),
+                 QStringList({"G1|-1", "G3|49"}));
+        QCOMPARE(value("select kh_lwje from jxc_khxx where kh_sn='200001'"), QString("28.5"));
+        QCOMPARE(child<QLabel>(w, "jsn")->text(),
+                 QStringLiteral("XS") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10002"));
+
+        // The query: gross profit hidden; the print offers only the style
+        // without prices.
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(2);
+        child<QRadioButton>(w, "rMxb")->click();
+        auto *detail = child<DataGrid>(w, "cxGrid5View");
+        QCOMPARE(detail->rowCount(), 2);
+        QVERIFY(!detail->column("lr")->isVisible());
+        child<QRadioButton>(w, "rDjb")->click();
+        auto *docs = child<DataGrid>(w, "cxGrid11View");
+        QCOMPARE(docs->rowCount(), 1);
+        docs->setCurrentRow(0);
+        dialogs.on("TF_PrinSele", [&](QDialog *d) {
+            QVERIFY(!child<QRadioButton>(d, "rPrin1")->isEnabled());
+            QVERIFY(child<QRadioButton>(d, "rPrin2")->isChecked());
+            d->accept();
+        });
+        reports.runs.clear();
+        click(w, "btn_Chakan3");
+        QVERIFY(dialogs.shown.contains("TF_PrinSele"));
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), QString("spxs4.fr3"));
+
+        // The cancel: refused while it stands as audited by another clerk
+        // without the right to cancel, then done by the clerk who audited it.
+        docframe::DocQuery q(trade::spxsKind());
+        db::execSql("update jxc_lsxsd set ls_checker='销售员' where gl_djh=?", {number});
+        m_prompter->clear();
+        QVERIFY(!q.cancelAudit(0, number));
+        QVERIFY2(m_prompter->texts().value(0).contains("的审核人：销售员"), qPrintable(m_prompter->texts().join("/")));
+        QCOMPARE(value("select ls_status from jxc_lsxsd where gl_djh=?", {number}), QString("1"));
+        db::execSql("update jxc_lsxsd set ls_checker='营业员' where gl_djh=?", {number});
+        QVERIFY(q.cancelAudit(0, number));
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh=?", {number}), QString("0"));
+        QCOMPARE(rows("select g_sn,kc_sl from jxc_kcsp where ck_sn='100001' and g_sn in ('G1','G3') order by g_sn"),
+                 QStringList({"G1|1", "G3|50"}));
+        QCOMPARE(value("select kh_lwje from jxc_khxx where kh_sn='200001'"), QString("0"));
     }
 };
 
