@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,31 +108,100 @@ LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
     return {gSn.toLower(), ckSn.toLower()};
 }
 
+namespace {
+
+// The columns of a new ledger row and, per row, the values bound for them;
+// the descriptive copies come from the goods row `d`.
+const QString kInsertColumns = QStringLiteral(
+    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+    "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
+    "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
+    "u_name,id2,gl_djh2) ");
+constexpr int kInsertBinds = 27;
+
+} // namespace
+
+void LedgerBook::appendInsertBinds(const LedgerRowInput &r, QVariantList &binds) const
+{
+    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
+    binds << r.flag << r.djh << r.kdrq << r.gSn << r.dj << r.sl << r.zje << r.lr << optional(r.cbj)
+          << optional(r.zcb) << r.aName << r.partnerSn << r.partnerName << sysl << r.fdmc << r.note
+          << optional(r.provisionalAverage) << (r.checker.isEmpty() ? m_checker : r.checker)
+          << (r.chkrq.isEmpty() ? m_today : r.chkrq) << r.tPh << r.tZp << r.tScrq << r.gXlh << r.ckSn << r.uSn
+          << (r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong))) << r.djh2;
+}
+
 qint64 LedgerBook::insertRow(const LedgerRowInput &r)
 {
     flushPair(pairKey(r.gSn, r.ckSn));
-    static const QString sql = QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
-        "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
-        "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
-        "u_name,id2,gl_djh2) "
+    static const QString sql = kInsertColumns + QStringLiteral(
         "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
         "?,?,?,?,?,?,?,?,?,?,?,0,?,"
         "0,coalesce(?,d.g_pjjj),0,?,?,0,0,?,?,?,?,?,"
         "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
         "(select u_name from jxc_user where u_sn=? limit 1),?,? "
         "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
-    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
-    QSqlQuery &q = exec(sql, {r.flag, r.djh, r.kdrq, r.gSn,
-                              r.dj, r.sl, r.zje, r.lr, optional(r.cbj), optional(r.zcb), r.aName, r.partnerSn,
-                              r.partnerName, sysl, r.fdmc, r.note,
-                              optional(r.provisionalAverage),
-                              r.checker.isEmpty() ? m_checker : r.checker, r.chkrq.isEmpty() ? m_today : r.chkrq,
-                              r.tPh, r.tZp, r.tScrq, r.gXlh, r.ckSn,
-                              r.ckSn, r.uSn,
-                              r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong)), r.djh2,
-                              r.gSn});
+    QVariantList binds;
+    binds.reserve(kInsertBinds + 2);
+    appendInsertBinds(r, binds);
+    binds.insert(24, r.ckSn);  // ck_sn and the warehouse name's lookup
+    binds << r.gSn;
+    QSqlQuery &q = exec(sql, binds);
     return q.lastInsertId().toLongLong();
+}
+
+std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &rows)
+{
+    std::vector<qint64> ids;
+    if (rows.empty())
+        return ids;
+    ids.reserve(rows.size());
+    for (const LedgerRowInput &r : rows)
+        flushPair(pairKey(r.gSn, r.ckSn));
+    // The rows are staged in a temporary table with the values insertRow()
+    // binds (a statement of a few binds each: binding thousands of values to
+    // one statement costs more than it saves), then inserted by one statement.
+    static const QString columns = [] {
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds; ++i)
+            c << QStringLiteral("c%1").arg(i);
+        return c.join(QLatin1Char(','));
+    }();
+    exec(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
+    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (%1) values (?%2)")
+                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds - 1));
+    QVariantList binds;
+    for (const LedgerRowInput &r : rows) {
+        binds.clear();
+        appendInsertBinds(r, binds);
+        exec(stage, binds);
+    }
+    static const QString sql = kInsertColumns + QStringLiteral(
+        "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
+        "0,coalesce(s.c17,d.g_pjjj),0,s.c18,s.c19,0,0,s.c20,s.c21,s.c22,s.c23,s.c24,"
+        "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
+        "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27 "
+        "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
+        "limit 1) order by s.seq");
+    const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    exec(sql);
+    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    QSqlQuery &q = exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    q.finish();
+    if (ids.size() != rows.size())
+        throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    return ids;
+}
+
+void LedgerBook::noteStockCost(const QString &gSn, const QString &ckSn, double cost)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    m_pendingCosts.remove(key);
+    m_writtenCosts.insert(key, cost);
 }
 
 bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, double dSold, double costIfNew)

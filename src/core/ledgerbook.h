@@ -88,6 +88,12 @@ public:
 
     // Inserts a ledger row with its descriptive copies; returns its id.
     qint64 insertRow(const LedgerRowInput &row);
+    // Inserts the rows in the order given, as insertRow() would one by one,
+    // with a few multi-row statements; returns their ids in that order.
+    std::vector<qint64> insertRows(const std::vector<LedgerRowInput> &rows);
+    // Records kc_cbj of a stock row the caller inserted or set itself, so a
+    // walk ending at that same average does not write it again.
+    void noteStockCost(const QString &gSn, const QString &ckSn, double cost);
 
     // Stock row of a goods and warehouse: kc_sl += dq and kc_xssl += dSold;
     // when there is none, one is inserted with kc_sl dq, kc_cbj costIfNew (or
@@ -138,6 +144,7 @@ private:
     struct Walk;
     using PairKey = QPair<QString, QString>;
 
+    void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
     double startAverageFallback(const QString &gSn);
     void loadWalk(Walk &w);
     void loadEarlierStart(Walk &w);

@@ -93,18 +93,17 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 // and the stock and goods changes row by row.
 void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
 {
-    qint64 firstId = 0;
-    qint64 firstInserted = 0;
-    for (const StockPostingRow &r : rows) {
-        qint64 id = r.ledgerId;
-        if (id == 0) {
-            id = book.insertRow(r.ledger);
-            if (firstInserted == 0)
-                firstInserted = id;
-        }
-        if (firstId == 0 || id < firstId)
-            firstId = id;
-    }
+    // The rows the kind did not write itself go in together, in their order.
+    std::vector<LedgerRowInput> toInsert;
+    for (const StockPostingRow &r : rows)
+        if (r.ledgerId == 0)
+            toInsert.push_back(r.ledger);
+    const std::vector<qint64> inserted = book.insertRows(toInsert);
+    const qint64 firstInserted = inserted.empty() ? 0 : inserted.front();
+    qint64 firstId = firstInserted;
+    for (const StockPostingRow &r : rows)
+        if (r.ledgerId != 0 && (firstId == 0 || r.ledgerId < firstId))
+            firstId = r.ledgerId;
     if (firstId == 0)
         return;
     if (firstInserted != 0)
@@ -487,6 +486,42 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             r.goodsDelta = 0;
             rows.push_back(r);
         }
+    }
+
+    // The ledger rows straight from the lines, one insert per side in line
+    // order, with the values a row-by-row insert binds (numbers kept to the
+    // stored six decimals).
+    const QVariant none(QMetaType(QMetaType::Double));
+    const QString insert = QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+        "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+        "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) "
+        "select 'db',?,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,%1,%2,%3,0,?,?,a.a_name,?,?,%4,?,0,?,"
+        "0,d.g_pjjj,0,?,?,0,0,?,?,?,?,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+        "(select u_name from jxc_user where u_sn=? limit 1),NULL,?,1 "
+        "from jxc_dbsp a left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=a.g_sn limit 1) "
+        "where a.gl_djh=? order by a.id");
+    const QString price = db::storedSum(QStringLiteral("coalesce(a.db_dj,0)"));
+    const QString quantity = db::storedSum(QStringLiteral("coalesce(a.db_sl,0)"));
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    for (int sign : {1, -1}) {
+        const QString minus = sign > 0 ? QString() : QStringLiteral("-");
+        const QString warehouse = sign > 0 ? in : h.warehouse;
+        book.exec(insert.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
+                             db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))")), quantity),
+                  {h.number, h.date, none, none, QString(),
+                   sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库"), QString(), h.note,
+                   ctx().gAdminName, today(), QString(), QString(), QString(), QString(), warehouse, warehouse,
+                   h.handler, QString(), h.number});
+    }
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {lastId});
+        size_t i = 0;
+        while (q.next() && i < rows.size())
+            rows[i++].ledgerId = q.value(0).toLongLong();
+        q.finish();
+        if (i != rows.size())
+            throw DbError(QStringLiteral("账本行写入数目不符"), book.database().databaseName(), insert);
     }
     return QString();
 }

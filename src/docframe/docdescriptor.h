@@ -380,6 +380,9 @@ struct EntryTabDef {
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
     bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
+    // With lockWarehouseWhileLines: only lines the goods browser added lock the
+    // warehouse; scanned lines leave it free.
+    bool lockWarehouseAfterBrowserOnly = false;
     // The save's refusals where a kind words them its own way.
     QString noLinesText = QStringLiteral("单据中没有业务发生，不能保存！");
     QString warehouseMissingText = QStringLiteral("请选择仓库！");
@@ -491,6 +494,9 @@ struct DocKind {
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
     bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
+    // The line dialog shows the line's sale price (read only) where the price
+    // edit stands, the price edit hidden (a transfer priced at sale prices).
+    std::function<bool()> lineShowsSalePrice;
     // A new pick proposes the goods' stock in the target's warehouse (a
     // count: counted defaults to book) in place of 1 or the default quantity.
     bool newLineQuantityIsStock = false;

@@ -219,6 +219,7 @@ void DocWindow::formActivate()
         dateCg->setDate(today);
     c.gDocFirstShow.clear();
 
+    m_browserLines = false;
     m_entry.activate(documentDate());
     jsn->setText(m_entry.number());
     if (k.discardAtActivation)
@@ -265,7 +266,8 @@ void DocWindow::formActivate()
         for (int i = 0; i < comCkIn->count() && in < 0; ++i)
             if (comCkIn->itemText(i) != comCk->currentText())
                 in = i;
-        comCkIn->setCurrentIndex(in >= 0 ? in : (comCkIn->count() ? 0 : -1));
+        // With a single warehouse nothing is chosen: the save asks for one.
+        comCkIn->setCurrentIndex(in);
         comCkIn->setEnabled(true);
     }
     if (comCk3) {
@@ -294,7 +296,7 @@ void DocWindow::formActivate()
     }
     applyRules();
     if (k.lockWarehouseWhileLines)
-        comCk->setEnabled(lineCount() == 0);
+        comCk->setEnabled(!warehouseLocked(lineCount() > 0));
     if (state.changed)
         applyEntryState(state);
     m_activating = false;
@@ -369,8 +371,10 @@ void DocWindow::showLineButtons()
     btnModi->setVisible(lines);
     btnDel->setVisible(lines);
     btnPrin->setVisible(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
+    if (!lines)
+        m_browserLines = false;
     if (kind().lockWarehouseWhileLines)
-        comCk->setEnabled(!lines);
+        comCk->setEnabled(!warehouseLocked(lines));
     // The kind cannot change under a document's lines.
     if (comKind)
         comKind->setEnabled(!lines);
@@ -465,10 +469,22 @@ void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
         ctx().gAddMode = k.key;
     }
     b->setTarget(t);
+    const int before = pending ? 0 : lineCount();
     masterdata::runDialog(b);
     ctx().gAddMode = k.key;
-    if (!pending)
+    if (!pending) {
         refreshAfterEntryChange();
+        if (lineCount() > before) {
+            m_browserLines = true;
+            showLineButtons();
+        }
+    }
+}
+
+bool DocWindow::warehouseLocked(bool lines) const
+{
+    return kind().lockWarehouseWhileLines && lines
+        && (!kind().entryTab.lockWarehouseAfterBrowserOnly || m_browserLines);
 }
 
 QDate DocWindow::pendingDate(const QVariantMap &row) const

@@ -204,6 +204,8 @@ private:
     bool runKeyBinding(int key);
     void applyEntryState(const EntryState &state);
     void showLineButtons();
+    // The warehouse combo is locked by the document's lines (`lines`: it has some).
+    bool warehouseLocked(bool lines) const;
     void dateChanged();
     void dateLeft();
     void dateClosed();
@@ -243,6 +245,7 @@ private:
     bool m_activating = false;
     bool m_lastSaveOk = false;
     bool m_partnerLocked = false;  // locked by the activation (whole-document return)
+    bool m_browserLines = false;   // the goods browser added lines to the document being entered
     bool m_keepTotals = false;     // the activation's totals stand until a line changes
     QLabel *lSettle = nullptr;     // the fixed settlement text
     QList<QPushButton *> m_actionButtons;

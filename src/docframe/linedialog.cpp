@@ -113,6 +113,10 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     priceBox->setContentsMargins(0, 0, 0, 0);
     priceBox->addWidget(tgpjjj, 1);
     priceBox->addWidget(btnSpsj);
+    labSalePrice = makeLabel(this, QStringLiteral("售价："));
+    tgsj = valueLabel(this, "tgsj");
+    priceBox->addWidget(labSalePrice);
+    priceBox->addWidget(tgsj, 1);
     labSl = makeLabel(this, QStringLiteral("数量："));
     input->addWidget(labScjj, 0, 0, Qt::AlignRight);
     input->addWidget(gscjj, 0, 1);
@@ -218,12 +222,20 @@ void LineDialog::formActivate()
     tzje->setValue(v.amount);
     setGridSql(cxGridView, m_editor.historySql());
     const DocKind &k = m_editor.kind();
+    // A kind without a line history (stock documents) shows no empty grid.
+    cxGridView->setVisible(static_cast<bool>(k.historySql));
+    if (!k.historySql)
+        adjustSize();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.historyColumns, cost);
     if (!k.linePriceCaption.isEmpty())
         labPrice->setText(k.linePriceCaption);
+    const bool salePrice = k.lineShowsSalePrice && k.lineShowsSalePrice();
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
-        w->setVisible(cost && k.linePriceEdit);
+        w->setVisible(cost && k.linePriceEdit && !salePrice);
+    labSalePrice->setVisible(salePrice);
+    tgsj->setVisible(salePrice);
+    tgsj->setText(formatAmount(v.salePrice));
     for (QWidget *w : std::initializer_list<QWidget *>{labAmount, tzje})
         w->setVisible(cost && k.lineAmountEdit);
     // The last purchase price is a cost figure: only where the cost right rules.

@@ -68,6 +68,8 @@ private:
     QLabel *gscjj = nullptr;
     QLabel *labScjj = nullptr;
     QLabel *labPrice = nullptr;
+    QLabel *labSalePrice = nullptr;
+    QLabel *tgsj = nullptr;  // the sale price where it replaces the price edit
     QLabel *labAmount = nullptr;
     QLabel *labNote = nullptr;
     CurrencyEdit *tgpjjj = nullptr;

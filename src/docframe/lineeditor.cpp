@@ -65,6 +65,7 @@ void LineEditor::open(const LineTarget &target)
     m_stock = getKcsl(target.warehouse, target.goods);
     m_values = LineValues();
     m_values.price = m_gift ? 0 : defaultLinePrice(*m_kind, context());
+    m_values.salePrice = m_goods.value(QStringLiteral("g_sj")).toDouble();
     const DocTables &t = m_kind->tables;
     // The cost at the document date in the line's warehouse, as a new line gets it.
     if (!t.lineCost.isEmpty()) {
@@ -87,10 +88,11 @@ void LineEditor::open(const LineTarget &target)
     case LineMode::EntryLine:
     case LineMode::PendingLine:
         // A kind without a remark column (a count) reads an empty remark.
-        rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph,%5 as dzl,%6 as cbj from %4 where id=?")
+        rows = db::selectRows(QStringLiteral("select %1 as dj,%2 as sl,%3 as ph,%5 as dzl,%6 as cbj,%7 as sj from %4 "
+                                             "where id=?")
                                   .arg(t.linePrice, t.lineQuantity,
                                        t.lineRemark.isEmpty() ? QStringLiteral("''") : t.lineRemark, t.lines, discount,
-                                       cost),
+                                       cost, t.lineSalePrice.isEmpty() ? QStringLiteral("NULL") : t.lineSalePrice),
                               {target.rowId});
         break;
     default:
@@ -103,6 +105,8 @@ void LineEditor::open(const LineTarget &target)
         m_values.price = r.value(QStringLiteral("dj")).toDouble();
         m_values.quantity = r.value(QStringLiteral("sl")).toDouble();
         m_values.remark = r.value(QStringLiteral("ph")).toString();
+        if (!r.value(QStringLiteral("sj")).isNull())
+            m_values.salePrice = r.value(QStringLiteral("sj")).toDouble();
         if (!t.lineDiscount.isEmpty() && !r.value(QStringLiteral("dzl")).isNull())
             m_values.discount = r.value(QStringLiteral("dzl")).toDouble();
         // An edited line keeps its cost only where the operator may see and

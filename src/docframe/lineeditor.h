@@ -44,6 +44,7 @@ struct LineValues {
     QString remark;
     double discount = 1;  // kinds with a discount column
     double cost = 0;      // kinds with a cost column
+    double salePrice = 0; // the goods' sale price, or the edited line's where the kind stores one
 };
 
 class LineEditor {

@@ -12,6 +12,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <QSqlQuery>
 #include <iterator>
 #include <optional>
@@ -384,6 +388,121 @@ qint64 GoodsLogic::postOpeningStock(const OpeningStock &stock)
     book.finish();
     tx.commit();
     return id;
+}
+
+void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningStock> &stocks)
+{
+    {
+        // A second entry of a goods and warehouse builds on the first one's
+        // stock and walk: entry by entry, as the first form does.
+        QSet<QPair<QString, QString>> pairs;
+        for (const OpeningStock &s : stocks) {
+            const QPair<QString, QString> key{s.gSn.toLower(), text(s.ckSn).toLower()};
+            if (pairs.contains(key)) {
+                for (const OpeningStock &each : stocks)
+                    postOpeningStock(book, each);
+                return;
+            }
+            pairs.insert(key);
+        }
+    }
+    if (stocks.empty())
+        return;
+    // What the book holds back is written first: the statements below
+    // change stock and ledger rows it may be walking.
+    book.finish();
+
+    // The goods' averages, in one read; a missing goods item writes nothing.
+    std::vector<double> averages;
+    averages.reserve(stocks.size());
+    {
+        QJsonArray codes;
+        for (const OpeningStock &s : stocks)
+            codes.append(s.gSn);
+        QSqlQuery &q = book.exec(QStringLiteral("select (select coalesce(g_pjjj,0) from jxc_goods where g_sn=j.value "
+                                                "limit 1) from json_each(?) j order by j.key"),
+                                 {QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact))});
+        while (q.next()) {
+            if (q.value(0).isNull()) {
+                const QString code = stocks[averages.size()].gSn;
+                q.finish();
+                throw AppError(QStringLiteral("商品%1不存在，不能建立期初库存！").arg(code));
+            }
+            averages.push_back(q.value(0).toDouble());
+        }
+        q.finish();
+    }
+
+    // The entries with their figures. The running values are those of a
+    // goods and warehouse without earlier rows; the walk below corrects the
+    // others, so for most entries it has nothing left to write.
+    book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (seq,g_sn text collate nocase,"
+                             "ck_sn text collate nocase,qty,zje,avg,kdrq,note,ghs_sn,ghs_name,u_name,kc,pjjj,kczje)"));
+    book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
+    const QString defaultHandler = getDefaultUserName();
+    const CostParams &params = book.params();
+    // One short statement per entry: binding thousands of values to one
+    // statement costs more than it saves.
+    const QString stage = QStringLiteral("insert into temp.jxc_qcbatch values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        const OpeningStock &s = stocks[i];
+        const double average = averages[i];
+        const double qty = roundToDecimals(s.quantity, params.cbjs);
+        const double amount = average * qty;
+        const LedgerState state = ledgerStep({0.0, average, 0.0}, QStringLiteral("qc"), storedNumber(qty),
+                                             storedNumber(amount), storedNumber(average), params);
+        book.exec(stage, {qlonglong(i), s.gSn, text(s.ckSn), qty, amount, average,
+                          s.date.isEmpty() ? today() : s.date, text(s.note), text(s.partnerSn), text(s.partnerName),
+                          s.handlerName.isEmpty() ? defaultHandler : s.handlerName, state.quantity, state.average,
+                          state.value});
+    }
+
+    // Stock rows: those that exist take the quantity, the others are
+    // inserted at the goods' average (which the walk then finds written).
+    struct NewStock {
+        QString gSn;
+        QString ckSn;
+        double cost;
+    };
+    std::vector<NewStock> inserted;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select t.g_sn,t.ck_sn,t.seq from temp.jxc_qcbatch t where t.ck_sn<>'' "
+                                                "and not exists (select 1 from jxc_kcsp k where k.g_sn=t.g_sn and "
+                                                "k.ck_sn=t.ck_sn)"));
+        while (q.next())
+            inserted.push_back({q.value(0).toString(), q.value(1).toString(), averages[q.value(2).toULongLong()]});
+        q.finish();
+    }
+    book.exec(QStringLiteral("update jxc_kcsp set kc_sl=%1,kc_xssl=%2 from temp.jxc_qcbatch t where t.ck_sn<>'' and "
+                             "jxc_kcsp.ck_sn=t.ck_sn and jxc_kcsp.g_sn=t.g_sn")
+                  .arg(db::storedSum(QStringLiteral("coalesce(jxc_kcsp.kc_sl,0)+t.qty")),
+                       db::storedSum(QStringLiteral("coalesce(jxc_kcsp.kc_xssl,0)+0"))));
+    book.exec(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) select t.qty,t.avg,0,t.g_sn,t.ck_sn "
+                             "from temp.jxc_qcbatch t where t.ck_sn<>'' and not exists (select 1 from jxc_kcsp k where "
+                             "k.g_sn=t.g_sn and k.ck_sn=t.ck_sn) order by t.seq"));
+    for (const NewStock &s : inserted)
+        book.noteStockCost(s.gSn, s.ckSn, s.cost);
+
+    // The "qc" rows in entry order, as the first form writes them.
+    const qint64 before = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    const QVariant none(QMetaType(QMetaType::Double));
+    book.exec(QStringLiteral(
+                  "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
+                  "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
+                  "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
+                  "gl_dzl) "
+                  "select 'qc','',t.kdrq,t.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,t.avg,t.qty,t.zje,0,?,?,"
+                  "?,t.ghs_sn,t.ghs_name,t.qty,'',0,t.note,t.kc,t.pjjj,t.kczje,?,?,0,0,?,?,?,'',t.ck_sn,"
+                  "(select ck_name from jxc_ckxx where ck_sn=t.ck_sn limit 1),t.u_name,NULL,?,1 "
+                  "from temp.jxc_qcbatch t left join jxc_goods d on d.rowid=(select rowid from jxc_goods where "
+                  "g_sn=t.g_sn limit 1) order by t.seq"),
+              {none, none, ctx().gAdminName, ctx().gAdminName, today(), QString(), QString(), QString(), QString()});
+    book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
+
+    // One read of every walk, then each goods and warehouse recalculated.
+    book.preloadDocument(QStringLiteral(""), before + 1);
+    for (const OpeningStock &s : stocks)
+        book.recalc(s.gSn, text(s.ckSn), s.date.isEmpty() ? today() : s.date);
 }
 
 // --- delete ------------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <array>
+#include <vector>
 
 namespace jxc {
 class LedgerBook;
@@ -169,6 +170,12 @@ public:
     // second opens its own book and savepoint. Returns the ledger row's id.
     static qint64 postOpeningStock(LedgerBook &book, const OpeningStock &stock);
     static qint64 postOpeningStock(const OpeningStock &stock);
+    // The opening stock of many goods items in the caller's book, with the
+    // same books as the first form entry by entry in the order given, written
+    // by a few statements over all of them (a goods and warehouse entered
+    // twice is posted entry by entry). A missing goods item throws before
+    // anything is written.
+    static void postOpeningStocks(LedgerBook &book, const std::vector<OpeningStock> &stocks);
 
     // --- delete -------------------------------------------------------------------------------
     // Why the item may not be deleted ('' when it may): a line of any

@@ -90,8 +90,11 @@ DocWindowDef buildWindow()
     k.scanAddsToLastLine = false;  // every scan is a new line of quantity 1
     k.auditDialog = true;
     k.lockWarehouseWhileLines = true;  // the out-warehouse, while lines from the browser exist
+    k.entryTab.lockWarehouseAfterBrowserOnly = true;  // scanned lines leave it free
     k.lineAmountEdit = false;
     k.linePriceCaption = QStringLiteral("单价：");
+    // Priced at sale prices, the line dialog shows the sale price in place of the unit price.
+    k.lineShowsSalePrice = [] { return kcdbPricing() == QLatin1String("1"); };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");

@@ -158,7 +158,7 @@ QcjzResult qcjzRemove(const QString &gSn, const QString &ckSn)
 
 int qcjzBatch(const QString &ckSn, const QString &classCode, double quantity)
 {
-    QString sql = QStringLiteral("select g_sn,coalesce(g_jj,0),g_bz from jxc_goods where g_sn<>'00000000' and g_sn not in "
+    QString sql = QStringLiteral("select g_sn,g_bz from jxc_goods where g_sn<>'00000000' and g_sn not in "
                                  "(select g_sn from jxc_kcsp where ck_sn=?)");
     QVariantList binds{ckSn};
     if (!classCode.isEmpty()) {
@@ -169,19 +169,39 @@ int qcjzBatch(const QString &ckSn, const QString &classCode, double quantity)
     Transaction tx;
     struct Goods {
         QString code;
-        double price;
         QString note;
     };
     std::vector<Goods> goods;
     {
         QSqlQuery q = db::run(sql, binds);
         while (q.next())
-            goods.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString()});
+            goods.push_back({q.value(0).toString(), q.value(1).toString()});
     }
+    // The goods rows of the whole batch in one statement (the same selection,
+    // each at its preset purchase price), then their opening postings.
+    QString update = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=%1,g_scjj=%1,g_pjjj=%1 where "
+                                    "g_sn<>'00000000' and g_sn not in (select g_sn from jxc_kcsp where ck_sn=?)")
+                         .arg(db::storedSum(QStringLiteral("cast(coalesce(g_jj,0) as real)")));
+    QVariantList updateBinds{quantity, ckSn};
+    if (!classCode.isEmpty()) {
+        update += QStringLiteral(" and gc_sn=?");
+        updateBinds << classCode;
+    }
+    db::execSql(update, updateBinds);
     const QString handler = getDefaultUserName();
+    std::vector<masterdata::OpeningStock> openings;
+    openings.reserve(goods.size());
+    for (const Goods &g : goods) {
+        masterdata::OpeningStock opening;
+        opening.gSn = g.code;
+        opening.ckSn = ckSn;
+        opening.quantity = quantity;
+        opening.note = g.note;
+        opening.handlerName = handler;
+        openings.push_back(opening);
+    }
     LedgerBook book;
-    for (const Goods &g : goods)
-        enter(book, g.code, ckSn, quantity, g.price, g.note, handler);
+    masterdata::GoodsLogic::postOpeningStocks(book, openings);
     book.finish();
     tx.commit();
     return int(goods.size());

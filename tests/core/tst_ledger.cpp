@@ -10,7 +10,10 @@
 #include "core/ledger.h"
 #include "core/ledgerbook.h"
 
+#include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 using namespace jxc;
 using namespace ledgerkit;
@@ -298,5 +301,104 @@ private Q_SLOTS:
     }
 };
 
+// Ledger rows written many at a time are the rows written one at a time:
+// the same columns (descriptive copies, NULLs and lookups of missing master
+// records included), in the order given, across the statement's chunks.
+class TestLedgerInsertRows : public QObject {
+    Q_OBJECT
+
+    static std::vector<LedgerRowInput> sampleRows(int count)
+    {
+        const QStringList goods{"G1", "G2", "G3", "G4", "GX"};  // GX has no goods row
+        const QStringList warehouses{"100001", "100002", "999"};  // 999 has no warehouse row
+        std::vector<LedgerRowInput> rows;
+        for (int i = 0; i < count; ++i) {
+            LedgerRowInput r;
+            r.flag = i % 3 == 0 ? QStringLiteral("db") : QStringLiteral("bs");
+            r.djh = QStringLiteral("DB2403010000%1").arg(i % 2);
+            r.kdrq = QStringLiteral("2024-03-0%1").arg(1 + i % 9);
+            r.gSn = goods.at(i % goods.size());
+            r.ckSn = warehouses.at(i % warehouses.size());
+            r.dj = 0.1 * i;
+            r.sl = i % 2 ? -0.3 * i : 0.7 * i;
+            r.zje = r.dj * r.sl;
+            r.lr = i % 4 ? 0 : 1.5;
+            if (i % 5 == 0)
+                r.cbj = 2.25;
+            if (i % 7 == 0)
+                r.zcb = 9.125;
+            if (i % 2)
+                r.sysl = 3;
+            r.aName = QStringLiteral("admin");
+            r.partnerSn = i % 2 ? QStringLiteral("100002") : QString();
+            r.partnerName = QStringLiteral("调拨入库");
+            r.uSn = i % 4 == 1 ? QStringLiteral("NOBODY") : QStringLiteral("100001");
+            r.note = i % 3 ? QStringLiteral("备注%1").arg(i) : QString();
+            r.tPh = i % 6 ? QString() : QStringLiteral("P1");
+            if (i % 3 == 1)
+                r.id2 = 1000 + i;
+            if (i % 4 == 2)
+                r.provisionalAverage = 4.5;
+            if (i % 8 == 3) {
+                r.checker = QStringLiteral("审核员");
+                r.chkrq = QStringLiteral("2024-03-09");
+            }
+            r.djh2 = i % 9 ? QString() : QStringLiteral("CJ1");
+            rows.push_back(r);
+        }
+        return rows;
+    }
+
+    static QStringList ledgerWithoutIds()
+    {
+        QStringList cols;
+        QSqlQuery q = db::run(QStringLiteral("select name from pragma_table_info('jxc_goodslist') where name<>'id' "
+                                             "order by cid"));
+        while (q.next())
+            cols << q.value(0).toString() + QStringLiteral(",typeof(") + q.value(0).toString() + QLatin1Char(')');
+        return dump(QStringLiteral("select %1 from jxc_goodslist order by id").arg(cols.join(QLatin1Char(','))));
+    }
+
+private slots:
+    void sameAsOneByOne_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a chunk and a bit") << 230;
+        QTest::newRow("several chunks") << 601;
+    }
+
+    void sameAsOneByOne()
+    {
+        QFETCH(int, count);
+        LedgerSet set;
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.5 where g_sn='G2'"));
+        const std::vector<LedgerRowInput> rows = sampleRows(count);
+        {
+            Transaction t;
+            LedgerBook book;
+            for (const LedgerRowInput &r : rows)
+                book.insertRow(r);
+            t.commit();
+        }
+        const QStringList one = ledgerWithoutIds();
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        std::vector<qint64> ids;
+        {
+            Transaction t;
+            LedgerBook book;
+            ids = book.insertRows(rows);
+            t.commit();
+        }
+        QCOMPARE(ledgerWithoutIds(), one);
+        QCOMPARE(int(ids.size()), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(number(QStringLiteral("select gl_dj from jxc_goodslist where id=?"), {ids[size_t(i)]}),
+                     storedNumber(rows[size_t(i)].dj));
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+    }
+};
+
 JXC_TEST_CLASS(TestLedgerWalk)
+JXC_TEST_CLASS(TestLedgerInsertRows)
 #include "tst_ledger.moc"

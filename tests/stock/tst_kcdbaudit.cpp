@@ -12,9 +12,11 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
+#include "core/ledgerbook.h"
 #include "core/stockaudit.h"
 
 #include <QTest>
+#include <vector>
 
 using namespace jxc;
 using namespace ledgerkit;
@@ -38,6 +40,57 @@ class TestKcdbAudit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The transfer writes its ledger rows straight from its lines; the books
+    // are those of the same rows inserted one by one from the rows the audit
+    // hands to the posting (fractional prices and quantities, a goods twice,
+    // a note, a back-dated transfer between later rows, a receiving
+    // warehouse without stock).
+    void rowsFromLinesMatchRowByRow()
+    {
+        const QList<QStringList> transfers{
+            {"DB24030500001", "2024-03-05", kX, kY, "G1 2.5 4.35", "G2 0.3 0.1", "G1 1 7"},
+            {"DB24030200001", "2024-03-02", kY, kX, "G1 0.7 3.333333"},
+            {"DB24030600001", "2024-03-06", kX, kY, "G3 1.25 0"},
+        };
+        QStringList problems;
+        auto books = [&transfers, &problems](bool rowByRow) -> QMap<QString, QStringList> {
+            LedgerSet set;
+            applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x2.2; G3 3x1.1", "CJ 2024-03-01 wh=100002 : G1 2x10",
+                          "XS 2024-03-04 partner=100002 : G1 1x9"});
+            db::execSql("update jxc_kcdbd set db_note='备注'");
+            StockAuditKind kind = kcdbAuditKind();
+            if (rowByRow) {
+                const auto setBased = kind.rows;
+                kind.rows = [setBased](const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows) {
+                    const QString refusal = setBased(h, book, rows);
+                    // The posting inserts them itself, one by one.
+                    for (StockPostingRow &r : rows) {
+                        book.exec(QStringLiteral("delete from jxc_goodslist where id=?"), {r.ledgerId});
+                        r.ledgerId = 0;
+                    }
+                    return refusal;
+                };
+            }
+            for (const QStringList &t : transfers) {
+                QList<Move> moves;
+                for (const QString &m : t.mid(4)) {
+                    const QStringList f = m.split(' ');
+                    moves << Move{f.at(0), f.at(1).toDouble(), f.at(2).toDouble()};
+                }
+                const qint64 id = saveTransfer(t.at(0), t.at(1), t.at(2), t.at(3), moves);
+                db::execSql("update jxc_kcdbd set db_note='调拨备注' where id=?", {id});
+                if (auditStockDocument(kind, id, true).status != AuditStatus::Posted)
+                    problems << t.at(0) + QStringLiteral(" not posted");
+            }
+            problems << checkInvariants();
+            return snapshotBooks({"jxc_goodslist.id"});
+        };
+        const auto setBased = books(false);
+        const auto rowByRow = books(true);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(difference(setBased, rowByRow), QString());
+    }
+
     // Two lines: every incoming row first, then every outgoing row, each set
     // in line order; Y's missing stock row is inserted at the transfer price.
     void rowsAndStock()

@@ -9,6 +9,7 @@
 #include "guikit.h"
 
 #include "core/context.h"
+#include "core/formats.h"
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "stock/kcdb.h"
@@ -19,6 +20,7 @@
 #include "ui/gridmodel.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,14 +101,26 @@ private Q_SLOTS:
         chooseWarehouses(&w, "100001", "100002");
         pickOne(&w, dialogs, "G1", 2);
         QCOMPARE(dump("select db_sl,db_dj,db_sj,db_zje from jxc_dbsp"), QStringList{line});
-        // The line dialog keeps the amount rule when it changes a line.
+        // The line dialog keeps the amount rule when it changes a line; at
+        // sale prices it shows the line's sale price, not the unit price.
         child<DataGrid>(&w, "cxGridView")->setCurrentRow(0);
-        dialogs.on("TF_Kcdb_Sele", [](QDialog *d) {
+        bool priceEditShown = false;
+        bool salePriceShown = false;
+        QString salePriceText;
+        dialogs.on("TF_Kcdb_Sele", [&](QDialog *d) {
+            priceEditShown = child<CurrencyEdit>(d, "tgpjjj")->isVisible();
+            salePriceShown = child<QLabel>(d, "tgsj")->isVisible();
+            salePriceText = child<QLabel>(d, "tgsj")->text();
             child<CurrencyEdit>(d, "tsl")->setValue(2);
             click(d, "btnOK");
         });
+        db::execSql("update jxc_goods set g_sj=11 where g_sn='G1'");  // the line keeps its own
         click(&w, "btnModi");
         QCOMPARE(dump("select db_sl,db_dj,db_sj,db_zje from jxc_dbsp"), QStringList{line});
+        QCOMPARE(priceEditShown, unitShown);
+        QCOMPARE(salePriceShown, !unitShown);
+        if (!unitShown)
+            QCOMPARE(salePriceText, formatAmount(9));
         auto *grid = child<DataGrid>(&w, "cxGridView");
         QCOMPARE(grid->column("db_dj")->isVisible(), unitShown);
         QCOMPARE(grid->column("db_sj")->isVisible(), !unitShown);
@@ -123,6 +137,7 @@ private Q_SLOTS:
         QTest::newRow("no line") << "empty" << "没有调拨商品，不能保存！";
         QTest::newRow("no handler") << "handler" << "请选择经办人！";
         QTest::newRow("same warehouses") << "same" << "调出仓库与调入仓库不能相同！";
+        QTest::newRow("a single warehouse") << "single" << "请选择调入仓库！";
     }
     void saveRefusals()
     {
@@ -132,11 +147,16 @@ private Q_SLOTS:
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
         if (situation == QLatin1String("handler"))
             db::execSql("update jxc_user set u_kc=0");
+        if (situation == QLatin1String("single"))
+            db::execSql("delete from jxc_ckxx where ck_sn<>'100001'");
         ScriptedPrompter prompter;
         DialogScript dialogs;
         stock::TF_Kcdb w;
         w.show();
-        chooseWarehouses(&w, "100001", situation == QLatin1String("same") ? "100001" : "100002");
+        if (situation == QLatin1String("single"))
+            QCOMPARE(child<CodeComboBox>(&w, "comCkIn")->currentIndex(), -1);
+        else
+            chooseWarehouses(&w, "100001", situation == QLatin1String("same") ? "100001" : "100002");
         if (situation != QLatin1String("empty"))
             pickOne(&w, dialogs, "G1", 2);
         prompter.clear();
@@ -192,6 +212,34 @@ private Q_SLOTS:
         scan(&w, code);
         QCOMPARE(dump("select db_sl from jxc_dbsp order by id"), (QStringList{"db_sl=1", "db_sl=1"}));
         QCOMPARE(child<DataGrid>(&w, "cxGridView")->rowCount(), 2);
+    }
+
+    // Lines from the browser lock the out-warehouse until none is left;
+    // scanned lines leave it free, also when browser lines follow and go.
+    void outWarehouseLock()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 10x5"});
+        db::execSql("update jxc_goods set g_sptm='690'||substr(g_sn,2)");
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        stock::TF_Kcdb w;
+        w.show();
+        chooseWarehouses(&w, "100001", "100002");
+        auto *comCk = child<CodeComboBox>(&w, "comCk");
+        scan(&w, "6901");
+        QCOMPARE(value("select count(*) from jxc_dbsp"), QString("1"));
+        QVERIFY(comCk->isEnabled());
+        pickOne(&w, dialogs, "G2", 1);
+        QVERIFY(!comCk->isEnabled());
+        auto *grid = child<DataGrid>(&w, "cxGridView");
+        while (grid->rowCount() > 0) {
+            grid->setCurrentRow(0);
+            click(&w, "btnDel");
+        }
+        QVERIFY(comCk->isEnabled());
+        scan(&w, "6901");
+        QVERIFY(comCk->isEnabled());
     }
 
     // Three goods picked at once, one with stock 0: the refusal (negative

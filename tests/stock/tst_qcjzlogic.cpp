@@ -7,10 +7,13 @@
 
 #include "core/context.h"
 #include "core/lookups.h"
+#include "core/ledgerbook.h"
+#include "masterdata/goodslogic.h"
 #include "stock/qcjzlogic.h"
 
 #include <QDate>
 #include <QTest>
+#include <vector>
 
 using namespace jxc;
 using namespace jxc::stock;
@@ -162,6 +165,73 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp")), QString("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist")), QString("0"));
         QCOMPARE(value(QStringLiteral("select sum(g_kc) from jxc_goods")), QString("0"));
+    }
+
+    // The batch form of the opening posting leaves the same books as the
+    // entries posted one by one: fresh goods and warehouses, a stock row that
+    // exists, earlier and later ledger rows of the same goods and warehouse,
+    // an entry without a warehouse, fractional figures, several handlers;
+    // a goods and warehouse entered twice.
+    void batchFormMatchesOneByOne_data()
+    {
+        QTest::addColumn<QStringList>("entries");  // "goods warehouse quantity date handler"
+        QTest::newRow("mixed") << QStringList{"G1 100002 3 2024-02-01 甲", "G2 100001 2.5 2024-03-05 甲",
+                                              "G3 100001 0 2024-03-05 乙", "G4 100001 1.75 2024-04-01 甲",
+                                              "G2 - 4 2024-03-05 乙",     "G1 100001 7 2024-03-02 甲"};
+        QTest::newRow("a pair twice") << QStringList{"G2 100001 2 2024-03-05 甲", "G3 100001 1 2024-03-05 甲",
+                                                     "G2 100001 5 2024-03-06 乙"};
+    }
+    void batchFormMatchesOneByOne()
+    {
+        QFETCH(QStringList, entries);
+        std::vector<masterdata::OpeningStock> openings;
+        for (const QString &e : entries) {
+            const QStringList f = e.split(QLatin1Char(' '));
+            masterdata::OpeningStock o;
+            o.gSn = f.at(0);
+            o.ckSn = f.at(1) == QLatin1String("-") ? QString() : f.at(1);
+            o.quantity = f.at(2).toDouble();
+            o.date = f.at(3);
+            o.handlerName = f.at(4);
+            o.note = QStringLiteral("期初") + f.at(0);
+            openings.push_back(o);
+        }
+        auto books = [&openings](bool batch) {
+            LedgerSet set;
+            applyHistory({"goods G1 2", "goods G4 3.333333", "CJ 2024-03-01 wh=100002 : G1 4x2",
+                          "CJ 2024-03-03 : G1 2x5; G4 3x3"});
+            db::execSql(QStringLiteral("update jxc_goods set g_pjjj=NULL where g_sn='G3'"));
+            Transaction t;
+            LedgerBook book;
+            if (batch) {
+                masterdata::GoodsLogic::postOpeningStocks(book, openings);
+            } else {
+                for (const masterdata::OpeningStock &o : openings)
+                    masterdata::GoodsLogic::postOpeningStock(book, o);
+            }
+            book.finish();
+            t.commit();
+            return snapshotBooks();
+        };
+        const auto one = books(false);
+        const auto batch = books(true);
+        QCOMPARE(difference(one, batch), QString());
+    }
+
+    // A goods that does not exist stops the batch before anything is written.
+    void batchFormRefusesMissingGoods()
+    {
+        LedgerSet set;
+        masterdata::OpeningStock known;
+        known.gSn = QStringLiteral("G1");
+        known.ckSn = QStringLiteral("100001");
+        known.quantity = 1;
+        masterdata::OpeningStock missing = known;
+        missing.gSn = QStringLiteral("NOPE");
+        LedgerBook book;
+        QVERIFY_THROWS_EXCEPTION(AppError, masterdata::GoodsLogic::postOpeningStocks(book, {known, missing}));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp")), QString("0"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist")), QString("0"));
     }
 
     // The lists: business marks the stock list, a stock row marks the goods list.
