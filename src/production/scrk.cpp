@@ -1,0 +1,31 @@
+#include "production/scrk.h"
+
+namespace jxc::production {
+
+using namespace docframe;
+
+TF_Scrk_Add::TF_Scrk_Add(const DocKind &kind, QWidget *parent)
+    : GoodsBrowser(kind, QStringLiteral("TF_Scrk_Add"), QStringLiteral("添加商品"), parent)
+{
+}
+
+TF_Scrk_Sele::TF_Scrk_Sele(const DocKind &kind, QWidget *parent)
+    : LineDialog(kind, QStringLiteral("TF_Scrk_Sele"),
+                 kind.key == QLatin1String("sctk") ? QStringLiteral("生产退库商品设置") : QStringLiteral("生产入库商品设置"),
+                 parent)
+{
+}
+
+TF_Scrk::TF_Scrk(QWidget *parent) : DocWindow(scrkWindow(), parent) {}
+
+GoodsBrowser *TF_Scrk::createBrowser() { return new TF_Scrk_Add(scrkKind(), this); }
+
+LineDialog *TF_Scrk::createLineDialog() { return new TF_Scrk_Sele(scrkKind(), this); }
+
+TF_Sctk::TF_Sctk(QWidget *parent) : DocWindow(sctkWindow(), parent) {}
+
+GoodsBrowser *TF_Sctk::createBrowser() { return new TF_Scrk_Add(sctkKind(), this); }
+
+LineDialog *TF_Sctk::createLineDialog() { return new TF_Scrk_Sele(sctkKind(), this); }
+
+} // namespace jxc::production
