@@ -1,5 +1,7 @@
 #include "production/scrk.h"
 
+#include "ui/datagrid.h"
+
 namespace jxc::production {
 
 using namespace docframe;
@@ -14,6 +16,17 @@ TF_Scrk_Sele::TF_Scrk_Sele(const DocKind &kind, QWidget *parent)
                  kind.key == QLatin1String("sctk") ? QStringLiteral("生产退库商品设置") : QStringLiteral("生产入库商品设置"),
                  parent)
 {
+}
+
+void TF_Scrk_Sele::showEvent(QShowEvent *event)
+{
+    LineDialog::showEvent(event);
+    // These kinds keep no price history: the dialog shows the goods and the
+    // line's fields only.
+    if (auto *history = findChild<DataGrid *>(QStringLiteral("cxGridView")); history && history->isVisible()) {
+        history->hide();
+        adjustSize();
+    }
 }
 
 TF_Scrk::TF_Scrk(QWidget *parent) : DocWindow(scrkWindow(), parent) {}

@@ -21,6 +21,9 @@ class TF_Scrk_Sele : public docframe::LineDialog {
     Q_OBJECT
 public:
     explicit TF_Scrk_Sele(const docframe::DocKind &kind, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 class TF_Scrk : public docframe::DocWindow {

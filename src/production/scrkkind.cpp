@@ -259,12 +259,12 @@ DocWindowDef buildWindow(bool rework)
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("ts_dj", "成本价", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 80, ColumnRole::Remark),
+        col("g_name", "商品名称", 100, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 40),
+        col("ts_dj", "成本价", 65, ColumnRole::Price),
+        col("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 50, ColumnRole::Remark),
     };
 
     QueryViewDef djb;
