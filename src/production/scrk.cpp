@@ -35,7 +35,15 @@ GoodsBrowser *TF_Scrk::createBrowser() { return new TF_Scrk_Add(scrkKind(), this
 
 LineDialog *TF_Scrk::createLineDialog() { return new TF_Scrk_Sele(scrkKind(), this); }
 
-TF_Sctk::TF_Sctk(QWidget *parent) : DocWindow(sctkWindow(), parent) {}
+TF_Sctk::TF_Sctk(QWidget *parent) : DocWindow(sctkWindow(), parent)
+{
+    // A rework line is changed only through "修改": the entry grid takes no
+    // double-click and has no menu (there is no barcode panel to show).
+    if (auto *entry = findChild<DataGrid *>(QStringLiteral("cxGridView"))) {
+        disconnect(entry, &DataGrid::rowDoubleClicked, this, nullptr);
+        entry->setContextMenuHook([](QMenu *, int) {});
+    }
+}
 
 GoodsBrowser *TF_Sctk::createBrowser() { return new TF_Scrk_Add(sctkKind(), this); }
 

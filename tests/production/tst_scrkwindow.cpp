@@ -19,6 +19,7 @@
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,6 +310,46 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(w.get(), "jsn")->text(), number);
         QCOMPARE(child<DateEdit>(w.get(), "dateCg")->date(), date);
         QCOMPARE(entry->rowCount(), 1);
+    }
+
+    // F2 adds goods on the entry tab and runs the pending query on the
+    // second; on the query tab only the rework window runs its query. A
+    // rework line opens no dialog on a double-click.
+    void keysAndDoubleClick()
+    {
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        postProduction("SC24031010001", QDate::currentDate().toString("yyyy-MM-dd"), kMain, false, {{"G1", 2, 5}});
+        postProduction("ST24031010001", QDate::currentDate().toString("yyyy-MM-dd"), kMain, true, {{"G1", 1, 5}});
+        production::TF_Scrk receipt;
+        production::TF_Sctk rework;
+        for (docframe::DocWindow *w : std::initializer_list<docframe::DocWindow *>{&receipt, &rework}) {
+            w->show();
+            QApplication::setActiveWindow(w);
+            chooseWarehouse(w, kMain);
+            auto *tabs = child<QTabWidget>(w, "cxPage");
+            tabs->setCurrentIndex(2);
+            auto *docs = child<DataGrid>(w, "cxGrid31View");
+            docs->clearData();
+            QTest::keyClick(w, Qt::Key_F2);
+            QCOMPARE(docs->rowCount(), w == &rework ? 1 : 0);
+            tabs->setCurrentIndex(0);
+            dialogs.shown.clear();
+            QTest::keyClick(w, Qt::Key_F2);
+            QCOMPARE(dialogs.shown, QStringList{"TF_Scrk_Add"});
+        }
+        dialogs.on("TF_Scrk_Add", [](QDialog *d) {
+            selectGoods(child<DataGrid>(d, "cxGridView"), {"G1"});
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        dialogs.on("TF_Scrk_Sele", [](QDialog *d) { click(d, "btnOK"); });
+        click(&rework, "btnAddOld");
+        auto *entry = child<DataGrid>(&rework, "cxGridView");
+        QCOMPARE(entry->rowCount(), 1);
+        dialogs.shown.clear();
+        emit entry->rowDoubleClicked(0);
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
 private:
