@@ -352,6 +352,60 @@ private Q_SLOTS:
         QVERIFY(dialogs.shown.isEmpty());
     }
 
+    // With audit on save the saved document is audited at once under the
+    // kind's confirmation; a rework return short of stock is saved but stays
+    // pending, nothing posted.
+    void auditOnSave_data()
+    {
+        QTest::addColumn<bool>("rework");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("receipt") << false << 3.0 << "1" << QString();
+        QTest::newRow("rework within stock") << true << 3.0 << "1" << QString();
+        QTest::newRow("rework short of stock") << true << 30.0 << "0" << "不能退货！";
+    }
+    void auditOnSave()
+    {
+        QFETCH(bool, rework);
+        QFETCH(double, qty);
+        QFETCH(QString, status);
+        QFETCH(QString, refusal);
+        setParameter("cs_shdj", 1);
+        setParameter("cs_kc", 0);
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        postProduction("SC24031010001", "2024-03-10", kMain, false, {{"G1", 2, 5}});
+        std::unique_ptr<docframe::DocWindow> w;
+        if (rework)
+            w = std::make_unique<production::TF_Sctk>();
+        else
+            w = std::make_unique<production::TF_Scrk>();
+        w->show();
+        chooseWarehouse(w.get(), kMain);
+        dialogs.on("TF_Scrk_Add", [](QDialog *d) {
+            selectGoods(child<DataGrid>(d, "cxGridView"), {"G1"});
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        dialogs.on("TF_Scrk_Sele", [qty](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(qty);
+            click(d, "btnOK");
+        });
+        click(w.get(), "btnAddOld");
+        auto *comDept = child<CodeComboBox>(w.get(), "comDept");
+        comDept->setCurrentIndex(comDept->indexOfCode("100002"));
+        const QString number = child<QLabel>(w.get(), "jsn")->text();
+        prompter.clear();
+        click(w.get(), "btnOK");
+        QVERIFY(prompter.texts().first().contains(rework ? "“次品返工查询”" : "“生产入库查询”"));
+        QCOMPARE(value("select sc_status from jxc_scrkd where gl_djh=?", {number}), status);
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh=?", {number}), status);
+        if (!refusal.isEmpty())
+            QVERIFY(prompter.texts().join('|').contains(refusal));
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
 private:
     std::unique_ptr<LedgerSet> m_set;
 };
