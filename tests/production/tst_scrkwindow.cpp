@@ -193,9 +193,9 @@ private Q_SLOTS:
             QTest::keyClicks(total, "21");
             QCOMPARE(cost->value(), 7.0);
             qty->setFocus();
-            qty->selectAll();
+            qty->setCursorPosition(0);
             QTest::keyClick(qty, Qt::Key_Minus);
-            QVERIFY(qty->value() >= 0);
+            QCOMPARE(qty->value(), 3.0);
             qty->setValue(0);
             click(d, "btnOK");
             QCOMPARE(prompter.texts().last(), QString("数量不能为0！"));
