@@ -81,6 +81,14 @@ void choose(docframe::DocWindow *w, const char *combo, const QString &code)
     c->setCurrentIndex(c->indexOfCode(code));
 }
 
+QStringList gridText(DataGrid *g, const QString &field)
+{
+    QStringList values;
+    for (int r = 0; r < g->rowCount(); ++r)
+        values << g->text(r, field);
+    return values;
+}
+
 QString lastLog() { return value("select log_note from jxc_log order by id desc limit 1"); }
 
 } // namespace
@@ -222,10 +230,28 @@ private Q_SLOTS:
         QCOMPARE(docs->rowCount(), 1);
         docs->setCurrentRow(0);
         shot(w, "scrk_query");
+        // Each view prints with its own list template; the document previews with the receipt's.
         reports.runs.clear();
         click(w, "btn_Prin3");
-        QCOMPARE(reports.runs.size(), 1);
-        QCOMPARE(reports.runs.first().templateName(), QString("scrkdjb.fr3"));
+        click(w, "btn_Chakan3");
+        child<QRadioButton>(w, "rHzb")->click();
+        click(w, "btnSearch3");
+        auto *summary = child<DataGrid>(w, "cxGrid33View");
+        QCOMPARE(gridText(summary, "g_sn"), QStringList({"G1", "G2"}));
+        summary->setCurrentRow(0);
+        QCOMPARE(child<DataGrid>(w, "cxGrid34View")->rowCount(), 1);
+        QCOMPARE(child<DataGrid>(w, "cxGrid34View")->text(0, "scsl"), QString("10"));
+        click(w, "btn_Prin3");
+        child<QRadioButton>(w, "rMxb")->click();
+        click(w, "btnSearch3");
+        QCOMPARE(child<DataGrid>(w, "cxGrid35View")->rowCount(), 2);
+        click(w, "btn_Prin3");
+        QStringList printed;
+        for (const auto &run : reports.runs)
+            printed << run.templateName();
+        QCOMPARE(printed, QStringList({"scrkdjb.fr3", "scrkd.fr3", "scrkhzb.fr3", "scrkmxb.fr3"}));
+        child<QRadioButton>(w, "rDjb")->click();
+        click(w, "btnSearch3");
 
         // --- a rework return of part of it from the same warehouse ----------------------------
         auto *r = open<production::TF_Sctk>("btn_Menu1_Btn4", "TF_Sctk");
