@@ -10,6 +10,7 @@
 #include "docframe/datechangedialog.h"
 #include "docframe/docsql.h"
 #include "masterdata/handback.h"
+#include "report/reportmodel.h"
 
 namespace jxc::production {
 
@@ -406,6 +407,15 @@ DocWindowDef buildWindow(bool rework)
         return scrkGoodsSql(rework, c.warehouse, c.classCode);
     };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
+    // The unsaved document prints with the values on screen, as a saved one
+    // prints with its header's.
+    k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {
+        r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+        r.setVariable(QStringLiteral("uName"), e.handlerText);
+        r.setVariable(QStringLiteral("jhDate"), e.date);
+        r.setVariable(QStringLiteral("deName"), e.partnerText);
+        r.setVariable(QStringLiteral("Note"), e.note.trimmed());
+    };
     w.kinds << k;
     return w;
 }

@@ -304,9 +304,17 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(w.get(), "btn_Prin3")->isEnabled());
         const QString number = child<QLabel>(w.get(), "jsn")->text();
         const QDate date = child<DateEdit>(w.get(), "dateCg")->date();
+        auto *comDept = child<CodeComboBox>(w.get(), "comDept");
+        comDept->setCurrentIndex(comDept->indexOfCode("100002"));
+        child<QLineEdit>(w.get(), "tnote")->setText(" 急件 ");
         w->btnPrinXClick();
         QCOMPARE(reports.runs.size(), 1);
         QCOMPARE(reports.runs.first().templateName(), templateName);
+        const report::Report &printed = reports.runs.first().report;
+        QCOMPARE(printed.variable("deName"), QString("生产部"));
+        QCOMPARE(printed.variable("ckName"), QString("主仓库"));
+        QCOMPARE(printed.variable("jhDate"), date.toString("yyyy-MM-dd"));
+        QCOMPARE(printed.variable("Note"), QString("急件"));
         QCOMPARE(child<QLabel>(w.get(), "jsn")->text(), number);
         QCOMPARE(child<DateEdit>(w.get(), "dateCg")->date(), date);
         QCOMPARE(entry->rowCount(), 1);
