@@ -26,6 +26,7 @@
 #include "stock/bsby.h"
 #include "stock/kcdb.h"
 #include "production/bmly.h"
+#include "production/scrk.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -146,6 +147,8 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Yfkdj"), [] { return new accounts::TF_Yfkdj; });
     registry.add(QStringLiteral("TF_Yfkfk"), [] { return new accounts::TF_Yfkfk; });
     registry.add(QStringLiteral("TF_Yfkgl"), [] { return new accounts::TF_Yfkgl; });
+    registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
+    registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }
 
 } // namespace jxc

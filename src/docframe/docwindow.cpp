@@ -622,8 +622,9 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         EntryPrint e;
         e.number = number;
         e.date = dayText(documentDate());
-        e.partnerCode = m_partnerSn;
-        e.partnerText = tghs ? tghs->text() : QString();
+        // Department kinds choose their partner in the department combo.
+        e.partnerCode = comDept ? comDept->currentCode() : m_partnerSn;
+        e.partnerText = tghs ? tghs->text() : (comDept ? comDept->currentText() : QString());
         e.warehouseText = comCk->currentText();
         e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
         e.handlerText = comUser->currentText();

@@ -155,6 +155,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     connect(btnOK, &QPushButton::clicked, this, &LineDialog::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &LineDialog::btnOKClick);
+    tsl->installEventFilter(this);
     connect(tsl, &CurrencyEdit::valueChanged, this, &LineDialog::recompute);
     connect(tgpjjj, &CurrencyEdit::valueChanged, this, &LineDialog::recompute);
     connect(tzje, &QLineEdit::textEdited, this, &LineDialog::amountTyped);
@@ -176,12 +177,14 @@ void LineDialog::showEvent(QShowEvent *event)
         formActivate();
 }
 
-void LineDialog::keyPressEvent(QKeyEvent *event)
+bool LineDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    // The quantity takes no minus sign.
-    if (event->key() == Qt::Key_Minus && focusWidget() == tsl)
-        return;
-    QDialog::keyPressEvent(event);
+    // The quantity takes no minus sign; the edit would take it before the
+    // dialog's own key handling saw it.
+    if (watched == tsl && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Minus)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void LineDialog::formActivate()
