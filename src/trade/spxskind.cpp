@@ -307,6 +307,7 @@ DocWindowDef buildWindow()
     k.addToPendingRight = RightSet{QStringLiteral("xsgl"), {17}};
     k.deletePendingRight = RightSet{QStringLiteral("xsgl"), {18}};
     k.wholeReturnRight = RightSet{QStringLiteral("xsgl"), {3, 4, 13}};
+    k.wholeReturnReady = true;
     k.unauditedSaveLog = QStringLiteral("增加未审核销售单");
     k.deleteLog = QStringLiteral("删除商品销售单：");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
