@@ -243,12 +243,12 @@ DocWindowDef buildWindow()
         column("g_jj", "参考进价", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        column("dw_name", "单位", 45),
-        column("ts_dj", "价格", 70, ColumnRole::Price),
-        column("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 80, ColumnRole::Remark),
+        column("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("ts_dj", "价格", 65, ColumnRole::Price),
+        column("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 70, ColumnRole::Remark),
     };
     k.historyColumns = {
         column("ls_xsrq", "销售日期", 130),
