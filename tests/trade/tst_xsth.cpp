@@ -521,6 +521,50 @@ private Q_SLOTS:
         QCOMPARE(everything(), before);
     }
 
+    // Audit-all: one transaction per return; a return locked by a count
+    // stays pending with the lock's message, the other is audited. Deleting
+    // a pending return needs no right and is logged.
+    void auditAllDeleteAndDuplicateNumbers()
+    {
+        DocEntry e(trade::xsthKind());
+        QList<qint64> ids;
+        for (const QString &g : {QStringLiteral("G1"), QStringLiteral("G2")}) {
+            const QString n = e.activate(QDate::currentDate());
+            addReturnLine(n, g, 1, 15);
+            ids << e.save(returnRequest(15, 15)).headerId;
+        }
+        addPendingCount(QStringLiteral("PD24011010001"), kMain, today(), QStringLiteral("G2"));
+        m_prompter->clear();
+        const DocPending::AuditAllResult all = DocPending(trade::xsthKind()).auditAll(ids);
+        QCOMPARE(all.posted, 1);
+        QCOMPARE(all.notPosted, 1);
+        QCOMPARE(rows("select g_sn,h.th_status from jxc_xsthd h,jxc_xsthsp l where h.gl_djh=l.gl_djh order by g_sn"),
+                 QStringList({"G1|1", "G2|0"}));
+        QVERIFY(m_prompter->texts().last().contains(QStringLiteral("盘点")));
+
+        // The pending one is deleted by an operator without rights.
+        loginAs(QStringLiteral("小王"));
+        const QString pendingNumber = value("select gl_djh from jxc_xsthd where id=?", {ids.at(1)});
+        QVERIFY(DocPending(trade::xsthKind()).deleteDocument(ids.at(1)));
+        QCOMPARE(value("select count(*) from jxc_xsthsp where gl_djh=?", {pendingNumber}), QString("0"));
+        QCOMPARE(value("select log_note from jxc_log order by id desc limit 1"), QString("删除顾客退货单：") + pendingNumber);
+        loginAs(QStringLiteral("admin"));
+
+        // A pending return under the number of an audited one is audited
+        // under a new number, and the operator is told.
+        const QString audited = value("select gl_djh from jxc_xsthd where id=?", {ids.at(0)});
+        db::execSql("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
+                    "th_checker,th_chkrq,th_qk,th_jsfs) values (?,'200001','100001',?,-12,-12,'100003','','小王',0,'','',0,1)",
+                    {audited, today()});
+        const qint64 copy = db::getSqlValue("select max(id) from jxc_xsthd").toLongLong();
+        m_prompter->clear();
+        const AuditResult r = auditXsth(copy);
+        QCOMPARE(r.status, AuditStatus::Posted);
+        QVERIFY(r.renumbered && r.number != audited);
+        QVERIFY(m_prompter->lastText().contains(r.number));
+        QCOMPARE(value("select count(*) from jxc_xsthd where gl_djh=?", {audited}), QString("1"));
+    }
+
     void listTemplates()
     {
         DocEntry e(trade::xsthKind());

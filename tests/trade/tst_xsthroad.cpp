@@ -221,6 +221,13 @@ private Q_SLOTS:
                  QString("-90|-80|-10"));
         QCOMPARE(child<DataGrid>(w, "cxGrid22View")->rowCount(), 3);
         shot(w, "xsth_pending");
+        // "更改": the change-date dialog of sales documents, on this return.
+        dialogs.on("TF_ModiDateXs", [&](QDialog *d) {
+            QCOMPARE(child<QLabel>(d, "gldjh")->text(), number);
+            d->reject();
+        });
+        click(w, "btn_Date");
+        QVERIFY(dialogs.shown.contains("TF_ModiDateXs"));
         dialogs.on("TF_Xsth_Check", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "gl_djh")->text(), number);
             QCOMPARE(child<QLabel>(d, "ghs_name")->text(), QString("三级客户"));
@@ -360,6 +367,49 @@ private Q_SLOTS:
         m_prompter->answer(PromptAnswer::No);
         w->reject();
         QCOMPARE(value("select count(*) from jxc_xsthsp"), QString("0"));
+    }
+
+    // The price picker hands the chosen price back to the return's line
+    // dialog (registered under "xsth"), where cs_xgdj lets the price change.
+    void pricePickerHandsThePriceBack()
+    {
+        db::execSql("update jxc_xtcs set cs_xgdj=1");
+        DialogScript dialogs;
+        login(QStringLiteral("销售员"));
+        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn4")->click();
+        auto *w = qobject_cast<trade::TF_Xsth *>(m_form->registry().existingWindow("TF_Xsth"));
+        QVERIFY(w);
+        w->btnSeleGhsClick();
+        auto *customers = child<DataGrid>(w, "cxGridGhsView");
+        customers->setCurrentRow(rowOf(customers, "kh_sn", kCustomer));
+        w->btnGhsOKClick();
+        setParameter(QStringLiteral("cs_xt"), 0);
+        dialogs.on("TF_Xsth_Add", [&](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            selectGoods(grid, {"G2"});
+            dialogs.on("TF_Xsth_Sele", [&](QDialog *s) {
+                auto *price = child<CurrencyEdit>(s, "tgpjjj");
+                QCOMPARE(price->value(), 12.0);  // the third level
+                QVERIFY(price->isEnabled());
+                dialogs.on("TF_Price", [&](QDialog *p) {
+                    QCOMPARE(ctx().gSubTag, QString("xsth"));
+                    click(p, "btnSpsj1");
+                });
+                click(s, "btnSpsj");
+                QCOMPARE(price->value(), 14.0);
+                child<CurrencyEdit>(s, "tsl")->setValue(2);
+                click(s, "btnOK");
+            });
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        click(w, "btnAddOld");
+        QVERIFY(ctx().gSubTag.isEmpty());
+        QCOMPARE(rows("select g_sn,th_dj,th_sl,th_zje,th_zhje,th_cbj,th_zcb from jxc_xsthsp where gl_djh=?", {w->number()}),
+                 QStringList{"G2|14|2|28|28|20|40"});
+        m_prompter->answer(PromptAnswer::No);
+        w->reject();
     }
 
     // Without the sale-price right: no price, amount or refund visible, both
