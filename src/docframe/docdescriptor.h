@@ -370,6 +370,9 @@ struct EntryTabDef {
     // Buttons of the pending tab beside "新增商品", enabled as it is (gift
     // entry into a pending document).
     QList<EntryAction> pendingActions;
+    // Captions of the pending tab's "audit all" and "change date" buttons.
+    QString auditAllCaption = QStringLiteral("审核全部");
+    QString changeCaption = QStringLiteral("修改");
     QList<KeyBinding> keys;
     // The close prompt's Yes closes whatever the save's outcome (false: the
     // window stays open after a refused save).

@@ -311,8 +311,8 @@ void DocWindow::buildPendingTab(QWidget *tab)
 
     btn_ChaKan = makeButton(tab, QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"));
     btn_Dele = makeButton(tab, QStringLiteral("btn_Dele"), QStringLiteral("删除单据"));
-    btn_Check = makeButton(tab, QStringLiteral("btn_Check"), QStringLiteral("审核全部"));
-    btn_Date = makeButton(tab, QStringLiteral("btn_Date"), QStringLiteral("修改"));
+    btn_Check = makeButton(tab, QStringLiteral("btn_Check"), k.entryTab.auditAllCaption);
+    btn_Date = makeButton(tab, QStringLiteral("btn_Date"), k.entryTab.changeCaption);
     btn_Prin = makeButton(tab, QStringLiteral("btn_Prin"), QStringLiteral("打印"));
     btn_Export = makeButton(tab, QStringLiteral("btn_Export"), QStringLiteral("导出"));
     btn_Exit = makeButton(tab, QStringLiteral("btn_Exit"), QStringLiteral("退出"));

@@ -157,6 +157,8 @@ DocWindowDef buildWindow()
     et.lockPartnerWhileLines = true;
     et.deleteSetsPaidToTotal = true;
     et.addRequiresPartner = true;
+    et.auditAllCaption = QStringLiteral("审核数据");
+    et.changeCaption = QStringLiteral("更改");
     // F2 adds goods from every tab; F9 only modifies a customer of the drop
     // panel (there is no new-goods button).
     et.keys = {

@@ -10,6 +10,7 @@
 
 #include "tradekit.h"
 
+#include "core/cancel.h"
 #include "core/context.h"
 #include "core/ledger.h"
 #include "core/partnerledger.h"
@@ -474,6 +475,7 @@ private Q_SLOTS:
         QTest::newRow("whole-sale copy") << "copy";
         QTest::newRow("pending line change") << "pending";
         QTest::newRow("audit") << "audit";
+        QTest::newRow("cancel") << "cancel";
     }
     void failedWritesLeaveTheDatabaseAsItWas()
     {
@@ -485,6 +487,8 @@ private Q_SLOTS:
         qint64 id = 0;
         if (step != QLatin1String("save") && step != QLatin1String("copy"))
             id = e.save(returnRequest(50, 50)).headerId;
+        if (step == QLatin1String("cancel"))
+            QCOMPARE(auditXsth(id).status, AuditStatus::Posted);
         const auto before = everything();
         bool threw = false;
         try {
@@ -510,9 +514,12 @@ private Q_SLOTS:
                 LineValues v = editor.initialValues();
                 v.quantity = 5;
                 editor.write(v);
-            } else {
+            } else if (step == QLatin1String("audit")) {
                 failOn("insert", "jxc_goodslist", "new.g_sn='G2'");
                 auditXsth(id);
+            } else {
+                failOn("delete", "jxc_goodslist", "old.g_sn='G2'");
+                threw = !cancelAuditXsth(n);
             }
         } catch (const std::exception &) {
             threw = true;

@@ -226,6 +226,8 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "gldjh")->text(), number);
             d->reject();
         });
+        QCOMPARE(child<QPushButton>(w, "btn_Check")->text(), QString("审核数据"));
+        QCOMPARE(child<QPushButton>(w, "btn_Date")->text(), QString("更改"));
         click(w, "btn_Date");
         QVERIFY(dialogs.shown.contains("TF_ModiDateXs"));
         dialogs.on("TF_Xsth_Check", [&](QDialog *d) {
