@@ -50,12 +50,11 @@ namespace {
 QString todayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 const QString kCustomer = QStringLiteral("200001");
 
-// The books a customer return moves, sale counts (g_xspl) aside.
+// The books a customer return moves (the goods' sale count g_xspl, raised
+// by the audit and kept by the cancel, is not among them).
 QMap<QString, QStringList> returnBooks()
 {
     QMap<QString, QStringList> b = books();
-    b.remove(QStringLiteral("goods"));
-    b.insert(QStringLiteral("goods"), rows(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods order by g_sn")));
     b.insert(QStringLiteral("sold"), rows(QStringLiteral("select g_sn,ck_sn,kc_xssl from jxc_kcsp order by g_sn,ck_sn")));
     b.insert(QStringLiteral("customers"), rows(QStringLiteral("select kh_sn,kh_lwje from jxc_khxx order by kh_sn")));
     return b;
