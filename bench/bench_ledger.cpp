@@ -8,6 +8,7 @@
 //   (c) cancelling a 100-line purchase receipt,
 //   (d) a full recalculation of the ledger,
 //   (e) auditing a 100-line purchase return,
+//   (f) auditing a 100-line customer return,
 // each beside its floor: the same rows written with prepared statements in
 // one transaction, measured in the same run. Prints the figures and ratios.
 //
@@ -84,6 +85,7 @@ struct Figures {
     double cancel = 0, cancelFloor = 0;
     double recalc = 0, recalcFloor = 0;
     double returnAudit = 0, returnAuditFloor = 0;
+    double customerReturnAudit = 0, customerReturnAuditFloor = 0;
 };
 
 // --- generator -------------------------------------------------------------------
@@ -149,6 +151,7 @@ void generate(qint64 targetRows, QRandomGenerator &rnd)
     db::execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status) values ('FLOOR',0)"));
     db::execSql(QStringLiteral("insert into jxc_thd (gl_djh,th_status) values ('FLOOR',0)"));
     db::execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,ls_status) values ('FLOOR',0)"));
+    db::execSql(QStringLiteral("insert into jxc_xsthd (gl_djh,th_status) values ('FLOOR',0)"));
     // A few partner rows of the supplier, so its balance walk is not empty.
     QSqlQuery partner = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
                                                "k_flag,k_type,k_djlx,k_ghskh) values ('GEN',?,?,0,0,0,0,1,'ghs','CJ',?)"));
@@ -209,6 +212,22 @@ qint64 saveReturn(const QString &number, int firstGoods)
     return id;
 }
 
+qint64 saveCustomerReturn(const QString &number, int firstGoods)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,"
+                                         "a_name,th_status,th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,'2024-01-17',"
+                                         "-1200,-1000,'100001','','admin',0,'','',0,1)"),
+                          {number, kCustomer, kMain});
+    const qint64 id = db::lastInsertId(h);
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,th_cbj,th_zcb,"
+                                            "g_sn,a_name,t_ph,g_xlh) values (?,12,1,12,1,12,7.5,7.5,?,'admin','','')"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(firstGoods + i)});
+    t.commit();
+    return id;
+}
+
 qint64 saveBackDatedSale(const QString &number, const QString &goods)
 {
     Transaction t;
@@ -254,10 +273,9 @@ std::vector<StockValues> stockValues(int firstGoods)
 
 // The rows a 100-line receipt's audit writes: its ledger rows, the stock
 // rows, the goods rows, a partner row, the header and a log line.
-double auditFloor(int firstGoods, bool purchaseReturn = false)
+double auditFloor(int firstGoods, const QString &flag = QStringLiteral("cj"))
 {
-    const QString flag = purchaseReturn ? QStringLiteral("ct") : QStringLiteral("cj");
-    const double quantity = purchaseReturn ? -1.0 : 10.0;
+    const double quantity = flag == QLatin1String("cj") ? 10.0 : -1.0;
     const std::vector<StockValues> values = stockValues(firstGoods);
     QSqlQuery ledger = prepare(QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,"
@@ -284,7 +302,10 @@ double auditFloor(int firstGoods, bool purchaseReturn = false)
                                    "values ('FLOOR','2024-01-15','',1000,1000,0,0,0,1,'ghs','CJ','采购进货单','','100001',"
                                    "'admin',?)"),
                     {kSupplier});
-        if (purchaseReturn)
+        if (flag == QLatin1String("xt"))
+            db::execSql(QStringLiteral("update jxc_xsthd set th_status=?,th_checker=?,th_chkrq=? where gl_djh=?"),
+                        {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
+        else if (flag == QLatin1String("ct"))
             db::execSql(QStringLiteral("update jxc_thd set th_status=?,th_checker=?,th_chkrq=? where gl_djh=?"),
                         {1, QStringLiteral("admin"), QStringLiteral("2024-01-15"), QStringLiteral("FLOOR")});
         else
@@ -479,7 +500,7 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     std::vector<double> returns, returnFloors;
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
-        returnFloors.push_back(auditFloor(first, true));
+        returnFloors.push_back(auditFloor(first, QStringLiteral("ct")));
         const qint64 id = saveReturn(QStringLiteral("CT240116%1").arg(10001 + r), first);
         timer.restart();
         const AuditResult result = auditCgth(id);
@@ -489,6 +510,21 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     }
     f.returnAudit = median(returns);
     f.returnAuditFloor = median(returnFloors);
+
+    // (f) 100-line customer returns of goods with history.
+    std::vector<double> customerReturns, customerReturnFloors;
+    for (int r = 0; r < repeat; ++r) {
+        const int first = 1 + r * kLines;
+        customerReturnFloors.push_back(auditFloor(first, QStringLiteral("xt")));
+        const qint64 id = saveCustomerReturn(QStringLiteral("XT240117%1").arg(10001 + r), first);
+        timer.restart();
+        const AuditResult result = auditXsth(id);
+        customerReturns.push_back(ms(timer));
+        if (result.status != AuditStatus::Posted)
+            qFatal("customer return not posted");
+    }
+    f.customerReturnAudit = median(customerReturns);
+    f.customerReturnAuditFloor = median(customerReturnFloors);
 
     // (b) a back-dated sale line of goods with 100, 1000, 10000 later rows.
     for (int later : kLaterRows) {
@@ -525,6 +561,8 @@ void print(const Figures &f)
     line(QStringLiteral("(c) cancel of a 100-line purchase receipt"), f.cancel, f.cancelFloor, "(no target)");
     line(QStringLiteral("(d) full recalculation of the ledger"), f.recalc, f.recalcFloor, "(target <= 2)");
     line(QStringLiteral("(e) audit of a 100-line purchase return"), f.returnAudit, f.returnAuditFloor, "(target <= 3)");
+    line(QStringLiteral("(f) audit of a 100-line customer return"), f.customerReturnAudit, f.customerReturnAuditFloor,
+         "(target <= 3)");
 }
 
 } // namespace
@@ -558,6 +596,8 @@ int main(int argc, char **argv)
             std::printf("  (b) back-dated sale with %d later rows: time ratio %.2f\n", later,
                         large.backDated.value(later) / small.backDated.value(later));
         std::printf("  (e) return audit time ratio %.2f (target <= 1.5)\n", large.returnAudit / small.returnAudit);
+        std::printf("  (f) customer return audit time ratio %.2f (target <= 1.5)\n",
+                    large.customerReturnAudit / small.customerReturnAudit);
         std::printf("  (d) recalculation per row ratio %.2f\n",
                     (large.recalc / large.rows) / (small.recalc / small.rows));
     }

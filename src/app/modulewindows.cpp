@@ -32,6 +32,7 @@
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/wxcx.h"
+#include "trade/xsth.h"
 #include "trade/wxfk.h"
 #include "trade/spxs.h"
 
@@ -117,6 +118,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Kcbj"), [] { return new stock::TF_Kcbj; });
     registry.add(QStringLiteral("TF_Cgth"), [] { return new trade::TF_Cgth; });
     registry.add(QStringLiteral("TF_Spxs"), [] { return new trade::TF_Spxs; });
+    registry.add(QStringLiteral("TF_Xsth"), [] { return new trade::TF_Xsth; });
     trade::installScanPayment();
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });

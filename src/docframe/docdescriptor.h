@@ -476,6 +476,8 @@ struct DocKind {
     QString saveConfirmAudited;
     QString lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
     QString zeroQuantityText = QStringLiteral("数量不能为0！");  // the line dialog's refusal
+    // The query tab's refusal of a cancel outside the document list ('' the frame's short text).
+    QString cancelOutsideListText;
 
     // Features.
     bool barcode = false;

@@ -30,7 +30,9 @@ SqlText DocQuery::lowerSql(int v, const QVariantMap &upperRow) const
 bool DocQuery::cancelAudit(int v, const QString &number)
 {
     if (v < 0 || v >= viewCount() || !view(v).documentList) {
-        prompt().information(cancelOutsideListText(), kTitleSystem, PromptIcon::Information);
+        prompt().information(m_kind->cancelOutsideListText.isEmpty() ? cancelOutsideListText()
+                                                                     : m_kind->cancelOutsideListText,
+                             kTitleSystem, PromptIcon::Information);
         return false;
     }
     if (number.isEmpty() || !m_kind->cancel)

@@ -33,6 +33,12 @@ public:
     bool wholeReturn(int view, const QString &number);
 
     static QString cancelOutsideListText() { return QStringLiteral("批量取消只能在单据表进行！"); }
+    // The same refusal with the hint that one document is cancelled from its
+    // row's menu (the returns, the sales desk and the production windows).
+    static QString cancelOutsideListHintText()
+    {
+        return QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）");
+    }
     static QString returnOutsideListText() { return QStringLiteral("整单退货只能在单据表进行！"); }
 
 private:

@@ -151,8 +151,11 @@ bool LineEditor::write(const LineValues &given)
         v.amount = 0;
         v.discount = 1;
         giftMark = kGiftMark;
-        // A gift's cost is taken afresh at the document date, also when an
-        // existing gift line is edited.
+    }
+    // A gift's cost, and any cost the operator does not set, is read again
+    // at every OK at the document date: a posting since the dialog opened
+    // may have moved it (also when an existing line is edited).
+    if (m_gift || (!t.lineCost.isEmpty() && !(m_kind->lineCostShown && m_kind->lineCostShown()))) {
         LineRow probe;
         probe.goods = m_target.goods;
         probe.quantity = v.quantity;

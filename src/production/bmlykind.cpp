@@ -10,6 +10,7 @@
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
+#include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 
@@ -102,6 +103,7 @@ DocWindowDef buildWindow()
     DocKind &k = w.kinds[0];
     k.unauditedSaveLog = QStringLiteral("增加未审核部门领用单");
     k.deleteLog = QStringLiteral("删除部门领用单：");
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
     k.saveConfirmAudited =
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“部门领用查询”中取消审核！");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"

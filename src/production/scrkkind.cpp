@@ -8,6 +8,7 @@
 #include "core/productionaudit.h"
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
+#include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "masterdata/handback.h"
 #include "report/reportmodel.h"
@@ -139,6 +140,7 @@ DocWindowDef buildWindow(bool rework)
     w.pendingLinesGridName = QStringLiteral("cxGrid22View");
 
     DocKind k;
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
     k.key = rework ? QStringLiteral("sctk") : QStringLiteral("scrk");
     k.docName = rework ? QStringLiteral("次品返工单") : QStringLiteral("生产入库单");
     k.prefix = rework ? QStringLiteral("ST") : QStringLiteral("SC");

@@ -13,6 +13,7 @@
 #include "core/textsafety.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
+#include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
@@ -190,6 +191,7 @@ DocWindowDef buildWindow()
     k.deleteLog = QStringLiteral("删除采购退货单：");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
                                             "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
     k.saveConfirmAudited =
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
     k.lockWarehouseWhileLines = true;

@@ -14,6 +14,7 @@
 #include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docimportdialog.h"
+#include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
@@ -309,10 +310,12 @@ DocWindowDef buildWindow()
     k.addToPendingRight = RightSet{QStringLiteral("xsgl"), {17}};
     k.deletePendingRight = RightSet{QStringLiteral("xsgl"), {18}};
     k.wholeReturnRight = RightSet{QStringLiteral("xsgl"), {3, 4, 13}};
+    k.wholeReturnReady = true;
     k.unauditedSaveLog = QStringLiteral("增加未审核销售单");
     k.deleteLog = QStringLiteral("删除商品销售单：");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
                                             "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
     k.saveConfirmAudited =
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“商品销售查询”中取消审核！");
     k.printStyleParam = QStringLiteral("cs_cs010");

@@ -18,7 +18,10 @@
 #include "core/params.h"
 #include "core/prompt.h"
 #include "core/schema.h"
+#include "docframe/docquery.h"
 #include "production/bmly.h"
+#include "production/bmlykind.h"
+#include "production/scrkkind.h"
 #include "report/reportexport.h"
 #include "report/reporttestutil.h"
 #include "ui/currencyedit.h"
@@ -494,6 +497,19 @@ private Q_SLOTS:
         cancelAs(QStringLiteral("仓管"));
         QCOMPARE(value("select count(*) from jxc_bmlyd where ly_status=1"), QString("0"));
         QCOMPARE(difference(before, snapshotBooks()), QString());
+    }
+
+    // Every production window refuses a cancel outside the document list
+    // with the hint that one document is cancelled from its row's menu.
+    void cancelRefusalOutsideTheDocumentList()
+    {
+        for (const docframe::DocKind *k : {&production::bmlyKind(), &production::scrkKind(), &production::sctkKind()}) {
+            docframe::DocQuery q(*k);
+            m_prompter->clear();
+            QVERIFY(!q.cancelAudit(1, QStringLiteral("X")));
+            QCOMPARE(m_prompter->texts(),
+                     QStringList{QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）")});
+        }
     }
 
     void auditOnSaveAndCloseRule()

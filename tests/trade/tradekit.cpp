@@ -44,7 +44,7 @@ TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccoun
     const QString target = m_set->folder() + QStringLiteral("/report");
     QDir().mkpath(target);
     const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-    for (const QString &f : source.entryList({QStringLiteral("cgjh*.fr3"), QStringLiteral("cgth*.fr3")}, QDir::Files))
+    for (const QString &f : source.entryList({QStringLiteral("cgjh*.fr3"), QStringLiteral("cgth*.fr3"), QStringLiteral("xsth*.fr3")}, QDir::Files))
         QFile::copy(source.filePath(f), target + QLatin1Char('/') + f);
 
     ctx().reset();
@@ -147,6 +147,33 @@ qint64 addReceipt(const QString &number, const QString &date, const QList<QVaria
                                          "values (?,?,'100001',?,?,?,'100002','',?,?,'','',0,0,?)"),
                           {number, supplier, date, total, paid, op, status, settlement});
     return db::lastInsertId(q);
+}
+
+void addLevelCustomer(const QString &code, const QString &name, const QString &level)
+{
+    db::execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_lxr,kh_tele,kh_address,kh_note,kh_lwje,"
+                               "kh_default,kh_pl,kh_forbid,kt_name,z_name,kt_sn) values (?,?,?,'赵女士','0531-66668888',"
+                               "'济南市历城区工业北路9号','',0,0,0,0,'','',?)"),
+                {code, name, code, level});
+}
+
+qint64 addSale(const QString &number, const QString &date, const QString &customer, const QList<QVariantList> &lines,
+               double paid, const QString &warehouse, const QString &op)
+{
+    double total = 0;
+    for (const QVariantList &l : lines) {
+        const double q = l.value(1).toDouble(), p = l.value(2).toDouble(), cost = l.value(3).toDouble();
+        db::execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,ls_dzl,ls_zhje,ls_cbj,ls_zcb,"
+                                   "t_zp,t_ph,g_xlh,a_name) values (?,?,?,?,?,1,?,?,?,'',?,'',?)"),
+                    {number, l.value(0), q, p, q * p, q * p, cost, q * cost, l.value(4).toString(), op});
+        if (l.value(0).toString() != QLatin1String("00000000"))
+            total += q * p;
+    }
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
+                                         "a_name,ls_status,ls_checker,ls_chkrq,ls_yhje,ls_th,ls_jsfs) "
+                                         "values (?,?,?,?,?,?,'100003','',?,0,'','',0,0,1)"),
+                          {number, customer, warehouse, date, total, paid, op});
+    return db::lastInsertId(h);
 }
 
 void addPendingCount(const QString &number, const QString &warehouse, const QString &date, const QString &goods)

@@ -56,6 +56,13 @@ qint64 addLine(const QString &number, const QString &goods, double quantity, dou
 qint64 addReceipt(const QString &number, const QString &date, const QList<QVariantList> &lines, int status = 0,
                   const QString &op = QStringLiteral("admin"), const QString &supplier = QStringLiteral("100002"),
                   int settlement = 1, double paid = 0);
+// A customer of price level `level` ("1000" retail, "1003" the third level).
+void addLevelCustomer(const QString &code, const QString &name, const QString &level = QStringLiteral("1000"));
+// A pending sale to `customer` (handler 100003): lines {goods, quantity,
+// price, cost, remark}; its receivable is the sum of the real goods' amounts.
+qint64 addSale(const QString &number, const QString &date, const QString &customer, const QList<QVariantList> &lines,
+               double paid = 0, const QString &warehouse = QStringLiteral("100001"),
+               const QString &op = QStringLiteral("admin"));
 // A pending stock count of the warehouse at `date` holding `goods`.
 void addPendingCount(const QString &number, const QString &warehouse, const QString &date, const QString &goods);
 

@@ -13,6 +13,9 @@
 #include "docframe/docquery.h"
 #include "report/reportengine.h"
 #include "trade/cgjhkind.h"
+#include "trade/cgthkind.h"
+#include "trade/spxskind.h"
+#include "trade/xsthkind.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -144,6 +147,30 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList{message});
         QCOMPARE(books(), before);
         QVERIFY(ctx().gZdthDjh.isEmpty());
+    }
+
+    void cancelRefusalWordedPerKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString hint = QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）");
+        QTest::newRow("receipt") << "cgjh" << QStringLiteral("批量取消只能在单据表进行！");
+        QTest::newRow("purchase return") << "cgth" << hint;
+        QTest::newRow("sale") << "spxs" << hint;
+        QTest::newRow("customer return") << "xsth" << hint;
+    }
+    void cancelRefusalWordedPerKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QHash<QString, const DocKind *> kinds{{"cgjh", &trade::cgjhKind()},
+                                                    {"cgth", &trade::cgthKind()},
+                                                    {"spxs", &trade::spxsKind()},
+                                                    {"xsth", &trade::xsthKind()}};
+        DocQuery q(*kinds.value(kind));
+        m_prompter->clear();
+        QVERIFY(!q.cancelAudit(1, QStringLiteral("X")));
+        QCOMPARE(m_prompter->texts(), QStringList{message});
     }
 
     void wholeReturnFromTheDocumentList()

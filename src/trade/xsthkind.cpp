@@ -1,0 +1,568 @@
+#include "trade/xsthkind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/ledger.h"
+#include "core/lookups.h"
+#include "core/partnerledger.h"
+#include "core/posting.h"
+#include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
+#include "docframe/docentry.h"
+#include "docframe/docquery.h"
+#include "docframe/docsql.h"
+#include "docframe/docwindow.h"
+#include "masterdata/khgl.h"
+#include "masterdata/mdcommon.h"
+#include "report/reportmodel.h"
+#include "trade/spxskind.h"
+
+#include <QSqlQuery>
+
+namespace jxc::trade {
+
+using namespace docframe;
+
+namespace {
+
+QString fromText(const QueryCriteria &c) { return dateText(c.from); }
+QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
+
+// The query key: number, customer name or search code.
+LikeParts keyLike(const QString &numberColumn, const QString &customerAlias, const QString &key)
+{
+    LikeParts p;
+    p.add(numberColumn, key, StoredAs::Plain);
+    p.add(customerAlias + QStringLiteral(".kh_name"), key, StoredAs::SqlSafeValue);
+    p.add(customerAlias + QStringLiteral(".kh_jm"), key, StoredAs::Plain);
+    return p;
+}
+
+// Audited returns; amounts shown as the customer sees them (positive).
+SqlText documentListSql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,round((-1*a.th_yfje)-(-1*a.th_sfje),6) as wfje,-1*a.th_yfje as yfje,-1*a.th_sfje as sfje,b.kh_name,"
+        "b.kh_jm,'销售退货' as gtype,0 as yhje,c.ck_name,d.u_name from jxc_xsthd a,jxc_khxx b,jxc_ckxx c,jxc_user d "
+        "where a.kh_sn=b.kh_sn and a.th_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    const LikeParts like = keyLike(QStringLiteral("a.gl_djh"), QStringLiteral("b"), c.partnerText.trimmed());
+    sql += QStringLiteral(" and ") + like.joined() + QStringLiteral(" and a.th_xsrq>=? and a.th_xsrq<=? order by a.gl_djh desc");
+    binds << like.binds << fromText(c) << toText(c);
+    return {sql, binds};
+}
+
+SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_xsthsp a,"
+                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
+            {row.value(QStringLiteral("gl_djh"))}};
+}
+
+SqlText summarySql(const QueryCriteria &c)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,b.sl,b.zje from jxc_goods a,"
+        "(select c.g_sn,sum(c.th_sl) as sl,sum(c.th_zje) as zje from jxc_xsthsp c,jxc_xsthd d,jxc_khxx e,jxc_ckxx f "
+        "where c.gl_djh=d.gl_djh and d.kh_sn=e.kh_sn and d.th_status=1 and d.ck_sn=f.ck_sn ");
+    sql += warehouseBinding(QStringLiteral("f"), binds);
+    const LikeParts like = keyLike(QStringLiteral("d.gl_djh"), QStringLiteral("e"), c.partnerText.trimmed());
+    sql += QStringLiteral(" and d.th_xsrq>=? and d.th_xsrq<=? and ") + like.joined()
+        + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
+    binds << fromText(c) << toText(c) << like.binds;
+    return {sql, binds};
+}
+
+// Movements "xt" of the period, shown positive; `goods` limits them to one goods item.
+SqlText movementSql(const QueryCriteria &c, const QString &goods)
+{
+    QVariantList binds;
+    LikeParts like;
+    like.add(QStringLiteral("a.gl_djh"), c.partnerText.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("a.ghs_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
+    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
+                                 "where a.gl_flag='xt' and a.ck_sn=b.ck_sn and ")
+        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
+    binds << like.binds << fromText(c) << toText(c);
+    if (!goods.isEmpty()) {
+        sql += QStringLiteral(" and a.g_sn=?");
+        binds << goods;
+    }
+    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
+    return {sql, binds};
+}
+
+// The unsaved return's print: the window's values, the customer's record
+// and his balance before and after this return.
+void entryPrintVariables(report::Report &r, const EntryPrint &e)
+{
+    const LoginContext &c = ctx();
+    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
+    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
+    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
+    const QVariantMap k =
+        db::selectRows(QStringLiteral("select * from jxc_khxx where kh_sn=? limit 1"), {e.partnerCode}).value(0);
+    r.setVariable(QStringLiteral("khName"), e.partnerText.trimmed());
+    for (const char *v : {"khBh:kh_sn", "khLxr:kh_lxr", "khTele:kh_tele", "khAddress:kh_address", "khNote:kh_note"}) {
+        const QStringList pair = QString::fromLatin1(v).split(QLatin1Char(':'));
+        r.setVariable(pair.at(0), k.value(pair.at(1)).toString());
+    }
+    r.setVariable(QStringLiteral("jhDate"), e.date);
+    r.setVariable(QStringLiteral("Note"), e.note);
+    r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+    r.setVariable(QStringLiteral("uName"), e.handlerText);
+    r.setVariable(QStringLiteral("yf"), getCapitalAmount(numberText(e.payable)));
+    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+    const double before = textNumber(getCurrentLjje(e.partnerCode, QStringLiteral("kh")));
+    r.setVariable(QStringLiteral("khqk"), numberText(before));
+    r.setVariable(QStringLiteral("ljqkje"), numberText(roundToDecimals(before - e.payable + e.paid, 6)));
+}
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w = baseWindow(QStringLiteral("TF_Xsth"));
+    w.dateCaption = QStringLiteral("收货日期：");
+    w.warehouseCaption = QStringLiteral("收货仓库：");
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+    w.filterGridName = QStringLiteral("cxGridKh2View");
+    w.queryFromPreviousMonth = true;
+    DocKind &k = w.kinds[0];
+    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
+    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
+        masterdata::TF_Khgl_Modi dialog(parent);
+        dialog.setPartnerSn(code);
+        masterdata::runDialog(&dialog);
+    };
+    k.partner.addCaption = QString();
+    k.moneyColumns.paidFollowsParam = QStringLiteral("cs_xsje");
+    k.unauditedSaveLog = QStringLiteral("增加未审核顾客退货单");
+    k.deleteLog = QStringLiteral("删除顾客退货单：");
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.saveConfirmAudited =
+        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
+    k.lockWarehouseWhileLines = true;
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
+
+    EntryTabDef &et = k.entryTab;
+    et.addOldCaption = QStringLiteral("添加商品(F2)");
+    et.addNewVisible = false;
+    et.payableCaption = QStringLiteral("应收金额：");
+    et.paidCaption = QStringLiteral("实收金额：");
+    et.settlementText = QStringLiteral("余款记入应付帐款");
+    et.lockPartnerWhileLines = true;
+    et.deleteSetsPaidToTotal = true;
+    et.addRequiresPartner = true;
+    // The return's own words on the pending and query tabs; the query key
+    // finds the customer or the number.
+    ListTabsDef &lt = k.listTabs;
+    lt.auditAllCaption = QStringLiteral("审核数据");
+    lt.changeCaption = QStringLiteral("更改");
+    lt.queryDateCaption = QStringLiteral("开单日期：");
+    lt.queryPartnerCaption = QStringLiteral("客户/单据号：");
+    // F2 adds goods from every tab; F9 only modifies a customer of the drop
+    // panel (there is no new-goods button).
+    et.keys = {
+        {-1, Qt::Key_F2, [](DocWindow &d) {
+             if (!d.partnerPanelShown())
+                 d.btnAddOldClick();
+         }},
+        {-1, Qt::Key_F9, [](DocWindow &d) {
+             if (d.partnerPanelShown())
+                 d.btnGhsModiClick();
+         }},
+    };
+
+    BrowserDef &b = k.browser;
+    b.defaultQuantity = false;
+    b.newGoods = false;
+    b.partnerOnlyBox = false;
+    b.askDuplicate = false;
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("退货单价：");
+
+    k.entryColumns = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 100),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 130, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
+        column("g_kc", "库存", 60, ColumnRole::Hidden),
+        column("g_bz", "商品备注", 80, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 100, ColumnRole::Hidden),
+        column("a_name", "操作员", 60, ColumnRole::Hidden),
+        column("th_dzl", "折扣", 40, ColumnRole::Hidden),
+        column("th_zhje", "折后金额", 60, ColumnRole::Hidden),
+        column("t_scrq", "生产日期", 80, ColumnRole::Hidden),
+        column("g_xlh", "序列号", 80, ColumnRole::Hidden),
+    };
+    k.pendingColumns = {
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("th_xsrq", "开单日期", 85),
+        column("th_yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("th_sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "未付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("kh_name", "客户名称", 140),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("th_note", "备注", 130),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("th_status", "状态", 40, ColumnRole::Hidden),
+        column("kh_sn", "客户编号", 60, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
+        column("th_jsfs", "结算方式", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = {
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
+    };
+    k.goodsColumns = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_sj", "预设售价", 80, ColumnRole::Price),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_jj", "参考进价", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        column("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("ts_dj", "价格", 65, ColumnRole::Price),
+        column("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 70, ColumnRole::Remark),
+    };
+    k.historyColumns = {
+        column("ls_xsrq", "销售日期", 130),
+        column("gl_djh", "单据号", 115),
+        column("ls_dj", "销售单价", 80, ColumnRole::Price),
+        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ls_zje", "总金额", 90, ColumnRole::Price),
+    };
+
+    QueryViewDef djb;
+    djb.radioName = QStringLiteral("rDjb");
+    djb.caption = QStringLiteral("单据表");
+    djb.panelName = QStringLiteral("RzPanel_Djb");
+    djb.upperName = QStringLiteral("cxGrid2View");
+    djb.lowerName = QStringLiteral("cxGrid3View");
+    djb.lowerLabelName = QStringLiteral("gname");
+    djb.keyCaption = QStringLiteral("客户/单据号：");
+    djb.upperColumns = {
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("th_xsrq", "开单日期", 85, ColumnRole::Text, ColumnFooter::CountValue),
+        column("kh_name", "客户名称", 140),
+        column("yfje", "应付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("sfje", "实付金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "欠款金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("yhje", "优惠金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("th_note", "备注", 120),
+        column("th_checker", "审核人", 70),
+        column("th_chkrq", "审核日期", 85),
+        column("gtype", "单据类型", 60, ColumnRole::Hidden),
+        column("th_yfje", "应付", 60, ColumnRole::Hidden),
+        column("th_sfje", "实付", 60, ColumnRole::Hidden),
+        column("kh_sn", "客户编号", 60, ColumnRole::Hidden),
+        column("id", "id", 40, ColumnRole::Hidden),
+    };
+    djb.lowerColumns = {
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 50),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
+    };
+    djb.numberField = QStringLiteral("gl_djh");
+    djb.documentList = true;
+    djb.templateName = QStringLiteral("xsthdjb");
+    djb.upperSql = documentListSql;
+    djb.lowerSql = documentLinesSql;
+    djb.lowerLabel = [](const QVariantMap &row) {
+        return row.value(QStringLiteral("gl_djh")).toString() + QStringLiteral("  ")
+            + row.value(QStringLiteral("kh_name")).toString();
+    };
+
+    const ColumnDefs movementColumns = {
+        column("ghs_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_kdrq", "开单日期", 85),
+        column("gl_djh", "单据号", 115),
+        column("gl_dj", "单价", 85, ColumnRole::Price),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("gl_checker", "审核人", 70),
+        column("gl_chkrq", "审核日期", 85),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+    };
+    QueryViewDef hzb;
+    hzb.radioName = QStringLiteral("rHzb");
+    hzb.caption = QStringLiteral("汇总表");
+    hzb.panelName = QStringLiteral("RzPanel_Hzb");
+    hzb.upperName = QStringLiteral("cxGrid4View");
+    hzb.lowerName = QStringLiteral("cxGrid1View");
+    hzb.lowerLabelName = QStringLiteral("gname2");
+    hzb.keyCaption = djb.keyCaption;
+    hzb.upperColumns = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 50),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_kc", "库存数量", 75, ColumnRole::Quantity),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("g_bz", "备注", 110),
+        column("g_sccs", "生产厂商", 60, ColumnRole::Hidden),
+    };
+    hzb.lowerColumns = movementColumns;
+    hzb.numberField = QStringLiteral("gl_djh");
+    hzb.numberFromLower = true;
+    hzb.templateName = QStringLiteral("xsthhzb");
+    hzb.upperSql = summarySql;
+    hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
+        return movementSql(c, row.value(QStringLiteral("g_sn")).toString());
+    };
+    hzb.lowerLabel = [](const QVariantMap &row) {
+        return QStringLiteral("商品退货明细：") + row.value(QStringLiteral("g_name")).toString();
+    };
+
+    QueryViewDef mxb;
+    mxb.radioName = QStringLiteral("rMxb");
+    mxb.caption = QStringLiteral("明细表");
+    mxb.panelName = QStringLiteral("RzPanel_Mxb");
+    mxb.upperName = QStringLiteral("cxGrid5View");
+    mxb.keyCaption = djb.keyCaption;
+    mxb.upperColumns = {
+        column("gl_kdrq", "销售日期", 85, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::CountValue),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 50),
+        column("gl_dj", "单价", 85, ColumnRole::Price),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("ghs_name", "客户名称", 140),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 70),
+        column("gl_checker", "审核人", 70),
+        column("gl_chkrq", "审核日期", 85),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+    };
+    mxb.numberField = QStringLiteral("gl_djh");
+    mxb.templateName = QStringLiteral("xsthmxb");
+    mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString()); };
+    k.views = {djb, hzb, mxb};
+
+    k.priceInContext = spxsPrice;
+    k.completeLine = xsthCompleteLine;
+    // A line rewritten by the line dialog keeps th_zhje = th_zje.
+    k.afterLineWrite = [](qint64 lineId) {
+        db::execSql(QStringLiteral("update jxc_xsthsp set th_zhje=th_zje,th_dzl=coalesce(th_dzl,1) where id=?"), {lineId});
+    };
+    k.insertHeader = xsthInsertHeader;
+    k.pendingSql = xsthPendingSql;
+    k.retotalPending = xsthRetotal;
+    k.audit = [](qint64 id) { return auditXsth(id); };
+    k.cancel = [](const QString &number) { return cancelAuditXsth(number); };
+    k.goodsListInContext = xsthGoodsSql;
+    k.historySql = xsthHistorySql;
+    k.activation = xsthActivation;
+    k.entryPrintVariables = entryPrintVariables;
+    k.pricePicker = xsthPickPrice;
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &xsthWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &xsthKind() { return xsthWindow().kinds.first(); }
+
+void xsthCompleteLine(const LineContext &c, LineRow &row)
+{
+    spxsCompleteLine(c, row);
+    row.discount = 1;
+    row.flags.insert(QStringLiteral("th_dzl"), 1);
+    row.flags.insert(QStringLiteral("th_zhje"), row.amount);
+}
+
+void xsthInsertHeader(EntryHeader &h)
+{
+    QSqlQuery q = db::run(
+        QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
+                       "th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,?,?,?,?,?,?,0,'','',0,1)"),
+        {h.number, h.partner, h.warehouse, h.date, -1 * h.payable, -1 * h.paid, h.handler, h.note.trimmed().left(200),
+         ctx().gAdminName});
+    h.id = db::lastInsertId(q);
+}
+
+SqlText xsthPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,b.kh_name,round(a.th_yfje-a.th_sfje,6) as wfje,c.ck_name,d.u_name from jxc_xsthd a,jxc_khxx b,"
+        "jxc_ckxx c,jxc_user d where a.kh_sn=b.kh_sn and a.th_status=0 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
+    sql += warehouseBinding(QStringLiteral("c"), binds);
+    const LikeParts n = customerLike(QStringLiteral("b"), criteria.partnerText.trimmed());
+    LikeParts k;
+    k.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
+    k.add(QStringLiteral("a.th_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + n.joined() + QStringLiteral(" and ") + k.joined()
+        + QStringLiteral(" order by a.gl_djh,a.id");
+    binds << n.binds << k.binds;
+    return {sql, binds};
+}
+
+void xsthRetotal(qint64 headerId)
+{
+    const QVariantMap h =
+        db::selectRows(QStringLiteral("select gl_djh,th_jsfs from jxc_xsthd where id=?"), {headerId}).value(0);
+    if (h.isEmpty())
+        return;
+    const double total = textNumber(numberText(textNumber(db::getSqlValue(
+        QStringLiteral("select sum(th_zje) from jxc_xsthsp where gl_djh=?"), {h.value(QStringLiteral("gl_djh"))}))));
+    if (db::valueText(h.value(QStringLiteral("th_jsfs"))) == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_xsje")))
+        db::execSql(QStringLiteral("update jxc_xsthd set th_yfje=? where id=?"), {-1 * total, headerId});
+    else
+        db::execSql(QStringLiteral("update jxc_xsthd set th_yfje=?,th_sfje=? where id=?"),
+                    {-1 * total, -1 * total, headerId});
+}
+
+SqlText xsthGoodsSql(const GoodsListContext &c)
+{
+    QVariantList binds;
+    QString sql;
+    if (ctx().isNotOff(QStringLiteral("cs_xt"))) {
+        sql = QStringLiteral("select a.*,d.kc_sl from jxc_goods a,jxc_kcsp d where a.g_sn=d.g_sn and d.ck_sn=? and "
+                             "a.g_jy=0 and a.g_sn<>? and a.g_sn in (select x.g_sn from jxc_lsxssp x,jxc_lsxsd y where "
+                             "x.gl_djh=y.gl_djh and y.ls_status=1 and y.ck_sn=? and y.kh_sn=?)");
+        binds << c.warehouse << kPseudoGoods << c.warehouse << c.partner;
+    } else {
+        sql = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a where a.g_jy=0 and a.g_sn<>?");
+        binds << kPseudoGoods;
+    }
+    if (!c.classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << c.classCode;
+    }
+    return {sql + QStringLiteral(" order by a.g_xspl desc"), binds};
+}
+
+SqlText xsthHistorySql(const QString &goods, const QString &customer) { return spxsHistorySql(goods, customer); }
+
+void xsthActivation(EntryState &state)
+{
+    LoginContext &c = ctx();
+    const QString sale = c.gZdthDjh;
+    c.gZdthDjh.clear();
+    if (sale.isEmpty())
+        return;
+    const QVariantMap s = db::selectRows(
+        QStringLiteral("select a.*,b.kh_name,c.ck_name,d.u_name from jxc_lsxsd a,jxc_khxx b,jxc_ckxx c,jxc_user d "
+                       "where a.kh_sn=b.kh_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.ls_status=1 "
+                       "order by a.id limit 1"),
+        {sale}).value(0);
+    if (s.isEmpty())
+        return;  // no such sale: an ordinary new return
+    const DocKind &k = xsthKind();
+    {
+        Transaction tr;
+        // The copy claims the number like every other path that adds lines.
+        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
+            state.number = freshNumber(k, dateText(QDate::currentDate()));
+        db::execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
+                                   "t_ph,th_cbj,th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,?,g_xlh,t_ph,"
+                                   "ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? order by id"),
+                    {state.number, c.gAdminName, sale});
+        tr.commit();
+    }
+    state.changed = true;
+    state.partnerCode = s.value(QStringLiteral("kh_sn")).toString();
+    state.partnerText = s.value(QStringLiteral("kh_name")).toString();
+    state.warehouseText = s.value(QStringLiteral("ck_name")).toString();
+    state.handlerText = s.value(QStringLiteral("u_name")).toString();
+    state.note = s.value(QStringLiteral("ls_note")).toString();
+    state.payable = s.value(QStringLiteral("ls_yfje")).toDouble();
+    state.paid = s.value(QStringLiteral("ls_sfje")).toDouble();
+    state.lockPartner = true;
+    state.lockWarehouse = true;
+    state.keepTotals = true;
+}
+
+XsthCheckValues readXsthCheck(qint64 headerId)
+{
+    XsthCheckValues v;
+    const QVariantMap r = db::selectRows(
+        QStringLiteral("select a.*,b.kh_name,c.ck_name,d.u_name from jxc_xsthd a left join jxc_khxx b on "
+                       "a.kh_sn=b.kh_sn left join jxc_ckxx c on a.ck_sn=c.ck_sn left join jxc_user d on a.u_sn=d.u_sn "
+                       "where a.id=? and a.th_status=0"),
+        {headerId}).value(0);
+    if (r.isEmpty())
+        return v;
+    v.found = true;
+    v.id = headerId;
+    v.number = r.value(QStringLiteral("gl_djh")).toString();
+    v.date = r.value(QStringLiteral("th_xsrq")).toString();
+    v.customerName = r.value(QStringLiteral("kh_name")).toString();
+    v.warehouseName = r.value(QStringLiteral("ck_name")).toString();
+    v.handlerName = r.value(QStringLiteral("u_name")).toString();
+    v.operatorName = r.value(QStringLiteral("a_name")).toString();
+    v.note = r.value(QStringLiteral("th_note")).toString();
+    v.due = -1 * r.value(QStringLiteral("th_yfje")).toDouble();
+    v.refund = -1 * r.value(QStringLiteral("th_sfje")).toDouble();
+    return v;
+}
+
+AuditResult saveXsthChecked(qint64 headerId, double refund, const QString &note)
+{
+    TradeAuditInput in;
+    in.paid = refund;
+    in.note = makeSqlSafeValue(note.trimmed()).left(100);
+    return auditXsth(headerId, in);
+}
+
+} // namespace jxc::trade
