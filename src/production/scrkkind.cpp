@@ -408,7 +408,11 @@ DocWindowDef buildWindow(bool rework)
     k.goodsListInContext = [rework](const GoodsListContext &c) {
         return scrkGoodsSql(rework, c.warehouse, c.classCode);
     };
-    k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
+    k.changePending = [](DocWindow &window, qint64 id) {
+        ctx().gDateCaller = QStringLiteral("scrk");
+        DateChangeDialog::run(window, id);
+        ctx().gDateCaller.clear();
+    };
     // The unsaved document prints with the values on screen, as a saved one
     // prints with its header's.
     k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {

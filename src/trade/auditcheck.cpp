@@ -81,6 +81,8 @@ AuditCheckDialog::AuditCheckDialog(const AuditCheckKind &kind, qint64 headerId, 
     paidEdit = new CurrencyEdit(group);
     paidEdit->setObjectName(kind.paidEditName);
     paidEdit->setMaxTextLength(kind.paidLength);
+    if (kind.paidInRed)
+        paidEdit->setStyleSheet(QStringLiteral("color:red"));
     tnote = new QTextEdit(group);
     tnote->setObjectName(QStringLiteral("tnote"));
     tnote->setAcceptRichText(false);

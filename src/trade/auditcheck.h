@@ -74,6 +74,7 @@ struct AuditCheckKind {
     bool salePrices = false;
     std::function<AuditCheckValues(qint64 headerId)> read;
     std::function<AuditResult(qint64 headerId, double paid, int settlement, const QString &note)> audit;
+    bool paidInRed = false;  // the paid box's figure in red (the customer return's refund)
 };
 
 class AuditCheckDialog : public QDialog {

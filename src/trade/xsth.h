@@ -8,17 +8,8 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
+#include "trade/auditcheck.h"
 #include "trade/xsthkind.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
-class QTextEdit;
-
-namespace jxc {
-class CurrencyEdit;
-}
 
 namespace jxc::trade {
 
@@ -35,38 +26,11 @@ public:
     ~TF_Xsth_Sele() override;
 };
 
-class TF_Xsth_Check : public QDialog {
+class TF_Xsth_Check : public AuditCheckDialog {
     Q_OBJECT
 public:
     // The pending return `headerId`; created for one use.
     explicit TF_Xsth_Check(qint64 headerId, QWidget *parent = nullptr);
-    AuditResult result() const { return m_result; }
-
-public Q_SLOTS:
-    void btnOKClick();  // "审核通过(F5)"
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void formActivate();
-
-    qint64 m_id;
-    AuditResult m_result;
-    QLabel *gl_djh = nullptr;
-    QLabel *sh_rq = nullptr;
-    QLabel *u_name = nullptr;
-    QLabel *sh_yfje = nullptr;
-    QLabel *labYfje = nullptr;
-    QLabel *ghs_name = nullptr;
-    QLabel *ck_name = nullptr;
-    QLabel *a_name = nullptr;
-    QLabel *labSfje = nullptr;
-    QLabel *labYuan = nullptr;
-    CurrencyEdit *tssje = nullptr;
-    QTextEdit *tnote = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
 };
 
 class TF_Xsth : public docframe::DocWindow {

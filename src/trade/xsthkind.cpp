@@ -533,28 +533,15 @@ void xsthActivation(EntryState &state)
     state.keepTotals = true;
 }
 
-XsthCheckValues readXsthCheck(qint64 headerId)
+AuditCheckValues readXsthCheck(qint64 headerId)
 {
-    XsthCheckValues v;
-    const QVariantMap r = db::selectRows(
-        QStringLiteral("select a.*,b.kh_name,c.ck_name,d.u_name from jxc_xsthd a left join jxc_khxx b on "
-                       "a.kh_sn=b.kh_sn left join jxc_ckxx c on a.ck_sn=c.ck_sn left join jxc_user d on a.u_sn=d.u_sn "
-                       "where a.id=? and a.th_status=0"),
-        {headerId}).value(0);
-    if (r.isEmpty())
-        return v;
-    v.found = true;
-    v.id = headerId;
-    v.number = r.value(QStringLiteral("gl_djh")).toString();
-    v.date = r.value(QStringLiteral("th_xsrq")).toString();
-    v.customerName = r.value(QStringLiteral("kh_name")).toString();
-    v.warehouseName = r.value(QStringLiteral("ck_name")).toString();
-    v.handlerName = r.value(QStringLiteral("u_name")).toString();
-    v.operatorName = r.value(QStringLiteral("a_name")).toString();
-    v.note = r.value(QStringLiteral("th_note")).toString();
-    v.due = -1 * r.value(QStringLiteral("th_yfje")).toDouble();
-    v.refund = -1 * r.value(QStringLiteral("th_sfje")).toDouble();
-    return v;
+    static const AuditCheckSource source{QStringLiteral("jxc_xsthd"), QStringLiteral("th_status"),
+                                         QStringLiteral("th_xsrq"),   QStringLiteral("th_note"),
+                                         QStringLiteral("th_yfje"),   QStringLiteral("th_sfje"),
+                                         QString(),                   QStringLiteral("jxc_khxx"),
+                                         QStringLiteral("kh_sn"),     QStringLiteral("kh_name"),
+                                         -1};
+    return readAuditCheck(source, headerId);
 }
 
 AuditResult saveXsthChecked(qint64 headerId, double refund, const QString &note)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "trade/auditcheck.h"
 
 #include <QString>
 
@@ -46,20 +47,7 @@ void xsthActivation(docframe::EntryState &state);
 double xsthPickPrice(QWidget *parent, const QString &goods);
 
 // --- the audit dialog TF_Xsth_Check ---------------------------------------------------------
-struct XsthCheckValues {
-    bool found = false;
-    qint64 id = 0;
-    QString number;
-    QString date;
-    QString customerName;
-    QString warehouseName;
-    QString handlerName;
-    QString operatorName;
-    QString note;
-    double due = 0;     // shown positive
-    double refund = 0;  // shown positive
-};
-XsthCheckValues readXsthCheck(qint64 headerId);
+AuditCheckValues readXsthCheck(qint64 headerId);
 // "审核通过(F5)": audited with the dialog's refund (positive, stored negated)
 // and note (first 100 characters, made SQL-safe).
 AuditResult saveXsthChecked(qint64 headerId, double refund, const QString &note);

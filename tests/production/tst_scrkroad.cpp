@@ -202,7 +202,8 @@ private Q_SLOTS:
         shot(w, "scrk_pending");
         const QDate yesterday = QDate::currentDate().addDays(-1);
         const QString moved = "SC" + yesterday.toString("yyMMdd") + "10001";
-        dialogs.on("TF_ModiDate", [&](QDialog *d) {
+        dialogs.on("TF_ModiDateLy", [&](QDialog *d) {
+            QCOMPARE(ctx().gDateCaller, QString("scrk"));
             child<DateEdit>(d, "dateCg")->setDate(yesterday);
             shot(d, "scrk_datechange");
             click(d, "btnSave");

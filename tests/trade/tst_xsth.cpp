@@ -602,10 +602,10 @@ private Q_SLOTS:
         const QString n = e.activate(QDate::currentDate());
         addReturnLine(n, QStringLiteral("G1"), 8, 15);
         const DocEntry::SaveResult saved = e.save(returnRequest(120, 120));
-        const trade::XsthCheckValues v = trade::readXsthCheck(saved.headerId);
+        const trade::AuditCheckValues v = trade::readXsthCheck(saved.headerId);
         QCOMPARE(v.due, 120.0);
-        QCOMPARE(v.refund, 120.0);
-        QCOMPARE(v.customerName, QString("三级客户"));
+        QCOMPARE(v.paid, 120.0);
+        QCOMPARE(v.partnerName, QString("三级客户"));
         QCOMPARE(trade::saveXsthChecked(saved.headerId, 100, QStringLiteral("退回'残次")).status, AuditStatus::Posted);
         QCOMPARE(rows("select th_status,th_yfje,th_sfje,th_note from jxc_xsthd where gl_djh=?", {n}),
                  QStringList{"1|-120|-100|" + makeSqlSafeValue(QStringLiteral("退回'残次"))});
