@@ -1,7 +1,5 @@
 #include "trade/cgthkind.h"
 
-#include "docframe/datechangedialog.h"
-#include "docframe/docimportdialog.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -11,7 +9,9 @@
 #include "core/posting.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
+#include "docframe/docimportdialog.h"
 #include "docframe/docpending.h"
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
@@ -21,6 +21,7 @@
 #include "masterdata/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/returnsql.h"
 
 #include <QSqlQuery>
 
@@ -455,46 +456,23 @@ const DocWindowDef &cgthWindow()
 
 const DocKind &cgthKind() { return cgthWindow().kinds.first(); }
 
-void cgthInsertHeader(EntryHeader &h)
+namespace {
+
+const ReturnTables &cgthTables()
 {
-    QSqlQuery q = db::run(
-        QStringLiteral("insert into jxc_thd (gl_djh,ghs_sn,ck_sn,th_thrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
-                       "th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,?,?,?,?,?,?,0,'','',0,1)"),
-        {h.number, h.partner, h.warehouse, h.date, -1 * h.payable, -1 * h.paid, h.handler, h.note.trimmed().left(200),
-         ctx().gAdminName});
-    h.id = db::lastInsertId(q);
+    static const ReturnTables t{QStringLiteral("jxc_thd"),   QStringLiteral("jxc_thsp"),  QStringLiteral("th_thrq"),
+                                QStringLiteral("ghs_sn"),    QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_name"),
+                                QStringLiteral("cs_cgje"),   supplierLike};
+    return t;
 }
 
-SqlText cgthPendingSql(const PendingCriteria &criteria)
-{
-    QVariantList binds;
-    QString sql = QStringLiteral(
-        "select a.*,b.ghs_name,a.th_yfje-a.th_sfje as wfje,c.ck_name,d.u_name from jxc_thd a,jxc_ghsxx b,jxc_ckxx c,"
-        "jxc_user d where a.ghs_sn=b.ghs_sn and a.th_status=0 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
-    sql += warehouseBinding(QStringLiteral("c"), binds);
-    const LikeParts n = supplierLike(QStringLiteral("b"), criteria.partnerText.trimmed());
-    LikeParts k;
-    k.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
-    k.add(QStringLiteral("a.th_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
-    sql += QStringLiteral(" and ") + n.joined() + QStringLiteral(" and ") + k.joined()
-        + QStringLiteral(" order by a.gl_djh,a.id");
-    binds << n.binds << k.binds;
-    return {sql, binds};
-}
+} // namespace
 
-void cgthRetotal(qint64 headerId)
-{
-    const QVariantMap h =
-        db::selectRows(QStringLiteral("select gl_djh,th_jsfs from jxc_thd where id=?"), {headerId}).value(0);
-    if (h.isEmpty())
-        return;
-    const double total = textNumber(numberText(textNumber(db::getSqlValue(
-        QStringLiteral("select sum(th_zje) from jxc_thsp where gl_djh=?"), {h.value(QStringLiteral("gl_djh"))}))));
-    if (db::valueText(h.value(QStringLiteral("th_jsfs"))) == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_cgje")))
-        db::execSql(QStringLiteral("update jxc_thd set th_yfje=? where id=?"), {-1 * total, headerId});
-    else
-        db::execSql(QStringLiteral("update jxc_thd set th_yfje=?,th_sfje=? where id=?"), {-1 * total, -1 * total, headerId});
-}
+void cgthInsertHeader(EntryHeader &h) { insertReturnHeader(cgthTables(), h); }
+
+SqlText cgthPendingSql(const PendingCriteria &criteria) { return returnPendingSql(cgthTables(), criteria); }
+
+void cgthRetotal(qint64 headerId) { retotalReturn(cgthTables(), headerId); }
 
 SqlText cgthGoodsSql(const GoodsListContext &c)
 {

@@ -17,6 +17,7 @@
 #include "masterdata/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/returnsql.h"
 #include "trade/spxskind.h"
 
 #include <QSqlQuery>
@@ -430,47 +431,23 @@ void xsthCompleteLine(const LineContext &c, LineRow &row)
     row.flags.insert(QStringLiteral("th_zhje"), row.amount);
 }
 
-void xsthInsertHeader(EntryHeader &h)
+namespace {
+
+const ReturnTables &xsthTables()
 {
-    QSqlQuery q = db::run(
-        QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_note,a_name,th_status,"
-                       "th_checker,th_chkrq,th_qk,th_jsfs) values (?,?,?,?,?,?,?,?,?,0,'','',0,1)"),
-        {h.number, h.partner, h.warehouse, h.date, -1 * h.payable, -1 * h.paid, h.handler, h.note.trimmed().left(200),
-         ctx().gAdminName});
-    h.id = db::lastInsertId(q);
+    static const ReturnTables t{QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("th_xsrq"),
+                                QStringLiteral("kh_sn"),     QStringLiteral("jxc_khxx"),   QStringLiteral("kh_name"),
+                                QStringLiteral("cs_xsje"),   customerLike};
+    return t;
 }
 
-SqlText xsthPendingSql(const PendingCriteria &criteria)
-{
-    QVariantList binds;
-    QString sql = QStringLiteral(
-        "select a.*,b.kh_name,round(a.th_yfje-a.th_sfje,6) as wfje,c.ck_name,d.u_name from jxc_xsthd a,jxc_khxx b,"
-        "jxc_ckxx c,jxc_user d where a.kh_sn=b.kh_sn and a.th_status=0 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
-    sql += warehouseBinding(QStringLiteral("c"), binds);
-    const LikeParts n = customerLike(QStringLiteral("b"), criteria.partnerText.trimmed());
-    LikeParts k;
-    k.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
-    k.add(QStringLiteral("a.th_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
-    sql += QStringLiteral(" and ") + n.joined() + QStringLiteral(" and ") + k.joined()
-        + QStringLiteral(" order by a.gl_djh,a.id");
-    binds << n.binds << k.binds;
-    return {sql, binds};
-}
+} // namespace
 
-void xsthRetotal(qint64 headerId)
-{
-    const QVariantMap h =
-        db::selectRows(QStringLiteral("select gl_djh,th_jsfs from jxc_xsthd where id=?"), {headerId}).value(0);
-    if (h.isEmpty())
-        return;
-    const double total = textNumber(numberText(textNumber(db::getSqlValue(
-        QStringLiteral("select sum(th_zje) from jxc_xsthsp where gl_djh=?"), {h.value(QStringLiteral("gl_djh"))}))));
-    if (db::valueText(h.value(QStringLiteral("th_jsfs"))) == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_xsje")))
-        db::execSql(QStringLiteral("update jxc_xsthd set th_yfje=? where id=?"), {-1 * total, headerId});
-    else
-        db::execSql(QStringLiteral("update jxc_xsthd set th_yfje=?,th_sfje=? where id=?"),
-                    {-1 * total, -1 * total, headerId});
-}
+void xsthInsertHeader(EntryHeader &h) { insertReturnHeader(xsthTables(), h); }
+
+SqlText xsthPendingSql(const PendingCriteria &criteria) { return returnPendingSql(xsthTables(), criteria); }
+
+void xsthRetotal(qint64 headerId) { retotalReturn(xsthTables(), headerId); }
 
 SqlText xsthGoodsSql(const GoodsListContext &c)
 {
