@@ -1,0 +1,494 @@
+#include "production/bmth.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/lookups.h"
+#include "core/prompt.h"
+#include "docframe/docgrid.h"
+#include "masterdata/mdcommon.h"
+#include "ui/classtree.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+#include "ui/gridexport.h"
+
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+
+namespace jxc::production {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
+}
+
+const ColumnDefs &outstandingColumns()
+{
+    static const ColumnDefs c = {
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 150),
+        col("u_name", "经办人", 65),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("ly_sl", "领用数", 65, ColumnRole::Quantity),
+        col("ly_hhsl", "退回数", 65, ColumnRole::Quantity),
+        col("sysl", "剩余数量", 70, ColumnRole::Quantity),
+        col("gl_djh", "单据号", 115),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    return c;
+}
+
+const ColumnDefs &scratchColumns()
+{
+    static const ColumnDefs c = {
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("ts_dj", "单价", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 80, ColumnRole::Remark),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    return c;
+}
+
+const ColumnDefs &requisitionColumns()
+{
+    static const ColumnDefs c = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("ly_rq", "领用日期", 80),
+        col("zsl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("hhsl", "已退回数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("dtsl", "剩余数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "仓库名称", 90),
+        col("de_name", "部门名称", 90),
+        col("u_name", "经办人", 65),
+        col("a_name", "操作员", 65),
+        col("ly_checker", "审核人", 65),
+        col("ly_chkrq", "审核日期", 80),
+        col("ly_note", "备注", 140),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    return c;
+}
+
+const ColumnDefs &requisitionLineColumns()
+{
+    static const ColumnDefs c = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ly_dj", "单价", 75, ColumnRole::Price),
+        col("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 120, ColumnRole::Remark),
+        col("id", "id", 40, ColumnRole::Hidden),
+    };
+    return c;
+}
+
+QDateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
+{
+    auto *e = new QDateEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    e->setDate(date);
+    return e;
+}
+
+} // namespace
+
+// --- the line dialog -----------------------------------------------------------------------------
+
+TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
+    : LineDialog(bmthKind(), QStringLiteral("TF_Bmth_Sele"), QStringLiteral("退回商品设置"), parent)
+{
+}
+
+// --- the picker ----------------------------------------------------------------------------------
+
+TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TF_Bmth_Add"));
+    setWindowTitle(QStringLiteral("退回商品添加"));
+    resize(1200, 640);
+    auto *h = new QHBoxLayout(this);
+
+    auto *left = new QGroupBox(QStringLiteral("查询商品列表"), this);
+    auto *lv = new QVBoxLayout(left);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(makeLabel(left, ctx().isOn(QStringLiteral("cs_hcj")) ? QStringLiteral("输入商品编号或名称,回车查询：")
+                                                                       : QStringLiteral("输入商品编号或名称查询商品：")));
+    tKey = new QLineEdit(left);
+    tKey->setObjectName(QStringLiteral("tKey"));
+    tKey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
+    bar->addWidget(tKey, 1);
+    QPushButton *sele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品(F8)"));
+    QPushButton *zdth = makeButton(left, QStringLiteral("btnZdth"), QStringLiteral("整单退回"));
+    bar->addWidget(sele);
+    bar->addWidget(zdth);
+    lv->addLayout(bar);
+    cxPageList = new QTabWidget(left);
+    cxPageList->setObjectName(QStringLiteral("cxPageList"));
+    cxGridView = makeGrid(cxPageList, QStringLiteral("cxGridView"), outstandingColumns());
+    cxGridView->setMultiSelect(true);
+    cxPageList->addTab(cxGridView, QStringLiteral("商品清单"));
+    auto *classPage = new QSplitter(cxPageList);
+    tvClass = new GoodsClassTree(classPage);
+    tvClass->setObjectName(QStringLiteral("tvClass"));
+    cxGrid2View = makeGrid(classPage, QStringLiteral("cxGrid2View"), outstandingColumns());
+    cxGrid2View->setMultiSelect(true);
+    classPage->addWidget(tvClass);
+    classPage->addWidget(cxGrid2View);
+    classPage->setStretchFactor(1, 1);
+    cxPageList->addTab(classPage, QStringLiteral("商品列表"));
+    lv->addWidget(cxPageList, 1);
+    h->addWidget(left, 1);
+
+    auto *right = new QGroupBox(QStringLiteral("所选商品"), this);
+    right->setFixedWidth(457);
+    auto *rv = new QVBoxLayout(right);
+    cxGridSele = makeGrid(right, QStringLiteral("cxGridSele"), scratchColumns());
+    rv->addWidget(cxGridSele, 1);
+    auto *buttons = new QHBoxLayout;
+    QPushButton *del = makeButton(right, QStringLiteral("btnDel"), QStringLiteral("删除(Del)"));
+    QPushButton *delAll = makeButton(right, QStringLiteral("btnDelAll"), QStringLiteral("删除全部"));
+    QPushButton *ok = makeButton(right, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    QPushButton *cancel = makeButton(right, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
+    for (QPushButton *b : {del, delAll, ok, cancel})
+        buttons->addWidget(b);
+    rv->addLayout(buttons);
+    h->addWidget(right);
+
+    connect(tKey, &QLineEdit::returnPressed, this, &TF_Bmth_Add::refreshList);
+    connect(tKey, &QLineEdit::textChanged, this, [this] {
+        if (!ctx().isOn(QStringLiteral("cs_hcj")))
+            refreshList();
+    });
+    connect(cxPageList, &QTabWidget::currentChanged, this, &TF_Bmth_Add::refreshList);
+    connect(tvClass, &GoodsClassTree::currentClassChanged, this, &TF_Bmth_Add::refreshList);
+    connect(sele, &QPushButton::clicked, this, &TF_Bmth_Add::btnSeleClick);
+    connect(zdth, &QPushButton::clicked, this, &TF_Bmth_Add::btnZdthClick);
+    connect(cxGridView, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
+    connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
+    connect(del, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelClick);
+    connect(delAll, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelAllClick);
+    connect(ok, &QPushButton::clicked, this, &TF_Bmth_Add::btnOKClick);
+    connect(cancel, &QPushButton::clicked, this, &TF_Bmth_Add::reject);
+}
+
+void TF_Bmth_Add::setTarget(DocWindow *window, qint64 pendingHeaderId, const QString &warehouse,
+                            const QString &department)
+{
+    m_window = window;
+    m_pendingId = pendingHeaderId;
+    m_warehouse = warehouse;
+    m_department = department;
+}
+
+void TF_Bmth_Add::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    const QSignalBlocker block(tKey);
+    tKey->clear();
+    clearTempData();
+    {
+        const QSignalBlocker treeBlock(tvClass);
+        tvClass->reload();
+        tvClass->expandAll();
+    }
+    const QSignalBlocker tabBlock(cxPageList);
+    cxPageList->setCurrentIndex(0);
+    refreshList();
+    refreshScratch();
+    tKey->setFocus();
+}
+
+DataGrid *TF_Bmth_Add::activeList() const { return cxPageList->currentIndex() == 1 ? cxGrid2View : cxGridView; }
+
+void TF_Bmth_Add::refreshList()
+{
+    const bool byClass = cxPageList->currentIndex() == 1;
+    const QString classCode =
+        byClass ? tvClass->currentClass().value(QStringLiteral("gc_sn")).toString() : QString();
+    if (byClass && classCode.isEmpty()) {
+        setGridSql(cxGrid2View, bmthOutstandingLinesSql(m_warehouse, m_department, QStringLiteral("\x01")));
+    } else {
+        setGridSql(activeList(), bmthOutstandingLinesSql(m_warehouse, m_department, classCode, tKey->text()));
+    }
+    applyColumnRules(activeList(), outstandingColumns(), ctx().gShowCostPrice);
+}
+
+void TF_Bmth_Add::refreshScratch()
+{
+    setGridSql(cxGridSele, bmthScratchSql());
+    applyColumnRules(cxGridSele, scratchColumns(), ctx().gShowCostPrice);
+}
+
+void TF_Bmth_Add::btnSeleClick()
+{
+    DataGrid *grid = activeList();
+    if (grid->isEmpty())
+        return;
+    QList<int> rows = grid->selectedRows();
+    if (rows.isEmpty() && grid->currentRow() >= 0)
+        rows << grid->currentRow();
+    for (int row : rows)
+        bmthScratchAdd(grid->value(row, QStringLiteral("id")).toLongLong());
+    refreshScratch();
+    tKey->setFocus();
+}
+
+void TF_Bmth_Add::btnZdthClick()
+{
+    DataGrid *grid = activeList();
+    if (grid->isEmpty() || !m_window)
+        return;
+    const QString requisition = currentRowMap(grid).value(QStringLiteral("gl_djh")).toString();
+    if (requisition.isEmpty())
+        return;
+    // Always the window's unsaved document, also when picking for a pending return.
+    bmthWholeReturn(m_window->entry(), m_window->documentDate(), requisition, false);
+    clearTempData();
+    accept();
+}
+
+void TF_Bmth_Add::btnDelClick()
+{
+    if (cxGridSele->isEmpty())
+        return;
+    if (!prompt().question(QStringLiteral("您确定要删除当前选中的商品吗！"), kTitleQuestion, PromptIcon::Question))
+        return;
+    db::execSql(QStringLiteral("delete from jxc_tempspxf where id=? and a_name=?"),
+                {currentRowMap(cxGridSele).value(QStringLiteral("id")), ctx().gAdminName});
+    refreshScratch();
+}
+
+void TF_Bmth_Add::btnDelAllClick()
+{
+    if (cxGridSele->isEmpty())
+        return;
+    if (!prompt().question(QStringLiteral("您确定要删除当前全部商品吗！"), kTitleQuestion, PromptIcon::Question))
+        return;
+    clearTempData();
+    refreshScratch();
+}
+
+void TF_Bmth_Add::btnOKClick()
+{
+    if (m_window) {
+        if (m_pendingId > 0)
+            bmthConfirmPendingPicks(m_pendingId);
+        else
+            bmthConfirmPicks(m_window->entry(), m_window->documentDate());
+    }
+    clearTempData();
+    accept();
+}
+
+void TF_Bmth_Add::reject()
+{
+    if (!cxGridSele->isEmpty()) {
+        switch (prompt().questionYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"), kTitleQuestion,
+                                             PromptIcon::Question)) {
+        case PromptAnswer::Yes: btnOKClick(); return;
+        case PromptAnswer::No: clearTempData(); break;
+        default: return;
+        }
+    }
+    QDialog::reject();
+}
+
+void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F8: btnSeleClick(); return;
+    case Qt::Key_F5: btnOKClick(); return;
+    case Qt::Key_Delete:
+        if (!tKey->hasFocus()) {
+            btnDelClick();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (tKey->hasFocus()) {
+            refreshList();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void bmthRunPicker(DocWindow &window, bool pending)
+{
+    auto *bmth = qobject_cast<TF_Bmth *>(&window);
+    if (!bmth)
+        return;
+    TF_Bmth_Add *picker = bmth->picker();
+    if (pending) {
+        const QVariantMap row = currentRowMap(window.pendingGrid());
+        picker->setTarget(&window, row.value(QStringLiteral("id")).toLongLong(),
+                          row.value(QStringLiteral("ck_sn")).toString(), row.value(QStringLiteral("de_sn")).toString());
+        ctx().gAddMode = QStringLiteral("bmthsh");
+    } else {
+        auto *dept = window.findChild<CodeComboBox *>(QStringLiteral("comDept"));
+        picker->setTarget(&window, 0, window.warehouseCode(), dept ? dept->currentCode() : QString());
+        ctx().gAddMode = QStringLiteral("bmth");
+    }
+    masterdata::runDialog(picker);
+    // A whole-document return from the picker fills the unsaved document.
+    if (pending)
+        window.refreshEntry();
+}
+
+// --- the window -----------------------------------------------------------------------------------
+
+TF_Bmth::TF_Bmth(QWidget *parent) : DocWindow(bmthWindow(), parent)
+{
+    buildOutstandingTab();
+    if (auto *change = findChild<QPushButton *>(QStringLiteral("btn_Date")))
+        change->setText(QStringLiteral("更改"));
+}
+
+TF_Bmth_Add *TF_Bmth::picker()
+{
+    if (!m_picker)
+        m_picker = new TF_Bmth_Add(this);
+    return m_picker;
+}
+
+LineDialog *TF_Bmth::createLineDialog() { return new TF_Bmth_Sele(this); }
+
+void TF_Bmth::buildOutstandingTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    const QDate today = QDate::currentDate();
+    bar->addWidget(makeLabel(page, QStringLiteral("开单日期：")));
+    dateFrom4 = dateEdit(page, "dateFrom4", QDate(today.year(), today.month(), 1));
+    dateTo4 = dateEdit(page, "dateTo4", today);
+    bar->addWidget(dateFrom4);
+    bar->addWidget(makeLabel(page, QStringLiteral("至")));
+    bar->addWidget(dateTo4);
+    bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
+    comDept4 = new CodeComboBox(page);
+    comDept4->setObjectName(QStringLiteral("comDept4"));
+    fillCodeCombo(comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
+                  QStringLiteral("id"), QStringLiteral("所有部门"));
+    comDept4->setCurrentIndex(0);
+    bar->addWidget(comDept4);
+    bar->addWidget(makeLabel(page, QStringLiteral("单据号/单据备注查询：")));
+    tKey4 = new QLineEdit(page);
+    tKey4->setObjectName(QStringLiteral("tKey4"));
+    bar->addWidget(tKey4, 1);
+    QPushButton *search = makeButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)"));
+    QPushButton *whole = makeButton(page, QStringLiteral("btn_Zdrk4"), QStringLiteral("整单退回"));
+    QPushButton *writeOff = makeButton(page, QStringLiteral("btn_Qxck"), QStringLiteral("取消退回"));
+    QPushButton *exportButton = makeButton(page, QStringLiteral("btnExport4"), QStringLiteral("导出"));
+    QPushButton *exit = makeButton(page, QStringLiteral("btnExit4"), QStringLiteral("退出"));
+    for (QPushButton *b : {search, whole, writeOff, exportButton, exit})
+        bar->addWidget(b);
+    v->addLayout(bar);
+    cxGrid41View = makeGrid(page, QStringLiteral("cxGrid41View"), requisitionColumns());
+    v->addWidget(cxGrid41View, 1);
+    v->addWidget(makeLabel(page, QStringLiteral("单据的详细信息："), QStringLiteral("Label41")));
+    cxGrid42View = makeGrid(page, QStringLiteral("cxGrid42View"), requisitionLineColumns());
+    cxGrid42View->setMinimumHeight(209);
+    v->addWidget(cxGrid42View);
+    connect(search, &QPushButton::clicked, this, &TF_Bmth::btnSearch4Click);
+    connect(whole, &QPushButton::clicked, this, &TF_Bmth::btn_Zdrk4Click);
+    connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);
+    connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btnExport4Click);
+    connect(exit, &QPushButton::clicked, this, &TF_Bmth::reject);
+    connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmth::btnSearch4Click);
+    connect(cxGrid41View, &DataGrid::currentRowChanged, this, [this](int) { setDjcx(); });
+    m_outstandingTab = addExtraTab(page, bmthWindow().tabCaptions.value(3));
+    connect(tabs(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == m_outstandingTab)
+            btnSearch4Click();
+    });
+}
+
+void TF_Bmth::searchExtraTab(int index)
+{
+    if (index == m_outstandingTab)
+        btnSearch4Click();
+}
+
+void TF_Bmth::btnSearch4Click()
+{
+    const QString department = comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
+    applyColumnRules(cxGrid41View, requisitionColumns(), ctx().gShowCostPrice);
+    setGridSql(cxGrid41View, bmthOutstandingSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), department));
+    setDjcx();
+}
+
+void TF_Bmth::setDjcx()
+{
+    applyColumnRules(cxGrid42View, requisitionLineColumns(), ctx().gShowCostPrice);
+    const QString requisition = currentRowMap(cxGrid41View).value(QStringLiteral("gl_djh")).toString();
+    setGridSql(cxGrid42View, bmthOutstandingLinesOfSql(requisition));
+}
+
+void TF_Bmth::btn_Zdrk4Click()
+{
+    const QVariantMap row = currentRowMap(cxGrid41View);
+    if (cxGrid41View->isEmpty() || row.isEmpty())
+        return;
+    // The header boxes take the requisition's department, warehouse and
+    // handler before the lines lock them.
+    if (auto *dept = findChild<CodeComboBox *>(QStringLiteral("comDept")))
+        dept->selectText(row.value(QStringLiteral("de_name")).toString());
+    if (auto *ck = findChild<CodeComboBox *>(QStringLiteral("comCk")))
+        ck->selectText(row.value(QStringLiteral("ck_name")).toString());
+    if (auto *user = findChild<CodeComboBox *>(QStringLiteral("comUser")))
+        user->selectText(row.value(QStringLiteral("u_name")).toString());
+    bmthWholeReturn(entry(), documentDate(), row.value(QStringLiteral("gl_djh")).toString(), true);
+    refreshEntry();
+    tabs()->setCurrentIndex(0);
+}
+
+void TF_Bmth::btn_QxckClick()
+{
+    const QString requisition = currentRowMap(cxGrid41View).value(QStringLiteral("gl_djh")).toString();
+    if (cxGrid41View->isEmpty() || requisition.isEmpty())
+        return;
+    if (!prompt().question(QStringLiteral("您的操作将取消当前单据所有未退回的商品，\r\n\r\n将当前单据未退回的商品作为消耗品处理，"
+                                          "\r\n\r\n无需退回，确认吗？"),
+                           kTitleQuestion, PromptIcon::Question))
+        return;
+    bmthWriteOff(requisition);
+    btnSearch4Click();
+}
+
+void TF_Bmth::btnExport4Click()
+{
+    if (cxGrid41View->isEmpty())
+        return;
+    exportGridWithDialog(cxGrid41View, this);
+}
+
+} // namespace jxc::production
