@@ -15,11 +15,13 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace jxc::production {
 
@@ -54,12 +56,12 @@ const ColumnDefs &outstandingColumns()
 const ColumnDefs &scratchColumns()
 {
     static const ColumnDefs c = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("ts_dj", "单价", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 80, ColumnRole::Remark),
+        col("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 40),
+        col("ts_dj", "单价", 65, ColumnRole::Price),
+        col("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        col("t_ph", "备注", 70, ColumnRole::Remark),
         col("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
@@ -122,6 +124,33 @@ QDateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
 TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
     : LineDialog(bmthKind(), QStringLiteral("TF_Bmth_Sele"), QStringLiteral("退回商品设置"), parent)
 {
+    // No purchase history: the requisition line takes its place.
+    if (auto *history = findChild<QWidget *>(QStringLiteral("cxGridView")))
+        history->hide();
+    lRequisition = makeLabel(this, QString(), QStringLiteral("lRequisition"));
+    lRequisition->setStyleSheet(QStringLiteral("color: blue;"));
+    if (layout())
+        layout()->addWidget(lRequisition);
+}
+
+void TF_Bmth_Sele::showEvent(QShowEvent *event)
+{
+    LineDialog::showEvent(event);
+    const qint64 returnLine = editor().target().rowId;
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select l.gl_djh,l.ly_sl,coalesce(l.ly_hhsl,0) as ly_hhsl from jxc_bmlysp l,jxc_bmlysp r where "
+                       "r.id=? and l.id=r.id2"),
+        {returnLine});
+    if (rows.isEmpty()) {
+        lRequisition->clear();
+        return;
+    }
+    const QVariantMap &r = rows.first();
+    const double issued = r.value(QStringLiteral("ly_sl")).toDouble();
+    const double returned = r.value(QStringLiteral("ly_hhsl")).toDouble();
+    lRequisition->setText(QStringLiteral("领用单号：%1    领用数量：%2    已退回数：%3    剩余数量：%4")
+                              .arg(r.value(QStringLiteral("gl_djh")).toString(), numberText(issued),
+                                   numberText(returned), numberText(issued - returned)));
 }
 
 // --- the picker ----------------------------------------------------------------------------------
@@ -215,6 +244,12 @@ void TF_Bmth_Add::showEvent(QShowEvent *event)
         const QSignalBlocker treeBlock(tvClass);
         tvClass->reload();
         tvClass->expandAll();
+        // The first class without sub-classes is the class tab's choice.
+        for (QTreeWidgetItemIterator it(tvClass); *it; ++it)
+            if ((*it)->childCount() == 0) {
+                tvClass->setCurrentItem(*it);
+                break;
+            }
     }
     const QSignalBlocker tabBlock(cxPageList);
     cxPageList->setCurrentIndex(0);

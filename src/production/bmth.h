@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -29,6 +30,13 @@ class TF_Bmth_Sele : public docframe::LineDialog {
     Q_OBJECT
 public:
     explicit TF_Bmth_Sele(QWidget *parent = nullptr);
+
+protected:
+    // The requisition line returned: its number, issued and returned quantities.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *lRequisition = nullptr;
 };
 
 // The picker: outstanding lines of the target's warehouse and department

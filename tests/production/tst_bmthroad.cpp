@@ -146,6 +146,7 @@ private Q_SLOTS:
                      (QStringList{"g_sn=G1;ts_sl=5;ts_dj=5", "g_sn=G2;ts_sl=2;ts_dj=3"}));
             // The class tab lists the lines of the class chosen.
             child<QTabWidget>(d, "cxPageList")->setCurrentIndex(1);
+            QCOMPARE(child<DataGrid>(d, "cxGrid2View")->rowCount(), 2);
             shot(d, "bmth_picker");
             child<QTabWidget>(d, "cxPageList")->setCurrentIndex(0);
             click(d, "btnOK");
