@@ -25,6 +25,7 @@
 #include "ui/datagrid.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -88,6 +89,12 @@ private Q_SLOTS:
         shellHooks() = ShellHooks();
         m_set = std::make_unique<LedgerSet>();
         schema::createMasterDatabase(db::masterDatabasePath());
+        // The shipped templates of the production prints beside the account set.
+        const QString folder = QFileInfo(m_set->path()).absolutePath() + QStringLiteral("/../report");
+        QDir().mkpath(folder);
+        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
+        for (const QString &f : source.entryList({QStringLiteral("bm*.fr3")}, QDir::Files))
+            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
@@ -97,6 +104,8 @@ private Q_SLOTS:
             noReturn[p - 1] = QLatin1Char('0');
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noReturn, all, all);
+        // Every return right, without the cost right.
+        addOperator(QStringLiteral("仓管"), QStringLiteral("200003"), all, all, all, all);
         db::execSql("update jxc_role set qtcz=? where r_sn='200001'", {all});
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3; G3 4x2", "CJ 2024-03-02 wh=100002 : G1 4x7"});
         m_lines = postRequisition(numberOf("LY", 1), today(), QStringLiteral("100001"),
@@ -303,6 +312,47 @@ private Q_SLOTS:
         QCOMPARE(w->lineCount(), 2);
         QCOMPARE(dump("select g_sn,ly_sl from jxc_bmlysp where gl_djh=? order by id", {w->number()}),
                  (QStringList{"g_sn=G1;ly_sl=5", "g_sn=G2;ly_sl=2"}));
+    }
+
+    // The document print by the cost right; the pending list's print (no
+    // prices) and the list prints with their templates.
+    void prints()
+    {
+        ReportCapture reports;
+        const QString number = numberOf("LT", 3);
+        saveDeptReturn(number, today(), QStringLiteral("100001"), {{m_lines[0], Move{"G1", 1, 5}}});
+        production::TF_Bmth *w = openAs(QStringLiteral("仓管"));
+        QVERIFY(w);
+        QCOMPARE(QFileInfo(w->setPrinPara(number, QStringLiteral("2")).fileName()).fileName(), QString("bmthd2.fr3"));
+        QCOMPARE(lastLog(), QString("打印部门退回单"));
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(1);
+        child<DataGrid>(w, "cxGrid21View")->setCurrentRow(0);
+        click(w, "btn_Prin");
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), QString("bmthdsh.fr3"));
+        QVERIFY(pdfText(reports.runs.last().report).contains(QStringLiteral("部门退回待审核")));
+        QVERIFY(!pdfText(reports.runs.last().report).contains(QStringLiteral("总金额")));
+        m_form.reset();
+        w = openAs(QStringLiteral("主管"));
+        QCOMPARE(QFileInfo(w->setPrinPara(number, QStringLiteral("2")).fileName()).fileName(), QString("bmthd.fr3"));
+        tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(1);
+        child<DataGrid>(w, "cxGrid21View")->setCurrentRow(0);
+        m_prompter->clear();
+        w->auditOneClick();
+        tabs->setCurrentIndex(2);
+        for (const char *view : {"rDjb", "rHzb", "rMxb"}) {
+            child<QAbstractButton>(w, view)->click();
+            click(w, "btnSearch3");
+            const int before = reports.runs.size();
+            click(w, "btn_Prin3");
+            QCOMPARE(reports.runs.size(), before + 1);
+            QVERIFY(reports.runs.last().templateName().startsWith(QStringLiteral("bmth")));
+            QVERIFY2(pdfText(reports.runs.last().report).contains(QStringLiteral("商品1"))
+                         || pdfText(reports.runs.last().report).contains(number),
+                     view);
+        }
     }
 
 private:
