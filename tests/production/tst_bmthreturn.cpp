@@ -198,6 +198,61 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("select ly_qxsl from jxc_bmlysp where gl_djh=? and g_sn='G2'"), {kLy}), 2.0);
     }
 
+    // Two operators' pending returns under one number: the audited one keeps
+    // it and posts only its own line, the other's moves to the next number
+    // and is audited there; one written later under the audited number is
+    // audited under a new one. Each raises only its own requisition line.
+    void sharedNumber()
+    {
+        LedgerSet set;
+        const qint64 line = issueFive();
+        const QString lt = QStringLiteral("LT24031010001");
+        const qint64 mine = saveDeptReturn(lt, kDay, kMain, {{line, Move{"G1", 2, 10}}});
+        LoginContext &c = ctx();
+        const QString me = c.gAdminName;
+        c.gAdminName = QStringLiteral("other");
+        const qint64 theirs = saveDeptReturn(lt, kDay, kMain, {{line + 1, Move{"G2", 1, 4}}});
+        c.gAdminName = me;
+        ScriptedPrompter prompter;
+        AuditResult r = auditBmth(mine);
+        QCOMPARE(int(r.status), kPosted);
+        QCOMPARE(r.number, lt);
+        QCOMPARE(dump(QStringLiteral("select g_sn,gl_sl from jxc_goodslist where gl_djh=?"), {lt}),
+                 QStringList{"g_sn=G1;gl_sl=-2"});
+        const QString moved = value(QStringLiteral("select gl_djh from jxc_bmlyd where id=?"), {theirs});
+        QCOMPARE(moved, QString("LT24031010002"));
+        QCOMPARE(int(auditBmth(theirs).status), kPosted);
+        QCOMPARE(hhsl(line), 2.0);
+        QCOMPARE(hhsl(line + 1), 1.0);
+
+        c.gAdminName = QStringLiteral("third");
+        const qint64 late = saveDeptReturn(lt, kDay, kMain, {{line, Move{"G1", 1, 10}}});
+        r = auditBmth(late);
+        c.gAdminName = me;
+        QCOMPARE(int(r.status), kPosted);
+        QVERIFY(r.renumbered);
+        QCOMPARE(r.number, QString("LT24031010003"));
+        QCOMPARE(hhsl(line), 3.0);
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // A return whose goods row is gone is refused whole: nothing posted,
+    // no requisition line raised.
+    void missingGoodsRefused()
+    {
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        const qint64 line = issueFive();
+        const qint64 id = saveDeptReturn(QStringLiteral("LT24031010001"), kDay, kMain,
+                                         {{line, Move{"G1", 1, 10}}, {line + 1, Move{"G2", 1, 4}}});
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn='G2'"));
+        const auto before = snapshotBooks();
+        QCOMPARE(auditReturn(id), kRefused);
+        QCOMPARE(difference(before, snapshotBooks()), QString());
+        QCOMPARE(hhsl(line), 0.0);
+        QCOMPARE(hhsl(line + 1), 0.0);
+    }
+
     // The picker's OK: each pick at its remainder, the goods already on the
     // return dropped, the number claimed from another operator's lines.
     void picksUnderClaimedNumber()

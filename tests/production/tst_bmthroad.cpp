@@ -355,6 +355,43 @@ private Q_SLOTS:
         }
     }
 
+    // "修改商品" on a pending return of the second warehouse shows that
+    // warehouse's stock, whatever the entry tab's box says, and is bounded
+    // by the remainder; the changing operator's name goes on the line.
+    void pendingLineShowsItsWarehouse()
+    {
+        DialogScript dialogs;
+        const QList<qint64> other = postRequisition(numberOf("LY", 3), today(), QStringLiteral("100002"), {{"G1", 2, 7}});
+        const QString number = numberOf("LT", 4);
+        ctx().gAdminName = QStringLiteral("仓管");
+        saveDeptReturn(number, today(), QStringLiteral("100002"), {{other[0], Move{"G1", 1, 7}}});
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(1);
+        auto *pending = child<DataGrid>(w, "cxGrid21View");
+        pending->setCurrentRow(rowOf(pending, "gl_djh", number));
+        w->btnSearch2Click();
+        pending->setCurrentRow(rowOf(pending, "gl_djh", number));
+        auto *lines = child<DataGrid>(w, "cxGrid22View");
+        QCOMPARE(lines->rowCount(), 1);
+        lines->setCurrentRow(0);
+        // 4 bought there, 1 and 2 issued: 1 left; the main warehouse holds 5.
+        dialogs.on("TF_Bmth_Sele", [&](QDialog *d) {
+            QCOMPARE(child<QLabel>(d, "gkc")->text(), QString("1"));
+            child<CurrencyEdit>(d, "tsl")->setValue(3);
+            click(d, "btnOK");
+            QCOMPARE(m_prompter->lastText(), QString("退回数量不能大于剩余数量！"));
+            child<CurrencyEdit>(d, "tsl")->setValue(2);
+            click(d, "btnOK");
+        });
+        click(w, "btnTab2Modi");
+        QCOMPARE(dump("select ly_sl,ly_zje,a_name from jxc_bmlysp where gl_djh=?", {number}),
+                 QStringList{"ly_sl=2;ly_zje=14;a_name=主管"});
+        QCOMPARE(value("select ly_zje from jxc_bmlyd where gl_djh=?", {number}), QString("-14"));
+    }
+
 private:
     static double number_(qint64 line) { return number("select ly_hhsl from jxc_bmlysp where id=?", {line}); }
 };
