@@ -29,26 +29,20 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
-}
-
 const ColumnDefs &outstandingColumns()
 {
     static const ColumnDefs c = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("u_name", "经办人", 65),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("ly_sl", "领用数", 65, ColumnRole::Quantity),
-        col("ly_hhsl", "退回数", 65, ColumnRole::Quantity),
-        col("sysl", "剩余数量", 70, ColumnRole::Quantity),
-        col("gl_djh", "单据号", 115),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("u_name", "经办人", 65),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("ly_sl", "领用数", 65, ColumnRole::Quantity),
+        column("ly_hhsl", "退回数", 65, ColumnRole::Quantity),
+        column("sysl", "剩余数量", 70, ColumnRole::Quantity),
+        column("gl_djh", "单据号", 115),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
 }
@@ -56,13 +50,13 @@ const ColumnDefs &outstandingColumns()
 const ColumnDefs &scratchColumns()
 {
     static const ColumnDefs c = {
-        col("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 40),
-        col("ts_dj", "单价", 65, ColumnRole::Price),
-        col("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 70, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("ts_dj", "单价", 65, ColumnRole::Price),
+        column("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 70, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
 }
@@ -70,20 +64,20 @@ const ColumnDefs &scratchColumns()
 const ColumnDefs &requisitionColumns()
 {
     static const ColumnDefs c = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "领用日期", 80),
-        col("zsl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("hhsl", "已退回数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("dtsl", "剩余数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 90),
-        col("de_name", "部门名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("ly_note", "备注", 140),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "领用日期", 80),
+        column("zsl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("hhsl", "已退回数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("dtsl", "剩余数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 90),
+        column("de_name", "部门名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("ly_note", "备注", 140),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
 }
@@ -91,18 +85,18 @@ const ColumnDefs &requisitionColumns()
 const ColumnDefs &requisitionLineColumns()
 {
     static const ColumnDefs c = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
 }

@@ -21,12 +21,6 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
-}
-
 QString fromText(const QDate &d) { return dateText(d); }
 QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
 
@@ -148,86 +142,86 @@ DocWindowDef buildWindow()
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“部门退回查询”中取消审核！");
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("gl_djh2", "领用单号", 115),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("id2", "id2", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh2", "领用单号", 115),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("id2", "id2", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "开单日期", 80),
-        col("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", "部门名称", 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("ly_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("ly_status", "状态", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "开单日期", 80),
+        column("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "部门名称", 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("ly_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("ly_status", "状态", 40, ColumnRole::Hidden),
     };
     const ColumnDefs lines = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("dw_name", "单位", 45),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_sl", "退回数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("gl_djh2", "领用单号", 115),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("id2", "id2", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("dw_name", "单位", 45),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_sl", "退回数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh2", "领用单号", 115),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("id2", "id2", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = lines;
 
     QueryViewDef &djb = k.views[0];
     djb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "退回日期", 80),
-        col("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", "生产部门", 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ly_note", "备注", 120),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "退回日期", 80),
+        column("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "生产部门", 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ly_note", "备注", 120),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
-    djb.lowerColumns = ColumnDefs{col("gl_djh", "单据号", 115)} + lines;
+    djb.lowerColumns = ColumnDefs{column("gl_djh", "单据号", 115)} + lines;
     djb.templateName = QStringLiteral("bmthdjb");
     djb.upperSql = documentSql;
 
     QueryViewDef &hzb = k.views[1];
     hzb.upperColumns[0].caption = QStringLiteral("退回单位");
     hzb.lowerColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "退回日期", 80),
-        col("de_name", "退回部门", 90),
-        col("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "退回日期", 80),
+        column("de_name", "退回部门", 90),
+        column("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
     };
     hzb.templateName = QStringLiteral("bmthhzb");
     hzb.upperSql = summarySql;
