@@ -130,11 +130,9 @@ TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
 void TF_Bmth_Sele::showEvent(QShowEvent *event)
 {
     LineDialog::showEvent(event);
-    const qint64 returnLine = editor().target().rowId;
-    const QList<QVariantMap> rows = db::selectRows(
-        QStringLiteral("select l.gl_djh,l.ly_sl,coalesce(l.ly_hhsl,0) as ly_hhsl from jxc_bmlysp l,jxc_bmlysp r where "
-                       "r.id=? and l.id=r.id2"),
-        {returnLine});
+    const QList<QVariantMap> rows =
+        db::selectRows(QStringLiteral("select gl_djh,ly_sl,coalesce(ly_hhsl,0) as ly_hhsl from jxc_bmlysp where id=?"),
+                       {bmthRequisitionLineOf(editor().target())});
     if (rows.isEmpty()) {
         lRequisition->clear();
         return;
@@ -193,11 +191,12 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     cxGridSele = makeGrid(right, QStringLiteral("cxGridSele"), scratchColumns());
     rv->addWidget(cxGridSele, 1);
     auto *buttons = new QHBoxLayout;
+    QPushButton *modi = makeButton(right, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
     QPushButton *del = makeButton(right, QStringLiteral("btnDel"), QStringLiteral("删除(Del)"));
     QPushButton *delAll = makeButton(right, QStringLiteral("btnDelAll"), QStringLiteral("删除全部"));
     QPushButton *ok = makeButton(right, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     QPushButton *cancel = makeButton(right, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
-    for (QPushButton *b : {del, delAll, ok, cancel})
+    for (QPushButton *b : {modi, del, delAll, ok, cancel})
         buttons->addWidget(b);
     rv->addLayout(buttons);
     h->addWidget(right);
@@ -213,6 +212,8 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(zdth, &QPushButton::clicked, this, &TF_Bmth_Add::btnZdthClick);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
+    connect(modi, &QPushButton::clicked, this, &TF_Bmth_Add::btnModiClick);
+    connect(cxGridSele, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnModiClick);
     connect(del, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelClick);
     connect(delAll, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelAllClick);
     connect(ok, &QPushButton::clicked, this, &TF_Bmth_Add::btnOKClick);
@@ -301,6 +302,32 @@ void TF_Bmth_Add::btnZdthClick()
     accept();
 }
 
+void TF_Bmth_Add::btnModiClick()
+{
+    const QVariantMap row = currentRowMap(cxGridSele);
+    if (cxGridSele->isEmpty() || row.isEmpty())
+        return;
+    if (!m_sele)
+        m_sele = new TF_Bmth_Sele(this);
+    LineTarget t;
+    t.rowId = row.value(QStringLiteral("id")).toLongLong();
+    t.warehouse = m_warehouse;
+    t.partner = m_department;
+    m_sele->setTarget(t);
+    LoginContext &c = ctx();
+    c.gSeleMode = bmthKind().mode(QStringLiteral("modi"));
+    c.gSeleKey = row.value(QStringLiteral("g_sn")).toString();
+    masterdata::runDialog(m_sele);
+    c.gSeleMode.clear();
+    c.gSeleKey.clear();
+    // The dialog's write of a pick leaves the requisition number to us.
+    db::execSql(QStringLiteral("update jxc_tempspxf set t_zp=(select l.gl_djh from jxc_bmlysp l where "
+                               "l.id=cast(jxc_tempspxf.ghs_sn as integer)) where id=?"),
+                {t.rowId});
+    refreshScratch();
+    masterdata::selectGridRow(cxGridSele, QStringLiteral("id"), QString::number(t.rowId));
+}
+
 void TF_Bmth_Add::btnDelClick()
 {
     if (cxGridSele->isEmpty())
@@ -352,6 +379,7 @@ void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_F8: btnSeleClick(); return;
     case Qt::Key_F5: btnOKClick(); return;
+    case Qt::Key_F9: btnModiClick(); return;
     case Qt::Key_Delete:
         if (!tKey->hasFocus()) {
             btnDelClick();

@@ -56,6 +56,7 @@ public Q_SLOTS:
     void refreshList();   // the active tab's list with the search key
     void btnSeleClick();  // "加入所选商品"
     void btnZdthClick();  // "整单退回" into the window's unsaved document
+    void btnModiClick();  // "修改(F9)" of one pick: the line dialog, bounded by the remainder
     void btnDelClick();   // "删除" of one pick
     void btnDelAllClick(); // "删除全部"
     void btnOKClick();    // "确定(F5)"
@@ -78,6 +79,7 @@ private:
     GoodsClassTree *tvClass = nullptr;
     QLineEdit *tKey = nullptr;
     DataGrid *cxGridSele = nullptr;
+    TF_Bmth_Sele *m_sele = nullptr;
 };
 
 class TF_Bmth : public docframe::DocWindow {

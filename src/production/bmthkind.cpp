@@ -97,11 +97,6 @@ SqlText detailSql(const QueryCriteria &c)
     return {sql, binds};
 }
 
-// The requisition line a return line (unsaved or pending) points at.
-qint64 requisitionLineOf(qint64 returnLine)
-{
-    return db::getSqlValue(QStringLiteral("select id2 from jxc_bmlysp where id=?"), {returnLine}).toLongLong();
-}
 
 DocWindowDef buildWindow()
 {
@@ -252,7 +247,7 @@ DocWindowDef buildWindow()
             prompt().information(QStringLiteral("数量不能为0，重新输入！"), kTitleSystem, PromptIcon::Information);
             return false;
         }
-        return bmthQuantityAllowed(requisitionLineOf(e.target().rowId), v.quantity);
+        return bmthQuantityAllowed(bmthRequisitionLineOf(e.target()), v.quantity);
     };
     k.addLines = bmthRunPicker;
     k.changePending = [](DocWindow &window, qint64 id) {
@@ -300,6 +295,13 @@ void bmthRetotal(qint64 headerId)
     db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=-1*(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
                                "where l.gl_djh=jxc_bmlyd.gl_djh) where id=?"),
                 {headerId});
+}
+
+qint64 bmthRequisitionLineOf(const LineTarget &target)
+{
+    if (target.mode == LineMode::ModifyScratch || target.mode == LineMode::AddScratch)
+        return db::getSqlValue(QStringLiteral("select ghs_sn from jxc_tempspxf where id=?"), {target.rowId}).toLongLong();
+    return db::getSqlValue(QStringLiteral("select id2 from jxc_bmlysp where id=?"), {target.rowId}).toLongLong();
 }
 
 double bmthRemainder(qint64 requisitionLine)

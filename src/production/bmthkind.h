@@ -11,6 +11,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "docframe/lineeditor.h"
 
 #include <QDate>
 #include <QList>
@@ -39,6 +40,9 @@ void bmthRetotal(qint64 headerId);
 
 // The remainder of a requisition line (0 when it is gone).
 double bmthRemainder(qint64 requisitionLine);
+// The requisition line behind the line dialog's target: a return line's
+// id2, or a pick's requisition line.
+qint64 bmthRequisitionLineOf(const docframe::LineTarget &target);
 // The line dialog's test of a return line's quantity against the remainder
 // of its requisition line; shows the refusal and returns false.
 bool bmthQuantityAllowed(qint64 requisitionLine, double quantity);

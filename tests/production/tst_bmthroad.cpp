@@ -153,6 +153,27 @@ private Q_SLOTS:
             click(d, "btnSele");
             QCOMPARE(dump("select g_sn,ts_sl,ts_dj from jxc_tempspxf order by id"),
                      (QStringList{"g_sn=G1;ts_sl=5;ts_dj=5", "g_sn=G2;ts_sl=2;ts_dj=3"}));
+            // A pick changed in the line dialog stays within its remainder.
+            auto *picks = child<DataGrid>(d, "cxGridSele");
+            picks->setCurrentRow(rowOf(picks, "g_name", "商品2"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                QVERIFY(child<QLabel>(s, "lRequisition")->text().contains(QStringLiteral("剩余数量：2")));
+                child<CurrencyEdit>(s, "tsl")->setValue(3);
+                click(s, "btnOK");
+                QCOMPARE(m_prompter->lastText(), QString("退回数量不能大于剩余数量！"));
+                child<CurrencyEdit>(s, "tsl")->setValue(1.5);
+                click(s, "btnOK");
+            });
+            click(d, "btnModi");
+            QCOMPARE(dump("select g_sn,ts_sl,ts_zje,t_zp from jxc_tempspxf order by id"),
+                     (QStringList{"g_sn=G1;ts_sl=5;ts_zje=25;t_zp=" + numberOf("LY", 1),
+                                  "g_sn=G2;ts_sl=1.5;ts_zje=4.5;t_zp=" + numberOf("LY", 1)}));
+            picks->setCurrentRow(rowOf(picks, "g_name", "商品2"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                child<CurrencyEdit>(s, "tsl")->setValue(2);
+                click(s, "btnOK");
+            });
+            click(d, "btnModi");
             // The class tab lists the lines of the class chosen.
             child<QTabWidget>(d, "cxPageList")->setCurrentIndex(1);
             QCOMPARE(child<DataGrid>(d, "cxGrid2View")->rowCount(), 2);
