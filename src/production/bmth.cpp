@@ -9,10 +9,11 @@
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/datepresets.h"
 #include "ui/gridexport.h"
 
 #include <QBoxLayout>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 namespace jxc::production {
@@ -101,13 +103,10 @@ const ColumnDefs &requisitionLineColumns()
     return c;
 }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
+DateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
 {
-    auto *e = new QDateEdit(parent);
+    auto *e = new DateEdit(date, parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    e->setCalendarPopup(true);
-    e->setDate(date);
     return e;
 }
 
@@ -450,6 +449,15 @@ void TF_Bmth::buildOutstandingTab()
     bar->addWidget(dateFrom4);
     bar->addWidget(makeLabel(page, QStringLiteral("至")));
     bar->addWidget(dateTo4);
+    auto *presets = new DatePresetMenu(this);
+    presets->setObjectName(QStringLiteral("PopupMenu_Date4"));
+    presets->setPickers(dateFrom4, dateTo4);
+    auto *presetButton = new QToolButton(page);
+    presetButton->setObjectName(QStringLiteral("btnMenu4"));
+    presetButton->setText(QStringLiteral("▼"));
+    bar->addWidget(presetButton);
+    connect(presetButton, &QToolButton::clicked, this, [presets, presetButton] { presets->popupBelow(presetButton); });
+    connect(presets, &DatePresetMenu::presetChosen, this, &TF_Bmth::btnSearch4Click);
     bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
     comDept4 = new CodeComboBox(page);
     comDept4->setObjectName(QStringLiteral("comDept4"));

@@ -12,7 +12,6 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +20,7 @@ class QTabWidget;
 namespace jxc {
 class CodeComboBox;
 class DataGrid;
+class DateEdit;
 class GoodsClassTree;
 }
 
@@ -104,8 +104,8 @@ private:
 
     int m_outstandingTab = -1;
     TF_Bmth_Add *m_picker = nullptr;
-    QDateEdit *dateFrom4 = nullptr;
-    QDateEdit *dateTo4 = nullptr;
+    DateEdit *dateFrom4 = nullptr;
+    DateEdit *dateTo4 = nullptr;
     QLineEdit *tKey4 = nullptr;
     CodeComboBox *comDept4 = nullptr;
     DataGrid *cxGrid41View = nullptr;

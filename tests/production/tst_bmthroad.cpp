@@ -255,6 +255,16 @@ private Q_SLOTS:
         QCOMPARE(upper->value(ly, "dtsl").toDouble(), 5.0);
         QCOMPARE(lower->rowCount(), 2);
         shot(w, "bmth_outstanding");
+        // F2 on the tab runs its query: a key that matches nothing empties it.
+        child<QLineEdit>(w, "tKey4")->setText(QStringLiteral("无此单据"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(upper->rowCount(), 0);
+        QCOMPARE(lower->rowCount(), 0);
+        child<QLineEdit>(w, "tKey4")->clear();
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(upper->rowCount(), 2);
 
         // --- cancel: the books back exactly, the line outstanding with its whole remainder ------------
         tabs->setCurrentIndex(2);
