@@ -211,8 +211,8 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(zdth, &QPushButton::clicked, this, &TF_Bmth_Add::btnZdthClick);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
-    connect(modi, &QPushButton::clicked, this, &TF_Bmth_Add::btnModiClick);
-    connect(cxGridSele, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnModiClick);
+    connect(modi, &QPushButton::clicked, this, [this] { btnModiClick(); });
+    connect(cxGridSele, &DataGrid::rowDoubleClicked, this, [this] { btnModiClick(); });
     connect(del, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelClick);
     connect(delAll, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelAllClick);
     connect(ok, &QPushButton::clicked, this, &TF_Bmth_Add::btnOKClick);
@@ -278,12 +278,26 @@ void TF_Bmth_Add::btnSeleClick()
     DataGrid *grid = activeList();
     if (grid->isEmpty())
         return;
-    QList<int> rows = grid->selectedRows();
-    if (rows.isEmpty() && grid->currentRow() >= 0)
-        rows << grid->currentRow();
-    for (int row : rows)
-        bmthScratchAdd(grid->value(row, QStringLiteral("id")).toLongLong());
-    refreshScratch();
+    const QList<int> rows = grid->selectedRows();
+    if (rows.size() > 1) {
+        // Several rows: each at its remainder, nothing asked.
+        for (int row : rows)
+            bmthScratchAdd(grid->value(row, QStringLiteral("id")).toLongLong());
+        refreshScratch();
+    } else if (grid->currentRow() >= 0) {
+        // One row: the line dialog proposes the remainder; its cancel takes the pick back.
+        bmthScratchAdd(grid->value(grid->currentRow(), QStringLiteral("id")).toLongLong());
+        refreshScratch();
+        const QString pick =
+            db::getSqlValue(QStringLiteral("select max(id) from jxc_tempspxf where a_name=?"), {ctx().gAdminName});
+        masterdata::selectGridRow(cxGridSele, QStringLiteral("id"), pick);
+        if (!(sender() == cxGridView || sender() == cxGrid2View) || !ctx().isOn(QStringLiteral("cs_tmzdsc"))) {
+            if (btnModiClick() != QDialog::Accepted) {
+                db::execSql(QStringLiteral("delete from jxc_tempspxf where id=? and a_name=?"), {pick, ctx().gAdminName});
+                refreshScratch();
+            }
+        }
+    }
     tKey->setFocus();
 }
 
@@ -301,11 +315,11 @@ void TF_Bmth_Add::btnZdthClick()
     accept();
 }
 
-void TF_Bmth_Add::btnModiClick()
+int TF_Bmth_Add::btnModiClick()
 {
     const QVariantMap row = currentRowMap(cxGridSele);
     if (cxGridSele->isEmpty() || row.isEmpty())
-        return;
+        return QDialog::Rejected;
     if (!m_sele)
         m_sele = new TF_Bmth_Sele(this);
     LineTarget t;
@@ -316,7 +330,7 @@ void TF_Bmth_Add::btnModiClick()
     LoginContext &c = ctx();
     c.gSeleMode = bmthKind().mode(QStringLiteral("modi"));
     c.gSeleKey = row.value(QStringLiteral("g_sn")).toString();
-    masterdata::runDialog(m_sele);
+    const int result = masterdata::runDialog(m_sele);
     c.gSeleMode.clear();
     c.gSeleKey.clear();
     // The dialog's write of a pick leaves the requisition number to us.
@@ -325,6 +339,7 @@ void TF_Bmth_Add::btnModiClick()
                 {t.rowId});
     refreshScratch();
     masterdata::selectGridRow(cxGridSele, QStringLiteral("id"), QString::number(t.rowId));
+    return result;
 }
 
 void TF_Bmth_Add::btnDelClick()

@@ -56,7 +56,7 @@ public Q_SLOTS:
     void refreshList();   // the active tab's list with the search key
     void btnSeleClick();  // "加入所选商品"
     void btnZdthClick();  // "整单退回" into the window's unsaved document
-    void btnModiClick();  // "修改(F9)" of one pick: the line dialog, bounded by the remainder
+    int btnModiClick();   // "修改(F9)" of one pick: the line dialog, bounded by the remainder; its result
     void btnDelClick();   // "删除" of one pick
     void btnDelAllClick(); // "删除全部"
     void btnOKClick();    // "确定(F5)"

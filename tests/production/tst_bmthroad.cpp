@@ -386,6 +386,35 @@ private Q_SLOTS:
         }
     }
 
+    // One row picked goes through the line dialog, which proposes the
+    // remainder; its "退出" takes the pick back.
+    void singlePickThroughTheLineDialog()
+    {
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                QCOMPARE(child<CurrencyEdit>(s, "tsl")->value(), 5.0);
+                click(s, "btnCancel");
+            });
+            click(d, "btnSele");
+            QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+            grid->setCurrentRow(rowOf(grid, "g_sn", "G1"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                child<CurrencyEdit>(s, "tsl")->setValue(4);
+                click(s, "btnOK");
+            });
+            click(d, "btnSele");
+            click(d, "btnOK");
+        });
+        click(w, "btnAddOld");
+        QCOMPARE(dump("select g_sn,ly_sl,ly_zje from jxc_bmlysp where ly_flag=-1"), QStringList{"g_sn=G1;ly_sl=4;ly_zje=20"});
+    }
+
     // "修改商品" on a pending return of the second warehouse shows that
     // warehouse's stock, whatever the entry tab's box says, and is bounded
     // by the remainder; the changing operator's name goes on the line.
