@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 
 #include <QDate>
+#include <QMap>
 #include <QSqlQuery>
 
 namespace jxc {
@@ -44,6 +45,38 @@ const ProductionDef &def(ProductionKind k)
     return defs[int(k)];
 }
 
+// A department return goes back only against what was issued: each line's
+// quantity above 0, its requisition line present on an audited requisition,
+// and the document's lines on one requisition line together within that
+// line's remainder (issued less returned). Read inside the audit's
+// transaction, so two returns of one remainder cannot both pass.
+template <typename Lines>
+QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
+{
+    QMap<qint64, double> taken;
+    for (const auto &l : lines) {
+        const QString name =
+            book.value(QStringLiteral("select g_name from jxc_goods where g_sn=? limit 1"), {l.goods}).toString();
+        const QString goods = name.isEmpty() ? l.goods : name;
+        if (!(l.sl > 0))
+            return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量必须大于0，不能审核！");
+        QSqlQuery &r = book.exec(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0) from jxc_bmlysp l,jxc_bmlyd h "
+                                                "where l.id=? and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 "
+                                                "and h.ly_status=1"),
+                                 {l.id2});
+        const bool found = r.next();
+        const double remainder = found ? r.value(0).toDouble() : 0;
+        r.finish();
+        if (!found)
+            return QStringLiteral("商品“") + goods + QStringLiteral("”的领用单已不存在或未审核，不能审核！");
+        taken[l.id2] += l.sl;
+        if (taken[l.id2] > remainder + 1e-9)
+            return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量大于剩余数量")
+                + numberText(remainder) + QStringLiteral("，不能审核！");
+    }
+    return QString();
+}
+
 // The ledger rows of a production document, one per line in line order.
 // A requisition's lines get id2 = id and their returned and written-off
 // quantities cleared; a department return raises the returned quantity of
@@ -74,6 +107,11 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
                          q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString(), q.value(7).toLongLong()});
     q.finish();
+    if (d.kind == ProductionKind::DeptReturn) {
+        const QString refusal = deptReturnRefusal(book, lines);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
     for (const Line &l : lines) {
         StockPostingRow r;
         LedgerRowInput &g = r.ledger;

@@ -375,6 +375,8 @@ struct EntryTabDef {
     // The close prompt's Yes closes whatever the save's outcome (false: the
     // window stays open after a refused save).
     bool closeOnRefusedSave = true;
+    // The partner edit, or the department combo, is locked while the
+    // unsaved document has lines.
     bool lockPartnerWhileLines = false;
     bool warehouseRequired = true;      // a production plan has none
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
@@ -592,6 +594,10 @@ struct DocKind {
     std::function<void(EntryState &)> activation;
     // "单据导入"; until set, the notice.
     std::function<void(DocWindow &)> runImport;
+    // Lines from another source than the goods browser (a department
+    // return's outstanding requisition lines): the entry tab's add button and
+    // the pending tab's "新增商品" (`pending` true) run this in its place.
+    std::function<void(DocWindow &, bool pending)> addLines;
     // The pending tab's "修改" (date and partner); until set, the notice.
     std::function<void(DocWindow &, qint64 headerId)> changePending;
     // The query tab's "高级查询" (shown only when set): fills the criteria

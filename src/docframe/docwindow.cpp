@@ -297,6 +297,8 @@ void DocWindow::formActivate()
     applyRules();
     if (k.lockWarehouseWhileLines)
         comCk->setEnabled(!warehouseLocked(lineCount() > 0));
+    if (k.entryTab.lockPartnerWhileLines && comDept)
+        comDept->setEnabled(lineCount() == 0);
     if (state.changed)
         applyEntryState(state);
     m_activating = false;
@@ -380,6 +382,8 @@ void DocWindow::showLineButtons()
         comKind->setEnabled(!lines);
     if (comCkIn && kind().entryTab.lockWarehouseInWhileLines)
         comCkIn->setEnabled(!lines);
+    if (kind().entryTab.lockPartnerWhileLines && comDept)
+        comDept->setEnabled(!lines);
     if (kind().entryTab.lockPartnerWhileLines && tghs) {
         tghs->setEnabled(!lines && !m_partnerLocked);
         if (btnSeleGhs)
@@ -442,7 +446,18 @@ void DocWindow::btnAddOldClick()
     show_Add_Form(false);
 }
 
-void DocWindow::show_Add_Form(bool pending) { showBrowser(pending ? browserFor(pendingKindIndex()) : browser(), pending); }
+void DocWindow::show_Add_Form(bool pending)
+{
+    const DocKind &k = pending ? pendingKind() : kind();
+    if (k.addLines) {
+        k.addLines(*this, pending);
+        ctx().gAddMode = kind().key;
+        if (!pending)
+            refreshAfterEntryChange();
+        return;
+    }
+    showBrowser(pending ? browserFor(pendingKindIndex()) : browser(), pending);
+}
 
 void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
 {
