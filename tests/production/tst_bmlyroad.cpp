@@ -54,17 +54,6 @@ struct RoadSet {
     }
 };
 
-// The text of a captured report as its PDF gives it, white space removed.
-QString pdfText(const jxc::report::Report &r)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("print.pdf"));
-    QString error;
-    if (!jxc::report::exportPdf(r.prepare(), path, &error))
-        return QStringLiteral("export failed: ") + error;
-    return reporttest::squeezed(reporttest::pdfPages(path).join(QString()));
-}
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 QString lyNumber(int serial)
 {
