@@ -26,6 +26,7 @@
 #include "stock/bsby.h"
 #include "stock/kcdb.h"
 #include "production/bmly.h"
+#include "production/cpjg.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -120,6 +121,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Kcpd"), [] { return new stock::TF_Kcpd; });
     registry.add(QStringLiteral("TF_Kcdb"), [] { return new stock::TF_Kcdb; });
     registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
+    registry.add(QStringLiteral("TF_Cpjg"), [] { return new production::TF_Cpjg; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });
