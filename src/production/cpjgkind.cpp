@@ -5,9 +5,11 @@
 #include "core/db.h"
 #include "core/formats.h"
 #include "core/productionaudit.h"
+#include "core/prompt.h"
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
 #include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
 
 #include <QSqlQuery>
@@ -194,6 +196,18 @@ DocWindowDef buildWindow()
         row.flags.insert(QStringLiteral("jg_bfsl"), 0);
         row.flags.insert(QStringLiteral("pl_flag"), QStringLiteral("1"));
     };
+    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
+    k.lineCheck = [](const LineEditor &e, const LineValues &v) {
+        if (v.quantity <= 0) {
+            prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return cpjgStockAllows(e.goods().value(QStringLiteral("g_sn")).toString(), v.quantity);
+    };
+    // A batch pick tests each product for one unit.
+    k.pickFilter = [](const QVariantMap &goods, const QString &, QString &) {
+        return cpjgStockAllows(goods.value(QStringLiteral("g_sn")).toString(), 1);
+    };
     k.afterLineInsert = cpjgLineWritten;
     k.afterLineWrite = cpjgLineWritten;
     k.entryLinesSql = [](const QString &number) {
@@ -282,6 +296,35 @@ void setScjgdpl(const QString &table, const QString &number, const QString &prod
                                "left join jxc_goods g on g.g_sn=p.pl_gsn where p.g_sn=? order by p.id")
                     .arg(table),
                 {number, quantity, quantity, writer, product});
+}
+
+QString cpjgMissingComponent(const QString &product)
+{
+    return db::getSqlValue(QStringLiteral("select m.pl_gsn from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn left "
+                                          "join jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? and "
+                                          "b.kc_sl is null order by m.id limit 1"),
+                           {product});
+}
+
+QString cpjgShortComponent(const QString &product, double quantity)
+{
+    return db::getSqlValue(QStringLiteral("select m.pl_gsn from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn join "
+                                          "jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? and "
+                                          "(b.kc_sl+0.000005)<coalesce(m.pl_sl,0)*? order by m.id limit 1"),
+                           {product, quantity});
+}
+
+bool cpjgStockAllows(const QString &product, double quantity)
+{
+    if (const QString missing = cpjgMissingComponent(product); !missing.isEmpty()) {
+        prompt().information(QStringLiteral("此产品配料 ") + missing + QStringLiteral(" 没有库存，不能添加生产！"),
+                             kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    if (const QString shortOne = cpjgShortComponent(product, quantity); !shortOne.isEmpty())
+        return prompt().question(QStringLiteral("此产品配料 ") + shortOne + QStringLiteral(" 库存不足或没有库存，继续生产吗?"),
+                                 kTitleQuestion, PromptIcon::Information);
+    return true;
 }
 
 void cpjgLineWritten(qint64 lineId)

@@ -30,6 +30,15 @@ double bomUnitCost(const QString &product);
 void setScjgdpl(const QString &table, const QString &number, const QString &product, double quantity,
                 const QString &writer, bool ownOnly);
 
+// The stock test of `quantity` of `product` against its components, each in
+// its own warehouse: a component (existing as goods) without a stock row
+// there is refused with its code; one whose stock falls short of its demand
+// (beyond 0.000005) is asked about, whatever the negative-stock setting.
+// The first such component in bill order is named. True to go on.
+QString cpjgMissingComponent(const QString &product);
+QString cpjgShortComponent(const QString &product, double quantity);
+bool cpjgStockAllows(const QString &product, double quantity);
+
 // The rebuild after a product line of a processing order was written.
 void cpjgLineWritten(qint64 lineId);
 

@@ -74,7 +74,7 @@ private Q_SLOTS:
         db::execSql("update jxc_xtcs set cs_shdj=0");
         loadParameters();
         ctx().gShowCostPrice = true;
-        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3"});
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3", "CJ 2024-03-02 wh=100002 : G2 6x3"});
         addBill();
         m_prompter = std::make_unique<ScriptedPrompter>();
     }
@@ -127,6 +127,36 @@ private Q_SLOTS:
                  QString("jgG4@100001,plG1@100001,plG2@100002"));
         QCOMPARE(dump(pending.sql, pending.binds).size(), 0);
         QCOMPARE(checkInvariants(), QStringList());
+    }
+
+    // Each component is tested in its own warehouse against this product's
+    // demand: a missing stock row refuses naming it (even with stock
+    // elsewhere), a shortfall beyond 0.000005 asks.
+    void componentStock_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no row in its warehouse")
+            << "delete from jxc_kcsp where g_sn='G2' and ck_sn='100002'" << "此产品配料 G2 没有库存，不能添加生产！" << false;
+        QTest::newRow("within the tolerance") << "update jxc_kcsp set kc_sl=9.999996 where g_sn='G1'" << "" << false;
+        QTest::newRow("short") << "update jxc_kcsp set kc_sl=9.999994 where g_sn='G1'"
+                               << "此产品配料 G1 库存不足或没有库存，继续生产吗?" << true;
+        QTest::newRow("first short in bill order")
+            << "update jxc_kcsp set kc_sl=1 where g_sn in ('G1','G2')" << "此产品配料 G1 库存不足或没有库存，继续生产吗?" << true;
+    }
+    void componentStock()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, text);
+        QFETCH(bool, asked);
+        db::execSql(setup);
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        const bool allowed = production::cpjgStockAllows(QStringLiteral("G4"), 5);
+        QCOMPARE(m_prompter->texts(), text.isEmpty() ? QStringList{} : QStringList{text});
+        QCOMPARE(allowed, text.isEmpty());
+        QCOMPARE(!m_prompter->records().isEmpty() && m_prompter->records().first().kind == QLatin1String("question"),
+                 asked);
     }
 
     // Deleting an unsaved product line takes its material lines, the
