@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/duplicates.h"
 #include "core/kcpdlock.h"
 #include "core/prompt.h"
 
@@ -355,6 +356,54 @@ const StockAuditKind &cpjgAuditKind()
 }
 
 AuditResult auditCpjg(qint64 headerId) { return auditStockDocument(cpjgAuditKind(), headerId); }
+
+AuditResult auditPlan(qint64 headerId)
+{
+    AuditResult result;
+    QString oldNumber;
+    {
+        Transaction tr;
+        oldNumber = db::getSqlValue(QStringLiteral("select gl_djh from jxc_plan where id=?"), {headerId});
+        result.number = oldNumber;
+        const DuplicateFix fix = fixDuplicateDjh(headerId, QStringLiteral("PL"));
+        if (fix.missing) {
+            tr.commit();
+            return result;
+        }
+        if (fix.alreadyAudited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        QSqlQuery h = db::run(QStringLiteral("select gl_djh,jg_status from jxc_plan where id=?"), {headerId});
+        if (!h.next()) {
+            tr.commit();
+            return result;
+        }
+        const QString number = h.value(0).toString();
+        const bool audited = h.value(1).toInt() == 1;
+        h.finish();
+        result.number = number;
+        if (audited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        db::execSql(QStringLiteral("update jxc_plan set jg_status=1,jg_checker=?,jg_chkrq=? where id=? and jg_status=0"),
+                    {ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
+        db::execSql(QStringLiteral("update jxc_planlb set id2=id,jg_scsl=0 where gl_djh=?"), {number});
+        db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=0 where gl_djh=?"), {number});
+        tr.commit();
+        result.status = AuditStatus::Posted;
+        result.renumbered = fix.renumbered;
+    }
+    if (result.renumbered)
+        prompt().information(QStringLiteral("单据号‘") + oldNumber + QStringLiteral("’已被已审核的单据使用，")
+                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("本单据已改用新单号‘") + result.number
+                                 + QStringLiteral("’审核！"),
+                             kTitleSystem, PromptIcon::Information);
+    return result;
+}
 
 std::optional<ProductionKind> productionKindOfNumber(const QString &number)
 {

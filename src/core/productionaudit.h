@@ -59,4 +59,10 @@ inline AuditResult auditSctk(qint64 headerId, bool shortageAnswered = false)
 const StockAuditKind &cpjgAuditKind();
 AuditResult auditCpjg(qint64 headerId);
 
+// The audit of a pending production plan ("PL"), one transaction: the
+// duplicate-number repair (both line tables move), the header marked audited,
+// id2 set on its lines and its progress (jg_scsl, pl_jgzsl) reset to 0. No
+// stock effect, no count lock.
+AuditResult auditPlan(qint64 headerId);
+
 } // namespace jxc

@@ -2,7 +2,11 @@
 
 #include "production/cpjgkind.h"
 
+#include "core/rights.h"
+
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
 
 namespace jxc::production {
 
@@ -28,5 +32,21 @@ TF_Cpjg::TF_Cpjg(QWidget *parent) : DocWindow(cpjgWindow(), parent)
 GoodsBrowser *TF_Cpjg::createBrowser() { return new TF_Cpjg_Add(this); }
 
 LineDialog *TF_Cpjg::createLineDialog() { return new TF_Cpjg_Sele(this); }
+
+void TF_Cpjg::showEvent(QShowEvent *event)
+{
+    DocWindow::showEvent(event);
+    applyRights();
+}
+
+void TF_Cpjg::applyRights()
+{
+    const bool view = hasRight(QStringLiteral("qtcz"), 15);
+    for (const char *name : {"btnPrin", "btn_ChaKan"})
+        if (auto *b = findChild<QPushButton *>(QLatin1String(name)))
+            b->setEnabled(view);
+    if (auto *pages = findChild<QTabWidget *>(QStringLiteral("cxPage")))
+        pages->setTabVisible(1, hasRight(QStringLiteral("rcgl"), 2));
+}
 
 } // namespace jxc::production

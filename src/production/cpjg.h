@@ -30,6 +30,11 @@ public:
 protected:
     docframe::GoodsBrowser *createBrowser() override;
     docframe::LineDialog *createLineDialog() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The pending tab follows rcgl 2; printing and viewing a document qtcz 15.
+    void applyRights();
 };
 
 } // namespace jxc::production

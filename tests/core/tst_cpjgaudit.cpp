@@ -207,6 +207,37 @@ private Q_SLOTS:
         QCOMPARE(prompter.records().size(), 1);
         QCOMPARE(checkInvariants(), QStringList());
     }
+
+    // The plan's audit resets the progress processing made before it; a
+    // second pending plan under the number moves off with both line tables.
+    void planAuditResetsProgress()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3"});
+        addPlan();
+        db::execSql(QStringLiteral("update jxc_plan set jg_status=0"));
+        process(QStringLiteral("JG24031010001"), 2, QStringLiteral("A-1"));
+        QCOMPARE(progress(), QString("2/4,2"));
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_status,a_name) values "
+                                   "('PL24030110001','B-2','2024-03-01',0,'李四')"));
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,a_name) values ('PL24030110001','G3',1,'李四')"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_zsl,a_name) values "
+                                   "('PL24030110001','G3','G1',1,'李四')"));
+        ScriptedPrompter prompter;
+        const qint64 id = value(QStringLiteral("select id from jxc_plan where a_name='admin'")).toLongLong();
+        const AuditResult r = auditPlan(id);
+        QCOMPARE(r.status, AuditStatus::Posted);
+        QCOMPARE(r.number, QString("PL24030110001"));
+        QCOMPARE(progress(), QString("0/0,0"));
+        QCOMPARE(value(QStringLiteral("select jg_status||jg_checker from jxc_plan where id=?"), {id}), QString("1admin"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_planlb where id2=id")), QString("1"));
+        const QString moved = value(QStringLiteral("select gl_djh from jxc_plan where a_name='李四'"));
+        QVERIFY(moved != r.number);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_planlb where gl_djh=?"), {moved}), QString("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_planpl where gl_djh=?"), {moved}), QString("1"));
+        QCOMPARE(auditPlan(id).status, AuditStatus::AlreadyAudited);
+        QCOMPARE(prompter.texts(), QStringList());
+    }
 };
 
 JXC_TEST_CLASS(TestCpjgAudit)

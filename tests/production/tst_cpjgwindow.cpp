@@ -159,6 +159,39 @@ private Q_SLOTS:
                  asked);
     }
 
+    // The pending tab needs rcgl 2; printing and viewing qtcz 15 (the
+    // component stock test runs without it).
+    void rights_data()
+    {
+        QTest::addColumn<QString>("rcgl");
+        QTest::addColumn<QString>("qtcz");
+        QTest::addColumn<bool>("pendingTab");
+        QTest::addColumn<bool>("print");
+        const QString all(32, QLatin1Char('1'));
+        QString noPending = all, noView = all;
+        noPending[1] = QLatin1Char('0');
+        noView[14] = QLatin1Char('0');
+        QTest::newRow("every right") << all << all << true << true;
+        QTest::newRow("without rcgl 2") << noPending << all << false << true;
+        QTest::newRow("without qtcz 15") << all << noView << true << false;
+    }
+    void rights()
+    {
+        QFETCH(QString, rcgl);
+        QFETCH(QString, qtcz);
+        QFETCH(bool, pendingTab);
+        QFETCH(bool, print);
+        const QString all(32, QLatin1Char('1'));
+        addOperator(QStringLiteral("车间"), QStringLiteral("200009"), all, all, all, rcgl);
+        db::execSql(QStringLiteral("update jxc_role set qtcz=? where r_sn='200009'"), {qtcz});
+        loginAs(QStringLiteral("车间"));
+        production::TF_Cpjg w;
+        w.show();
+        QCOMPARE(w.findChild<QTabWidget *>("cxPage")->isTabVisible(1), pendingTab);
+        QCOMPARE(w.findChild<QPushButton *>("btnPrin")->isEnabled(), print);
+        QCOMPARE(w.findChild<QPushButton *>("btn_ChaKan")->isEnabled(), print);
+    }
+
     // Deleting an unsaved product line takes its material lines, the
     // operator's own only.
     void deleteLineTakesOwnMaterials()
