@@ -7,6 +7,7 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
+#include "guikit.h"
 
 #include "core/context.h"
 #include "core/params.h"
@@ -111,8 +112,11 @@ private Q_SLOTS:
         QCOMPARE(materials(n).first(), QString("g_sn=G4;pl_gsn=G1;pl_sl=2;pl_dj=6;pl_zsl=4;pl_zcb=24;ck_sn=100001;"
                                                "a_name=admin"));
 
+        guikit::shot(&w, QStringLiteral("cpjg_entry"));
         // Save: the header, pending, then listed and audited from the list.
         w.btnOKClick();
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        guikit::shot(&w, QStringLiteral("cpjg_pending"));
         QCOMPARE(dump(QStringLiteral("select gl_djh,ck_sn,de_sn,u_sn,jg_status,a_name from jxc_scjgd")),
                  QStringList{QStringLiteral("gl_djh=%1;ck_sn=100001;de_sn=%2;u_sn=100001;jg_status=0;a_name=admin")
                                  .arg(n, value(QStringLiteral("select de_sn from jxc_dept order by id limit 1")))});
