@@ -19,6 +19,7 @@
 #include "production/cpjgkind.h"
 #include "ui/datagrid.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -194,6 +195,22 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QTabWidget *>("cxPage")->isTabVisible(1), pendingTab);
         QCOMPARE(w.findChild<QPushButton *>("btnPrin")->isEnabled(), print);
         QCOMPARE(w.findChild<QPushButton *>("btn_ChaKan")->isEnabled(), print);
+    }
+
+    // A save refused on closing keeps the window open with its lines.
+    void refusedSaveOnCloseKeepsWindow()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 1);
+        w.findChild<QComboBox *>("comUser")->setCurrentIndex(-1);
+        m_prompter->clear();
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QVERIFY(m_prompter->texts().contains(QStringLiteral("请选择经办人！")));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdlb")), QString("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdpl")), QString("2"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgd")), QString("0"));
     }
 
     // Deleting an unsaved product line takes its material lines, the
