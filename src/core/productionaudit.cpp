@@ -45,6 +45,23 @@ const ProductionDef &def(ProductionKind k)
     return defs[int(k)];
 }
 
+// Hands the ledger rows written past `lastId` to the posting rows, in order;
+// a refusal when their count differs.
+QString attachLedgerIds(LedgerBook &book, const QString &number, qint64 lastId, std::vector<StockPostingRow> &rows)
+{
+    std::vector<qint64> inserted;
+    QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
+                               {number, lastId});
+    while (ids.next())
+        inserted.push_back(ids.value(0).toLongLong());
+    ids.finish();
+    if (inserted.size() != rows.size())
+        return QStringLiteral("单据") + number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].ledgerId = inserted[i];
+    return QString();
+}
+
 // The ledger rows of a production document, one per line in line order.
 // A requisition's lines get id2 = id and their returned and written-off
 // quantities cleared; a department return raises the returned quantity of
@@ -139,18 +156,8 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
               {d.flag, h.date, double(d.sign), double(d.sign), department, departmentName, h.note, ctx().gAdminName,
                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), h.warehouse, h.warehouse, h.handler,
                h.number});
-    std::vector<qint64> inserted;
-    {
-        QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
-                                   {h.number, lastId});
-        while (ids.next())
-            inserted.push_back(ids.value(0).toLongLong());
-        ids.finish();
-    }
-    if (inserted.size() != rows.size())
-        return QStringLiteral("单据") + h.number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].ledgerId = inserted[i];
+    if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
+        return refusal;
     return QString();
 }
 
@@ -317,18 +324,8 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                                    "p.g_sn=a.g_sn left join jxc_goods g on g.g_sn=p.pl_gsn where a.gl_djh=? "
                                    "order by p.id"),
               {h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
-    std::vector<qint64> inserted;
-    {
-        QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
-                                   {h.number, lastId});
-        while (ids.next())
-            inserted.push_back(ids.value(0).toLongLong());
-        ids.finish();
-    }
-    if (inserted.size() != rows.size())
-        return QStringLiteral("单据") + h.number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].ledgerId = inserted[i];
+    if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
+        return refusal;
     advancePlans(h.number, book);
     return QString();
 }
