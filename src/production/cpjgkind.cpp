@@ -11,6 +11,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
+#include "ui/windowopener.h"
 
 #include <QSqlQuery>
 
@@ -104,6 +105,12 @@ DocWindowDef buildWindow()
     k.browser.partnerOnlyBox = false;
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
+    // The plan import has its button; until it lands it says so.
+    k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
+                           [](DocWindow &) {
+                               prompt().information(kNotAvailableText, kTitleSystem, PromptIcon::Information);
+                           },
+                           {}}};
     // The key F9 does nothing on this window.
     k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
 

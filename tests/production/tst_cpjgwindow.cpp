@@ -92,6 +92,7 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.findChild<QTabWidget *>("cxPage")->count(), 2);
         QVERIFY(w.findChild<QToolButton *>("btnUser")->isHidden());
+        QCOMPARE(w.findChild<QPushButton *>("btnImport")->text(), QString("导入生产计划单(F9)"));
         const QString n = w.entry().number();
         QVERIFY(n.startsWith(QStringLiteral("JG")));
 
