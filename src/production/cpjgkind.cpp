@@ -27,6 +27,12 @@ ColumnDef col(const char *field, const char *caption, int width, ColumnRole role
     return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
 }
 
+// A line total, rounded to the totals' decimals when totals are rounded.
+double roundedTotal(double value)
+{
+    return ctx().zjews() ? roundToDecimals(value + 0.000000001, ctx().jews()) : value;
+}
+
 const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scjgdlb a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
@@ -199,7 +205,7 @@ DocWindowDef buildWindow()
     k.completeLine = [](const LineContext &c, LineRow &row) {
         const double rate = c.goods.value(QStringLiteral("g_tsjf")).toDouble();
         row.flags.insert(QStringLiteral("jg_rgf"), rate);
-        row.flags.insert(QStringLiteral("jg_zrgf"), rate * row.quantity);
+        row.flags.insert(QStringLiteral("jg_zrgf"), roundedTotal(rate * row.quantity));
         row.flags.insert(QStringLiteral("jg_bfsl"), 0);
         row.flags.insert(QStringLiteral("pl_flag"), QStringLiteral("1"));
     };
@@ -347,7 +353,7 @@ void cpjgLineWritten(qint64 lineId)
     const QString writer = q.value(3).toString();
     const double rate = q.value(4).toDouble();
     q.finish();
-    db::execSql(QStringLiteral("update jxc_scjgdlb set jg_zrgf=? where id=?"), {rate * quantity, lineId});
+    db::execSql(QStringLiteral("update jxc_scjgdlb set jg_zrgf=? where id=?"), {roundedTotal(rate * quantity), lineId});
     const bool pending =
         !db::getSqlValue(QStringLiteral("select id from jxc_scjgd where gl_djh=? and jg_status=0 limit 1"), {number})
              .isEmpty();

@@ -214,6 +214,24 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgd")), QString("0"));
     }
 
+    // With totals rounded to 2 decimals: 3 at 0.3333 costs 1.00, and the
+    // piece-rate wage is rounded the same way.
+    void roundedTotals()
+    {
+        setParameter(QStringLiteral("cs_zjews"), 1);
+        setParameter(QStringLiteral("cs_jews"), 2);
+        setParameter(QStringLiteral("cs_xsws"), 4);
+        db::execSql(QStringLiteral("delete from jxc_plxx"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G4','G1',0.3333,'100001')"));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=1 where g_sn='G1'"));
+        db::execSql(QStringLiteral("update jxc_goods set g_tsjf=0.3333 where g_sn='G4'"));
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 3);
+        QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zcb,jg_zrgf from jxc_scjgdlb")),
+                 QStringList{"jg_cb=0.3333;jg_zcb=1;jg_zrgf=1"});
+    }
+
     // Deleting an unsaved product line takes its material lines, the
     // operator's own only.
     void deleteLineTakesOwnMaterials()
