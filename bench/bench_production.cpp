@@ -1,6 +1,7 @@
-// Production benchmark: auditing a 100-line department requisition at 10^5
-// ledger rows (and 10^6 with --million), beside a floor measured in the same
-// run (the ledger, stock, goods, header and log rows such an audit cannot do
+// Production benchmark: auditing a 100-line department requisition and a
+// processing order of 20 products with 10 materials each at 10^5 ledger rows
+// (and 10^6 with --million), each beside a floor measured in the same run
+// (the ledger, stock, goods, header and log rows such an audit cannot do
 // without, written by prepared statements in one transaction).
 //
 // Usage: jxc_bench_production [--million] [--folder DIR]
@@ -155,9 +156,81 @@ double floorRun(const QString &number)
     return elapsed;
 }
 
+constexpr int kProducts = 20;
+constexpr int kMaterials = 10;
+
+// A pending processing order: kProducts products, each of kMaterials
+// materials alternately from the two warehouses.
+qint64 saveProcessing(const QString &number, const QString &date, int order)
+{
+    Transaction t;
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,"
+                                            "pl_flag,a_name) values (?,?,2,50,100,0,'','1','admin')"));
+    QSqlQuery material = prepare(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,"
+                                                "pl_zcb,ck_sn,a_name) values (?,?,?,1,5,5,2,10,?,'admin')"));
+    for (int i = 0; i < kProducts; ++i) {
+        const QString product = goodsCode(1001 + order * kProducts + i);
+        exec(line, {number, product});
+        for (int j = 0; j < kMaterials; ++j)
+            exec(material, {number, product, goodsCode(2001 + (order * kProducts + i) * kMaterials + j),
+                            j % 2 ? kOther : kMain});
+    }
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,"
+                                         "jg_chkrq,u_sn,a_name,jg_note) values (?,?,'100002',?,0,'','','100001',"
+                                         "'admin','')"),
+                          {number, kMain, date});
+    const qint64 id = db::lastInsertId(h);
+    t.commit();
+    return id;
+}
+
+// The rows a processing order's audit must write: one ledger row per product
+// and material line, its stock and goods rows, the header and a log line.
+double processingFloor(const QString &number)
+{
+    QSqlQuery ledger = prepare(QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
+        "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+        "gl_sqje,ck_sn,ck_name,u_name,gl_dzl) values (?,'FLOOR','2024-06-30',?,?,?,'个','','',5,?,5,0,'admin',"
+        "'','生产入库',1,'',0,'',?,5,?,'admin','2024-06-30',0,0,?,'主仓库','默认员工',1)"));
+    QSqlQuery stock = prepare(QStringLiteral("update jxc_kcsp set kc_sl=?,kc_cbj=kc_cbj where ck_sn=? and g_sn=?"));
+    QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc,g_cgpl=g_cgpl,g_pjjj=g_pjjj where g_sn=?"));
+    QSqlQuery rows = prepare(QStringLiteral(
+        "select 'jg',a.g_sn,?,k.kc_sl from jxc_scjgdlb a left join jxc_kcsp k on k.g_sn=a.g_sn and k.ck_sn=? where "
+        "a.gl_djh=? union all select 'pl',p.pl_gsn,p.ck_sn,k.kc_sl from jxc_scjgdpl p left join jxc_kcsp k on "
+        "k.g_sn=p.pl_gsn and k.ck_sn=p.ck_sn where p.gl_djh=?"));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        struct V {
+            QString flag, g, w;
+            double kc;
+        };
+        std::vector<V> values;
+        exec(rows, {kMain, kMain, number, number});
+        while (rows.next())
+            values.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                              rows.value(3).toDouble()});
+        for (const V &v : values) {
+            exec(ledger, {v.flag, v.g, v.g, v.g, v.flag == QLatin1String("jg") ? 2.0 : -2.0, v.kc, v.kc * 5, v.w});
+            exec(stock, {v.kc, v.w, v.g});
+            exec(goods, {v.g});
+        }
+        db::execSql(QStringLiteral("update jxc_scjgd set jg_status=jg_status where gl_djh=?"), {number});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
+    return elapsed;
+}
+
 struct Figures {
     qint64 rows = 0;
     double audit = 0, floor = 0;
+    double processing = 0, processingFloor = 0;
 };
 
 Figures runSet(const QString &folder, qint64 rows)
@@ -189,6 +262,21 @@ Figures runSet(const QString &folder, qint64 rows)
     }
     f.audit = median(audits);
     f.floor = median(floors);
+    // Five processing orders of other goods, each beside its floor run.
+    audits.clear();
+    floors.clear();
+    for (int order = 0; order < 5; ++order) {
+        const QString number = QStringLiteral("JG2406%110001").arg(26 + order);
+        const qint64 id = saveProcessing(number, QStringLiteral("2024-06-%1").arg(26 + order), order);
+        floors.push_back(processingFloor(number));
+        QElapsedTimer t;
+        t.start();
+        if (auditCpjg(id).status != AuditStatus::Posted)
+            qFatal("processing order not posted");
+        audits.push_back(ms(t));
+    }
+    f.processing = median(audits);
+    f.processingFloor = median(floors);
     db::closeDatabase();
     return f;
 }
@@ -216,7 +304,12 @@ int main(int argc, char **argv)
     for (const Figures &f : sets)
         std::printf("ledger rows %lld: audit of a %d-line requisition %8.1f  floor %8.1f  ratio %.2f\n", f.rows, kLines,
                     f.audit, f.floor, f.audit / f.floor);
-    if (sets.size() == 2)
+    for (const Figures &f : sets)
+        std::printf("ledger rows %lld: audit of a %dx%d processing order %8.1f  floor %8.1f  ratio %.2f\n", f.rows,
+                    kProducts, kMaterials, f.processing, f.processingFloor, f.processing / f.processingFloor);
+    if (sets.size() == 2) {
         std::printf("flatness 10^6 / 10^5: %.2f\n", sets[1].audit / sets[0].audit);
+        std::printf("processing flatness 10^6 / 10^5: %.2f\n", sets[1].processing / sets[0].processing);
+    }
     return 0;
 }

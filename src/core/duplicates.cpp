@@ -18,6 +18,7 @@ struct TradeTables {
     QString status;
     QString date;
     QString lines;
+    QString lines2 = QString();  // the material lines of processing orders and plans
 };
 
 TradeTables tradeTables(const QString &prefix)
@@ -55,6 +56,14 @@ TradeTables tradeTables(const QString &prefix)
     if (p == QLatin1String("SC") || p == QLatin1String("ST"))
         return {QStringLiteral("jxc_scrkd"), QStringLiteral("sc_status"), QStringLiteral("sc_rq"),
                 QStringLiteral("jxc_scrksp")};
+    // Processing orders and plans: product lines and their material lines
+    // move together.
+    if (p == QLatin1String("JG"))
+        return {QStringLiteral("jxc_scjgd"), QStringLiteral("jg_status"), QStringLiteral("jg_scrq"),
+                QStringLiteral("jxc_scjgdlb"), QStringLiteral("jxc_scjgdpl")};
+    if (p == QLatin1String("PL"))
+        return {QStringLiteral("jxc_plan"), QStringLiteral("jg_status"), QStringLiteral("jg_rq"),
+                QStringLiteral("jxc_planlb"), QStringLiteral("jxc_planpl")};
     throw AppError(QStringLiteral("未知的单据类型：%1").arg(prefix));
 }
 
@@ -155,6 +164,9 @@ DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix)
         db::execSql(QStringLiteral("update %1 set gl_djh=? where id=?").arg(t.header), {moved, keeper});
         db::execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name IS ?").arg(t.lines),
                     {moved, number, g.name});
+        if (!t.lines2.isEmpty())
+            db::execSql(QStringLiteral("update %1 set gl_djh=? where gl_djh=? and a_name IS ?").arg(t.lines2),
+                        {moved, number, g.name});
         db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=? and a_name IS ? and id<>?")
                         .arg(t.header, t.status),
                     {number, g.name, keeper});

@@ -16,8 +16,9 @@ struct DuplicateFix {
     QStringList moved;            // "<old> -> <new>" for every header that moved, this one included
 };
 
-// Resolves the number of the trade header `headerId` (prefix "CJ", "CT",
-// "XS" or "XT") that other saved headers share. The document being audited
+// Resolves the number of the document header `headerId` (prefix "CJ", "CT",
+// "XS", "XT", the stock and production prefixes; "JG" and "PL" move both
+// line tables) that other saved headers share. The document being audited
 // keeps its number unless an audited header already holds it; every other
 // operator's unaudited copy moves, with its operator's lines, to the next
 // free number of its own date (that operator's further copies go). When an

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/duplicates.h"
 #include "core/kcpdlock.h"
 #include "core/prompt.h"
 
@@ -74,6 +75,23 @@ QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量大于剩余数量")
                 + numberText(remainder) + QStringLiteral("，不能审核！");
     }
+    return QString();
+}
+
+// Hands the ledger rows written past `lastId` to the posting rows, in order;
+// a refusal when their count differs.
+QString attachLedgerIds(LedgerBook &book, const QString &number, qint64 lastId, std::vector<StockPostingRow> &rows)
+{
+    std::vector<qint64> inserted;
+    QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
+                               {number, lastId});
+    while (ids.next())
+        inserted.push_back(ids.value(0).toLongLong());
+    ids.finish();
+    if (inserted.size() != rows.size())
+        return QStringLiteral("单据") + number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].ledgerId = inserted[i];
     return QString();
 }
 
@@ -176,18 +194,8 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
               {d.flag, h.date, double(d.sign), double(d.sign), department, departmentName, h.note, ctx().gAdminName,
                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), h.warehouse, h.warehouse, h.handler,
                h.number});
-    std::vector<qint64> inserted;
-    {
-        QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
-                                   {h.number, lastId});
-        while (ids.next())
-            inserted.push_back(ids.value(0).toLongLong());
-        ids.finish();
-    }
-    if (inserted.size() != rows.size())
-        return QStringLiteral("单据") + h.number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].ledgerId = inserted[i];
+    if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
+        return refusal;
     return QString();
 }
 
@@ -215,7 +223,222 @@ StockAuditKind makeKind(ProductionKind k)
     return s;
 }
 
+// --- processing orders ------------------------------------------------------------------
+
+// The refusal when a material's goods or warehouse has no master record.
+QString missingMaterial(const StockAuditHeader &h, LedgerBook &book)
+{
+    QSqlQuery &q = book.exec(QStringLiteral(
+                                 "select p.pl_gsn,p.ck_sn,exists(select 1 from jxc_goods d where d.g_sn=p.pl_gsn),"
+                                 "exists(select 1 from jxc_ckxx c where c.ck_sn=p.ck_sn) from jxc_scjgdpl p "
+                                 "where p.gl_djh=? and exists(select 1 from jxc_scjgdlb a where a.gl_djh=p.gl_djh "
+                                 "and a.g_sn=p.g_sn) order by p.id"),
+                             {h.number});
+    QString refusal;
+    while (refusal.isEmpty() && q.next()) {
+        if (q.value(2).toInt() == 0)
+            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的材料【") + q.value(0).toString()
+                + QStringLiteral("】已不存在，不能审核！");
+        else if (q.value(3).toInt() == 0)
+            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + q.value(1).toString()
+                + QStringLiteral("】已不存在，不能审核！");
+    }
+    q.finish();
+    return refusal;
+}
+
+// Plan progress of the order's product lines: each line advances every plan
+// of its order number, capped at the planned figures.
+void advancePlans(const QString &number, LedgerBook &book)
+{
+    struct Pair {
+        QString plan, goods;
+        double quantity;
+    };
+    std::vector<Pair> pairs;
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select b.gl_djh,a.g_sn,coalesce(a.jg_sl,0) from jxc_scjgdlb a,"
+                                                "jxc_plan b where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
+                                 {number});
+        while (q.next())
+            pairs.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+        q.finish();
+    }
+    for (const Pair &p : pairs) {
+        book.exec(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("coalesce(jg_scsl,0)+?"))),
+                  {p.quantity, p.plan, p.goods});
+        book.exec(QStringLiteral("update jxc_planlb set jg_scsl=jg_sl where jg_scsl>jg_sl and gl_djh=? and g_sn=?"),
+                  {p.plan, p.goods});
+        book.exec(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
+                      .arg(db::storedSum(QStringLiteral("coalesce(pl_jgzsl,0)+coalesce(pl_sl,0)*?"))),
+                  {p.quantity, p.plan, p.goods});
+        book.exec(
+            QStringLiteral("update jxc_planpl set pl_jgzsl=pl_zsl where pl_jgzsl>pl_zsl and gl_djh=? and g_sn=?"),
+            {p.plan, p.goods});
+    }
+}
+
+QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
+{
+    if (const QString refusal = missingMaterial(h, book); !refusal.isEmpty())
+        return refusal;
+    book.exec(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"), {h.number});
+    book.exec(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"), {h.number});
+
+    // The rows as the posting walks them: products in line order, then the
+    // materials of those products in material-line order.
+    auto addRow = [&](const QString &flag, const QString &goods, const QString &warehouse, double price,
+                      double quantity, double amount) {
+        StockPostingRow r;
+        LedgerRowInput &g = r.ledger;
+        g.flag = flag;
+        g.djh = h.number;
+        g.kdrq = h.date;
+        g.gSn = goods;
+        g.ckSn = warehouse;
+        g.dj = price;
+        g.sl = quantity;
+        g.zje = amount;
+        r.stockDelta = quantity;
+        r.costIfNew = price;
+        r.goodsDelta = quantity;
+        r.reaverage = true;
+        r.receiptCounter = 1;
+        r.lastCost = true;
+        rows.push_back(r);
+    };
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,coalesce(jg_cb,0),coalesce(jg_sl,0),coalesce(jg_zcb,0) "
+                                                "from jxc_scjgdlb where gl_djh=? order by id"),
+                                 {h.number});
+        while (q.next())
+            addRow(QStringLiteral("jg"), q.value(0).toString(), h.warehouse, q.value(1).toDouble(),
+                   q.value(2).toDouble(), q.value(3).toDouble());
+        q.finish();
+    }
+    const QString materialJoin = QStringLiteral(
+        "from jxc_scjgdlb a join jxc_scjgdpl p on p.gl_djh=a.gl_djh and p.g_sn=a.g_sn where a.gl_djh=? order by p.id");
+    {
+        QSqlQuery &q = book.exec(QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
+                                                "coalesce(p.pl_zcb,0) ")
+                                     + materialJoin,
+                                 {h.number});
+        while (q.next())
+            addRow(QStringLiteral("pl"), q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                   -q.value(3).toDouble(), -q.value(4).toDouble());
+        q.finish();
+    }
+    if (rows.empty())
+        return QString();
+
+    // All ledger rows in two inserts (products, then materials), with the
+    // goods' copies and average, the warehouse and handler names.
+    const QString columns = QStringLiteral(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,"
+        "gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,"
+        "gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) ");
+    const QString handlerName = QStringLiteral("(select u_name from jxc_user where u_sn=? limit 1)");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    book.exec(columns
+                  + QStringLiteral(
+                      "select 'jg',a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.jg_cb,0),"
+                      "coalesce(a.jg_sl,0),coalesce(a.jg_zcb,0),0,NULL,NULL,a.a_name,'','生产入库',coalesce(a.jg_sl,0),"
+                      "'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',?,(select ck_name from jxc_ckxx where ck_sn=? "
+                      "limit 1),")
+                  + handlerName
+                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn "
+                                   "where a.gl_djh=? order by a.id"),
+              {h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
+    book.exec(columns
+                  + QStringLiteral(
+                      "select 'pl',a.gl_djh,?,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,"
+                      "coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),0,NULL,NULL,a.a_name,'',"
+                      "'配料消耗',coalesce(p.pl_zsl,0),'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',p.ck_sn,"
+                      "(select ck_name from jxc_ckxx where ck_sn=p.ck_sn limit 1),")
+                  + handlerName
+                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a join jxc_scjgdpl p on p.gl_djh=a.gl_djh and "
+                                   "p.g_sn=a.g_sn left join jxc_goods g on g.g_sn=p.pl_gsn where a.gl_djh=? "
+                                   "order by p.id"),
+              {h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
+    if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
+        return refusal;
+    advancePlans(h.number, book);
+    return QString();
+}
+
 } // namespace
+
+const StockAuditKind &cpjgAuditKind()
+{
+    static const StockAuditKind k = [] {
+        StockAuditKind k;
+        k.prefix = QStringLiteral("JG");
+        k.header = QStringLiteral("jxc_scjgd");
+        k.lines = QStringLiteral("jxc_scjgdlb");
+        k.status = QStringLiteral("jg_status");
+        k.checker = QStringLiteral("jg_checker");
+        k.chkrq = QStringLiteral("jg_chkrq");
+        k.date = QStringLiteral("jg_scrq");
+        k.note = QStringLiteral("jg_note");
+        k.handlerRequired = false;
+        k.rows = cpjgRows;
+        k.logText = [](const StockAuditHeader &h, int) { return QStringLiteral("增加已审核生产加工单") + h.number; };
+        return k;
+    }();
+    return k;
+}
+
+AuditResult auditCpjg(qint64 headerId) { return auditStockDocument(cpjgAuditKind(), headerId); }
+
+AuditResult auditPlan(qint64 headerId)
+{
+    AuditResult result;
+    QString oldNumber;
+    {
+        Transaction tr;
+        oldNumber = db::getSqlValue(QStringLiteral("select gl_djh from jxc_plan where id=?"), {headerId});
+        result.number = oldNumber;
+        const DuplicateFix fix = fixDuplicateDjh(headerId, QStringLiteral("PL"));
+        if (fix.missing) {
+            tr.commit();
+            return result;
+        }
+        if (fix.alreadyAudited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        QSqlQuery h = db::run(QStringLiteral("select gl_djh,jg_status from jxc_plan where id=?"), {headerId});
+        if (!h.next()) {
+            tr.commit();
+            return result;
+        }
+        const QString number = h.value(0).toString();
+        const bool audited = h.value(1).toInt() == 1;
+        h.finish();
+        result.number = number;
+        if (audited) {
+            tr.commit();
+            result.status = AuditStatus::AlreadyAudited;
+            return result;
+        }
+        db::execSql(QStringLiteral("update jxc_plan set jg_status=1,jg_checker=?,jg_chkrq=? where id=? and jg_status=0"),
+                    {ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), headerId});
+        db::execSql(QStringLiteral("update jxc_planlb set id2=id,jg_scsl=0 where gl_djh=?"), {number});
+        db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=0 where gl_djh=?"), {number});
+        tr.commit();
+        result.status = AuditStatus::Posted;
+        result.renumbered = fix.renumbered;
+    }
+    if (result.renumbered)
+        prompt().information(QStringLiteral("单据号‘") + oldNumber + QStringLiteral("’已被已审核的单据使用，")
+                                 + QStringLiteral("\r\n\r\n") + QStringLiteral("本单据已改用新单号‘") + result.number
+                                 + QStringLiteral("’审核！"),
+                             kTitleSystem, PromptIcon::Information);
+    return result;
+}
 
 std::optional<ProductionKind> productionKindOfNumber(const QString &number)
 {

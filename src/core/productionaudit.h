@@ -46,4 +46,23 @@ inline AuditResult auditSctk(qint64 headerId, bool shortageAnswered = false)
     return auditProduction(ProductionKind::Rework, headerId, shortageAnswered);
 }
 
+// The audit of a processing order ("JG"): one "jg" row per product line into
+// the header's warehouse at the line's unit cost (partner text "生产入库"),
+// then one "pl" row per material line out of the material's own warehouse
+// (partner text "配料消耗"); both re-average the goods, count a receipt
+// (g_cgpl + 1) and set the latest cost g_scjj. A material with no stock row
+// in its warehouse gets one, negative. Product lines advance the plans whose
+// order number (jg_ddh) equals theirs: processed quantity and material capped
+// at the planned figures. No shortage test. One transaction on the stock
+// audit: the duplicate-number repair moves both line tables, the header is
+// addressed by id, a missing product, material or warehouse refuses.
+const StockAuditKind &cpjgAuditKind();
+AuditResult auditCpjg(qint64 headerId);
+
+// The audit of a pending production plan ("PL"), one transaction: the
+// duplicate-number repair (both line tables move), the header marked audited,
+// id2 set on its lines and its progress (jg_scsl, pl_jgzsl) reset to 0. No
+// stock effect, no count lock.
+AuditResult auditPlan(qint64 headerId);
+
 } // namespace jxc

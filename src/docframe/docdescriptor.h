@@ -379,6 +379,7 @@ struct EntryTabDef {
     // unsaved document has lines.
     bool lockPartnerWhileLines = false;
     bool warehouseRequired = true;      // a production plan has none
+    bool handlerPicker = true;          // the "…" beside the handler combo
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
     bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
@@ -574,6 +575,10 @@ struct DocKind {
     // document (in the pending write's transaction): the kind's own columns
     // that follow from the line as stored (a count's amount).
     std::function<void(qint64 lineId)> afterLineWrite;
+    // After a new line was written by the browser or the line dialog (in
+    // their transaction): the kind's rows that follow from it (the material
+    // lines of a product).
+    std::function<void(qint64 lineId)> afterLineInsert;
     // The refusal of deleting a line of the entry tab ('' allowed).
     std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
 
@@ -620,7 +625,9 @@ struct DocKind {
 struct DocWindowDef {
     QString formName;      // "TF_Cgjh"
     QString caption;       // "采购入库"
-    QStringList tabCaptions;  // three, or four for the production windows
+    // Three, four for the requisition window; two (entry and pending) for
+    // windows without a query tab.
+    QStringList tabCaptions;
     RightSet openRight;
     QString dateCaption;       // "入库日期："
     QString warehouseCaption;  // "收货仓库："

@@ -330,6 +330,14 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
 void DocEntry::deleteLine(qint64 lineId)
 {
     const QString &t = m_kind->tables.lines;
+    // The second table's rows of the line's goods go with it (the
+    // operator's own only).
+    if (!m_kind->tables.secondLines.isEmpty()) {
+        const QString &second = m_kind->tables.secondLines;
+        db::execSql(QStringLiteral("delete from %1 where g_sn in (select g_sn from %2 where id=? and %3) and %4")
+                        .arg(second, t, ownLinesWhere(*m_kind, t), ownLinesWhere(*m_kind, second)),
+                    {lineId, m_number, ctx().gAdminName, m_number, ctx().gAdminName});
+    }
     db::execSql(QStringLiteral("delete from %1 where id=? and %2").arg(t, ownLinesWhere(*m_kind, t)),
                 {lineId, m_number, ctx().gAdminName});
 }

@@ -73,6 +73,10 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
     buildPendingTab(cxTab2);
     buildQueryTab(cxTab3);
     buildPartnerPanels();
+    // A window without a query tab keeps it built but not shown.
+    if (def.tabCaptions.size() == 2)
+        cxPage->removeTab(cxPage->indexOf(cxTab3));
+    btnUser->setVisible(kind().entryTab.handlerPicker);
     connect(cxPage, &QTabWidget::currentChanged, this, &DocWindow::tabChanged);
 
     connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &DocWindow::onF2);

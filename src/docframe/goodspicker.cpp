@@ -235,7 +235,9 @@ bool GoodsPicker::commit()
                     context.goods = goodsRow(row.goods);
                     m_kind->completeLine(context, row);
                 }
-                insertLine(*m_kind, number, row);
+                const qint64 lineId = insertLine(*m_kind, number, row);
+                if (m_kind->afterLineInsert)
+                    m_kind->afterLineInsert(lineId);
             }
             if (m_target.pending && m_kind->retotalPending)
                 m_kind->retotalPending(m_target.headerId);

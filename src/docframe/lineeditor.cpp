@@ -212,7 +212,9 @@ bool LineEditor::write(const LineValues &given)
             row.costTotal = costTotal;
         }
         row.gift = giftMark;
-        insertLine(*m_kind, number, row);
+        const qint64 lineId = insertLine(*m_kind, number, row);
+        if (m_kind->afterLineInsert)
+            m_kind->afterLineInsert(lineId);
         tr.commit();
         return true;
     }

@@ -274,47 +274,6 @@ AuditResult auditTrade(const TradeDoc &doc)
     return r;
 }
 
-namespace {
-
-// One posted row of the stock and production audits.
-qint64 postRow(LedgerBook &book, const QString &flag, const QString &number, const QString &date,
-               const QString &warehouse, const QString &goods, double q, double price, double amount,
-               std::optional<qint64> id2 = std::nullopt, const QString &partnerName = QString())
-{
-    LedgerRowInput r;
-    r.flag = flag;
-    r.djh = number;
-    r.kdrq = date;
-    r.gSn = goods;
-    r.ckSn = warehouse;
-    r.dj = price;
-    r.sl = q;
-    r.zje = amount;
-    r.aName = ctx().gAdminName;
-    r.uSn = QStringLiteral("100001");
-    r.partnerName = partnerName;
-    r.id2 = id2;
-    return book.insertRow(r);
-}
-
-// The receipt-like goods update of production and processing audits.
-void receiveGoods(LedgerBook &book, const QString &goods, double dq, double price, int counter, bool lastPrice)
-{
-    const double a = book.goodsAverage(goods, price);
-    if (lastPrice)
-        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_scjj=?,g_pjjj=? where g_sn=?")
-                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
-                  {dq, counter, price, a < 0 ? price : a, goods});
-    else
-        book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=g_cgpl+?,g_pjjj=? where g_sn=?")
-                      .arg(db::storedSum(QStringLiteral("g_kc+?"))),
-                  {dq, counter, a < 0 ? price : a, goods});
-}
-
-QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
-
-} // namespace
-
 qint64 saveCount(const QString &number, const QString &date, const QString &warehouse,
                  const QList<QPair<QString, double>> &counted, double price)
 {
@@ -507,53 +466,28 @@ void postDeptReturn(const QString &number, const QString &date, const QString &w
 void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,
                      const QList<Material> &materials, const QString &plan)
 {
-    Transaction t;
-    LedgerBook book;
-    exec(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,a_name) "
-                        "values (?,?,'100002',?,1,?,?,'100001',?)"),
-         {number, warehouse, date, ctx().gAdminName, today(), ctx().gAdminName});
-    double cost = 0;
-    for (const Material &m : materials)
-        cost += m.total * m.price;
-    exec(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,a_name) "
-                        "values (?,?,?,?,?,0,?,?)"),
-         {number, product.goods, product.qty, product.price, product.qty * product.price, plan, ctx().gAdminName});
-    for (const Material &m : materials)
-        exec(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_zsl,pl_zcb,ck_sn,a_name) "
-                            "values (?,?,?,?,?,?,?,?,?)"),
-             {number, product.goods, m.goods, m.total / product.qty, m.price, m.total, m.total * m.price, m.warehouse,
+    // A pending order with one product line and its materials, audited
+    // through the real posting.
+    qint64 id = 0;
+    {
+        Transaction t;
+        QSqlQuery h = db::run(
+            QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,"
+                           "a_name,jg_note) values (?,?,'100002',?,0,'','','100001',?,'')"),
+            {number, warehouse, date, ctx().gAdminName});
+        id = db::lastInsertId(h);
+        exec(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,a_name) "
+                            "values (?,?,?,?,?,0,?,'1',?)"),
+             {number, product.goods, product.qty, product.price, product.qty * product.price, plan,
               ctx().gAdminName});
-
-    struct Posted {
-        qint64 id;
-        QString goods;
-        QString warehouse;
-        double q;
-        double price;
-    };
-    QList<Posted> rows;
-    rows << Posted{postRow(book, QStringLiteral("jg"), number, date, warehouse, product.goods, product.qty,
-                           product.price, product.qty * product.price, std::nullopt, QStringLiteral("生产入库")),
-                   product.goods, warehouse, product.qty, product.price};
-    for (const Material &m : materials)
-        rows << Posted{postRow(book, QStringLiteral("pl"), number, date, m.warehouse, m.goods, -m.total, m.price,
-                               -m.total * m.price, std::nullopt, QStringLiteral("配料消耗")),
-                       m.goods, m.warehouse, -m.total, m.price};
-    for (const Posted &r : rows) {
-        book.addStock(r.goods, r.warehouse, r.q, 0, r.price);
-        book.recalcRow(r.id, RecalcMode::IncludeRow);
-        receiveGoods(book, r.goods, r.q, r.price, 1, true);
-        book.recalcRow(r.id, RecalcMode::IncludeRow);
+        for (const Material &m : materials)
+            exec(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_zcb,ck_sn,"
+                                "a_name) values (?,?,?,?,?,?,?,?,?,?)"),
+                 {number, product.goods, m.goods, m.total / product.qty, m.price, m.total / product.qty * m.price,
+                  m.total, m.total * m.price, m.warehouse, ctx().gAdminName});
+        t.commit();
     }
-    book.finish();
-    if (!plan.isEmpty()) {
-        const QString planNumber = value(QStringLiteral("select gl_djh from jxc_plan where jg_ddh=?"), {plan});
-        exec(QStringLiteral("update jxc_planlb set jg_scsl=jg_scsl+? where gl_djh=? and g_sn=?"),
-             {product.qty, planNumber, product.goods});
-        exec(QStringLiteral("update jxc_planpl set pl_jgzsl=pl_jgzsl+pl_sl*? where gl_djh=? and g_sn=?"),
-             {product.qty, planNumber, product.goods});
-    }
-    t.commit();
+    requirePosted(number, auditCpjg(id));
 }
 
 QStringList dump(const QString &sql, const QVariantList &binds)

@@ -1,0 +1,363 @@
+#include "production/cpjgkind.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/formats.h"
+#include "core/productionaudit.h"
+#include "core/prompt.h"
+#include "core/textsafety.h"
+#include "docframe/datechangedialog.h"
+#include "docframe/docsql.h"
+#include "docframe/lineeditor.h"
+#include "masterdata/handback.h"
+#include "ui/windowopener.h"
+
+#include <QSqlQuery>
+
+namespace jxc::production {
+
+using namespace docframe;
+
+namespace {
+
+ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
+              ColumnFooter footer = ColumnFooter::None)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
+}
+
+// A line total, rounded to the totals' decimals when totals are rounded.
+double roundedTotal(double value)
+{
+    return ctx().zjews() ? roundToDecimals(value + 0.000000001, ctx().jews()) : value;
+}
+
+const QString kLineSelect = QStringLiteral(
+    "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scjgdlb a,jxc_goods b where a.g_sn=b.g_sn and "
+    "a.gl_djh=? order by a.id");
+
+DocWindowDef buildWindow()
+{
+    DocWindowDef w;
+    w.formName = QStringLiteral("TF_Cpjg");
+    w.caption = QStringLiteral("产品加工");
+    w.tabCaptions = {QStringLiteral("产品生产单"), QStringLiteral("待审核生产单")};
+    w.openRight = {QStringLiteral("rcgl"), {1}};
+    w.dateCaption = QStringLiteral("开单日期：");
+    w.warehouseCaption = QStringLiteral("收货仓库：");
+    w.f2RunsEveryTab = true;
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+
+    DocKind k;
+    k.key = QStringLiteral("cpjg");
+    k.docName = QStringLiteral("产品加工单");
+    k.prefix = QStringLiteral("JG");
+    k.ledgerFlag = QStringLiteral("jg");
+    DocTables &t = k.tables;
+    t.header = QStringLiteral("jxc_scjgd");
+    t.lines = QStringLiteral("jxc_scjgdlb");
+    t.secondLines = QStringLiteral("jxc_scjgdpl");
+    t.headerPrefix = QStringLiteral("jg_");
+    t.linePrefix = QStringLiteral("jg_");
+    t.status = QStringLiteral("jg_status");
+    t.checker = QStringLiteral("jg_checker");
+    t.checkDate = QStringLiteral("jg_chkrq");
+    t.date = QStringLiteral("jg_scrq");
+    t.note = QStringLiteral("jg_note");
+    t.lineQuantity = QStringLiteral("jg_sl");
+    t.linePrice = QStringLiteral("jg_cb");
+    t.lineAmount = QStringLiteral("jg_zcb");
+    t.lineRemark.clear();
+    k.numberDate = NumberDate::Today;
+    k.handlerFilter = QStringLiteral("where u_jy=0 and  u_cg<>0");
+    k.printLinesCode = QStringLiteral("JG");
+    k.printVariablesKey = QStringLiteral("JG");
+    k.documentTemplate = [] { return ctx().gShowCostPrice ? QStringLiteral("cpjgd.fr3") : QStringLiteral("cpjgd2.fr3"); };
+    k.documentTemplates = {QStringLiteral("cpjgd.fr3"), QStringLiteral("cpjgd2.fr3")};
+    k.pendingTemplate = QStringLiteral("cpjgdsh");
+    k.pendingDataset = QStringLiteral("cpjgdsh");
+    k.listTemplates = {QStringLiteral("cpjgdsh")};
+
+    k.partner.kind = PartnerKind::Department;
+    k.partner.caption = QStringLiteral("生产部门：");
+    k.partner.code = QStringLiteral("de_sn");
+    k.partner.missingText = QStringLiteral("请选择生产部门！");
+    k.partner.allText = QStringLiteral("所有部门");
+    k.partner.handBackTag = masterdata::kTagCpjg;
+
+    k.unauditedSaveLog = QStringLiteral("增加未审核生产加工单");
+    k.deleteLog = QStringLiteral("删除生产加工单");
+    k.saveConfirmAudited = QStringLiteral(
+        "单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“生产查询”功能中取消审核！");
+    k.saveConfirmUnaudited = QStringLiteral(
+        "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的生产加工单，可以在“待审核生产\r\n\r\n"
+        "加工单”面板中，进行修改及审核操作！");
+    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
+
+    k.priceRight = PriceRight::Cost;
+    k.discardAtActivation = true;
+    k.excludePseudoGoods = false;
+    k.lockWarehouseWhileLines = true;
+    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("生产成本：");
+    k.entryTab.addOldCaption = QStringLiteral("加工产品添加(F2)");
+    k.entryTab.addNewVisible = false;
+    k.entryTab.closeOnRefusedSave = false;
+    k.entryTab.handlerPicker = false;
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
+    // The plan import has its button; until it lands it says so.
+    k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
+                           [](DocWindow &) {
+                               prompt().information(kNotAvailableText, kTitleSystem, PromptIcon::Information);
+                           },
+                           {}}};
+    // The key F9 does nothing on this window.
+    k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
+
+    k.entryColumns = {
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "产品名称", 170),
+        col("dw_name", "单位", 50),
+        col("gg_name", "规格型号", 90),
+        col("jg_sl", "生产数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("jg_cb", "生产成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        col("jg_zcb", "产品总成本", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        col("jg_ddh", "订单号", 110),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.secondEntryColumns = {
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("pl_gsn", "材料编号", 90),
+        col("g_name", "材料名称", 150),
+        col("dw_name", "单位", 45),
+        col("pl_sl", "单位用量", 70, ColumnRole::Quantity),
+        col("pl_dj", "单价", 70, ColumnRole::Price),
+        col("pl_zsl", "总用量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("pl_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("ck_name", "出库仓库", 90),
+        col("pl_note", "备注", 110),
+    };
+    k.pendingColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("jg_scrq", "开单日期", 80),
+        col("ck_name", "仓库名称", 90),
+        col("de_name", "生产部门", 90),
+        col("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("u_name", "经办人", 70),
+        col("a_name", "操作员", 70),
+        col("jg_note", "备注", 160),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+    };
+    k.pendingLineColumns = {
+        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        col("g_sn", "商品编号", 90),
+        col("g_name", "商品名称", 150),
+        col("gg_name", "规格型号", 80),
+        col("dw_name", "单位", 45),
+        col("jg_cb", "单价", 75, ColumnRole::Price),
+        col("jg_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("jg_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        col("jg_ddh", "订单号", 110),
+        col("color_name", "颜色", 55, ColumnRole::Hidden),
+        col("id", "id", 40, ColumnRole::Hidden),
+        col("a_name", "操作员", 40, ColumnRole::Hidden),
+    };
+    k.goodsColumns = {
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "产品名称", 160),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "产品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 70),
+        col("ts_dj", "生产成本", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
+    };
+
+    // Products: goods with a bill of materials.
+    k.goodsListSql = [](bool, const QString &, const QString &classCode) {
+        QString sql = QStringLiteral("select a.* from jxc_goods a where a.g_jy=0 and exists (select 1 from jxc_plxx p "
+                                     "where p.g_sn=a.g_sn)");
+        QVariantList binds;
+        if (!classCode.isEmpty()) {
+            sql += QStringLiteral(" and a.gc_sn=?");
+            binds << classCode;
+        }
+        return SqlText{sql + QStringLiteral(" order by a.g_sn"), binds};
+    };
+    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
+    k.completeLine = [](const LineContext &c, LineRow &row) {
+        const double rate = c.goods.value(QStringLiteral("g_tsjf")).toDouble();
+        row.flags.insert(QStringLiteral("jg_rgf"), rate);
+        row.flags.insert(QStringLiteral("jg_zrgf"), roundedTotal(rate * row.quantity));
+        row.flags.insert(QStringLiteral("jg_bfsl"), 0);
+        row.flags.insert(QStringLiteral("pl_flag"), QStringLiteral("1"));
+    };
+    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
+    k.lineCheck = [](const LineEditor &e, const LineValues &v) {
+        if (v.quantity <= 0) {
+            prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        return cpjgStockAllows(e.goods().value(QStringLiteral("g_sn")).toString(), v.quantity);
+    };
+    // A batch pick tests each product for one unit.
+    k.pickFilter = [](const QVariantMap &goods, const QString &, QString &) {
+        return cpjgStockAllows(goods.value(QStringLiteral("g_sn")).toString(), 1);
+    };
+    k.afterLineInsert = cpjgLineWritten;
+    k.afterLineWrite = cpjgLineWritten;
+    k.entryLinesSql = [](const QString &number) {
+        return SqlText{QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scjgdlb a,"
+                                      "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? and a.a_name=? order by a.id"),
+                       {number, ctx().gAdminName}};
+    };
+    k.secondLinesSql = [](const QString &number) {
+        return SqlText{QStringLiteral("select p.*,g.g_name,g.dw_name,c.ck_name from jxc_scjgdpl p left join jxc_goods g "
+                                      "on g.g_sn=p.pl_gsn left join jxc_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and "
+                                      "p.a_name=? order by p.id"),
+                       {number, ctx().gAdminName}};
+    };
+    k.insertHeader = cpjgInsertHeader;
+    k.pendingSql = cpjgPendingSql;
+    k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };
+    k.audit = [](qint64 id) { return auditCpjg(id); };
+    k.auditOnSave = [](qint64 id, const SaveAnswers &) { return auditCpjg(id); };
+    k.cancel = [](const QString &number) { return cancelAuditCpjg(number); };
+    k.changePending = [](DocWindow &window, qint64 id) {
+        ctx().gDateCaller = QStringLiteral("cpjg");
+        DateChangeDialog::run(window, id);
+        ctx().gDateCaller.clear();
+    };
+    w.kinds << k;
+    return w;
+}
+
+} // namespace
+
+const DocWindowDef &cpjgWindow()
+{
+    static const DocWindowDef w = buildWindow();
+    return w;
+}
+
+const DocKind &cpjgKind() { return cpjgWindow().kinds.first(); }
+
+void cpjgInsertHeader(EntryHeader &h)
+{
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,u_sn,a_name,jg_scrq,jg_note,"
+                                         "jg_status,jg_checker,jg_chkrq) values (?,?,?,?,?,?,?,0,'','')"),
+                          {h.number, h.warehouse, h.partner, h.handler, ctx().gAdminName, h.date,
+                           makeSqlSafe(h.note.trimmed()).left(100)});
+    h.id = db::lastInsertId(q);
+}
+
+SqlText cpjgPendingSql(const PendingCriteria &criteria)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select a.*,b.de_name,c.ck_name,d.u_name,e.zsl,e.zcb from jxc_scjgd a,jxc_dept b,jxc_ckxx c,jxc_user d,"
+        "(select gl_djh,sum(jg_sl) as zsl,sum(jg_zcb) as zcb from jxc_scjgdlb group by gl_djh) e where "
+        "a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.jg_status=0 ");
+    LikeParts like;
+    like.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("c.ck_name"), criteria.key.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("c.ck_sn"), criteria.key.trimmed(), StoredAs::Plain);
+    like.add(QStringLiteral("a.jg_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
+    sql += QStringLiteral(" and ") + like.joined();
+    binds << like.binds;
+    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh,a.id");
+    return {sql, binds};
+}
+
+double bomUnitCost(const QString &product)
+{
+    return db::getSqlValue(QStringLiteral("select coalesce(sum(coalesce(p.pl_sl,0)*coalesce(g.g_pjjj,0)),0) from "
+                                          "jxc_plxx p left join jxc_goods g on g.g_sn=p.pl_gsn where p.g_sn=?"),
+                           {product})
+        .toDouble();
+}
+
+void setScjgdpl(const QString &table, const QString &number, const QString &product, double quantity,
+                const QString &writer, bool ownOnly)
+{
+    if (ownOnly)
+        db::execSql(QStringLiteral("delete from %1 where gl_djh=? and g_sn=? and a_name=?").arg(table),
+                    {number, product, writer});
+    else
+        db::execSql(QStringLiteral("delete from %1 where gl_djh=? and g_sn=?").arg(table), {number, product});
+    db::execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_zcb,pl_note,ck_sn,"
+                               "a_name) select ?,p.g_sn,p.pl_gsn,coalesce(p.pl_sl,0),coalesce(g.g_pjjj,0),"
+                               "coalesce(p.pl_sl,0)*coalesce(g.g_pjjj,0),coalesce(p.pl_sl,0)*?,"
+                               "coalesce(p.pl_sl,0)*coalesce(g.g_pjjj,0)*?,p.pl_note,p.ck_sn,? from jxc_plxx p "
+                               "left join jxc_goods g on g.g_sn=p.pl_gsn where p.g_sn=? order by p.id")
+                    .arg(table),
+                {number, quantity, quantity, writer, product});
+}
+
+QString cpjgMissingComponent(const QString &product)
+{
+    return db::getSqlValue(QStringLiteral("select m.pl_gsn from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn left "
+                                          "join jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? and "
+                                          "b.kc_sl is null order by m.id limit 1"),
+                           {product});
+}
+
+QString cpjgShortComponent(const QString &product, double quantity)
+{
+    return db::getSqlValue(QStringLiteral("select m.pl_gsn from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn join "
+                                          "jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? and "
+                                          "(b.kc_sl+0.000005)<coalesce(m.pl_sl,0)*? order by m.id limit 1"),
+                           {product, quantity});
+}
+
+bool cpjgStockAllows(const QString &product, double quantity)
+{
+    if (const QString missing = cpjgMissingComponent(product); !missing.isEmpty()) {
+        prompt().information(QStringLiteral("此产品配料 ") + missing + QStringLiteral(" 没有库存，不能添加生产！"),
+                             kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    if (const QString shortOne = cpjgShortComponent(product, quantity); !shortOne.isEmpty())
+        return prompt().question(QStringLiteral("此产品配料 ") + shortOne + QStringLiteral(" 库存不足或没有库存，继续生产吗?"),
+                                 kTitleQuestion, PromptIcon::Information);
+    return true;
+}
+
+void cpjgLineWritten(qint64 lineId)
+{
+    QSqlQuery q = db::run(QStringLiteral("select gl_djh,g_sn,coalesce(jg_sl,0),a_name,coalesce(jg_rgf,0) from "
+                                         "jxc_scjgdlb where id=?"),
+                          {lineId});
+    if (!q.next())
+        return;
+    const QString number = q.value(0).toString();
+    const QString product = q.value(1).toString();
+    const double quantity = q.value(2).toDouble();
+    const QString writer = q.value(3).toString();
+    const double rate = q.value(4).toDouble();
+    q.finish();
+    db::execSql(QStringLiteral("update jxc_scjgdlb set jg_zrgf=? where id=?"), {roundedTotal(rate * quantity), lineId});
+    const bool pending =
+        !db::getSqlValue(QStringLiteral("select id from jxc_scjgd where gl_djh=? and jg_status=0 limit 1"), {number})
+             .isEmpty();
+    setScjgdpl(QStringLiteral("jxc_scjgdpl"), number, product, quantity, writer, !pending);
+}
+
+} // namespace jxc::production

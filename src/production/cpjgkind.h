@@ -1,0 +1,45 @@
+// The processing order as a kind of the document frame: product lines
+// (jxc_scjgdlb) with their material lines (jxc_scjgdpl) under one number,
+// the header it saves, the pending list, the bill-of-materials explosion of
+// a product line, and the audit and cancel of the core.
+#pragma once
+
+#include "docframe/docdescriptor.h"
+
+#include <QString>
+
+namespace jxc::production {
+
+// The window TF_Cpjg ("产品加工") with its one kind.
+const docframe::DocWindowDef &cpjgWindow();
+const docframe::DocKind &cpjgKind();
+
+void cpjgInsertHeader(docframe::EntryHeader &header);
+docframe::SqlText cpjgPendingSql(const docframe::PendingCriteria &criteria);
+
+// The material cost of one unit of `product`: its bill of materials at the
+// components' average costs.
+double bomUnitCost(const QString &product);
+
+// Rewrites the material lines of `product` under `number` in `table`
+// (jxc_scjgdpl, jxc_planpl or jxc_scjgdpltmp) from its bill of materials:
+// one row per bill row in bill order, at the component's current average
+// cost, for `quantity` products, written under `writer`. With `ownOnly`
+// only the writer's rows are replaced (unsaved and scratch rows); a pending
+// document's rows of the product are replaced whoever wrote them.
+void setScjgdpl(const QString &table, const QString &number, const QString &product, double quantity,
+                const QString &writer, bool ownOnly);
+
+// The stock test of `quantity` of `product` against its components, each in
+// its own warehouse: a component (existing as goods) without a stock row
+// there is refused with its code; one whose stock falls short of its demand
+// (beyond 0.000005) is asked about, whatever the negative-stock setting.
+// The first such component in bill order is named. True to go on.
+QString cpjgMissingComponent(const QString &product);
+QString cpjgShortComponent(const QString &product, double quantity);
+bool cpjgStockAllows(const QString &product, double quantity);
+
+// The rebuild after a product line of a processing order was written.
+void cpjgLineWritten(qint64 lineId);
+
+} // namespace jxc::production

@@ -1,0 +1,268 @@
+// The processing order window on the document frame: two tabs, no handler
+// picker; products picked with their bill of materials exploded into
+// material lines (the unit cost from the bill, the piece rate from the
+// goods); a quantity change rebuilding the materials while the unit cost
+// stays; deleting a product line taking only the operator's materials;
+// the save, the pending list and the audit from it.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+#include "guikit.h"
+
+#include "core/context.h"
+#include "core/params.h"
+#include "core/prompt.h"
+#include "docframe/docentry.h"
+#include "docframe/goodspicker.h"
+#include "docframe/lineeditor.h"
+#include "production/cpjg.h"
+#include "production/cpjgkind.h"
+#include "ui/datagrid.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace jxc;
+using namespace jxc::docframe;
+using namespace ledgerkit;
+
+namespace {
+
+// G4 is made of 2 G1 from the main warehouse and 1 G2 from the second one,
+// with a piece rate of 1.5.
+void addBill()
+{
+    db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,ck_sn,a_name) values "
+                               "('G4','G1',2,'主料','100001','admin'),('G4','G2',1,'','100002','admin')"));
+    db::execSql(QStringLiteral("update jxc_goods set g_tsjf=1.5 where g_sn='G4'"));
+}
+
+void pick(production::TF_Cpjg &w, const QString &goods, double quantity)
+{
+    GoodsPicker p(w.kind());
+    PickTarget t;
+    t.entry = &w.entry();
+    t.documentDate = QDate::currentDate();
+    t.warehouse = w.warehouseCode();
+    p.setTarget(t);
+    p.begin();
+    p.addDirect({goods}, quantity);
+    QVERIFY(p.commit());
+    w.openGridViewData(w.entry().number());
+}
+
+QStringList materials(const QString &number)
+{
+    return dump(QStringLiteral("select g_sn,pl_gsn,pl_sl,pl_dj,pl_zsl,pl_zcb,ck_sn,a_name from jxc_scjgdpl where "
+                               "gl_djh=? order by id"),
+                {number});
+}
+
+} // namespace
+
+class TestCpjgWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LedgerSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<LedgerSet>();
+        db::execSql("update jxc_xtcs set cs_shdj=0");
+        loadParameters();
+        ctx().gShowCostPrice = true;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3", "CJ 2024-03-02 wh=100002 : G2 6x3"});
+        addBill();
+        m_prompter = std::make_unique<ScriptedPrompter>();
+    }
+    void cleanup()
+    {
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    void pickSaveAndAudit()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        QCOMPARE(w.findChild<QTabWidget *>("cxPage")->count(), 2);
+        QVERIFY(w.findChild<QToolButton *>("btnUser")->isHidden());
+        QCOMPARE(w.findChild<QPushButton *>("btnImport")->text(), QString("导入生产计划单(F9)"));
+        const QString n = w.entry().number();
+        QVERIFY(n.startsWith(QStringLiteral("JG")));
+
+        pick(w, QStringLiteral("G4"), 3);
+        QCOMPARE(dump(QStringLiteral("select g_sn,jg_sl,jg_cb,jg_zcb,jg_rgf,jg_zrgf,pl_flag from jxc_scjgdlb")),
+                 QStringList{"g_sn=G4;jg_sl=3;jg_cb=13;jg_zcb=39;jg_rgf=1.5;jg_zrgf=4.5;pl_flag=1"});
+        QCOMPARE(materials(n), QStringList({"g_sn=G4;pl_gsn=G1;pl_sl=2;pl_dj=5;pl_zsl=6;pl_zcb=30;ck_sn=100001;a_name=admin",
+                                            "g_sn=G4;pl_gsn=G2;pl_sl=1;pl_dj=3;pl_zsl=3;pl_zcb=9;ck_sn=100002;a_name=admin"}));
+        QCOMPARE(w.findChild<DataGrid *>("cxGridView")->rowCount(), 1);
+        QCOMPARE(w.findChild<DataGrid *>("cxGridView2")->rowCount(), 2);
+
+        // A quantity change rebuilds the materials at today's costs; the
+        // unit cost stays.
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=6 where g_sn='G1'"));
+        const qint64 line = value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong();
+        db::execSql(QStringLiteral("update jxc_scjgdlb set jg_sl=2,jg_zcb=26 where id=?"), {line});
+        production::cpjgLineWritten(line);
+        QCOMPARE(value(QStringLiteral("select jg_cb||'/'||jg_zrgf from jxc_scjgdlb")), QString("13.0/3.0"));
+        QCOMPARE(materials(n).first(), QString("g_sn=G4;pl_gsn=G1;pl_sl=2;pl_dj=6;pl_zsl=4;pl_zcb=24;ck_sn=100001;"
+                                               "a_name=admin"));
+
+        guikit::shot(&w, QStringLiteral("cpjg_entry"));
+        // Save: the header, pending, then listed and audited from the list.
+        w.btnOKClick();
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        guikit::shot(&w, QStringLiteral("cpjg_pending"));
+        QCOMPARE(dump(QStringLiteral("select gl_djh,ck_sn,de_sn,u_sn,jg_status,a_name from jxc_scjgd")),
+                 QStringList{QStringLiteral("gl_djh=%1;ck_sn=100001;de_sn=%2;u_sn=100001;jg_status=0;a_name=admin")
+                                 .arg(n, value(QStringLiteral("select de_sn from jxc_dept order by id limit 1")))});
+        QVERIFY(w.entry().number() != n || w.entry().lineCount() == 0);
+        const SqlText pending = production::cpjgPendingSql({});
+        QCOMPARE(dump(pending.sql, pending.binds).size(), 1);
+        const qint64 id = value(QStringLiteral("select id from jxc_scjgd")).toLongLong();
+        QCOMPARE(w.kind().audit(id).status, AuditStatus::Posted);
+        QCOMPARE(value(QStringLiteral("select group_concat(gl_flag||g_sn||'@'||ck_sn,',') from jxc_goodslist where "
+                                      "gl_djh=?"),
+                       {n}),
+                 QString("jgG4@100001,plG1@100001,plG2@100002"));
+        QCOMPARE(dump(pending.sql, pending.binds).size(), 0);
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
+    // Each component is tested in its own warehouse against this product's
+    // demand: a missing stock row refuses naming it (even with stock
+    // elsewhere), a shortfall beyond 0.000005 asks.
+    void componentStock_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no row in its warehouse")
+            << "delete from jxc_kcsp where g_sn='G2' and ck_sn='100002'" << "此产品配料 G2 没有库存，不能添加生产！" << false;
+        QTest::newRow("within the tolerance") << "update jxc_kcsp set kc_sl=9.999996 where g_sn='G1'" << "" << false;
+        QTest::newRow("short") << "update jxc_kcsp set kc_sl=9.999994 where g_sn='G1'"
+                               << "此产品配料 G1 库存不足或没有库存，继续生产吗?" << true;
+        QTest::newRow("first short in bill order")
+            << "update jxc_kcsp set kc_sl=1 where g_sn in ('G1','G2')" << "此产品配料 G1 库存不足或没有库存，继续生产吗?" << true;
+    }
+    void componentStock()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, text);
+        QFETCH(bool, asked);
+        db::execSql(setup);
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        const bool allowed = production::cpjgStockAllows(QStringLiteral("G4"), 5);
+        QCOMPARE(m_prompter->texts(), text.isEmpty() ? QStringList{} : QStringList{text});
+        QCOMPARE(allowed, text.isEmpty());
+        QCOMPARE(!m_prompter->records().isEmpty() && m_prompter->records().first().kind == QLatin1String("question"),
+                 asked);
+    }
+
+    // The pending tab needs rcgl 2; printing and viewing qtcz 15 (the
+    // component stock test runs without it).
+    void rights_data()
+    {
+        QTest::addColumn<QString>("rcgl");
+        QTest::addColumn<QString>("qtcz");
+        QTest::addColumn<bool>("pendingTab");
+        QTest::addColumn<bool>("print");
+        const QString all(32, QLatin1Char('1'));
+        QString noPending = all, noView = all;
+        noPending[1] = QLatin1Char('0');
+        noView[14] = QLatin1Char('0');
+        QTest::newRow("every right") << all << all << true << true;
+        QTest::newRow("without rcgl 2") << noPending << all << false << true;
+        QTest::newRow("without qtcz 15") << all << noView << true << false;
+    }
+    void rights()
+    {
+        QFETCH(QString, rcgl);
+        QFETCH(QString, qtcz);
+        QFETCH(bool, pendingTab);
+        QFETCH(bool, print);
+        const QString all(32, QLatin1Char('1'));
+        addOperator(QStringLiteral("车间"), QStringLiteral("200009"), all, all, all, rcgl);
+        db::execSql(QStringLiteral("update jxc_role set qtcz=? where r_sn='200009'"), {qtcz});
+        loginAs(QStringLiteral("车间"));
+        production::TF_Cpjg w;
+        w.show();
+        QCOMPARE(w.findChild<QTabWidget *>("cxPage")->isTabVisible(1), pendingTab);
+        QCOMPARE(w.findChild<QPushButton *>("btnPrin")->isEnabled(), print);
+        QCOMPARE(w.findChild<QPushButton *>("btn_ChaKan")->isEnabled(), print);
+    }
+
+    // A save refused on closing keeps the window open with its lines.
+    void refusedSaveOnCloseKeepsWindow()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 1);
+        w.findChild<QComboBox *>("comUser")->setCurrentIndex(-1);
+        m_prompter->clear();
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QVERIFY(m_prompter->texts().contains(QStringLiteral("请选择经办人！")));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdlb")), QString("1"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdpl")), QString("2"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgd")), QString("0"));
+    }
+
+    // With totals rounded to 2 decimals: 3 at 0.3333 costs 1.00, and the
+    // piece-rate wage is rounded the same way.
+    void roundedTotals()
+    {
+        setParameter(QStringLiteral("cs_zjews"), 1);
+        setParameter(QStringLiteral("cs_jews"), 2);
+        setParameter(QStringLiteral("cs_xsws"), 4);
+        db::execSql(QStringLiteral("delete from jxc_plxx"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G4','G1',0.3333,'100001')"));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=1 where g_sn='G1'"));
+        db::execSql(QStringLiteral("update jxc_goods set g_tsjf=0.3333 where g_sn='G4'"));
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 3);
+        QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zcb,jg_zrgf from jxc_scjgdlb")),
+                 QStringList{"jg_cb=0.3333;jg_zcb=1;jg_zrgf=1"});
+    }
+
+    // Deleting an unsaved product line takes its material lines, the
+    // operator's own only.
+    void deleteLineTakesOwnMaterials()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 1);
+        const QString n = w.entry().number();
+        db::execSql(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_zsl,a_name) values (?,'G4','G1',9,'李四')"),
+                    {n});
+        w.entry().deleteLine(value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong());
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdlb")), QString("0"));
+        QCOMPARE(dump(QStringLiteral("select a_name from jxc_scjgdpl")), QStringList{"a_name=李四"});
+    }
+
+    // Opening the window again discards the operator's leftovers under the
+    // proposed number.
+    void activationDiscardsLeftovers()
+    {
+        {
+            production::TF_Cpjg w;
+            w.show();
+            pick(w, QStringLiteral("G4"), 1);
+        }
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdpl")), QString("2"));
+        production::TF_Cpjg again;
+        again.show();
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdlb")), QString("0"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdpl")), QString("0"));
+    }
+};
+
+JXC_TEST_CLASS(TestCpjgWindow)
+#include "tst_cpjgwindow.moc"
