@@ -22,9 +22,9 @@ using namespace docframe;
 namespace {
 
 ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
+              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
 {
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
+    return column(field, caption, width, role, footer, footerText);
 }
 
 // A line total, rounded to the totals' decimals when totals are rounded.
@@ -174,8 +174,8 @@ DocWindowDef buildWindow()
         col("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.goodsColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "产品名称", 160),
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 80),
         col("color_name", "颜色", 55, ColumnRole::Colour),

@@ -201,7 +201,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     };
     k.pendingLineColumns = lines;
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
         col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 80),

@@ -135,7 +135,10 @@ private Q_SLOTS:
             click(d, "btnOK");
         };
         dialogs.on("TF_Bsby_Add", [](QDialog *d) {
-            selectGoods(child<DataGrid>(d, "cxGridView"), {"G2"});
+            auto *goods = child<DataGrid>(d, "cxGridView");
+            QCOMPARE(goods->footerText("g_sn") + goods->footerText("g_name"),
+                     QStringLiteral("商品数：") + QString::number(goods->rowCount()));
+            selectGoods(goods, {"G2"});
             click(d, "btnSele");
             click(d, "btnOK");
         });

@@ -275,6 +275,7 @@ private Q_SLOTS:
         dialogs.on("TF_Kcdb_Add", [&](QDialog *d) {
             auto *grid = child<DataGrid>(d, "cxGridView");
             QCOMPARE(grid->rowCount(), 3);  // goods with a stock row in X
+            QCOMPARE(grid->footerText("g_sn") + grid->footerText("g_name"), QString("商品数3"));
             selectGoods(grid, {"G1", "G2", "G3"});
             prompter.clear();
             click(d, "btnSele");
