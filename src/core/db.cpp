@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace jxc {
 
@@ -318,9 +319,105 @@ QString fieldText(const QSqlQuery &query, const QString &name)
 
 QString fieldText(const QSqlQuery &query, int index) { return fieldText(query.record(), index); }
 
+struct StatementCache::RawStatement {
+    sqlite3_stmt *stmt = nullptr;
+    ~RawStatement()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+};
+
 StatementCache::StatementCache(QSqlDatabase database) : m_db(database) {}
 
 StatementCache::~StatementCache() = default;
+
+namespace {
+
+sqlite3 *sqliteOf(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Binds one value the way the Qt SQLite driver binds it, so that a row
+// written here reads back exactly as one written through QSqlQuery.
+int bindRaw(sqlite3_stmt *s, int i, const QVariant &v)
+{
+    // A null string or byte array is bound as NULL, as the driver does
+    // (a Qt 6 variant holding one does not itself count as null).
+    const bool isNull = v.isNull()
+        || (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
+        || (v.typeId() == QMetaType::QByteArray && static_cast<const QByteArray *>(v.constData())->isNull());
+    if (isNull)
+        return sqlite3_bind_null(s, i);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString t = v.toString();
+        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+int StatementCache::write(const QString &sql, const QVariantList &binds)
+{
+    sqlite3 *h = sqliteOf(m_db);
+    // Date and time values keep the driver's own text form: leave them to exec().
+    bool plain = h != nullptr;
+    for (const QVariant &b : binds) {
+        const int t = b.typeId();
+        if (t == QMetaType::QDate || t == QMetaType::QTime || t == QMetaType::QDateTime)
+            plain = false;
+    }
+    if (!plain) {
+        QSqlQuery &q = exec(sql, binds);
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
+    std::shared_ptr<RawStatement> &r = m_raw[sql];
+    if (!r) {
+        auto made = std::make_shared<RawStatement>();
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &made->stmt, nullptr) != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+            m_raw.remove(sql);
+            throw DbError(error, m_db.databaseName(), sql);
+        }
+        r = made;
+    }
+    sqlite3_stmt *s = r->stmt;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bindRaw(s, i + 1, storedValue(binds.at(i))) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), m_db.databaseName(), sql);
+    }
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_reset(s);
+        throw DbError(error, m_db.databaseName(), sql);
+    }
+    sqlite3_reset(s);
+    return sqlite3_changes(h);
+}
 
 QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
 {

@@ -126,10 +126,17 @@ public:
     QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
     // First column of the first row (invalid when there is no row).
     QVariant value(const QString &sql, const QVariantList &binds = {});
+    // A statement that returns no rows (insert, update, delete), run through
+    // SQLite's own interface on the same connection and so inside its
+    // transaction: the values are stored as exec() stores them, at a fraction
+    // of the cost per statement. Returns the number of rows changed.
+    int write(const QString &sql, const QVariantList &binds = {});
 
 private:
     QSqlDatabase m_db;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    struct RawStatement;
+    QHash<QString, std::shared_ptr<RawStatement>> m_raw;
 };
 
 // Rows of a select as maps of column name -> value (small result sets).

@@ -23,14 +23,6 @@ bool same(double a, double b) { return a == b; }  // NaN never equals
 
 QVariant optional(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
 
-QString errorText(const QSqlError &e)
-{
-    QString t = e.driverText();
-    const QString d = e.databaseText();
-    if (!d.isEmpty() && d != t)
-        t = t.isEmpty() ? d : t + QStringLiteral(": ") + d;
-    return t.isEmpty() ? e.text() : t;
-}
 
 bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -99,6 +91,8 @@ LedgerBook::LedgerBook(QSqlDatabase database)
 LedgerBook::~LedgerBook() = default;
 
 QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds) { return m_statements.exec(sql, binds); }
+
+int LedgerBook::write(const QString &sql, const QVariantList &binds) { return m_statements.write(sql, binds); }
 
 QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
 
@@ -175,7 +169,7 @@ std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &ro
     for (const LedgerRowInput &r : rows) {
         binds.clear();
         appendInsertBinds(r, binds);
-        exec(stage, binds);
+        write(stage, binds);
     }
     static const QString sql = kInsertColumns + QStringLiteral(
         "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
@@ -210,12 +204,12 @@ bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, do
     const auto pending = m_pendingCosts.constFind(key);
     const bool withCost = pending != m_pendingCosts.constEnd();
     const double cost = withCost ? pending->average : costIfNew;
-    QSqlQuery &u = withCost ? exec(stockChange(true), {dq, dSold, cost, ckSn, gSn})
-                            : exec(stockChange(false), {dq, dSold, ckSn, gSn});
+    const int changed = withCost ? write(stockChange(true), {dq, dSold, cost, ckSn, gSn})
+                                 : write(stockChange(false), {dq, dSold, ckSn, gSn});
     bool inserted = false;
-    if (u.numRowsAffected() == 0) {
-        exec(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
-             {dq, cost, dSold, gSn, ckSn});
+    if (changed == 0) {
+        write(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
+              {dq, cost, dSold, gSn, ckSn});
         inserted = true;
     }
     if (withCost || inserted)
@@ -229,11 +223,11 @@ void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq,
     const PairKey key = pairKey(gSn, ckSn);
     const auto pending = m_pendingCosts.constFind(key);
     if (pending != m_pendingCosts.constEnd()) {
-        exec(stockChange(true), {dq, dSold, pending->average, ckSn, gSn});
+        write(stockChange(true), {dq, dSold, pending->average, ckSn, gSn});
         m_writtenCosts.insert(key, pending->average);
         m_pendingCosts.remove(key);
     } else {
-        exec(stockChange(false), {dq, dSold, ckSn, gSn});
+        write(stockChange(false), {dq, dSold, ckSn, gSn});
     }
 }
 
@@ -373,23 +367,11 @@ void LedgerBook::writeRows(std::vector<Row> &rows)
 {
     static const QString sql = QStringLiteral(
         "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
-    QSqlQuery *update = nullptr;
     for (Row &r : rows) {
         if (same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
             && same(r.kczje, r.nkczje))
             continue;  // unchanged rows are left as they are
-        if (!update) {
-            update = &exec(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
-        } else {
-            update->bindValue(0, storedNumber(r.nsqsl));
-            update->bindValue(1, storedNumber(r.nsqje));
-            update->bindValue(2, storedNumber(r.npjjj));
-            update->bindValue(3, storedNumber(r.nkc));
-            update->bindValue(4, storedNumber(r.nkczje));
-            update->bindValue(5, r.id);
-            if (!update->exec())
-                throw DbError(errorText(update->lastError()), m_db.databaseName(), sql);
-        }
+        write(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
         r.sqsl = r.nsqsl;
         r.sqje = r.nsqje;
         r.pjjj = r.npjjj;
@@ -427,7 +409,7 @@ void LedgerBook::flushCostsOf(const QString &gSn)
             ++it;
             continue;
         }
-        exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
         m_writtenCosts.insert(it.key(), it->average);
         it = m_pendingCosts.erase(it);
     }
@@ -574,7 +556,7 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
                 setPendingCost(key, p.gSn, p.ckSn, w.finalAverage);
         }
         for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
-            exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+            write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
             m_writtenCosts.insert(it.key(), it->average);
         }
         if (!more || pairs.empty())
@@ -628,7 +610,7 @@ void LedgerBook::finish()
             writeRows(w->rows);
     m_walks.clear();
     for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
-        exec(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
         m_writtenCosts.insert(it.key(), it->average);
     }
 }

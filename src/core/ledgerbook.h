@@ -83,6 +83,9 @@ public:
     // Throws DbError. The returned query is valid until the next exec of the
     // same statement.
     QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
+    // A statement without result rows, the fast way (db::StatementCache::write);
+    // the number of rows changed.
+    int write(const QString &sql, const QVariantList &binds = {});
     // First column of the first row as a variant (invalid when no row).
     QVariant value(const QString &sql, const QVariantList &binds = {});
 

@@ -6,6 +6,7 @@
 #include "core/errorhandler.h"
 #include "core/prompt.h"
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,49 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(jxc::numberText(value), text);
         QCOMPARE(jxc::numberText(jxc::textNumber(text)), text);
+    }
+
+    // The fast write stores every value as the driver's exec() stores it:
+    // same type and same value, NULL for a null string, rows changed counted.
+    void fastWriteStoresAsExec_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null variant") << QVariant();
+        QTest::newRow("null string") << QVariant(QString());
+        QTest::newRow("empty string") << QVariant(QString(""));
+        QTest::newRow("text with a quote") << QVariant(QString("商品'1"));
+        QTest::newRow("int") << QVariant(42);
+        QTest::newRow("long long") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("double rounded to six places") << QVariant(0.1 + 0.2);
+        QTest::newRow("null double") << QVariant(QMetaType(QMetaType::Double));
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("bytes") << QVariant(QByteArray("ab\0c", 4));
+        QTest::newRow("date goes through exec") << QVariant(QDate(2024, 3, 5));
+    }
+    void fastWriteStoresAsExec()
+    {
+        QFETCH(QVariant, value);
+        db::execSql("create table v (id INTEGER PRIMARY KEY, x)");
+        db::StatementCache cache;
+        cache.exec("insert into v (id, x) values (1, ?)", {value});
+        QCOMPARE(cache.write("insert into v (id, x) values (2, ?)", {value}), 1);
+        const auto read = [](int id) {
+            return db::selectRows("select typeof(x) as t, quote(x) as q from v where id=?", {id}).value(0);
+        };
+        QCOMPARE(read(2), read(1));
+        QCOMPARE(cache.write("update v set x=? where id>?", {value, 0}), 2);
+        QCOMPARE(cache.write("delete from v where id=?", {3}), 0);
+    }
+
+    void fastWriteFailureThrows()
+    {
+        db::StatementCache cache;
+        db::execSql("create table u (k TEXT UNIQUE)");
+        cache.write("insert into u (k) values (?)", {QString("a")});
+        QVERIFY_THROWS_EXCEPTION(DbError, cache.write("insert into u (k) values (?)", {QString("a")}));
+        // The statement is usable again after a failure.
+        QCOMPARE(cache.write("insert into u (k) values (?)", {QString("b")}), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, cache.write("insert into nowhere values (?)", {1}));
     }
 
     void valuesAsText()
