@@ -265,7 +265,7 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             QVariantList binds{r.q, r.p, h.partner};
             const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
             binds << r.goods;
-            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+1,"
+            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+1,"
                                      "g_scjj=?,ghs_sn=?,%2 where g_sn=?")
                           .arg(goodsStockSum, average),
                       binds);
@@ -277,7 +277,7 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             QVariantList binds{r.q};
             const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
             binds << r.goods;
-            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)-1,%2 "
+            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)-1,%2 "
                                      "where g_sn=?")
                           .arg(goodsStockSum, average),
                       binds);
@@ -290,14 +290,14 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         case Trade::Xsth: {
             book.recalc(r.goods, r.warehouse, r.date);
             book.addStock(r.goods, h.warehouse, -r.q, r.q, r.cbj);
-            book.exec(QStringLiteral("update jxc_goods set g_kc=%1,g_xspl=coalesce(g_xspl,0)+1 where g_sn=?")
+            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_xspl=coalesce(g_xspl,0)+1 where g_sn=?")
                           .arg(goodsStockSum),
                       {-r.q, r.goods});
             if (d.trade == Trade::Spxs) {
                 // The customer's last price of the goods.
                 QList<qint64> &priceRows = lastPrices[r.goods.toLower()];
                 for (const qint64 rowid : std::as_const(priceRows))
-                    book.exec(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where rowid=?"),
+                    book.write(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where rowid=?"),
                               {r.p, now, rowid});
                 if (priceRows.isEmpty()) {
                     QSqlQuery &ins = book.exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,"

@@ -168,7 +168,7 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         }
         rows.push_back(r);
         if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
-            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"), {l.sl, l.id2});
+            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"), {l.sl, l.id2});
     }
     if (rows.empty())
         return QString();
@@ -265,12 +265,12 @@ void advancePlans(const QString &number, LedgerBook &book)
         q.finish();
     }
     for (const Pair &p : pairs) {
-        book.exec(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
+        book.write(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
                       .arg(db::storedSum(QStringLiteral("coalesce(jg_scsl,0)+?"))),
                   {p.quantity, p.plan, p.goods});
-        book.exec(QStringLiteral("update jxc_planlb set jg_scsl=jg_sl where jg_scsl>jg_sl and gl_djh=? and g_sn=?"),
+        book.write(QStringLiteral("update jxc_planlb set jg_scsl=jg_sl where jg_scsl>jg_sl and gl_djh=? and g_sn=?"),
                   {p.plan, p.goods});
-        book.exec(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
+        book.write(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
                       .arg(db::storedSum(QStringLiteral("coalesce(pl_jgzsl,0)+coalesce(pl_sl,0)*?"))),
                   {p.quantity, p.plan, p.goods});
         book.exec(

@@ -126,10 +126,10 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
             }
             sql += QLatin1Char(',') + book.goodsAverageAssignment(l.gSn, l.dj, binds);
             binds << l.gSn;
-            book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
-            book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
+            book.write(sql + QStringLiteral(" where g_sn=?"), binds);
+            book.write(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
         } else if (r.goodsDelta != 0)
-            book.exec(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+            book.write(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
                           .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
                       {r.goodsDelta, l.gSn});
     }
@@ -290,7 +290,7 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             // is taken from the stock as it stands.
             l.book = current;
             l.amount = kcpdLineAmount(l.cost, l.counted, current);
-            book.exec(QStringLiteral("update jxc_kcpdsp set kc_sl=?,pd_zje=? where id=?"), {l.book, l.amount, l.id});
+            book.write(QStringLiteral("update jxc_kcpdsp set kc_sl=?,pd_zje=? where id=?"), {l.book, l.amount, l.id});
             changed = true;
         }
         stockNow.insert(key, l.counted);
