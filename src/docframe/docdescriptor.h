@@ -396,6 +396,13 @@ struct EntryTabDef {
 
 // Captions of the pending and query tabs where a kind words them its own
 // way ('' keeps the frame's caption).
+// An item of the pending list's right-click menu.
+enum class PendingMenuAction { Audit, View, Delete, Export, Print };
+struct PendingMenuItem {
+    QString caption;
+    PendingMenuAction action;
+};
+
 struct ListTabsDef {
     QString pendingKeyCaption;      // "查询关键字："
     QString pendingPartnerCaption;  // the partner's list caption + "："
@@ -403,6 +410,9 @@ struct ListTabsDef {
     QString changeCaption;          // "修改" (date and partner of a pending document)
     QString queryDateCaption;       // "查询时间："
     QString queryPartnerCaption;    // the partner's list caption + "："
+    // The pending list's right-click menu in the kind's words and order
+    // (empty: "单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", export, print).
+    QList<PendingMenuItem> pendingMenu;
 };
 
 // The goods browser's options.

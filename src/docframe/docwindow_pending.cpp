@@ -208,11 +208,27 @@ void DocWindow::btnDeleClick()
 
 void DocWindow::fillPendingMenu(QMenu *menu, int)
 {
-    menu->addAction(QStringLiteral("单据审核(&W)"), this, &DocWindow::auditOneClick)->setEnabled(m_canAudit);
-    menu->addAction(QStringLiteral("查看单据(&X)"), this, &DocWindow::btnChaKanClick);
-    menu->addAction(QStringLiteral("删除单据(&Y)"), this, &DocWindow::btnDeleClick2)->setEnabled(m_canDelete);
-    menu->addAction(QStringLiteral("导出Excel表(&E)"), this, &DocWindow::btnExportClick);
-    menu->addAction(QStringLiteral("打印(&Z)"), this, &DocWindow::btnPrin2Click);
+    static const QList<PendingMenuItem> standard = {
+        {QStringLiteral("单据审核(&W)"), PendingMenuAction::Audit},
+        {QStringLiteral("查看单据(&X)"), PendingMenuAction::View},
+        {QStringLiteral("删除单据(&Y)"), PendingMenuAction::Delete},
+        {QStringLiteral("导出Excel表(&E)"), PendingMenuAction::Export},
+        {QStringLiteral("打印(&Z)"), PendingMenuAction::Print},
+    };
+    const QList<PendingMenuItem> &items = kind().listTabs.pendingMenu.isEmpty() ? standard : kind().listTabs.pendingMenu;
+    for (const PendingMenuItem &item : items) {
+        switch (item.action) {
+        case PendingMenuAction::Audit:
+            menu->addAction(item.caption, this, &DocWindow::auditOneClick)->setEnabled(m_canAudit);
+            break;
+        case PendingMenuAction::View: menu->addAction(item.caption, this, &DocWindow::btnChaKanClick); break;
+        case PendingMenuAction::Delete:
+            menu->addAction(item.caption, this, &DocWindow::btnDeleClick2)->setEnabled(m_canDelete);
+            break;
+        case PendingMenuAction::Export: menu->addAction(item.caption, this, &DocWindow::btnExportClick); break;
+        case PendingMenuAction::Print: menu->addAction(item.caption, this, &DocWindow::btnPrin2Click); break;
+        }
+    }
 }
 
 void DocWindow::fillPendingLinesMenu(QMenu *menu, int)

@@ -85,6 +85,9 @@ DocWindowDef buildWindow()
     k.newLineQuantityIsStock = true;
     k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.pendingMenu = {{QStringLiteral("查看单据(&X)"), PendingMenuAction::View},
+                              {QStringLiteral("删除单据(&Y)"), PendingMenuAction::Delete},
+                              {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     k.entryTab.addNewVisible = false;
     k.entryTab.importCaption = QStringLiteral("盘点数据导入");
     k.browser.defaultQuantity = false;

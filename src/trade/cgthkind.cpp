@@ -223,6 +223,8 @@ DocWindowDef buildWindow()
     lt.changeCaption = QStringLiteral("更改");
     lt.queryDateCaption = QStringLiteral("开单日期：");
     lt.queryPartnerCaption = QStringLiteral("供货商/单据号：");
+    lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
+                      {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
 
     BrowserDef &b = k.browser;
     b.defaultQuantity = false;

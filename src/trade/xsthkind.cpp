@@ -166,6 +166,8 @@ DocWindowDef buildWindow()
     lt.changeCaption = QStringLiteral("更改");
     lt.queryDateCaption = QStringLiteral("开单日期：");
     lt.queryPartnerCaption = QStringLiteral("客户/单据号：");
+    lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
+                      {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     // F2 adds goods from every tab; F9 only modifies a customer of the drop
     // panel (there is no new-goods button).
     et.keys = {

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -198,6 +199,15 @@ private Q_SLOTS:
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "cysl"), QString("-2"));
         QCOMPARE(child<DataGrid>(w, "cxGrid3View")->rowCount(), 1);
+        {
+            // The pending list's menu in the count's own words and order.
+            QMenu menu;
+            pending->populateContextMenu(&menu, 0);
+            QStringList items;
+            for (QAction *a : menu.actions())
+                items << a->text();
+            QCOMPARE(items, (QStringList{"查看单据(&X)", "删除单据(&Y)", "审核单据(&Z)"}));
+        }
         saveShot(w, "pending");
         const auto before = snapshotBooks();
         m_prompter->clear();

@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -219,6 +220,15 @@ private Q_SLOTS:
         QCOMPARE(pending->text(0, "th_yfje") + "|" + pending->text(0, "th_sfje") + "|" + pending->text(0, "wfje"),
                  QString("-90|-80|-10"));
         QCOMPARE(child<DataGrid>(w, "cxGrid22View")->rowCount(), 3);
+        {
+            // The pending list's menu in the return's own words and order.
+            QMenu menu;
+            pending->populateContextMenu(&menu, 0);
+            QStringList items;
+            for (QAction *a : menu.actions())
+                items << a->text();
+            QCOMPARE(items, (QStringList{"查看单据(&Y)", "审核单据(&Z)"}));
+        }
         shot(w, "xsth_pending");
         // "更改": the change-date dialog of sales documents, on this return.
         dialogs.on("TF_ModiDateXs", [&](QDialog *d) {
