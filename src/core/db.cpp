@@ -377,7 +377,11 @@ int bindRaw(sqlite3_stmt *s, int i, const QVariant &v)
 
 int StatementCache::write(const QString &sql, const QVariantList &binds)
 {
-    sqlite3 *h = sqliteOf(m_db);
+    if (!m_sqliteRead) {
+        m_sqlite = sqliteOf(m_db);
+        m_sqliteRead = true;
+    }
+    sqlite3 *h = static_cast<sqlite3 *>(m_sqlite);
     // Date and time values keep the driver's own text form: leave them to exec().
     bool plain = h != nullptr;
     for (const QVariant &b : binds) {

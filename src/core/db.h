@@ -137,6 +137,8 @@ private:
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     struct RawStatement;
     QHash<QString, std::shared_ptr<RawStatement>> m_raw;
+    void *m_sqlite = nullptr;  // the connection's sqlite3 handle, read once
+    bool m_sqliteRead = false;
 };
 
 // Rows of a select as maps of column name -> value (small result sets).
