@@ -17,6 +17,7 @@
 //
 // The column lists live in one table of definitions (designedTables) that
 // the creation routines, allTableNames and columnDefinition share.
+#include <algorithm>
 #include "core/schema.h"
 
 #include "core/db.h"
@@ -242,7 +243,7 @@ const QList<TableDef> &designedTables()
           {u"gl_note"_s, nvc(200)},   {u"gl_bz"_s, nvc(64)},     {u"gl_dqkc"_s, kNum},
           {u"t_ph"_s, nvc(64)},       {u"t_zp"_s, nvc(16)},      {u"t_scrq"_s, vc(16)},
           {u"g_xlh"_s, kMemo}},
-         {{u"g_sn"_s, u"ck_sn"_s, u"gl_kdrq"_s, u"id"_s}, {u"gl_djh"_s}}},
+         {{u"g_sn"_s, u"ck_sn"_s, u"gl_kdrq"_s, u"id"_s}, {u"gl_djh"_s}, {u"gl_kdrq"_s, u"gl_flag"_s}}},
         {u"jxc_jhsp"_s,
          {{u"gl_djh"_s, vcK(16)},
           {u"jh_dj"_s, kNum},
@@ -1308,8 +1309,14 @@ QStringList designedColumns(const QString &table)
 void createMissingIndexes(QSqlDatabase database, const QString &table)
 {
     const TableDef &def = tableDef(table);
-    for (const QStringList &cols : def.indexes)
-        db::run(database, indexStatement(def.name, cols, true));
+    if (!db::tableExists(database, def.name))
+        return;
+    // An index over a column the set lacks is left for the structure check
+    // that refuses such a set.
+    for (const QStringList &cols : def.indexes) {
+        if (std::ranges::all_of(cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); }))
+            db::run(database, indexStatement(def.name, cols, true));
+    }
 }
 
 QString columnDefinition(const QString &table, const QString &column)

@@ -67,7 +67,7 @@ const DesignedTable kDesigned[] = {
      "gl_checker:n32 gl_chkrq:v32 u_name:n32k a_name:n32k ck_sn:v8k ck_name:n64k ghs_sn:v8k ghs_name:n128k "
      "gg_name:n64k color_name:n64k gl_sysl:r id2:i gl_djh2:v16k gl_fdmc:n128 gl_note:n200 gl_bz:n64 gl_dqkc:r "
      "t_ph:n64 t_zp:n16 t_scrq:v16 g_xlh:t",
-     "g_sn,ck_sn,gl_kdrq,id; gl_djh"},
+     "g_sn,ck_sn,gl_kdrq,id; gl_djh; gl_kdrq,gl_flag"},
     {"jxc_jhsp", 0, "gl_djh:v16k jh_dj:r jh_sl:r jh_zje:r g_sn:v32k a_name:n32k t_ph:n64 t_scrq:v16 g_xlh:t",
      "gl_djh; g_sn"},
     {"jxc_jhd", 0,
@@ -555,6 +555,9 @@ private Q_SLOTS:
             << "idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id";
         QTest::newRow("stock ledger rows of a document") << "select * from jxc_goodslist where gl_djh=?" << 1
                                                          << "idx_jxc_goodslist_gl_djh";
+        QTest::newRow("stock ledger rows of a period")
+            << "select count(*), sum(gl_sl) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=? and gl_flag in ('cj','sc')"
+            << 2 << "idx_jxc_goodslist_gl_kdrq_gl_flag";
         QTest::newRow("partner balance at a date")
             << "select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<=? order by k_rq desc, id desc "
                "limit 1"

@@ -456,6 +456,20 @@ private Q_SLOTS:
         QVERIFY(db::columnExists(d, "jxc_xtcs", "cs_cs015"));
     }
 
+    // A set already at the current version but without the ledger's date
+    // index gets it at the next upgrade: the index is checked outside the
+    // dated steps.
+    void ledgerDateIndexAddedWhateverTheVersion()
+    {
+        QSqlDatabase d = m_set->db();
+        db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
+        db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
+        schema::upgradeSchema(d);
+        QCOMPARE(rowsText(d, "select count(*) from sqlite_master where name='idx_jxc_goodslist_gl_kdrq_gl_flag'"),
+                 QString("1"));
+        QCOMPARE(shape(d), shape(m_reference->db()));
+    }
+
     // The stored version is compared as text, and a step runs only when it is
     // later: a version equal to a step's date skips that step.
     void equalVersionSkipsTheStep()
