@@ -20,6 +20,7 @@
 
 #include "accounts/accountkinds.h"
 #include "accounts/voucherlogic.h"  // AccountSql
+#include "core/lookups.h"
 #include "core/textsafety.h"
 #include "report/reportmodel.h"
 
@@ -49,7 +50,7 @@ AccountSql partnerPickerSql(const PartnerSide &side, bool withDepartments);
 // --- the search ------------------------------------------------------------------------------
 
 // The value of a warehouse combo's "all" item.
-inline const QString kAllWarehouses = QStringLiteral("-1");
+inline const QString kAllWarehouses = kAllItemCode;
 
 struct StatCriteria {
     QDate from;

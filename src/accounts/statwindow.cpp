@@ -3,6 +3,8 @@
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
+#include "stock/stockui.h"
+#include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 #include "ui/datepresets.h"
@@ -149,6 +151,19 @@ QLabel *StatWindow::addQueryLabel(const QString &text)
     return l;
 }
 
+CodeComboBox *StatWindow::addWarehouseCombo()
+{
+    if (comCk)
+        return comCk;
+    comCk = new CodeComboBox(this);
+    comCk->setObjectName(QStringLiteral("comCk"));
+    comCk->setMinimumWidth(100);
+    addQueryLabel(QStringLiteral("仓库："));
+    addQueryWidget(comCk);
+    connect(comCk, qOverload<int>(&QComboBox::activated), this, &StatWindow::btnSearch2Click);
+    return comCk;
+}
+
 void StatWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -168,6 +183,8 @@ void StatWindow::activate()
         const AccountSql q = partnerPickerSql(*m_def.side, m_def.withDepartments);
         m_panel->reload(q.sql, q.binds);
     }
+    if (comCk)
+        stock::fillWarehouseCombo(comCk);
     formActivate();
     btnSearch2Click();
     applyColumnRules();
@@ -180,6 +197,8 @@ StatCriteria StatWindow::criteria() const
     c.to = tdate2->date();
     c.partnerCode = m_partnerCode;
     c.key = tKey->text();
+    if (comCk)
+        c.warehouse = comCk->currentCode();
     return c;
 }
 
@@ -192,7 +211,7 @@ void StatWindow::btnSearch2Click()
     }
     cxGrid1View->clearFilter();
     m_last = criteria();
-    const AccountSql q = listSql(m_last);
+    const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
     if (q.sql.isEmpty())
         cxGrid1View->clearData();
     else

@@ -14,10 +14,13 @@
 //   button;
 // - activation at every show: the period to this month, the partner dropped,
 //   the partner list reloaded, the window's own reset (formActivate hook),
+//   the warehouse combo refilled when the window has one (addWarehouseCombo),
 //   the search, the column rules (applyColumnRules hook);
 // - the search: the panel hidden, a blank partner edit drops the partner (a
 //   typed name without a pick changes nothing), the kind filter removed, the
-//   list statement run; an empty statement clears the list and runs nothing;
+//   list statement run; an empty statement, or a warehouse combo that holds
+//   nothing (an operator bound to no warehouse), clears the list and runs
+//   nothing;
 // - the kind filter on the grid only (footers and export follow it, the
 //   printed list, read from the statement, does not);
 // - the preview of a row's source document by the number's prefix, the list
@@ -38,6 +41,7 @@ class QPushButton;
 class QToolButton;
 
 namespace jxc {
+class CodeComboBox;
 class DataGrid;
 class DateEdit;
 class DatePresetMenu;
@@ -95,6 +99,13 @@ protected:
     // A window's own filter in the query bar, before "查询(F2)".
     void addQueryWidget(QWidget *widget);
     QLabel *addQueryLabel(const QString &text);
+    // The warehouse combo "仓库：" (comCk) in the query bar: refilled at every
+    // activation as the stock windows fill theirs ("所有仓库" first, or only
+    // the operator's warehouses when operators are bound to warehouses), its
+    // first item selected; choosing an item searches. criteria().warehouse
+    // carries its code ('' when it holds nothing).
+    CodeComboBox *addWarehouseCombo();
+    CodeComboBox *warehouseCombo() const { return comCk; }
     QPushButton *printButton() const { return btn_Prin; }
     DateEdit *fromEdit() const { return tdate1; }
     DateEdit *toEdit() const { return tdate2; }
@@ -114,6 +125,7 @@ private:
     QHBoxLayout *m_queryBar = nullptr;
     QMenu *m_filterMenu = nullptr;
     DataGrid *cxGrid1View = nullptr;
+    CodeComboBox *comCk = nullptr;
     DateEdit *tdate1 = nullptr;
     DateEdit *tdate2 = nullptr;
     DatePresetMenu *PopupMenu_Date = nullptr;

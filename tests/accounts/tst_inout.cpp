@@ -113,6 +113,33 @@ void pick(StatWindow &w, const QString &code)
     panel->pickCurrent();
 }
 
+// A window on the base with a warehouse combo, counting its statements.
+class ProbeWindow : public StatWindow {
+public:
+    ProbeWindow() : StatWindow(probeDef(), nullptr) { addWarehouseCombo(); }
+    mutable int statements = 0;
+
+protected:
+    AccountSql listSql(const StatCriteria &c) const override
+    {
+        ++statements;
+        return inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c);
+    }
+    report::Report listReport(const StatCriteria &c) const override
+    {
+        return inOutListReport(*inOutDef(QStringLiteral("TF_Rktj")), c);
+    }
+
+private:
+    static StatWindowDef probeDef()
+    {
+        StatWindowDef d;
+        d.formName = QStringLiteral("TF_Probe");
+        d.side = &supplierSide();
+        return d;
+    }
+};
+
 } // namespace
 
 class TestInOut : public QObject {
@@ -260,6 +287,49 @@ private Q_SLOTS:
             QVERIFY(q.sql.isEmpty());
         else
             QCOMPARE(numbers(q).size(), rows);
+    }
+
+    // On the base's warehouse combo: an operator bound to no warehouse gets
+    // an empty combo, an empty list, no statement and no error; one bound to
+    // a warehouse gets that one only; the others "所有仓库" first.
+    void warehouseComboOfTheBase_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("bound to none") << "新员工" << QStringList{} << 0;
+        QTest::newRow("bound to 100002") << "库管员" << QStringList{"二号库"} << 2;
+        QTest::newRow("built-in role") << "admin" << QStringList{"所有仓库", "主仓库", "二号库"} << 4;
+    }
+    void warehouseComboOfTheBase()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, items);
+        QFETCH(int, rows);
+        AccountsSet set;
+        ScriptedPrompter p;
+        receiptFixture();
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_name='二号库' where ck_sn='100002'"));
+        ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
+        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
+        ledgerkit::loginAs(op);
+        ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+        ProbeWindow w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        click(&w, "btnSearch2");
+        CodeComboBox *combo = child<CodeComboBox>(&w, "comCk");
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        QCOMPARE(texts, items);
+        QCOMPARE(w.grid()->rowCount(), rows);
+        if (items.isEmpty())
+            QCOMPARE(w.statements, 0);
+        QVERIFY(p.texts().isEmpty());
     }
 
     // The keyword matches code, name, search code, document note and line
