@@ -21,6 +21,7 @@
 #include "ui/keywordedit.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -400,6 +401,36 @@ private Q_SLOTS:
         w.filterMenu()->findChild<QAction *>("btnQkd")->trigger();
         click(&w, "btnSearch2");
         QCOMPARE(w.grid()->rowCount(), 4);
+    }
+
+    // Each window prints its own template over the list statement, laid out
+    // without warnings, with the period, the rows and the totals.
+    void listPrint_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("number");
+        for (const InOutDef &d : inOutDefs())
+            QTest::newRow(qPrintable(d.formName)) << d.formName << d.kinds.partnerKinds.first()
+                                                  << d.kinds.partnerKinds.first().toUpper() + QStringLiteral("26031210001");
+    }
+    void listPrint()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, flag);
+        QFETCH(QString, number);
+        AccountsSet set;
+        addRow(flag, number, "2026-03-12", "100002", "二号伙伴", 3, 37.5, "100001", "张三", "G1", "月中补货");
+        const InOutDef &d = *inOutDef(form);
+        const report::Report r = inOutListReport(d, march());
+        QCOMPARE(QFileInfo(r.fileName()).fileName(), d.listTemplate + QStringLiteral(".fr3"));
+        QCOMPARE(r.dataset(d.listTemplate)->rowCount(), 1);
+        QVERIFY(r.prepare().warnings.isEmpty());
+        const QString text = pdfText(r);
+        for (const QString &part : {d.caption, QStringLiteral("2026-03-01至2026-03-31"), number, QStringLiteral("苹果汁"),
+                                    QStringLiteral("37.50")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        QCOMPARE(text.contains(QStringLiteral("月中补货")), d.noteColumn);
     }
 
     // The handler of TF_Cktj: "contains", bound (an underscore in a name is
