@@ -75,18 +75,18 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c)
 {
     if (listsNothing(c))
         return {};
+    // The period's rows come from the date index; the newest-first order
+    // follows their ids (periodRowsCondition).
     AccountSql q;
-    // The date index narrows the period; the order by "+a.id" keeps the
-    // planner from walking the whole table backwards by id instead.
     q.sql = QStringLiteral("select a.* from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>''");
-    q.sql += periodCondition(QStringLiteral("a"), c.from, c.to, q.binds);
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds);
+    q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += keyCondition(def.keyColumns, c.key, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
-    q.sql += partnerCondition(QStringLiteral("a"), def.kinds, c.partnerCode, q.binds);
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
-    q.sql += QStringLiteral(" order by +a.id desc");
+    q.sql += QStringLiteral(" order by a.id desc");
     return q;
 }
 

@@ -32,6 +32,37 @@ QString periodCondition(const QString &alias, const QDate &from, const QDate &to
     return QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias);
 }
 
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds)
+{
+    QString sql = QStringLiteral(" and %1.id in (select x.id from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?").arg(alias);
+    binds << periodStartText(from) << periodEndText(to);
+    if (!kinds.isEmpty()) {
+        QStringList marks;
+        for (const QString &k : kinds) {
+            marks << QStringLiteral("?");
+            binds << k;
+        }
+        sql += QStringLiteral(" and x.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    return sql + QLatin1Char(')');
+}
+
+QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)
+{
+    if (pickCode.isEmpty())
+        return kinds.all();
+    return isDepartmentPick(pickCode) ? kinds.departmentKinds : kinds.partnerKinds;
+}
+
+QString pickedPartnerCondition(const QString &alias, const QString &pickCode, QVariantList &binds)
+{
+    if (pickCode.isEmpty())
+        return QString();
+    binds << ledgerPartnerCode(pickCode);
+    return QStringLiteral(" and %1.ghs_sn=?").arg(alias);
+}
+
 QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVariantList &binds)
 {
     const QString k = key.trimmed();
@@ -47,22 +78,14 @@ QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVaria
 
 QString partnerCondition(const QString &alias, const PartnerKinds &kinds, const QString &pickCode, QVariantList &binds)
 {
-    QStringList flags;
-    if (pickCode.isEmpty())
-        flags = kinds.all();
-    else
-        flags = isDepartmentPick(pickCode) ? kinds.departmentKinds : kinds.partnerKinds;
+    const QStringList flags = pickedKinds(kinds, pickCode);
     QStringList marks;
     for (const QString &f : flags) {
         marks << QStringLiteral("?");
         binds << f;
     }
-    QString sql = QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')));
-    if (!pickCode.isEmpty()) {
-        sql += QStringLiteral(" and %1.ghs_sn=?").arg(alias);
-        binds << ledgerPartnerCode(pickCode);
-    }
-    return sql;
+    return QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')))
+           + pickedPartnerCondition(alias, pickCode, binds);
 }
 
 QString bindingCondition(const QString &ckxxAlias, QVariantList &binds)

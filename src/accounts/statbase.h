@@ -80,6 +80,18 @@ struct PartnerKinds {
 // " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
 // 23:59:59 (text comparison of the stored dates).
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds);
+// " and <alias>.id in (select ...)": the ledger rows of the period and
+// `kinds`, found in the ledger's date index alone (the index holds the row
+// ids). The other conditions then read only those rows, and an "order by
+// <alias>.id" walks the id list in order instead of sorting whole rows (or
+// walking the whole table backwards for an early month).
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds);
+// The kinds a pick selects: the partner kinds for a partner, the department
+// kinds for "d" + de_sn, both without a pick.
+QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode);
+// " and <alias>.ghs_sn=?" for a picked partner or department; '' without a pick.
+QString pickedPartnerCondition(const QString &alias, const QString &pickCode, QVariantList &binds);
 // " and (c1 like ? or c2 like ? ...)" for the trimmed key; '' for an empty key.
 QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVariantList &binds);
 // " and <alias>.gl_flag in (...)" for the kinds the pick selects, and the
