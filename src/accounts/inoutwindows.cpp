@@ -34,27 +34,27 @@ StatWindowDef windowDef(const InOutDef &d)
 InOutWindow::InOutWindow(const InOutDef &def, QWidget *parent) : StatWindow(windowDef(def), parent), m_inOut(def)
 {
     DataGrid *g = grid();
-    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 120)->setFooterText(QStringLiteral("记录数："));
-    g->addColumn(QStringLiteral("gl_kdrq"), def.dateCaption, 90)->setFooterCount();
-    g->addColumn(QStringLiteral("ghs_name"), QStringLiteral("相关单位"), 150);
-    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90);
-    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 160);
-    g->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 80);
-    GridColumn *qty = g->addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"), 80);
+    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110)->setFooterText(QStringLiteral("记录数："));
+    g->addColumn(QStringLiteral("gl_kdrq"), def.dateCaption, 80)->setFooterCount();
+    g->addColumn(QStringLiteral("ghs_name"), QStringLiteral("相关单位"), 215);
+    g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 70);
+    g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 140);
+    g->addColumn(QStringLiteral("gl_dj"), QStringLiteral("单价"), 75);
+    GridColumn *qty = g->addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"), 70);
     qty->setFooterSum();
     qty->setFooterColor(kFooterRed);
-    GridColumn *amount = g->addColumn(QStringLiteral("gl_zje"), QStringLiteral("总金额"), 95);
+    GridColumn *amount = g->addColumn(QStringLiteral("gl_zje"), QStringLiteral("总金额"), 90);
     amount->setFooterSum();
     amount->setFooterColor(kFooterRed);
-    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 45);
-    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 80);
-    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 50);
-    g->addColumn(QStringLiteral("ck_name"), QStringLiteral("仓库名称"), 80);
+    g->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 36);
+    g->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 60);
+    g->addColumn(QStringLiteral("color_name"), QStringLiteral("颜色"), 40);
+    g->addColumn(QStringLiteral("ck_name"), QStringLiteral("仓库名称"), 64);
     if (def.handlerFilter)
-        g->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 60);
-    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 80);
+        g->addColumn(QStringLiteral("u_name"), QStringLiteral("经办人"), 64);
+    g->addColumn(QStringLiteral("t_ph"), QStringLiteral("备注"), 50);
     if (def.noteColumn)
-        g->addColumn(QStringLiteral("gl_note"), QStringLiteral("单据备注"), 100);
+        g->addColumn(QStringLiteral("gl_note"), QStringLiteral("单据备注"), 80);
 
     if (def.handlerFilter) {
         comUser = new CodeComboBox(this);
