@@ -633,16 +633,25 @@ private Q_SLOTS:
         StatCriteria c = march(partner);
         c.from = QDate(2021, 3, 1);
         c.to = QDate(2021, 3, 31);
-        const AccountSql q = inOutSql(*inOutDef(form), c);
-        QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
-        QStringList details;
-        while (plan.next())
-            details << plan.value(3).toString();
-        const QString text = details.join(QLatin1Char('\n'));
-        QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
-                     || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
-                 qPrintable(text));
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
+        // The printed list's statement, and the list as the window's grid runs
+        // it: ordered around the statement, and summed for the footers.
+        const AccountSql ordered = inOutSql(*inOutDef(form), c);
+        const AccountSql rows = inOutSql(*inOutDef(form), c, false);
+        const QStringList statements{
+            ordered.sql,
+            QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc limit 256 offset 0").arg(rows.sql),
+            QStringLiteral("select count(*),total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql)};
+        for (const QString &sql : statements) {
+            QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + sql, rows.binds);
+            QStringList details;
+            while (plan.next())
+                details << plan.value(3).toString();
+            const QString text = details.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
+                         || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
+        }
     }
 };
 
