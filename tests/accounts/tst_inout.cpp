@@ -17,6 +17,7 @@
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
+#include "ui/datepresets.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
 
@@ -202,6 +203,18 @@ private Q_SLOTS:
         click(&w, "btnSearch2");
         QVERIFY(w.partnerCode().isEmpty());
         QCOMPARE(w.grid()->rowCount(), 4);
+
+        // F2 searches; a date preset sets the period and searches.
+        setPeriod(&w, QDate(2026, 3, 5), QDate(2026, 3, 5));
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(numbers(w.grid()), (QStringList{"SC26030510001", "CJ26030510001"}));
+        child<DatePresetMenu>(&w, "PopupMenu_Date")->apply(DatePreset::AllTime);
+        QCOMPARE(w.grid()->rowCount(), 5);
+        // Esc over the open panel only closes the panel.
+        w.partnerPanel()->open(true);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.partnerPanel()->isVisible());
+        QVERIFY(w.isVisible());
 
         // A new showing drops the partner and resets the period to this month.
         pick(w, "100002");
