@@ -98,10 +98,15 @@ StatCriteria march(const QString &partner = QString())
     return c;
 }
 
-void setPeriod(QWidget *w, const QDate &from, const QDate &to)
+std::unique_ptr<StatWindow> makeWindow(const QString &form)
 {
-    child<DateEdit>(w, "tdate1")->setDate(from);
-    child<DateEdit>(w, "tdate2")->setDate(to);
+    if (form == QLatin1String("TF_Rktj"))
+        return std::make_unique<TF_Rktj>();
+    if (form == QLatin1String("TF_Rkthtj"))
+        return std::make_unique<TF_Rkthtj>();
+    if (form == QLatin1String("TF_Cktj"))
+        return std::make_unique<TF_Cktj>();
+    return std::make_unique<TF_Cktktj>();
 }
 
 // Picks the panel's row of `code` as "确定(F5)" does.
@@ -528,15 +533,7 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
 
-        std::unique_ptr<StatWindow> w;
-        if (form == QLatin1String("TF_Rktj"))
-            w = std::make_unique<TF_Rktj>();
-        else if (form == QLatin1String("TF_Rkthtj"))
-            w = std::make_unique<TF_Rkthtj>();
-        else if (form == QLatin1String("TF_Cktj"))
-            w = std::make_unique<TF_Cktj>();
-        else
-            w = std::make_unique<TF_Cktktj>();
+        const std::unique_ptr<StatWindow> w = makeWindow(form);
         w->show();
         QCOMPARE(w->grid()->rowCount() > 0, true);
         const int row = [&] {
@@ -606,15 +603,7 @@ private Q_SLOTS:
         AccountsSet set;
         ctx().gShowCostPrice = cost;
         ctx().gShowSalePrice = sale;
-        std::unique_ptr<StatWindow> w;
-        if (form == QLatin1String("TF_Rktj"))
-            w = std::make_unique<TF_Rktj>();
-        else if (form == QLatin1String("TF_Rkthtj"))
-            w = std::make_unique<TF_Rkthtj>();
-        else if (form == QLatin1String("TF_Cktj"))
-            w = std::make_unique<TF_Cktj>();
-        else
-            w = std::make_unique<TF_Cktktj>();
+        const std::unique_ptr<StatWindow> w = makeWindow(form);
         w->show();
         QCOMPARE(w->grid()->column("gl_dj")->isVisible(), shown);
         QCOMPARE(w->grid()->column("gl_zje")->isVisible(), shown);
