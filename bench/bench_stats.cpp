@@ -100,8 +100,10 @@ QList<Figure> measureInOut(int repeat)
         accounts::StatCriteria c;
         c.from = p.from;
         c.to = p.to;
-        const accounts::AccountSql q = accounts::inOutSql(def, c);
+        // As the window runs it: the grid keeps the newest-first order.
+        const accounts::AccountSql q = accounts::inOutSql(def, c, false);
         DataGrid grid;
+        grid.sortBy(QStringLiteral("id"), Qt::DescendingOrder);
         grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterText(QStringLiteral("记录数："));
         grid.addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("入库日期"))->setFooterCount();
         grid.addColumn(QStringLiteral("gl_sl"), QStringLiteral("数量"))->setFooterSum();
@@ -124,7 +126,7 @@ QList<Figure> measureInOut(int repeat)
         });
         // For reference: the same statement's first page read bare through QSqlQuery.
         const double bare = timed(repeat, [&] {
-            QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
+            QSqlQuery r = db::run(QStringLiteral("select * from (%1) order by id desc limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
             const int n = r.record().count();
             while (r.next())
                 for (int i = 0; i < n; ++i)

@@ -71,7 +71,7 @@ const InOutDef *inOutDef(const QString &formName)
     return nullptr;
 }
 
-AccountSql inOutSql(const InOutDef &def, const StatCriteria &c)
+AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
 {
     if (listsNothing(c))
         return {};
@@ -86,7 +86,8 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c)
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
-    q.sql += QStringLiteral(" order by a.id desc");
+    if (ordered)
+        q.sql += QStringLiteral(" order by a.id desc");
     return q;
 }
 

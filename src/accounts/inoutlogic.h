@@ -36,9 +36,9 @@ const InOutDef *inOutDef(const QString &formName);
 // The list: every column of the ledger rows in the period, of the two kinds
 // (narrowed by the picked partner), matching the keyword (and in TF_Cktj the
 // handler), of warehouses that still exist and that the operator may see,
-// with a document number; newest postings first. Empty when nothing may be
-// listed (listsNothing).
-AccountSql inOutSql(const InOutDef &def, const StatCriteria &c);
+// with a document number; newest postings first (`ordered`; the window's
+// grid orders the rows itself). Empty when nothing may be listed (listsNothing).
+AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered = true);
 
 // The printed list: the list template over the list statement, with the
 // period as date1 and date2.

@@ -74,7 +74,7 @@ StatCriteria InOutWindow::criteria() const
     return c;
 }
 
-AccountSql InOutWindow::listSql(const StatCriteria &c) const { return inOutSql(m_inOut, c); }
+AccountSql InOutWindow::listSql(const StatCriteria &c) const { return inOutSql(m_inOut, c, false); }
 
 report::Report InOutWindow::listReport(const StatCriteria &c) const { return inOutListReport(m_inOut, c); }
 

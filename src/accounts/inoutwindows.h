@@ -24,6 +24,7 @@ protected:
     InOutWindow(const InOutDef &def, QWidget *parent);
     AccountSql listSql(const StatCriteria &c) const override;
     report::Report listReport(const StatCriteria &c) const override;
+    StatListOrder listOrder() const override { return {QStringLiteral("id"), Qt::DescendingOrder}; }
     void formActivate() override;
     void applyColumnRules() override;
 

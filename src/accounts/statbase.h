@@ -95,7 +95,8 @@ QString pickedPartnerCondition(const QString &alias, const QString &pickCode, QV
 // " and (c1 like ? or c2 like ? ...)" for the trimmed key; '' for an empty key.
 QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVariantList &binds);
 // " and <alias>.gl_flag in (...)" for the kinds the pick selects, and the
-// partner's ghs_sn when one is picked.
+// partner's ghs_sn when one is picked (for statements whose kinds are not
+// already in periodRowsCondition).
 QString partnerCondition(const QString &alias, const PartnerKinds &kinds, const QString &pickCode, QVariantList &binds);
 // The warehouse binding of operators (" and b.ck_asn like ?"), '' for the others.
 QString bindingCondition(const QString &ckxxAlias, QVariantList &binds);
@@ -129,7 +130,9 @@ struct SourcePreview {
 };
 
 // The preview of the eight ledger prefixes with the templates of the login:
-// CJ, CT, XS, XT, SC, ST (as SC), LY, LT (as LY). nullptr for other prefixes.
+// CJ, CT, XS, XT, SC, ST (as SC), LY, LT (as LY). `prefix` may be a whole
+// number (its first two letters count). nullptr for other prefixes. A window
+// whose templates differ (fixed file names) builds its own rows.
 const SourcePreview *sourcePreview(const QString &prefix);
 // The row of `previews` for the number's prefix; nullptr when none.
 const SourcePreview *findSourcePreview(const QList<SourcePreview> &previews, const QString &number);

@@ -209,12 +209,15 @@ void StatWindow::btnSearch2Click()
         if (tGhsName->text().trimmed().isEmpty())
             m_partnerCode.clear();
     }
+    // Without a source the filter and the order change without a statement.
+    cxGrid1View->clearData();
     cxGrid1View->clearFilter();
+    const StatListOrder order = listOrder();
+    if (cxGrid1View->sortField() != order.field || cxGrid1View->sortOrder() != order.order)
+        cxGrid1View->sortBy(order.field, order.order);
     m_last = criteria();
     const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
-    if (q.sql.isEmpty())
-        cxGrid1View->clearData();
-    else
+    if (!q.sql.isEmpty())
         cxGrid1View->setQuery(q.sql, q.binds);
 }
 

@@ -61,6 +61,14 @@ struct StatWindowDef {
     QList<SourcePreview> previews;      // the prefixes "查看单据" previews
 };
 
+// The order the grid keeps its list in, put around the list statement by the
+// grid itself: the footers are then summed over the statement without an
+// order to keep.
+struct StatListOrder {
+    QString field;  // '' = the statement's own order
+    Qt::SortOrder order = Qt::AscendingOrder;
+};
+
 class StatWindow : public QDialog {
     Q_OBJECT
 public:
@@ -91,6 +99,8 @@ protected:
     virtual AccountSql listSql(const StatCriteria &c) const = 0;
     // The printed list of the criteria.
     virtual report::Report listReport(const StatCriteria &c) const = 0;
+    // The grid's order of the list (every search restores it); none by default.
+    virtual StatListOrder listOrder() const { return {}; }
     // The window's own reset at activation, before the search (combos, classes).
     virtual void formActivate() {}
     // Formats and the columns' visibility by parameters and rights, after the search.

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/partnerledger.h"
 #include "core/context.h"
+#include "ui/dateedit.h"
 #include "report/reportexport.h"
 
 #include <QDir>
@@ -101,5 +102,11 @@ QString pdfText(const report::Report &r)
 }
 
 QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void setPeriod(QWidget *window, const QDate &from, const QDate &to)
+{
+    window->findChild<DateEdit *>(QStringLiteral("tdate1"))->setDate(from);
+    window->findChild<DateEdit *>(QStringLiteral("tdate2"))->setDate(to);
+}
 
 } // namespace accountskit

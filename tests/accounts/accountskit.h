@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace accountskit {
 
 class AccountsSet : public ledgerkit::LedgerSet {
@@ -33,5 +35,7 @@ QString lastLog();
 QString pdfText(const jxc::report::Report &report);
 // yyyy-MM-dd
 QString day(const QDate &d);
+// Sets a window's period pickers tdate1 and tdate2.
+void setPeriod(QWidget *window, const QDate &from, const QDate &to);
 
 } // namespace accountskit

@@ -17,6 +17,7 @@
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
+#include "ui/datepresets.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
 
@@ -97,10 +98,15 @@ StatCriteria march(const QString &partner = QString())
     return c;
 }
 
-void setPeriod(QWidget *w, const QDate &from, const QDate &to)
+std::unique_ptr<StatWindow> makeWindow(const QString &form)
 {
-    child<DateEdit>(w, "tdate1")->setDate(from);
-    child<DateEdit>(w, "tdate2")->setDate(to);
+    if (form == QLatin1String("TF_Rktj"))
+        return std::make_unique<TF_Rktj>();
+    if (form == QLatin1String("TF_Rkthtj"))
+        return std::make_unique<TF_Rkthtj>();
+    if (form == QLatin1String("TF_Cktj"))
+        return std::make_unique<TF_Cktj>();
+    return std::make_unique<TF_Cktktj>();
 }
 
 // Picks the panel's row of `code` as "确定(F5)" does.
@@ -202,6 +208,18 @@ private Q_SLOTS:
         click(&w, "btnSearch2");
         QVERIFY(w.partnerCode().isEmpty());
         QCOMPARE(w.grid()->rowCount(), 4);
+
+        // F2 searches; a date preset sets the period and searches.
+        setPeriod(&w, QDate(2026, 3, 5), QDate(2026, 3, 5));
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(numbers(w.grid()), (QStringList{"SC26030510001", "CJ26030510001"}));
+        child<DatePresetMenu>(&w, "PopupMenu_Date")->apply(DatePreset::AllTime);
+        QCOMPARE(w.grid()->rowCount(), 5);
+        // Esc over the open panel only closes the panel.
+        w.partnerPanel()->open(true);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.partnerPanel()->isVisible());
+        QVERIFY(w.isVisible());
 
         // A new showing drops the partner and resets the period to this month.
         pick(w, "100002");
@@ -515,15 +533,7 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
 
-        std::unique_ptr<StatWindow> w;
-        if (form == QLatin1String("TF_Rktj"))
-            w = std::make_unique<TF_Rktj>();
-        else if (form == QLatin1String("TF_Rkthtj"))
-            w = std::make_unique<TF_Rkthtj>();
-        else if (form == QLatin1String("TF_Cktj"))
-            w = std::make_unique<TF_Cktj>();
-        else
-            w = std::make_unique<TF_Cktktj>();
+        const std::unique_ptr<StatWindow> w = makeWindow(form);
         w->show();
         QCOMPARE(w->grid()->rowCount() > 0, true);
         const int row = [&] {
@@ -593,15 +603,7 @@ private Q_SLOTS:
         AccountsSet set;
         ctx().gShowCostPrice = cost;
         ctx().gShowSalePrice = sale;
-        std::unique_ptr<StatWindow> w;
-        if (form == QLatin1String("TF_Rktj"))
-            w = std::make_unique<TF_Rktj>();
-        else if (form == QLatin1String("TF_Rkthtj"))
-            w = std::make_unique<TF_Rkthtj>();
-        else if (form == QLatin1String("TF_Cktj"))
-            w = std::make_unique<TF_Cktj>();
-        else
-            w = std::make_unique<TF_Cktktj>();
+        const std::unique_ptr<StatWindow> w = makeWindow(form);
         w->show();
         QCOMPARE(w->grid()->column("gl_dj")->isVisible(), shown);
         QCOMPARE(w->grid()->column("gl_zje")->isVisible(), shown);
@@ -633,16 +635,25 @@ private Q_SLOTS:
         StatCriteria c = march(partner);
         c.from = QDate(2021, 3, 1);
         c.to = QDate(2021, 3, 31);
-        const AccountSql q = inOutSql(*inOutDef(form), c);
-        QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
-        QStringList details;
-        while (plan.next())
-            details << plan.value(3).toString();
-        const QString text = details.join(QLatin1Char('\n'));
-        QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
-                     || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
-                 qPrintable(text));
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
+        // The printed list's statement, and the list as the window's grid runs
+        // it: ordered around the statement, and summed for the footers.
+        const AccountSql ordered = inOutSql(*inOutDef(form), c);
+        const AccountSql rows = inOutSql(*inOutDef(form), c, false);
+        const QStringList statements{
+            ordered.sql,
+            QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc limit 256 offset 0").arg(rows.sql),
+            QStringLiteral("select count(*),total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql)};
+        for (const QString &sql : statements) {
+            QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + sql, rows.binds);
+            QStringList details;
+            while (plan.next())
+                details << plan.value(3).toString();
+            const QString text = details.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
+                         || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
+        }
     }
 };
 

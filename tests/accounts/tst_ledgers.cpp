@@ -36,12 +36,6 @@ using guikit::click;
 
 namespace {
 
-void setPeriod(QWidget *w, const QDate &from, const QDate &to)
-{
-    child<DateEdit>(w, "tdate1")->setDate(from);
-    child<DateEdit>(w, "tdate2")->setDate(to);
-}
-
 void pick(LedgerWindow &w, const QString &code)
 {
     PartnerPanel *panel = w.partnerPanel();
