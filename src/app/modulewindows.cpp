@@ -13,6 +13,8 @@
 #include "admin/role.h"
 #include "admin/skin.h"
 #include "admin/xtcs.h"
+#include "accounts/jxchz.h"
+#include "accounts/jxcmx.h"
 #include "accounts/ledgers.h"
 #include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
@@ -153,6 +155,8 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Yfkdj"), [] { return new accounts::TF_Yfkdj; });
     registry.add(QStringLiteral("TF_Yfkfk"), [] { return new accounts::TF_Yfkfk; });
     registry.add(QStringLiteral("TF_Yfkgl"), [] { return new accounts::TF_Yfkgl; });
+    registry.add(QStringLiteral("TF_Jxcmx"), [] { return new accounts::TF_Jxcmx; });
+    registry.add(QStringLiteral("TF_Jxchz"), [] { return new accounts::TF_Jxchz; });
     registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
     registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }
