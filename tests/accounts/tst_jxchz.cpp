@@ -251,6 +251,9 @@ private Q_SLOTS:
             QCOMPARE(capture.runs.size(), 1);
             QCOMPARE(capture.runs.first().templateName(), QStringLiteral("jxchzb.fr3"));
             QCOMPARE(capture.runs.first().report.variable(QStringLiteral("date2")), QStringLiteral("2024-03-10"));
+            const QString printed = pdfText(capture.runs.first().report);
+            for (const char *t : {"进销存汇总表", "上期结存", "本期入库", "本期出库", "期末存量", "商品4", "2024-03-10"})
+                QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
         }
         ctx().gShowCostPrice = false;
         ctx().gShowSalePrice = false;

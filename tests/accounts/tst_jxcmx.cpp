@@ -374,6 +374,10 @@ private Q_SLOTS:
             QCOMPARE(capture.runs.size(), 1);
             QCOMPARE(capture.runs.first().templateName(), QStringLiteral("jxcmxb.fr3"));
             QCOMPARE(capture.runs.first().report.variable(QStringLiteral("date1")), QStringLiteral("2024-02-01"));
+            // The print's bands and rows, as the grid shows them.
+            const QString printed = pdfText(capture.runs.first().report);
+            for (const char *t : {"进销存明细表", "上期", "入库", "出库", "结存", "CT24030310002", "库存调拨出库", "配料出库"})
+                QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
         }
         ledgerkit::setParameter(QStringLiteral("cs_possk"), QStringLiteral("0"));
         ctx().gShowCostPrice = false;
