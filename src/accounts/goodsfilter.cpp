@@ -4,11 +4,13 @@
 #include "stock/kccxlogic.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
+#include "ui/datagrid.h"
 #include "ui/dateedit.h"
 #include "ui/datepresets.h"
 #include "ui/keywordedit.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,11 +174,46 @@ bool GoodsFilter::hidePanel()
     return true;
 }
 
+bool GoodsFilter::handleKey(QKeyEvent *event, const std::function<void()> &search)
+{
+    if (event->key() == Qt::Key_F2) {
+        search();
+        return true;
+    }
+    return event->key() == Qt::Key_Escape && hidePanel();
+}
+
 bool GoodsFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tsplb && event->type() == QEvent::MouseButtonPress)
         RzPanel_GClass->showUnder(tsplb);
     return QObject::eventFilter(watched, event);
+}
+
+// --- grids ------------------------------------------------------------------------------------------
+
+void addBandColumns(DataGrid *grid, std::initializer_list<BandColumnDef> columns)
+{
+    for (const BandColumnDef &d : columns)
+        grid->addColumn(QString::fromLatin1(d.field), QString::fromUtf8(d.caption), d.width)
+            ->setBand(QString::fromUtf8(d.band));
+}
+
+void setRedFooterSums(DataGrid *grid, std::initializer_list<const char *> fields)
+{
+    for (const char *f : fields) {
+        GridColumn *c = grid->column(QString::fromLatin1(f));
+        c->setFooterSum();
+        c->setFooterColor(QColor(0xd0, 0, 0));
+    }
+}
+
+void showReportRows(DataGrid *grid, const docframe::SqlText &query)
+{
+    if (query.isEmpty())
+        grid->clearData();
+    else
+        grid->setQuery(query.sql, query.binds);
 }
 
 } // namespace jxc::accounts

@@ -5,17 +5,23 @@
 // window; the window lays out the row and reads the criteria.
 #pragma once
 
+#include "docframe/docdescriptor.h"
+
 #include <QDate>
 #include <QFrame>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
 namespace jxc {
 class CodeComboBox;
+class DataGrid;
 class DateEdit;
 class DatePresetMenu;
 class GoodsClassTree;
@@ -96,6 +102,10 @@ public:
     GoodsFilterCriteria criteria() const;
     // Hides the class panel when it is shown; true when it was.
     bool hidePanel();
+    // The keys of these windows: F2 runs `search`, Esc hides the class panel
+    // when it is shown. True when the key was taken (the window passes the
+    // others on: Esc closes it).
+    bool handleKey(QKeyEvent *event, const std::function<void()> &search);
 
 Q_SIGNALS:
     // A preset, the class panel's pick, the search button or Enter in the key.
@@ -104,5 +114,18 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// A column of a banded report grid: field, caption, width, band caption.
+struct BandColumnDef {
+    const char *field;
+    const char *caption;
+    int width;
+    const char *band;
+};
+void addBandColumns(DataGrid *grid, std::initializer_list<BandColumnDef> columns);
+// Sums in red under the columns.
+void setRedFooterSums(DataGrid *grid, std::initializer_list<const char *> fields);
+// Shows a report's statement, or no rows when there is none to run.
+void showReportRows(DataGrid *grid, const docframe::SqlText &query);
 
 } // namespace jxc::accounts

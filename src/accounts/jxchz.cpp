@@ -20,25 +20,6 @@ namespace jxc::accounts {
 
 namespace {
 
-const QColor kFooterRed(0xd0, 0, 0);
-
-struct ColumnDef {
-    const char *field;
-    const char *caption;
-    int width;
-    const char *band;
-};
-
-const ColumnDef kColumns[] = {
-    {"g_sn", "商品编号", 90, "商品信息"},   {"g_name", "商品名称", 170, "商品信息"},
-    {"dw_name", "单位", 45, "商品信息"},    {"gg_name", "规格型号", 90, "商品信息"},
-    {"color_name", "颜色", 60, "商品信息"}, {"gc_name", "类别名称", 90, "商品信息"},
-    {"gl_kc", "数量", 80, "上期结存"},      {"gl_kczje", "金额", 100, "上期结存"},
-    {"rksl", "数量", 80, "本期入库"},       {"rkzje", "金额", 100, "本期入库"},
-    {"cksl", "数量", 80, "本期出库"},       {"ckzje", "金额", 100, "本期出库"},
-    {"glkc", "数量", 80, "期末存量"},       {"glkczje", "金额", 100, "期末存量"},
-};
-
 const char *const kQuantities[] = {"gl_kc", "rksl", "cksl", "glkc"};
 const char *const kAmounts[] = {"gl_kczje", "rkzje", "ckzje", "glkczje"};
 
@@ -72,18 +53,17 @@ TF_Jxchz::TF_Jxchz(QWidget *parent) : QDialog(parent)
     cxGrid1View = new DataGrid(this);
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
     cxGrid1View->view()->verticalHeader()->setDefaultSectionSize(24);
-    for (const ColumnDef &d : kColumns)
-        cxGrid1View->addColumn(QString::fromLatin1(d.field), QString::fromUtf8(d.caption), d.width)
-            ->setBand(QString::fromUtf8(d.band));
+    addBandColumns(cxGrid1View, {{"g_sn", "商品编号", 90, "商品信息"},   {"g_name", "商品名称", 170, "商品信息"},
+                                 {"dw_name", "单位", 45, "商品信息"},    {"gg_name", "规格型号", 90, "商品信息"},
+                                 {"color_name", "颜色", 60, "商品信息"}, {"gc_name", "类别名称", 90, "商品信息"},
+                                 {"gl_kc", "数量", 80, "上期结存"},      {"gl_kczje", "金额", 100, "上期结存"},
+                                 {"rksl", "数量", 80, "本期入库"},       {"rkzje", "金额", 100, "本期入库"},
+                                 {"cksl", "数量", 80, "本期出库"},       {"ckzje", "金额", 100, "本期出库"},
+                                 {"glkc", "数量", 80, "期末存量"},       {"glkczje", "金额", 100, "期末存量"}});
     cxGrid1View->column(QStringLiteral("color_name"))->setVisible(false);
     cxGrid1View->column(QStringLiteral("g_sn"))->setFooterText(QStringLiteral("记录数："));
     cxGrid1View->column(QStringLiteral("g_name"))->setFooterCount();
-    for (const char *const *set : {kQuantities, kAmounts})
-        for (int i = 0; i < 4; ++i) {
-            GridColumn *c = cxGrid1View->column(QString::fromLatin1(set[i]));
-            c->setFooterSum();
-            c->setFooterColor(kFooterRed);
-        }
+    setRedFooterSums(cxGrid1View, {"gl_kc", "rksl", "cksl", "glkc", "gl_kczje", "rkzje", "ckzje", "glkczje"});
     cxGrid1View->setColumnAutoWidth(true);
 
     auto *v = new QVBoxLayout(this);
@@ -145,11 +125,7 @@ JxchzCriteria TF_Jxchz::criteria() const
 
 void TF_Jxchz::btnSearch1Click()
 {
-    const SqlText q = JxchzLogic().summarize(criteria());
-    if (q.isEmpty())
-        cxGrid1View->clearData();
-    else
-        cxGrid1View->setQuery(q.sql, q.binds);
+    showReportRows(cxGrid1View, JxchzLogic().summarize(criteria()));
     cxGrid1View->setFocus();
 }
 
@@ -164,13 +140,8 @@ void TF_Jxchz::btn_ExportClick() { exportGridWithDialog(cxGrid1View, this); }
 
 void TF_Jxchz::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        btnSearch1Click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && m_filter->hidePanel())
-        return;
-    QDialog::keyPressEvent(event);
+    if (!m_filter->handleKey(event, [this] { btnSearch1Click(); }))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace jxc::accounts

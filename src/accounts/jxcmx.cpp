@@ -25,34 +25,6 @@
 
 namespace jxc::accounts {
 
-namespace {
-
-const QColor kFooterRed(0xd0, 0, 0);
-
-struct ColumnDef {
-    const char *field;
-    const char *caption;
-    int width;
-    const char *band;
-};
-
-const ColumnDef kColumns[] = {
-    {"gl_djh", "单据号", 120, "商品信息"},      {"gl_kdrq", "开单日期", 90, "商品信息"},
-    {"ghs_name", "相关单位", 90, "商品信息"},  {"g_sn", "商品编号", 80, "商品信息"},
-    {"g_name", "商品名称", 110, "商品信息"},    {"gc_name", "商品类别", 64, "商品信息"},
-    {"dw_name", "单位", 40, "商品信息"},        {"gg_name", "规格型号", 60, "商品信息"},
-    {"color_name", "颜色", 50, "商品信息"},     {"dnote", "单据类型", 84, "商品信息"},
-    {"ck_name", "仓库名称", 70, "商品信息"},    {"gl_sqsl", "数量", 64, "上期"},
-    {"gl_sqje", "金额", 80, "上期"},            {"rksl", "数量", 64, "入库"},
-    {"rkdj", "单价", 68, "入库"},               {"rkje", "金额", 80, "入库"},
-    {"cksl", "数量", 64, "出库"},               {"ckdj", "单价", 68, "出库"},
-    {"ckje", "金额", 80, "出库"},               {"gl_kc", "数量", 64, "结存"},
-    {"gl_pjjj", "单价", 68, "结存"},            {"gl_kczje", "金额", 80, "结存"},
-    {"a_name", "操作员", 60, "其他信息"},       {"gl_checker", "审核人", 60, "其他信息"},
-    {"gl_chkrq", "审核日期", 90, "其他信息"},   {"t_ph", "备注", 100, "其他信息"},
-};
-
-} // namespace
 
 TF_Jxcmx::TF_Jxcmx(QWidget *parent) : QDialog(parent)
 {
@@ -83,19 +55,25 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent) : QDialog(parent)
     cxGrid1View = new DataGrid(this);
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
     cxGrid1View->view()->verticalHeader()->setDefaultSectionSize(24);
-    for (const ColumnDef &d : kColumns) {
-        GridColumn *c = cxGrid1View->addColumn(QString::fromLatin1(d.field), QString::fromUtf8(d.caption), d.width);
-        c->setBand(QString::fromUtf8(d.band));
-    }
+    addBandColumns(cxGrid1View,
+                   {{"gl_djh", "单据号", 120, "商品信息"},     {"gl_kdrq", "开单日期", 90, "商品信息"},
+                    {"ghs_name", "相关单位", 90, "商品信息"},  {"g_sn", "商品编号", 80, "商品信息"},
+                    {"g_name", "商品名称", 110, "商品信息"},   {"gc_name", "商品类别", 64, "商品信息"},
+                    {"dw_name", "单位", 40, "商品信息"},       {"gg_name", "规格型号", 60, "商品信息"},
+                    {"color_name", "颜色", 50, "商品信息"},    {"dnote", "单据类型", 84, "商品信息"},
+                    {"ck_name", "仓库名称", 70, "商品信息"},   {"gl_sqsl", "数量", 64, "上期"},
+                    {"gl_sqje", "金额", 80, "上期"},           {"rksl", "数量", 64, "入库"},
+                    {"rkdj", "单价", 68, "入库"},              {"rkje", "金额", 80, "入库"},
+                    {"cksl", "数量", 64, "出库"},              {"ckdj", "单价", 68, "出库"},
+                    {"ckje", "金额", 80, "出库"},              {"gl_kc", "数量", 64, "结存"},
+                    {"gl_pjjj", "单价", 68, "结存"},           {"gl_kczje", "金额", 80, "结存"},
+                    {"a_name", "操作员", 60, "其他信息"},      {"gl_checker", "审核人", 60, "其他信息"},
+                    {"gl_chkrq", "审核日期", 90, "其他信息"},  {"t_ph", "备注", 100, "其他信息"}});
     for (const char *f : {"id", "gl_flag"})
         cxGrid1View->addColumn(QString::fromLatin1(f), QString::fromLatin1(f))->setVisible(false);
     cxGrid1View->column(QStringLiteral("color_name"))->setVisible(false);
     cxGrid1View->column(QStringLiteral("gl_djh"))->setFooterCount(QStringLiteral("记录数："));
-    for (const char *f : {"rksl", "rkje", "cksl", "ckje"}) {
-        GridColumn *c = cxGrid1View->column(QString::fromLatin1(f));
-        c->setFooterSum();
-        c->setFooterColor(kFooterRed);
-    }
+    setRedFooterSums(cxGrid1View, {"rksl", "rkje", "cksl", "ckje"});
     cxGrid1View->setContextMenuHook([this](QMenu *menu, int) {
         if (cxGrid1View->isEmpty())
             return;
@@ -177,11 +155,7 @@ JxcmxCriteria TF_Jxcmx::criteria() const
 
 void TF_Jxcmx::btnSearch1Click()
 {
-    const SqlText q = JxcmxLogic::detailSql(criteria());
-    if (q.isEmpty())
-        cxGrid1View->clearData();
-    else
-        cxGrid1View->setQuery(q.sql, q.binds);
+    showReportRows(cxGrid1View, JxcmxLogic::detailSql(criteria()));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);
     cxGrid1View->setFocus();
@@ -229,13 +203,8 @@ void TF_Jxcmx::btnCopyClick()
 
 void TF_Jxcmx::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F2) {
-        btnSearch1Click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && m_filter->hidePanel())
-        return;
-    QDialog::keyPressEvent(event);
+    if (!m_filter->handleKey(event, [this] { btnSearch1Click(); }))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace jxc::accounts

@@ -1,5 +1,6 @@
 #include "stockbooks.h"
 
+#include "core/context.h"
 #include "core/db.h"
 #include "core/ledgerbook.h"
 #include "masterdata/goodslogic.h"
@@ -72,6 +73,14 @@ void postMarch()
     applyHistory({"XS 2024-03-20 payable=37 paid=37 : G1 2x20 cost=5; 00000000 0x0 amount=-3"});
     const QStringList broken = checkInvariants();
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+}
+
+void bindToNoWarehouse()
+{
+    setParameter(QStringLiteral("cs_cgyh"), QStringLiteral("1"));
+    addOperator(QStringLiteral("clerk"), QStringLiteral("100009"), QString());
+    loginAs(QStringLiteral("clerk"));
+    ctx().gAdminSn = QStringLiteral("200009");
 }
 
 QStringList rows(const DataGrid *grid, const QStringList &fields)

@@ -37,6 +37,10 @@ void postMarch();
 void postScrap(const QString &number, const QString &date, const QString &warehouse, const QString &goods, double qty,
                double price);
 
+// Warehouse binding on, and logged in as an operator (code 200009) whose
+// code stands in no warehouse's ck_asn.
+void bindToNoWarehouse();
+
 // "field=value|..." of every grid row for the fields given.
 QStringList rows(const jxc::DataGrid *grid, const QStringList &fields);
 // The row of a grid as a map of its texts.

@@ -272,10 +272,7 @@ private Q_SLOTS:
     {
         AccountsSet set;
         postMarch();
-        setParameter(QStringLiteral("cs_cgyh"), QStringLiteral("1"));
-        addOperator(QStringLiteral("clerk"), QStringLiteral("100009"), QString());
-        loginAs(QStringLiteral("clerk"));
-        ctx().gAdminSn = QStringLiteral("200009");
+        bindToNoWarehouse();
         TF_Jxchz w;
         w.show();
         QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);

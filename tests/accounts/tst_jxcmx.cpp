@@ -444,10 +444,7 @@ private Q_SLOTS:
     {
         AccountsSet set;
         postMarch();
-        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), QStringLiteral("1"));
-        ledgerkit::addOperator(QStringLiteral("clerk"), QStringLiteral("100009"), QString());
-        ledgerkit::loginAs(QStringLiteral("clerk"));
-        ctx().gAdminSn = QStringLiteral("200009");
+        bindToNoWarehouse();
         TF_Jxcmx w;
         openOnMarch(w);
         QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);
