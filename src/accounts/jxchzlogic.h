@@ -9,7 +9,9 @@
 // stock query's. Opening and closing take, for each goods and warehouse, the
 // last ledger row before the period and up to its end by one seek each on
 // the ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass
-// over the period through the (gl_kdrq, gl_flag) index.
+// over the period through the (gl_kdrq, gl_flag) index. The goods key
+// limits the movements by the ledger row's goods columns and the balances by
+// the goods master's (the pairs are the goods found times the warehouses).
 #pragma once
 
 #include "accounts/goodsfilter.h"
