@@ -99,11 +99,11 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         out << SqlText{sql, binds};
     }
 
-    // The last ledger row of each goods and warehouse dated up to `bound`
-    // (inclusive) or before it: one seek per pair on (g_sn, ck_sn, gl_kdrq, id).
-    auto lastRows = [&](const QString &target, const QString &bound, bool inclusive, const QString &from,
-                        bool onlyWorked) {
-        QVariantList binds{bound};
+    // The id of the last ledger row of each goods and warehouse dated up to
+    // `bound` (inclusive) or before it, as "g_sn, lid": one seek per pair on
+    // (g_sn, ck_sn, gl_kdrq, id).
+    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
+        binds << bound;
         QString pairs = QStringLiteral(
             "select g.g_sn,(select x.id from jxc_goodslist x where x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq%1? "
             "order by x.gl_kdrq desc,x.id desc limit 1) as lid from jxc_goods g,jxc_ckxx w where g.g_sn<>?")
@@ -117,21 +117,36 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             pairs += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
         if (onlyWorked)
             pairs += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
-        QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,%1) select p.g_sn,l.gl_kc,l.gl_kczje from (")
-                          .arg(target)
-            + pairs + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid");
-        if (!from.isEmpty()) {
-            sql += QStringLiteral(" where l.gl_kdrq>=?");
-            binds << from;
-        }
-        return SqlText{sql, binds};
+        return pairs;
     };
-    // Closing: the last row up to the period's end (within the period only,
-    // with "统计本期").
-    out << lastRows(QStringLiteral("hz_glkc,hz_glkczje"), end, true, c.periodOnly ? start : QString(), false);
-    // Opening: the last row before the period (with "统计本期" only of goods
-    // listed by now).
-    out << lastRows(QStringLiteral("hz_kc,hz_kczje"), start, false, QString(), c.periodOnly);
+    if (c.periodOnly) {
+        // Closing: the last row of the period; opening: the last row before
+        // it, of the goods listed by now.
+        QVariantList closeBinds;
+        QString close = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
+                                       "l.gl_kczje from (")
+            + lastRowIds(end, true, false, closeBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?");
+        closeBinds << start;
+        out << SqlText{close, closeBinds};
+        QVariantList openBinds;
+        const QString open = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
+                                            "l.gl_kczje from (")
+            + lastRowIds(start, false, true, openBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid");
+        out << SqlText{open, openBinds};
+    } else {
+        // Closing and opening in one pass: the last row up to the period's
+        // end, and the last row before the period, which is that same row
+        // unless it lies in the period (only then a second seek).
+        QVariantList binds{start, start};
+        const QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
+            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+            "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
+            "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
+            + lastRowIds(end, true, false, binds)
+            + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
+        out << SqlText{sql, binds};
+    }
     return out;
 }
 
