@@ -14,6 +14,8 @@
 #include "admin/skin.h"
 #include "admin/xtcs.h"
 #include "accounts/inoutwindows.h"
+#include "accounts/jxchz.h"
+#include "accounts/jxcmx.h"
 #include "accounts/ledgers.h"
 #include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
@@ -158,6 +160,8 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Rkthtj"), [] { return new accounts::TF_Rkthtj; });
     registry.add(QStringLiteral("TF_Cktj"), [] { return new accounts::TF_Cktj; });
     registry.add(QStringLiteral("TF_Cktktj"), [] { return new accounts::TF_Cktktj; });
+    registry.add(QStringLiteral("TF_Jxcmx"), [] { return new accounts::TF_Jxcmx; });
+    registry.add(QStringLiteral("TF_Jxchz"), [] { return new accounts::TF_Jxchz; });
     registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
     registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }

@@ -1,0 +1,207 @@
+#include "accounts/jxchzlogic.h"
+
+#include "core/db.h"
+#include "core/ledger.h"
+#include "core/textsafety.h"
+#include "docframe/docprint.h"
+#include "report/reportdataset.h"
+#include "ui/datepresets.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace jxc::accounts {
+
+namespace {
+
+// Every kind a stage reads: the in and out kinds, counts and openings.
+const QString kKinds = QStringLiteral(
+    "'cj','xt','lt','sc','jg','ws','by','db','cf','kb','xs','pd','qc','ct','ly','st','pl','wp','bs','wt','dh','bf'");
+// In and out rows of ordinary goods (counts and openings apart).
+const QString kIn = QStringLiteral(
+    "(l.gl_flag in ('cj','xt','lt','sc','jg','ws','by') or (l.gl_flag in ('db','cf','kb') and l.gl_sl>0) "
+    "or (l.gl_flag='xs' and l.gl_sl<0))");
+const QString kOut = QStringLiteral(
+    "((l.gl_flag='xs' and l.gl_sl>0) or l.gl_flag in ('ct','ly','st','pl','wp','bs','wt','dh','bf') "
+    "or (l.gl_flag in ('db','cf','kb') and l.gl_sl<0))");
+const QString kCount = QStringLiteral("l.gl_flag in ('pd','qc')");
+const QString kCustomerReturn = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and l.gl_sl<0))");
+const QString kSale = QStringLiteral("(l.gl_flag='xs' and l.gl_sl>0)");
+// The placeholder goods: its purchase rows carry in amounts, its sales rows
+// out amounts (the payment differences of the documents).
+const QString kPseudo = QStringLiteral("l.g_sn='00000000'");
+
+// "(a.g_sn like ? or a.g_jm like ? or a.g_name like ? or a.gg_name like ?)"
+QString keyCondition(const QString &alias, const QString &key, QVariantList &binds)
+{
+    QStringList parts;
+    for (const char *c : {"g_sn", "g_jm"}) {
+        parts << likeClause(alias + QLatin1Char('.') + QString::fromLatin1(c));
+        binds << likePattern(key, StoredAs::Plain);
+    }
+    for (const char *c : {"g_name", "gg_name"}) {
+        parts << likeClause(alias + QLatin1Char('.') + QString::fromLatin1(c));
+        binds << likePattern(key, StoredAs::SqlSafeValue);
+    }
+    return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+}
+
+QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+const QString kWorkTable = QStringLiteral(
+    "create temp table if not exists jxchz_work (g_sn text collate nocase, hz_kc real default 0, "
+    "hz_kczje real default 0, hz_rksl real default 0, hz_rkzje real default 0, hz_cksl real default 0, "
+    "hz_ckzje real default 0, hz_glkc real default 0, hz_glkczje real default 0)");
+
+} // namespace
+
+JxchzLogic::JxchzLogic(QSqlDatabase database) : m_db(database) {}
+JxchzLogic::JxchzLogic() : m_db(db::conn()) {}
+
+QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
+{
+    QList<SqlText> out;
+    const QString key = c.key.trimmed();
+    const QString ck = c.warehouse();
+    const QString start = periodStartText(c.from);
+    const QString end = periodEndText(c.to);
+
+    out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
+
+    // Movements of the period, one pass: each row adds to the in or out
+    // figures of its goods. Amounts of sales and customer returns at cost
+    // when asked.
+    {
+        const QString inAmount = c.byCost
+            ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(kCustomerReturn)
+            : QStringLiteral("abs(l.gl_zje)");
+        const QString outAmount = c.byCost ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(kSale)
+                                           : QStringLiteral("abs(l.gl_zje)");
+        QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
+            "sum(cksl),sum(ckzje) from (select l.g_sn,"
+            "case when %1 then 0 when %2 then l.gl_sl when %3 then abs(l.gl_sl) else 0 end as rksl,"
+            "case when %1 then (case when l.gl_flag='cj' then l.gl_zje else 0 end) when %2 then l.gl_zje "
+            "when %3 then %4 else 0 end as rkzje,"
+            "case when %1 then 0 when %5 then abs(l.gl_sl) else 0 end as cksl,"
+            "case when %1 then (case when l.gl_flag='xs' then l.gl_zje else 0 end) when %5 then %6 else 0 end as ckzje,"
+            "case when (%1 and l.gl_flag in ('cj','xs')) or (not %1 and (%2 or %3 or %5)) then 1 else 0 end as counted "
+            "from jxc_goodslist l where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (%7)")
+                          .arg(kPseudo, kCount, kIn, inAmount, kOut, outAmount, kKinds);
+        QVariantList binds{start, end};
+        if (!ck.isEmpty()) {
+            sql += QStringLiteral(" and l.ck_sn=?");
+            binds << ck;
+        }
+        if (!key.isEmpty())
+            sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("l"), key, binds);
+        sql += QStringLiteral(") m group by g_sn having sum(counted)>0");
+        out << SqlText{sql, binds};
+    }
+
+    // The id of the last ledger row of each goods and warehouse dated up to
+    // `bound` (inclusive) or before it, as "g_sn, lid": one seek per pair on
+    // (g_sn, ck_sn, gl_kdrq, id).
+    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
+        binds << bound;
+        QString pairs = QStringLiteral(
+            "select g.g_sn,(select x.id from jxc_goodslist x where x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq%1? "
+            "order by x.gl_kdrq desc,x.id desc limit 1) as lid from jxc_goods g,jxc_ckxx w where g.g_sn<>?")
+                            .arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+        binds << kPseudoGoods;
+        if (!ck.isEmpty()) {
+            pairs += QStringLiteral(" and w.ck_sn=?");
+            binds << ck;
+        }
+        if (!key.isEmpty())
+            pairs += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
+        if (onlyWorked)
+            pairs += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
+        return pairs;
+    };
+    if (c.periodOnly) {
+        // Closing: the last row of the period; opening: the last row before
+        // it, of the goods listed by now.
+        QVariantList closeBinds;
+        QString close = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
+                                       "l.gl_kczje from (")
+            + lastRowIds(end, true, false, closeBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?");
+        closeBinds << start;
+        out << SqlText{close, closeBinds};
+        QVariantList openBinds;
+        const QString open = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
+                                            "l.gl_kczje from (")
+            + lastRowIds(start, false, true, openBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid");
+        out << SqlText{open, openBinds};
+    } else {
+        // Closing and opening in one pass: the last row up to the period's
+        // end, and the last row before the period, which is that same row
+        // unless it lies in the period (only then a second seek).
+        QVariantList binds{start, start};
+        const QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
+            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+            "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
+            "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
+            + lastRowIds(end, true, false, binds)
+            + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
+        out << SqlText{sql, binds};
+    }
+    return out;
+}
+
+SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
+{
+    QVariantList binds;
+    QString sql = QStringLiteral(
+        "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
+        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
+        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
+        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
+        "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+        "where 1=1");
+    const QString key = c.key.trimmed();
+    if (!key.isEmpty())
+        sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
+    if (!c.classSn.isEmpty()) {
+        sql += QStringLiteral(" and g.gc_sn=?");
+        binds << c.classSn;
+    }
+    sql += QStringLiteral(" order by w.g_sn");
+    return {sql, binds};
+}
+
+SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
+{
+    if (c.noWarehouse())
+        return {};
+    db::run(m_db, kWorkTable);
+    for (const SqlText &s : stageStatements(c))
+        db::execSql(m_db, s.sql, s.binds);
+    return resultSql(c);
+}
+
+report::Report JxchzLogic::listReport(const JxchzCriteria &c) const
+{
+    const SqlText q = summarize(c);
+    report::ReportDataset rows;
+    if (!q.isEmpty()) {
+        QSqlQuery r = db::run(m_db, q.sql, q.binds);
+        QStringList fields;
+        const QSqlRecord rec = r.record();
+        for (int i = 0; i < rec.count(); ++i)
+            fields << rec.fieldName(i);
+        QList<QVariantList> data;
+        while (r.next()) {
+            QVariantList row;
+            for (int i = 0; i < rec.count(); ++i)
+                row << r.value(i);
+            data << row;
+        }
+        rows = report::ReportDataset(fields, data);
+    }
+    return docframe::listReport(QStringLiteral("jxchzb"), QStringLiteral("jxchzb"), rows,
+                                {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
+}
+
+} // namespace jxc::accounts

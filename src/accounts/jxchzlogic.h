@@ -1,0 +1,54 @@
+// The purchase-sales-stock summary without widgets: per goods the stock
+// before the period, what came in and went out in it and the stock at its
+// end, over all warehouses or one, by sale value or by cost.
+//
+// The figures are built in set-based stages into work rows and summed per
+// goods by one select. The work rows live in a temporary table of the
+// connection (temp.jxchz_work), so two workstations of one operator never
+// see or delete each other's rows; the shared table jxc_jxchz stays the
+// stock query's. Opening and closing take, for each goods and warehouse, the
+// last ledger row before the period and up to its end by one seek each on
+// the ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass
+// over the period through the (gl_kdrq, gl_flag) index. The goods key
+// limits the movements by the ledger row's goods columns and the balances by
+// the goods master's (the pairs are the goods found times the warehouses).
+#pragma once
+
+#include "accounts/goodsfilter.h"
+#include "docframe/docdescriptor.h"
+#include "report/reportmodel.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace jxc::accounts {
+
+using docframe::SqlText;
+
+struct JxchzCriteria : GoodsFilterCriteria {
+    bool byCost = false;       // "按成本价统计"
+    bool periodOnly = true;    // "统计本期": only goods that moved in the period
+};
+
+class JxchzLogic {
+public:
+    explicit JxchzLogic(QSqlDatabase database);
+    JxchzLogic();  // the account-set connection
+
+    // Runs the stages into the connection's work rows and returns the select
+    // over them: g_sn, g_name, dw_name, gg_name, color_name, gc_name, gl_kc,
+    // gl_kczje, rksl, rkzje, cksl, ckzje, glkc, glkczje, ordered by g_sn.
+    // With no warehouse to read nothing runs and the statement is empty.
+    SqlText summarize(const JxchzCriteria &c) const;
+    // The rows of the last summary's statement (for the print).
+    report::Report listReport(const JxchzCriteria &c) const;
+
+    // The statements summarize() runs, in order (for the plan checks).
+    QList<SqlText> stageStatements(const JxchzCriteria &c) const;
+
+private:
+    SqlText resultSql(const JxchzCriteria &c) const;
+    QSqlDatabase m_db;
+};
+
+} // namespace jxc::accounts

@@ -1,0 +1,45 @@
+// The stock ledger detail without widgets: one statement over the ledger
+// rows of a period, each row on its in or out side with its document kind
+// text, quantity, price and amount, beside the running balance before and
+// after it; the cancel of the document behind a row; the list print.
+#pragma once
+
+#include "accounts/goodsfilter.h"
+#include "docframe/docdescriptor.h"
+#include "report/reportmodel.h"
+
+#include <QString>
+
+namespace jxc::accounts {
+
+using docframe::SqlText;
+
+struct JxcmxCriteria : GoodsFilterCriteria {
+    bool exact = false;   // "精确查询": the key equals a goods column
+    bool byCost = false;  // "按成本价统计": sales at cost price and cost amount
+};
+
+// The document kind text of a ledger row ("期初数", "采购入库单", ...); ''
+// for a row the detail does not list.
+QString jxcmxKindText(const QString &flag, double quantity);
+
+class JxcmxLogic {
+public:
+    // The rows of the period, ordered by warehouse name, goods, date and id:
+    // gl_djh, gl_kdrq, ghs_name, g_sn, g_name, gc_name, dw_name, gg_name,
+    // color_name, dnote, ck_name, id, gl_flag, gl_sqsl, gl_sqje, rksl, rkdj,
+    // rkje, cksl, ckdj, ckje, gl_kc, gl_pjjj, gl_kczje, a_name, gl_checker,
+    // gl_chkrq, t_ph. Empty (nothing to run) when the filter has no warehouse.
+    static SqlText detailSql(const JxcmxCriteria &c);
+    // The goods name a caption shows for a goods code ('' when unknown).
+    static QString goodsName(const QString &gSn);
+    // Cancels the audit of the document `number` through the cancel routine
+    // its prefix names; the routine asks and refuses itself. True when it
+    // cancelled (gUnChkResult "ok"); a number of no known prefix (an
+    // opening row has none) does nothing.
+    static bool cancelDocument(const QString &number);
+    // The list print jxcmxb over the same statement, date1 and date2 set.
+    static report::Report listReport(const JxcmxCriteria &c);
+};
+
+} // namespace jxc::accounts

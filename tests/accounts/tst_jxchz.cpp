@@ -1,0 +1,319 @@
+// The purchase-sales-stock summary TF_Jxchz over a month of every kind posted
+// by the real audits: opening + in - out = closing per goods, "统计本期", the
+// transfer's two sides, counts, returns by price and by cost, the
+// placeholder goods' payment differences, rights, two workstations of one
+// operator at once, settlement, warehouse binding and the statements' plans.
+#include "testregistry.h"
+
+#include "accountskit.h"
+#include "guikit.h"
+#include "stockbooks.h"
+
+#include "accounts/goodsfilter.h"
+#include "accounts/jxchz.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/settlement.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/keywordedit.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::accounts;
+using namespace accountskit;
+using namespace stockbooks;
+using namespace ledgerkit;
+using guikit::child;
+using guikit::click;
+
+namespace {
+
+JxchzCriteria period(const QDate &from, const QDate &to, const QString &ck = QStringLiteral("-1"), bool periodOnly = false,
+                     bool byCost = false)
+{
+    JxchzCriteria c;
+    c.from = from;
+    c.to = to;
+    c.ckSn = ck;
+    c.periodOnly = periodOnly;
+    c.byCost = byCost;
+    return c;
+}
+
+// "g_sn: opening/in/out/closing" quantities and amounts of a summary read on
+// `database`, one line per goods.
+QStringList figures(QSqlDatabase database, const SqlText &q)
+{
+    QStringList out;
+    QSqlQuery r = db::run(database, q.sql, q.binds);
+    while (r.next()) {
+        QStringList cells;
+        for (const char *f : {"gl_kc", "gl_kczje", "rksl", "rkzje", "cksl", "ckzje", "glkc", "glkczje"})
+            cells << db::fieldText(r, QString::fromLatin1(f));
+        out << db::fieldText(r, QStringLiteral("g_sn")) + QStringLiteral(": ") + cells.join(QLatin1Char('/'));
+    }
+    return out;
+}
+
+QStringList figures(const JxchzCriteria &c) { return figures(db::conn(), JxchzLogic().summarize(c)); }
+
+// Goods whose opening + in - out differs from the closing quantity.
+QStringList unbalanced(const JxchzCriteria &c)
+{
+    QStringList out;
+    const SqlText q = JxchzLogic().summarize(c);
+    QSqlQuery r = db::run(q.sql, q.binds);
+    while (r.next()) {
+        const double open = r.value(QStringLiteral("gl_kc")).toDouble();
+        const double in = r.value(QStringLiteral("rksl")).toDouble();
+        const double outQ = r.value(QStringLiteral("cksl")).toDouble();
+        const double close = r.value(QStringLiteral("glkc")).toDouble();
+        if (qAbs(open + in - outQ - close) > 1e-9)
+            out << r.value(QStringLiteral("g_sn")).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestJxchz : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every goods balances in quantity, over all warehouses and each one, for
+    // periods that cut the month anywhere.
+    void openingPlusInMinusOutIsClosing_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("warehouse");
+        for (const char *ck : {"-1", "100001", "100002"}) {
+            QTest::addRow("whole month %s", ck) << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QString::fromLatin1(ck);
+            QTest::addRow("middle %s", ck) << QDate(2024, 3, 5) << QDate(2024, 3, 10) << QString::fromLatin1(ck);
+            QTest::addRow("one day %s", ck) << QDate(2024, 3, 7) << QDate(2024, 3, 7) << QString::fromLatin1(ck);
+            QTest::addRow("after %s", ck) << QDate(2024, 4, 1) << QDate(2024, 4, 30) << QString::fromLatin1(ck);
+        }
+    }
+    void openingPlusInMinusOutIsClosing()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, warehouse);
+        AccountsSet set;
+        postMarch();
+        QCOMPARE(unbalanced(period(from, to, warehouse)), QStringList());
+    }
+
+    // The figures of 03-05..03-10 over all warehouses, "统计本期" off and on.
+    void goldenPeriod()
+    {
+        AccountsSet set;
+        postMarch();
+        QCOMPARE(figures(period(QDate(2024, 3, 5), QDate(2024, 3, 10))),
+                 (QStringList{// G1: return 1, overflow 2, transfer in 3 / transfer out 3, loss 1
+                              "G1: 66/330/6/45/4/20/68/340",
+                              // G2: the count's shortage lowers the in figures
+                              "G2: 20/80/-3/-12/4/16/13/52",
+                              "G3: 0/0/5/40/1/8/4/32",
+                              // G4: no movement, listed with its balance
+                              "G4: 10/20/0/0/0/0/10/20"}));
+        QCOMPARE(figures(period(QDate(2024, 3, 5), QDate(2024, 3, 10), QStringLiteral("-1"), true)),
+                 (QStringList{"G1: 66/330/6/45/4/20/68/340", "G2: 20/80/-3/-12/4/16/13/52", "G3: 0/0/5/40/1/8/4/32"}));
+    }
+
+    // A transfer counts in and out over all warehouses; its source warehouse
+    // sees only the out side, its target only the in side; opening and
+    // closing come from the chosen warehouse's rows.
+    void transferSides()
+    {
+        AccountsSet set;
+        postMarch();
+        const QDate from(2024, 3, 7), to(2024, 3, 7);
+        QCOMPARE(figures(period(from, to, QStringLiteral("-1"), true)), QStringList{"G1: 67/335/3/15/3/15/67/335"});
+        QCOMPARE(figures(period(from, to, QStringLiteral("100001"), true)), QStringList{"G1: 67/335/0/0/3/15/64/320"});
+        QCOMPARE(figures(period(from, to, QStringLiteral("100002"), true)), QStringList{"G1: 0/0/3/15/0/0/3/15"});
+    }
+
+    // Customer returns count as in at their sale amount, at their cost
+    // amount by cost; sales as out likewise.
+    void returnsAndSalesByCost()
+    {
+        AccountsSet set;
+        postMarch();
+        const QDate from(2024, 3, 4), to(2024, 3, 5);
+        QCOMPARE(figures(period(from, to, QStringLiteral("100001"), true)), QStringList{"G1: 68/340/2/40/3/60/67/335"});
+        QCOMPARE(figures(period(from, to, QStringLiteral("100001"), true, true)),
+                 QStringList{"G1: 68/340/2/10/3/15/67/335"});
+    }
+
+    // The placeholder goods "优惠商品" carries the period's payment
+    // differences: of purchases as in, of sales as out, under the root class.
+    void placeholderCarriesPaymentDifferences()
+    {
+        AccountsSet set;
+        postMarch();
+        const SqlText q = JxchzLogic().summarize(period(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        const QList<QVariantMap> rows = db::selectRows(q.sql + QString(), q.binds);
+        QVariantMap pseudo;
+        for (const QVariantMap &r : rows)
+            if (r.value(QStringLiteral("g_sn")).toString() == QLatin1String("00000000"))
+                pseudo = r;
+        QCOMPARE(pseudo.value(QStringLiteral("g_name")).toString(), QStringLiteral("优惠商品"));
+        QCOMPARE(pseudo.value(QStringLiteral("gc_name")).toString(), QStringLiteral("所有类别"));
+        QCOMPARE(pseudo.value(QStringLiteral("rkzje")).toDouble(), -5.0);
+        QCOMPARE(pseudo.value(QStringLiteral("ckzje")).toDouble(), -3.0);
+        QCOMPARE(pseudo.value(QStringLiteral("rksl")).toDouble(), 0.0);
+        QCOMPARE(pseudo.value(QStringLiteral("glkc")).toDouble(), 0.0);
+        // Outside the payment differences' days it is not listed with "统计本期".
+        QVERIFY(!figures(period(QDate(2024, 3, 5), QDate(2024, 3, 10), QStringLiteral("-1"), true))
+                     .join(QLatin1Char(',')).contains(QStringLiteral("00000000")));
+    }
+
+    // Two workstations of one operator summing different periods at once:
+    // each reads its own figures (work rows per connection).
+    void twoConnectionsOfOneOperator()
+    {
+        AccountsSet set;
+        postMarch();
+        const JxchzCriteria a = period(QDate(2024, 3, 1), QDate(2024, 3, 5));
+        const JxchzCriteria b = period(QDate(2024, 3, 6), QDate(2024, 3, 31), QStringLiteral("100001"));
+        const QStringList aAlone = figures(a);
+        const QStringList bAlone = figures(b);
+        QVERIFY(aAlone != bAlone);
+        QSqlDatabase second = db::openConnection(QStringLiteral("second workstation"), set.path(), false);
+        {
+            const SqlText qa = JxchzLogic().summarize(a);
+            const SqlText qb = JxchzLogic(second).summarize(b);
+            QCOMPARE(figures(db::conn(), qa), aAlone);
+            QCOMPARE(figures(second, qb), bAlone);
+            // The shared work table of the stock query is untouched.
+            QCOMPARE(value(QStringLiteral("select count(*) from jxc_jxchz")), QStringLiteral("0"));
+        }
+        second = QSqlDatabase();
+        db::closeConnection(QStringLiteral("second workstation"));
+    }
+
+    // Settlement at D: a period after D sums as before; a period holding D
+    // has no opening and counts the carried stock as in.
+    void settlement()
+    {
+        AccountsSet set;
+        postMarch();
+        const JxchzCriteria after = period(QDate(2024, 3, 9), QDate(2024, 3, 31));
+        const JxchzCriteria holding = period(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const QStringList before = figures(after);
+        settleBooks(QStringLiteral("2024-03-08"), QStringLiteral("2024-04-01"));
+        QCOMPARE(figures(after), before);
+        QCOMPARE(unbalanced(holding), QStringList());
+        const SqlText q = JxchzLogic().summarize(holding);
+        for (const QVariantMap &r : db::selectRows(q.sql, q.binds)) {
+            QCOMPARE(r.value(QStringLiteral("gl_kc")).toDouble(), 0.0);
+            if (r.value(QStringLiteral("g_sn")).toString() == QLatin1String("G1")) {
+                QCOMPARE(r.value(QStringLiteral("rksl")).toDouble(), 68.0);  // carried 65 + 3
+                QCOMPARE(r.value(QStringLiteral("cksl")).toDouble(), 2.0);
+                QCOMPARE(r.value(QStringLiteral("glkc")).toDouble(), 66.0);
+            }
+        }
+    }
+
+    // The window: activation defaults, "统计本期" and the by-cost box re-run
+    // the summary, the class limits it, the footer counts; rights hide
+    // columns and the print.
+    void windowAndRights()
+    {
+        AccountsSet set;
+        postMarch();
+        guikit::ReportCapture capture;
+        {
+            TF_Jxchz w;
+            w.show();
+            QVERIFY(child<QCheckBox>(&w, "chkBq")->isChecked());
+            QCOMPARE(child<QPushButton>(&w, "btnSearch1")->text(), QStringLiteral("汇总(F2)"));
+            w.filter()->tdate1->setDate(QDate(2024, 3, 5));
+            w.filter()->tdate2->setDate(QDate(2024, 3, 10));
+            w.btnSearch1Click();
+            DataGrid *g = w.grid();
+            QCOMPARE(g->rowCount(), 3);
+            QCOMPARE(g->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
+            QCOMPARE(g->footerText(QStringLiteral("g_name")), QStringLiteral("3"));
+            child<QCheckBox>(&w, "chkBq")->click();
+            QCOMPARE(g->rowCount(), 4);
+            w.filter()->tkey->setText(QStringLiteral("商品4"));
+            w.btnSearch1Click();
+            QCOMPARE(rows(g, {QStringLiteral("g_sn")}), QStringList{QStringLiteral("g_sn=G4")});
+            click(&w, "btn_Prin");
+            QCOMPARE(capture.runs.size(), 1);
+            QCOMPARE(capture.runs.first().templateName(), QStringLiteral("jxchzb.fr3"));
+            QCOMPARE(capture.runs.first().report.variable(QStringLiteral("date2")), QStringLiteral("2024-03-10"));
+            const QString printed = pdfText(capture.runs.first().report);
+            for (const char *t : {"进销存汇总表", "上期结存", "本期入库", "本期出库", "期末存量", "商品4", "2024-03-10"})
+                QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+        }
+        ctx().gShowCostPrice = false;
+        ctx().gShowSalePrice = false;
+        TF_Jxchz w;
+        w.show();
+        for (const char *f : {"gl_kczje", "rkzje", "glkczje", "ckzje"})
+            QVERIFY2(!w.grid()->column(QString::fromLatin1(f))->isVisible(), f);
+        QVERIFY(w.grid()->column(QStringLiteral("rksl"))->isVisible());
+        QVERIFY(child<QCheckBox>(&w, "chkCbj")->isHidden());
+        QVERIFY(!child<QPushButton>(&w, "btn_Prin")->isEnabled());
+    }
+
+    // An operator bound to warehouses but named in none: an empty combo, an
+    // empty summary, no statement, no error.
+    void boundToNoWarehouse()
+    {
+        AccountsSet set;
+        postMarch();
+        bindToNoWarehouse();
+        TF_Jxchz w;
+        w.show();
+        QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);
+        QVERIFY(w.grid()->isEmpty());
+        QVERIFY(JxchzLogic().summarize(w.criteria()).isEmpty());
+        QCOMPARE(value(QStringLiteral("select count(*) from sqlite_temp_master where name='jxchz_work'")), QStringLiteral("0"));
+    }
+
+    // Each statement of a one-month summary reads the ledger through one of
+    // its two indexes, never by a bare scan.
+    void planUsesTheLedgerIndexes_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::newRow("all") << "-1" << "" << true;
+        QTest::newRow("all, balances") << "-1" << "" << false;
+        QTest::newRow("warehouse and key") << "100001" << "G1" << false;
+    }
+    void planUsesTheLedgerIndexes()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, key);
+        QFETCH(bool, periodOnly);
+        AccountsSet set;
+        postMarch();
+        JxchzCriteria c = period(QDate(2024, 3, 1), QDate(2024, 3, 31), warehouse, periodOnly);
+        c.key = key;
+        JxchzLogic logic;
+        logic.summarize(c);  // the work table exists for the plans
+        for (const SqlText &s : logic.stageStatements(c)) {
+            if (!s.sql.contains(QStringLiteral("jxc_goodslist")))
+                continue;
+            QStringList indexes;
+            const QStringList scans = ledgerScans(s.sql, s.binds, &indexes);
+            QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QLatin1Char('\n'))));
+            QVERIFY2(!indexes.isEmpty(), qPrintable(s.sql));
+        }
+    }
+};
+
+JXC_TEST_CLASS(TestJxchz)
+
+#include "tst_jxchz.moc"

@@ -1,0 +1,496 @@
+// The stock ledger detail TF_Jxcmx: a month of every kind posted by the real
+// audits, each row on its side with its sign, kind text and balances; the
+// by-cost option, the class and key filters; the hand-over from the stock
+// query; the cancel of each document kind from its row; settlement's
+// carried rows; warehouse binding; the plan of the statement.
+#include "testregistry.h"
+
+#include "accountskit.h"
+#include "guikit.h"
+#include "stockbooks.h"
+
+#include "accounts/goodsfilter.h"
+#include "accounts/jxcmx.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "core/settlement.h"
+#include "stock/jxctjtb.h"
+#include "stock/kccxlogic.h"
+#include "ui/classtree.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/keywordedit.h"
+#include "ui/windowopener.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::accounts;
+using namespace accountskit;
+using namespace stockbooks;
+using namespace ledgerkit;
+using guikit::child;
+using guikit::click;
+
+namespace {
+
+const QStringList kGolden{
+    // g_sn|ck_name|dnote|rksl|rkje|cksl|ckje|gl_sqsl|gl_kc, in grid order
+    // (warehouse name, goods, date, id); the placeholder goods' rows carry
+    // the payment differences and no quantity.
+    "00000000|主仓库|采购入库单|0|-5|0|0|0|0",
+    "00000000|主仓库|商品销售单|0|0|0|-3|0|0",
+    "G1|主仓库|期初数|50|250|0|0|0|50",
+    "G1|主仓库|采购入库单|20|100|0|0|50|70",
+    "G1|主仓库|采购退货单|0|0|2|10|70|68",
+    "G1|主仓库|商品销售单|0|0|3|60|68|65",
+    "G1|主仓库|顾客退货单|1|20|0|0|65|66",
+    "G1|主仓库|顾客退货单|1|20|0|0|66|67",
+    "G1|主仓库|库存调拨出库|0|0|3|15|67|64",
+    "G1|主仓库|商品报损|0|0|1|5|64|63",
+    "G1|主仓库|商品报溢|2|10|0|0|63|65",
+    "G1|主仓库|商品销售单|0|0|2|40|65|63",
+    "G2|主仓库|采购入库单|20|80|0|0|0|20",
+    "G2|主仓库|库存盘点单|-3|-12|0|0|20|17",
+    "G2|主仓库|部门领用单|0|0|4|16|17|13",
+    "G2|主仓库|部门退回单|1|4|0|0|13|14",
+    "G2|主仓库|配料出库|0|0|1|4|14|13",
+    "G3|主仓库|生产入库单|5|40|0|0|0|5",
+    "G3|主仓库|次品返工单|0|0|1|8|5|4",
+    "G4|主仓库|采购入库单|10|20|0|0|0|10",
+    "G4|主仓库|加工入库|2|34|0|0|10|12",
+    "G4|主仓库|产品报废|0|0|1|2|12|11",
+    "G1|分仓库|库存调拨入库|3|15|0|0|0|3",
+};
+
+const QStringList kGoldenFields{"g_sn", "ck_name", "dnote", "rksl", "rkje", "cksl", "ckje", "gl_sqsl", "gl_kc"};
+
+QStringList golden(const DataGrid *g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString &f : kGoldenFields)
+            cells << g->text(r, f);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void search(TF_Jxcmx &w, const QDate &from, const QDate &to)
+{
+    w.filter()->tdate1->setDate(from);
+    w.filter()->tdate2->setDate(to);
+    w.btnSearch1Click();
+}
+
+// The window shown (activation ran) and searched over February and March 2024.
+void openOnMarch(TF_Jxcmx &w)
+{
+    w.show();
+    search(w, QDate(2024, 2, 1), QDate(2024, 3, 31));
+}
+
+int rowOfNumber(const DataGrid *g, const QString &number, const QString &goods = QString())
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->text(r, QStringLiteral("gl_djh")) == number && (goods.isEmpty() || g->text(r, QStringLiteral("g_sn")) == goods))
+            return r;
+    return -1;
+}
+
+// The grid's before/in/out/after columns follow on from each other.
+QString balanceBreak(const DataGrid *g)
+{
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const double before = g->value(r, QStringLiteral("gl_sqsl")).toDouble();
+        const double in = g->value(r, QStringLiteral("rksl")).toDouble();
+        const double out = g->value(r, QStringLiteral("cksl")).toDouble();
+        const double after = g->value(r, QStringLiteral("gl_kc")).toDouble();
+        if (qAbs(before + in - out - after) > 1e-9)
+            return QStringLiteral("row %1 %2").arg(r).arg(g->text(r, QStringLiteral("gl_djh")));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestJxcmx : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every kind on its side, with its sign, its kind text and the running
+    // balance before and after it; the footer counts and sums every row.
+    void goldenMonth()
+    {
+        AccountsSet set;
+        postMarch();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        QCOMPARE(golden(g), kGolden);
+        QCOMPARE(balanceBreak(g), QString());
+        QCOMPARE(g->footerText(QStringLiteral("gl_djh")), QStringLiteral("记录数：%1").arg(kGolden.size()));
+        QCOMPARE(g->sum(QStringLiteral("rksl")), 50 + 20 + 1 + 1 + 2 + 20 - 3 + 1 + 5 + 10 + 2 + 3.0);
+        // Prices and amounts of the in and out sides, each row's own.
+        const int sale = rowOfNumber(g, QStringLiteral("XS24032010005"), QStringLiteral("G1"));
+        QCOMPARE(g->text(sale, QStringLiteral("ckdj")), QStringLiteral("20"));
+        QCOMPARE(g->text(sale, QStringLiteral("ckje")), QStringLiteral("40"));
+        QCOMPARE(g->text(sale, QStringLiteral("rkje")), QStringLiteral("0"));
+        const int ret = rowOfNumber(g, QStringLiteral("CT24030310002"));
+        QVERIFY(ret >= 0);
+        QCOMPARE(g->text(ret, QStringLiteral("ckje")), QStringLiteral("10"));
+        // A period without movements: nothing, the count 0.
+        search(w, QDate(2023, 1, 1), QDate(2023, 1, 31));
+        QVERIFY(g->isEmpty());
+        QCOMPARE(g->footerText(QStringLiteral("gl_djh")), QStringLiteral("记录数：0"));
+        // A one-day period runs to the day's end: the sale of 03-20 (stamped
+        // with the day) is in it.
+        search(w, QDate(2024, 3, 20), QDate(2024, 3, 20));
+        QCOMPARE(g->rowCount(), 2);
+    }
+
+    // "按成本价统计" changes the sales and customer returns only: cost price
+    // and cost amount, a return's taken positive.
+    void byCostChangesOnlySales()
+    {
+        AccountsSet set;
+        postMarch();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        const QStringList fields{"gl_djh", "dnote", "rkdj", "rkje", "ckdj", "ckje", "rksl", "cksl"};
+        const QStringList byPrice = rows(g, fields);
+        child<QCheckBox>(&w, "chkCbj")->click();
+        const QStringList byCost = rows(g, fields);
+        QCOMPARE(byCost.size(), byPrice.size());
+        int changed = 0;
+        for (int i = 0; i < byCost.size(); ++i) {
+            if (byCost.at(i) == byPrice.at(i))
+                continue;
+            ++changed;
+            const QString kind = g->text(i, QStringLiteral("dnote"));
+            QVERIFY2(kind == QStringLiteral("商品销售单") || kind == QStringLiteral("顾客退货单"), qPrintable(byCost.at(i)));
+            if (g->text(i, QStringLiteral("g_sn")) == QLatin1String("G1")) {
+                const bool sale = kind == QStringLiteral("商品销售单");
+                QCOMPARE(g->text(i, sale ? QStringLiteral("ckdj") : QStringLiteral("rkdj")), QStringLiteral("5"));
+                QVERIFY(g->value(i, sale ? QStringLiteral("ckje") : QStringLiteral("rkje")).toDouble() > 0);
+            }
+        }
+        QCOMPARE(changed, 5);  // two sales and two returns of G1, and the placeholder's sale (no cost amount)
+    }
+
+    // The class matches exactly (not its sub-classes); the key equals a
+    // goods column with "精确查询", else contains it.
+    void classAndKey()
+    {
+        AccountsSet set;
+        postMarch();
+        db::execSql(QStringLiteral("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) values "
+                                   "('饮料',1,3,'1001','YL',3),('果汁',3,4,'100101','GZ',4)"));
+        db::execSql(QStringLiteral("update jxc_goods set gc_sn='1001' where g_sn='G1'"));
+        db::execSql(QStringLiteral("update jxc_goods set gc_sn='100101' where g_sn='G2'"));
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        GoodsClassTree *tree = child<GoodsClassTree>(&w, "DBTreeView");
+        QVERIFY(tree->selectKey(3));
+        click(&w, "btnOk2");
+        QCOMPARE(w.filter()->tsplb->text(), QStringLiteral("饮料"));
+        QSet<QString> goods;
+        for (int r = 0; r < g->rowCount(); ++r)
+            goods << g->text(r, QStringLiteral("g_sn"));
+        QCOMPARE(goods, QSet<QString>{QStringLiteral("G1")});
+        QCOMPARE(g->text(0, QStringLiteral("gc_name")), QStringLiteral("饮料"));
+        // "退出" leaves the node clicked last in force.
+        QVERIFY(tree->selectKey(4));
+        click(&w, "btnExit2");
+        w.btnSearch1Click();
+        QCOMPARE(g->text(0, QStringLiteral("g_sn")), QStringLiteral("G2"));
+        QVERIFY(tree->selectKey(1));
+
+        w.filter()->tkey->setText(QStringLiteral("商品"));
+        w.btnSearch1Click();
+        QCOMPARE(g->rowCount(), kGolden.size());  // the placeholder is "优惠商品"
+        child<QCheckBox>(&w, "chkJq")->setChecked(true);
+        w.btnSearch1Click();
+        QVERIFY(g->isEmpty());
+        w.filter()->tkey->setText(QStringLiteral("商品3"));
+        w.btnSearch1Click();
+        QCOMPARE(g->rowCount(), 2);
+        w.filter()->tkey->setText(QStringLiteral("g4"));
+        w.btnSearch1Click();
+        QCOMPARE(g->rowCount(), 3);
+    }
+
+    // From the stock query for goods A: only A, under "商品库存明细表(A's
+    // name)"; opened next from the main window: every goods under
+    // "进销存明细表".
+    void openedFromTheStockQuery()
+    {
+        AccountsSet set;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        addGoods(QStringLiteral("G10"), QStringLiteral("商品10"));
+        applyHistory({QStringLiteral("CJ %1 : G1 5x5; G10 1x1; G2 3x4").arg(today)});
+        TF_Jxcmx w;
+        QString caption;
+        QStringList goods;
+        const OpenWindowFunction previous = setOpenWindowFunction([&](const QString &name) {
+            if (name != QLatin1String("TF_Jxcmx"))
+                return false;
+            w.show();
+            caption = w.windowTitle();
+            goods = rows(w.grid(), {QStringLiteral("g_sn")});
+            w.hide();
+            return true;
+        });
+        QVERIFY(stock::openLedgerDetail(QStringLiteral("G1")));
+        QCOMPARE(caption, QStringLiteral("商品库存明细表(商品1)"));
+        QCOMPARE(goods, QStringList{QStringLiteral("g_sn=G1")});
+        QVERIFY(ctx().gJxcmxGsn.isEmpty());
+        QVERIFY(openWindowByName(QStringLiteral("TF_Jxcmx")));
+        QCOMPARE(caption, QStringLiteral("进销存明细表"));
+        QCOMPARE(goods.size(), 3);
+        QVERIFY(!child<QCheckBox>(&w, "chkJq")->isChecked());
+        setOpenWindowFunction(previous);
+    }
+
+    // The cancel of a row reaches the routine its number's prefix names:
+    // an operator without cancel rights gets that routine's refusal, and
+    // the grid stays.
+    void cancelReachesItsRoutine_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("CJ") << "CJ24030210001" << "您没有取消审核采购进货单的权限！";
+        QTest::newRow("CT") << "CT24030310002" << "您没有取消审核采购退货单的权限！";
+        QTest::newRow("XS") << "XS24030410003" << "您没有取消审核商品销售单的权限！";
+        QTest::newRow("XT") << "XT24030510004" << "您没有取消审核顾客退货单的权限！";
+        QTest::newRow("PD") << "PD24030610001" << "您没有取消审核库存盘点单的权限！";
+        QTest::newRow("DB") << "DB24030710001" << "您没有取消审核库存调拨单的权限！";
+        QTest::newRow("BS") << "BS24030810001" << "您没有取消审核商品报损单的权限！";
+        QTest::newRow("BY") << "BY24030810001" << "您没有取消审核商品报溢单的权限！";
+        QTest::newRow("SC") << "SC24030910001" << "您没有取消审核生产入库单的权限！";
+        QTest::newRow("ST") << "ST24030910001" << "您没有取消审核生产退库单的权限！";
+        QTest::newRow("LY") << "LY24031010001" << "您没有取消审核部门领用单的权限！";
+        QTest::newRow("LT") << "LT24031110001" << "您没有取消审核部门退回单的权限！";
+        QTest::newRow("JG") << "JG24031210001" << "您没有取消审核产品加工单的权限！";
+    }
+    void cancelReachesItsRoutine()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        AccountsSet set;
+        postMarch();
+        ledgerkit::addOperator(QStringLiteral("clerk"), QStringLiteral("100009"), QString());
+        ledgerkit::loginAs(QStringLiteral("clerk"));
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        const int r = rowOfNumber(g, number);
+        QVERIFY2(r >= 0, qPrintable(number));
+        g->setCurrentRow(r);
+        const QStringList before = golden(g);
+        ScriptedPrompter prompter;
+        click(&w, "btn_UnChk");
+        QCOMPARE(prompter.texts(), QStringList{refusal});
+        QCOMPARE(golden(g), before);
+    }
+
+    // A done cancel reloads: the document's rows are gone and the later rows
+    // of its goods show their recalculated balances. An opening row's cancel
+    // does nothing and asks nothing.
+    void doneCancelReloads()
+    {
+        AccountsSet set;
+        postMarch();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        ScriptedPrompter prompter;
+        g->setCurrentRow(rowOfNumber(g, QString()) >= 0 ? rowOfNumber(g, QString()) : 0);
+        QCOMPARE(g->text(g->currentRow(), QStringLiteral("dnote")), QStringLiteral("期初数"));
+        click(&w, "btn_UnChk");
+        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(g->rowCount(), kGolden.size());
+
+        g->setCurrentRow(rowOfNumber(g, QStringLiteral("CT24030310002")));
+        click(&w, "btn_UnChk");
+        QCOMPARE(ctx().gUnChkResult, QStringLiteral("ok"));
+        QCOMPARE(g->rowCount(), kGolden.size() - 1);
+        QCOMPARE(rowOfNumber(g, QStringLiteral("CT24030310002")), -1);
+        QCOMPARE(balanceBreak(g), QString());
+        // G1's last row in the main warehouse now ends two higher.
+        int last = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->text(r, QStringLiteral("g_sn")) == QLatin1String("G1") && g->text(r, QStringLiteral("ck_name")) == QStringLiteral("主仓库"))
+                last = r;
+        QCOMPARE(g->text(last, QStringLiteral("gl_kc")), QStringLiteral("65"));
+    }
+
+    // Settlement at D: the carried rows are opening rows dated D with
+    // nothing before them and the carried state after them.
+    void settlementCarriedRows()
+    {
+        AccountsSet set;
+        postMarch();
+        settleBooks(QStringLiteral("2024-03-08"), QStringLiteral("2024-04-01"));
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        QStringList carried;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->text(r, QStringLiteral("gl_kdrq")) == QLatin1String("2024-03-08"))
+                carried << g->text(r, QStringLiteral("g_sn")) + QLatin1Char('|') + g->text(r, QStringLiteral("ck_name")) + QLatin1Char('|')
+                        + g->text(r, QStringLiteral("dnote")) + QLatin1Char('|') + g->text(r, QStringLiteral("gl_sqsl")) + QLatin1Char('|')
+                        + g->text(r, QStringLiteral("rksl")) + QLatin1Char('|') + g->text(r, QStringLiteral("gl_kc"));
+        carried.sort();
+        QCOMPARE(carried, (QStringList{"G1|主仓库|期初数|0|65|65", "G1|分仓库|期初数|0|3|3", "G2|主仓库|期初数|0|17|17",
+                               "G4|主仓库|期初数|0|10|10"}));
+        QCOMPARE(balanceBreak(g), QString());
+    }
+
+    // Rights: no cost right hides the in prices and amounts, the balance
+    // price and value and the by-cost box, and the print; no sale right
+    // the out price and amount. The remark follows cs_possk.
+    void rightsHideColumns()
+    {
+        AccountsSet set;
+        postMarch();
+        guikit::ReportCapture capture;
+        {
+            TF_Jxcmx w;
+            openOnMarch(w);
+            QVERIFY(w.grid()->column(QStringLiteral("rkje"))->isVisible());
+            click(&w, "btn_Prin");
+            QCOMPARE(capture.runs.size(), 1);
+            QCOMPARE(capture.runs.first().templateName(), QStringLiteral("jxcmxb.fr3"));
+            QCOMPARE(capture.runs.first().report.variable(QStringLiteral("date1")), QStringLiteral("2024-02-01"));
+            // The print's bands and rows, as the grid shows them.
+            const QString printed = pdfText(capture.runs.first().report);
+            for (const char *t : {"进销存明细表", "上期", "入库", "出库", "结存", "CT24030310002", "库存调拨出库", "配料出库"})
+                QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+        }
+        ledgerkit::setParameter(QStringLiteral("cs_possk"), QStringLiteral("0"));
+        ctx().gShowCostPrice = false;
+        TF_Jxcmx w;
+        openOnMarch(w);
+        for (const char *f : {"gl_sqje", "rkdj", "rkje", "gl_pjjj", "gl_kczje", "t_ph"})
+            QVERIFY2(!w.grid()->column(QString::fromLatin1(f))->isVisible(), f);
+        QVERIFY(w.grid()->column(QStringLiteral("ckje"))->isVisible());
+        QVERIFY(child<QCheckBox>(&w, "chkCbj")->isHidden());
+        QVERIFY(!child<QPushButton>(&w, "btn_Prin")->isEnabled());
+        click(&w, "btn_Prin");
+        QCOMPARE(capture.runs.size(), 1);
+    }
+
+    // The copy command puts the focused row's number on the clipboard; on
+    // an empty grid the menu offers nothing.
+    void copyNumber()
+    {
+        AccountsSet set;
+        postMarch();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        g->setCurrentRow(rowOfNumber(g, QStringLiteral("BS24030810001")));
+        QMenu menu;
+        g->populateContextMenu(&menu, g->currentRow());
+        QCOMPARE(menu.actions().size(), 1);
+        menu.actions().first()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("BS24030810001"));
+        search(w, QDate(2023, 1, 1), QDate(2023, 1, 2));
+        QMenu empty;
+        g->populateContextMenu(&empty, -1);
+        QVERIFY(empty.actions().isEmpty());
+    }
+
+    // The price check opens on rows; after it ran the list shows the
+    // re-priced rows.
+    void priceCheckRefreshes()
+    {
+        AccountsSet set;
+        postMarch();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        DataGrid *g = w.grid();
+        // A sale whose cost differs from the average the ledger computes.
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_cbj=1,gl_zcb=2 where gl_kdrq='2024-03-20' and g_sn='G1'"));
+        const int sale = rowOfNumber(g, QStringLiteral("XS24032010005"), QStringLiteral("G1"));
+        child<QCheckBox>(&w, "chkCbj")->click();
+        QCOMPARE(g->text(sale, QStringLiteral("ckdj")), QStringLiteral("1"));
+        guikit::DialogScript dialogs;
+        ScriptedPrompter prompter;
+        dialogs.on(QStringLiteral("TF_Jxctj_Tb"), [](QDialog *d) {
+            child<DateEdit>(d, "tdate1")->setDate(QDate(2024, 3, 1));
+            click(d, "btnSave");
+        });
+        click(&w, "btn_Jgtb");
+        QVERIFY(w.priceCheck() && w.priceCheck()->ran());
+        QVERIFY(g->text(sale, QStringLiteral("ckdj")) != QLatin1String("1"));
+    }
+
+    // An operator bound to warehouses but named in none: an empty combo, an
+    // empty list, no error.
+    void boundToNoWarehouse()
+    {
+        AccountsSet set;
+        postMarch();
+        bindToNoWarehouse();
+        TF_Jxcmx w;
+        openOnMarch(w);
+        QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);
+        QVERIFY(w.grid()->isEmpty());
+        QVERIFY(JxcmxLogic::detailSql(w.criteria()).isEmpty());
+        // Named in the second warehouse: that one only, no "all" item.
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn='200009' where ck_sn='100002'"));
+        w.hide();
+        openOnMarch(w);
+        QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 1);
+        QCOMPARE(rows(w.grid(), {QStringLiteral("dnote")}), QStringList{QStringLiteral("dnote=库存调拨入库")});
+    }
+
+    // A one-month period reads the ledger through one of its two indexes,
+    // whatever the filters; never by a bare scan.
+    void planUsesTheLedgerIndexes_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("all") << "-1" << "" << false;
+        QTest::newRow("warehouse") << "100001" << "" << false;
+        QTest::newRow("key contains") << "-1" << "G1" << false;
+        QTest::newRow("key exact") << "100002" << "G1" << true;
+    }
+    void planUsesTheLedgerIndexes()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, key);
+        QFETCH(bool, exact);
+        AccountsSet set;
+        postMarch();
+        JxcmxCriteria c;
+        c.from = QDate(2024, 3, 1);
+        c.to = QDate(2024, 3, 31);
+        c.ckSn = warehouse;
+        c.key = key;
+        c.exact = exact;
+        const SqlText q = JxcmxLogic::detailSql(c);
+        QStringList indexes;
+        const QStringList scans = ledgerScans(q.sql, q.binds, &indexes);
+        QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QLatin1Char('\n'))));
+        QVERIFY(!indexes.isEmpty());
+    }
+};
+
+JXC_TEST_CLASS(TestJxcmx)
+
+#include "tst_jxcmx.moc"
