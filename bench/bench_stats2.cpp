@@ -189,7 +189,7 @@ double timed(int repeat, const std::function<void()> &f)
     return median(v);
 }
 
-void report(const char *what, double value, double floor)
+void printFigure(const char *what, double value, double floor)
 {
     std::printf("  %-44s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
 }
@@ -260,11 +260,11 @@ int main(int argc, char **argv)
         std::printf("%s (median of %d)\n", p.name, repeat);
         std::printf("  floors: headers %.1f ms, ledger rows %.1f ms, partner-ledger rows %.1f ms\n", headers, ledger,
                     partners);
-        report("staff statement", staff, headers + ledger + partners);
-        report("customer breakdown of one staff member", customers, headers + partners);
-        report("delivery statement: first page and footers", delivery, ledger);
-        report("gross profit list: first page and footers", profitList, ledger);
-        report("gross profit summary: first page and footers", profitSummary, ledger);
+        printFigure("staff statement", staff, headers + ledger + partners);
+        printFigure("customer breakdown of one staff member", customers, headers + partners);
+        printFigure("delivery statement: first page and footers", delivery, ledger);
+        printFigure("gross profit list: first page and footers", profitList, ledger);
+        printFigure("gross profit summary: first page and footers", profitSummary, ledger);
     }
     return 0;
 }

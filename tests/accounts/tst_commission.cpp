@@ -177,6 +177,12 @@ private slots:
         // The chosen code is bound, never spliced into the statement.
         const AccountSql one = Commission(kFrom, kTo).staffSql(QStringLiteral("100003' or '1'='1"));
         QVERIFY(db::selectRows(one.sql, one.binds).isEmpty());
+        // The commission report prints the staff rows with their sums.
+        run(QStringLiteral("by 100003 XS 2024-03-05 : G1 10x100"));
+        const QString pdf = accountskit::pdfText(Commission(kFrom, kTo).report());
+        QVERIFY2(pdf.contains(QStringLiteral("业务员提成")) && pdf.contains(QStringLiteral("王五"))
+                     && pdf.contains(QStringLiteral("提成金额：30.00")),
+                 qPrintable(pdf));
     }
 
     void customerBreakdownAgreesWithStaffRow()

@@ -267,6 +267,16 @@ private slots:
         QVERIFY(!printedFields(r).contains("gl_zje"));
         QVERIFY(!r.dataset("fhdzd")->fields().contains("gl_dj"));
         QCOMPARE(printedFields(r), fieldsOf(fhd.columns()));
+        // The footer's amount sum goes with its column; the quantity's stays.
+        QStringList texts;
+        for (const report::ReportBand &b : r.page.bands)
+            for (const auto &o : b.objects)
+                if (auto *t = dynamic_cast<const report::TextObject *>(o.get()))
+                    texts << t->text;
+        QVERIFY(!texts.join(' ').contains("gl_zje"));
+        QVERIFY(texts.join(' ').contains("gl_sl"));
+        const QString pdf = accountskit::pdfText(r);
+        QVERIFY2(pdf.contains("发货对帐单") && pdf.contains("商品1") && !pdf.contains("总金额"), qPrintable(pdf));
     }
 
     void grossProfit()
