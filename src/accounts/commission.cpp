@@ -17,12 +17,13 @@ const QString kWarehouseExists = QStringLiteral("ck_sn in (select ck_sn from jxc
 // Collections and receivable registrations of the period grouped by
 // `groupColumn`. Only rows with a document number count: the row that a
 // settlement carries forward keeps the type and handler of the partner's
-// last row but is no registration of anyone.
+// last row but is no registration of anyone. The rows are read whole: the
+// partner index would only lead to every customer row one by one.
 QString partnerLedgerPass(const QString &groupColumn, const QString &staffCondition)
 {
     return QStringLiteral("select %1,sum(case when k_djlx='SK' then k_sfje else 0 end) as skje,"
                           "sum(case when k_djlx='YS' then k_yfje else 0 end) as yskje from jxc_ysyfk "
-                          "where k_type='kh' and k_djlx in ('SK','YS') and gl_djh<>'' and k_rq>=? and k_rq<=?%2 "
+                          "where +k_type='kh' and k_djlx in ('SK','YS') and gl_djh<>'' and k_rq>=? and k_rq<=?%2 "
                           "group by %1")
         .arg(groupColumn, staffCondition);
 }
