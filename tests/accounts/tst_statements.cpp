@@ -10,9 +10,12 @@
 #include "accounts/shdzd.h"
 #include "accounts/xsml.h"
 #include "accounts/ywyx.h"
+#include "accounts/accountkinds.h"
 #include "accounts/commission.h"
+#include "accounts/voucherlogic.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/prompt.h"
 #include "report/reportdataset.h"
 
 #include <QRegularExpression>
@@ -461,6 +464,54 @@ private slots:
                 QVERIFY2(!printed.contains(QLatin1String(f)), f);
         }
         QVERIFY(printedFields(st.print(SalespersonStats::Tab::Lines, c)).contains("gl_cbj"));
+    }
+
+    // One month of a salesperson's business through the real audits: the
+    // delivery statement, the gross-profit summary, his documents and his
+    // staff row agree with each other and with the postings.
+    void roadAcrossTheStatements()
+    {
+        ScriptedPrompter prompts;
+        addHandler("100003", "王五");
+        db::execSql("update jxc_user set u_tc=2 where u_sn='100003'");
+        db::execSql("update jxc_goods set g_tclb=2,g_tc=5 where g_sn='G2'");
+        db::execSql("update jxc_goods set g_tclb=1,g_tc=1 where g_sn='G3'");
+        auditTrade(doc("XS 2024-03-02 paid=200 : G1 10x30 cost=10; G3 2x0 cost=5 gift", "100003"));
+        auditTrade(doc("XS 2024-03-05 paid=200 : G2 4x50 cost=20", "100003"));
+        auditTrade(doc("XT 2024-03-08 : G1 2x30 cost=10", "100003"));
+        for (const auto &[code, amount] : {std::pair{"YS", 40.0}, std::pair{"SK", 100.0}}) {
+            const VoucherLogic v(*voucherKind(QLatin1String(code)));
+            const QString number = v.add({"100002", code == QLatin1String("YS") ? "2024-03-10" : "2024-03-12", "100003", amount, {}});
+            QVERIFY(!number.isEmpty());
+            QCOMPARE(v.audit(number), VoucherResult::Done);
+        }
+        StatementCriteria d = period();
+        d.partnerCode = "100002";
+        ProfitCriteria p = profitPeriod();
+        p.partnerCode = "100002";
+        SalespersonCriteria y = staffPeriod();
+        y.staff = "王五";
+        const QVariantMap staff = db::selectRows(Commission(kFrom, kTo).staffSql("100003").sql,
+                                                 Commission(kFrom, kTo).staffSql("100003").binds).value(0);
+        const double posted = number("select (select sum(ls_yfje) from jxc_lsxsd)+(select sum(th_yfje) from jxc_xsthd)");
+        QCOMPARE(posted, 440.0);
+        QCOMPARE(sumOf(PartnerStatement(PartnerStatement::Side::Delivery).listSql(d), "gl_zje"), posted);
+        QCOMPARE(sumOf(GrossProfit().summarySql(p), "zje"), posted);
+        QCOMPARE(sumOf(SalespersonStats().documentsSql(y), "yfje"), posted);
+        QCOMPARE(staff.value("hjje").toDouble(), posted);
+        // The profit alike, in the summary, the documents and the sold lines.
+        const double profit = sumOf(GrossProfit().summarySql(p), "zlr");
+        QCOMPARE(profit, 300.0 - 100 + 0 - 10 + 200 - 80 - 60 + 20);
+        QCOMPARE(sumOf(SalespersonStats().documentsSql(y), "lr"), profit);
+        QCOMPARE(sumOf(SalespersonStats().linesSql(y), "gl_lr"), profit);
+        // Collected: paid on the documents, plus the collection, less the
+        // registration; what is left is the customer's balance.
+        QCOMPARE(staff.value("sfje").toDouble(), 400.0);
+        QCOMPARE(staff.value("wfje").toDouble(), accountskit::storedBalance("kh", "100002"));
+        // (400 - 200 of class 2) x 2 % + 2 units x 1 + 200 x 5 % - the gift's 2 units x 1.
+        QCOMPARE(staff.value("tcje").toDouble(), 14.0);
+        const AccountSql customers = Commission(kFrom, kTo).customerSql("100003");
+        QCOMPARE(rowsOf(customers, "kh_sn,hjje,sfje,wfje"), (QStringList{"100001|0|0|0", "100002|440|400|40"}));
     }
 
     // For a one-month period every statement over the ledger reads it
