@@ -17,15 +17,25 @@ const QString kWarehouseExists = QStringLiteral("ck_sn in (select ck_sn from jxc
 // Collections and receivable registrations of the period grouped by
 // `groupColumn`. Only rows with a document number count: the row that a
 // settlement carries forward keeps the type and handler of the partner's
-// last row but is no registration of anyone. The rows are read whole: the
-// partner index would only lead to every customer row one by one.
+// last row but is no registration of anyone. The rows are read whole and
+// grouped after: the partner indexes would only lead to every row one by one.
 QString partnerLedgerPass(const QString &groupColumn, const QString &staffCondition)
 {
     return QStringLiteral("select %1,sum(case when k_djlx='SK' then k_sfje else 0 end) as skje,"
                           "sum(case when k_djlx='YS' then k_yfje else 0 end) as yskje from jxc_ysyfk "
                           "where +k_type='kh' and k_djlx in ('SK','YS') and gl_djh<>'' and k_rq>=? and k_rq<=?%2 "
-                          "group by %1")
+                          "group by +%1")
         .arg(groupColumn, staffCondition);
+}
+
+// Sums of the audited sales (prefix "ls") or customer returns ("th") of the
+// period whose warehouse exists, grouped by `groupColumn`; `staffCondition`
+// (" and u_sn=?" or '') binds after the period.
+QString headerPass(const QString &prefix, const QString &groupColumn, const QString &sums, const QString &staffCondition)
+{
+    return QStringLiteral("select %1,%2 from %3 where %4_status=1 and %4_xsrq>=? and %4_xsrq<=? and %5%6 group by %1")
+        .arg(groupColumn, sums, prefix == QLatin1String("ls") ? QStringLiteral("jxc_lsxsd") : QStringLiteral("jxc_xsthd"),
+             prefix, kWarehouseExists, staffCondition);
 }
 
 } // namespace
@@ -37,12 +47,10 @@ AccountSql Commission::staffSql(const QString &staffCode) const
     AccountSql q;
     // The class terms match ledger rows to staff by name (u_name of the
     // row), everything else by code.
-    const QString sales = QStringLiteral("select u_sn,sum(ls_yfje) as yfje,sum(ls_sfje) as xssfje from jxc_lsxsd "
-                                         "where ls_status=1 and ls_xsrq>=? and ls_xsrq<=? and %1 group by u_sn")
-                              .arg(kWarehouseExists);
-    const QString returns = QStringLiteral("select u_sn,-sum(th_yfje) as thje,sum(th_sfje) as thsfje from jxc_xsthd "
-                                           "where th_status=1 and th_xsrq>=? and th_xsrq<=? and %1 group by u_sn")
-                                .arg(kWarehouseExists);
+    const QString sales = headerPass(QStringLiteral("ls"), QStringLiteral("u_sn"),
+                                     QStringLiteral("sum(ls_yfje) as yfje,sum(ls_sfje) as xssfje"), QString());
+    const QString returns = headerPass(QStringLiteral("th"), QStringLiteral("u_sn"),
+                                       QStringLiteral("-sum(th_yfje) as thje,sum(th_sfje) as thsfje"), QString());
     const QString ledger =
         QStringLiteral("select a.u_name,"
                        "sum(case when g.g_tclb=1 then a.gl_zje else 0 end) as xstcjea,"
@@ -95,19 +103,18 @@ AccountSql Commission::customerSql(const QString &staffCode) const
     const QString d1 = periodStart(m_from);
     const QString d2 = periodEnd(m_to);
     AccountSql q;
-    const QString sales = QStringLiteral("select kh_sn,sum(ls_yfje) as yfje,sum(ls_sfje) as sfje3 from jxc_lsxsd "
-                                         "where u_sn=? and ls_status=1 and ls_xsrq>=? and ls_xsrq<=? and %1 group by kh_sn")
-                              .arg(kWarehouseExists);
-    const QString returns = QStringLiteral("select kh_sn,-sum(th_yfje) as thje,-sum(th_sfje) as thsfje from jxc_xsthd "
-                                           "where u_sn=? and th_status=1 and th_xsrq>=? and th_xsrq<=? and %1 group by kh_sn")
-                                .arg(kWarehouseExists);
+    const QString staff = QStringLiteral(" and u_sn=?");
+    const QString sales = headerPass(QStringLiteral("ls"), QStringLiteral("kh_sn"),
+                                     QStringLiteral("sum(ls_yfje) as yfje,sum(ls_sfje) as sfje3"), staff);
+    const QString returns = headerPass(QStringLiteral("th"), QStringLiteral("kh_sn"),
+                                       QStringLiteral("-sum(th_yfje) as thje,-sum(th_sfje) as thsfje"), staff);
     const QString inner =
         QStringLiteral("select c.kh_sn,c.kh_name,coalesce(s.yfje,0) as yfje,coalesce(t.thje,0) as thje,"
                        "coalesce(s.sfje3,0) as sfje3,coalesce(t.thsfje,0) as thsfje,coalesce(k.skje,0) as skje,"
                        "coalesce(k.yskje,0) as yskje from jxc_khxx c left join (%1) s on s.kh_sn=c.kh_sn "
                        "left join (%2) t on t.kh_sn=c.kh_sn left join (%3) k on k.k_ghskh=c.kh_sn")
-            .arg(sales, returns, partnerLedgerPass(QStringLiteral("k_ghskh"), QStringLiteral(" and u_sn=?")));
-    q.binds << staffCode << d1 << d2 << staffCode << d1 << d2 << d1 << d2 << staffCode;
+            .arg(sales, returns, partnerLedgerPass(QStringLiteral("k_ghskh"), staff));
+    q.binds << d1 << d2 << staffCode << d1 << d2 << staffCode << d1 << d2 << staffCode;
     const QString sfje = QStringLiteral("(sfje3-thsfje+skje-yskje)");
     q.sql = QStringLiteral("select *,yfje-thje as hjje,%1 as sfje,(yfje-thje)-%1 as wfje from (%2) p order by kh_sn")
                 .arg(sfje, inner);

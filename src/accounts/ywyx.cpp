@@ -45,6 +45,22 @@ QString documentBranch(const QString &header, const QString &col, const QString 
 bool cost() { return ctx().gShowCostPrice; }
 bool sale() { return ctx().gShowSalePrice; }
 
+// Cost price, price, quantity, total cost and amount of a line, each priced
+// column with its right; the ledger's fields carry the "gl_" prefix.
+void appendLineFigures(ColumnSet &s, bool ledger)
+{
+    const auto f = [ledger](const char *name) { return ledger ? QByteArray("gl_") + name : QByteArray(name); };
+    if (cost())
+        s << amountColumn(f("cbj").constData(), "成本价");
+    if (sale())
+        s << amountColumn(f("dj").constData(), "单价");
+    s << quantityColumn(f("sl").constData(), "数量");
+    if (cost())
+        s << amountColumn(f("zcb").constData(), "总成本", true);
+    if (sale())
+        s << amountColumn(f("zje").constData(), "总金额", true);
+}
+
 } // namespace
 
 QStringList SalespersonStats::documentTypes()
@@ -175,15 +191,7 @@ ColumnSet SalespersonStats::columns(Tab tab) const
     case Tab::Lines:
         s << textColumn("gl_djh", "单据号") << textColumn("gl_kdrq", "销售日期") << textColumn("g_sn", "商品编号")
           << textColumn("g_name", "商品名称") << textColumn("dw_name", "单位");
-        if (cost())
-            s << amountColumn("gl_cbj", "成本价");
-        if (sale())
-            s << amountColumn("gl_dj", "单价");
-        s << quantityColumn("gl_sl", "数量");
-        if (cost())
-            s << amountColumn("gl_zcb", "总成本", true);
-        if (sale())
-            s << amountColumn("gl_zje", "总金额", true);
+        appendLineFigures(s, true);
         if (cost() && sale())
             s << amountColumn("gl_lr", "毛利", true) << amountColumn("lrl", "毛利率(%)");
         s << textColumn("gg_name", "规格型号") << textColumn("ghs_name", "客户名称");
@@ -195,15 +203,7 @@ ColumnSet SalespersonStats::columns(Tab tab) const
 ColumnSet SalespersonStats::documentLineColumns() const
 {
     ColumnSet s{textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"), textColumn("dw_name", "单位")};
-    if (cost())
-        s << amountColumn("cbj", "成本价");
-    if (sale())
-        s << amountColumn("dj", "单价");
-    s << quantityColumn("sl", "数量");
-    if (cost())
-        s << amountColumn("zcb", "总成本", true);
-    if (sale())
-        s << amountColumn("zje", "总金额", true);
+    appendLineFigures(s, false);
     s << textColumn("gg_name", "规格型号");
     return s;
 }
@@ -211,15 +211,7 @@ ColumnSet SalespersonStats::documentLineColumns() const
 ColumnSet SalespersonStats::goodsRowColumns() const
 {
     ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("gl_kdrq", "开单日期"), textColumn("dw_name", "单位")};
-    if (cost())
-        s << amountColumn("gl_cbj", "成本价");
-    if (sale())
-        s << amountColumn("gl_dj", "单价");
-    s << quantityColumn("gl_sl", "数量");
-    if (cost())
-        s << amountColumn("gl_zcb", "总成本", true);
-    if (sale())
-        s << amountColumn("gl_zje", "总金额", true);
+    appendLineFigures(s, true);
     if (cost() && sale())
         s << amountColumn("gl_lr", "毛利", true);
     s << textColumn("gg_name", "规格型号") << textColumn("color_name", "颜色") << textColumn("ghs_name", "客户名称");
