@@ -42,7 +42,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += goodsKeyCondition({QStringLiteral("a.g_sn"), QStringLiteral("a.g_name"), QStringLiteral("a.g_jm")}, c.key,
+    q.sql += keyCondition(goodsKeyColumns(), c.key,
                                q.binds);
     q.sql += kNewestFirst;
     return q;
@@ -65,37 +65,36 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     return q;
 }
 
-ColumnSet IssueCost::listColumns() const
+ColumnSet IssueCost::listColumns(const ColumnRights &r) const
 {
-    const LoginContext &x = ctx();
     ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("gl_kdrq", "出库日期"), textColumn("ghs_name", "相关单位"),
                 textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"), textColumn("gc_name", "类别名称")};
-    if (x.gShowSalePrice)
+    if (r.sale)
         s << amountColumn("gl_dj", "单价");
-    if (bothRights())
+    if ((r.cost && r.sale))
         s << amountColumn("gl_cbj", "成本价");
     s << quantityColumn("gl_sl", "数量");
-    if (x.gShowSalePrice)
+    if (r.sale)
         s << amountColumn("gl_zje", "总金额", true);
-    if (bothRights())
+    if ((r.cost && r.sale))
         s << amountColumn("zje", "总成本", true);
     s << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
-    if (x.isNotOff(QStringLiteral("cs_ys")))
+    if (r.colour)
         s << textColumn("color_name", "颜色");
     s << textColumn("ck_name", "仓库名称");
-    if (x.isNotOff(QStringLiteral("cs_possk")))
+    if (r.remark)
         s << textColumn("t_ph", "备注");
     return s;
 }
 
-ColumnSet IssueCost::summaryColumns() const
+ColumnSet IssueCost::summaryColumns(const ColumnRights &r) const
 {
     ColumnSet s{textColumn("ghs_name", "相关单位"), textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"),
                 textColumn("gc_name", "类别名称"), textColumn("dw_name", "单位"), textColumn("gg_name", "规格型号")};
-    if (ctx().isNotOff(QStringLiteral("cs_ys")))
+    if (r.colour)
         s << textColumn("color_name", "颜色");
     s << quantityColumn("zsl", "数量");
-    if (bothRights())
+    if ((r.cost && r.sale))
         s << amountColumn("zje", "成本", true);
     return s;
 }

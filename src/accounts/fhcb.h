@@ -15,8 +15,8 @@ public:
     // zje per goods and partner name, goods number ascending; the keyword
     // does not apply.
     AccountSql summarySql(const ProfitCriteria &c) const;
-    ColumnSet listColumns() const;
-    ColumnSet summaryColumns() const;
+    ColumnSet listColumns(const ColumnRights &r = ColumnRights::current()) const;
+    ColumnSet summaryColumns(const ColumnRights &r = ColumnRights::current()) const;
     bool canPrint() const;
     report::Report listPrint(const ProfitCriteria &c) const;     // fhcbdjb, with title
     report::Report summaryPrint(const ProfitCriteria &c) const;  // fhcbhzb

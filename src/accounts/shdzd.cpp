@@ -28,11 +28,11 @@ QList<QPair<QString, QString>> PartnerStatement::kindFilters() const
             {QStringLiteral("部门退回单(&Z)"), QStringLiteral("lt")}};
 }
 
-QStringList PartnerStatement::previewPrefixes() const
+QList<SourcePreview> PartnerStatement::previews() const
 {
     if (m_side == Side::Receipt)
-        return {QStringLiteral("CJ"), QStringLiteral("SC"), QStringLiteral("CT"), QStringLiteral("ST")};
-    return {QStringLiteral("XS"), QStringLiteral("LY"), QStringLiteral("XT"), QStringLiteral("LT")};
+        return previewsOf({QStringLiteral("CJ"), QStringLiteral("SC"), QStringLiteral("CT"), QStringLiteral("ST")});
+    return previewsOf({QStringLiteral("XS"), QStringLiteral("LY"), QStringLiteral("XT"), QStringLiteral("LT")});
 }
 
 AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
@@ -57,7 +57,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += goodsKeyCondition({QStringLiteral("a.g_sn"), QStringLiteral("a.g_name"), QStringLiteral("a.g_jm")}, c.key,
+    q.sql += keyCondition(goodsKeyColumns(), c.key,
                                q.binds);
     const QString partnerKinds = delivery ? QStringLiteral("'xs','xt'") : QStringLiteral("'cj','ct'");
     const QString deptKinds = delivery ? QStringLiteral("'ly','lt'") : QStringLiteral("'sc','st'");
@@ -74,12 +74,11 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
     return q;
 }
 
-ColumnSet PartnerStatement::columns() const
+ColumnSet PartnerStatement::columns(const ColumnRights &r) const
 {
-    const LoginContext &x = ctx();
-    const bool prices = m_side == Side::Receipt ? x.gShowCostPrice : x.gShowCostPrice && x.gShowSalePrice;
-    const bool colour = x.isNotOff(QStringLiteral("cs_ys"));
-    const bool remark = x.isNotOff(QStringLiteral("cs_possk"));
+    const bool prices = m_side == Side::Receipt ? r.cost : r.cost && r.sale;
+    const bool colour = r.colour;
+    const bool remark = r.remark;
     ColumnSet s;
     s << textColumn("gl_djh", "单据号")
       << textColumn("gl_kdrq", m_side == Side::Receipt ? "开单日期" : "出库日期")

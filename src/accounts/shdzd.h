@@ -26,15 +26,15 @@ public:
     QString templateName() const;    // "shdzd" / "fhdzd"
     // The kinds of the document-kind filter after "所有单据(&V)": caption and kind.
     QList<QPair<QString, QString>> kindFilters() const;
-    // Prefixes whose source documents the statement previews.
-    QStringList previewPrefixes() const;
+    // The source documents the statement previews, by prefix.
+    QList<SourcePreview> previews() const;
 
     // All columns of the ledger row (the delivery statement adds gc_name),
     // newest posting first; an empty statement when the warehouse combo has
     // no item.
     AccountSql listSql(const StatementCriteria &c) const;
     // The visible columns in order, for the operator's rights.
-    ColumnSet columns() const;
+    ColumnSet columns(const ColumnRights &r = ColumnRights::current()) const;
     bool canPrint() const;
     report::Report print(const StatementCriteria &c) const;
 

@@ -21,12 +21,25 @@ QStringList fieldsOf(const ColumnSet &columns)
     return out;
 }
 
+ColumnRights ColumnRights::current()
+{
+    const LoginContext &c = ctx();
+    return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
+}
+
 QString periodStart(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString periodEnd(const QDate &d) { return periodStart(d) + QStringLiteral(" 23:59:59"); }
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {
     return {{QStringLiteral("date1"), periodStart(from)}, {QStringLiteral("date2"), periodStart(to)}};
+}
+
+QList<KeyColumn> goodsKeyColumns()
+{
+    return {{QStringLiteral("a.g_sn"), StoredAs::Plain},
+            {QStringLiteral("a.g_name"), StoredAs::SqlSafeValue},
+            {QStringLiteral("a.g_jm"), StoredAs::Plain}};
 }
 
 QList<QPair<QString, QString>> warehouseChoices()
@@ -43,20 +56,6 @@ QList<QPair<QString, QString>> warehouseChoices()
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;
-}
-
-QString goodsKeyCondition(const QStringList &columns, const QString &key, QVariantList &binds)
-{
-    const QString k = makeSqlSafe(key.trimmed());
-    if (k.isEmpty())
-        return QString();
-    QStringList parts;
-    for (const QString &c : columns) {
-        const bool name = c.endsWith(QLatin1String("_name"));
-        parts << likeClause(c);
-        binds << likePattern(k, name ? StoredAs::SqlSafeValue : StoredAs::Plain);
-    }
-    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 report::Report columnPrint(const QString &templateName, const AccountSql &q, const ColumnSet &columns,
@@ -130,29 +129,13 @@ report::Report columnPrint(const QString &templateName, const AccountSql &q, con
     return r;
 }
 
-SourcePreview sourcePreview(const QString &number, const QStringList &prefixes)
+QList<SourcePreview> previewsOf(const QStringList &prefixes)
 {
-    const QString p = number.left(2).toUpper();
-    if (!prefixes.contains(p))
-        return {};
-    const LoginContext &c = ctx();
-    if (p == QLatin1String("CJ"))
-        return {QStringLiteral("CJ"), c.gTemplateCgjh, QStringLiteral("cgjh"), QStringLiteral("cgjh")};
-    if (p == QLatin1String("CT"))
-        return {QStringLiteral("CT"), c.gTemplateCgth, QStringLiteral("cgth"), QString()};
-    if (p == QLatin1String("SC"))
-        return {QStringLiteral("SC"), c.gTemplateScrkd, QStringLiteral("SC"), QString()};
-    if (p == QLatin1String("ST"))
-        return {QStringLiteral("SC"), c.gTemplateSctkd, QStringLiteral("SC"), QString()};
-    if (p == QLatin1String("XS"))
-        return {QStringLiteral("XS"), c.gTemplateSpxs, QStringLiteral("spxs"), QStringLiteral("spxs")};
-    if (p == QLatin1String("XT"))
-        return {QStringLiteral("XT"), c.gTemplateXsth, QStringLiteral("xsth"), QString()};
-    if (p == QLatin1String("LY"))
-        return {QStringLiteral("LY"), c.gTemplateBmlyd, QStringLiteral("LY"), QString()};
-    if (p == QLatin1String("LT"))
-        return {QStringLiteral("LY"), c.gTemplateBmthd, QStringLiteral("LY"), QString()};
-    return {};
+    QList<SourcePreview> out;
+    for (const QString &p : prefixes)
+        if (const SourcePreview *row = sourcePreview(p))
+            out << *row;
+    return out;
 }
 
 } // namespace jxc::accounts

@@ -3,7 +3,7 @@
 // window's grid and its print both take, and the print restricted to them.
 #pragma once
 
-#include "accounts/voucherlogic.h"  // AccountSql
+#include "accounts/statbase.h"
 #include "report/reportmodel.h"
 
 #include <QDate>
@@ -40,6 +40,18 @@ inline StatColumn quantityColumn(const char *field, const char *caption)
 
 QStringList fieldsOf(const ColumnSet &columns);
 
+// What decides a statement's columns: the price rights and the colour and
+// remark parameters. A window builds its grid from all() once and shows the
+// columns of current() at every activation.
+struct ColumnRights {
+    bool cost = true;    // gShowCostPrice
+    bool sale = true;    // gShowSalePrice
+    bool colour = true;  // cs_ys not "0"/"False"
+    bool remark = true;  // cs_possk not "0"/"False"
+    static ColumnRights current();
+    static ColumnRights all() { return {}; }
+};
+
 // The ledger rows newest first. The unary plus keeps the planner from
 // walking the whole table backwards by id to spare the sort: the period is
 // read through the date index and only its rows are sorted. Grouped passes
@@ -53,21 +65,19 @@ QString periodEnd(const QDate &d);
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);
 
-// The warehouse choice of a statement with a warehouse combo: "-1" every
-// warehouse, a code one of them, empty when the combo has no item (an
-// operator bound to warehouses whose code stands in no warehouse's ck_asn):
-// the statement then lists nothing and runs nothing.
-inline const QString kAllWarehouses = QStringLiteral("-1");
+// The warehouse choice of a statement with a warehouse combo:
+// kAllWarehouses every warehouse, a code one of them, empty when the combo
+// has no item (an operator bound to warehouses whose code stands in no
+// warehouse's ck_asn): the statement then lists nothing and runs nothing.
+
+// The goods keyword's columns of the ledger rows (alias a): code, name and
+// search code.
+QList<KeyColumn> goodsKeyColumns();
 
 // The warehouses the operator may choose, as the combo lists them: every
 // warehouse after "所有仓库" (code "-1"), or, for an operator bound to
 // warehouses, only his own and no "all" item.
 QList<QPair<QString, QString>> warehouseChoices();
-
-// " and (c1 like ? or c2 like ? ...)" of the trimmed key made safe, its
-// pattern bound once per column; '' for an empty key. Columns stored as
-// names (g_name, ck_name) are matched in their stored form.
-QString goodsKeyCondition(const QStringList &columns, const QString &key, QVariantList &binds);
 
 // A list print: report/<templateName>.fr3 with the rows of `q` as the
 // dataset `templateName`, carrying only the fields of `columns`. A table of
@@ -79,16 +89,7 @@ QString goodsKeyCondition(const QStringList &columns, const QString &key, QVaria
 report::Report columnPrint(const QString &templateName, const AccountSql &q, const ColumnSet &columns,
                            const QMap<QString, QString> &variables);
 
-// How the source document behind a ledger row's number is previewed: the
-// print-data type code, the template (the one the operator's rights choose
-// for production and department documents) and the variables key. Empty
-// typeCode for a prefix that `prefixes` does not hold.
-struct SourcePreview {
-    QString typeCode;
-    QString templateName;
-    QString variablesKey;
-    QString printKind;  // the print-style picker's kind ('' without one)
-};
-SourcePreview sourcePreview(const QString &number, const QStringList &prefixes);
+// The previews of the given prefixes, in that order.
+QList<SourcePreview> previewsOf(const QStringList &prefixes);
 
 } // namespace jxc::accounts

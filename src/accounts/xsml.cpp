@@ -13,8 +13,7 @@ QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 {
     QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt')");
     binds << periodStart(c.from) << periodEnd(c.to);
-    w += goodsKeyCondition({QStringLiteral("a.g_sn"), QStringLiteral("a.g_name"), QStringLiteral("a.g_jm"),
-                            QStringLiteral("a.ck_name")},
+    w += keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
                            c.key, binds);
     w += docframe::warehouseBinding(QStringLiteral("b"), binds);
     if (!c.partnerCode.isEmpty()) {
@@ -28,8 +27,6 @@ QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
     return w;
 }
 
-bool showCost() { return ctx().gShowCostPrice; }
-bool showSale() { return ctx().gShowSalePrice; }
 
 } // namespace
 
@@ -73,44 +70,44 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     return q;
 }
 
-ColumnSet GrossProfit::listColumns() const
+ColumnSet GrossProfit::listColumns(const ColumnRights &r) const
 {
-    const bool colour = ctx().isNotOff(QStringLiteral("cs_ys"));
+    const bool colour = r.colour;
     ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("ghs_name", "客户名称"), textColumn("g_sn", "商品编号"),
                 textColumn("g_name", "商品名称"), textColumn("gc_name", "商品类别"), quantityColumn("gl_sl", "数量")};
-    if (showCost())
+    if (r.cost)
         s << amountColumn("gl_cbj", "成本价") << amountColumn("glcbj", "成本额", true);
-    if (showSale())
+    if (r.sale)
         s << amountColumn("gl_dj", "销售价") << amountColumn("gl_zje", "销售额", true);
-    if (showCost() && showSale())
+    if (r.cost && r.sale)
         s << amountColumn("xslr", "毛利", true);
     s << textColumn("gl_kdrq", "销售日期") << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
     if (colour)
         s << textColumn("color_name", "颜色");
     s << textColumn("ck_name", "仓库名称") << textColumn("gl_fdmc", "客户地址");
-    if (ctx().isNotOff(QStringLiteral("cs_possk")))
+    if (r.remark)
         s << textColumn("t_ph", "备注");
     return s;
 }
 
-ColumnSet GrossProfit::summaryColumns() const
+ColumnSet GrossProfit::summaryColumns(const ColumnRights &r) const
 {
     ColumnSet s{textColumn("kh_name", "客户名称"), textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"),
                 textColumn("gc_name", "商品类别"), textColumn("dw_name", "单位"), textColumn("gg_name", "规格型号")};
-    if (ctx().isNotOff(QStringLiteral("cs_ys")))
+    if (r.colour)
         s << textColumn("color_name", "颜色");
-    if (showCost())
+    if (r.cost)
         s << amountColumn("glzcb", "销售成本", true);
     s << quantityColumn("zsl", "销售数量");
-    if (showSale())
+    if (r.sale)
         s << amountColumn("zje", "销售额", true);
-    if (showCost() && showSale())
+    if (r.cost && r.sale)
         s << amountColumn("zlr", "毛利", true);
     s << textColumn("kh_address", "客户地址");
     return s;
 }
 
-bool GrossProfit::canPrint() const { return showCost() && showSale(); }
+bool GrossProfit::canPrint() const { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
 
 report::Report GrossProfit::listPrint(const ProfitCriteria &c) const
 {

@@ -25,8 +25,8 @@ public:
     // number descending.
     AccountSql summarySql(const ProfitCriteria &c) const;
     // Each summary column follows the right of its list counterpart.
-    ColumnSet listColumns() const;
-    ColumnSet summaryColumns() const;
+    ColumnSet listColumns(const ColumnRights &r = ColumnRights::current()) const;
+    ColumnSet summaryColumns(const ColumnRights &r = ColumnRights::current()) const;
     bool canPrint() const;
     report::Report listPrint(const ProfitCriteria &c) const;     // xsmldjb
     report::Report summaryPrint(const ProfitCriteria &c) const;  // xsmlhzb

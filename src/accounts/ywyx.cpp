@@ -42,22 +42,20 @@ QString documentBranch(const QString &header, const QString &col, const QString 
         .arg(header, col);
 }
 
-bool cost() { return ctx().gShowCostPrice; }
-bool sale() { return ctx().gShowSalePrice; }
 
 // Cost price, price, quantity, total cost and amount of a line, each priced
 // column with its right; the ledger's fields carry the "gl_" prefix.
-void appendLineFigures(ColumnSet &s, bool ledger)
+void appendLineFigures(ColumnSet &s, bool ledger, const ColumnRights &r)
 {
     const auto f = [ledger](const char *name) { return ledger ? QByteArray("gl_") + name : QByteArray(name); };
-    if (cost())
+    if (r.cost)
         s << amountColumn(f("cbj").constData(), "成本价");
-    if (sale())
+    if (r.sale)
         s << amountColumn(f("dj").constData(), "单价");
     s << quantityColumn(f("sl").constData(), "数量");
-    if (cost())
+    if (r.cost)
         s << amountColumn(f("zcb").constData(), "总成本", true);
-    if (sale())
+    if (r.sale)
         s << amountColumn(f("zje").constData(), "总金额", true);
 }
 
@@ -131,7 +129,7 @@ AccountSql SalespersonStats::linesSql(const SalespersonCriteria &c) const
         q.sql += QStringLiteral(" and lower(a.gl_flag)=?");
         q.binds << (c.documentType == kSalesType ? QStringLiteral("xs") : QStringLiteral("xt"));
     }
-    q.sql += goodsKeyCondition({QStringLiteral("a.g_sn"), QStringLiteral("a.g_jm"), QStringLiteral("a.g_name")}, c.key,
+    q.sql += keyCondition(goodsKeyColumns(), c.key,
                                q.binds);
     q.sql += QStringLiteral(" order by a.gl_kdrq desc,a.gl_djh");
     return q;
@@ -166,24 +164,24 @@ AccountSql SalespersonStats::goodsRowsSql(const SalespersonCriteria &c, const QS
     return q;
 }
 
-ColumnSet SalespersonStats::columns(Tab tab) const
+ColumnSet SalespersonStats::columns(Tab tab, const ColumnRights &r) const
 {
     ColumnSet s;
     switch (tab) {
     case Tab::Documents:
         s << textColumn("djh", "单据号") << textColumn("rq", "开单日期") << textColumn("uname", "业务员")
           << textColumn("ckname", "仓库名称") << textColumn("fktype", "单据说明");
-        if (sale())
+        if (r.sale)
             s << amountColumn("yfje", "应付金额", true) << amountColumn("sfje", "实付金额", true);
-        if (cost() && sale())
+        if (r.cost && r.sale)
             s << amountColumn("lr", "毛利", true) << amountColumn("lrl", "毛利率(%)");
         s << textColumn("aname", "操作员") << textColumn("khname", "客户名称") << textColumn("dnote", "备注");
         break;
     case Tab::Goods:
         s << textColumn("g_name", "商品名称") << textColumn("dw_name", "单位") << quantityColumn("sl", "销售数量");
-        if (sale())
+        if (r.sale)
             s << amountColumn("zje", "销售总金额", true);
-        if (cost() && sale())
+        if (r.cost && r.sale)
             s << amountColumn("lr", "毛利", true);
         s << quantityColumn("g_kc", "库存数量") << textColumn("gg_name", "规格型号") << textColumn("color_name", "颜色")
           << textColumn("g_bz", "备注");
@@ -191,8 +189,8 @@ ColumnSet SalespersonStats::columns(Tab tab) const
     case Tab::Lines:
         s << textColumn("gl_djh", "单据号") << textColumn("gl_kdrq", "销售日期") << textColumn("g_sn", "商品编号")
           << textColumn("g_name", "商品名称") << textColumn("dw_name", "单位");
-        appendLineFigures(s, true);
-        if (cost() && sale())
+        appendLineFigures(s, true, r);
+        if (r.cost && r.sale)
             s << amountColumn("gl_lr", "毛利", true) << amountColumn("lrl", "毛利率(%)");
         s << textColumn("gg_name", "规格型号") << textColumn("ghs_name", "客户名称");
         break;
@@ -200,19 +198,19 @@ ColumnSet SalespersonStats::columns(Tab tab) const
     return s;
 }
 
-ColumnSet SalespersonStats::documentLineColumns() const
+ColumnSet SalespersonStats::documentLineColumns(const ColumnRights &r) const
 {
     ColumnSet s{textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"), textColumn("dw_name", "单位")};
-    appendLineFigures(s, false);
+    appendLineFigures(s, false, r);
     s << textColumn("gg_name", "规格型号");
     return s;
 }
 
-ColumnSet SalespersonStats::goodsRowColumns() const
+ColumnSet SalespersonStats::goodsRowColumns(const ColumnRights &r) const
 {
     ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("gl_kdrq", "开单日期"), textColumn("dw_name", "单位")};
-    appendLineFigures(s, true);
-    if (cost() && sale())
+    appendLineFigures(s, true, r);
+    if (r.cost && r.sale)
         s << amountColumn("gl_lr", "毛利", true);
     s << textColumn("gg_name", "规格型号") << textColumn("color_name", "颜色") << textColumn("ghs_name", "客户名称");
     return s;

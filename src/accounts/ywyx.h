@@ -41,9 +41,9 @@ public:
     // The ledger rows of one goods item for the period and staff, by number.
     AccountSql goodsRowsSql(const SalespersonCriteria &c, const QString &goods) const;
 
-    ColumnSet columns(Tab tab) const;
-    ColumnSet documentLineColumns() const;
-    ColumnSet goodsRowColumns() const;
+    ColumnSet columns(Tab tab, const ColumnRights &r = ColumnRights::current()) const;
+    ColumnSet documentLineColumns(const ColumnRights &r = ColumnRights::current()) const;
+    ColumnSet goodsRowColumns(const ColumnRights &r = ColumnRights::current()) const;
 
     // The print of a tab: ywyxsdjb, ywyxshzb or ywyxsmxb with title (the
     // staff text and the tab's name), date1 and date2, carrying the tab's

@@ -242,16 +242,15 @@ private slots:
         ctx().gTemplateBmlyd = "bmlyd2.fr3";
         ctx().gTemplateBmthd = "bmthd2.fr3";
         ctx().gTemplateSpxs = "spxs4.fr3";
-        const QStringList all{"CJ", "SC", "CT", "ST", "XS", "LY", "XT", "LT"};
-        const SourcePreview p = sourcePreview(number, all);
-        QCOMPARE(p.typeCode, type);
-        QCOMPARE(p.templateName, templateName);
-        // A statement previews only its own kinds.
         const PartnerStatement shd(PartnerStatement::Side::Receipt);
         const PartnerStatement fhd(PartnerStatement::Side::Delivery);
         const bool receipt = number.startsWith("S");
-        QCOMPARE(sourcePreview(number, shd.previewPrefixes()).typeCode.isEmpty(), !receipt);
-        QCOMPARE(sourcePreview(number, fhd.previewPrefixes()).typeCode.isEmpty(), receipt);
+        const SourcePreview *p = findSourcePreview(receipt ? shd.previews() : fhd.previews(), number);
+        QVERIFY(p);
+        QCOMPARE(p->linesCode, type);
+        QCOMPARE(p->templateFile(), templateName);
+        // A statement previews only its own kinds.
+        QVERIFY(!findSourcePreview(receipt ? fhd.previews() : shd.previews(), number));
     }
 
     void statementPrints()
