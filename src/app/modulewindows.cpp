@@ -14,6 +14,9 @@
 #include "admin/skin.h"
 #include "admin/xtcs.h"
 #include "accounts/inoutwindows.h"
+#include "accounts/shdzdwindows.h"
+#include "accounts/xsmlwindows.h"
+#include "accounts/ywyxwindow.h"
 #include "accounts/ledgers.h"
 #include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
@@ -158,6 +161,11 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Rkthtj"), [] { return new accounts::TF_Rkthtj; });
     registry.add(QStringLiteral("TF_Cktj"), [] { return new accounts::TF_Cktj; });
     registry.add(QStringLiteral("TF_Cktktj"), [] { return new accounts::TF_Cktktj; });
+    registry.add(QStringLiteral("TF_Shdzd"), [] { return new accounts::TF_Shdzd; });
+    registry.add(QStringLiteral("TF_Fhdzd"), [] { return new accounts::TF_Fhdzd; });
+    registry.add(QStringLiteral("TF_Xsmltj"), [] { return new accounts::TF_Xsmltj; });
+    registry.add(QStringLiteral("TF_Fhcb"), [] { return new accounts::TF_Fhcb; });
+    registry.add(QStringLiteral("TF_Ywyxstj"), [] { return new accounts::TF_Ywyxstj; });
     registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
     registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }
