@@ -16,6 +16,9 @@
 #include "accounts/inoutwindows.h"
 #include "accounts/jxchz.h"
 #include "accounts/jxcmx.h"
+#include "accounts/shdzdwindows.h"
+#include "accounts/xsmlwindows.h"
+#include "accounts/ywyxwindow.h"
 #include "accounts/ledgers.h"
 #include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
@@ -162,6 +165,11 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Cktktj"), [] { return new accounts::TF_Cktktj; });
     registry.add(QStringLiteral("TF_Jxcmx"), [] { return new accounts::TF_Jxcmx; });
     registry.add(QStringLiteral("TF_Jxchz"), [] { return new accounts::TF_Jxchz; });
+    registry.add(QStringLiteral("TF_Shdzd"), [] { return new accounts::TF_Shdzd; });
+    registry.add(QStringLiteral("TF_Fhdzd"), [] { return new accounts::TF_Fhdzd; });
+    registry.add(QStringLiteral("TF_Xsmltj"), [] { return new accounts::TF_Xsmltj; });
+    registry.add(QStringLiteral("TF_Fhcb"), [] { return new accounts::TF_Fhcb; });
+    registry.add(QStringLiteral("TF_Ywyxstj"), [] { return new accounts::TF_Ywyxstj; });
     registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
     registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }

@@ -272,15 +272,17 @@ private Q_SLOTS:
     void functionNotYetAvailable()
     {
         loginAs("测试员");
-        QVERIFY(!m_form->registry().isAvailable("TF_Ywyxstj"));
-        shelltest::setRole({{"tjgl", "00000001"}});
-        button("btn_Menu4_Btn7")->click();
+        // Every tile's window is built by now: take one away to see the notice.
+        m_form->registry().add("TF_Jxchz", {});
+        QVERIFY(!m_form->registry().isAvailable("TF_Jxchz"));
+        shelltest::setRole({{"tjgl", "01000000"}});
+        button("btn_Menu4_Btn2")->click();
         QCOMPARE(m_prompter->texts(), QStringList{kNotAvailableText});
         // Refused first, then nothing else.
         m_prompter->clear();
         shelltest::setRole({});
-        button("btn_Menu4_Btn7")->click();
-        QCOMPARE(m_prompter->texts(), QStringList{"您没有权限进行业务员销售统计！"});
+        button("btn_Menu4_Btn2")->click();
+        QCOMPARE(m_prompter->texts(), QStringList{"您没有权限进行进销存汇总表！"});
     }
 
     void wholeDocumentReturnHandOver_data()

@@ -117,7 +117,8 @@ private Q_SLOTS:
                         text = static_cast<const BarcodeObject &>(*o).text;
                     for (auto it = expr.globalMatch(text); it.hasNext();) {
                         const QString e = it.next().captured(1);
-                        if (e.contains(QLatin1Char('"')) || specials.contains(e))
+                        // COUNT(dataset) counts the rows of a named dataset.
+                        if (e.contains(QLatin1Char('"')) || specials.contains(e) || e.startsWith(QLatin1String("COUNT(")))
                             continue;
                         QVERIFY2(r.hasVariable(e), qPrintable(file + QStringLiteral(": [") + e + QStringLiteral("] not declared")));
                     }

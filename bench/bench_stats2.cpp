@@ -1,0 +1,270 @@
+// Salesperson and statement benchmark.
+//
+// Generates an account set with 200 staff, 5,000 customers, 5*10^4 sales
+// headers (and a tenth as many customer returns) with their lines, 10^6
+// stock-ledger rows and 10^5 partner-ledger rows over two years, then times
+// for one month and for all time, each beside floors measured in the same
+// run:
+//   - the staff statement (commission) and one staff member's customer
+//     breakdown;
+//   - the first page (100 rows) and the footers (count and sums) of the
+//     delivery statement and of both gross-profit views.
+// Floors: bare aggregates (count and sums) of the period's sales headers,
+// of its ledger rows read through the date index, and of its partner-ledger
+// rows. Each figure is printed with its ratio to the floors of the sources
+// it reads (target within 3x).
+//
+// Usage: jxc_bench_stats2 [--repeat R]
+#include "benchkit.h"
+
+#include "accounts/commission.h"
+#include "accounts/shdzd.h"
+#include "accounts/xsml.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace jxc;
+using namespace jxc::accounts;
+using namespace benchkit;
+
+namespace {
+
+constexpr int kStaff = 200;
+constexpr int kCustomers = 5000;
+constexpr int kGoods = 2000;
+constexpr int kSales = 50000;
+constexpr int kReturns = 5000;
+constexpr qint64 kLedgerRows = 1000000;
+constexpr int kPartnerRows = 100000;
+
+QString staffCode(int i) { return QString::number(200001 + i); }
+QString staffName(int i) { return QStringLiteral("业务员%1").arg(i); }
+QString customerCode(int i) { return QString::number(300001 + i); }
+QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void generate()
+{
+    QRandomGenerator rnd(20241212);
+    Transaction t;
+    db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name,ck_asn) values ('100002','分仓库','100001,')"));
+    QSqlQuery user = prepare(QStringLiteral("insert into jxc_user (u_sn,u_name,u_tc,u_jy) values (?,?,?,0)"));
+    for (int i = 0; i < kStaff; ++i)
+        exec(user, {staffCode(i), staffName(i), double(rnd.bounded(6))});
+    QSqlQuery kh = prepare(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_address,kh_lwje,kh_forbid,kt_sn) "
+                                          "values (?,?,?,'',0,0,'1000')"));
+    for (int i = 0; i < kCustomers; ++i)
+        exec(kh, {customerCode(i), QStringLiteral("客户%1").arg(i), QStringLiteral("KH%1").arg(i)});
+    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gc_sn,g_kc,g_pjjj,g_tclb,g_tc) "
+                                             "values (?,?,?,'个','1000',0,10,?,?)"));
+    for (int i = 0; i < kGoods; ++i)
+        exec(goods, {goodsCode(i), QStringLiteral("商品%1").arg(i), goodsCode(i), rnd.bounded(4), double(rnd.bounded(1, 6))});
+
+    QSqlQuery sale = prepare(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_status,"
+                                            "a_name) values (?,?,?,?,?,?,?,?,'admin')"));
+    QSqlQuery ret = prepare(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_status,"
+                                           "a_name) values (?,?,?,?,?,?,?,1,'admin')"));
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,t_zp) "
+                                            "values (?,?,?,?,?,10,?,'admin',?)"));
+    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,ck_sn,ck_name,"
+                                           "ghs_sn,ghs_name,u_name,gl_dj,gl_sl,gl_zje,gl_cbj,gl_zcb,gl_lr,gl_kc,gl_pjjj,"
+                                           "gl_kczje,gl_sqsl,gl_sqje) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,10,?,?,0,10,0,0,0)"));
+    QSqlQuery partner = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
+                                               "k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
+                                               "values (?,?,'',?,?,0,0,0,1,'kh',?,'','',?,'admin',?)"));
+    const QDate start(2023, 1, 1);
+    qint64 ledgerRows = 0;
+    int partnerRows = 0;
+    auto document = [&](bool isReturn, int i) {
+        const QDate d = start.addDays(rnd.bounded(730));
+        const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString number = (isReturn ? QStringLiteral("XT") : QStringLiteral("XS")) + d.toString(QStringLiteral("yyMMdd"))
+                               + QString::number(10001 + i);
+        const int s = rnd.bounded(kStaff);
+        const int c = rnd.bounded(kCustomers);
+        const QString wh = rnd.bounded(2) ? QStringLiteral("100001") : QStringLiteral("100002");
+        const int sign = isReturn ? -1 : 1;
+        double total = 0;
+        for (int l = 0; l < 2; ++l) {
+            const int g = rnd.bounded(kGoods);
+            const double qty = rnd.bounded(1, 6);
+            const bool gift = !isReturn && l == 1 && rnd.bounded(10) == 0;
+            const double price = gift ? 0 : 12 + rnd.bounded(800) / 100.0;
+            const double amount = qty * price;
+            total += amount;
+            if (!isReturn)
+                exec(line, {number, goodsCode(g), price, qty, amount, qty * 10, gift ? QStringLiteral("(赠品)") : QString()});
+            exec(row, {isReturn ? QStringLiteral("xt") : QStringLiteral("xs"), number, date, goodsCode(g),
+                       QStringLiteral("商品%1").arg(g), goodsCode(g), wh, wh == QLatin1String("100001") ? QStringLiteral("主仓库") : QStringLiteral("分仓库"),
+                       customerCode(c), QStringLiteral("客户%1").arg(c), staffName(s), price, sign * qty, sign * amount,
+                       sign * qty * 10, sign * (amount - qty * 10)});
+            ++ledgerRows;
+        }
+        const double paid = rnd.bounded(3) ? total : 0;
+        if (isReturn)
+            exec(ret, {number, customerCode(c), wh, date, -total, -paid, staffCode(s)});
+        else
+            exec(sale, {number, customerCode(c), wh, date, total, paid, staffCode(s), rnd.bounded(20) ? 1 : 0});
+        exec(partner, {number, date, isReturn ? 0.0 : total, isReturn ? total : 0.0, isReturn ? QStringLiteral("XT") : QStringLiteral("XS"),
+                       staffCode(s), customerCode(c)});
+        ++partnerRows;
+    };
+    for (int i = 0; i < kSales; ++i)
+        document(false, i);
+    for (int i = 0; i < kReturns; ++i)
+        document(true, i);
+    // Collections and receivable registrations up to the partner-ledger size.
+    for (int i = 0; partnerRows < kPartnerRows; ++i, ++partnerRows) {
+        const QDate d = start.addDays(rnd.bounded(730));
+        const bool ys = rnd.bounded(4) == 0;
+        const QString code = ys ? QStringLiteral("YS") : QStringLiteral("SK");
+        const double amount = rnd.bounded(100000) / 100.0;
+        exec(partner, {code + d.toString(QStringLiteral("yyMMdd")) + QString::number(20001 + i), d.toString(QStringLiteral("yyyy-MM-dd")),
+                       ys ? amount : 0.0, ys ? 0.0 : amount, code, staffCode(rnd.bounded(kStaff)),
+                       customerCode(rnd.bounded(kCustomers))});
+    }
+    // Other movements up to the ledger size: receipts, requisitions, transfers.
+    static const char *kinds[] = {"cj", "ct", "ly", "lt", "sc", "db"};
+    for (qint64 i = 0; ledgerRows < kLedgerRows; ++i, ++ledgerRows) {
+        const QDate d = start.addDays(rnd.bounded(730));
+        const int g = rnd.bounded(kGoods);
+        const QString kind = QLatin1String(kinds[rnd.bounded(6)]);
+        const double qty = rnd.bounded(1, 20);
+        exec(row, {kind, kind.toUpper() + d.toString(QStringLiteral("yyMMdd")) + QString::number(30001 + i % 60000),
+                   d.toString(QStringLiteral("yyyy-MM-dd")), goodsCode(g), QStringLiteral("商品%1").arg(g), goodsCode(g),
+                   QStringLiteral("100001"), QStringLiteral("主仓库"), QStringLiteral("100001"), QStringLiteral("供货商"),
+                   QStringLiteral("默认员工"), 10.0, qty, qty * 10, 0.0, 0.0});
+    }
+    t.commit();
+}
+
+qint64 drain(const AccountSql &q, int limit = -1)
+{
+    QSqlQuery r(db::conn());
+    r.setForwardOnly(true);
+    if (!r.prepare(q.sql))
+        qFatal("prepare failed: %s", qPrintable(r.lastError().text()));
+    for (int i = 0; i < q.binds.size(); ++i)
+        r.bindValue(i, q.binds.at(i));
+    if (!r.exec())
+        qFatal("exec failed: %s", qPrintable(r.lastError().text()));
+    qint64 n = 0;
+    while ((limit < 0 || n < limit) && r.next())
+        ++n;
+    return n;
+}
+
+// The grid's first page and its footers: count and sums over the whole
+// statement.
+void pageAndFooters(const AccountSql &q, const QStringList &sums)
+{
+    drain(q, 100);
+    QStringList cols{QStringLiteral("count(*)")};
+    for (const QString &s : sums)
+        cols << QStringLiteral("sum(%1)").arg(s);
+    drain({QStringLiteral("select %1 from (%2)").arg(cols.join(QLatin1Char(',')), q.sql), q.binds});
+}
+
+double timed(int repeat, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        v.push_back(ms(t));
+    }
+    return median(v);
+}
+
+void printFigure(const char *what, double value, double floor)
+{
+    std::printf("  %-44s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int repeat = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
+            repeat = QString::fromLatin1(argv[i + 1]).toInt();
+    QTemporaryDir dir;
+    openAccountSet(dir.path());
+    QElapsedTimer g;
+    g.start();
+    generate();
+    std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
+                g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
+    ctx().gShowCostPrice = true;
+    ctx().gShowSalePrice = true;
+
+    struct Period {
+        const char *name;
+        QDate from;
+        QDate to;
+    };
+    const Period periods[] = {{"one month (2024-06)", QDate(2024, 6, 1), QDate(2024, 6, 30)},
+                              {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+    for (const Period &p : periods) {
+        const QString d1 = periodStart(p.from);
+        const QString d2 = periodEnd(p.to);
+        const double headers = timed(repeat, [&] {
+            drain({QStringLiteral("select count(*),sum(ls_yfje),sum(ls_sfje) from jxc_lsxsd where ls_xsrq>=? and ls_xsrq<=?"),
+                   {d1, d2}});
+        });
+        const double ledger = timed(repeat, [&] {
+            drain({QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist indexed by "
+                                  "idx_jxc_goodslist_gl_kdrq_gl_flag where gl_kdrq>=? and gl_kdrq<=?"),
+                   {d1, d2}});
+        });
+        const double partners = timed(repeat, [&] {
+            drain({QStringLiteral("select count(*),sum(k_yfje),sum(k_sfje) from jxc_ysyfk where k_rq>=? and k_rq<=?"),
+                   {d1, d2}});
+        });
+        const Commission commission(p.from, p.to);
+        const double staff = timed(repeat, [&] { drain(commission.staffSql()); });
+        const double customers = timed(repeat, [&] { drain(commission.customerSql(staffCode(17))); });
+        StatementCriteria sc;
+        sc.from = p.from;
+        sc.to = p.to;
+        const double delivery = timed(repeat, [&] {
+            pageAndFooters(PartnerStatement(PartnerStatement::Side::Delivery).listSql(sc),
+                           {QStringLiteral("gl_sl"), QStringLiteral("gl_zje")});
+        });
+        ProfitCriteria pc;
+        pc.from = p.from;
+        pc.to = p.to;
+        const double profitList = timed(repeat, [&] {
+            pageAndFooters(GrossProfit().listSql(pc), {QStringLiteral("gl_sl"), QStringLiteral("gl_zje"),
+                                                       QStringLiteral("glcbj"), QStringLiteral("xslr")});
+        });
+        const double profitSummary = timed(repeat, [&] {
+            pageAndFooters(GrossProfit().summarySql(pc), {QStringLiteral("glzcb"), QStringLiteral("zsl"),
+                                                          QStringLiteral("zje"), QStringLiteral("zlr")});
+        });
+        std::printf("%s (median of %d)\n", p.name, repeat);
+        std::printf("  floors: headers %.1f ms, ledger rows %.1f ms, partner-ledger rows %.1f ms\n", headers, ledger,
+                    partners);
+        printFigure("staff statement", staff, headers + ledger + partners);
+        printFigure("customer breakdown of one staff member", customers, headers + partners);
+        printFigure("delivery statement: first page and footers", delivery, ledger);
+        printFigure("gross profit list: first page and footers", profitList, ledger);
+        printFigure("gross profit summary: first page and footers", profitSummary, ledger);
+    }
+    return 0;
+}

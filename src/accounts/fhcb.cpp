@@ -1,0 +1,116 @@
+#include "accounts/fhcb.h"
+
+#include "core/context.h"
+#include "docframe/docsql.h"
+
+namespace jxc::accounts {
+
+namespace {
+
+// Period, binding and the partner rule of the delivery statement: a
+// customer's sales and returns, a department's requisitions and returns,
+// or all four kinds.
+QString costConditions(const ProfitCriteria &c, QVariantList &binds)
+{
+    QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=?");
+    binds << periodStart(c.from) << periodEnd(c.to);
+    w += docframe::warehouseBinding(QStringLiteral("b"), binds);
+    if (c.partnerCode.isEmpty()) {
+        w += QStringLiteral(" and a.gl_flag in ('xs','xt','ly','lt')");
+    } else if (c.partnerCode.startsWith(QLatin1Char('d'))) {
+        w += QStringLiteral(" and a.gl_flag in ('ly','lt') and a.ghs_sn=?");
+        binds << c.partnerCode.mid(1);
+    } else {
+        w += QStringLiteral(" and a.gl_flag in ('xs','xt') and a.ghs_sn=?");
+        binds << c.partnerCode;
+    }
+    return w;
+}
+
+bool bothRights() { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
+
+} // namespace
+
+AccountSql IssueCost::listSql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    q.sql = QStringLiteral("select a.*,a.gl_zcb as zje,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
+                           "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
+                           "where a.gl_djh<>'' and");
+    q.sql += costConditions(c, q.binds);
+    if (!c.classCode.isEmpty()) {
+        q.sql += QStringLiteral(" and c.gc_sn=?");
+        q.binds << c.classCode;
+    }
+    q.sql += keyCondition(goodsKeyColumns(), c.key,
+                               q.binds);
+    q.sql += kNewestFirst;
+    return q;
+}
+
+AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
+                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+    inner += costConditions(c, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
+    q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
+                           "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn")
+                .arg(inner);
+    if (!c.classCode.isEmpty()) {
+        q.sql += QStringLiteral(" where g.gc_sn=?");
+        q.binds << c.classCode;
+    }
+    q.sql += QStringLiteral(" order by s.g_sn,s.ghs_name");
+    return q;
+}
+
+ColumnSet IssueCost::listColumns(const ColumnRights &r) const
+{
+    ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("gl_kdrq", "出库日期"), textColumn("ghs_name", "相关单位"),
+                textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"), textColumn("gc_name", "类别名称")};
+    if (r.sale)
+        s << amountColumn("gl_dj", "单价");
+    if ((r.cost && r.sale))
+        s << amountColumn("gl_cbj", "成本价");
+    s << quantityColumn("gl_sl", "数量");
+    if (r.sale)
+        s << amountColumn("gl_zje", "总金额", true);
+    if ((r.cost && r.sale))
+        s << amountColumn("zje", "总成本", true);
+    s << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
+    if (r.colour)
+        s << textColumn("color_name", "颜色");
+    s << textColumn("ck_name", "仓库名称");
+    if (r.remark)
+        s << textColumn("t_ph", "备注");
+    return s;
+}
+
+ColumnSet IssueCost::summaryColumns(const ColumnRights &r) const
+{
+    ColumnSet s{textColumn("ghs_name", "相关单位"), textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"),
+                textColumn("gc_name", "类别名称"), textColumn("dw_name", "单位"), textColumn("gg_name", "规格型号")};
+    if (r.colour)
+        s << textColumn("color_name", "颜色");
+    s << quantityColumn("zsl", "数量");
+    if ((r.cost && r.sale))
+        s << amountColumn("zje", "成本", true);
+    return s;
+}
+
+bool IssueCost::canPrint() const { return bothRights(); }
+
+report::Report IssueCost::listPrint(const ProfitCriteria &c) const
+{
+    QMap<QString, QString> vars = periodVariables(c.from, c.to);
+    vars.insert(QStringLiteral("title"), QStringLiteral("发货成本统计"));
+    return columnPrint(QStringLiteral("fhcbdjb"), listSql(c), listColumns(), vars);
+}
+
+report::Report IssueCost::summaryPrint(const ProfitCriteria &c) const
+{
+    return columnPrint(QStringLiteral("fhcbhzb"), summarySql(c), summaryColumns(), periodVariables(c.from, c.to));
+}
+
+} // namespace jxc::accounts

@@ -1,0 +1,119 @@
+#include "accounts/shdzd.h"
+
+#include "core/context.h"
+#include "docframe/docsql.h"
+
+namespace jxc::accounts {
+
+QString PartnerStatement::caption() const
+{
+    return m_side == Side::Receipt ? QStringLiteral("收货对帐单") : QStringLiteral("发货对帐单");
+}
+
+QString PartnerStatement::templateName() const
+{
+    return m_side == Side::Receipt ? QStringLiteral("shdzd") : QStringLiteral("fhdzd");
+}
+
+QList<QPair<QString, QString>> PartnerStatement::kindFilters() const
+{
+    if (m_side == Side::Receipt)
+        return {{QStringLiteral("采购入库单(&W)"), QStringLiteral("cj")},
+                {QStringLiteral("采购退货单(&X)"), QStringLiteral("ct")},
+                {QStringLiteral("生产入库单(&Y)"), QStringLiteral("sc")},
+                {QStringLiteral("次品返工单(&Z)"), QStringLiteral("st")}};
+    return {{QStringLiteral("销售出库单(&W)"), QStringLiteral("xs")},
+            {QStringLiteral("顾客退货单(&X)"), QStringLiteral("xt")},
+            {QStringLiteral("部门领用单(&Y)"), QStringLiteral("ly")},
+            {QStringLiteral("部门退回单(&Z)"), QStringLiteral("lt")}};
+}
+
+QList<SourcePreview> PartnerStatement::previews() const
+{
+    if (m_side == Side::Receipt)
+        return previewsOf({QStringLiteral("CJ"), QStringLiteral("SC"), QStringLiteral("CT"), QStringLiteral("ST")});
+    return previewsOf({QStringLiteral("XS"), QStringLiteral("LY"), QStringLiteral("XT"), QStringLiteral("LT")});
+}
+
+AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
+{
+    AccountSql q;
+    if (c.warehouse.isEmpty())
+        return q;
+    const bool delivery = m_side == Side::Delivery;
+    // The ledger drives the join (cross join keeps it outermost) so that
+    // the period is read through the date index.
+    q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
+                                      "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
+                     : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
+    q.sql += QStringLiteral("where a.gl_djh<>'' and a.gl_kdrq>=? and a.gl_kdrq<=?");
+    q.binds << periodStart(c.from) << periodEnd(c.to);
+    q.sql += docframe::warehouseBinding(QStringLiteral("b"), q.binds);
+    if (c.warehouse != kAllWarehouses) {
+        q.sql += QStringLiteral(" and a.ck_sn=?");
+        q.binds << c.warehouse;
+    }
+    if (delivery && !c.classCode.isEmpty()) {
+        q.sql += QStringLiteral(" and c.gc_sn=?");
+        q.binds << c.classCode;
+    }
+    q.sql += keyCondition(goodsKeyColumns(), c.key,
+                               q.binds);
+    const QString partnerKinds = delivery ? QStringLiteral("'xs','xt'") : QStringLiteral("'cj','ct'");
+    const QString deptKinds = delivery ? QStringLiteral("'ly','lt'") : QStringLiteral("'sc','st'");
+    if (c.partnerCode.isEmpty()) {
+        q.sql += QStringLiteral(" and a.gl_flag in (%1,%2)").arg(partnerKinds, deptKinds);
+    } else if (c.partnerCode.startsWith(QLatin1Char('d'))) {
+        q.sql += QStringLiteral(" and a.gl_flag in (%1) and a.ghs_sn=?").arg(deptKinds);
+        q.binds << c.partnerCode.mid(1);
+    } else {
+        q.sql += QStringLiteral(" and a.gl_flag in (%1) and a.ghs_sn=?").arg(partnerKinds);
+        q.binds << c.partnerCode;
+    }
+    q.sql += kNewestFirst;
+    return q;
+}
+
+ColumnSet PartnerStatement::columns(const ColumnRights &r) const
+{
+    const bool prices = m_side == Side::Receipt ? r.cost : r.cost && r.sale;
+    const bool colour = r.colour;
+    const bool remark = r.remark;
+    ColumnSet s;
+    s << textColumn("gl_djh", "单据号")
+      << textColumn("gl_kdrq", m_side == Side::Receipt ? "开单日期" : "出库日期")
+      << textColumn("ghs_name", "相关单位") << textColumn("g_sn", "商品编号") << textColumn("g_name", "商品名称");
+    if (m_side == Side::Receipt)
+        s << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
+    else
+        s << textColumn("gc_name", "类别名称");
+    if (prices)
+        s << amountColumn("gl_dj", "单价");
+    s << quantityColumn("gl_sl", "数量");
+    if (prices)
+        s << amountColumn("gl_zje", "总金额", true);
+    if (m_side == Side::Delivery)
+        s << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
+    if (colour)
+        s << textColumn("color_name", "颜色");
+    s << textColumn("ck_name", "仓库名称");
+    if (remark)
+        s << textColumn("t_ph", "备注");
+    return s;
+}
+
+bool PartnerStatement::canPrint() const
+{
+    const LoginContext &x = ctx();
+    return m_side == Side::Receipt ? x.gShowCostPrice : x.gShowCostPrice && x.gShowSalePrice;
+}
+
+report::Report PartnerStatement::print(const StatementCriteria &c) const
+{
+    QMap<QString, QString> vars = periodVariables(c.from, c.to);
+    if (m_side == Side::Delivery)
+        vars.insert(QStringLiteral("title"), caption());
+    return columnPrint(templateName(), listSql(c), columns(), vars);
+}
+
+} // namespace jxc::accounts

@@ -1,0 +1,95 @@
+// Pieces the period statements over the stock ledger share: the period's
+// bounds, the goods keyword, the warehouse choice, the column sets that a
+// window's grid and its print both take, and the print restricted to them.
+#pragma once
+
+#include "accounts/statbase.h"
+#include "report/reportmodel.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace jxc::accounts {
+
+enum class ColumnKind { Text, Amount, Quantity };
+
+// One column of a statement's grid and of its print.
+struct StatColumn {
+    QString field;
+    QString caption;
+    ColumnKind kind = ColumnKind::Text;
+    bool sum = false;  // summed in the footer
+};
+using ColumnSet = QList<StatColumn>;
+
+inline StatColumn textColumn(const char *field, const char *caption)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption)};
+}
+inline StatColumn amountColumn(const char *field, const char *caption, bool sum = false)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), ColumnKind::Amount, sum};
+}
+inline StatColumn quantityColumn(const char *field, const char *caption)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), ColumnKind::Quantity, true};
+}
+
+QStringList fieldsOf(const ColumnSet &columns);
+
+// What decides a statement's columns: the price rights and the colour and
+// remark parameters. A window builds its grid from all() once and shows the
+// columns of current() at every activation.
+struct ColumnRights {
+    bool cost = true;    // gShowCostPrice
+    bool sale = true;    // gShowSalePrice
+    bool colour = true;  // cs_ys not "0"/"False"
+    bool remark = true;  // cs_possk not "0"/"False"
+    static ColumnRights current();
+    static ColumnRights all() { return {}; }
+};
+
+// The ledger rows newest first. The unary plus keeps the planner from
+// walking the whole table backwards by id to spare the sort: the period is
+// read through the date index and only its rows are sorted. Grouped passes
+// over the ledger mark their first key the same way, for the same reason
+// (the goods and number indexes would otherwise be walked whole).
+inline const QString kNewestFirst = QStringLiteral(" order by +a.id desc");
+
+// "yyyy-MM-dd" of the first day; of the last day with " 23:59:59".
+QString periodStart(const QDate &d);
+QString periodEnd(const QDate &d);
+// The print variables date1 and date2 of a period ("yyyy-MM-dd").
+QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);
+
+// The warehouse choice of a statement with a warehouse combo:
+// kAllWarehouses every warehouse, a code one of them, empty when the combo
+// has no item (an operator bound to warehouses whose code stands in no
+// warehouse's ck_asn): the statement then lists nothing and runs nothing.
+
+// The goods keyword's columns of the ledger rows (alias a): code, name and
+// search code.
+QList<KeyColumn> goodsKeyColumns();
+
+// The warehouses the operator may choose, as the combo lists them: every
+// warehouse after "所有仓库" (code "-1"), or, for an operator bound to
+// warehouses, only his own and no "all" item.
+QList<QPair<QString, QString>> warehouseChoices();
+
+// A list print: report/<templateName>.fr3 with the rows of `q` as the
+// dataset `templateName`, carrying only the fields of `columns`. A table of
+// the template over that dataset shows exactly these columns (its own
+// columns of those fields keep their layout, the others are dropped; a
+// table without columns gets them all), and a text of the template naming
+// a field outside the set is removed: nothing the operator's grid hides
+// reaches the paper.
+report::Report columnPrint(const QString &templateName, const AccountSql &q, const ColumnSet &columns,
+                           const QMap<QString, QString> &variables);
+
+// The previews of the given prefixes, in that order.
+QList<SourcePreview> previewsOf(const QStringList &prefixes);
+
+} // namespace jxc::accounts

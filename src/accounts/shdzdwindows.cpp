@@ -1,0 +1,226 @@
+#include "accounts/shdzdwindows.h"
+
+#include "core/context.h"
+#include "ui/classtree.h"
+#include "ui/datagrid.h"
+#include "ui/formatsetters.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace jxc::accounts {
+
+namespace {
+
+const QColor kFooterRed(0xd0, 0, 0);
+
+int widthOf(const StatColumn &c)
+{
+    static const QHash<QString, int> widths{
+        {QStringLiteral("gl_djh"), 110}, {QStringLiteral("djh"), 110},       {QStringLiteral("gl_kdrq"), 80},
+        {QStringLiteral("rq"), 80},      {QStringLiteral("ghs_name"), 160}, {QStringLiteral("kh_name"), 160},
+        {QStringLiteral("khname"), 140}, {QStringLiteral("g_sn"), 80},      {QStringLiteral("g_name"), 150},
+        {QStringLiteral("gc_name"), 80}, {QStringLiteral("dw_name"), 40},   {QStringLiteral("gg_name"), 64},
+        {QStringLiteral("color_name"), 44}, {QStringLiteral("ck_name"), 70}, {QStringLiteral("ckname"), 70},
+        {QStringLiteral("kh_address"), 140}, {QStringLiteral("gl_fdmc"), 120}, {QStringLiteral("t_ph"), 60}};
+    if (widths.contains(c.field))
+        return widths.value(c.field);
+    return c.kind == ColumnKind::Text ? 80 : 76;
+}
+
+} // namespace
+
+void addStatColumns(DataGrid *grid, const ColumnSet &all)
+{
+    for (int i = 0; i < all.size(); ++i) {
+        const StatColumn &c = all.at(i);
+        GridColumn *col = grid->addColumn(c.field, c.caption, widthOf(c));
+        if (i == 0)
+            col->setFooterText(QStringLiteral("记录数："));
+        else if (i == 1)
+            col->setFooterCount();
+        else if (c.sum) {
+            col->setFooterSum();
+            col->setFooterColor(kFooterRed);
+        }
+    }
+}
+
+void showStatColumns(DataGrid *grid, const ColumnSet &visible)
+{
+    const QStringList fields = fieldsOf(visible);
+    for (GridColumn *col : grid->columns()) {
+        col->setVisible(fields.contains(col->field()));
+        const int at = fields.indexOf(col->field());
+        if (at < 0)
+            continue;
+        if (visible.at(at).kind == ColumnKind::Amount) {
+            setJeColumnFormat(col);
+            setJeFooterFormat(col);
+        } else if (visible.at(at).kind == ColumnKind::Quantity) {
+            setSlColumnFormat(col);
+            setSlFooterFormat(col);
+        }
+    }
+}
+
+// --- the class panel ---------------------------------------------------------------------------
+
+ClassPanel::ClassPanel(QWidget *window, bool highlight) : QFrame(window)
+{
+    setObjectName(QStringLiteral("RzPanel_Class"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    m_field = new QLineEdit(window);
+    m_field->setObjectName(QStringLiteral("tsplb"));
+    m_field->setReadOnly(true);
+    m_field->setMinimumWidth(110);
+    m_field->installEventFilter(this);
+    m_tree = new GoodsClassTree(this);
+    m_tree->setObjectName(QStringLiteral("cxTreeClass"));
+    m_tree->setHighlightCurrent(highlight);
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btnClassOK"));
+    auto *exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("btnClassExit"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(exit);
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(m_tree, 1);
+    v->addLayout(buttons);
+    resize(260, 380);
+    hide();
+    connect(ok, &QPushButton::clicked, this, &ClassPanel::accept);
+    connect(exit, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassPanel::accept);
+}
+
+void ClassPanel::reset()
+{
+    hide();
+    m_tree->reload();
+    if (QTreeWidgetItem *root = m_tree->rootNode())
+        m_tree->setCurrentItem(root);
+    m_field->clear();
+    m_fieldClass.clear();
+}
+
+void ClassPanel::open()
+{
+    QWidget *w = parentWidget();
+    move(m_field->mapTo(w, QPoint(0, m_field->height() + 2)));
+    show();
+    raise();
+    m_tree->setFocus();
+}
+
+void ClassPanel::accept()
+{
+    const QVariantMap row = m_tree->currentClass();
+    m_field->setText(row.value(QStringLiteral("gc_name")).toString());
+    m_fieldClass = treeClass();
+    hide();
+    emit chosen();
+}
+
+QString ClassPanel::treeClass() const
+{
+    QTreeWidgetItem *current = m_tree->currentItem();
+    if (!current || current == m_tree->rootNode())
+        return QString();
+    return GoodsClassTree::classOf(current).value(QStringLiteral("gc_sn")).toString();
+}
+
+QString ClassPanel::fieldClass() const { return m_field->text().isEmpty() ? QString() : m_fieldClass; }
+
+bool ClassPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress)
+        open();
+    return QFrame::eventFilter(watched, event);
+}
+
+// --- the statements ------------------------------------------------------------------------------
+
+StatementCriteria statementCriteria(const StatCriteria &c)
+{
+    StatementCriteria s;
+    s.from = c.from;
+    s.to = c.to;
+    s.partnerCode = c.partnerCode;
+    s.key = c.key;
+    s.warehouse = c.warehouse.value_or(kAllWarehouses);
+    return s;
+}
+
+namespace {
+
+StatWindowDef statementDef(const PartnerStatement &s)
+{
+    StatWindowDef w;
+    const bool receipt = s.side() == PartnerStatement::Side::Receipt;
+    w.formName = receipt ? QStringLiteral("TF_Shdzd") : QStringLiteral("TF_Fhdzd");
+    w.caption = s.caption();
+    w.side = receipt ? &supplierSide() : &customerSide();
+    w.withDepartments = true;
+    w.partnerLabel = receipt ? QStringLiteral("供货商/部门：") : QStringLiteral("客户/部门：");
+    w.keyLabel = QStringLiteral("商品名称或编码：");
+    w.filterItems << KindFilterItem{QStringLiteral("所有单据(&V)"), QString()};
+    for (const auto &[caption, flag] : s.kindFilters())
+        w.filterItems << KindFilterItem{caption, flag};
+    w.previews = s.previews();
+    return w;
+}
+
+} // namespace
+
+PartnerStatementWindow::PartnerStatementWindow(PartnerStatement::Side side, QWidget *parent)
+    : StatWindow(statementDef(PartnerStatement(side)), parent), m_statement(side)
+{
+    addStatColumns(grid(), m_statement.columns(ColumnRights::all()));
+    addWarehouseCombo();
+    if (side == PartnerStatement::Side::Delivery) {
+        m_classes = new ClassPanel(this, false);
+        addQueryLabel(QStringLiteral("商品类别："));
+        addQueryWidget(m_classes->field());
+        connect(m_classes, &ClassPanel::chosen, this, &StatWindow::btnSearch2Click);
+    }
+}
+
+AccountSql PartnerStatementWindow::listSql(const StatCriteria &c) const
+{
+    StatementCriteria s = statementCriteria(c);
+    if (m_classes)
+        s.classCode = m_classes->treeClass();
+    return m_statement.listSql(s);
+}
+
+report::Report PartnerStatementWindow::listReport(const StatCriteria &c) const
+{
+    StatementCriteria s = statementCriteria(c);
+    if (m_classes)
+        s.classCode = m_classes->treeClass();
+    return m_statement.print(s);
+}
+
+void PartnerStatementWindow::formActivate()
+{
+    if (m_classes)
+        m_classes->reset();
+}
+
+void PartnerStatementWindow::applyColumnRules()
+{
+    showStatColumns(grid(), m_statement.columns());
+    printButton()->setEnabled(m_statement.canPrint());
+}
+
+TF_Shdzd::TF_Shdzd(QWidget *parent) : PartnerStatementWindow(PartnerStatement::Side::Receipt, parent) {}
+TF_Fhdzd::TF_Fhdzd(QWidget *parent) : PartnerStatementWindow(PartnerStatement::Side::Delivery, parent) {}
+
+} // namespace jxc::accounts

@@ -1,0 +1,122 @@
+#include "accounts/xsml.h"
+
+#include "core/context.h"
+#include "docframe/docsql.h"
+
+namespace jxc::accounts {
+
+namespace {
+
+// The conditions both views share: period, kinds, keyword (goods and
+// warehouse name), warehouse binding, customer and warehouse.
+QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
+{
+    QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt')");
+    binds << periodStart(c.from) << periodEnd(c.to);
+    w += keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
+                           c.key, binds);
+    w += docframe::warehouseBinding(QStringLiteral("b"), binds);
+    if (!c.partnerCode.isEmpty()) {
+        w += QStringLiteral(" and a.ghs_sn=?");
+        binds << c.partnerCode;
+    }
+    if (c.warehouse != kAllWarehouses) {
+        w += QStringLiteral(" and a.ck_sn=?");
+        binds << c.warehouse;
+    }
+    return w;
+}
+
+
+} // namespace
+
+AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    if (c.warehouse.isEmpty())
+        return q;
+    q.sql = QStringLiteral("select a.*,a.gl_zcb as glcbj,a.gl_lr as xslr,d.gc_name from jxc_goodslist a "
+                           "cross join jxc_ckxx b on a.ck_sn=b.ck_sn join jxc_goods c on a.g_sn=c.g_sn "
+                           "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>'' and");
+    q.sql += profitConditions(c, q.binds);
+    if (!c.classCode.isEmpty()) {
+        q.sql += QStringLiteral(" and c.gc_sn=?");
+        q.binds << c.classCode;
+    }
+    q.sql += kNewestFirst;
+    return q;
+}
+
+AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    if (c.warehouse.isEmpty())
+        return q;
+    // Sums per goods and partner first (rows without a number count too),
+    // then named; sums of a partner that is no customer drop out.
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
+                                   "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
+                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+    inner += profitConditions(c, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_sn");
+    q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
+                           "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
+                           "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn")
+                .arg(inner);
+    if (!c.classCode.isEmpty()) {
+        q.sql += QStringLiteral(" where g.gc_sn=?");
+        q.binds << c.classCode;
+    }
+    q.sql += QStringLiteral(" order by s.g_sn desc,s.ghs_sn");
+    return q;
+}
+
+ColumnSet GrossProfit::listColumns(const ColumnRights &r) const
+{
+    const bool colour = r.colour;
+    ColumnSet s{textColumn("gl_djh", "单据号"), textColumn("ghs_name", "客户名称"), textColumn("g_sn", "商品编号"),
+                textColumn("g_name", "商品名称"), textColumn("gc_name", "商品类别"), quantityColumn("gl_sl", "数量")};
+    if (r.cost)
+        s << amountColumn("gl_cbj", "成本价") << amountColumn("glcbj", "成本额", true);
+    if (r.sale)
+        s << amountColumn("gl_dj", "销售价") << amountColumn("gl_zje", "销售额", true);
+    if (r.cost && r.sale)
+        s << amountColumn("xslr", "毛利", true);
+    s << textColumn("gl_kdrq", "销售日期") << textColumn("dw_name", "单位") << textColumn("gg_name", "规格型号");
+    if (colour)
+        s << textColumn("color_name", "颜色");
+    s << textColumn("ck_name", "仓库名称") << textColumn("gl_fdmc", "客户地址");
+    if (r.remark)
+        s << textColumn("t_ph", "备注");
+    return s;
+}
+
+ColumnSet GrossProfit::summaryColumns(const ColumnRights &r) const
+{
+    ColumnSet s{textColumn("kh_name", "客户名称"), textColumn("g_sn", "商品编号"), textColumn("g_name", "商品名称"),
+                textColumn("gc_name", "商品类别"), textColumn("dw_name", "单位"), textColumn("gg_name", "规格型号")};
+    if (r.colour)
+        s << textColumn("color_name", "颜色");
+    if (r.cost)
+        s << amountColumn("glzcb", "销售成本", true);
+    s << quantityColumn("zsl", "销售数量");
+    if (r.sale)
+        s << amountColumn("zje", "销售额", true);
+    if (r.cost && r.sale)
+        s << amountColumn("zlr", "毛利", true);
+    s << textColumn("kh_address", "客户地址");
+    return s;
+}
+
+bool GrossProfit::canPrint() const { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
+
+report::Report GrossProfit::listPrint(const ProfitCriteria &c) const
+{
+    return columnPrint(QStringLiteral("xsmldjb"), listSql(c), listColumns(), periodVariables(c.from, c.to));
+}
+
+report::Report GrossProfit::summaryPrint(const ProfitCriteria &c) const
+{
+    return columnPrint(QStringLiteral("xsmlhzb"), summarySql(c), summaryColumns(), periodVariables(c.from, c.to));
+}
+
+} // namespace jxc::accounts

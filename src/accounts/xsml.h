@@ -1,0 +1,35 @@
+// Sales gross profit without widgets: the sales and customer-return rows of
+// a period with their cost and profit, and their sums per goods and
+// customer.
+#pragma once
+
+#include "accounts/shdzdkit.h"
+
+namespace jxc::accounts {
+
+struct ProfitCriteria {
+    QDate from;
+    QDate to;
+    QString partnerCode;                 // '' every partner
+    QString warehouse = kAllWarehouses;  // gross profit only
+    QString key;
+    QString classCode;                   // '' no class
+};
+
+class GrossProfit {
+public:
+    // Every ledger column plus glcbj, xslr and gc_name; newest first.
+    AccountSql listSql(const ProfitCriteria &c) const;
+    // g_name, gc_name, dw_name, gg_name, color_name, kh_name, kh_address,
+    // g_sn, ghs_sn, glzcb, zsl, zje, zlr per goods and customer, goods
+    // number descending.
+    AccountSql summarySql(const ProfitCriteria &c) const;
+    // Each summary column follows the right of its list counterpart.
+    ColumnSet listColumns(const ColumnRights &r = ColumnRights::current()) const;
+    ColumnSet summaryColumns(const ColumnRights &r = ColumnRights::current()) const;
+    bool canPrint() const;
+    report::Report listPrint(const ProfitCriteria &c) const;     // xsmldjb
+    report::Report summaryPrint(const ProfitCriteria &c) const;  // xsmlhzb
+};
+
+} // namespace jxc::accounts

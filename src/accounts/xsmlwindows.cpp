@@ -1,0 +1,152 @@
+#include "accounts/xsmlwindows.h"
+
+#include "ui/datagrid.h"
+#include "ui/gridexport.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace jxc::accounts {
+
+namespace {
+
+StatWindowDef profitDef(bool cost)
+{
+    StatWindowDef w;
+    w.formName = cost ? QStringLiteral("TF_Fhcb") : QStringLiteral("TF_Xsmltj");
+    w.caption = cost ? QStringLiteral("发货成本统计") : QStringLiteral("销售毛利统计表");
+    w.side = &customerSide();
+    // The gross profit lists customers only; the cost of goods issued also
+    // the departments.
+    w.withDepartments = cost;
+    w.partnerLabel = QStringLiteral("客户/部门：");
+    w.keyLabel = cost ? QStringLiteral("商品名称或编码：") : QStringLiteral("商品或客户地址：");
+    if (cost) {
+        w.filterItems = {{QStringLiteral("所有单据(&V)"), QString()},
+                         {QStringLiteral("销售出库单(&W)"), QStringLiteral("xs")},
+                         {QStringLiteral("顾客退货单(&X)"), QStringLiteral("xt")},
+                         {QStringLiteral("部门领用单(&Y)"), QStringLiteral("ly")},
+                         {QStringLiteral("部门退回单(&Z)"), QStringLiteral("lt")}};
+        w.previews = previewsOf({QStringLiteral("XS"), QStringLiteral("LY"), QStringLiteral("XT"), QStringLiteral("LT")});
+    } else {
+        w.filterItems = {{QStringLiteral("所有单据(&X)"), QString()},
+                         {QStringLiteral("销售出库单(&Y)"), QStringLiteral("xs")},
+                         {QStringLiteral("顾客退货单(&Z)"), QStringLiteral("xt")}};
+        w.previews = previewsOf({QStringLiteral("XS"), QStringLiteral("XT")});
+    }
+    return w;
+}
+
+} // namespace
+
+ProfitWindow::ProfitWindow(bool cost, QWidget *parent) : StatWindow(profitDef(cost), parent), m_cost(cost)
+{
+    addStatColumns(grid(), cost ? m_issue.listColumns(ColumnRights::all()) : m_profit.listColumns(ColumnRights::all()));
+    cxGrid2View = new DataGrid(this);
+    cxGrid2View->setObjectName(QStringLiteral("cxGrid2View"));
+    cxGrid2View->setColumnAutoWidth(true);
+    addStatColumns(cxGrid2View,
+                   cost ? m_issue.summaryColumns(ColumnRights::all()) : m_profit.summaryColumns(ColumnRights::all()));
+    cxGrid2View->hide();
+    auto *v = qobject_cast<QBoxLayout *>(layout());
+    v->insertWidget(v->indexOf(grid()) + 1, cxGrid2View, 1);
+
+    // The view pair in the button bar, before "退出".
+    rDjb = new QRadioButton(QStringLiteral("单据表"), this);
+    rDjb->setObjectName(QStringLiteral("rDjb"));
+    rHzb = new QRadioButton(QStringLiteral("汇总表"), this);
+    rHzb->setObjectName(QStringLiteral("rHzb"));
+    rDjb->setChecked(true);
+    auto *exit = findChild<QPushButton *>(QStringLiteral("btn_Exit"));
+    auto *bar = qobject_cast<QBoxLayout *>(v->itemAt(0)->layout());
+    bar->insertWidget(bar->indexOf(exit), rDjb);
+    bar->insertWidget(bar->indexOf(exit), rHzb);
+    connect(rDjb, &QRadioButton::clicked, this, [this] { showView(false); });
+    connect(rHzb, &QRadioButton::clicked, this, [this] { showView(true); });
+
+    if (!cost)
+        addWarehouseCombo();
+    m_classes = new ClassPanel(this, !cost);
+    addQueryLabel(QStringLiteral("商品类别："));
+    addQueryWidget(m_classes->field());
+    connect(m_classes, &ClassPanel::chosen, this, &StatWindow::btnSearch2Click);
+
+    // The export of the view shown.
+    auto *exportButton = findChild<QPushButton *>(QStringLiteral("btn_Export"));
+    disconnect(exportButton, &QPushButton::clicked, this, nullptr);
+    connect(exportButton, &QPushButton::clicked, this, &ProfitWindow::exportView);
+}
+
+bool ProfitWindow::summaryShown() const { return rHzb->isChecked(); }
+
+void ProfitWindow::showView(bool summary)
+{
+    (summary ? rHzb : rDjb)->setChecked(true);
+    grid()->setVisible(!summary);
+    cxGrid2View->setVisible(summary);
+    btnSearch2Click();
+}
+
+ProfitCriteria ProfitWindow::profitCriteria(const StatCriteria &c) const
+{
+    ProfitCriteria p;
+    p.from = c.from;
+    p.to = c.to;
+    p.partnerCode = c.partnerCode;
+    p.key = c.key;
+    p.warehouse = c.warehouse.value_or(kAllWarehouses);
+    // The gross profit applies the class while the field shows it; the cost
+    // window the class the tree stands on.
+    p.classCode = m_cost ? m_classes->treeClass() : m_classes->fieldClass();
+    return p;
+}
+
+AccountSql ProfitWindow::listSql(const StatCriteria &c) const
+{
+    const ProfitCriteria p = profitCriteria(c);
+    if (!summaryShown())
+        return m_cost ? m_issue.listSql(p) : m_profit.listSql(p);
+    const AccountSql s = m_cost ? m_issue.summarySql(p) : m_profit.summarySql(p);
+    if (s.sql.isEmpty())
+        cxGrid2View->clearData();
+    else
+        cxGrid2View->setQuery(s.sql, s.binds);
+    return {};
+}
+
+report::Report ProfitWindow::listReport(const StatCriteria &c) const
+{
+    const ProfitCriteria p = profitCriteria(c);
+    if (m_cost)
+        return summaryShown() ? m_issue.summaryPrint(p) : m_issue.listPrint(p);
+    return summaryShown() ? m_profit.summaryPrint(p) : m_profit.listPrint(p);
+}
+
+void ProfitWindow::formActivate()
+{
+    m_classes->reset();
+    rDjb->setChecked(true);
+    grid()->show();
+    cxGrid2View->hide();
+}
+
+void ProfitWindow::applyColumnRules()
+{
+    showStatColumns(grid(), m_cost ? m_issue.listColumns() : m_profit.listColumns());
+    showStatColumns(cxGrid2View, m_cost ? m_issue.summaryColumns() : m_profit.summaryColumns());
+    printButton()->setEnabled(m_cost ? m_issue.canPrint() : m_profit.canPrint());
+}
+
+void ProfitWindow::exportView()
+{
+    DataGrid *shown = summaryShown() ? cxGrid2View : grid();
+    if (!shown->isEmpty())
+        exportGridWithDialog(shown, this);
+}
+
+TF_Xsmltj::TF_Xsmltj(QWidget *parent) : ProfitWindow(false, parent) {}
+TF_Fhcb::TF_Fhcb(QWidget *parent) : ProfitWindow(true, parent) {}
+
+} // namespace jxc::accounts

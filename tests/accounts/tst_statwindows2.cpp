@@ -1,0 +1,265 @@
+// The statement, gross-profit, cost and salesperson windows on this month's
+// postings: what each lists and shows for the operator's rights, the views
+// and filters, the salesperson filter dialog kept across showings, the
+// staff tab; screenshots of each.
+#include "testregistry.h"
+
+#include "accountskit.h"
+#include "guikit.h"
+
+#include "accounts/shdzdwindows.h"
+#include "accounts/xsmlwindows.h"
+#include "accounts/ywyxwindow.h"
+#include "accounts/partnerpanel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "ui/classtree.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+#include "ui/keywordedit.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::accounts;
+using namespace ledgerkit;
+using guikit::child;
+using guikit::click;
+
+namespace {
+
+QString day(int d)
+{
+    const QDate t = QDate::currentDate();
+    return QDate(t.year(), t.month(), qMin(d, t.day())).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TradeDoc doc(const QString &spec, const QString &handler)
+{
+    TradeDoc d = parseDoc(spec.arg(day(1)));
+    d.handler = handler;
+    return d;
+}
+
+QStringList column(DataGrid *g, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << g->text(r, field);
+    return out;
+}
+
+QStringList visibleCaptions(DataGrid *g)
+{
+    QStringList out;
+    for (GridColumn *c : g->visibleColumns())
+        out << c->caption();
+    return out;
+}
+
+} // namespace
+
+class TestStatWindows2 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_set = std::make_unique<accountskit::AccountsSet>();
+        ctx().gShowCostPrice = true;
+        ctx().gShowSalePrice = true;
+        addHandler(QStringLiteral("100003"), QStringLiteral("王五"));
+        db::execSql("update jxc_user set u_tc=3 where u_sn='100003'");
+        db::execSql("insert into jxc_goodsclass (gc_sn,gc_name,gc_key,gc_pid,gc_cid) values ('1001','饮料',9,2,3)");
+        db::execSql("update jxc_goods set gc_sn='1001' where g_sn='G2'");
+        addCustomer(QStringLiteral("100003"), QStringLiteral("三号客户"));
+        auditTrade(doc(QStringLiteral("CJ %1 : G1 100x10; G2 100x20; G3 50x5"), "100001"));
+        auditTrade(doc(QStringLiteral("CJ %1 wh=100002 : G1 100x10"), "100001"));
+        auditTrade(doc(QStringLiteral("XS %1 : G1 4x30 cost=10; G3 1x0 cost=5 gift"), "100003"));
+        auditTrade(doc(QStringLiteral("XS %1 partner=100003 wh=100002 : G1 2x30 cost=10; G2 1x50 cost=20"), "100003"));
+        auditTrade(doc(QStringLiteral("XT %1 : G1 1x30 cost=10"), "100003"));
+        postRequisition("LY" + QDate::currentDate().toString("yyMMdd") + "90001", day(1), "100001", {{"G2", 2, 20}});
+    }
+    void cleanup() { m_set.reset(); }
+
+    void deliveryStatementWindow()
+    {
+        TF_Fhdzd w;
+        w.show();
+        DataGrid *g = w.grid();
+        QCOMPARE(w.windowTitle(), QString("发货对帐单"));
+        QCOMPARE(g->rowCount(), 6);  // three sales lines with the gift, the return, the requisition
+        // The kind filter narrows the rows; "所有单据(&V)" restores them.
+        w.filterPopUpMenu(2);
+        QCOMPARE(column(g, "gl_flag"), QStringList{"xt"});
+        w.filterPopUpMenu(0);
+        QCOMPARE(g->rowCount(), 6);
+        // The class: exact.
+        ClassPanel *classes = w.classPanel();
+        classes->open();
+        classes->tree()->setCurrentItem(classes->tree()->findNodeByText("饮料"));
+        classes->accept();
+        QCOMPARE(classes->field()->text(), QString("饮料"));
+        QCOMPARE(column(g, "g_sn"), (QStringList{"G2", "G2"}));
+        guikit::shot(&w, "TF_Fhdzd");
+        // Without the sale right: no price columns and no print.
+        ctx().gShowSalePrice = false;
+        w.hide();
+        w.show();
+        QVERIFY(!visibleCaptions(g).contains("总金额"));
+        QVERIFY(!child<QPushButton>(&w, "btn_Prin")->isEnabled());
+        QVERIFY(classes->field()->text().isEmpty());
+    }
+
+    void receiptStatementWindow()
+    {
+        TF_Shdzd w;
+        w.show();
+        QCOMPARE(column(w.grid(), "gl_flag"), (QStringList{"cj", "cj", "cj", "cj"}));
+        QCOMPARE(w.grid()->sum("gl_sl"), 350.0);
+        auto *ck = child<CodeComboBox>(&w, "comCk");
+        QCOMPARE(ck->itemText(0), QString("所有仓库"));
+        ck->setCurrentIndex(ck->indexOfCode("100002"));
+        emit ck->activated(ck->currentIndex());
+        QCOMPARE(w.grid()->rowCount(), 1);
+        guikit::shot(&w, "TF_Shdzd");
+    }
+
+    void grossProfitViews()
+    {
+        TF_Xsmltj w;
+        w.show();
+        QCOMPARE(w.grid()->rowCount(), 5);
+        QVERIFY(!w.summaryGrid()->isVisible());
+        guikit::shot(&w, "TF_Xsmltj_list");
+        child<QRadioButton>(&w, "rHzb")->click();
+        QVERIFY(w.summaryGrid()->isVisible() && !w.grid()->isVisible());
+        // Per goods descending, the return netted in.
+        QCOMPARE(column(w.summaryGrid(), "g_sn"), (QStringList{"G3", "G2", "G1", "G1"}));
+        QCOMPARE(w.summaryGrid()->sum("zje"), 120.0 + 60 + 50 - 30);
+        guikit::shot(&w, "TF_Xsmltj_summary");
+        // "查看单据" does nothing in the summary view.
+        guikit::ReportCapture capture;
+        click(&w, "btn_ChaKan");
+        QVERIFY(capture.runs.isEmpty());
+        // Only the cost right: the cost columns, no sale or profit, no print.
+        ctx().gShowSalePrice = false;
+        w.hide();
+        w.show();
+        QVERIFY(!w.summaryGrid()->isVisible());
+        QCOMPARE(visibleCaptions(w.grid()).filter(QRegularExpression("成本|销售额|毛利|销售价")),
+                 (QStringList{"成本价", "成本额"}));
+        QCOMPARE(visibleCaptions(w.summaryGrid()).filter(QRegularExpression("成本|销售额|毛利")), QStringList{"销售成本"});
+        QVERIFY(!child<QPushButton>(&w, "btn_Prin")->isEnabled());
+    }
+
+    void issueCostViews()
+    {
+        TF_Fhcb w;
+        w.show();
+        QCOMPARE(w.grid()->rowCount(), 6);
+        child<KeywordEdit>(&w, "tKey")->setText("G2");
+        w.btnSearch2Click();
+        QCOMPARE(w.grid()->rowCount(), 2);
+        child<QRadioButton>(&w, "rHzb")->click();
+        // The summary ignores the keyword; the requisition adds no cost.
+        QCOMPARE(w.summaryGrid()->rowCount(), 5);
+        QCOMPARE(w.summaryGrid()->sum("zje"), 40.0 - 10 + 20 + 20 + 5);
+        guikit::shot(&w, "TF_Fhcb_summary");
+    }
+
+    void salespersonWindow()
+    {
+        guikit::DialogScript dialogs;
+        auto w = std::make_unique<TF_Ywyxstj>();
+        w->show();
+        DataGrid *docs = child<DataGrid>(w.get(), "cxGrid1View");
+        QCOMPARE(docs->rowCount(), 3);
+        QCOMPARE(column(docs, "fktype").count("退货支出"), 1);
+        QVERIFY(!child<DataGrid>(w.get(), "cxGrid11View")->isEmpty());
+        guikit::shot(w.get(), "TF_Ywyxstj_docs");
+        // The filter dialog: warehouse and type set once, kept after the window closes.
+        dialogs.on("TF_Ywyxstj_Cx", [](QDialog *d) {
+            auto *ck = child<CodeComboBox>(d, "comCk");
+            ck->setCurrentIndex(ck->findText("分仓库"));
+            child<CodeComboBox>(d, "comDj")->setCurrentIndex(1);  // 销售单
+            d->accept();
+        });
+        click(w.get(), "btn_Search1");
+        QCOMPARE(docs->rowCount(), 1);
+        w->hide();
+        w->show();
+        QCOMPARE(docs->rowCount(), 1);
+        // Leaving the dialog without confirming keeps the filters, drops the customer.
+        dialogs.on("TF_Ywyxstj_Cx", [](QDialog *d) { d->reject(); });
+        click(w.get(), "btn_Search1");
+        QCOMPARE(w->criteria().warehouseName, QString("分仓库"));
+        QVERIFY(w->criteria().customerCode.isEmpty());
+        // "所有仓库" and "所有单据" remove both; the dialog kept its type choice.
+        dialogs.on("TF_Ywyxstj_Cx", [](QDialog *d) {
+            QCOMPARE(child<CodeComboBox>(d, "comDj")->currentText(), QString("销售单"));
+            QCOMPARE(child<CodeComboBox>(d, "comCk")->currentText(), QString("所有仓库"));
+            child<CodeComboBox>(d, "comDj")->setCurrentIndex(0);
+            d->accept();
+        });
+        click(w.get(), "btn_Search1");
+        QCOMPARE(docs->rowCount(), 3);
+        // The goods summary ignores the filters; the keyword shows only on the sold lines.
+        w->innerPages()->setCurrentIndex(1);
+        QCOMPARE(child<DataGrid>(w.get(), "cxGrid2View")->rowCount(), 3);
+        QVERIFY(!child<KeywordEdit>(w.get(), "tkey")->isVisible());
+        w->innerPages()->setCurrentIndex(2);
+        QVERIFY(child<KeywordEdit>(w.get(), "tkey")->isVisible());
+        // The staff tab: every named staff member, the commission of the one who sold.
+        w->pages()->setCurrentIndex(1);
+        DataGrid *staff = w->staffGrid();
+        const int row = guikit::rowOf(staff, "u_sn", "100003");
+        QVERIFY(row >= 0);
+        staff->setCurrentRow(row);
+        QCOMPARE(child<QLabel>(w.get(), "lblStaff")->text(), QString("王五"));
+        QCOMPARE(w->customerGrid()->rowCount(), 3);
+        QCOMPARE(w->customerGrid()->sum("hjje"), staff->value(row, "hjje").toDouble());
+        guikit::shot(w.get(), "TF_Ywyxstj_staff");
+        // F2 runs the first tab's search from the second tab too.
+        w->innerPages()->setCurrentIndex(0);
+        db::execSql("delete from jxc_goodslist where gl_flag='xt'");
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.get(), &f2);
+        QCOMPARE(docs->rowCount(), 2);
+    }
+
+    void boundOperatorFilterDialog()
+    {
+        addOperator("仓管", "100009", QString());
+        const QString sn = value("select a_sn from jxc_admin where a_name='仓管'");
+        db::execSql("update jxc_ckxx set ck_asn=case when ck_sn='100002' then ? else '' end", {sn + ","});
+        setParameter("cs_cgyh", 1);
+        loginAs("仓管");
+        ctx().gAdminSn = sn;
+        TF_Ywyxstj_Cx d;
+        d.prepare();
+        QCOMPARE(d.warehouseCombo()->count(), 1);
+        QCOMPARE(d.warehouseCombo()->itemText(0), QString("分仓库"));
+        QCOMPARE(d.warehouseName(), QString("分仓库"));
+        // An operator named in no warehouse: the statements' combo is empty, the list too.
+        db::execSql("update jxc_ckxx set ck_asn=''");
+        TF_Fhdzd w;
+        w.show();
+        QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);
+        QVERIFY(w.grid()->isEmpty());
+    }
+
+private:
+    std::unique_ptr<accountskit::AccountsSet> m_set;
+};
+
+JXC_TEST_CLASS(TestStatWindows2)
+#include "tst_statwindows2.moc"
