@@ -1,0 +1,293 @@
+// The lists of the plan query on a small book of plans: progress and
+// outstanding figures (negative where more was processed than planned), the
+// short-stock rule, both keyword kinds of the material tab, the department
+// limit; the cancel of a plan's audit (refused in the summary, one statement,
+// no log, progress kept until the plan is audited again) and the preview's
+// own statement without a log row.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+#include "productionfixture.h"
+#include "report/reporttestutil.h"
+
+#include "core/context.h"
+#include "core/db.h"
+#include "core/productionaudit.h"
+#include "core/prompt.h"
+#include "production/plancxlogic.h"
+#include "report/printdata.h"
+#include "report/reportmodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+Q_DECLARE_METATYPE(jxc::production::PlanCxCriteria)
+
+using namespace jxc;
+using namespace jxc::production;
+using namespace ledgerkit;
+using namespace prodfixture;
+
+namespace {
+
+void plan(const QString &number, const QString &date, const QString &order, const QString &dept, int status,
+          const QStringList &lines, const QStringList &materials)
+{
+    db::execSql("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_jhrq,jg_status,jg_checker,jg_chkrq,de_sn,u_sn,a_name,"
+                "jg_note) values (?,?,?,'2024-04-30',?,'admin',?,?,'100001','admin','')",
+                {number, order, date, status, status ? date : QString(), dept});
+    // "<goods> <planned> <processed>"
+    for (const QString &l : lines) {
+        const QStringList f = l.split(' ');
+        db::execSql("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb,jg_zcb,a_name) values (?,?,?,?,2,?,'admin')",
+                    {number, f[0], f[1].toDouble(), f[2].toDouble(), 2 * f[1].toDouble()});
+    }
+    // "<product> <material> <per unit> <needed> <covered> <warehouse>"
+    for (const QString &m : materials) {
+        const QStringList f = m.split(' ');
+        db::execSql("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_jgzsl,pl_zcb,ck_sn,a_name,"
+                    "pl_note) values (?,?,?,?,1,?,?,?,?,?,'admin','')",
+                    {number, f[0], f[1], f[2].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                     f[3].toDouble(), f[5]});
+    }
+}
+
+// G1 stock 8 (5 + 3 in the second warehouse), G2 stock 7; G2 of class
+// 2000 "辅料". Plans:
+//  - PL24030510001 2024-03-05 "A-1" dept 100001: G4 10 (12 processed) of
+//    G1; G3 5 (1 processed) of G2
+//  - PL24032010001 2024-03-20 "B-7" dept 100002: G4 6 of G1 (second warehouse)
+//  - PL24030210001 pending, PL24022010001 in February
+void planBook()
+{
+    db::execSql("update jxc_dept set de_name='一车间' where de_sn='100001'");
+    db::execSql("update jxc_dept set de_name='二车间' where de_sn='100002'");
+    db::execSql("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) values ('辅料',1,3,'2000','FL',3)");
+    db::execSql("update jxc_goods set gc_sn='2000' where g_sn='G2'");
+    applyHistory({"CJ 2024-02-01 : G1 5x5; G2 7x3", "CJ 2024-02-01 wh=100002 : G1 3x5"});
+    plan("PL24030510001", "2024-03-05", "A-1", "100001", 1, {"G4 10 12", "G3 5 1"},
+         {"G4 G1 2 20 24 100001", "G3 G2 2 10 2 100001"});
+    plan("PL24032010001", "2024-03-20", "B-7", "100002", 1, {"G4 6 0"}, {"G4 G1 2 12 0 100002"});
+    plan("PL24030210001", "2024-03-02", "C-1", "100001", 0, {"G4 100 0"}, {"G4 G1 2 200 0 100001"});
+    plan("PL24022010001", "2024-02-20", "D-1", "100001", 1, {"G3 3 0"}, {"G3 G2 2 6 0 100001"});
+}
+
+PlanCxCriteria criteria(const QString &key = QString(), const QString &dept = "-1", bool byClass = false)
+{
+    PlanCxCriteria c;
+    c.from = QDate(2024, 3, 1);
+    c.to = QDate(2024, 3, 31);
+    c.key = key;
+    c.department = dept;
+    c.byClass = byClass;
+    return c;
+}
+
+SqlText statement(const QString &list, const PlanCxCriteria &c, const QStringList &a)
+{
+    if (list == "planLines")
+        return PlanCxLogic::planLines(c);
+    if (list == "planLineMaterials")
+        return PlanCxLogic::planLineMaterials(a[0], a[1]);
+    if (list == "products")
+        return PlanCxLogic::products(c);
+    if (list == "productMaterials")
+        return PlanCxLogic::productMaterials(c, a[0]);
+    if (list == "materials")
+        return PlanCxLogic::materials(c);
+    if (list == "materialLines")
+        return PlanCxLogic::materialLines(c);
+    return {};
+}
+
+} // namespace
+
+class TestPlanCxLists : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lists_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<PlanCxCriteria>("c");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("sumColumns");
+        QTest::addColumn<QStringList>("expectedSums");
+
+        const QString lines = "gl_djh,g_sn,jg_sl,jg_scsl,sysl,de_name";
+        QTest::newRow("plan lines: more processed than planned")
+            << "planLines" << criteria() << QStringList() << lines
+            << QStringList{"PL24032010001|G4|6|0|6|二车间", "PL24030510001|G3|5|1|4|一车间",
+                           "PL24030510001|G4|10|12|-2|一车间"}
+            << "jg_sl,jg_scsl,sysl" << QStringList{"jg_sl=21", "jg_scsl=13", "sysl=8"};
+        QTest::newRow("plan lines: order number, any case")
+            << "planLines" << criteria("a-1") << QStringList() << lines
+            << QStringList{"PL24030510001|G3|5|1|4|一车间", "PL24030510001|G4|10|12|-2|一车间"} << "sysl"
+            << QStringList{"sysl=2"};
+        QTest::newRow("plan lines: product name") << "planLines" << criteria("商品3") << QStringList() << lines
+                                                  << QStringList{"PL24030510001|G3|5|1|4|一车间"} << "sysl"
+                                                  << QStringList{"sysl=4"};
+        QTest::newRow("plan lines: department") << "planLines" << criteria("", "100002") << QStringList() << lines
+                                                << QStringList{"PL24032010001|G4|6|0|6|二车间"} << "sysl"
+                                                << QStringList{"sysl=6"};
+        QTest::newRow("materials of a plan line")
+            << "planLineMaterials" << criteria() << QStringList{"PL24030510001", "G4"}
+            << "pl_gsn,pl_sl,pl_zsl,pl_jgzsl,sysl,g_kc,ck_name" << QStringList{"G1|2|20|24|-4|5|主仓库"}
+            << "pl_zsl,pl_jgzsl,sysl,g_kc" << QStringList{"pl_zsl=20", "pl_jgzsl=24", "sysl=-4", "g_kc=5"};
+        QTest::newRow("products") << "products" << criteria() << QStringList() << "g_sn,jgsl,jhsl,wjsl,g_kc"
+                                  << QStringList{"G3|5|1|4|0", "G4|16|12|4|0"} << "jgsl,jhsl,wjsl"
+                                  << QStringList{"jgsl=21", "jhsl=13", "wjsl=8"};
+        QTest::newRow("material lines of a product")
+            << "productMaterials" << criteria() << QStringList{"G4"} << "gl_djh,pl_gsn,pl_zsl,pl_jgzsl,wjsl,g_kc"
+            << QStringList{"PL24030510001|G1|20|24|-4|5", "PL24032010001|G1|12|0|12|3"} << "pl_zsl,wjsl"
+            << QStringList{"pl_zsl=32", "wjsl=8"};
+        QTest::newRow("material lines of a product: order number")
+            << "productMaterials" << criteria("B-7") << QStringList{"G4"} << "gl_djh,pl_gsn,pl_zsl,pl_jgzsl,wjsl,g_kc"
+            << QStringList{"PL24032010001|G1|12|0|12|3"} << "wjsl" << QStringList{"wjsl=12"};
+        const QString materials = "pl_gsn,gc_name,zsl,jhsl,wjsl,g_kc";
+        QTest::newRow("materials") << "materials" << criteria() << QStringList() << materials
+                                   << QStringList{"G1|默认类别|32|24|8|8", "G2|辅料|10|2|8|7"} << "zsl,jhsl,wjsl,g_kc"
+                                   << QStringList{"zsl=42", "jhsl=26", "wjsl=16", "g_kc=15"};
+        QTest::newRow("materials: plan or order number") << "materials" << criteria("B-7") << QStringList()
+                                                        << materials << QStringList{"G1|默认类别|12|0|12|8"} << "zsl"
+                                                        << QStringList{"zsl=12"};
+        QTest::newRow("materials: the product's name") << "materials" << criteria("商品3") << QStringList()
+                                                      << materials << QStringList{"G2|辅料|10|2|8|7"} << "zsl"
+                                                      << QStringList{"zsl=10"};
+        QTest::newRow("materials: the class") << "materials" << criteria("辅料", "-1", true) << QStringList()
+                                             << materials << QStringList{"G2|辅料|10|2|8|7"} << "zsl"
+                                             << QStringList{"zsl=10"};
+        QTest::newRow("materials: class kind ignores numbers")
+            << "materials" << criteria("B-7", "-1", true) << QStringList() << materials << QStringList() << "zsl"
+            << QStringList{"zsl=0"};
+        QTest::newRow("materials: department") << "materials" << criteria("", "100002") << QStringList()
+                                              << materials << QStringList{"G1|默认类别|12|0|12|8"} << "zsl"
+                                              << QStringList{"zsl=12"};
+        const QString detail = "gl_djh,gname,pl_gsn,gc_name,ck_name,pl_zsl,pl_jgzsl,wjsl";
+        QTest::newRow("material lines")
+            << "materialLines" << criteria() << QStringList() << detail
+            << QStringList{"PL24032010001|商品4|G1|默认类别|分仓库|12|0|12", "PL24030510001|商品3|G2|辅料|主仓库|10|2|8",
+                           "PL24030510001|商品4|G1|默认类别|主仓库|20|24|-4"}
+            << "pl_zsl,pl_jgzsl,wjsl" << QStringList{"pl_zsl=42", "pl_jgzsl=26", "wjsl=16"};
+        QTest::newRow("material lines: class whatever the kind")
+            << "materialLines" << criteria("辅料") << QStringList() << detail
+            << QStringList{"PL24030510001|商品3|G2|辅料|主仓库|10|2|8"} << "wjsl" << QStringList{"wjsl=8"};
+        QTest::newRow("material lines: numbers whatever the kind")
+            << "materialLines" << criteria("b-7", "-1", true) << QStringList() << detail
+            << QStringList{"PL24032010001|商品4|G1|默认类别|分仓库|12|0|12"} << "wjsl" << QStringList{"wjsl=12"};
+        QTest::newRow("material lines: material code") << "materialLines" << criteria("G2") << QStringList() << detail
+                                                      << QStringList{"PL24030510001|商品3|G2|辅料|主仓库|10|2|8"}
+                                                      << "wjsl" << QStringList{"wjsl=8"};
+        QTest::newRow("material lines: department")
+            << "materialLines" << criteria("", "100002") << QStringList() << detail
+            << QStringList{"PL24032010001|商品4|G1|默认类别|分仓库|12|0|12"} << "wjsl" << QStringList{"wjsl=12"};
+    }
+    void lists()
+    {
+        QFETCH(QString, list);
+        QFETCH(PlanCxCriteria, c);
+        QFETCH(QStringList, args);
+        QFETCH(QString, columns);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, sumColumns);
+        QFETCH(QStringList, expectedSums);
+        LedgerSet set;
+        planBook();
+        const SqlText s = statement(list, c, args);
+        QVERIFY(!s.isEmpty());
+        QCOMPARE(rows(s.sql, s.binds, columns.split(',')), expected);
+        QCOMPARE(sums(s.sql, s.binds, sumColumns.split(',')), expectedSums);
+    }
+
+    // Red when the stock is below what is outstanding, not when equal; the
+    // summary of the book: G1 8 of 8 outstanding, G2 7 of 8.
+    void shortMaterials()
+    {
+        QVERIFY(PlanCxLogic::isShort(7, 8));
+        QVERIFY(!PlanCxLogic::isShort(8, 8));
+        QVERIFY(!PlanCxLogic::isShort(0.1 + 0.2, 0.3));
+        QVERIFY(!PlanCxLogic::isShort(5, -4));
+        LedgerSet set;
+        planBook();
+        const SqlText s = PlanCxLogic::materials(criteria());
+        QSqlQuery q = db::run(s.sql, s.binds);
+        QStringList red;
+        while (q.next())
+            if (PlanCxLogic::isShort(q.value("g_kc").toDouble(), q.value("wjsl").toDouble()))
+                red << q.value("pl_gsn").toString();
+        QCOMPARE(red, QStringList{"G2"});
+    }
+
+    void defaultPeriodIsTheWholeMonth()
+    {
+        QCOMPARE(PlanCxLogic::monthStart(QDate(2024, 2, 14)), QDate(2024, 2, 1));
+        QCOMPARE(PlanCxLogic::monthEnd(QDate(2024, 2, 14)), QDate(2024, 2, 29));
+        QCOMPARE(PlanCxLogic::monthEnd(QDate(2023, 12, 31)), QDate(2023, 12, 31));
+    }
+
+    // Refused in the summary; in the document list one statement: the plan
+    // is unaudited with its progress, no log row; a new audit resets it.
+    void cancel()
+    {
+        LedgerSet set;
+        planBook();
+        ScriptedPrompter prompter;
+        const QString logs = value("select count(*) from jxc_log");
+        QVERIFY(!PlanCxLogic::cancelAudit(false, "PL24030510001"));
+        QCOMPARE(prompter.texts(), QStringList{PlanCxLogic::kCancelOutsideText});
+        QCOMPARE(value("select jg_status from jxc_plan where gl_djh='PL24030510001'"), QString("1"));
+        prompter.clear();
+        prompter.answer(PromptAnswer::No);
+        QVERIFY(!PlanCxLogic::cancelAudit(true, "PL24030510001"));
+        QCOMPARE(value("select jg_status from jxc_plan where gl_djh='PL24030510001'"), QString("1"));
+        prompter.clear();
+        QVERIFY(PlanCxLogic::cancelAudit(true, "PL24030510001"));
+        QCOMPARE(prompter.texts(), QStringList{PlanCxLogic::kCancelConfirmText});
+        QCOMPARE(dump("select jg_status,jg_checker,jg_chkrq from jxc_plan where gl_djh='PL24030510001'"),
+                 QStringList{"jg_status=0;jg_checker=;jg_chkrq="});
+        QCOMPARE(value("select count(*) from jxc_log"), logs);
+        QCOMPARE(dump("select jg_scsl from jxc_planlb where gl_djh='PL24030510001' order by id"),
+                 QStringList({"jg_scsl=12", "jg_scsl=1"}));
+        const SqlText s = PlanCxLogic::planLines(criteria());
+        QCOMPARE(rows(s.sql, s.binds, {"gl_djh"}), QStringList{"PL24032010001"});
+        // Audited again in the plan window: progress from zero.
+        const qint64 id = value("select id from jxc_plan where gl_djh='PL24030510001'").toLongLong();
+        QCOMPARE(auditPlan(id).status, AuditStatus::Posted);
+        QCOMPARE(dump("select jg_scsl from jxc_planlb where gl_djh='PL24030510001' union all "
+                      "select pl_jgzsl from jxc_planpl where gl_djh='PL24030510001'"),
+                 QStringList({"jg_scsl=0", "jg_scsl=0", "pl_jgzsl=0", "pl_jgzsl=0"}));
+    }
+
+    // The preview: the plan's product lines with their materials (aliases
+    // of the template), the plan's variables, and no log row.
+    void preview()
+    {
+        LedgerSet set;
+        planBook();
+        plan("PL24032810001", "2024-03-28", "E-1", "100001", 1, {"G3 4 0", "G4 2 0"}, {"G4 G1 1 2 0 100001"});
+        const SqlText s = PlanCxLogic::previewLines("PL24030510001");
+        QCOMPARE(rows(s.sql, s.binds, {"g_sn", "g_name", "gsn", "pl_gsn", "gname", "dwname", "ggnme", "pl_zsl"}),
+                 QStringList({"G4|商品4|G4|G1|商品1|个||20", "G3|商品3|G3|G2|商品2|个||10"}));
+        // A product line without materials is not printed.
+        const SqlText e = PlanCxLogic::previewLines("PL24032810001");
+        QCOMPARE(rows(e.sql, e.binds, {"g_sn"}), QStringList{"G4"});
+
+        QDir().mkpath(db::programFolder() + "/report");
+        QVERIFY(QFile::copy(reporttest::shippedTemplateFolder() + "/plan.fr3", db::programFolder() + "/report/plan.fr3"));
+        const QString logs = value("select count(*) from jxc_log");
+        report::Report r;
+        QVERIFY(PlanCxLogic::loadPreview(r, "PL24030510001"));
+        QCOMPARE(r.variable("jhDate"), QString("2024-03-05"));
+        QCOMPARE(r.variable("tJhrq"), QString("2024-04-30"));
+        QCOMPARE(r.variable("zsl"), QString("15"));
+        QCOMPARE(r.dataset(report::kDocumentDataset)->rowCount(), 2);
+        QCOMPARE(value("select count(*) from jxc_log"), logs);
+    }
+};
+
+JXC_TEST_CLASS(TestPlanCxLists)
+#include "tst_plancxlists.moc"
