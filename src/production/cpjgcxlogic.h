@@ -74,7 +74,4 @@ public:
     static inline const QString kScrapOutsideText = QStringLiteral("只能在单据表中进行报废操作！");
 };
 
-// The period condition on a date column: from-day to to-day "23:59:59".
-QString periodCondition(const QString &column, const QDate &from, const QDate &to, QVariantList &binds);
-
 } // namespace jxc::production

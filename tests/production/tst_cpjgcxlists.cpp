@@ -296,7 +296,7 @@ private Q_SLOTS:
         addOrder("JG24032810001", "2024-03-28", "100001", "100001", "100001", {{"G3", 4, 8, 1, "A-1"}},
                  {{"G3", "G2", 8, 3, "100001"}});
         QCOMPARE(dump("select jg_scsl from jxc_planlb union all select pl_jgzsl from jxc_planpl"),
-                 QStringList({"jg_scsl=4", "pl_jgzsl=8"}));
+                 QStringList({"jg_scsl=4", "jg_scsl=8"}));
         ScriptedPrompter prompter;
         QVERIFY(!CpjgcxLogic::cancelAudit(true, "JG24031010001"));
         QCOMPARE(prompter.texts(), QStringList{"该单据已经出现报废信息，不能取消审核！"});

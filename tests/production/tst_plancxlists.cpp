@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(auditPlan(id).status, AuditStatus::Posted);
         QCOMPARE(dump("select jg_scsl from jxc_planlb where gl_djh='PL24030510001' union all "
                       "select pl_jgzsl from jxc_planpl where gl_djh='PL24030510001'"),
-                 QStringList({"jg_scsl=0", "jg_scsl=0", "pl_jgzsl=0", "pl_jgzsl=0"}));
+                 QStringList({"jg_scsl=0", "jg_scsl=0", "jg_scsl=0", "jg_scsl=0"}));
     }
 
     // The preview: the plan's product lines with their materials (aliases
