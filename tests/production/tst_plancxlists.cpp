@@ -14,8 +14,10 @@
 #include "core/db.h"
 #include "core/productionaudit.h"
 #include "core/prompt.h"
+#include "production/cpjgcxlogic.h"
 #include "production/plancxlogic.h"
 #include "report/printdata.h"
+#include "report/reportengine.h"
 #include "report/reportmodel.h"
 
 #include <QDir>
@@ -289,5 +291,71 @@ private Q_SLOTS:
     }
 };
 
+// The list templates of both queries print the rows of their lists and
+// their sums, every field they show read from the list's statement.
+class TestProductionListTemplates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printTheirLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstCell");
+        QTest::addColumn<QString>("sumText");
+        QTest::newRow("cpjghzb") << "cpjghzb" << "G3" << "生产总成本合计：444.00";
+        QTest::newRow("cpjgdjb") << "cpjgdjb" << "JG24032010001" << "报废数量合计：2.00";
+        QTest::newRow("cpjgplhzb") << "cpjgplhzb" << "G1" << "配料总数合计：66.00";
+        QTest::newRow("cpjgpldjb") << "cpjgpldjb" << "2024-03-10" << "配料总成本合计：310.00";
+        QTest::newRow("cpjgcpb") << "cpjgcpb" << "一车间" << "生产总量合计：33.00";
+        QTest::newRow("cpjgclb") << "cpjgclb" << "一车间" << "材料数量合计：66.00";
+        QTest::newRow("cpjgscb") << "cpjgscb" << "一车间" << "累计数量合计：81.00";
+        QTest::newRow("cpjggzmxb") << "cpjggzmxb" << "JG24031010001" << "计件工资合计：21.00";
+        QTest::newRow("cpjggzhzb") << "cpjggzhzb" << "一车间" << "总计件工资合计：21.00";
+        QTest::newRow("plandjb") << "plandjb" << "PL24032010001" << "剩余数量合计：8.00";
+        QTest::newRow("planhzb") << "planhzb" << "G3" << "未生产合计：8.00";
+        QTest::newRow("planplhzb") << "planplhzb" << "G1" << "未交货合计：16.00";
+        QTest::newRow("planpldjb") << "planpldjb" << "PL24032010001" << "已交货数合计：26.00";
+    }
+    void printTheirLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, firstCell);
+        QFETCH(QString, sumText);
+        LedgerSet set;
+        processingBook();
+        planBook();
+        CpjgcxCriteria c;
+        c.from = QDate(2024, 3, 1);
+        c.to = QDate(2024, 3, 31);
+        const QHash<QString, SqlText> lists{
+            {"cpjghzb", CpjgcxLogic::products(c)},
+            {"cpjgdjb", CpjgcxLogic::processedLines(c, false)},
+            {"cpjgplhzb", CpjgcxLogic::materials(c)},
+            {"cpjgpldjb", CpjgcxLogic::materialDetail(c)},
+            {"cpjgcpb", CpjgcxLogic::departmentProducts(c)},
+            {"cpjgclb", CpjgcxLogic::departmentMaterials(c)},
+            {"cpjgscb", CpjgcxLogic::production(c)},
+            {"cpjggzmxb", CpjgcxLogic::wageLines(c)},
+            {"cpjggzhzb", CpjgcxLogic::wageSummary(c)},
+            {"plandjb", PlanCxLogic::planLines(criteria())},
+            {"planhzb", PlanCxLogic::products(criteria())},
+            {"planplhzb", PlanCxLogic::materials(criteria())},
+            {"planpldjb", PlanCxLogic::materialLines(criteria())}};
+        const SqlText s = lists.value(name);
+        report::Report r;
+        QVERIFY(r.load(reporttest::shippedTemplateFolder() + "/" + name + ".fr3"));
+        QCOMPARE(r.name, name);
+        r.setDataset(name, report::ReportDataset::fromSql(s.sql, s.binds));
+        r.setVariable("date1", "'2024-03-01'");
+        r.setVariable("date2", "'2024-03-31'");
+        const report::PreparedReport p = r.prepare();
+        QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join('\n')));
+        const QStringList texts = p.pageTexts(0);
+        QVERIFY2(texts.contains(firstCell), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(sumText), qPrintable(texts.join('|')));
+    }
+};
+
 JXC_TEST_CLASS(TestPlanCxLists)
+JXC_TEST_CLASS(TestProductionListTemplates)
 #include "tst_plancxlists.moc"
