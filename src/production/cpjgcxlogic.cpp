@@ -129,19 +129,24 @@ SqlText CpjgcxLogic::materialDetail(const CpjgcxCriteria &c)
 
 SqlText CpjgcxLogic::production(const CpjgcxCriteria &c)
 {
-    // The all-time totals are one grouped pass over the products of the
-    // period, joined once, not a sum per row.
+    // One grouped pass over every audited line: the period's sums per
+    // department and product, and beside them the product's total over all
+    // time and all departments as a sum over its groups, not a sum per row.
+    const QString inPeriod = QStringLiteral("case when h.jg_scrq>=? and h.jg_scrq<=? then %1 else 0 end");
+    const QVariantList period{c.from.toString(QStringLiteral("yyyy-MM-dd")),
+                              c.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
     ListStatement s;
-    s << QStringLiteral("with a as (select h.de_sn,b.g_sn,") << sum(QStringLiteral("b.jg_sl"), QStringLiteral("zsl"))
-      << QStringLiteral(",") << sum(QStringLiteral("b.jg_zcb"), QStringLiteral("zcb")) << QStringLiteral(",")
-      << sum(QStringLiteral("b.jg_bfsl"), QStringLiteral("bfsl")) << kLines << QStringLiteral(" where 1=1 ");
-    s.period(kDate, c.from, c.to).only(QStringLiteral("h.de_sn"), c.department);
-    s << QStringLiteral(" group by h.de_sn,b.g_sn), l as (select b.g_sn,")
-      << sum(QStringLiteral("b.jg_sl"), QStringLiteral("ljsl")) << kLines
-      << QStringLiteral(" where b.g_sn in (select g_sn from a) group by b.g_sn) "
-                        "select e.de_name,a.de_sn,a.g_sn,g.g_name,g.gg_name,g.dw_name,a.zsl,a.zcb,a.bfsl,l.ljsl "
-                        "from a join l on l.g_sn=a.g_sn join jxc_dept e on e.de_sn=a.de_sn "
-                        "join jxc_goods g on g.g_sn=a.g_sn order by e.de_name,a.de_sn,a.g_sn");
+    s << QStringLiteral("select e.de_name,a.de_sn,a.g_sn,g.g_name,g.gg_name,g.dw_name,a.zsl,a.zcb,a.bfsl,a.ljsl "
+                        "from (select h.de_sn,b.g_sn,");
+    s.add(sum(inPeriod.arg(QStringLiteral("b.jg_sl")), QStringLiteral("zsl")) + QStringLiteral(","), period);
+    s.add(sum(inPeriod.arg(QStringLiteral("b.jg_zcb")), QStringLiteral("zcb")) + QStringLiteral(","), period);
+    s.add(sum(inPeriod.arg(QStringLiteral("b.jg_bfsl")), QStringLiteral("bfsl")) + QStringLiteral(","), period);
+    s.add(QStringLiteral("sum(%1) as n,").arg(inPeriod.arg(QStringLiteral("1"))), period);
+    s << QStringLiteral("round(sum(sum(b.jg_sl)) over (partition by b.g_sn),6) as ljsl") << kLines
+      << QStringLiteral(" group by h.de_sn,b.g_sn) a join jxc_dept e on e.de_sn=a.de_sn "
+                        "join jxc_goods g on g.g_sn=a.g_sn where a.n>0 ");
+    s.only(QStringLiteral("a.de_sn"), c.department);
+    s << QStringLiteral(" order by e.de_name,a.de_sn,a.g_sn");
     return s;
 }
 

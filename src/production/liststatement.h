@@ -21,6 +21,13 @@ public:
         m_sql.sql += text;
         return *this;
     }
+    // A piece of text with the values of its placeholders.
+    ListStatement &add(const QString &text, const QVariantList &values)
+    {
+        m_sql.sql += text;
+        m_sql.binds << values;
+        return *this;
+    }
     // " ? " with its value.
     ListStatement &bind(const QVariant &value);
     // " and <column>>=? and <column><=? ": from the from-day to the to-day
