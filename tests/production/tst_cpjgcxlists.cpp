@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "core/prompt.h"
 #include "production/cpjgcxlogic.h"
+#include "production/cpjgscrap.h"
 
 #include <QTest>
 
@@ -307,6 +308,65 @@ private Q_SLOTS:
         QVERIFY(!rows(s.sql, s.binds, {"gl_djh"}).contains("JG24032810001"));
         QCOMPARE(dump("select jg_scsl from jxc_planlb union all select pl_jgzsl from jxc_planpl"), progressBefore);
         QCOMPARE(difference(before, snapshotBooks({"jxc_goods.g_scjj"})), QString());
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
+    // The road of one order: audited and listed, scrapped in part (shown in
+    // the scrap list), its cancel refused, a scrap above the rest refused,
+    // the scrap removed and the audit cancelled: gone from every list, the
+    // books and the plan's progress as before its audit.
+    void road()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 500x5; G4 10x7"});
+        db::execSql("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_jhrq,jg_status,de_sn,u_sn,a_name) "
+                    "values ('PL24030110001','R-1','2024-03-01','2024-03-30',1,'100002','100001','admin')");
+        db::execSql("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb,jg_zcb,a_name) "
+                    "values ('PL24030110001','G4',150,20,10,1500,'admin')");
+        db::execSql("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_zsl,pl_jgzsl,ck_sn,a_name) "
+                    "values ('PL24030110001','G4','G1',2,5,300,40,'100001','admin')");
+        const QString progress = "select jg_scsl from jxc_planlb union all select pl_jgzsl from jxc_planpl";
+        const auto books = snapshotBooks({"jxc_goods.g_scjj"});
+        const QStringList planBefore = dump(progress);
+        const QString n = "JG24031510001";
+        addOrder(n, "2024-03-15", "100001", "100002", "100001", {{"G4", 100, 13, 1, "R-1"}},
+                 {{"G4", "G1", 200, 5, "100001"}});
+        QCOMPARE(dump(progress), QStringList({"jg_scsl=120", "jg_scsl=240"}));
+        const CpjgcxCriteria march = criteria(kMarch);
+        auto listed = [&](bool scrapOnly) {
+            const SqlText s = CpjgcxLogic::processedLines(march, scrapOnly);
+            return rows(s.sql, s.binds, {"gl_djh", "jg_sl", "jg_bfsl"});
+        };
+        QCOMPARE(listed(false), QStringList{n + "|100|0"});
+        QCOMPARE(listed(true), QStringList());
+
+        ScriptedPrompter prompter;
+        const qint64 line = value("select id from jxc_scjgdlb where gl_djh=?", {n}).toLongLong();
+        QVERIFY(CpjgScrap::scrap(line, 30));
+        QCOMPARE(listed(true), QStringList{n + "|100|30"});
+        prompter.clear();
+        QVERIFY(!CpjgcxLogic::cancelAudit(true, n));
+        QCOMPARE(prompter.texts(), QStringList{"该单据已经出现报废信息，不能取消审核！"});
+        prompter.clear();
+        QVERIFY(!CpjgScrap::scrap(line, 80));
+        QCOMPARE(prompter.texts(), QStringList{CpjgScrap::kAboveText});
+        QVERIFY(CpjgScrap::removeScrap(n, "G4"));
+        QCOMPARE(listed(true), QStringList());
+        QVERIFY(CpjgcxLogic::cancelAudit(true, n));
+
+        for (const char *list : {"products", "processedLines", "scrapLines", "materials", "materialDetail",
+                                    "production", "departmentProducts", "departmentMaterials", "wageLines",
+                                    "wageSummary"}) {
+            const SqlText s = statement(list, march, {});
+            QVERIFY2(rows(s.sql, s.binds, {"g_sn"}).isEmpty(), list);
+        }
+        for (const auto &lower : {CpjgcxLogic::productLines(march, "G4", 13),
+                                  CpjgcxLogic::materialLines(march, "G1", 5, "100001"),
+                                  CpjgcxLogic::departmentProductLines(march, "100002", "G4"),
+                                  CpjgcxLogic::departmentMaterialLines(march, "100002", "G1")})
+            QVERIFY(rows(lower.sql, lower.binds, {"gl_djh"}).isEmpty());
+        QCOMPARE(difference(books, snapshotBooks({"jxc_goods.g_scjj"})), QString());
+        QCOMPARE(dump(progress), planBefore);
         QCOMPARE(checkInvariants(), QStringList());
     }
 };
