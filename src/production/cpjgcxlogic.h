@@ -7,6 +7,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "production/querycolumns.h"
 
 #include <QDate>
 #include <QString>
@@ -24,8 +25,32 @@ struct CpjgcxCriteria {
     QString department = QStringLiteral("-1");  // de_sn, "-1" for all
 };
 
+// The lists of the window: the upper lists of the views and the lower grids.
+enum class CpjgcxList {
+    Products,                 // tab 1 "汇总表"
+    ProductLines,             //   its lower grid "产品明细："
+    ProcessedLines,           // tab 1 "单据表"
+    ScrapLines,               // tab 1 "报废表"
+    OrderMaterials,           //   their lower grid "生产产品配料信息："
+    Materials,                // tab 2 "汇总表"
+    MaterialLines,            //   its lower grid "配料明细："
+    MaterialDetail,           // tab 2 "明细表"
+    Production,               // tab 3 "生产统计"
+    DepartmentProducts,       // tab 3 "产品统计"
+    DepartmentProductLines,   //   its lower grid "部门产品详细信息："
+    DepartmentMaterials,      // tab 3 "材料统计"
+    DepartmentMaterialLines,  //   its lower grid "部门材料详细信息："
+    WageLines,                // tab 6 "明细表"
+    WageSummary,              // tab 6 "汇总表"
+};
+
 class CpjgcxLogic {
 public:
+    // The visible columns of a list, and the template that prints it ('' for
+    // the lower grids, which are not printed).
+    static QueryColumns columns(CpjgcxList list);
+    static QString templateName(CpjgcxList list);
+
     // Tab 1 "生产产品查询".
     // Q_Scjgd1: per product and unit cost, the processed quantity, the stock
     // over all warehouses and the cost (no warehouse binding).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "production/querycolumns.h"
 
 #include <QDate>
 #include <QString>
@@ -26,8 +27,21 @@ struct PlanCxCriteria {
     bool byClass = false;
 };
 
+enum class PlanCxList {
+    PlanLines,          // tab 1 "单据表"
+    PlanLineMaterials,  //   its lower grid "产品配料信息："
+    Products,           // tab 1 "汇总表"
+    ProductMaterials,   //   its lower grid "产品配料明细："
+    Materials,          // tab 2 "汇总表"
+    MaterialLines,      // tab 2 "明细表"
+};
+
 class PlanCxLogic {
 public:
+    // The visible columns of a list and its template ('' for lower grids).
+    static QueryColumns columns(PlanCxList list);
+    static QString templateName(PlanCxList list);
+
     // Tab 1 "生产计划查询".
     static SqlText planLines(const PlanCxCriteria &c);                                // Q_Plan3
     static SqlText planLineMaterials(const QString &djh, const QString &gSn);         // Q_Plan4

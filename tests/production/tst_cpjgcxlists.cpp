@@ -13,6 +13,8 @@
 #include "production/cpjgcxlogic.h"
 #include "production/cpjgscrap.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 Q_DECLARE_METATYPE(jxc::production::CpjgcxCriteria)
@@ -254,6 +256,40 @@ private Q_SLOTS:
         QVERIFY(!s.isEmpty());
         QCOMPARE(rows(s.sql, s.binds, columns.split(',')), expected);
         QCOMPARE(sums(s.sql, s.binds, sumColumns.split(',')), expectedSums);
+    }
+
+    // Every column a grid shows is a field of its list's statement, and
+    // every amount is a cost that the cost right hides.
+    void columnsAreFieldsOfTheirStatements()
+    {
+        LedgerSet set;
+        processingBook();
+        const CpjgcxCriteria c = criteria(kMarch);
+        const QList<QPair<CpjgcxList, SqlText>> lists{
+            {CpjgcxList::Products, CpjgcxLogic::products(c)},
+            {CpjgcxList::ProductLines, CpjgcxLogic::productLines(c, "G4", 13)},
+            {CpjgcxList::ProcessedLines, CpjgcxLogic::processedLines(c, false)},
+            {CpjgcxList::ScrapLines, CpjgcxLogic::processedLines(c, true)},
+            {CpjgcxList::OrderMaterials, CpjgcxLogic::orderMaterials("JG24031010001")},
+            {CpjgcxList::Materials, CpjgcxLogic::materials(c)},
+            {CpjgcxList::MaterialLines, CpjgcxLogic::materialLines(c, "G1", 5, "100001")},
+            {CpjgcxList::MaterialDetail, CpjgcxLogic::materialDetail(c)},
+            {CpjgcxList::Production, CpjgcxLogic::production(c)},
+            {CpjgcxList::DepartmentProducts, CpjgcxLogic::departmentProducts(c)},
+            {CpjgcxList::DepartmentProductLines, CpjgcxLogic::departmentProductLines(c, "100001", "G4")},
+            {CpjgcxList::DepartmentMaterials, CpjgcxLogic::departmentMaterials(c)},
+            {CpjgcxList::DepartmentMaterialLines, CpjgcxLogic::departmentMaterialLines(c, "100001", "G1")},
+            {CpjgcxList::WageLines, CpjgcxLogic::wageLines(c)},
+            {CpjgcxList::WageSummary, CpjgcxLogic::wageSummary(c)}};
+        for (const auto &l : lists) {
+            QSqlQuery q = db::run(l.second.sql, l.second.binds);
+            const QSqlRecord r = q.record();
+            for (const QueryColumn &col : CpjgcxLogic::columns(l.first)) {
+                QVERIFY2(r.indexOf(col.field) >= 0, qPrintable(col.field));
+                // Without the cost right every amount column goes.
+                QCOMPARE(col.cost, col.kind == QueryColumn::Kind::Amount);
+            }
+        }
     }
 
     // A keyword with quotes and LIKE wildcards is a value, never SQL.

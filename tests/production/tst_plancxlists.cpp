@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 Q_DECLARE_METATYPE(jxc::production::PlanCxCriteria)
@@ -203,6 +204,25 @@ private Q_SLOTS:
         QVERIFY(!s.isEmpty());
         QCOMPARE(rows(s.sql, s.binds, columns.split(',')), expected);
         QCOMPARE(sums(s.sql, s.binds, sumColumns.split(',')), expectedSums);
+    }
+
+    // Every column a grid shows is a field of its list's statement.
+    void columnsAreFieldsOfTheirStatements()
+    {
+        LedgerSet set;
+        planBook();
+        const QList<QPair<PlanCxList, SqlText>> lists{
+            {PlanCxList::PlanLines, PlanCxLogic::planLines(criteria())},
+            {PlanCxList::PlanLineMaterials, PlanCxLogic::planLineMaterials("PL24030510001", "G4")},
+            {PlanCxList::Products, PlanCxLogic::products(criteria())},
+            {PlanCxList::ProductMaterials, PlanCxLogic::productMaterials(criteria(), "G4")},
+            {PlanCxList::Materials, PlanCxLogic::materials(criteria())},
+            {PlanCxList::MaterialLines, PlanCxLogic::materialLines(criteria())}};
+        for (const auto &l : lists) {
+            QSqlQuery q = db::run(l.second.sql, l.second.binds);
+            for (const QueryColumn &col : PlanCxLogic::columns(l.first))
+                QVERIFY2(q.record().indexOf(col.field) >= 0, qPrintable(col.field));
+        }
     }
 
     // Red when the stock is below what is outstanding, not when equal; the
