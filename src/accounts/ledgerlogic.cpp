@@ -227,27 +227,10 @@ report::Report LedgerLogic::summaryReport(const LedgerCriteria &c) const
 
 std::optional<report::Report> sourceDocumentReport(const QString &number, const StylePicker &pickStyle)
 {
-    static const QHash<QString, QString> forms{{QStringLiteral("XS"), QStringLiteral("TF_Spxs")},
-                                               {QStringLiteral("XT"), QStringLiteral("TF_Xsth")},
-                                               {QStringLiteral("CJ"), QStringLiteral("TF_Cgjh")},
-                                               {QStringLiteral("CT"), QStringLiteral("TF_Cgth")}};
-    const QString form = forms.value(number.left(2).toUpper());
-    if (form.isEmpty())
+    const SourcePreview *p = sourcePreview(number);
+    if (!p)
         return std::nullopt;
-    const docframe::DocWindowDef def = docframe::baseWindow(form);
-    if (def.kinds.isEmpty())
-        return std::nullopt;
-    const docframe::DocKind &kind = def.kind();
-    LoginContext &c = ctx();
-    if (!kind.printStyleParam.isEmpty() && c.isOn(kind.printStyleParam) && pickStyle) {
-        c.gPrintKind = kind.printKind;
-        pickStyle(kind.printKind);
-        c.gPrintKind.clear();
-    } else if (!kind.printKind.isEmpty()) {
-        // Never the template with prices the operator may not see.
-        docframe::printStyleFor(kind.printKind);
-    }
-    return docframe::documentReport(kind, number);
+    return sourcePreviewReport(*p, number, pickStyle);
 }
 
 } // namespace jxc::accounts

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/accountkinds.h"
+#include "accounts/statbase.h"  // StylePicker, SourcePreview
 #include "accounts/voucherlogic.h"  // AccountSql
 #include "report/reportmodel.h"
 
@@ -65,11 +66,11 @@ private:
 
 // The preview of a trade document behind a ledger line: its printed lines,
 // the template of its kind and the variables of the saved document. Known
-// prefixes: XS, XT, CJ, CT. When the kind's parameter asks for the print
-// style (cs_cs010 for sales, cs_cs011 for purchases), `pickStyle` is called
-// with the print kind first (the window shows TF_PrinSele there); without
-// it the current style stands. Nothing for other numbers.
-using StylePicker = std::function<void(const QString &printKind)>;
+// prefixes: those of sourcePreview (XS, XT, CJ, CT, SC, ST, LY, LT). When the
+// kind's parameter asks for the print style (cs_cs010 for sales, cs_cs011 for
+// purchases), `pickStyle` is called with the print kind first (the window
+// shows TF_PrinSele there); without it the current style stands. Nothing for
+// other numbers.
 std::optional<report::Report> sourceDocumentReport(const QString &number, const StylePicker &pickStyle = {});
 
 } // namespace jxc::accounts

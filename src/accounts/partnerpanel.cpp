@@ -68,6 +68,8 @@ void PartnerPanel::reload()
     m_grid->setQuery(QStringLiteral("select * from %1 where %2=0 order by id").arg(m_side.table, m_side.forbid));
 }
 
+void PartnerPanel::reload(const QString &sql, const QVariantList &binds) { m_grid->setQuery(sql, binds); }
+
 void PartnerPanel::open(bool clearFilter)
 {
     if (clearFilter)

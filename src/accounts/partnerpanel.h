@@ -35,6 +35,8 @@ public:
 
     // The partners that are not forbidden, in row order.
     void reload();
+    // The rows of a statement of the window's own (the side's column names).
+    void reload(const QString &sql, const QVariantList &binds);
     // Shows the panel over the window's middle; `clearFilter` shows every partner.
     void open(bool clearFilter);
     // Rows whose name or search code (suppliers also the code) contain the

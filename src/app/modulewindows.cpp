@@ -13,6 +13,7 @@
 #include "admin/role.h"
 #include "admin/skin.h"
 #include "admin/xtcs.h"
+#include "accounts/inoutwindows.h"
 #include "accounts/ledgers.h"
 #include "accounts/registrations.h"
 #include "masterdata/ckgl.h"
@@ -153,6 +154,10 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Yfkdj"), [] { return new accounts::TF_Yfkdj; });
     registry.add(QStringLiteral("TF_Yfkfk"), [] { return new accounts::TF_Yfkfk; });
     registry.add(QStringLiteral("TF_Yfkgl"), [] { return new accounts::TF_Yfkgl; });
+    registry.add(QStringLiteral("TF_Rktj"), [] { return new accounts::TF_Rktj; });
+    registry.add(QStringLiteral("TF_Rkthtj"), [] { return new accounts::TF_Rkthtj; });
+    registry.add(QStringLiteral("TF_Cktj"), [] { return new accounts::TF_Cktj; });
+    registry.add(QStringLiteral("TF_Cktktj"), [] { return new accounts::TF_Cktktj; });
     registry.add(QStringLiteral("TF_Scrk"), [] { return new production::TF_Scrk; });
     registry.add(QStringLiteral("TF_Sctk"), [] { return new production::TF_Sctk; });
 }

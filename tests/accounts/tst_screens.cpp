@@ -7,10 +7,12 @@
 #include "accountskit.h"
 #include "guikit.h"
 
+#include "accounts/inoutwindows.h"
 #include "accounts/ledgers.h"
 #include "accounts/partnerpanel.h"
 #include "accounts/registrations.h"
 #include "accounts/voucherlogic.h"
+#include "core/context.h"
 #include "core/prompt.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -122,6 +124,45 @@ private Q_SLOTS:
         w.recalcDialog()->show();
         shoot(w.recalcDialog(), QStringLiteral("TF_Yskgl_Js"));
         w.recalcDialog()->hide();
+    }
+
+    // The in/out statistics with postings of both kinds, a long partner
+    // name, and the partner panel open over the list.
+    void inOutWindows()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        ctx().gShowCostPrice = true;
+        ctx().gShowSalePrice = true;
+        const QDate today = QDate::currentDate();
+        const QString ymd = today.toString(QStringLiteral("yyMMdd"));
+        ledgerkit::addSupplier(QStringLiteral("100003"), QStringLiteral("上海浦东新区华联食品批发有限公司"));
+        ledgerkit::addCustomer(QStringLiteral("100003"), QStringLiteral("上海浦东新区华联超市连锁有限公司"));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(
+            QStringLiteral("CJ %1 partner=100003 note=年底备货 : G1 1200x12.5; G2 80x36.8; G3 15x1260").arg(day(today))));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("CJ %1 partner=100002 : G4 6x88").arg(day(today))));
+        ledgerkit::postProduction(QStringLiteral("SC%1%2").arg(ymd, "10001"), day(today), "100001", false,
+                                  {{"G2", 40, 30}, {"G4", 12, 75}});
+        ledgerkit::auditTrade(ledgerkit::parseDoc(
+            QStringLiteral("XS %1 partner=100003 : G1 300x18; G2 20x52").arg(day(today))));
+        ledgerkit::postRequisition(QStringLiteral("LY%1%2").arg(ymd, "10001"), day(today), "100001", {{"G3", 2, 1260}});
+
+        TF_Rktj w;
+        w.show();
+        checkFits(&w);
+        for (const char *f : {"gl_djh", "gl_kdrq", "ghs_name", "g_sn", "gl_sl", "gl_zje"})
+            checkUnclipped(w.grid(), QString::fromLatin1(f));
+        shoot(&w, QStringLiteral("TF_Rktj"));
+        w.partnerPanel()->open(true);
+        checkUnclipped(w.partnerPanel()->grid(), QStringLiteral("ghs_name"));
+        shoot(&w, QStringLiteral("TF_Rktj_panel"));
+
+        TF_Cktj c;
+        c.show();
+        checkFits(&c);
+        for (const char *f : {"gl_djh", "gl_kdrq", "ghs_name", "g_sn", "gl_sl", "gl_zje"})
+            checkUnclipped(c.grid(), QString::fromLatin1(f));
+        shoot(&c, QStringLiteral("TF_Cktj"));
     }
 };
 

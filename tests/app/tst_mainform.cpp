@@ -272,15 +272,15 @@ private Q_SLOTS:
     void functionNotYetAvailable()
     {
         loginAs("测试员");
-        QVERIFY(!m_form->registry().isAvailable("TF_Rktj"));
-        shelltest::setRole({{"cggl", "000000001"}});
-        button("btn_Menu1_Btn3")->click();
+        QVERIFY(!m_form->registry().isAvailable("TF_Ywyxstj"));
+        shelltest::setRole({{"tjgl", "00000001"}});
+        button("btn_Menu4_Btn7")->click();
         QCOMPARE(m_prompter->texts(), QStringList{kNotAvailableText});
         // Refused first, then nothing else.
         m_prompter->clear();
         shelltest::setRole({});
-        button("btn_Menu1_Btn3")->click();
-        QCOMPARE(m_prompter->texts(), QStringList{"您没有权限进行入库统计！"});
+        button("btn_Menu4_Btn7")->click();
+        QCOMPARE(m_prompter->texts(), QStringList{"您没有权限进行业务员销售统计！"});
     }
 
     void wholeDocumentReturnHandOver_data()

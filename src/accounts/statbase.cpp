@@ -1,0 +1,163 @@
+#include "accounts/statbase.h"
+
+#include "core/context.h"
+#include "docframe/docprint.h"
+#include "docframe/docsql.h"
+#include "report/printdata.h"
+#include "ui/datepresets.h"
+
+
+namespace jxc::accounts {
+
+QString departmentPickCode(const QString &deSn) { return QStringLiteral("d") + deSn; }
+
+bool isDepartmentPick(const QString &code) { return code.startsWith(QLatin1Char('d'), Qt::CaseInsensitive); }
+
+QString ledgerPartnerCode(const QString &pickCode) { return isDepartmentPick(pickCode) ? pickCode.mid(1) : pickCode; }
+
+AccountSql partnerPickerSql(const PartnerSide &side, bool withDepartments)
+{
+    AccountSql q;
+    q.sql = QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %8=0")
+                .arg(side.code, side.name, side.tele, side.address, side.contact, side.jm, side.table, side.forbid);
+    if (withDepartments)
+        q.sql += QStringLiteral(" union all select 'd'||de_sn,de_name,'','','','' from jxc_dept");
+    q.sql += QStringLiteral(" order by 1");
+    return q;
+}
+
+QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)
+{
+    binds << periodStartText(from) << periodEndText(to);
+    return QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias);
+}
+
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds)
+{
+    QString sql = QStringLiteral(" and %1.id in (select x.id from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?").arg(alias);
+    binds << periodStartText(from) << periodEndText(to);
+    if (!kinds.isEmpty()) {
+        QStringList marks;
+        for (const QString &k : kinds) {
+            marks << QStringLiteral("?");
+            binds << k;
+        }
+        sql += QStringLiteral(" and x.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    return sql + QLatin1Char(')');
+}
+
+QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)
+{
+    if (pickCode.isEmpty())
+        return kinds.all();
+    return isDepartmentPick(pickCode) ? kinds.departmentKinds : kinds.partnerKinds;
+}
+
+QString pickedPartnerCondition(const QString &alias, const QString &pickCode, QVariantList &binds)
+{
+    if (pickCode.isEmpty())
+        return QString();
+    binds << ledgerPartnerCode(pickCode);
+    return QStringLiteral(" and %1.ghs_sn=?").arg(alias);
+}
+
+QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVariantList &binds)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty() || columns.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const KeyColumn &c : columns) {
+        parts << likeClause(c.column);
+        binds << likePattern(k, c.storedAs);
+    }
+    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString partnerCondition(const QString &alias, const PartnerKinds &kinds, const QString &pickCode, QVariantList &binds)
+{
+    const QStringList flags = pickedKinds(kinds, pickCode);
+    QStringList marks;
+    for (const QString &f : flags) {
+        marks << QStringLiteral("?");
+        binds << f;
+    }
+    return QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')))
+           + pickedPartnerCondition(alias, pickCode, binds);
+}
+
+QString bindingCondition(const QString &ckxxAlias, QVariantList &binds)
+{
+    return docframe::warehouseBinding(ckxxAlias, binds);
+}
+
+QString warehouseCondition(const QString &alias, const std::optional<QString> &warehouse, QVariantList &binds)
+{
+    if (!warehouse || warehouse->isEmpty() || *warehouse == kAllWarehouses)
+        return QString();
+    binds << *warehouse;
+    return QStringLiteral(" and %1.ck_sn=?").arg(alias);
+}
+
+bool listsNothing(const StatCriteria &c) { return c.warehouse && c.warehouse->isEmpty(); }
+
+namespace {
+
+SourcePreview previewRow(const char *prefix, const char *printKind, const char *styleParam, const char *linesCode,
+                         QString LoginContext::*templateName, const char *key)
+{
+    return {QString::fromLatin1(prefix), QString::fromLatin1(printKind), QString::fromLatin1(styleParam),
+            QString::fromLatin1(linesCode), [templateName] { return ctx().*templateName; }, QString::fromLatin1(key)};
+}
+
+} // namespace
+
+const SourcePreview *sourcePreview(const QString &prefix)
+{
+    static const QList<SourcePreview> rows{
+        previewRow("CJ", "cgjh", "cs_cs011", "CJ", &LoginContext::gTemplateCgjh, "cgjh"),
+        previewRow("CT", "", "", "CT", &LoginContext::gTemplateCgth, "cgth"),
+        previewRow("XS", "spxs", "cs_cs010", "XS", &LoginContext::gTemplateSpxs, "spxs"),
+        previewRow("XT", "", "", "XT", &LoginContext::gTemplateXsth, "xsth"),
+        previewRow("SC", "", "", "SC", &LoginContext::gTemplateScrkd, "SC"),
+        previewRow("ST", "", "", "SC", &LoginContext::gTemplateSctkd, "SC"),
+        previewRow("LY", "", "", "LY", &LoginContext::gTemplateBmlyd, "LY"),
+        previewRow("LT", "", "", "LY", &LoginContext::gTemplateBmthd, "LY"),
+    };
+    return findSourcePreview(rows, prefix);
+}
+
+const SourcePreview *findSourcePreview(const QList<SourcePreview> &previews, const QString &number)
+{
+    const QString prefix = number.left(2).toUpper();
+    if (prefix.size() < 2)
+        return nullptr;
+    for (const SourcePreview &p : previews)
+        if (p.prefix == prefix)
+            return &p;
+    return nullptr;
+}
+
+report::Report sourcePreviewReport(const SourcePreview &preview, const QString &number, const StylePicker &pickStyle)
+{
+    LoginContext &c = ctx();
+    if (!preview.printKind.isEmpty()) {
+        if (!preview.styleParam.isEmpty() && c.isOn(preview.styleParam) && pickStyle) {
+            c.gPrintKind = preview.printKind;
+            pickStyle(preview.printKind);
+            c.gPrintKind.clear();
+        }
+        // Never the template with prices the operator may not see.
+        docframe::printStyleFor(preview.printKind);
+    }
+    report::Report r;
+    const report::ReportDataset lines = report::printLines(number, preview.linesCode);
+    r.load(report::reportTemplatePath(preview.templateFile ? preview.templateFile() : QString()));
+    r.setDataset(report::kDocumentDataset, lines);
+    report::setPrintVariables(r, number, preview.variablesKey);
+    return r;
+}
+
+} // namespace jxc::accounts

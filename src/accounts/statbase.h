@@ -1,0 +1,144 @@
+// The statistics base without widgets: what every period report over the
+// stock ledger shares, and the pieces its windows put together.
+//
+// - StatCriteria: the period, the picked partner (a supplier's or customer's
+//   code, or "d" + de_sn for a department, kept by the window, never in a
+//   login-wide value), the keyword, and the optional handler and warehouse.
+// - The conditions of a ledger select over `jxc_goodslist` (alias a) joined
+//   with `jxc_ckxx` (alias b): the period (searched through the ledger's
+//   date index), the keyword bound through likePattern, the warehouse
+//   binding of operators, the partner and its kinds.
+// - The partner picker's list: suppliers or customers, and the departments
+//   under "d" + de_sn.
+// - The kind filter of the list grid, and the preview of a row's source
+//   document by its number's prefix (SourcePreview).
+//
+// A warehouse combo that holds no item (an operator bound to warehouses but
+// named in none) gives an empty code; that never means "all warehouses": a
+// statement built for it is empty, the window clears its list and runs nothing.
+#pragma once
+
+#include "accounts/accountkinds.h"
+#include "accounts/voucherlogic.h"  // AccountSql
+#include "core/lookups.h"
+#include "core/textsafety.h"
+#include "report/reportmodel.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace jxc::accounts {
+
+// --- partners and departments ---------------------------------------------------------------
+
+// The picker code of department `deSn`: "d" + de_sn.
+QString departmentPickCode(const QString &deSn);
+bool isDepartmentPick(const QString &code);
+// The ledger's ghs_sn of a picked code: the department's de_sn, or the code.
+QString ledgerPartnerCode(const QString &pickCode);
+
+// The partner picker's rows: the side's partners that are not forbidden
+// (code, name, telephone, address, contact, search code under the side's
+// column names) and, `withDepartments`, every department as "d" + de_sn with
+// its name and empty other columns; ordered by code.
+AccountSql partnerPickerSql(const PartnerSide &side, bool withDepartments);
+
+// --- the search ------------------------------------------------------------------------------
+
+// The value of a warehouse combo's "all" item.
+inline const QString kAllWarehouses = kAllItemCode;
+
+struct StatCriteria {
+    QDate from;
+    QDate to;
+    QString partnerCode;  // the picked partner ('' = all)
+    QString key;          // the keyword as typed
+    QString handlerText;  // a handler name matched as "contains" on a.u_name ('' = all)
+    // The warehouse combo's code: unset in a window without one, kAllWarehouses
+    // for its "all" item, '' when the combo holds nothing (nothing is listed).
+    std::optional<QString> warehouse;
+};
+
+// A keyword column: the column and how its values were stored.
+struct KeyColumn {
+    QString column;
+    StoredAs storedAs = StoredAs::SqlSafeValue;
+};
+
+// The kinds a partner pick selects: a supplier or customer lists `partnerKinds`,
+// a department `departmentKinds`, no partner both.
+struct PartnerKinds {
+    QStringList partnerKinds;     // "cj"
+    QStringList departmentKinds;  // "sc"
+    QStringList all() const { return partnerKinds + departmentKinds; }
+};
+
+// " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
+// 23:59:59 (text comparison of the stored dates).
+QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds);
+// " and <alias>.id in (select ...)": the ledger rows of the period and
+// `kinds`, found in the ledger's date index alone (the index holds the row
+// ids). The other conditions then read only those rows, and an "order by
+// <alias>.id" walks the id list in order instead of sorting whole rows (or
+// walking the whole table backwards for an early month).
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds);
+// The kinds a pick selects: the partner kinds for a partner, the department
+// kinds for "d" + de_sn, both without a pick.
+QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode);
+// " and <alias>.ghs_sn=?" for a picked partner or department; '' without a pick.
+QString pickedPartnerCondition(const QString &alias, const QString &pickCode, QVariantList &binds);
+// " and (c1 like ? or c2 like ? ...)" for the trimmed key; '' for an empty key.
+QString keyCondition(const QList<KeyColumn> &columns, const QString &key, QVariantList &binds);
+// " and <alias>.gl_flag in (...)" for the kinds the pick selects, and the
+// partner's ghs_sn when one is picked.
+QString partnerCondition(const QString &alias, const PartnerKinds &kinds, const QString &pickCode, QVariantList &binds);
+// The warehouse binding of operators (" and b.ck_asn like ?"), '' for the others.
+QString bindingCondition(const QString &ckxxAlias, QVariantList &binds);
+// " and <alias>.ck_sn=?" for a chosen warehouse; '' for none or "all".
+QString warehouseCondition(const QString &alias, const std::optional<QString> &warehouse, QVariantList &binds);
+// True when the criteria name a warehouse combo that holds nothing: the
+// statement must not run and the list stays empty.
+bool listsNothing(const StatCriteria &c);
+
+// --- the kind filter -----------------------------------------------------------------------------
+
+// One item of the "数据过滤" menu: a caption and the kind it keeps ('' = every row).
+struct KindFilterItem {
+    QString caption;  // "采购入库单(&Y)"
+    QString flag;     // "cj"
+};
+
+// --- source documents ---------------------------------------------------------------------------
+
+// How the source document of a number with `prefix` is previewed: the print
+// style picker first when `styleParam` is on (with gPrintKind `printKind`),
+// then the printed lines of type `linesCode`, the template `templateFile()`
+// under report/, the header variables of `variablesKey`.
+struct SourcePreview {
+    QString prefix;       // "CJ"
+    QString printKind;    // "cgjh" ('' = no style choice)
+    QString styleParam;   // "cs_cs011" ('' = no picker)
+    QString linesCode;    // "CJ" (a rework return prints as "SC")
+    std::function<QString()> templateFile;  // "cgjh.fr3"
+    QString variablesKey; // "cgjh"
+};
+
+// The preview of the eight ledger prefixes with the templates of the login:
+// CJ, CT, XS, XT, SC, ST (as SC), LY, LT (as LY). nullptr for other prefixes.
+const SourcePreview *sourcePreview(const QString &prefix);
+// The row of `previews` for the number's prefix; nullptr when none.
+const SourcePreview *findSourcePreview(const QList<SourcePreview> &previews, const QString &number);
+
+// The preview of a source document (picker, lines, template, variables).
+// `pickStyle` shows the print-style picker (TF_PrinSele) when the row's
+// parameter asks for it; without it (or the parameter off) a style that
+// shows prices the operator may not see is never used.
+using StylePicker = std::function<void(const QString &printKind)>;
+report::Report sourcePreviewReport(const SourcePreview &preview, const QString &number, const StylePicker &pickStyle);
+
+} // namespace jxc::accounts

@@ -1,0 +1,650 @@
+// The in/out statistics on the statistics window: which ledger rows each of
+// the four windows lists (partner picks, the period's last day, rows that
+// never show, warehouse binding, keyword, handler), the kind filter against
+// footers, export and print, the preview of every source kind, the copy of
+// the number, and the date index under the list statement.
+#include "testregistry.h"
+
+#include "accountskit.h"
+#include "guikit.h"
+
+#include "accounts/inoutwindows.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "docframe/docpickers.h"
+#include "sheet/sheetreader.h"
+#include "ui/codecombo.h"
+#include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/gridexport.h"
+#include "ui/keywordedit.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace jxc;
+using namespace jxc::accounts;
+using namespace accountskit;
+using guikit::child;
+using guikit::click;
+
+namespace {
+
+const QDate kFrom(2026, 3, 1);
+const QDate kTo(2026, 3, 31);
+
+// A ledger row written directly (the filters only read these columns).
+void addRow(const QString &flag, const QString &number, const QString &date, const QString &partner,
+            const QString &partnerName, double qty, double amount, const QString &warehouse = QStringLiteral("100001"),
+            const QString &handler = QStringLiteral("张三"), const QString &goods = QStringLiteral("G1"),
+            const QString &note = QString())
+{
+    db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,ghs_sn,ghs_name,gl_sl,"
+                               "gl_dj,gl_zje,ck_sn,ck_name,u_name,gl_note,t_ph) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'')"),
+                {flag, number, date, goods, goods == QLatin1String("G1") ? QStringLiteral("苹果汁") : QStringLiteral("橙子"),
+                 goods.toLower(), partner, partnerName, qty, qty ? amount / qty : 0.0, amount, warehouse,
+                 warehouse == QLatin1String("100002") ? QStringLiteral("二号库") : QStringLiteral("主仓库"), handler, note});
+}
+
+// The receipts of March: supplier 100002 and department 100002 share a code.
+void receiptFixture()
+{
+    db::execSql(QStringLiteral("delete from jxc_dept where de_sn='100002'"));
+    db::execSql(QStringLiteral("insert into jxc_dept (de_sn,de_name) values ('100002','生产一部')"));
+    addRow("cj", "CJ26030110001", "2026-03-01", "100002", "二号供货商", 10, 100);
+    addRow("cj", "CJ26030510001", "2026-03-05", "100001", "默认供货商", 2, 30, "100002");
+    addRow("sc", "SC26030510001", "2026-03-05 18:30:00", "100002", "生产一部", 5, 50);
+    addRow("sc", "SC26030610001", "2026-03-06", "100001", "默认部门", 1, 7, "100002");
+    addRow("ct", "CT26030610001", "2026-03-06", "100002", "二号供货商", -1, -10);       // another window's kind
+    addRow("cj", "", "2026-03-07", "100002", "二号供货商", 4, 40);                    // no number
+    addRow("cj", "CJ26030710009", "2026-03-07", "100002", "二号供货商", 3, 30, "100009");  // warehouse gone
+    addRow("cj", "CJ26040110001", "2026-04-01", "100002", "二号供货商", 8, 80);         // next month
+}
+
+QStringList numbers(DataGrid *g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << g->text(r, QStringLiteral("gl_djh"));
+    return out;
+}
+
+QStringList numbers(const AccountSql &q)
+{
+    QStringList out;
+    if (q.sql.isEmpty())
+        return out;
+    QSqlQuery r = db::run(q.sql, q.binds);
+    while (r.next())
+        out << r.value(QStringLiteral("gl_djh")).toString();
+    return out;
+}
+
+StatCriteria march(const QString &partner = QString())
+{
+    StatCriteria c;
+    c.from = kFrom;
+    c.to = kTo;
+    c.partnerCode = partner;
+    return c;
+}
+
+void setPeriod(QWidget *w, const QDate &from, const QDate &to)
+{
+    child<DateEdit>(w, "tdate1")->setDate(from);
+    child<DateEdit>(w, "tdate2")->setDate(to);
+}
+
+// Picks the panel's row of `code` as "确定(F5)" does.
+void pick(StatWindow &w, const QString &code)
+{
+    PartnerPanel *panel = w.partnerPanel();
+    panel->open(true);
+    const int row = guikit::rowOf(panel->grid(), panel->grid()->columnAt(0)->field(), code);
+    QVERIFY2(row >= 0, qPrintable(code));
+    panel->grid()->setCurrentRow(row);
+    panel->pickCurrent();
+}
+
+// A window on the base with a warehouse combo, counting its statements.
+class ProbeWindow : public StatWindow {
+public:
+    ProbeWindow() : StatWindow(probeDef(), nullptr) { addWarehouseCombo(); }
+    mutable int statements = 0;
+
+protected:
+    AccountSql listSql(const StatCriteria &c) const override
+    {
+        ++statements;
+        return inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c);
+    }
+    report::Report listReport(const StatCriteria &c) const override
+    {
+        return inOutListReport(*inOutDef(QStringLiteral("TF_Rktj")), c);
+    }
+
+private:
+    static StatWindowDef probeDef()
+    {
+        StatWindowDef d;
+        d.formName = QStringLiteral("TF_Probe");
+        d.side = &supplierSide();
+        return d;
+    }
+};
+
+} // namespace
+
+class TestInOut : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A supplier lists the first kind only, a department the second kind of
+    // that department (even where a supplier has the same code), no partner both.
+    void partnerPick_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all") << QString()
+                             << QStringList{"SC26030610001", "SC26030510001", "CJ26030510001", "CJ26030110001"};
+        QTest::newRow("supplier") << "100002" << QStringList{"CJ26030110001"};
+        QTest::newRow("department") << "d100002" << QStringList{"SC26030510001"};
+        QTest::newRow("default department") << "d100001" << QStringList{"SC26030610001"};
+    }
+    void partnerPick()
+    {
+        QFETCH(QString, pick);
+        QFETCH(QStringList, expected);
+        AccountsSet set;
+        receiptFixture();
+        QCOMPARE(numbers(inOutSql(*inOutDef("TF_Rktj"), march(pick))), expected);
+    }
+
+    // Only a pick filters: typed text does not, a changed text keeps the
+    // pick, a blank edit drops it. The panel lists partners and departments.
+    void partnerEditInTheWindow()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        receiptFixture();
+        TF_Rktj w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        KeywordEdit *edit = child<KeywordEdit>(&w, "tGhsName");
+        DataGrid *panelGrid = w.partnerPanel()->grid();
+        QVERIFY(guikit::rowOf(panelGrid, "ghs_sn", "d100002") >= 0);
+        QCOMPARE(panelGrid->text(guikit::rowOf(panelGrid, "ghs_sn", "d100002"), "ghs_name"), QStringLiteral("生产一部"));
+
+        edit->setText(QStringLiteral("二号供货商"));
+        click(&w, "btnSearch2");
+        QCOMPARE(w.grid()->rowCount(), 4);
+        QVERIFY(w.partnerCode().isEmpty());
+
+        pick(w, "d100002");
+        QCOMPARE(edit->text(), QStringLiteral("生产一部"));
+        QCOMPARE(w.partnerCode(), QStringLiteral("d100002"));
+        QCOMPARE(numbers(w.grid()), QStringList{"SC26030510001"});
+        QVERIFY(ctx().gKhSn.isEmpty());
+
+        edit->setText(QStringLiteral("别的名字"));
+        click(&w, "btnSearch2");
+        QCOMPARE(numbers(w.grid()), QStringList{"SC26030510001"});
+
+        edit->setText(QStringLiteral("   "));
+        click(&w, "btnSearch2");
+        QVERIFY(w.partnerCode().isEmpty());
+        QCOMPARE(w.grid()->rowCount(), 4);
+
+        // A new showing drops the partner and resets the period to this month.
+        pick(w, "100002");
+        w.hide();
+        w.show();
+        QVERIFY(w.partnerCode().isEmpty());
+        QVERIFY(edit->text().isEmpty());
+        QCOMPARE(child<DateEdit>(&w, "tdate1")->date().day(), 1);
+    }
+
+    // The last day of the period runs to 23:59:59; rows without a number or
+    // whose warehouse is gone never show.
+    void periodAndHiddenRows()
+    {
+        AccountsSet set;
+        receiptFixture();
+        StatCriteria c = march();
+        c.from = QDate(2026, 3, 5);
+        c.to = QDate(2026, 3, 5);
+        QCOMPARE(numbers(inOutSql(*inOutDef("TF_Rktj"), c)), (QStringList{"SC26030510001", "CJ26030510001"}));
+        c.from = QDate(2026, 3, 7);
+        c.to = QDate(2026, 3, 7);
+        QVERIFY(numbers(inOutSql(*inOutDef("TF_Rktj"), c)).isEmpty());
+        c.from = kFrom;
+        c.to = QDate(2026, 4, 30);
+        QVERIFY(numbers(inOutSql(*inOutDef("TF_Rktj"), c)).contains("CJ26040110001"));
+        QVERIFY(!numbers(inOutSql(*inOutDef("TF_Rktj"), c)).contains("CJ26030710009"));
+    }
+
+    // Operators bound to warehouses see the rows of their warehouses; one
+    // named in no warehouse sees nothing (and no error); role 100001 sees all.
+    void warehouseBinding_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("bound to 100002") << "库管员" << QStringList{"SC26030610001", "CJ26030510001"};
+        QTest::newRow("bound to none") << "新员工" << QStringList{};
+        QTest::newRow("built-in role") << "admin" << QStringList{"SC26030610001", "SC26030510001", "CJ26030510001",
+                                                                  "CJ26030110001"};
+    }
+    void warehouseBinding()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, expected);
+        AccountsSet set;
+        ScriptedPrompter p;
+        receiptFixture();
+        ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
+        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
+        ledgerkit::loginAs(op);
+        ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+        QCOMPARE(numbers(inOutSql(*inOutDef("TF_Rktj"), march())), expected);
+        TF_Rktj w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        click(&w, "btnSearch2");
+        QCOMPARE(numbers(w.grid()), expected);
+        QVERIFY(p.texts().isEmpty());
+    }
+
+    // A warehouse combo that holds nothing lists nothing and runs nothing;
+    // "all" and a chosen warehouse filter as expected.
+    void warehouseCombo_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("empty combo") << QString() << -1;
+        QTest::newRow("all") << QString(kAllWarehouses) << 4;
+        QTest::newRow("100002") << "100002" << 2;
+    }
+    void warehouseCombo()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, rows);
+        AccountsSet set;
+        receiptFixture();
+        StatCriteria c = march();
+        c.warehouse = code;
+        const AccountSql q = inOutSql(*inOutDef("TF_Rktj"), c);
+        if (rows < 0)
+            QVERIFY(q.sql.isEmpty());
+        else
+            QCOMPARE(numbers(q).size(), rows);
+    }
+
+    // On the base's warehouse combo: an operator bound to no warehouse gets
+    // an empty combo, an empty list, no statement and no error; one bound to
+    // a warehouse gets that one only; the others "所有仓库" first.
+    void warehouseComboOfTheBase_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("bound to none") << "新员工" << QStringList{} << 0;
+        QTest::newRow("bound to 100002") << "库管员" << QStringList{"二号库"} << 2;
+        QTest::newRow("built-in role") << "admin" << QStringList{"所有仓库", "主仓库", "二号库"} << 4;
+    }
+    void warehouseComboOfTheBase()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, items);
+        QFETCH(int, rows);
+        AccountsSet set;
+        ScriptedPrompter p;
+        receiptFixture();
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_name='二号库' where ck_sn='100002'"));
+        ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+        const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
+        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
+        ledgerkit::loginAs(op);
+        ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+        ProbeWindow w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        click(&w, "btnSearch2");
+        CodeComboBox *combo = child<CodeComboBox>(&w, "comCk");
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        QCOMPARE(texts, items);
+        QCOMPARE(w.grid()->rowCount(), rows);
+        if (items.isEmpty())
+            QCOMPARE(w.statements, 0);
+        QVERIFY(p.texts().isEmpty());
+    }
+
+    // The keyword matches code, name, search code, document note and line
+    // remark as "contains", bound: "%" and "_" match only themselves.
+    void keyword_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("name") << "TF_Rktj" << "橙" << QStringList{"CJ26031010002"};
+        QTest::newRow("search code") << "TF_Rktj" << "G2" << QStringList{"CJ26031010002"};
+        QTest::newRow("document note") << "TF_Rktj" << "加急" << QStringList{"CJ26031010001"};
+        QTest::newRow("note not matched by returns") << "TF_Rkthtj" << "加急" << QStringList{};
+        QTest::newRow("wildcard is literal") << "TF_Rktj" << "_" << QStringList{};
+        QTest::newRow("blank") << "TF_Rktj" << "  " << QStringList{"CJ26031010002", "CJ26031010001"};
+    }
+    void keyword()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        AccountsSet set;
+        addRow("cj", "CJ26031010001", "2026-03-10", "100002", "二号供货商", 1, 1, "100001", "张三", "G1", "加急");
+        addRow("cj", "CJ26031010002", "2026-03-10", "100002", "二号供货商", 1, 1, "100001", "张三", "G2");
+        addRow("ct", "CT26031010001", "2026-03-10", "100002", "二号供货商", -1, -1, "100001", "张三", "G1", "加急");
+        StatCriteria c = march();
+        c.key = key;
+        QCOMPARE(numbers(inOutSql(*inOutDef(form), c)), expected);
+    }
+
+    // The kind filter narrows footers and export; the printed list keeps
+    // every row of the search; the next search removes the filter.
+    void kindFilterReachesFootersAndExportNotThePrint()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        guikit::ReportCapture capture;
+        receiptFixture();
+        ctx().gShowCostPrice = true;
+        TF_Rktj w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        click(&w, "btnSearch2");
+        QCOMPARE(w.grid()->sum("gl_sl"), 18.0);
+
+        w.filterMenu()->findChild<QAction *>("btnYhd")->trigger();  // "生产入库单(&Z)"
+        QCOMPARE(numbers(w.grid()), (QStringList{"SC26030610001", "SC26030510001"}));
+        QCOMPARE(w.grid()->sum("gl_sl"), 6.0);
+        QCOMPARE(w.grid()->footerText("gl_kdrq"), QStringLiteral("2"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rk.xlsx");
+        exportGridToXlsx(w.grid(), file);
+        const sheet::SheetTable t = sheet::readFirstSheet(file);
+        QCOMPARE(t.rows.size(), 2 + 1);  // two rows and the footer
+        QCOMPARE(t.cell(0, 0), QStringLiteral("SC26030610001"));
+
+        click(&w, "btn_Prin");
+        QCOMPARE(capture.runs.size(), 1);
+        QCOMPARE(capture.runs[0].templateName(), QStringLiteral("rktjb.fr3"));
+        QCOMPARE(capture.runs[0].report.dataset("rktjb")->rowCount(), 4);
+        QCOMPARE(capture.runs[0].report.variable("date1"), QStringLiteral("2026-03-01"));
+        QCOMPARE(capture.runs[0].report.variable("date2"), QStringLiteral("2026-03-31"));
+
+        w.filterMenu()->findChild<QAction *>("btnQkd")->trigger();  // "采购入库单(&Y)"
+        QCOMPARE(numbers(w.grid()), (QStringList{"CJ26030510001", "CJ26030110001"}));
+        w.filterMenu()->findChild<QAction *>("btnAllDJ")->trigger();
+        QCOMPARE(w.grid()->rowCount(), 4);
+        w.filterMenu()->findChild<QAction *>("btnQkd")->trigger();
+        click(&w, "btnSearch2");
+        QCOMPARE(w.grid()->rowCount(), 4);
+    }
+
+    // Each window prints its own template over the list statement, laid out
+    // without warnings, with the period, the rows and the totals.
+    void listPrint_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("number");
+        for (const InOutDef &d : inOutDefs())
+            QTest::newRow(qPrintable(d.formName)) << d.formName << d.kinds.partnerKinds.first()
+                                                  << d.kinds.partnerKinds.first().toUpper() + QStringLiteral("26031210001");
+    }
+    void listPrint()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, flag);
+        QFETCH(QString, number);
+        AccountsSet set;
+        addRow(flag, number, "2026-03-12", "100002", "二号伙伴", 3, 37.5, "100001", "张三", "G1", "月中补货");
+        const InOutDef &d = *inOutDef(form);
+        const report::Report r = inOutListReport(d, march());
+        QCOMPARE(QFileInfo(r.fileName()).fileName(), d.listTemplate + QStringLiteral(".fr3"));
+        QCOMPARE(r.dataset(d.listTemplate)->rowCount(), 1);
+        QVERIFY(r.prepare().warnings.isEmpty());
+        const QString text = pdfText(r);
+        for (const QString &part : {d.caption, QStringLiteral("2026-03-01至2026-03-31"), number, QStringLiteral("苹果汁"),
+                                    QStringLiteral("37.50")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        QCOMPARE(text.contains(QStringLiteral("月中补货")), d.noteColumn);
+    }
+
+    // The handler of TF_Cktj: "contains", bound (an underscore in a name is
+    // no wildcard); "所有经办人" lists every handler.
+    void handlerFilter_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all") << "所有经办人" << QStringList{"XS26030310001", "XS26030210001", "XS26030110001"};
+        QTest::newRow("contained name") << "张三" << QStringList{"XS26030210001", "XS26030110001"};
+        QTest::newRow("longer name") << "张三丰" << QStringList{"XS26030210001"};
+        QTest::newRow("underscore") << "王_五" << QStringList{};
+    }
+    void handlerFilter()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QStringList, expected);
+        AccountsSet set;
+        ScriptedPrompter p;
+        int code = 100003;
+        for (const char *h : {"张三", "张三丰", "王_五", "王大五"})
+            ledgerkit::addHandler(QString::number(code++), QString::fromUtf8(h));
+        addRow("xs", "XS26030110001", "2026-03-01", "100002", "二号客户", 1, 10, "100001", "张三");
+        addRow("xs", "XS26030210001", "2026-03-02", "100002", "二号客户", 1, 10, "100001", "张三丰");
+        addRow("xs", "XS26030310001", "2026-03-03", "100002", "二号客户", 1, 10, "100001", "王大五");
+        TF_Cktj w;
+        w.show();
+        CodeComboBox *combo = w.handlerCombo();
+        QCOMPARE(combo->currentText(), QStringLiteral("所有经办人"));
+        QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("所有经办人"));
+        setPeriod(&w, kFrom, kTo);
+        QVERIFY(combo->selectText(handler));
+        click(&w, "btnSearch2");
+        QCOMPARE(numbers(w.grid()), expected);
+        QVERIFY(p.texts().isEmpty());
+    }
+
+    // Each window previews its two kinds with their templates, type codes and
+    // keys; a purchase receipt goes through the style picker when cs_cs011 is on.
+    void previewOfEachKind_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("CJ") << "TF_Rktj" << "CJ" << "cgjh2.fr3" << "打印采购进货单";
+        QTest::newRow("SC") << "TF_Rktj" << "SC" << "scrkd.fr3" << "打印生产入库单";
+        QTest::newRow("CT") << "TF_Rkthtj" << "CT" << "cgth.fr3" << "打印采购退货单";
+        QTest::newRow("ST") << "TF_Rkthtj" << "ST" << "sctkd.fr3" << "打印生产入库单";
+        QTest::newRow("XS") << "TF_Cktj" << "XS" << "spxs.fr3" << "打印商品销售单";
+        QTest::newRow("LY") << "TF_Cktj" << "LY" << "bmlyd.fr3" << "打印部门领用单";
+        QTest::newRow("XT") << "TF_Cktktj" << "XT" << "xsth.fr3" << "打印顾客退货单";
+        QTest::newRow("LT") << "TF_Cktktj" << "LT" << "bmthd.fr3" << "打印部门领用单";
+    }
+    void previewOfEachKind()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, prefix);
+        QFETCH(QString, templateName);
+        QFETCH(QString, log);
+        AccountsSet set;
+        ScriptedPrompter p;
+        guikit::DialogScript script;
+        guikit::ReportCapture capture;
+        const QString today = day(QDate::currentDate());
+        const QString ymd = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("CJ %1 partner=100002 : G1 20x10").arg(today)));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("CT %1 partner=100002 : G1 1x10").arg(today)));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("XS %1 partner=100002 : G1 2x15").arg(today)));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("XT %1 partner=100002 : G1 1x15").arg(today)));
+        ledgerkit::postProduction(QStringLiteral("SC%1%2").arg(ymd, "10001"), today, "100001", false, {{"G2", 5, 8}});
+        ledgerkit::postProduction(QStringLiteral("ST%1%2").arg(ymd, "10001"), today, "100001", true, {{"G2", 1, 8}});
+        const QList<qint64> lines =
+            ledgerkit::postRequisition(QStringLiteral("LY%1%2").arg(ymd, "10001"), today, "100001", {{"G1", 3, 10}});
+        ledgerkit::postDeptReturn(QStringLiteral("LT%1%2").arg(ymd, "10001"), today, "100001",
+                                  {{lines.first(), {"G1", 1, 10}}});
+        ledgerkit::setParameter(QStringLiteral("cs_cs011"), 1);
+        ctx().gShowCostPrice = true;
+        ctx().gShowSalePrice = true;
+        script.on(QStringLiteral("TF_PrinSele"), [](QDialog *d) {
+            child<QRadioButton>(d, "rPrin2")->click();
+            click(d, "btnOK");
+        });
+
+        std::unique_ptr<StatWindow> w;
+        if (form == QLatin1String("TF_Rktj"))
+            w = std::make_unique<TF_Rktj>();
+        else if (form == QLatin1String("TF_Rkthtj"))
+            w = std::make_unique<TF_Rkthtj>();
+        else if (form == QLatin1String("TF_Cktj"))
+            w = std::make_unique<TF_Cktj>();
+        else
+            w = std::make_unique<TF_Cktktj>();
+        w->show();
+        QCOMPARE(w->grid()->rowCount() > 0, true);
+        const int row = [&] {
+            for (int r = 0; r < w->grid()->rowCount(); ++r)
+                if (w->grid()->text(r, "gl_djh").startsWith(prefix))
+                    return r;
+            return -1;
+        }();
+        QVERIFY(row >= 0);
+        w->grid()->setCurrentRow(row);
+        const QString number = w->grid()->text(row, "gl_djh");
+        click(w.get(), "btn_ChaKan");
+        QCOMPARE(capture.runs.size(), 1);
+        QCOMPARE(capture.runs[0].templateName(), templateName);
+        QVERIFY(capture.runs[0].report.dataset(QStringLiteral("frxDBDataset1"))->rowCount() > 0);
+        QCOMPARE(lastLog(), log);
+        QCOMPARE(script.shown, prefix == QLatin1String("CJ") ? QStringList{"TF_PrinSele"} : QStringList{});
+        QVERIFY(ctx().gPrintKind.isEmpty());
+
+        // The copy menu puts the number on the clipboard.
+        QMenu menu;
+        w->grid()->populateContextMenu(&menu, row);
+        QAction *copy = menu.findChild<QAction *>("btnCopy");
+        QVERIFY(copy);
+        QGuiApplication::clipboard()->clear();
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), number);
+    }
+
+    // An empty list: no preview, no copy item, no export dialog, no error.
+    void emptyListDoesNothing()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        guikit::ReportCapture capture;
+        TF_Cktktj w;
+        w.show();
+        QVERIFY(w.grid()->isEmpty());
+        click(&w, "btn_ChaKan");
+        QVERIFY(capture.runs.isEmpty());
+        QMenu menu;
+        w.grid()->populateContextMenu(&menu, -1);
+        QVERIFY(menu.actions().isEmpty());
+        QVERIFY(exportGridWithDialog(w.grid(), &w).isEmpty());
+        QVERIFY(p.texts().isEmpty());
+    }
+
+    // Prices and the print follow the rights: cost prices inbound, both
+    // prices outbound; the preview stays open.
+    void priceRights_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("cost");
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("inbound with cost") << "TF_Rktj" << true << false << true;
+        QTest::newRow("inbound without") << "TF_Rkthtj" << false << true << false;
+        QTest::newRow("outbound with both") << "TF_Cktj" << true << true << true;
+        QTest::newRow("outbound cost only") << "TF_Cktktj" << true << false << false;
+    }
+    void priceRights()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, cost);
+        QFETCH(bool, sale);
+        QFETCH(bool, shown);
+        AccountsSet set;
+        ctx().gShowCostPrice = cost;
+        ctx().gShowSalePrice = sale;
+        std::unique_ptr<StatWindow> w;
+        if (form == QLatin1String("TF_Rktj"))
+            w = std::make_unique<TF_Rktj>();
+        else if (form == QLatin1String("TF_Rkthtj"))
+            w = std::make_unique<TF_Rkthtj>();
+        else if (form == QLatin1String("TF_Cktj"))
+            w = std::make_unique<TF_Cktj>();
+        else
+            w = std::make_unique<TF_Cktktj>();
+        w->show();
+        QCOMPARE(w->grid()->column("gl_dj")->isVisible(), shown);
+        QCOMPARE(w->grid()->column("gl_zje")->isVisible(), shown);
+        QCOMPARE(child<QPushButton>(w.get(), "btn_Prin")->isEnabled(), shown);
+        QVERIFY(child<QPushButton>(w.get(), "btn_ChaKan")->isEnabled());
+    }
+
+    // A one-month period searches the ledger through one of its two indexes;
+    // a scan of the whole table fails.
+    void listUsesTheDateIndex_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("partner");
+        for (const InOutDef &d : inOutDefs()) {
+            QTest::newRow(qPrintable(d.formName + QStringLiteral(" all"))) << d.formName << QString();
+            QTest::newRow(qPrintable(d.formName + QStringLiteral(" partner"))) << d.formName << "100002";
+        }
+    }
+    void listUsesTheDateIndex()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, partner);
+        AccountsSet set;
+        // Enough rows over several years that the planner has a choice.
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                   "select case i%4 when 0 then 'cj' when 1 then 'xs' when 2 then 'sc' else 'ly' end,"
+                                   "'XX'||i,date('2020-01-01',(i/2)||' days'),'G1','100001','100002',1,1 from n"));
+        StatCriteria c = march(partner);
+        c.from = QDate(2021, 3, 1);
+        c.to = QDate(2021, 3, 31);
+        const AccountSql q = inOutSql(*inOutDef(form), c);
+        QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
+        QStringList details;
+        while (plan.next())
+            details << plan.value(3).toString();
+        const QString text = details.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
+                     || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
+    }
+};
+
+JXC_TEST_CLASS(TestInOut)
+#include "tst_inout.moc"
