@@ -82,6 +82,49 @@ void processingBook()
         QTest::qFail("scrap not written", __FILE__, __LINE__);
 }
 
+void addPlan(const QString &number, const QString &date, const QString &order, const QString &dept, int status,
+          const QStringList &lines,
+             const QStringList &materials)
+{
+    db::execSql("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_jhrq,jg_status,jg_checker,jg_chkrq,de_sn,u_sn,a_name,"
+                "jg_note) values (?,?,?,'2024-04-30',?,'admin',?,?,'100001','admin','')",
+                {number, order, date, status, status ? date : QString(), dept});
+    // "<goods> <planned> <processed>"
+    for (const QString &l : lines) {
+        const QStringList f = l.split(' ');
+        db::execSql("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb,jg_zcb,a_name) values (?,?,?,?,2,?,'admin')",
+                    {number, f[0], f[1].toDouble(), f[2].toDouble(), 2 * f[1].toDouble()});
+    }
+    // "<product> <material> <per unit> <needed> <covered> <warehouse>"
+    for (const QString &m : materials) {
+        const QStringList f = m.split(' ');
+        db::execSql("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_jgzsl,pl_zcb,ck_sn,a_name,"
+                    "pl_note) values (?,?,?,?,1,?,?,?,?,?,'admin','')",
+                    {number, f[0], f[1], f[2].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                     f[3].toDouble(), f[5]});
+    }
+}
+
+// G1 stock 8 (5 + 3 in the second warehouse), G2 stock 7; G2 of class
+// 2000 "辅料". Plans:
+//  - PL24030510001 2024-03-05 "A-1" dept 100001: G4 10 (12 processed) of
+//    G1; G3 5 (1 processed) of G2
+//  - PL24032010001 2024-03-20 "B-7" dept 100002: G4 6 of G1 (second warehouse)
+//  - PL24030210001 pending, PL24022010001 in February
+void planBook()
+{
+    db::execSql("update jxc_dept set de_name='一车间' where de_sn='100001'");
+    db::execSql("update jxc_dept set de_name='二车间' where de_sn='100002'");
+    db::execSql("insert into jxc_goodsclass (gc_name,gc_pid,gc_cid,gc_sn,gc_jm,gc_key) values ('辅料',1,3,'2000','FL',3)");
+    db::execSql("update jxc_goods set gc_sn='2000' where g_sn='G2'");
+    ledgerkit::applyHistory({"CJ 2024-02-01 : G1 5x5; G2 7x3", "CJ 2024-02-01 wh=100002 : G1 3x5"});
+    addPlan("PL24030510001", "2024-03-05", "A-1", "100001", 1, {"G4 10 12", "G3 5 1"},
+         {"G4 G1 2 20 24 100001", "G3 G2 2 10 2 100001"});
+    addPlan("PL24032010001", "2024-03-20", "B-7", "100002", 1, {"G4 6 0"}, {"G4 G1 2 12 0 100002"});
+    addPlan("PL24030210001", "2024-03-02", "C-1", "100001", 0, {"G4 100 0"}, {"G4 G1 2 200 0 100001"});
+    addPlan("PL24022010001", "2024-02-20", "D-1", "100001", 1, {"G3 3 0"}, {"G3 G2 2 6 0 100001"});
+}
+
 QStringList rows(const QString &sql, const QVariantList &binds, const QStringList &columns)
 {
     QStringList out;

@@ -45,6 +45,19 @@ void processingBook();
 // Binding on for operator 100009 of role 100002 (warehouse 100001 only).
 void bindOperator();
 
+// A plan saved directly: lines "<goods> <planned> <processed>", materials
+// "<product> <material> <per unit> <needed> <covered> <warehouse>"; audited
+// when `status` is 1.
+void addPlan(const QString &number, const QString &date, const QString &order, const QString &dept, int status,
+             const QStringList &lines, const QStringList &materials);
+// Departments renamed, G2 of class 2000 "辅料", G1 stock 8 (5 + 3 in the
+// second warehouse), G2 stock 7, and the plans:
+//  - PL24030510001 2024-03-05 "A-1" dept 100001: G4 10 (12 processed) of
+//    G1; G3 5 (1 processed) of G2
+//  - PL24032010001 2024-03-20 "B-7" dept 100002: G4 6 of G1 (second warehouse)
+//  - PL24030210001 pending, PL24022010001 in February
+void planBook();
+
 // Rows of a statement as "v1|v2|..." of the given columns (numbers as
 // number text), and the sums of columns as "c=sum" texts.
 QStringList rows(const QString &sql, const QVariantList &binds, const QStringList &columns);
