@@ -11,9 +11,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace jxc::production {
 
@@ -264,21 +261,14 @@ void CpjgcxTab::btnRDeleBfClick()
         btnSearch2Click();
 }
 
-TF_Cpjgcx::TF_Cpjgcx(QWidget *parent) : QDialog(parent)
+TF_Cpjgcx::TF_Cpjgcx(QWidget *parent)
+    : QueryWindow(QStringLiteral("TF_Cpjgcx"), QStringLiteral("生产加工查询"), parent)
 {
-    setObjectName(QStringLiteral("TF_Cpjgcx"));
-    setWindowTitle(QStringLiteral("生产加工查询"));
-    cxPage = new QTabWidget(this);
-    cxPage->setObjectName(QStringLiteral("cxPage"));
     for (int n : {1, 2, 3, 6}) {
-        auto *t = new CpjgcxTab(n, cxPage);
+        auto *t = new CpjgcxTab(n, pages());
         m_tabs << t;
-        cxPage->addTab(t, t->windowTitle());
+        addTab(t);
     }
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(cxPage);
-    resize(1340, 720);
 }
 
 CpjgcxTab *TF_Cpjgcx::tab(int number) const
@@ -287,14 +277,6 @@ CpjgcxTab *TF_Cpjgcx::tab(int number) const
         if (t->number() == number)
             return t;
     return nullptr;
-}
-
-void TF_Cpjgcx::showEvent(QShowEvent *event)
-{
-    // Every showing starts on the first tab.
-    if (!event->spontaneous())
-        cxPage->setCurrentIndex(0);
-    QDialog::showEvent(event);
 }
 
 } // namespace jxc::production

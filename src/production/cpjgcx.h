@@ -7,9 +7,6 @@
 #include "production/cpjgcxlogic.h"
 #include "production/querytab.h"
 
-#include <QDialog>
-
-class QTabWidget;
 class QMenu;
 
 namespace jxc {
@@ -55,18 +52,13 @@ private:
     TF_Cpjg_Bf *m_scrap = nullptr;
 };
 
-class TF_Cpjgcx : public QDialog {
+class TF_Cpjgcx : public QueryWindow {
     Q_OBJECT
 public:
     explicit TF_Cpjgcx(QWidget *parent = nullptr);
-    QTabWidget *pages() const { return cxPage; }
     CpjgcxTab *tab(int number) const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QTabWidget *cxPage = nullptr;
     QList<CpjgcxTab *> m_tabs;
 };
 

@@ -9,9 +9,6 @@
 #include "ui/keywordedit.h"
 
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace jxc::production {
 
@@ -175,28 +172,14 @@ void PlanCxTab::btn_UnChkClick()
         btnSearch2Click();
 }
 
-TF_PlanCx::TF_PlanCx(QWidget *parent) : QDialog(parent)
+TF_PlanCx::TF_PlanCx(QWidget *parent)
+    : QueryWindow(QStringLiteral("TF_PlanCx"), QStringLiteral("生产计划查询"), parent)
 {
-    setObjectName(QStringLiteral("TF_PlanCx"));
-    setWindowTitle(QStringLiteral("生产计划查询"));
-    cxPage = new QTabWidget(this);
-    cxPage->setObjectName(QStringLiteral("cxPage"));
     for (int n : {1, 2}) {
-        auto *t = new PlanCxTab(n, cxPage);
+        auto *t = new PlanCxTab(n, pages());
         m_tabs << t;
-        cxPage->addTab(t, t->windowTitle());
+        addTab(t);
     }
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(cxPage);
-    resize(1340, 720);
-}
-
-void TF_PlanCx::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        cxPage->setCurrentIndex(0);
-    QDialog::showEvent(event);
 }
 
 } // namespace jxc::production

@@ -8,10 +8,6 @@
 #include "production/plancxlogic.h"
 #include "production/querytab.h"
 
-#include <QDialog>
-
-class QTabWidget;
-
 namespace jxc {
 class CodeComboBox;
 }
@@ -48,18 +44,13 @@ private:
     CodeComboBox *comCxlx = nullptr;
 };
 
-class TF_PlanCx : public QDialog {
+class TF_PlanCx : public QueryWindow {
     Q_OBJECT
 public:
     explicit TF_PlanCx(QWidget *parent = nullptr);
-    QTabWidget *pages() const { return cxPage; }
     PlanCxTab *tab(int number) const { return m_tabs.value(number - 1); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    QTabWidget *cxPage = nullptr;
     QList<PlanCxTab *> m_tabs;
 };
 

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace jxc::production {
@@ -237,6 +239,27 @@ void QueryTab::resizeEvent(QResizeEvent *event)
         return;
     const int h = window()->height();
     m_lowerPanel->setFixedHeight(h <= 650 ? 245 : (h - 260) / 2);
+}
+
+QueryWindow::QueryWindow(const QString &formName, const QString &caption, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    cxPage = new QTabWidget(this);
+    cxPage->setObjectName(QStringLiteral("cxPage"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addWidget(cxPage);
+    resize(1340, 720);
+}
+
+void QueryWindow::addTab(QueryTab *tab) { cxPage->addTab(tab, tab->windowTitle()); }
+
+void QueryWindow::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        cxPage->setCurrentIndex(0);
+    QDialog::showEvent(event);
 }
 
 } // namespace jxc::production

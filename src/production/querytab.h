@@ -16,6 +16,7 @@
 
 class QLabel;
 class QRadioButton;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace jxc::production {
@@ -82,6 +83,21 @@ private:
     QWidget *m_lowerPanel = nullptr;
     QLabel *m_lowerLabel = nullptr;
     DataGrid *m_lower = nullptr;
+};
+
+// A query window: a page control of tabs, the first shown at every showing.
+class QueryWindow : public QDialog {
+    Q_OBJECT
+public:
+    QTabWidget *pages() const { return cxPage; }
+
+protected:
+    QueryWindow(const QString &formName, const QString &caption, QWidget *parent);
+    void addTab(QueryTab *tab);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QTabWidget *cxPage = nullptr;
 };
 
 // The window's lists use the same formats: quantities and amounts by the
