@@ -18,6 +18,7 @@
 #include "production/plancx.h"
 #include "ui/codecombo.h"
 #include "ui/dateedit.h"
+#include "ui/datepresets.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,6 +288,11 @@ private Q_SLOTS:
         QCOMPARE(child<DateEdit>(t1, "tdate1")->date(), QDate(today.year(), today.month(), 1));
         QCOMPARE(child<DateEdit>(t1, "tdate2")->date(), PlanCxLogic::monthEnd(today));
         QVERIFY(child<QRadioButton>(t1, "rDjb")->isChecked());
+        // "本月(&Y)" ends at the month's last day here.
+        child<DateEdit>(t1, "tdate2")->setDate(today.addYears(-1));
+        child<DatePresetMenu>(t1, "PopupMenu_Date")->action(DatePreset::ThisMonth)->trigger();
+        QCOMPARE(child<DateEdit>(t1, "tdate1")->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(child<DateEdit>(t1, "tdate2")->date(), PlanCxLogic::monthEnd(today));
         search(t1, kMarch1, kMarch31);
         QCOMPARE(gridRows(t1->grid(), {"gl_djh", "g_sn", "sysl"}),
                  QStringList({"PL24032010001|G4|6", "PL24030510001|G3|4", "PL24030510001|G4|-2"}));
