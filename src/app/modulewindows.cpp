@@ -33,6 +33,8 @@
 #include "stock/kcdb.h"
 #include "production/bmly.h"
 #include "production/scrk.h"
+#include "production/cpjgcx.h"
+#include "production/plancx.h"
 #include "production/bmth.h"
 #include "production/cpjg.h"
 #include "stock/kcpd.h"
@@ -133,6 +135,8 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
     registry.add(QStringLiteral("TF_Bmth"), [] { return new production::TF_Bmth; });
     registry.add(QStringLiteral("TF_Cpjg"), [] { return new production::TF_Cpjg; });
+    registry.add(QStringLiteral("TF_Cpjgcx"), [] { return new production::TF_Cpjgcx; });
+    registry.add(QStringLiteral("TF_PlanCx"), [] { return new production::TF_PlanCx; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });

@@ -56,6 +56,20 @@ QString laterCountText(const QString &djh)
         + QStringLiteral("在盘点日期之前不能审核任何单据！");
 }
 
+// The lock of one warehouse: counts of `warehouse` holding one of the goods
+// that `goods` selects (with `goodsBinds`).
+QString warehouseCountLock(const QString &djh, const QString &warehouse, const QString &date, const QString &goods,
+                           const QVariantList &goodsBinds)
+{
+    const QString sql = QStringLiteral("select a.pd_status from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
+                                       "and a.pd_status=? and a.ck_sn=? and a.pd_rq%1? and b.g_sn in (%2) limit 1");
+    if (!db::getSqlValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds).isEmpty())
+        return kUnauditedCount;
+    if (!db::getSqlValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds).isEmpty())
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
 } // namespace
 
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
@@ -76,15 +90,7 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
             goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?");
             goodsBinds << warehouse << djh;
         }
-        const QString sql = QStringLiteral("select a.pd_status from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
-                                           "and a.pd_status=? and a.ck_sn=? and a.pd_rq%1? and b.g_sn in (%2) limit 1");
-        if (!db::getSqlValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds)
-                 .isEmpty())
-            return kUnauditedCount;
-        if (!db::getSqlValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds)
-                 .isEmpty())
-            return laterCountText(djh);
-        return kGuardOk;
+        return warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
     }
     if (!db::getSqlValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
              .isEmpty())
@@ -93,6 +99,12 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
              .isEmpty())
         return laterCountText(djh);
     return kGuardOk;
+}
+
+QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, const QString &gSn,
+                                  const QString &date)
+{
+    return warehouseCountLock(djh, warehouse, date, QStringLiteral("?"), {gSn});
 }
 
 QString checkKcpdBeforeCancel(const QString &djh)

@@ -17,6 +17,11 @@ inline const QString kGuardOk = QStringLiteral("ok");
 // that warehouse dated after `date` does. A document without warehouse (or
 // of a prefix without tables) is tested against all counts.
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
+// The same rule for one goods of the document in one warehouse: a movement
+// of `gSn` in `warehouse` dated `date` (a product's scrap, or its removal,
+// at the processing order's date).
+QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, const QString &gSn,
+                                  const QString &date);
 // "ok", or the refusal when a count was posted after the document's last
 // ledger row in that row's warehouse for one of the document's goods there.
 QString checkKcpdBeforeCancel(const QString &djh);
