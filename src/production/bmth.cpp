@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -213,6 +214,15 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(modi, &QPushButton::clicked, this, [this] { btnModiClick(); });
     connect(cxGridSele, &DataGrid::rowDoubleClicked, this, [this] { btnModiClick(); });
+    for (DataGrid *g : {cxGridView, cxGrid2View})
+        g->setContextMenuHook([this](QMenu *menu, int) {
+            menu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TF_Bmth_Add::btnSeleClick);
+        });
+    cxGridSele->setContextMenuHook([this](QMenu *menu, int) {
+        menu->addAction(QStringLiteral("修改(&X)"), this, [this] { btnModiClick(); });
+        menu->addAction(QStringLiteral("删除(&Y)"), this, &TF_Bmth_Add::btnDelClick);
+        menu->addAction(QStringLiteral("删除全部(&Z)"), this, &TF_Bmth_Add::btnDelAllClick);
+    });
     connect(del, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelClick);
     connect(delAll, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelAllClick);
     connect(ok, &QPushButton::clicked, this, &TF_Bmth_Add::btnOKClick);
@@ -493,11 +503,12 @@ void TF_Bmth::buildOutstandingTab()
         bar->addWidget(b);
     v->addLayout(bar);
     cxGrid41View = makeGrid(page, QStringLiteral("cxGrid41View"), requisitionColumns());
-    v->addWidget(cxGrid41View, 1);
+    // The lines take two fifths of the grids' height, as the lower grids of
+    // the pending and query tabs do.
+    v->addWidget(cxGrid41View, 3);
     v->addWidget(makeLabel(page, QStringLiteral("单据的详细信息："), QStringLiteral("Label41")));
     cxGrid42View = makeGrid(page, QStringLiteral("cxGrid42View"), requisitionLineColumns());
-    cxGrid42View->setMinimumHeight(209);
-    v->addWidget(cxGrid42View);
+    v->addWidget(cxGrid42View, 2);
     connect(search, &QPushButton::clicked, this, &TF_Bmth::btnSearch4Click);
     connect(whole, &QPushButton::clicked, this, &TF_Bmth::btn_Zdrk4Click);
     connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);

@@ -20,15 +20,20 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "production/bmth.h"
+#include "sheet/sheetreader.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -413,6 +418,80 @@ private Q_SLOTS:
         });
         click(w, "btnAddOld");
         QCOMPARE(dump("select g_sn,ly_sl,ly_zje from jxc_bmlysp where ly_flag=-1"), QStringList{"g_sn=G1;ly_sl=4;ly_zje=20"});
+    }
+
+    // The picker's menus: the lists' "加入选中商品(&Z)" adds the selection,
+    // the picks' "修改(&X)", "删除(&Y)" and "删除全部(&Z)" act on the picks.
+    void pickerMenus()
+    {
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        auto actionOf = [](DataGrid *g, const QString &text) -> QAction * {
+            auto *menu = new QMenu(g);
+            g->populateContextMenu(menu, g->currentRow());
+            for (QAction *a : menu->actions())
+                if (a->text() == text)
+                    return a;
+            return nullptr;
+        };
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            for (const char *list : {"cxGridView", "cxGrid2View"})
+                QVERIFY(actionOf(child<DataGrid>(d, list), "加入选中商品(&Z)"));
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            selectGoods(grid, {"G1", "G2"});
+            actionOf(grid, "加入选中商品(&Z)")->trigger();
+            auto *picks = child<DataGrid>(d, "cxGridSele");
+            QCOMPARE(picks->rowCount(), 2);
+            picks->setCurrentRow(rowOf(picks, "g_sn", "G1"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                child<CurrencyEdit>(s, "tsl")->setValue(3);
+                click(s, "btnOK");
+            });
+            actionOf(picks, "修改(&X)")->trigger();
+            QCOMPARE(value("select ts_sl from jxc_tempspxf where g_sn='G1'"), QString("3"));
+            picks->setCurrentRow(rowOf(picks, "g_sn", "G2"));
+            actionOf(picks, "删除(&Y)")->trigger();
+            QCOMPARE(value("select group_concat(g_sn) from jxc_tempspxf"), QString("G1"));
+            actionOf(picks, "删除全部(&Z)")->trigger();
+            QCOMPARE(picks->rowCount(), 0);
+            QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+        });
+        click(w, "btnAddOld");
+        QVERIFY(dialogs.shown.contains("TF_Bmth_Sele"));
+        QCOMPARE(w->lineCount(), 0);
+    }
+
+    // The fourth tab's "导出" writes the outstanding requisitions as listed.
+    void outstandingExport()
+    {
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(3);
+        auto *upper = child<DataGrid>(w, "cxGrid41View");
+        QCOMPARE(upper->rowCount(), 2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("待退回.xlsx"));
+        bool asked = false;
+        QTimer::singleShot(0, w, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            asked = true;
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        click(w, "btnExport4");
+        QVERIFY(asked);
+        const sheet::SheetTable t = sheet::readFirstSheet(path);
+        const int number = t.columnOf(QStringLiteral("单据号"));
+        QVERIFY(number >= 0);
+        QStringList numbers;
+        for (int r = 0; r < t.rows.size(); ++r)
+            if (t.cell(r, number).startsWith(QLatin1String("LY")))
+                numbers << t.cell(r, number);
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{numberOf("LY", 1), numberOf("LY", 2)}));
     }
 
     // "修改商品" on a pending return of the second warehouse shows that

@@ -81,14 +81,6 @@ void choose(docframe::DocWindow *w, const char *combo, const QString &code)
     c->setCurrentIndex(c->indexOfCode(code));
 }
 
-QStringList gridText(DataGrid *g, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < g->rowCount(); ++r)
-        values << g->text(r, field);
-    return values;
-}
-
 QString lastLog() { return value("select log_note from jxc_log order by id desc limit 1"); }
 
 } // namespace
@@ -238,7 +230,7 @@ private Q_SLOTS:
         child<QRadioButton>(w, "rHzb")->click();
         click(w, "btnSearch3");
         auto *summary = child<DataGrid>(w, "cxGrid33View");
-        QCOMPARE(gridText(summary, "g_sn"), QStringList({"G1", "G2"}));
+        QCOMPARE(columnTexts(summary, "g_sn"), QStringList({"G1", "G2"}));
         summary->setCurrentRow(0);
         QCOMPARE(child<DataGrid>(w, "cxGrid34View")->rowCount(), 1);
         QCOMPARE(child<DataGrid>(w, "cxGrid34View")->text(0, "scsl"), QString("10"));
