@@ -9,6 +9,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -54,25 +55,14 @@ QString lastLog() { return value("select log_note from jxc_log order by id desc 
 
 class TestBmthRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<LedgerSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
     QList<qint64> m_lines;  // the requisition's lines: G1 5 at 5, G2 2 at 3
 
     production::TF_Bmth *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu2_Btn2")->click();
         return qobject_cast<production::TF_Bmth *>(m_form->registry().existingWindow("TF_Bmth"));
@@ -92,21 +82,12 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<LedgerSet>();
-        schema::createMasterDatabase(db::masterDatabasePath());
-        // The shipped templates of the production prints beside the account set.
-        const QString folder = QFileInfo(m_set->path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("bm*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("bm*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noReturn = all;
-        for (int p : {7, 8, 15})
-            noReturn[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noReturn = roadkit::rightsWithout({7, 8, 15});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noReturn, all, all);
         // Every return right, without the cost right.
