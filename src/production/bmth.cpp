@@ -35,15 +35,15 @@ namespace {
 const ColumnDefs &outstandingColumns()
 {
     static const ColumnDefs c = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 150),
-        column("u_name", "经办人", 65),
-        column("dw_name", "单位", 45),
-        column("gg_name", "规格型号", 80),
-        column("ly_sl", "领用数", 65, ColumnRole::Quantity),
-        column("ly_hhsl", "退回数", 65, ColumnRole::Quantity),
-        column("sysl", "剩余数量", 70, ColumnRole::Quantity),
-        column("gl_djh", "单据号", 115),
+        column("g_sn", "商品编号", 80, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 90),
+        column("u_name", "经办人", 50),
+        column("dw_name", "单位", 40),
+        column("gg_name", "规格型号", 55),
+        column("ly_sl", "领用数", 55, ColumnRole::Quantity),
+        column("ly_hhsl", "退回数", 55, ColumnRole::Quantity),
+        column("sysl", "剩余数量", 65, ColumnRole::Quantity),
+        column("gl_djh", "单据号", 110),
         column("color_name", "颜色", 55, ColumnRole::Colour),
         column("id", "id", 40, ColumnRole::Hidden),
     };
@@ -151,7 +151,7 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Bmth_Add"));
     setWindowTitle(QStringLiteral("退回商品添加"));
-    resize(1200, 640);
+    resize(1300, 640);
     auto *h = new QHBoxLayout(this);
 
     auto *left = new QGroupBox(QStringLiteral("查询商品列表"), this);
@@ -172,20 +172,26 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     cxPageList->setObjectName(QStringLiteral("cxPageList"));
     cxGridView = makeGrid(cxPageList, QStringLiteral("cxGridView"), outstandingColumns());
     cxGridView->setMultiSelect(true);
+    cxGridView->setColumnAutoWidth(true);
     cxPageList->addTab(cxGridView, QStringLiteral("商品清单"));
     auto *classPage = new QSplitter(cxPageList);
     tvClass = new GoodsClassTree(classPage);
     tvClass->setObjectName(QStringLiteral("tvClass"));
     cxGrid2View = makeGrid(classPage, QStringLiteral("cxGrid2View"), outstandingColumns());
     cxGrid2View->setMultiSelect(true);
+    cxGrid2View->setColumnAutoWidth(true);
     classPage->addWidget(tvClass);
     classPage->addWidget(cxGrid2View);
     classPage->setStretchFactor(1, 1);
+    // The tree keeps to the class names; the lines take the rest.
+    classPage->setSizes({110, 690});
     cxPageList->addTab(classPage, QStringLiteral("商品列表"));
     lv->addWidget(cxPageList, 1);
     h->addWidget(left, 1);
 
     auto *right = new QGroupBox(QStringLiteral("所选商品"), this);
+    right->setObjectName(QStringLiteral("groupPicked"));
+    m_picked = right;
     right->setFixedWidth(457);
     auto *rv = new QVBoxLayout(right);
     cxGridSele = makeGrid(right, QStringLiteral("cxGridSele"), scratchColumns());
@@ -396,6 +402,14 @@ void TF_Bmth_Add::reject()
         }
     }
     QDialog::reject();
+}
+
+void TF_Bmth_Add::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The picks keep 457 pixels up to a picker of 1300, then half less 100.
+    if (m_picked)
+        m_picked->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
 }
 
 void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)

@@ -64,6 +64,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     DataGrid *activeList() const;
@@ -79,6 +80,7 @@ private:
     GoodsClassTree *tvClass = nullptr;
     QLineEdit *tKey = nullptr;
     DataGrid *cxGridSele = nullptr;
+    QWidget *m_picked = nullptr;  // the box "所选商品"
     TF_Bmth_Sele *m_sele = nullptr;
 };
 
