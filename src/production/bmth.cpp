@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -102,13 +103,6 @@ const ColumnDefs &requisitionLineColumns()
         column("id", "id", 40, ColumnRole::Hidden),
     };
     return c;
-}
-
-DateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
-{
-    auto *e = new DateEdit(date, parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
 }
 
 } // namespace
@@ -481,33 +475,8 @@ void TF_Bmth::buildOutstandingTab()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    const QDate today = QDate::currentDate();
-    bar->addWidget(makeLabel(page, QStringLiteral("开单日期：")));
-    dateFrom4 = dateEdit(page, "dateFrom4", QDate(today.year(), today.month(), 1));
-    dateTo4 = dateEdit(page, "dateTo4", today);
-    bar->addWidget(dateFrom4);
-    bar->addWidget(makeLabel(page, QStringLiteral("至")));
-    bar->addWidget(dateTo4);
-    auto *presets = new DatePresetMenu(this);
-    presets->setObjectName(QStringLiteral("PopupMenu_Date4"));
-    presets->setPickers(dateFrom4, dateTo4);
-    auto *presetButton = new QToolButton(page);
-    presetButton->setObjectName(QStringLiteral("btnMenu4"));
-    presetButton->setText(QStringLiteral("▼"));
-    bar->addWidget(presetButton);
-    connect(presetButton, &QToolButton::clicked, this, [presets, presetButton] { presets->popupBelow(presetButton); });
-    connect(presets, &DatePresetMenu::presetChosen, this, &TF_Bmth::btnSearch4Click);
-    bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
-    comDept4 = new CodeComboBox(page);
-    comDept4->setObjectName(QStringLiteral("comDept4"));
-    fillCodeCombo(comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
-                  QStringLiteral("id"), QStringLiteral("所有部门"));
-    comDept4->setCurrentIndex(0);
-    bar->addWidget(comDept4);
-    bar->addWidget(makeLabel(page, QStringLiteral("单据号/单据备注查询：")));
-    tKey4 = new QLineEdit(page);
-    tKey4->setObjectName(QStringLiteral("tKey4"));
-    bar->addWidget(tKey4, 1);
+    m_filter4 = addPeriodFilterBar(page, bar, QStringLiteral("开单日期："), QStringLiteral("单据号/单据备注查询："));
+    connect(m_filter4.presets, &DatePresetMenu::presetChosen, this, &TF_Bmth::btnSearch4Click);
     QPushButton *search = makeButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)"));
     QPushButton *whole = makeButton(page, QStringLiteral("btn_Zdrk4"), QStringLiteral("整单退回"));
     QPushButton *writeOff = makeButton(page, QStringLiteral("btn_Qxck"), QStringLiteral("取消退回"));
@@ -528,7 +497,7 @@ void TF_Bmth::buildOutstandingTab()
     connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);
     connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btnExport4Click);
     connect(exit, &QPushButton::clicked, this, &TF_Bmth::reject);
-    connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmth::btnSearch4Click);
+    connect(m_filter4.key, &QLineEdit::returnPressed, this, &TF_Bmth::btnSearch4Click);
     connect(cxGrid41View, &DataGrid::currentRowChanged, this, [this](int) { setDjcx(); });
     m_outstandingTab = addExtraTab(page, bmthWindow().tabCaptions.value(3));
     connect(tabs(), &QTabWidget::currentChanged, this, [this](int index) {
@@ -536,6 +505,17 @@ void TF_Bmth::buildOutstandingTab()
             btnSearch4Click();
     });
 }
+
+void TF_Bmth::showEvent(QShowEvent *event)
+{
+    // The window is kept between uses: each activation (not the one a
+    // print dialog skips) starts the fourth tab afresh.
+    const bool activates = !event->spontaneous() && skipNextActivation != QLatin1String("1");
+    DocWindow::showEvent(event);
+    if (activates)
+        m_filter4.reset();
+}
+
 
 void TF_Bmth::searchExtraTab(int index)
 {
@@ -545,9 +525,8 @@ void TF_Bmth::searchExtraTab(int index)
 
 void TF_Bmth::btnSearch4Click()
 {
-    const QString department = comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
     applyColumnRules(cxGrid41View, requisitionColumns(), ctx().gShowCostPrice);
-    setGridSql(cxGrid41View, bmthOutstandingSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), department));
+    setGridSql(cxGrid41View, bmthOutstandingSql(m_filter4.from->date(), m_filter4.to->date(), m_filter4.key->text(), m_filter4.departmentCode()));
     setDjcx();
 }
 

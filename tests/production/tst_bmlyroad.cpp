@@ -412,6 +412,16 @@ private Q_SLOTS:
         const QString list = pdfText(reports.runs.last().report);
         QVERIFY2(list.contains(lyNumber(1)) && list.contains(today()), qPrintable(list));
 
+        // The window is kept: shown again, the tab lists every department's
+        // lines of this month again.
+        w->hide();
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn5")->click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(dept->currentText(), QString("所有部门"));
+        QCOMPARE(child<QLineEdit>(w, "tKey4")->text(), QString());
+        tabs->setCurrentIndex(3);
+        QCOMPARE(grid->rowCount(), 2);
+
         // Without the cost right: the document without prices.
         m_form.reset();
         w = openAs(QStringLiteral("仓管"));

@@ -25,6 +25,7 @@
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -473,6 +474,32 @@ private Q_SLOTS:
                 numbers << t.cell(r, number);
         numbers.sort();
         QCOMPARE(numbers, (QStringList{numberOf("LY", 1), numberOf("LY", 2)}));
+    }
+
+    // The window is kept between uses: showing it again starts the fourth
+    // tab afresh, with a department added meanwhile in its box.
+    void outstandingTabAtActivation()
+    {
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(3);
+        auto *departments = child<CodeComboBox>(w, "comDept4");
+        QCOMPARE(departments->itemText(0), QString("所有部门"));
+        departments->setCurrentIndex(departments->findText(QStringLiteral("生产部")));
+        child<QLineEdit>(w, "tKey4")->setText(QStringLiteral("LY"));
+        child<DateEdit>(w, "dateFrom4")->setDate(QDate(2024, 1, 1));
+        w->hide();
+        db::execSql("insert into jxc_dept (de_sn,de_name) values ('100099','质检部')");
+
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn2")->click();
+        QVERIFY(w->isVisible());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(departments->currentText(), QString("所有部门"));
+        QVERIFY(departments->findText(QStringLiteral("质检部")) > 0);
+        QCOMPARE(child<QLineEdit>(w, "tKey4")->text(), QString());
+        QCOMPARE(child<DateEdit>(w, "dateFrom4")->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(child<DateEdit>(w, "dateTo4")->date(), today);
     }
 
     // "修改商品" on a pending return of the second warehouse shows that
