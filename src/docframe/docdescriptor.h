@@ -247,6 +247,8 @@ struct QueryCriteria {
     QString handler = QString();
     // The advanced query's "only the documents a stock count wrote" box.
     bool countOnly = false;
+    // The department chosen in the query's department box ('' all).
+    QString department = QString();
 };
 
 // One view of the query tab (document list, goods summary, detail list).
@@ -410,6 +412,11 @@ struct ListTabsDef {
     QString changeCaption;          // "修改" (date and partner of a pending document)
     QString queryDateCaption;       // "查询时间："
     QString queryPartnerCaption;    // the partner's list caption + "："
+    // The query tab has a department box ("所有部门" first) whose choice
+    // reaches the views as QueryCriteria::department; its caption ('' the
+    // partner's caption).
+    bool queryDepartment = false;
+    QString queryDepartmentCaption;
     // The pending list's right-click menu in the kind's words and order
     // (empty: "单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", export, print).
     QList<PendingMenuItem> pendingMenu;

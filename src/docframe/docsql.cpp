@@ -39,4 +39,12 @@ QString warehouseBinding(const QString &alias, QVariantList &binds)
     return QStringLiteral(" and %1.ck_asn like ? ").arg(alias);
 }
 
+QString chosenFilter(const QString &column, const QString &value, QVariantList &binds)
+{
+    if (value.isEmpty())
+        return QString();
+    binds << value;
+    return QStringLiteral(" and %1=? ").arg(column);
+}
+
 } // namespace jxc::docframe

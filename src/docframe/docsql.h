@@ -29,4 +29,8 @@ LikeParts customerLike(const QString &alias, const QString &key);
 // bound to warehouses; '' otherwise.
 QString warehouseBinding(const QString &alias, QVariantList &binds);
 
+// " and <column>=? " (its bind appended) when a filter value was chosen;
+// '' for all (an empty value).
+QString chosenFilter(const QString &column, const QString &value, QVariantList &binds);
+
 } // namespace jxc::docframe

@@ -282,6 +282,12 @@ void DocWindow::formActivate()
         comCk3->setCurrentIndex(0);
         comCkIn3->setCurrentIndex(0);
     }
+    if (comDeptcx) {
+        setComboItems(comDeptcx, fillCodeCombo(QStringLiteral("jxc_dept"), QStringLiteral("de_name"),
+                                               QStringLiteral("de_sn"), QStringLiteral("id"),
+                                               k.partner.allText.isEmpty() ? QStringLiteral("所有部门") : k.partner.allText));
+        comDeptcx->setCurrentIndex(0);
+    }
     if (comDept && !k.partner.handBackTag.isEmpty()) {
         masterdata::HandBack::designedRefill(masterdata::PickList::Department)(comDept);
         comDept->setCurrentIndex(comDept->count() > 1 ? 0 : -1);

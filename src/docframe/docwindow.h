@@ -331,6 +331,7 @@ private:
     QLabel *lDisp = nullptr;        // the key caption of kinds without partner
     KeywordEdit *tkey3 = nullptr;   // their key edit
     CodeComboBox *comCk3 = nullptr;    // two-warehouse kinds: query criteria
+    CodeComboBox *comDeptcx = nullptr;  // the query's department box (kinds that have one)
     CodeComboBox *comCkIn3 = nullptr;
     QToolButton *btnGhsSele = nullptr;
     QPushButton *btnSearch3 = nullptr;

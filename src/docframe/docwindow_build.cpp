@@ -452,6 +452,14 @@ void DocWindow::buildQueryTab(QWidget *tab)
                                                                               : m_def.warehouseInCaption));
         criteria->addWidget(comCkIn3);
     }
+    if (k.listTabs.queryDepartment) {
+        comDeptcx = new CodeComboBox(tab);
+        comDeptcx->setObjectName(QStringLiteral("comDeptcx"));
+        criteria->addSpacing(12);
+        criteria->addWidget(makeLabel(tab, ownOr(k.listTabs.queryDepartmentCaption, k.partner.caption),
+                                      QStringLiteral("lDeptcx")));
+        criteria->addWidget(comDeptcx);
+    }
     if (k.partner.table.isEmpty() && !k.views.isEmpty() && !k.views.first().keyCaption.isEmpty()) {
         lDisp = makeLabel(tab, k.views.first().keyCaption, QStringLiteral("lDisp"));
         tkey3 = new KeywordEdit(tab);

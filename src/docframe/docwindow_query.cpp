@@ -78,6 +78,7 @@ void DocWindow::btnSearch3Click()
     };
     m_query.criteria.warehouse = comCk3 ? chosen(comCk3) : m_advanced.warehouse;
     m_query.criteria.warehouseIn = comCkIn3 ? chosen(comCkIn3) : m_advanced.warehouseIn;
+    m_query.criteria.department = chosen(comDeptcx);
     m_query.criteria.handler = m_advanced.handler;
     m_query.criteria.countOnly = m_advanced.countOnly;
     setGridSql(w.upper, m_query.upperSql(m_view));

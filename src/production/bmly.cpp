@@ -11,12 +11,15 @@
 #include "trade/spxskind.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
+#include "ui/datepresets.h"
 
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 
 namespace jxc::production {
@@ -123,32 +126,8 @@ void TF_Bmly::buildComprehensiveTab()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    bar->addWidget(makeLabel(page, QStringLiteral("领用日期：")));
-    dateFrom4 = new QDateEdit(page);
-    dateFrom4->setObjectName(QStringLiteral("dateFrom4"));
-    dateFrom4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateFrom4->setCalendarPopup(true);
-    dateTo4 = new QDateEdit(page);
-    dateTo4->setObjectName(QStringLiteral("dateTo4"));
-    dateTo4->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateTo4->setCalendarPopup(true);
-    const QDate today = QDate::currentDate();
-    dateFrom4->setDate(QDate(today.year(), today.month(), 1));
-    dateTo4->setDate(today);
-    bar->addWidget(dateFrom4);
-    bar->addWidget(makeLabel(page, QStringLiteral("至")));
-    bar->addWidget(dateTo4);
-    bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
-    comDept4 = new CodeComboBox(page);
-    comDept4->setObjectName(QStringLiteral("comDept4"));
-    fillCodeCombo(comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
-                  QStringLiteral("id"), QStringLiteral("所有部门"));
-    comDept4->setCurrentIndex(0);
-    bar->addWidget(comDept4);
-    bar->addWidget(makeLabel(page, QStringLiteral("单据号/商品信息/备注：")));
-    tKey4 = new QLineEdit(page);
-    tKey4->setObjectName(QStringLiteral("tKey4"));
-    bar->addWidget(tKey4, 1);
+    m_filter4 = addPeriodFilterBar(page, bar, QStringLiteral("领用日期："), QStringLiteral("单据号/商品信息/备注："));
+    connect(m_filter4.presets, &DatePresetMenu::presetChosen, this, &TF_Bmly::btnSearch4Click);
     QPushButton *search = makeButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)"));
     QPushButton *view = makeButton(page, QStringLiteral("btnView4"), QStringLiteral("查看单据"));
     QPushButton *print = makeButton(page, QStringLiteral("btnPrint4"), QStringLiteral("打印"));
@@ -161,7 +140,7 @@ void TF_Bmly::buildComprehensiveTab()
     connect(search, &QPushButton::clicked, this, &TF_Bmly::btnSearch4Click);
     connect(view, &QPushButton::clicked, this, &TF_Bmly::btnView4Click);
     connect(print, &QPushButton::clicked, this, &TF_Bmly::btnPrint4Click);
-    connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
+    connect(m_filter4.key, &QLineEdit::returnPressed, this, &TF_Bmly::btnSearch4Click);
     connect(cxGrid41View, &DataGrid::rowDoubleClicked, this, [this](int) { btnView4Click(); });
     m_comprehensiveTab = addExtraTab(page, bmlyWindow().tabCaptions.value(3));
     // Showing the tab runs its query, as F2 does on it.
@@ -171,22 +150,26 @@ void TF_Bmly::buildComprehensiveTab()
     });
 }
 
+void TF_Bmly::showEvent(QShowEvent *event)
+{
+    // The window is kept between uses: each activation (not the one a
+    // print dialog skips) starts the comprehensive tab afresh.
+    const bool activates = !event->spontaneous() && skipNextActivation != QLatin1String("1");
+    DocWindow::showEvent(event);
+    if (activates)
+        m_filter4.reset();
+}
+
 void TF_Bmly::searchExtraTab(int index)
 {
     if (index == m_comprehensiveTab)
         btnSearch4Click();
 }
 
-QString TF_Bmly::departmentFilter() const
-{
-    // The first item is "所有部门".
-    return comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
-}
-
 void TF_Bmly::btnSearch4Click()
 {
     applyColumnRules(cxGrid41View, comprehensiveColumns(), ctx().gShowCostPrice);
-    setGridSql(cxGrid41View, bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter()));
+    setGridSql(cxGrid41View, bmlyComprehensiveSql(m_filter4.from->date(), m_filter4.to->date(), m_filter4.key->text(), m_filter4.departmentCode()));
 }
 
 void TF_Bmly::btnView4Click()
@@ -208,10 +191,10 @@ void TF_Bmly::btnPrint4Click()
     if (cxGrid41View->isEmpty())
         return;
     const SqlText s =
-        bmlyComprehensiveSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), departmentFilter());
+        bmlyComprehensiveSql(m_filter4.from->date(), m_filter4.to->date(), m_filter4.key->text(), m_filter4.departmentCode());
     const QMap<QString, QString> vars{
-        {QStringLiteral("date1"), QLatin1Char('\'') + dateText(dateFrom4->date()) + QLatin1Char('\'')},
-        {QStringLiteral("date2"), QLatin1Char('\'') + dateText(dateTo4->date()) + QLatin1Char('\'')}};
+        {QStringLiteral("date1"), QLatin1Char('\'') + dateText(m_filter4.from->date()) + QLatin1Char('\'')},
+        {QStringLiteral("date2"), QLatin1Char('\'') + dateText(m_filter4.to->date()) + QLatin1Char('\'')}};
     runDocumentReport(listReport(QStringLiteral("bmlyzhb"), QStringLiteral("bmlyzhb"),
                                  report::ReportDataset::fromSql(s.sql, s.binds), vars),
                       report::PrintMode::Preview, this);

@@ -10,6 +10,7 @@
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
 #include "production/bmlykind.h"
+#include "production/periodbar.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -54,16 +55,13 @@ protected:
     docframe::GoodsBrowser *createBrowser() override;
     docframe::LineDialog *createLineDialog() override;
     void searchExtraTab(int index) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildComprehensiveTab();
-    QString departmentFilter() const;
 
     int m_comprehensiveTab = -1;
-    QDateEdit *dateFrom4 = nullptr;
-    QDateEdit *dateTo4 = nullptr;
-    QLineEdit *tKey4 = nullptr;
-    CodeComboBox *comDept4 = nullptr;
+    PeriodFilterBar m_filter4;
     DataGrid *cxGrid41View = nullptr;
     trade::TF_Spxs_Clsele *m_kitPicker = nullptr;
 };

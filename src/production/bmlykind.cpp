@@ -13,6 +13,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
+#include "production/queryviews.h"
 
 #include <QSqlQuery>
 
@@ -35,62 +36,67 @@ const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
 
-SqlText documentSql(const QueryCriteria &c)
+// The query tab's SQL over requisitions (flag 1) or department returns (-1).
+SqlText documentSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds;
+    QVariantList binds{flag, fromText(c.from), toText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
     QString sql = QStringLiteral(
         "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
         "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
-        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=1 and a.ly_flag=1 "
+        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=1 and a.ly_flag=? "
         "and a.ly_rq>=? and a.ly_rq<=? and ") + likeClause(QStringLiteral("a.gl_djh"));
-    binds << fromText(c.from) << toText(c.to) << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
+    sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
     return {sql, binds};
 }
 
-SqlText summarySql(const QueryCriteria &c)
+LikeParts goodsLike(const QString &alias, const QString &key)
 {
-    QVariantList binds;
+    LikeParts like;
+    like.add(alias + QStringLiteral(".g_sn"), key.trimmed(), StoredAs::Plain);
+    like.add(alias + QStringLiteral(".g_name"), key.trimmed(), StoredAs::SqlSafeValue);
+    like.add(alias + QStringLiteral(".g_jm"), key.trimmed(), StoredAs::Plain);
+    return like;
+}
+
+SqlText summarySql(const QueryCriteria &c, int flag)
+{
+    QVariantList binds{flag, fromText(c.from), toText(c.to)};
     QString sql = QStringLiteral(
         "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.ly_sl) as zsl,sum(l.ly_zje) as zje from jxc_bmlysp l,jxc_bmlyd a,"
-        "jxc_ckxx c where l.gl_djh=a.gl_djh and a.ck_sn=c.ck_sn and a.ly_status=1 and a.ly_flag=1 and a.ly_rq>=? and "
+        "jxc_ckxx c where l.gl_djh=a.gl_djh and a.ck_sn=c.ck_sn and a.ly_status=1 and a.ly_flag=? and a.ly_rq>=? and "
         "a.ly_rq<=? ");
-    binds << fromText(c.from) << toText(c.to);
+    sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds);
-    LikeParts like;
-    like.add(QStringLiteral("g.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
-    like.add(QStringLiteral("g.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
-    like.add(QStringLiteral("g.g_jm"), c.partnerText.trimmed(), StoredAs::Plain);
+    const LikeParts like = goodsLike(QStringLiteral("g"), c.partnerText);
     sql += QStringLiteral(" group by a.de_sn,l.g_sn) s where s.g_sn=g.g_sn and s.de_sn=b.de_sn and ") + like.joined()
         + QStringLiteral(" order by b.de_sn,g.g_sn");
     binds << like.binds;
     return {sql, binds};
 }
 
-SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row)
+SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag)
 {
-    QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
+    QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
                        toText(c.to)};
     QString sql = QStringLiteral(
         "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
         "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
-        "a.u_sn=d.u_sn and a.ly_flag=1 and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
+        "a.u_sn=d.u_sn and a.ly_flag=? and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by l.id");
     return {sql, binds};
 }
 
-SqlText detailSql(const QueryCriteria &c)
+SqlText detailSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{fromText(c.from), toText(c.to)};
-    LikeParts like;
-    like.add(QStringLiteral("a.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
-    like.add(QStringLiteral("a.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
-    like.add(QStringLiteral("a.g_jm"), c.partnerText.trimmed(), StoredAs::Plain);
-    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag='ly' and a.ck_sn=b.ck_sn "
+    QVariantList binds{flag < 0 ? QStringLiteral("lt") : QStringLiteral("ly"), fromText(c.from), toText(c.to)};
+    const LikeParts like = goodsLike(QStringLiteral("a"), c.partnerText);
+    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag=? and a.ck_sn=b.ck_sn "
                                  "and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
         + like.joined();
     binds << like.binds;
+    sql += chosenFilter(QStringLiteral("a.ghs_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id desc");
     return {sql, binds};
 }
@@ -179,14 +185,11 @@ DocWindowDef buildWindow()
         col("t_ph", "备注", 80, ColumnRole::Remark),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid31View");
-    djb.lowerName = QStringLiteral("cxGrid32View");
-    djb.lowerLabelName = QStringLiteral("Label36");
-    djb.keyCaption = QStringLiteral("单据编号信息：");
+    k.listTabs.queryDepartment = true;
+    k.views = productionQueryViews(QStringLiteral("bmly"), bmlyQuerySql(1));
+    QueryViewDef &djb = k.views[0];
+    QueryViewDef &hzb = k.views[1];
+    QueryViewDef &mxb = k.views[2];
     djb.upperColumns = {
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("ly_rq", "领用日期", 80),
@@ -201,25 +204,6 @@ DocWindowDef buildWindow()
         col("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = ColumnDefs{col("gl_djh", "单据号", 115)} + lines;
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("bmlydjb");
-    djb.upperSql = documentSql;
-    djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
-        return SqlText{kLineSelect, {row.value(QStringLiteral("gl_djh"))}};
-    };
-    djb.lowerLabel = [](const QVariantMap &row) {
-        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
-    };
-
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid33View");
-    hzb.lowerName = QStringLiteral("cxGrid34View");
-    hzb.lowerLabelName = QStringLiteral("Label37");
-    hzb.keyCaption = QStringLiteral("商品名称编号：");
     hzb.upperColumns = {
         col("de_name", "领用单位", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_sn", "商品编号", 90),
@@ -242,22 +226,6 @@ DocWindowDef buildWindow()
         col("ly_chkrq", "审核日期", 80),
         col("t_ph", "备注", 120, ColumnRole::Remark),
     };
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("bmlyhzb");
-    hzb.upperSql = summarySql;
-    hzb.lowerSql = summaryLinesSql;
-    hzb.lowerLabel = [](const QVariantMap &row) {
-        return row.value(QStringLiteral("de_name")).toString() + QStringLiteral("--")
-            + row.value(QStringLiteral("g_name")).toString();
-    };
-
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid35View");
-    mxb.keyCaption = QStringLiteral("商品名称编号：");
     mxb.upperColumns = {
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("gl_kdrq", "领用日期", 80),
@@ -277,10 +245,7 @@ DocWindowDef buildWindow()
         col("gl_chkrq", "审核日期", 80),
         col("t_ph", "备注", 120, ColumnRole::Remark),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("bmlymxb");
-    mxb.upperSql = detailSql;
-    k.views = {djb, hzb, mxb};
+
 
     k.insertHeader = bmlyInsertHeader;
     k.pendingSql = bmlyPendingSql;
@@ -331,6 +296,17 @@ const DocWindowDef &bmlyWindow()
 }
 
 const DocKind &bmlyKind() { return bmlyWindow().kinds.first(); }
+
+ProductionQuerySql bmlyQuerySql(int flag)
+{
+    ProductionQuerySql q;
+    q.documents = [flag](const QueryCriteria &c) { return documentSql(c, flag); };
+    q.documentLines = kLineSelect;
+    q.summary = [flag](const QueryCriteria &c) { return summarySql(c, flag); };
+    q.summaryLines = [flag](const QueryCriteria &c, const QVariantMap &row) { return summaryLinesSql(c, row, flag); };
+    q.detail = [flag](const QueryCriteria &c) { return detailSql(c, flag); };
+    return q;
+}
 
 void bmlyInsertHeader(EntryHeader &h)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docframe/docdescriptor.h"
+#include "production/queryviews.h"
 
 namespace jxc::docframe {
 class DocEntry;
@@ -19,6 +20,9 @@ namespace jxc::production {
 // The window TF_Bmly ("部门领用") with its one kind.
 const docframe::DocWindowDef &bmlyWindow();
 const docframe::DocKind &bmlyKind();
+// The query tab's SQL over the requisition tables: requisitions (flag 1,
+// ledger rows "ly") or department returns (flag -1, "lt").
+ProductionQuerySql bmlyQuerySql(int flag);
 
 // The header of a saved requisition (status 0, flag 1) with the editable total.
 void bmlyInsertHeader(docframe::EntryHeader &header);

@@ -19,7 +19,9 @@
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -34,15 +36,15 @@ namespace {
 const ColumnDefs &outstandingColumns()
 {
     static const ColumnDefs c = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 150),
-        column("u_name", "经办人", 65),
-        column("dw_name", "单位", 45),
-        column("gg_name", "规格型号", 80),
-        column("ly_sl", "领用数", 65, ColumnRole::Quantity),
-        column("ly_hhsl", "退回数", 65, ColumnRole::Quantity),
-        column("sysl", "剩余数量", 70, ColumnRole::Quantity),
-        column("gl_djh", "单据号", 115),
+        column("g_sn", "商品编号", 80, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 90),
+        column("u_name", "经办人", 50),
+        column("dw_name", "单位", 40),
+        column("gg_name", "规格型号", 55),
+        column("ly_sl", "领用数", 55, ColumnRole::Quantity),
+        column("ly_hhsl", "退回数", 55, ColumnRole::Quantity),
+        column("sysl", "剩余数量", 65, ColumnRole::Quantity),
+        column("gl_djh", "单据号", 110),
         column("color_name", "颜色", 55, ColumnRole::Colour),
         column("id", "id", 40, ColumnRole::Hidden),
     };
@@ -103,13 +105,6 @@ const ColumnDefs &requisitionLineColumns()
     return c;
 }
 
-DateEdit *dateEdit(QWidget *parent, const char *name, const QDate &date)
-{
-    auto *e = new DateEdit(date, parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 } // namespace
 
 // --- the line dialog -----------------------------------------------------------------------------
@@ -150,7 +145,7 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Bmth_Add"));
     setWindowTitle(QStringLiteral("退回商品添加"));
-    resize(1200, 640);
+    resize(1300, 640);
     auto *h = new QHBoxLayout(this);
 
     auto *left = new QGroupBox(QStringLiteral("查询商品列表"), this);
@@ -171,20 +166,26 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     cxPageList->setObjectName(QStringLiteral("cxPageList"));
     cxGridView = makeGrid(cxPageList, QStringLiteral("cxGridView"), outstandingColumns());
     cxGridView->setMultiSelect(true);
+    cxGridView->setColumnAutoWidth(true);
     cxPageList->addTab(cxGridView, QStringLiteral("商品清单"));
     auto *classPage = new QSplitter(cxPageList);
     tvClass = new GoodsClassTree(classPage);
     tvClass->setObjectName(QStringLiteral("tvClass"));
     cxGrid2View = makeGrid(classPage, QStringLiteral("cxGrid2View"), outstandingColumns());
     cxGrid2View->setMultiSelect(true);
+    cxGrid2View->setColumnAutoWidth(true);
     classPage->addWidget(tvClass);
     classPage->addWidget(cxGrid2View);
     classPage->setStretchFactor(1, 1);
+    // The tree keeps to the class names; the lines take the rest.
+    classPage->setSizes({110, 690});
     cxPageList->addTab(classPage, QStringLiteral("商品列表"));
     lv->addWidget(cxPageList, 1);
     h->addWidget(left, 1);
 
     auto *right = new QGroupBox(QStringLiteral("所选商品"), this);
+    right->setObjectName(QStringLiteral("groupPicked"));
+    m_picked = right;
     right->setFixedWidth(457);
     auto *rv = new QVBoxLayout(right);
     cxGridSele = makeGrid(right, QStringLiteral("cxGridSele"), scratchColumns());
@@ -213,6 +214,15 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(modi, &QPushButton::clicked, this, [this] { btnModiClick(); });
     connect(cxGridSele, &DataGrid::rowDoubleClicked, this, [this] { btnModiClick(); });
+    for (DataGrid *g : {cxGridView, cxGrid2View})
+        g->setContextMenuHook([this](QMenu *menu, int) {
+            menu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TF_Bmth_Add::btnSeleClick);
+        });
+    cxGridSele->setContextMenuHook([this](QMenu *menu, int) {
+        menu->addAction(QStringLiteral("修改(&X)"), this, [this] { btnModiClick(); });
+        menu->addAction(QStringLiteral("删除(&Y)"), this, &TF_Bmth_Add::btnDelClick);
+        menu->addAction(QStringLiteral("删除全部(&Z)"), this, &TF_Bmth_Add::btnDelAllClick);
+    });
     connect(del, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelClick);
     connect(delAll, &QPushButton::clicked, this, &TF_Bmth_Add::btnDelAllClick);
     connect(ok, &QPushButton::clicked, this, &TF_Bmth_Add::btnOKClick);
@@ -388,6 +398,14 @@ void TF_Bmth_Add::reject()
     QDialog::reject();
 }
 
+void TF_Bmth_Add::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The picks keep 457 pixels up to a picker of 1300, then half less 100.
+    if (m_picked)
+        m_picked->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+}
+
 void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
@@ -457,33 +475,8 @@ void TF_Bmth::buildOutstandingTab()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    const QDate today = QDate::currentDate();
-    bar->addWidget(makeLabel(page, QStringLiteral("开单日期：")));
-    dateFrom4 = dateEdit(page, "dateFrom4", QDate(today.year(), today.month(), 1));
-    dateTo4 = dateEdit(page, "dateTo4", today);
-    bar->addWidget(dateFrom4);
-    bar->addWidget(makeLabel(page, QStringLiteral("至")));
-    bar->addWidget(dateTo4);
-    auto *presets = new DatePresetMenu(this);
-    presets->setObjectName(QStringLiteral("PopupMenu_Date4"));
-    presets->setPickers(dateFrom4, dateTo4);
-    auto *presetButton = new QToolButton(page);
-    presetButton->setObjectName(QStringLiteral("btnMenu4"));
-    presetButton->setText(QStringLiteral("▼"));
-    bar->addWidget(presetButton);
-    connect(presetButton, &QToolButton::clicked, this, [presets, presetButton] { presets->popupBelow(presetButton); });
-    connect(presets, &DatePresetMenu::presetChosen, this, &TF_Bmth::btnSearch4Click);
-    bar->addWidget(makeLabel(page, QStringLiteral("领用部门：")));
-    comDept4 = new CodeComboBox(page);
-    comDept4->setObjectName(QStringLiteral("comDept4"));
-    fillCodeCombo(comDept4, QStringLiteral("jxc_dept"), QStringLiteral("de_name"), QStringLiteral("de_sn"),
-                  QStringLiteral("id"), QStringLiteral("所有部门"));
-    comDept4->setCurrentIndex(0);
-    bar->addWidget(comDept4);
-    bar->addWidget(makeLabel(page, QStringLiteral("单据号/单据备注查询：")));
-    tKey4 = new QLineEdit(page);
-    tKey4->setObjectName(QStringLiteral("tKey4"));
-    bar->addWidget(tKey4, 1);
+    m_filter4 = addPeriodFilterBar(page, bar, QStringLiteral("开单日期："), QStringLiteral("单据号/单据备注查询："));
+    connect(m_filter4.presets, &DatePresetMenu::presetChosen, this, &TF_Bmth::btnSearch4Click);
     QPushButton *search = makeButton(page, QStringLiteral("btnSearch4"), QStringLiteral("查询(F2)"));
     QPushButton *whole = makeButton(page, QStringLiteral("btn_Zdrk4"), QStringLiteral("整单退回"));
     QPushButton *writeOff = makeButton(page, QStringLiteral("btn_Qxck"), QStringLiteral("取消退回"));
@@ -493,17 +486,18 @@ void TF_Bmth::buildOutstandingTab()
         bar->addWidget(b);
     v->addLayout(bar);
     cxGrid41View = makeGrid(page, QStringLiteral("cxGrid41View"), requisitionColumns());
-    v->addWidget(cxGrid41View, 1);
+    // The lines take two fifths of the grids' height, as the lower grids of
+    // the pending and query tabs do.
+    v->addWidget(cxGrid41View, 3);
     v->addWidget(makeLabel(page, QStringLiteral("单据的详细信息："), QStringLiteral("Label41")));
     cxGrid42View = makeGrid(page, QStringLiteral("cxGrid42View"), requisitionLineColumns());
-    cxGrid42View->setMinimumHeight(209);
-    v->addWidget(cxGrid42View);
+    v->addWidget(cxGrid42View, 2);
     connect(search, &QPushButton::clicked, this, &TF_Bmth::btnSearch4Click);
     connect(whole, &QPushButton::clicked, this, &TF_Bmth::btn_Zdrk4Click);
     connect(writeOff, &QPushButton::clicked, this, &TF_Bmth::btn_QxckClick);
     connect(exportButton, &QPushButton::clicked, this, &TF_Bmth::btnExport4Click);
     connect(exit, &QPushButton::clicked, this, &TF_Bmth::reject);
-    connect(tKey4, &QLineEdit::returnPressed, this, &TF_Bmth::btnSearch4Click);
+    connect(m_filter4.key, &QLineEdit::returnPressed, this, &TF_Bmth::btnSearch4Click);
     connect(cxGrid41View, &DataGrid::currentRowChanged, this, [this](int) { setDjcx(); });
     m_outstandingTab = addExtraTab(page, bmthWindow().tabCaptions.value(3));
     connect(tabs(), &QTabWidget::currentChanged, this, [this](int index) {
@@ -511,6 +505,17 @@ void TF_Bmth::buildOutstandingTab()
             btnSearch4Click();
     });
 }
+
+void TF_Bmth::showEvent(QShowEvent *event)
+{
+    // The window is kept between uses: each activation (not the one a
+    // print dialog skips) starts the fourth tab afresh.
+    const bool activates = !event->spontaneous() && skipNextActivation != QLatin1String("1");
+    DocWindow::showEvent(event);
+    if (activates)
+        m_filter4.reset();
+}
+
 
 void TF_Bmth::searchExtraTab(int index)
 {
@@ -520,9 +525,8 @@ void TF_Bmth::searchExtraTab(int index)
 
 void TF_Bmth::btnSearch4Click()
 {
-    const QString department = comDept4->currentIndex() <= 0 ? QString() : comDept4->currentCode();
     applyColumnRules(cxGrid41View, requisitionColumns(), ctx().gShowCostPrice);
-    setGridSql(cxGrid41View, bmthOutstandingSql(dateFrom4->date(), dateTo4->date(), tKey4->text(), department));
+    setGridSql(cxGrid41View, bmthOutstandingSql(m_filter4.from->date(), m_filter4.to->date(), m_filter4.key->text(), m_filter4.departmentCode()));
     setDjcx();
 }
 

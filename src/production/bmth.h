@@ -9,6 +9,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/linedialog.h"
 #include "production/bmthkind.h"
+#include "production/periodbar.h"
 
 #include <QDialog>
 
@@ -64,6 +65,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     DataGrid *activeList() const;
@@ -79,6 +81,7 @@ private:
     GoodsClassTree *tvClass = nullptr;
     QLineEdit *tKey = nullptr;
     DataGrid *cxGridSele = nullptr;
+    QWidget *m_picked = nullptr;  // the box "所选商品"
     TF_Bmth_Sele *m_sele = nullptr;
 };
 
@@ -98,16 +101,14 @@ public Q_SLOTS:
 protected:
     docframe::LineDialog *createLineDialog() override;
     void searchExtraTab(int index) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildOutstandingTab();
 
     int m_outstandingTab = -1;
     TF_Bmth_Add *m_picker = nullptr;
-    DateEdit *dateFrom4 = nullptr;
-    DateEdit *dateTo4 = nullptr;
-    QLineEdit *tKey4 = nullptr;
-    CodeComboBox *comDept4 = nullptr;
+    PeriodFilterBar m_filter4;
     DataGrid *cxGrid41View = nullptr;
     DataGrid *cxGrid42View = nullptr;
 };

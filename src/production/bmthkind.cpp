@@ -39,65 +39,6 @@ const QString kHeaderSelect = QStringLiteral(
 const QString kOutstanding = QStringLiteral(
     "h.ly_status=1 and h.ly_flag=1 and l.ly_flag=1 and l.ly_sl>coalesce(l.ly_hhsl,0)+coalesce(l.ly_qxsl,0)");
 
-SqlText documentSql(const QueryCriteria &c)
-{
-    QVariantList binds{fromText(c.from), toText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
-    QString sql = kHeaderSelect + QStringLiteral("and a.ly_status=1 and a.ly_rq>=? and a.ly_rq<=? and ")
-        + likeClause(QStringLiteral("a.gl_djh"));
-    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
-    return {sql, binds};
-}
-
-LikeParts goodsLike(const QString &alias, const QString &key)
-{
-    LikeParts like;
-    like.add(alias + QStringLiteral(".g_sn"), key.trimmed(), StoredAs::Plain);
-    like.add(alias + QStringLiteral(".g_name"), key.trimmed(), StoredAs::SqlSafeValue);
-    like.add(alias + QStringLiteral(".g_jm"), key.trimmed(), StoredAs::Plain);
-    return like;
-}
-
-SqlText summarySql(const QueryCriteria &c)
-{
-    QVariantList binds{fromText(c.from), toText(c.to)};
-    QString sql = QStringLiteral(
-        "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,s.zsl,s.zje from jxc_goods g,"
-        "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.ly_sl) as zsl,sum(l.ly_zje) as zje from jxc_bmlysp l,jxc_bmlyd a,"
-        "jxc_ckxx c where l.gl_djh=a.gl_djh and a.ck_sn=c.ck_sn and a.ly_status=1 and a.ly_flag=-1 and a.ly_rq>=? "
-        "and a.ly_rq<=? ");
-    sql += warehouseBinding(QStringLiteral("c"), binds);
-    const LikeParts like = goodsLike(QStringLiteral("g"), c.partnerText);
-    sql += QStringLiteral(" group by a.de_sn,l.g_sn) s where s.g_sn=g.g_sn and s.de_sn=b.de_sn and ") + like.joined()
-        + QStringLiteral(" order by b.de_sn,g.g_sn");
-    binds << like.binds;
-    return {sql, binds};
-}
-
-SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row)
-{
-    QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
-                       toText(c.to)};
-    QString sql = QStringLiteral(
-        "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
-        "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
-        "a.u_sn=d.u_sn and a.ly_flag=-1 and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
-    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by l.id");
-    return {sql, binds};
-}
-
-SqlText detailSql(const QueryCriteria &c)
-{
-    QVariantList binds{fromText(c.from), toText(c.to)};
-    const LikeParts like = goodsLike(QStringLiteral("a"), c.partnerText);
-    QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag='lt' and a.ck_sn=b.ck_sn "
-                                 "and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
-        + like.joined();
-    binds << like.binds;
-    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id desc");
-    return {sql, binds};
-}
-
-
 DocWindowDef buildWindow()
 {
     // The requisition's window as far as the two agree.
@@ -183,6 +124,8 @@ DocWindowDef buildWindow()
     };
     k.pendingLineColumns = lines;
 
+    // The requisition's query views over returns, printed with their own lists.
+    bindProductionQueryViews(k.views, QStringLiteral("bmth"), bmlyQuerySql(-1));
     QueryViewDef &djb = k.views[0];
     djb.upperColumns = {
         column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
@@ -199,8 +142,6 @@ DocWindowDef buildWindow()
         column("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = ColumnDefs{column("gl_djh", "单据号", 115)} + lines;
-    djb.templateName = QStringLiteral("bmthdjb");
-    djb.upperSql = documentSql;
 
     QueryViewDef &hzb = k.views[1];
     hzb.upperColumns[0].caption = QStringLiteral("退回单位");
@@ -218,17 +159,12 @@ DocWindowDef buildWindow()
         column("ly_chkrq", "审核日期", 80),
         column("t_ph", "备注", 120, ColumnRole::Remark),
     };
-    hzb.templateName = QStringLiteral("bmthhzb");
-    hzb.upperSql = summarySql;
-    hzb.lowerSql = summaryLinesSql;
 
     QueryViewDef &mxb = k.views[2];
     mxb.upperColumns[1].caption = QStringLiteral("退回日期");
     for (ColumnDef &c : mxb.upperColumns)
         if (c.field == QLatin1String("ghs_name"))
             c.caption = QStringLiteral("退回部门");
-    mxb.templateName = QStringLiteral("bmthmxb");
-    mxb.upperSql = detailSql;
 
     k.insertHeader = bmthInsertHeader;
     k.pendingSql = bmthPendingSql;

@@ -11,6 +11,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "masterdata/handback.h"
+#include "production/queryviews.h"
 #include "report/reportmodel.h"
 
 namespace jxc::production {
@@ -63,6 +64,7 @@ SqlText documentSql(const QueryCriteria &c, bool rework)
         + likeClause(QStringLiteral("a.gl_djh"));
     binds << flagOf(rework) << fromText(c.from) << toText(c.to)
           << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
+    sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
     return {sql, binds};
 }
@@ -75,6 +77,7 @@ SqlText summarySql(const QueryCriteria &c, bool rework)
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.sc_flag*l.sc_sl) as zsl,sum(l.sc_flag*l.sc_zje) as zje from "
         "jxc_scrksp l,jxc_scrkd a,jxc_ckxx c where l.gl_djh=a.gl_djh and a.ck_sn=c.ck_sn and a.sc_status=1 and "
         "a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? ");
+    sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds);
     LikeParts like;
     like.add(QStringLiteral("g.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
@@ -111,6 +114,7 @@ SqlText detailSql(const QueryCriteria &c, bool rework)
                                  "a.ck_sn=b.ck_sn and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
         + like.joined();
     binds << like.binds;
+    sql += chosenFilter(QStringLiteral("a.ghs_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id desc");
     return {sql, binds};
 }
@@ -270,14 +274,19 @@ DocWindowDef buildWindow(bool rework)
         col("t_ph", "备注", 50, ColumnRole::Remark),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid31View");
-    djb.lowerName = QStringLiteral("cxGrid32View");
-    djb.lowerLabelName = QStringLiteral("Label36");
-    djb.keyCaption = QStringLiteral("单据编号信息：");
+    k.listTabs.queryDepartment = true;
+    ProductionQuerySql sql;
+    sql.documents = [rework](const QueryCriteria &c) { return documentSql(c, rework); };
+    sql.documentLines = kLineSelect;
+    sql.summary = [rework](const QueryCriteria &c) { return summarySql(c, rework); };
+    sql.summaryLines = [rework](const QueryCriteria &c, const QVariantMap &row) {
+        return summaryLinesSql(c, row, rework);
+    };
+    sql.detail = [rework](const QueryCriteria &c) { return detailSql(c, rework); };
+    k.views = productionQueryViews(base, sql);
+    QueryViewDef &djb = k.views[0];
+    QueryViewDef &hzb = k.views[1];
+    QueryViewDef &mxb = k.views[2];
     djb.upperColumns = {
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("sc_rq", w8.dateCol, 80),
@@ -305,25 +314,6 @@ DocWindowDef buildWindow(bool rework)
         col("t_ph", "备注", 120, ColumnRole::Remark),
         col("id", "id", 40, ColumnRole::Hidden),
     };
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = base + QStringLiteral("djb");
-    djb.upperSql = [rework](const QueryCriteria &c) { return documentSql(c, rework); };
-    djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
-        return SqlText{kLineSelect, {row.value(QStringLiteral("gl_djh"))}};
-    };
-    djb.lowerLabel = [](const QVariantMap &row) {
-        return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
-    };
-
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid33View");
-    hzb.lowerName = QStringLiteral("cxGrid34View");
-    hzb.lowerLabelName = QStringLiteral("Label37");
-    hzb.keyCaption = QStringLiteral("商品名称编号：");
     hzb.upperColumns = {
         col("de_name", "生产部门", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_sn", "商品编号", 90),
@@ -348,22 +338,6 @@ DocWindowDef buildWindow(bool rework)
         col("sc_chkrq", "审核日期", 80),
         col("t_ph", "备注", 120, ColumnRole::Remark),
     };
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = base + QStringLiteral("hzb");
-    hzb.upperSql = [rework](const QueryCriteria &c) { return summarySql(c, rework); };
-    hzb.lowerSql = [rework](const QueryCriteria &c, const QVariantMap &row) { return summaryLinesSql(c, row, rework); };
-    hzb.lowerLabel = [](const QVariantMap &row) {
-        return row.value(QStringLiteral("de_name")).toString() + QStringLiteral("--")
-            + row.value(QStringLiteral("g_name")).toString();
-    };
-
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid35View");
-    mxb.keyCaption = QStringLiteral("商品名称编号：");
     mxb.upperColumns = {
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("gl_kdrq", "开单日期", 80),
@@ -382,10 +356,6 @@ DocWindowDef buildWindow(bool rework)
         col("gl_chkrq", "审核日期", 80),
         col("t_ph", "备注", 120, ColumnRole::Remark),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = base + QStringLiteral("mxb");
-    mxb.upperSql = [rework](const QueryCriteria &c) { return detailSql(c, rework); };
-    k.views = {djb, hzb, mxb};
 
     k.insertHeader = [rework](EntryHeader &h) { scrkInsertHeader(h, rework); };
     k.pendingSql = [rework](const PendingCriteria &c) { return scrkPendingSql(c, rework); };

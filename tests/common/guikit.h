@@ -106,6 +106,15 @@ inline int rowOf(jxc::DataGrid *grid, const QString &field, const QString &value
     return -1;
 }
 
+// What `field` shows in every row of `grid`, top to bottom.
+inline QStringList columnTexts(jxc::DataGrid *grid, const QString &field)
+{
+    QStringList values;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        values << grid->text(r, field);
+    return values;
+}
+
 // Selects the rows of `grid` whose g_sn is in `codes` (and makes the first current).
 inline void selectGoods(jxc::DataGrid *grid, const QStringList &codes)
 {

@@ -14,8 +14,12 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <initializer_list>
@@ -24,10 +28,22 @@
 namespace roadkit {
 
 // The account set of the ledger kit with the master database beside it, so
-// that the login lists it.
+// that the login lists it; the shipped report templates matching
+// `templates` ("kcpd*.fr3") go to the program's report folder, so that the
+// prints load what the program ships.
 struct RoadSet {
     ledgerkit::LedgerSet set;
-    RoadSet() { jxc::schema::createMasterDatabase(jxc::db::masterDatabasePath()); }
+    explicit RoadSet(const QStringList &templates = {})
+    {
+        jxc::schema::createMasterDatabase(jxc::db::masterDatabasePath());
+        if (templates.isEmpty())
+            return;
+        const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");
+        QDir().mkpath(folder);
+        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
+        for (const QString &f : source.entryList(templates, QDir::Files))
+            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
+    }
 };
 
 // A new main form logged in as `name` (empty password), the after-login

@@ -8,6 +8,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -44,19 +45,6 @@ using namespace ledgerkit;
 
 namespace {
 
-struct RoadSet {
-    LedgerSet set;
-    RoadSet()
-    {
-        schema::createMasterDatabase(db::masterDatabasePath());
-        const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("bm*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
-    }
-};
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 QString lyNumber(int serial)
 {
@@ -86,24 +74,13 @@ void scanCode(production::TF_Bmly *w, const QString &code)
 
 class TestBmlyRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<RoadSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
 
     production::TF_Bmly *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu2_Btn5")->click();
         return qobject_cast<production::TF_Bmly *>(m_form->registry().existingWindow("TF_Bmly"));
@@ -114,21 +91,18 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<RoadSet>();
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("bm*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noRequisition = all;
-        for (int p : {5, 6, 14})
-            noRequisition[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noRequisition = roadkit::rightsWithout({5, 6, 14});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noRequisition, all, all);
         // The checker rule: 仓管 audits without the right to cancel others'
         // audits (xsgl 12); 文员 may not cancel (xsgl 14); neither sees costs.
-        QString noOthers = all, noCancel = all;
-        noOthers[11] = QLatin1Char('0');
-        noCancel[11] = noCancel[13] = QLatin1Char('0');
+        const QString noOthers = roadkit::rightsWithout({12});
+        const QString noCancel = roadkit::rightsWithout({12, 14});
         addOperator(QStringLiteral("仓管"), QStringLiteral("200003"), all, noOthers, all, all);
         addOperator(QStringLiteral("文员"), QStringLiteral("200004"), all, noCancel, all, all);
         // Every right, the cost right (qtcz 13) among them.
@@ -437,6 +411,16 @@ private Q_SLOTS:
         QCOMPARE(reports.runs.last().templateName(), QString("bmlyzhb.fr3"));
         const QString list = pdfText(reports.runs.last().report);
         QVERIFY2(list.contains(lyNumber(1)) && list.contains(today()), qPrintable(list));
+
+        // The window is kept: shown again, the tab lists every department's
+        // lines of this month again.
+        w->hide();
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn5")->click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(dept->currentText(), QString("所有部门"));
+        QCOMPARE(child<QLineEdit>(w, "tKey4")->text(), QString());
+        tabs->setCurrentIndex(3);
+        QCOMPARE(grid->rowCount(), 2);
 
         // Without the cost right: the document without prices.
         m_form.reset();

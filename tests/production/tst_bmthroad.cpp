@@ -9,6 +9,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -20,15 +21,21 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "production/bmth.h"
+#include "sheet/sheetreader.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -49,25 +56,14 @@ QString lastLog() { return value("select log_note from jxc_log order by id desc 
 
 class TestBmthRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<LedgerSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
     QList<qint64> m_lines;  // the requisition's lines: G1 5 at 5, G2 2 at 3
 
     production::TF_Bmth *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu2_Btn2")->click();
         return qobject_cast<production::TF_Bmth *>(m_form->registry().existingWindow("TF_Bmth"));
@@ -87,21 +83,12 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<LedgerSet>();
-        schema::createMasterDatabase(db::masterDatabasePath());
-        // The shipped templates of the production prints beside the account set.
-        const QString folder = QFileInfo(m_set->path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("bm*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("bm*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noReturn = all;
-        for (int p : {7, 8, 15})
-            noReturn[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noReturn = roadkit::rightsWithout({7, 8, 15});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noReturn, all, all);
         // Every return right, without the cost right.
@@ -413,6 +400,106 @@ private Q_SLOTS:
         });
         click(w, "btnAddOld");
         QCOMPARE(dump("select g_sn,ly_sl,ly_zje from jxc_bmlysp where ly_flag=-1"), QStringList{"g_sn=G1;ly_sl=4;ly_zje=20"});
+    }
+
+    // The picker's menus: the lists' "加入选中商品(&Z)" adds the selection,
+    // the picks' "修改(&X)", "删除(&Y)" and "删除全部(&Z)" act on the picks.
+    void pickerMenus()
+    {
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        auto actionOf = [](DataGrid *g, const QString &text) -> QAction * {
+            auto *menu = new QMenu(g);
+            g->populateContextMenu(menu, g->currentRow());
+            for (QAction *a : menu->actions())
+                if (a->text() == text)
+                    return a;
+            return nullptr;
+        };
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            for (const char *list : {"cxGridView", "cxGrid2View"})
+                QVERIFY(actionOf(child<DataGrid>(d, list), "加入选中商品(&Z)"));
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            selectGoods(grid, {"G1", "G2"});
+            actionOf(grid, "加入选中商品(&Z)")->trigger();
+            auto *picks = child<DataGrid>(d, "cxGridSele");
+            QCOMPARE(picks->rowCount(), 2);
+            picks->setCurrentRow(rowOf(picks, "g_sn", "G1"));
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) {
+                child<CurrencyEdit>(s, "tsl")->setValue(3);
+                click(s, "btnOK");
+            });
+            actionOf(picks, "修改(&X)")->trigger();
+            QCOMPARE(value("select ts_sl from jxc_tempspxf where g_sn='G1'"), QString("3"));
+            picks->setCurrentRow(rowOf(picks, "g_sn", "G2"));
+            actionOf(picks, "删除(&Y)")->trigger();
+            QCOMPARE(value("select group_concat(g_sn) from jxc_tempspxf"), QString("G1"));
+            actionOf(picks, "删除全部(&Z)")->trigger();
+            QCOMPARE(picks->rowCount(), 0);
+            QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+        });
+        click(w, "btnAddOld");
+        QVERIFY(dialogs.shown.contains("TF_Bmth_Sele"));
+        QCOMPARE(w->lineCount(), 0);
+    }
+
+    // The fourth tab's "导出" writes the outstanding requisitions as listed.
+    void outstandingExport()
+    {
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(3);
+        auto *upper = child<DataGrid>(w, "cxGrid41View");
+        QCOMPARE(upper->rowCount(), 2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("待退回.xlsx"));
+        bool asked = false;
+        QTimer::singleShot(0, w, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            asked = true;
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        click(w, "btnExport4");
+        QVERIFY(asked);
+        const sheet::SheetTable t = sheet::readFirstSheet(path);
+        const int number = t.columnOf(QStringLiteral("单据号"));
+        QVERIFY(number >= 0);
+        QStringList numbers;
+        for (int r = 0; r < t.rows.size(); ++r)
+            if (t.cell(r, number).startsWith(QLatin1String("LY")))
+                numbers << t.cell(r, number);
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{numberOf("LY", 1), numberOf("LY", 2)}));
+    }
+
+    // The window is kept between uses: showing it again starts the fourth
+    // tab afresh, with a department added meanwhile in its box.
+    void outstandingTabAtActivation()
+    {
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        auto *tabs = child<QTabWidget>(w, "cxPage");
+        tabs->setCurrentIndex(3);
+        auto *departments = child<CodeComboBox>(w, "comDept4");
+        QCOMPARE(departments->itemText(0), QString("所有部门"));
+        departments->setCurrentIndex(departments->findText(QStringLiteral("生产部")));
+        child<QLineEdit>(w, "tKey4")->setText(QStringLiteral("LY"));
+        child<DateEdit>(w, "dateFrom4")->setDate(QDate(2024, 1, 1));
+        w->hide();
+        db::execSql("insert into jxc_dept (de_sn,de_name) values ('100099','质检部')");
+
+        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn2")->click();
+        QVERIFY(w->isVisible());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(departments->currentText(), QString("所有部门"));
+        QVERIFY(departments->findText(QStringLiteral("质检部")) > 0);
+        QCOMPARE(child<QLineEdit>(w, "tKey4")->text(), QString());
+        QCOMPARE(child<DateEdit>(w, "dateFrom4")->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(child<DateEdit>(w, "dateTo4")->date(), today);
     }
 
     // "修改商品" on a pending return of the second warehouse shows that

@@ -10,7 +10,9 @@
 #include "core/context.h"
 #include "core/formats.h"
 #include "core/prompt.h"
+#include "docframe/docentry.h"
 #include "docframe/docsql.h"
+#include "docframe/goodspicker.h"
 #include "production/scrkkind.h"
 
 #include <QTest>
@@ -38,6 +40,33 @@ QStringList goodsCodes(const docframe::SqlText &s)
     for (const QString &row : dump(QStringLiteral("select g_sn from (") + s.sql + QStringLiteral(")"), s.binds))
         codes << row.section(QLatin1Char('='), 1);
     return codes;
+}
+
+// Makes every `what` ("insert"/"update") on `table` fail where `condition` holds.
+void failOn(const QString &what, const QString &table, const QString &condition)
+{
+    db::execSql(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 when %3 begin "
+                               "select raise(abort,'made to fail'); end")
+                    .arg(what, table, condition));
+}
+
+// Everything a transfer or a save writes: headers, lines, picks, the log.
+QStringList documentTables()
+{
+    QStringList all;
+    for (const char *t : {"jxc_scrkd", "jxc_scrksp", "jxc_tempspxf", "jxc_log"})
+        all << dump(QStringLiteral("select * from %1 order by id").arg(QLatin1String(t)));
+    return all;
+}
+
+docframe::GoodsPicker pickerOf(bool rework, const docframe::PickTarget &target, const QStringList &goods)
+{
+    docframe::GoodsPicker p(rework ? production::sctkKind() : production::scrkKind());
+    p.setTarget(target);
+    p.begin();
+    for (const QString &g : goods)
+        p.addPick(g, 5, 2, 10, QString());
+    return p;
 }
 
 } // namespace
@@ -220,6 +249,82 @@ private Q_SLOTS:
         QCOMPARE(dump(QStringLiteral("select g_sn,kc_sl from (") + main.sql + QStringLiteral(")"), main.binds),
                  QStringList{"g_sn=G1;kc_sl=12"});
         QCOMPARE(goodsCodes(production::scrkGoodsSql(true, kSecond, QString())), QStringList{"G2"});
+    }
+
+    // The picker's transfer (to the unsaved document, and to a pending one
+    // with its re-total) and the save (with its renumbering) each write all
+    // or nothing: a write made to fail half-way leaves every table as it was.
+    void allOrNothing_data()
+    {
+        QTest::addColumn<bool>("rework");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("receipt transfer") << false << "transfer";
+        QTest::newRow("rework transfer") << true << "transfer";
+        QTest::newRow("receipt transfer to a pending document") << false << "pending";
+        QTest::newRow("receipt save") << false << "save";
+        QTest::newRow("rework save") << true << "save";
+    }
+    void allOrNothing()
+    {
+        QFETCH(bool, rework);
+        QFETCH(QString, step);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 10x3"});
+        ScriptedPrompter prompter;
+        setParameter(QStringLiteral("cs_shdj"), 0);
+        if (rework)
+            postProduction(QStringLiteral("SC24031010001"), kDay, kMain, false, {{"G1", 2, 5}, {"G2", 2, 3}});
+        const docframe::DocKind &kind = rework ? production::sctkKind() : production::scrkKind();
+        docframe::DocEntry entry(kind);
+        const QString number = entry.activate(QDate::currentDate());
+        docframe::PickTarget target;
+        target.entry = &entry;
+        target.documentDate = QDate::currentDate();
+        target.warehouse = kMain;
+        target.partner = QStringLiteral("100002");
+
+        if (step == QLatin1String("pending")) {
+            target.entry = nullptr;
+            target.pending = true;
+            target.headerId = saveProduction(QStringLiteral("SC24031010002"), kDay, kMain, false, {{"G3", 1, 3}});
+            target.number = QStringLiteral("SC24031010002");
+        }
+        docframe::GoodsPicker picker = pickerOf(rework, target, {"G1", "G2"});
+        if (step == QLatin1String("pending")) {
+            failOn(QStringLiteral("update"), QStringLiteral("jxc_scrkd"), QStringLiteral("1"));
+        } else if (step == QLatin1String("transfer")) {
+            failOn(QStringLiteral("insert"), QStringLiteral("jxc_scrksp"), QStringLiteral("new.g_sn='G2'"));
+        } else {
+            QVERIFY(picker.commit());
+            // Another operator's unsaved line under the same number: the save
+            // moves this document's lines to a number of its own first.
+            db::execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_sl,sc_dj,sc_zje,sc_flag,a_name) "
+                                       "values (?,'G3',1,3,3,1,'other')"),
+                        {number});
+            failOn(QStringLiteral("insert"), QStringLiteral("jxc_scrkd"), QStringLiteral("1"));
+        }
+        const QStringList before = documentTables();
+        bool threw = false;
+        try {
+            if (step == QLatin1String("save")) {
+                docframe::DocEntry::SaveRequest r;
+                r.header.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+                r.header.warehouse = kMain;
+                r.header.handler = QStringLiteral("100001");
+                r.header.partner = QStringLiteral("100002");
+                r.header.total = 20;
+                r.handlerText = QStringLiteral("经办人");
+                r.warehouseText = QStringLiteral("仓库");
+                entry.save(r);
+            } else {
+                picker.commit();
+            }
+        } catch (const std::exception &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(documentTables(), before);
+        QCOMPARE(entry.number(), number);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -40,19 +41,6 @@ using namespace ledgerkit;
 
 namespace {
 
-struct RoadSet {
-    LedgerSet set;
-    RoadSet()
-    {
-        schema::createMasterDatabase(db::masterDatabasePath());
-        const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("sc*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
-    }
-};
-
 // Picks one goods at the quantity and cost given.
 void pick(docframe::DocWindow *w, DialogScript &dialogs, const QString &goods, double qty, double cost,
           const QString &shotName = QString())
@@ -81,38 +69,19 @@ void choose(docframe::DocWindow *w, const char *combo, const QString &code)
     c->setCurrentIndex(c->indexOfCode(code));
 }
 
-QStringList gridText(DataGrid *g, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < g->rowCount(); ++r)
-        values << g->text(r, field);
-    return values;
-}
-
 QString lastLog() { return value("select log_note from jxc_log order by id desc limit 1"); }
 
 } // namespace
 
 class TestScrkRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<RoadSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
 
     void logIn(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
     }
     template <class W>
@@ -127,17 +96,13 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<RoadSet>();
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("sc*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_kc=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noReceipt = all;
-        for (int p : {5, 6, 14})
-            noReceipt[p - 1] = QLatin1Char('0');
-        QString noRework = all;
-        for (int p : {7, 8, 15})
-            noRework[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noReceipt = roadkit::rightsWithout({5, 6, 14});
+        const QString noRework = roadkit::rightsWithout({7, 8, 15});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         // The supervisor sees costs.
         db::execSql("update jxc_role set qtcz=? where r_sn='200001'", {all});
@@ -238,7 +203,7 @@ private Q_SLOTS:
         child<QRadioButton>(w, "rHzb")->click();
         click(w, "btnSearch3");
         auto *summary = child<DataGrid>(w, "cxGrid33View");
-        QCOMPARE(gridText(summary, "g_sn"), QStringList({"G1", "G2"}));
+        QCOMPARE(columnTexts(summary, "g_sn"), QStringList({"G1", "G2"}));
         summary->setCurrentRow(0);
         QCOMPARE(child<DataGrid>(w, "cxGrid34View")->rowCount(), 1);
         QCOMPARE(child<DataGrid>(w, "cxGrid34View")->text(0, "scsl"), QString("10"));

@@ -47,14 +47,6 @@ void scan(docframe::DocWindow *w, const QString &code)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-QStringList gridColumn(DataGrid *g, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < g->rowCount(); ++r)
-        values << g->text(r, field);
-    return values;
-}
-
 } // namespace
 
 class TestScrkWindow : public QObject {
@@ -82,11 +74,11 @@ private Q_SLOTS:
         chooseWarehouse(&w, kMain);
         dialogs.on("TF_Scrk_Add", [](QDialog *d) {
             auto *grid = child<DataGrid>(d, "cxGridView");
-            QCOMPARE(gridColumn(grid, "g_sn").mid(0, 2), QStringList({"G3", "G2"}));
+            QCOMPARE(columnTexts(grid, "g_sn").mid(0, 2), QStringList({"G3", "G2"}));
             emit grid->sortRequested(QStringLiteral("g_sn"), Qt::DescendingOrder);
-            QCOMPARE(gridColumn(grid, "g_sn").first(), QString("G4"));
+            QCOMPARE(columnTexts(grid, "g_sn").first(), QString("G4"));
             emit grid->sortRequested(QString(), Qt::AscendingOrder);
-            QCOMPARE(gridColumn(grid, "g_sn").mid(0, 2), QStringList({"G3", "G2"}));
+            QCOMPARE(columnTexts(grid, "g_sn").mid(0, 2), QStringList({"G3", "G2"}));
             selectGoods(grid, {"G1", "G2"});
             click(d, "btnSele");
             click(d, "btnOK");
@@ -120,8 +112,8 @@ private Q_SLOTS:
         chooseWarehouse(&w, kMain);
         dialogs.on("TF_Scrk_Add", [](QDialog *d) {
             auto *grid = child<DataGrid>(d, "cxGridView");
-            QCOMPARE(gridColumn(grid, "g_sn"), QStringList{"G2"});
-            QCOMPARE(gridColumn(grid, "kc_sl"), QStringList{"8"});
+            QCOMPARE(columnTexts(grid, "g_sn"), QStringList{"G2"});
+            QCOMPARE(columnTexts(grid, "kc_sl"), QStringList{"8"});
             grid->setCurrentRow(0);
             click(d, "btnSele");
             click(d, "btnOK");
@@ -149,7 +141,7 @@ private Q_SLOTS:
         w.show();
         child<QTabWidget>(&w, "cxPage")->setCurrentIndex(1);
         auto *pending = child<DataGrid>(&w, "cxGrid21View");
-        QCOMPARE(gridColumn(pending, "gl_djh"), QStringList{"SC24031010007"});
+        QCOMPARE(columnTexts(pending, "gl_djh"), QStringList{"SC24031010007"});
         pending->setCurrentRow(0);
         dialogs.on("TF_Scrk_Add", [](QDialog *d) {
             selectGoods(child<DataGrid>(d, "cxGridView"), {"G1", "G2"});

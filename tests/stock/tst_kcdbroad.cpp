@@ -12,6 +12,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -44,43 +45,17 @@ using namespace ledgerkit;
 
 namespace {
 
-struct RoadSet {
-    LedgerSet set;
-    RoadSet()
-    {
-        schema::createMasterDatabase(db::masterDatabasePath());
-        const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("kcdb*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
-    }
-};
-
 } // namespace
 
 class TestKcdbRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<RoadSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Kcdb *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        if (ctx().gAdminName != name)
-            qFatal("logged in as someone else");
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu3_Btn1")->click();
         return qobject_cast<stock::TF_Kcdb *>(m_form->registry().existingWindow("TF_Kcdb"));
@@ -91,16 +66,13 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<RoadSet>();
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("kcdb*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_dbdj='0',cs_kc=0,cs_shdj=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noTransferRights = all;
-        for (int p : {5, 6, 9})
-            noTransferRights[p - 1] = QLatin1Char('0');
-        QString noCancelRight = all;
-        noCancelRight[8] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noTransferRights = roadkit::rightsWithout({5, 6, 9});
+        const QString noCancelRight = roadkit::rightsWithout({9});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, noTransferRights, all);
         addOperator(QStringLiteral("调拨员"), QStringLiteral("200003"), all, all, noCancelRight, all);

@@ -11,6 +11,7 @@
 
 #include "ledgerkit.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -56,45 +57,17 @@ void saveShot(QWidget *w, const QString &name)
     w->grab().save(folder + QStringLiteral("/kcpd_%1.png").arg(name));
 }
 
-// The account set of the ledger kit with the master database beside it (so
-// the login lists it) and the count's templates in the program folder.
-struct RoadSet {
-    LedgerSet set;
-    RoadSet()
-    {
-        schema::createMasterDatabase(db::masterDatabasePath());
-        const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");
-        QDir().mkpath(folder);
-        const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
-        for (const QString &f : source.entryList({QStringLiteral("kcpd*.fr3")}, QDir::Files))
-            QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
-    }
-};
-
 } // namespace
 
 class TestKcpdRoad : public QObject {
     Q_OBJECT
-    std::unique_ptr<RoadSet> m_set;
+    std::unique_ptr<roadkit::RoadSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Kcpd *openAs(const QString &name)
     {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        if (ctx().gAdminName != name)
-            qFatal("logged in as someone else");
+        m_form = roadkit::startLoggedIn(name);
         m_prompter->clear();
         m_form->findChild<QAbstractButton *>("btn_Menu3_Btn4")->click();
         return qobject_cast<stock::TF_Kcpd *>(m_form->registry().existingWindow("TF_Kcpd"));
@@ -105,14 +78,12 @@ private Q_SLOTS:
     void init()
     {
         shellHooks() = ShellHooks();
-        m_set = std::make_unique<RoadSet>();
+        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("kcpd*.fr3")});
         m_prompter = std::make_unique<ScriptedPrompter>();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
-        const QString all(32, QLatin1Char('1'));
-        QString noCountRights = all;
-        for (int p : {1, 2, 10})
-            noCountRights[p - 1] = QLatin1Char('0');
+        const QString all = roadkit::rightsWithout({});
+        const QString noCountRights = roadkit::rightsWithout({1, 2, 10});
         addOperator(QStringLiteral("主管"), QStringLiteral("200001"), all, all, all, all);
         addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, noCountRights, all);
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3"});
