@@ -75,6 +75,8 @@ CpjgcxTab::CpjgcxTab(int number, QWidget *parent)
     : QueryTab(defOf(number), viewsOf(number), defaultViewOf(number), parent), m_number(number)
 {
     if (number == 1) {
+        // Coming back to the first tab searches again with its settings.
+        setKeepsSettingsOnEntry(true);
         comUser = new CodeComboBox(this);
         comUser->setObjectName(QStringLiteral("comUser"));
         comUser->setMinimumWidth(100);

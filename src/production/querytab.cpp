@@ -212,6 +212,17 @@ void QueryTab::refillLower()
         m_lower->setQuery(s.sql, s.binds);
 }
 
+void QueryTab::showEvent(QShowEvent *event)
+{
+    const auto *w = qobject_cast<const QueryWindow *>(window());
+    if (m_keepOnEntry && !event->spontaneous() && w && w->enteredByTab()) {
+        QDialog::showEvent(event);
+        btnSearch2Click();
+        return;
+    }
+    StatWindow::showEvent(event);
+}
+
 void QueryTab::reject()
 {
     // Embedded in the window's page control: closing the tab closes the window.
@@ -260,6 +271,14 @@ void QueryWindow::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         cxPage->setCurrentIndex(0);
     QDialog::showEvent(event);
+    m_shown = true;
+}
+
+void QueryWindow::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_shown = false;
+    QDialog::hideEvent(event);
 }
 
 } // namespace jxc::production

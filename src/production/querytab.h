@@ -68,6 +68,11 @@ protected:
     void setF2Searches(bool on) { m_f2 = on; }
     // A button in the button bar after "查看单据".
     void addBarButton(QWidget *button);
+    // The tab keeps its period, keyword and view when the operator comes back
+    // to it from another tab, and only searches again; the window's own
+    // showing still resets it.
+    void setKeepsSettingsOnEntry(bool on) { m_keepOnEntry = on; }
+    void showEvent(QShowEvent *event) override;
     int defaultView() const { return m_defaultView; }
 
 private:
@@ -80,6 +85,7 @@ private:
     int m_defaultView = 0;
     bool m_f2 = true;
     bool m_selecting = false;
+    bool m_keepOnEntry = false;
     QWidget *m_lowerPanel = nullptr;
     QLabel *m_lowerLabel = nullptr;
     DataGrid *m_lower = nullptr;
@@ -90,14 +96,19 @@ class QueryWindow : public QDialog {
     Q_OBJECT
 public:
     QTabWidget *pages() const { return cxPage; }
+    // True once the window's own showing is over: a tab shown now was
+    // entered from another tab.
+    bool enteredByTab() const { return m_shown; }
 
 protected:
     QueryWindow(const QString &formName, const QString &caption, QWidget *parent);
     void addTab(QueryTab *tab);
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QTabWidget *cxPage = nullptr;
+    bool m_shown = false;
 };
 
 // The window's lists use the same formats: quantities and amounts by the

@@ -116,6 +116,16 @@ private Q_SLOTS:
         CpjgcxTab *t2 = w.tab(2);
         showTab(w.pages(), t2);
         QVERIFY(child<QRadioButton>(t2, "rHzb2")->isChecked());
+        // Back on tab 1: its period and view are kept and it searches again;
+        // the second tab, entered anew, starts from its own defaults.
+        child<DateEdit>(t2, "tdate1")->setDate(QDate(2024, 2, 1));
+        click(t2, "rMxb2");
+        showTab(w.pages(), t1);
+        QCOMPARE(child<DateEdit>(t1, "tdate1")->date(), kMarch1);
+        QVERIFY(child<QRadioButton>(t1, "rBfb")->isChecked());
+        QCOMPARE(gridRows(t1->grid(), {"gl_djh", "jg_bfsl"}), QStringList{"JG24031010001|2"});
+        showTab(w.pages(), t2);
+        QVERIFY(child<QRadioButton>(t2, "rHzb2")->isChecked());
         search(t2, kMarch1, kMarch31);
         QCOMPARE(gridRows(t2->grid(), {"pl_gsn", "ck_sn", "zsl"}),
                  QStringList({"G1|100001|40", "G1|100002|16", "G2|100001|10"}));
