@@ -94,7 +94,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noReturn, all, all);
         // Every return right, without the cost right.
         addOperator(QStringLiteral("仓管"), QStringLiteral("200003"), all, all, all, all);
-        db::execSql("update jxc_role set qtcz=? where r_sn='200001'", {all});
+        db::execSql("update jxc_role set qtcz=?,tjgl=? where r_sn='200001'", {all, all});
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3; G3 4x2", "CJ 2024-03-02 wh=100002 : G1 4x7"});
         m_lines = postRequisition(numberOf("LY", 1), today(), QStringLiteral("100001"),
                                   {{"G1", 5, 5}, {"G2", 2, 3}});
@@ -563,7 +563,7 @@ private:
         button->click();
         QDialog *w = m_form->registry().existingWindow(QStringLiteral("TF_Jxcmx"));
         if (!w || !w->isVisible())
-            return {QStringLiteral("not opened")};
+            return {QStringLiteral("not opened: ") + m_prompter->texts().join(QLatin1Char('/'))};
         child<DateEdit>(w, "tdate1")->setDate(QDate::currentDate());
         child<DateEdit>(w, "tdate2")->setDate(QDate::currentDate());
         click(w, "btnSearch1");

@@ -161,6 +161,11 @@ private Q_SLOTS:
         auto *customers = child<DataGrid>(xt, "cxGridGhsView");
         customers->setCurrentRow(rowOf(customers, "kh_sn", kCustomer));
         xt->btnGhsOKClick();
+        // One goods picked goes through the line dialog: one unit back.
+        dialogs.on("TF_Xsth_Sele", [&](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(1);
+            click(d, "btnOK");
+        });
         dialogs.on("TF_Xsth_Add", [&](QDialog *d) {
             selectGoods(child<DataGrid>(d, "cxGridView"), {"G1"});
             click(d, "btnSele");
@@ -191,9 +196,8 @@ private Q_SLOTS:
             click(w, "btn_Check");
             w->hide();
         }
-        QCOMPARE(value("select group_concat(k_djlx||':'||k_yfje||':'||u_sn, ',') from "
-                       "(select k_djlx,k_yfje,u_sn from jxc_ysyfk_dj where k_check in (1,'True') order by k_djlx)"),
-                 QString("SK:100:100003,YS:40:100003"));
+        QCOMPARE(rows("select k_djlx,k_yfje,k_sfje,u_sn from jxc_ysyfk_dj where k_check in (1,'True') order by k_djlx"),
+                 (QStringList{"SK|0|100|100003", "YS|40|0|100003"}));
 
         // --- what the audits posted -----------------------------------------------------------------------
         const double sold = sumOf("select sum(ls_yfje) from jxc_lsxsd where ls_status=1");
@@ -204,7 +208,7 @@ private Q_SLOTS:
                  net);
         const double profit = sumOf("select sum(gl_lr) from jxc_goodslist where gl_flag in ('xs','xt')");
         // The gift went out at no price: its cost is a loss in the profit.
-        QCOMPARE(value("select gl_zje||'|'||gl_lr from jxc_goodslist where gl_flag='xs' and g_sn='G2'"), QString("0|-20"));
+        QCOMPARE(rows("select gl_zje,gl_lr from jxc_goodslist where gl_flag='xs' and g_sn='G2'"), QStringList{"0|-20"});
 
         // --- the delivery statement of the customer: its net ----------------------------------------------
         auto *fh = qobject_cast<accounts::StatWindow *>(open("btn_Menu4_Btn4", QStringLiteral("TF_Fhdzd")));
@@ -228,8 +232,7 @@ private Q_SLOTS:
         QVERIFY(yw);
         auto *staffBox = child<CodeComboBox>(yw, "comUser");
         staffBox->setCurrentIndex(staffBox->findText(kStaff));
-        dialogs.on("TF_Ywyxstj_Cx", [](QDialog *d) { d->accept(); });
-        click(yw, "btn_Search1");
+        click(yw, "btnSearch1");
         DataGrid *docs = child<DataGrid>(yw, "cxGrid1View");
         QCOMPARE(docs->rowCount(), 3);
         QCOMPARE(docs->sum("yfje"), net);
