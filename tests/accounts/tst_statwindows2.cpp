@@ -235,6 +235,10 @@ private slots:
         DataGrid *docs = child<DataGrid>(w.get(), "cxGrid1View");
         QCOMPARE(docs->rowCount(), 3);
         QCOMPARE(column(docs, "fktype").count("退货支出"), 1);
+        // The profit rate is a per-cent figure, not money: no currency sign.
+        const int sale = guikit::rowOf(docs, "khname", "三号客户");
+        QCOMPARE(docs->displayText(sale, "lrl"), QString("63.64"));
+        QCOMPARE(docs->displayText(sale, "lr"), QString("￥70.00"));
         QVERIFY(!child<DataGrid>(w.get(), "cxGrid11View")->isEmpty());
         guikit::shot(w.get(), "TF_Ywyxstj_docs");
         // The filter dialog: warehouse and type set once, kept after the window closes.

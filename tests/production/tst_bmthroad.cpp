@@ -230,7 +230,7 @@ private Q_SLOTS:
             "G2|主仓库|部门领用单|0|0|2|6|6|4",
             "G1|分仓库|部门领用单|0|0|1|7|4|3",
         };
-        QCOMPARE(ledgerDetail(), ledgerRows);
+        QCOMPARE(ledgerDetail(QStringLiteral("bmth_ledger")), ledgerRows);
 
         // --- the query tab, the print by the cost right ---------------------------------------------
         tabs->setCurrentIndex(2);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(difference(before, snapshotBooks()), QString());
         QCOMPARE(number_(m_lines[0]), 0.0);
         // The ledger detail no longer lists the return.
-        QCOMPARE(ledgerDetail(), (QStringList{ledgerRows[0], ledgerRows[2], ledgerRows[3]}));
+        QCOMPARE(ledgerDetail(QStringLiteral("bmth_ledger_cancelled")), (QStringList{ledgerRows[0], ledgerRows[2], ledgerRows[3]}));
 
         // --- whole-document return from the fourth tab: remainders, header boxes set --------------------
         tabs->setCurrentIndex(3);
@@ -554,8 +554,8 @@ private Q_SLOTS:
 
 private:
     // The rows of today in "进销存明细表", opened from the main window's
-    // statistics page and searched, then closed by Esc.
-    QStringList ledgerDetail()
+    // statistics page and searched (grabbed as `shotName`), then closed by Esc.
+    QStringList ledgerDetail(const QString &shotName)
     {
         auto *button = m_form->findChild<QAbstractButton *>("btn_Menu4_Btn1");
         if (button->isHidden())
@@ -575,7 +575,7 @@ private:
                 cells << grid->text(r, QString::fromLatin1(f));
             out << cells.join(QLatin1Char('|'));
         }
-        shot(w, "bmth_ledger");
+        shot(w, shotName);
         QTest::keyClick(w, Qt::Key_Escape);
         if (w->isVisible())
             out << QStringLiteral("still open after Esc");
