@@ -68,6 +68,20 @@ QStringList visibleCaptions(DataGrid *g)
     return out;
 }
 
+// A new statement window by its form name.
+std::unique_ptr<QDialog> statementWindow(const QString &form)
+{
+    if (form == "TF_Shdzd")
+        return std::make_unique<TF_Shdzd>();
+    if (form == "TF_Fhdzd")
+        return std::make_unique<TF_Fhdzd>();
+    if (form == "TF_Xsmltj")
+        return std::make_unique<TF_Xsmltj>();
+    if (form == "TF_Fhcb")
+        return std::make_unique<TF_Fhcb>();
+    return std::make_unique<TF_Ywyxstj>();
+}
+
 } // namespace
 
 class TestStatWindows2 : public QObject {
@@ -149,19 +163,14 @@ private slots:
         ctx().gTemplateBmlyd = "bmlyd2.fr3";
         ctx().gTemplateBmthd = "bmthd2.fr3";
         ctx().gTemplateSpxs = "spxs4.fr3";
-        std::unique_ptr<StatWindow> w;
-        if (form == "TF_Shdzd")
-            w = std::make_unique<TF_Shdzd>();
-        else if (form == "TF_Fhdzd")
-            w = std::make_unique<TF_Fhdzd>();
-        else
-            w = std::make_unique<TF_Xsmltj>();
+        const std::unique_ptr<QDialog> window = statementWindow(form);
+        auto *w = qobject_cast<StatWindow *>(window.get());
         w->show();
         const int row = guikit::rowOf(w->grid(), "gl_djh", number);
         QVERIFY(row >= 0);
         w->grid()->setCurrentRow(row);
         guikit::ReportCapture capture;
-        click(w.get(), "btn_ChaKan");
+        click(w, "btn_ChaKan");
         QCOMPARE(capture.runs.size(), 1);
         QCOMPARE(capture.runs.first().templateName(), templateName);
         const report::ReportDataset *lines = capture.runs.first().report.dataset(report::kDocumentDataset);
@@ -325,17 +334,7 @@ private slots:
     void keyboardPass()
     {
         QFETCH(QString, form);
-        std::unique_ptr<QDialog> w;
-        if (form == "TF_Shdzd")
-            w = std::make_unique<TF_Shdzd>();
-        else if (form == "TF_Fhdzd")
-            w = std::make_unique<TF_Fhdzd>();
-        else if (form == "TF_Xsmltj")
-            w = std::make_unique<TF_Xsmltj>();
-        else if (form == "TF_Fhcb")
-            w = std::make_unique<TF_Fhcb>();
-        else
-            w = std::make_unique<TF_Ywyxstj>();
+        const std::unique_ptr<QDialog> w = statementWindow(form);
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
