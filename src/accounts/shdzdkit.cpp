@@ -112,8 +112,8 @@ report::Report columnPrint(const QString &templateName, const AccountSql &q, con
                         t.alignment = Qt::AlignRight | Qt::AlignVCenter;
                         t.format.kind = report::DisplayFormat::Kind::Number;
                         t.format.thousands = c.kind == ColumnKind::Amount;
-                        t.format.decimalsFrom = c.kind == ColumnKind::Amount ? report::DisplayFormat::Decimals::Amount
-                                                                             : report::DisplayFormat::Decimals::Quantity;
+                        t.format.decimalsFrom = c.kind == ColumnKind::Quantity ? report::DisplayFormat::Decimals::Quantity
+                                                                               : report::DisplayFormat::Decimals::Amount;
                     }
                     kept << t;
                 }

@@ -14,7 +14,9 @@
 
 namespace jxc::accounts {
 
-enum class ColumnKind { Text, Amount, Quantity };
+// Percent: a ratio in per cent, shown with two decimals and never with the
+// currency sign.
+enum class ColumnKind { Text, Amount, Quantity, Percent };
 
 // One column of a statement's grid and of its print.
 struct StatColumn {
@@ -32,6 +34,10 @@ inline StatColumn textColumn(const char *field, const char *caption)
 inline StatColumn amountColumn(const char *field, const char *caption, bool sum = false)
 {
     return {QLatin1String(field), QString::fromUtf8(caption), ColumnKind::Amount, sum};
+}
+inline StatColumn percentColumn(const char *field, const char *caption)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), ColumnKind::Percent, false};
 }
 inline StatColumn quantityColumn(const char *field, const char *caption)
 {

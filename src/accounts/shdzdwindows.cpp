@@ -1,6 +1,7 @@
 #include "accounts/shdzdwindows.h"
 
 #include "core/context.h"
+#include "core/formats.h"
 #include "ui/classtree.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -63,6 +64,10 @@ void showStatColumns(DataGrid *grid, const ColumnSet &visible)
         } else if (visible.at(at).kind == ColumnKind::Quantity) {
             setSlColumnFormat(col);
             setSlFooterFormat(col);
+        } else if (visible.at(at).kind == ColumnKind::Percent) {
+            // Rates are stored rounded to two decimals.
+            col->setCurrency(true);
+            col->setDisplayFormat(displayPattern(NumberKind::AmountFooter, 2, true));
         }
     }
 }

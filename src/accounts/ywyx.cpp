@@ -174,7 +174,7 @@ ColumnSet SalespersonStats::columns(Tab tab, const ColumnRights &r) const
         if (r.sale)
             s << amountColumn("yfje", "应付金额", true) << amountColumn("sfje", "实付金额", true);
         if (r.cost && r.sale)
-            s << amountColumn("lr", "毛利", true) << amountColumn("lrl", "毛利率(%)");
+            s << amountColumn("lr", "毛利", true) << percentColumn("lrl", "毛利率(%)");
         s << textColumn("aname", "操作员") << textColumn("khname", "客户名称") << textColumn("dnote", "备注");
         break;
     case Tab::Goods:
@@ -191,7 +191,7 @@ ColumnSet SalespersonStats::columns(Tab tab, const ColumnRights &r) const
           << textColumn("g_name", "商品名称") << textColumn("dw_name", "单位");
         appendLineFigures(s, true, r);
         if (r.cost && r.sale)
-            s << amountColumn("gl_lr", "毛利", true) << amountColumn("lrl", "毛利率(%)");
+            s << amountColumn("gl_lr", "毛利", true) << percentColumn("lrl", "毛利率(%)");
         s << textColumn("gg_name", "规格型号") << textColumn("ghs_name", "客户名称");
         break;
     }

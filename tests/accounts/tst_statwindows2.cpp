@@ -13,11 +13,14 @@
 #include "accounts/partnerpanel.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "report/printdata.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
@@ -63,6 +66,20 @@ QStringList visibleCaptions(DataGrid *g)
     for (GridColumn *c : g->visibleColumns())
         out << c->caption();
     return out;
+}
+
+// A new statement window by its form name.
+std::unique_ptr<QDialog> statementWindow(const QString &form)
+{
+    if (form == "TF_Shdzd")
+        return std::make_unique<TF_Shdzd>();
+    if (form == "TF_Fhdzd")
+        return std::make_unique<TF_Fhdzd>();
+    if (form == "TF_Xsmltj")
+        return std::make_unique<TF_Xsmltj>();
+    if (form == "TF_Fhcb")
+        return std::make_unique<TF_Fhcb>();
+    return std::make_unique<TF_Ywyxstj>();
 }
 
 } // namespace
@@ -117,6 +134,49 @@ private slots:
         QVERIFY(!visibleCaptions(g).contains("总金额"));
         QVERIFY(!child<QPushButton>(&w, "btn_Prin")->isEnabled());
         QVERIFY(classes->field()->text().isEmpty());
+    }
+
+    // "查看单据" on a row previews its document with the template the
+    // rights chose, reading the lines of the document's own kind (a rework
+    // return's lines are read as "SC").
+    void previewOfTheRowsDocument_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("templateName");
+        const QString stamp = QDate::currentDate().toString("yyMMdd");
+        QTest::newRow("rework return, receipt statement") << "TF_Shdzd" << "ST" + stamp + "90001" << "sctkd2.fr3";
+        QTest::newRow("requisition, delivery statement") << "TF_Fhdzd" << "LY" + stamp + "90001" << "bmlyd2.fr3";
+        QTest::newRow("sale, gross profit") << "TF_Xsmltj" << QString() << "spxs4.fr3";
+    }
+    void previewOfTheRowsDocument()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, number);
+        QFETCH(QString, templateName);
+        postProduction("ST" + QDate::currentDate().toString("yyMMdd") + "90001", day(1), "100001", true,
+                       {Move{"G1", 1, 10}});
+        if (number.isEmpty())
+            number = value("select gl_djh from jxc_lsxsd where kh_sn='100002'");
+        ctx().gTemplateScrkd = "scrkd2.fr3";
+        ctx().gTemplateSctkd = "sctkd2.fr3";
+        ctx().gTemplateBmlyd = "bmlyd2.fr3";
+        ctx().gTemplateBmthd = "bmthd2.fr3";
+        ctx().gTemplateSpxs = "spxs4.fr3";
+        const std::unique_ptr<QDialog> window = statementWindow(form);
+        auto *w = qobject_cast<StatWindow *>(window.get());
+        w->show();
+        const int row = guikit::rowOf(w->grid(), "gl_djh", number);
+        QVERIFY(row >= 0);
+        w->grid()->setCurrentRow(row);
+        guikit::ReportCapture capture;
+        click(w, "btn_ChaKan");
+        QCOMPARE(capture.runs.size(), 1);
+        QCOMPARE(capture.runs.first().templateName(), templateName);
+        const report::ReportDataset *lines = capture.runs.first().report.dataset(report::kDocumentDataset);
+        QVERIFY(lines);
+        QCOMPARE(lines->rowCount(),
+                 value("select count(*) from jxc_goodslist where gl_djh=? and g_sn<>'00000000'", {number}).toInt());
     }
 
     void receiptStatementWindow()
@@ -184,6 +244,10 @@ private slots:
         DataGrid *docs = child<DataGrid>(w.get(), "cxGrid1View");
         QCOMPARE(docs->rowCount(), 3);
         QCOMPARE(column(docs, "fktype").count("退货支出"), 1);
+        // The profit rate is a per-cent figure, not money: no currency sign.
+        const int sale = guikit::rowOf(docs, "khname", "三号客户");
+        QCOMPARE(docs->displayText(sale, "lrl"), QString("63.64"));
+        QCOMPARE(docs->displayText(sale, "lr"), QString("￥70.00"));
         QVERIFY(!child<DataGrid>(w.get(), "cxGrid11View")->isEmpty());
         guikit::shot(w.get(), "TF_Ywyxstj_docs");
         // The filter dialog: warehouse and type set once, kept after the window closes.
@@ -234,6 +298,77 @@ private slots:
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QCoreApplication::sendEvent(w.get(), &f2);
         QCOMPARE(docs->rowCount(), 2);
+    }
+
+    // The printed documents list runs by salesperson, whatever the grid's
+    // order (newest first): 李四's sale prints before 王五's newer one.
+    void documentsPrintBySalesperson()
+    {
+        addHandler(QStringLiteral("100004"), QStringLiteral("李四"));
+        auditTrade(doc(QStringLiteral("XS %1 : G1 1x30 cost=10"), "100004"));
+        TradeDoc later = parseDoc(QStringLiteral("XS %1 : G1 1x30 cost=10").arg(day(28)));
+        later.handler = "100003";
+        auditTrade(later);
+        TF_Ywyxstj w;
+        w.show();
+        DataGrid *docs = child<DataGrid>(&w, "cxGrid1View");
+        if (QDate::currentDate().day() > 1)  // the newer sale is on a later day
+            QCOMPARE(docs->text(0, "uname"), QString("王五"));
+        guikit::ReportCapture capture;
+        click(&w, "btn_Prin");
+        QCOMPARE(capture.runs.size(), 1);
+        QCOMPARE(capture.runs.first().templateName(), QString("ywyxsdjb.fr3"));
+        const QString text = guikit::pdfText(capture.runs.first().report);
+        QVERIFY2(text.contains(QStringLiteral("李四")) && text.contains(QStringLiteral("王五")), qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("李四")) < text.indexOf(QStringLiteral("王五")), qPrintable(text));
+    }
+
+    // By keyboard alone: a period typed in the first picker, F2 from there
+    // searches it; Esc closes an open partner panel first, then the window.
+    void keyboardPass_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char *f : {"TF_Shdzd", "TF_Fhdzd", "TF_Xsmltj", "TF_Fhcb", "TF_Ywyxstj"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void keyboardPass()
+    {
+        QFETCH(QString, form);
+        const std::unique_ptr<QDialog> w = statementWindow(form);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *grid = child<DataGrid>(w.get(), "cxGrid1View");
+        const int rows = grid->rowCount();
+        QVERIFY(rows > 0);
+        auto *from = child<QDateEdit>(w.get(), "tdate1");
+        auto *to = child<QDateEdit>(w.get(), "tdate2");
+        from->setFocus();
+        QVERIFY(from->hasFocus());
+        // Next year, typed: the year section first.
+        const int year = QDate::currentDate().year() + 1;
+        from->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(from, QString::number(year));
+        QCOMPARE(from->date().year(), year);
+        to->setDate(QDate(year, 12, 31));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(grid->rowCount(), 0);
+        from->setFocus();
+        from->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(from, QString::number(year - 1));
+        to->setDate(QDate::currentDate());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(grid->rowCount(), rows);
+        auto *stat = qobject_cast<StatWindow *>(w.get());
+        if (PartnerPanel *panel = stat ? stat->partnerPanel() : nullptr) {
+            panel->open(true);
+            QVERIFY(panel->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!panel->isVisible());
+            QVERIFY(w->isVisible());
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
     }
 
     void boundOperatorFilterDialog()

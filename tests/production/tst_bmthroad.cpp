@@ -3,7 +3,8 @@
 // outstanding requisition lines in the picker, bound a line by its remainder
 // in the line dialog, save, audit from the pending tab (the requisition line
 // returned, the books in order), the fourth tab's whole-document return and
-// write-off, the locks of department and warehouse, the prints.
+// write-off, the locks of department and warehouse, the prints; the ledger
+// detail lists the requisition and the return with running balances.
 // Screenshots go to /tmp/shots.
 #include "testregistry.h"
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("营业"), QStringLiteral("200002"), all, noReturn, all, all);
         // Every return right, without the cost right.
         addOperator(QStringLiteral("仓管"), QStringLiteral("200003"), all, all, all, all);
-        db::execSql("update jxc_role set qtcz=? where r_sn='200001'", {all});
+        db::execSql("update jxc_role set qtcz=?,tjgl=? where r_sn='200001'", {all, all});
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3; G3 4x2", "CJ 2024-03-02 wh=100002 : G1 4x7"});
         m_lines = postRequisition(numberOf("LY", 1), today(), QStringLiteral("100001"),
                                   {{"G1", 5, 5}, {"G2", 2, 3}});
@@ -221,6 +222,16 @@ private Q_SLOTS:
         QCOMPARE(number_(m_lines[0]), 2.0);
         QVERIFY(checkInvariants().isEmpty());
 
+        // --- the ledger detail: the issue and the return on their sides, balances running on ----------
+        const QStringList ledgerRows{
+            // g_sn|ck_name|dnote|rksl|rkje|cksl|ckje|gl_sqsl|gl_kc
+            "G1|主仓库|部门领用单|0|0|5|25|10|5",
+            "G1|主仓库|部门退回单|2|10|0|0|5|7",
+            "G2|主仓库|部门领用单|0|0|2|6|6|4",
+            "G1|分仓库|部门领用单|0|0|1|7|4|3",
+        };
+        QCOMPARE(ledgerDetail(QStringLiteral("bmth_ledger")), ledgerRows);
+
         // --- the query tab, the print by the cost right ---------------------------------------------
         tabs->setCurrentIndex(2);
         auto *docs = child<DataGrid>(w, "cxGrid31View");
@@ -261,6 +272,8 @@ private Q_SLOTS:
         QCOMPARE(docs->rowCount(), 0);
         QCOMPARE(difference(before, snapshotBooks()), QString());
         QCOMPARE(number_(m_lines[0]), 0.0);
+        // The ledger detail no longer lists the return.
+        QCOMPARE(ledgerDetail(QStringLiteral("bmth_ledger_cancelled")), (QStringList{ledgerRows[0], ledgerRows[2], ledgerRows[3]}));
 
         // --- whole-document return from the fourth tab: remainders, header boxes set --------------------
         tabs->setCurrentIndex(3);
@@ -540,6 +553,35 @@ private Q_SLOTS:
     }
 
 private:
+    // The rows of today in "进销存明细表", opened from the main window's
+    // statistics page and searched (grabbed as `shotName`), then closed by Esc.
+    QStringList ledgerDetail(const QString &shotName)
+    {
+        auto *button = m_form->findChild<QAbstractButton *>("btn_Menu4_Btn1");
+        if (button->isHidden())
+            button = m_form->findChild<QAbstractButton *>("btn_Menu4_Btn1_1");
+        button->click();
+        QDialog *w = m_form->registry().existingWindow(QStringLiteral("TF_Jxcmx"));
+        if (!w || !w->isVisible())
+            return {QStringLiteral("not opened: ") + m_prompter->texts().join(QLatin1Char('/'))};
+        child<DateEdit>(w, "tdate1")->setDate(QDate::currentDate());
+        child<DateEdit>(w, "tdate2")->setDate(QDate::currentDate());
+        click(w, "btnSearch1");
+        const DataGrid *grid = child<DataGrid>(w, "cxGrid1View");
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (const char *f : {"g_sn", "ck_name", "dnote", "rksl", "rkje", "cksl", "ckje", "gl_sqsl", "gl_kc"})
+                cells << grid->text(r, QString::fromLatin1(f));
+            out << cells.join(QLatin1Char('|'));
+        }
+        shot(w, shotName);
+        QTest::keyClick(w, Qt::Key_Escape);
+        if (w->isVisible())
+            out << QStringLiteral("still open after Esc");
+        return out;
+    }
+
     static double number_(qint64 line) { return number("select ly_hhsl from jxc_bmlysp where id=?", {line}); }
 };
 
