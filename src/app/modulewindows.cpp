@@ -29,6 +29,7 @@
 #include "production/scrk.h"
 #include "production/bmth.h"
 #include "production/cpjg.h"
+#include "production/plan.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -127,6 +128,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Bmly"), [] { return new production::TF_Bmly; });
     registry.add(QStringLiteral("TF_Bmth"), [] { return new production::TF_Bmth; });
     registry.add(QStringLiteral("TF_Cpjg"), [] { return new production::TF_Cpjg; });
+    registry.add(QStringLiteral("TF_Plan"), [] { return new production::TF_Plan; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });

@@ -310,7 +310,13 @@ void GoodsBrowser::hcjSx()
         g->setFilter(GridFilter::containsAny(kSearchFields, key));
 }
 
-void GoodsBrowser::reloadPicked() { setGridSql(cxGrid1View, m_picker.pickedSql()); }
+void GoodsBrowser::reloadPicked()
+{
+    setGridSql(cxGrid1View, m_picker.pickedSql());
+    // Lists without the taken goods follow the picks.
+    if (m_picker.kind().browser.hideTakenGoods)
+        loadGoods();
+}
 
 void GoodsBrowser::runLine(const QString &mode, const QString &goods, qint64 rowId)
 {

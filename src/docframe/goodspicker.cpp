@@ -55,6 +55,8 @@ SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
         c.date = m_target.documentDate;
         c.classCode = classCode;
         c.warehouseOnly = m_warehouseOnly;
+        if (m_kind->browser.hideTakenGoods)
+            c.takenGoods = takenGoodsSql();
         return m_kind->goodsListInContext(c);
     }
     if (m_kind->goodsListSql)
@@ -80,6 +82,20 @@ int GoodsPicker::pickedCount() const
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=? and ts_dzl>0"),
                            {ctx().gAdminName})
         .toInt();
+}
+
+SqlText GoodsPicker::takenGoodsSql() const
+{
+    SqlText t{QStringLiteral("select g_sn from jxc_tempspxf where a_name=?"), {ctx().gAdminName}};
+    const QString &lines = m_kind->tables.lines;
+    if (m_target.pending) {
+        t.sql += QStringLiteral(" union select g_sn from %1 where gl_djh=?").arg(lines);
+        t.binds << m_target.number;
+    } else if (m_target.entry) {
+        t.sql += QStringLiteral(" union select g_sn from %1 where %2").arg(lines, ownLinesWhere(*m_kind, lines));
+        t.binds << m_target.entry->number() << ctx().gAdminName;
+    }
+    return t;
 }
 
 bool GoodsPicker::isAmongPicks(const QString &gSn) const

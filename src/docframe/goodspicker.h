@@ -54,6 +54,10 @@ public:
     SqlText pickedSql() const;
     int pickedCount() const;
 
+    // The codes of the operator's picks and of the target document's lines
+    // (the target's own lines: a pending document's all, the unsaved
+    // document's the operator's).
+    SqlText takenGoodsSql() const;
     // True when the goods is among the picks or the target document's lines.
     bool isAlreadyPicked(const QString &gSn) const;
     // True when the goods is among the operator's picks.

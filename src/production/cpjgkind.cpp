@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
+#include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
@@ -111,6 +112,7 @@ DocWindowDef buildWindow()
     k.browser.partnerOnlyBox = false;
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
+    k.browser.hideTakenGoods = true;
     // The plan import has its button; until it lands it says so.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
                            [](DocWindow &) {
@@ -190,17 +192,8 @@ DocWindowDef buildWindow()
         col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
     };
 
-    // Products: goods with a bill of materials.
-    k.goodsListSql = [](bool, const QString &, const QString &classCode) {
-        QString sql = QStringLiteral("select a.* from jxc_goods a where a.g_jy=0 and exists (select 1 from jxc_plxx p "
-                                     "where p.g_sn=a.g_sn)");
-        QVariantList binds;
-        if (!classCode.isEmpty()) {
-            sql += QStringLiteral(" and a.gc_sn=?");
-            binds << classCode;
-        }
-        return SqlText{sql + QStringLiteral(" order by a.g_sn"), binds};
-    };
+    // Products: goods with a bill of materials, not yet picked nor on the order.
+    k.goodsListInContext = [](const GoodsListContext &c) { return productListSql(c, QStringLiteral("a.g_sn")); };
     k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
     k.completeLine = [](const LineContext &c, LineRow &row) {
         const double rate = c.goods.value(QStringLiteral("g_tsjf")).toDouble();
@@ -228,12 +221,7 @@ DocWindowDef buildWindow()
                                       "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? and a.a_name=? order by a.id"),
                        {number, ctx().gAdminName}};
     };
-    k.secondLinesSql = [](const QString &number) {
-        return SqlText{QStringLiteral("select p.*,g.g_name,g.dw_name,c.ck_name from jxc_scjgdpl p left join jxc_goods g "
-                                      "on g.g_sn=p.pl_gsn left join jxc_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and "
-                                      "p.a_name=? order by p.id"),
-                       {number, ctx().gAdminName}};
-    };
+    k.secondLinesSql = [](const QString &number) { return materialLinesSql(cpjgKind(), number); };
     k.insertHeader = cpjgInsertHeader;
     k.pendingSql = cpjgPendingSql;
     k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };
@@ -284,6 +272,31 @@ SqlText cpjgPendingSql(const PendingCriteria &criteria)
     binds << like.binds;
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh,a.id");
     return {sql, binds};
+}
+
+SqlText productListSql(const GoodsListContext &c, const QString &order)
+{
+    QString sql = QStringLiteral("select a.* from jxc_goods a where a.g_jy=0 and exists (select 1 from jxc_plxx p "
+                                 "where p.g_sn=a.g_sn)");
+    QVariantList binds;
+    if (!c.classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << c.classCode;
+    }
+    if (!c.takenGoods.isEmpty()) {
+        sql += QStringLiteral(" and a.g_sn not in (") + c.takenGoods.sql + QLatin1Char(')');
+        binds << c.takenGoods.binds;
+    }
+    return {sql + QStringLiteral(" order by ") + order, binds};
+}
+
+SqlText materialLinesSql(const DocKind &kind, const QString &number)
+{
+    const QString &t = kind.tables.secondLines;
+    return {QStringLiteral("select p.*,g.g_name,g.dw_name,c.ck_name from %1 p left join jxc_goods g on g.g_sn=p.pl_gsn "
+                           "left join jxc_ckxx c on c.ck_sn=p.ck_sn where %2 order by p.id")
+                .arg(t, ownLinesWhere(kind, QStringLiteral("p"))),
+            {number, ctx().gAdminName}};
 }
 
 double bomUnitCost(const QString &product)

@@ -17,6 +17,13 @@ const docframe::DocKind &cpjgKind();
 void cpjgInsertHeader(docframe::EntryHeader &header);
 docframe::SqlText cpjgPendingSql(const docframe::PendingCriteria &criteria);
 
+// The products a picker offers: goods in use with a bill of materials, in
+// the chosen class, without the taken goods of the context, in `order`.
+docframe::SqlText productListSql(const docframe::GoodsListContext &context, const QString &order);
+// The operator's material lines of `number` in the kind's second line table
+// with the material's name and unit and the warehouse's name.
+docframe::SqlText materialLinesSql(const docframe::DocKind &kind, const QString &number);
+
 // The material cost of one unit of `product`: its bill of materials at the
 // components' average costs.
 double bomUnitCost(const QString &product);
