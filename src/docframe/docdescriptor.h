@@ -191,6 +191,19 @@ struct MoneyColumns {
     QString paidFollowsParam;  // "cs_cgje": with "0" the paid amount follows the payable
 };
 
+// A field of the line dialog beyond quantity, price and amount (a
+// processing line's order number and piece rate); its value travels in
+// LineValues::fields and LineRow::flags.
+struct LineFieldDef {
+    QString name;         // objectName: "tddh"
+    QString caption;      // "订单号："
+    QString lineColumn;   // the line's column: "jg_ddh"
+    QString pickColumn;   // the pick's column in jxc_tempspxf: "t_ddh"
+    bool number = false;  // an amount edit, else a text edit (trimmed, stored as typed)
+    int maxLength = 0;
+    QString goodsColumn;  // a new pick's or line's value from the goods row ("g_tsjf"); '' none
+};
+
 // Grid columns as the descriptor lists them; the frame applies the display
 // formats and the visibility rules by role.
 enum class ColumnRole {
@@ -234,6 +247,17 @@ inline ColumnDef column(const char *field, const char *caption, int width, Colum
     return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
             footerText ? QString::fromUtf8(footerText) : QString(), QString()};
 }
+
+// A grid of the line dialog below its inputs that follows the quantity (a
+// product's components with their demand and stock).
+struct LineDetailDef {
+    QString caption;      // the grid's group caption
+    ColumnDefs columns;
+    // The rows for the goods edited and a quantity; unset: no grid.
+    std::function<SqlText(const QVariantMap &goods, double quantity)> sql;
+    std::function<bool()> shown;  // unset: shown
+    QString alertField;   // a row whose field is not 0 is drawn red
+};
 
 // Criteria of the query tab.
 struct QueryCriteria {
@@ -560,6 +584,8 @@ struct DocKind {
     ColumnDefs goodsColumns;    // goods browser lists
     ColumnDefs pickedColumns;   // goods browser picks
     ColumnDefs historyColumns;  // line dialog history
+    QList<LineFieldDef> lineFields;  // the line dialog's further fields
+    LineDetailDef lineDetail;        // the line dialog's grid that follows the quantity
     QList<QueryViewDef> views;
 
     // Hooks.

@@ -1,4 +1,5 @@
 #include "production/cpjgkind.h"
+#include "production/cpjgimport.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
@@ -6,13 +7,13 @@
 #include "core/formats.h"
 #include "core/productionaudit.h"
 #include "core/prompt.h"
+#include "core/rights.h"
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
-#include "ui/windowopener.h"
 
 #include <QSqlQuery>
 
@@ -113,12 +114,9 @@ DocWindowDef buildWindow()
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
     k.browser.hideTakenGoods = true;
-    // The plan import has its button; until it lands it says so.
+    // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
-                           [](DocWindow &) {
-                               prompt().information(kNotAvailableText, kTitleSystem, PromptIcon::Information);
-                           },
-                           {}}};
+                           [](DocWindow &w) { TF_Cpjg_Import::run(w); }, {}}};
     // The key F9 does nothing on this window.
     k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
 
@@ -202,6 +200,30 @@ DocWindowDef buildWindow()
         row.flags.insert(QStringLiteral("jg_bfsl"), 0);
         row.flags.insert(QStringLiteral("pl_flag"), QStringLiteral("1"));
     };
+    k.lineFields = {
+        {QStringLiteral("tddh"), QStringLiteral("订单号："), QStringLiteral("jg_ddh"), QStringLiteral("t_ddh"), false, 32,
+         QString()},
+        {QStringLiteral("tjjdj"), QStringLiteral("计件单价："), QStringLiteral("jg_rgf"), QStringLiteral("ts_je"), true, 0,
+         QStringLiteral("g_tsjf")},
+    };
+    // The product's components: demand for the quantity against the stock
+    // of each component's own warehouse (the one its stock test reads), a
+    // row short of it or without stock in red. Seen with qtcz 15.
+    k.lineDetail.caption = QStringLiteral("该产品包含的配料信息");
+    k.lineDetail.columns = {
+        col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+        col("g_name", "配料名称", 140),
+        col("ck_name", "仓库", 80),
+        col("g_jj", "成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        col("pl_sl", "配料数量", 70, ColumnRole::Quantity),
+        col("sl", "需求量", 70, ColumnRole::Quantity),
+        col("zje", "需求成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        col("kc_sl", "库存量", 70, ColumnRole::Quantity),
+        col("short", "short", 30, ColumnRole::Hidden),
+    };
+    k.lineDetail.sql = componentDemandSql;
+    k.lineDetail.shown = [] { return hasRight(QStringLiteral("qtcz"), 15); };
+    k.lineDetail.alertField = QStringLiteral("short");
     k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
     k.lineCheck = [](const LineEditor &e, const LineValues &v) {
         if (v.quantity <= 0) {
@@ -297,6 +319,17 @@ SqlText materialLinesSql(const DocKind &kind, const QString &number)
                            "left join jxc_ckxx c on c.ck_sn=p.ck_sn where %2 order by p.id")
                 .arg(t, ownLinesWhere(kind, QStringLiteral("p"))),
             {number, ctx().gAdminName}};
+}
+
+SqlText componentDemandSql(const QVariantMap &goods, double quantity)
+{
+    return {QStringLiteral("select m.pl_gsn,g.g_name,c.ck_name,coalesce(g.g_pjjj,0) as g_jj,m.pl_sl,"
+                           "coalesce(m.pl_sl,0)*? as sl,coalesce(m.pl_sl,0)*?*coalesce(g.g_pjjj,0) as zje,b.kc_sl,"
+                           "case when b.kc_sl is null or b.kc_sl+0.000005<coalesce(m.pl_sl,0)*? then 1 else 0 end "
+                           "as short from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn left join jxc_ckxx c on "
+                           "c.ck_sn=m.ck_sn left join jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? "
+                           "order by m.id"),
+            {quantity, quantity, quantity, goods.value(QStringLiteral("g_sn"))}};
 }
 
 double bomUnitCost(const QString &product)

@@ -24,6 +24,11 @@ docframe::SqlText productListSql(const docframe::GoodsListContext &context, cons
 // with the material's name and unit and the warehouse's name.
 docframe::SqlText materialLinesSql(const docframe::DocKind &kind, const QString &number);
 
+// The components of a product for `quantity` (the line dialog's grid): each
+// with its demand, its stock in its own warehouse and `short` 1 when that
+// falls short of the demand or there is no stock row.
+docframe::SqlText componentDemandSql(const QVariantMap &goods, double quantity);
+
 // The material cost of one unit of `product`: its bill of materials at the
 // components' average costs.
 double bomUnitCost(const QString &product);

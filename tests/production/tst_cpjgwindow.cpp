@@ -17,10 +17,12 @@
 #include "docframe/lineeditor.h"
 #include "production/cpjg.h"
 #include "production/cpjgkind.h"
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -196,6 +198,106 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QTabWidget *>("cxPage")->isTabVisible(1), pendingTab);
         QCOMPARE(w.findChild<QPushButton *>("btnPrin")->isEnabled(), print);
         QCOMPARE(w.findChild<QPushButton *>("btn_ChaKan")->isEnabled(), print);
+    }
+
+    // The line dialog's component page follows qtcz 15; a component short in
+    // its own warehouse is drawn red; the stock test runs without the page.
+    void lineDialogComponentPage_data()
+    {
+        QTest::addColumn<bool>("view");
+        QTest::newRow("with qtcz 15") << true;
+        QTest::newRow("without qtcz 15") << false;
+    }
+    void lineDialogComponentPage()
+    {
+        QFETCH(bool, view);
+        QString qtcz(32, QLatin1Char('1'));
+        if (!view)
+            qtcz[14] = QLatin1Char('0');
+        const QString all(32, QLatin1Char('1'));
+        addOperator(QStringLiteral("车间"), QStringLiteral("200009"), all, all, all, all);
+        db::execSql(QStringLiteral("update jxc_role set qtcz=? where r_sn='200009'"), {qtcz});
+        loginAs(QStringLiteral("车间"));
+        db::execSql(QStringLiteral("update jxc_kcsp set kc_sl=1 where g_sn='G1'"));
+        ctx().gSeleMode = QStringLiteral("cpjg_add");
+        ctx().gSeleKey = QStringLiteral("G4");
+        production::TF_Cpjg_Sele d;
+        d.show();
+        QCOMPARE(d.findChild<QWidget *>("detailPage")->isVisible(), view);
+        auto *grid = d.findChild<DataGrid *>("cxGridPl");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(0, QStringLiteral("pl_gsn")), QString("G1"));
+        QCOMPARE(grid->textColor(0, QStringLiteral("pl_gsn")), QColor(Qt::red));
+        QVERIFY(!grid->textColor(1, QStringLiteral("pl_gsn")).isValid());
+        // The piece rate starts from the goods.
+        QCOMPARE(d.findChild<CurrencyEdit *>("tjjdj")->value(), 1.5);
+        guikit::shot(&d, QStringLiteral("cpjg_line_dialog"));
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        d.btnOKClick();
+        QCOMPARE(m_prompter->texts(), QStringList{"此产品配料 G1 库存不足或没有库存，继续生产吗?"});
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), QString("0"));
+    }
+
+    // An order number reaches the line trimmed and as typed on every path
+    // (picked, changed on the unsaved line, changed on the pending line),
+    // and the audit advances the plan of that number, whatever its case.
+    void orderNumberAdvancesPlan_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("picker") << "picker";
+        QTest::newRow("unsaved line") << "line";
+        QTest::newRow("pending line") << "pending";
+    }
+    void orderNumberAdvancesPlan()
+    {
+        QFETCH(QString, path);
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_status) values ('PL0001','a-1',1)"));
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl) values ('PL0001','G4',10,0)"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_zsl,pl_jgzsl) values "
+                                   "('PL0001','G4','G1',2,20,0)"));
+        production::TF_Cpjg w;
+        w.show();
+        const QVariantMap typed{{QStringLiteral("tddh"), QStringLiteral(" A-1 ")}, {QStringLiteral("tjjdj"), 2}};
+        auto editLine = [&](LineMode mode, qint64 rowId, qint64 headerId) {
+            LineEditor e(w.kind());
+            LineTarget t;
+            t.mode = mode;
+            t.goods = QStringLiteral("G4");
+            t.rowId = rowId;
+            t.headerId = headerId;
+            t.entry = &w.entry();
+            t.warehouse = w.warehouseCode();
+            e.open(t);
+            LineValues v = e.initialValues();
+            v.quantity = 3;
+            v.fields = typed;
+            QVERIFY(e.write(v));
+        };
+        if (path == QLatin1String("picker")) {
+            GoodsPicker p(w.kind());
+            PickTarget t;
+            t.entry = &w.entry();
+            t.documentDate = QDate::currentDate();
+            t.warehouse = w.warehouseCode();
+            p.setTarget(t);
+            p.begin();
+            editLine(LineMode::AddScratch, 0, 0);
+            QVERIFY(p.commit());
+        } else {
+            pick(w, QStringLiteral("G4"), 1);
+            if (path == QLatin1String("line"))
+                editLine(LineMode::EntryLine, value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong(), 0);
+        }
+        w.btnOKClick();
+        const qint64 id = value(QStringLiteral("select id from jxc_scjgd")).toLongLong();
+        QVERIFY(id > 0);
+        if (path == QLatin1String("pending"))
+            editLine(LineMode::PendingLine, value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong(), id);
+        QCOMPARE(dump(QStringLiteral("select jg_ddh,jg_sl,jg_rgf,jg_zrgf from jxc_scjgdlb")),
+                 QStringList{"jg_ddh=A-1;jg_sl=3;jg_rgf=2;jg_zrgf=6"});
+        QCOMPARE(w.kind().audit(id).status, AuditStatus::Posted);
+        QCOMPARE(dump(QStringLiteral("select a.jg_scsl,b.pl_jgzsl from jxc_planlb a,jxc_planpl b")),
+                 QStringList{"jg_scsl=3;pl_jgzsl=6"});
     }
 
     // A save refused on closing keeps the window open with its lines.
