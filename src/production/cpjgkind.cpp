@@ -14,6 +14,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
+#include "report/reportmodel.h"
 
 #include <QSqlQuery>
 
@@ -244,6 +245,20 @@ DocWindowDef buildWindow()
                        {number, ctx().gAdminName}};
     };
     k.secondLinesSql = [](const QString &number) { return materialLinesSql(cpjgKind(), number); };
+    k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {
+        QSqlQuery sums = db::run(QStringLiteral("select coalesce(sum(jg_sl),0),coalesce(sum(jg_zcb),0),"
+                                                "coalesce(sum(jg_bfsl),0) from jxc_scjgdlb x where %1")
+                                     .arg(ownLinesWhere(cpjgKind(), QStringLiteral("x"))),
+                                 {e.number, ctx().gAdminName});
+        sums.next();
+        r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+        r.setVariable(QStringLiteral("uName"), e.handlerText);
+        r.setVariable(QStringLiteral("jhDate"), e.date);
+        r.setVariable(QStringLiteral("deName"), e.partnerText);
+        r.setVariable(QStringLiteral("zsl"), sums.value(0).toString());
+        r.setVariable(QStringLiteral("zcb"), sums.value(1).toString());
+        r.setVariable(QStringLiteral("bfsl"), sums.value(2).toString());
+    };
     k.insertHeader = cpjgInsertHeader;
     k.pendingSql = cpjgPendingSql;
     k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };

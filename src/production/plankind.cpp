@@ -228,9 +228,10 @@ DocWindowDef buildWindow()
     };
     k.audit = [](qint64 id) { return auditPlan(id); };
     k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {
-        QSqlQuery sums = db::run(QStringLiteral("select coalesce(sum(jg_sl),0),coalesce(sum(jg_zcb),0) from jxc_planlb "
-                                                "where gl_djh=?"),
-                                 {e.number});
+        QSqlQuery sums = db::run(QStringLiteral("select coalesce(sum(jg_sl),0),coalesce(sum(jg_zcb),0) from jxc_planlb x "
+                                                "where %1")
+                                     .arg(ownLinesWhere(planKind(), QStringLiteral("x"))),
+                                 {e.number, ctx().gAdminName});
         sums.next();
         r.setVariable(QStringLiteral("uName"), e.handlerText);
         r.setVariable(QStringLiteral("jhDate"), e.date);

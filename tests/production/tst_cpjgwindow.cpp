@@ -300,6 +300,55 @@ private Q_SLOTS:
                  QStringList{"jg_scsl=3;pl_jgzsl=6"});
     }
 
+    // The unsaved and the saved order print the same variables and every
+    // material line; without the cost right the template without costs; the
+    // pending list prints its own list.
+    void prints()
+    {
+        guikit::installTemplates({QStringLiteral("cpjg*.fr3")});
+        guikit::ReportCapture reports;
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 3);
+        const QString n = w.entry().number();
+        const QString dept = w.findChild<QComboBox *>("comDept")->currentText();
+        const QString handler = w.findChild<QComboBox *>("comUser")->currentText();
+        auto holdsDocument = [&](const QString &text) {
+            for (const QString &part : {n, QStringLiteral("主仓库"), dept, handler, QStringLiteral("G1"),
+                                        QStringLiteral("商品1"), QStringLiteral("G2"), QStringLiteral("商品2"),
+                                        QStringLiteral("分仓库"), QStringLiteral("合计数量：3"),
+                                        QDate::currentDate().toString(Qt::ISODate)})
+                if (!text.contains(part))
+                    return part;
+            return QString();
+        };
+        w.btnPrinXClick();
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd.fr3"));
+        const QString entry = guikit::pdfText(reports.runs.last().report);
+        QCOMPARE(holdsDocument(entry), QString());
+        QVERIFY(entry.contains(QStringLiteral("总成本：￥39.00")));
+
+        w.btnOKClick();
+        auto *tabs = w.findChild<QTabWidget *>("cxPage");
+        tabs->setCurrentIndex(1);
+        w.btnChaKanClick();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd.fr3"));
+        QCOMPARE(holdsDocument(guikit::pdfText(reports.runs.last().report)), QString());
+        w.btnPrin2Click();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgdsh.fr3"));
+        const QString list = guikit::pdfText(reports.runs.last().report);
+        QVERIFY(list.contains(n));
+        QVERIFY(list.contains(QStringLiteral("待审核产品加工单")));
+
+        ctx().gShowCostPrice = false;
+        w.btnChaKanClick();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd2.fr3"));
+        const QString noCost = guikit::pdfText(reports.runs.last().report);
+        QVERIFY(noCost.contains(QStringLiteral("商品2")));
+        QVERIFY(!noCost.contains(QStringLiteral("总成本")));
+    }
+
     // A save refused on closing keeps the window open with its lines.
     void refusedSaveOnCloseKeepsWindow()
     {

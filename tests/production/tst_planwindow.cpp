@@ -312,6 +312,45 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList{"数量必须大于0，重新输入！"});
     }
 
+    // The plan prints its dates, handler, totals and every material line,
+    // unsaved and saved alike; the pending list prints by line.
+    void prints()
+    {
+        guikit::installTemplates({QStringLiteral("plan*.fr3")});
+        guikit::ReportCapture reports;
+        production::TF_Plan w;
+        w.show();
+        QVERIFY(pick(entryTarget(w), QStringLiteral("G4"), 10));
+        w.openGridViewData(w.entry().number());
+        setOrderNumber(w, QStringLiteral("A-1"));
+        const QString n = w.entry().number();
+        const QString handler = w.findChild<QComboBox *>("comUser")->currentText();
+        auto holdsPlan = [&](const QString &text) {
+            for (const QString &part : {n, handler, QDate::currentDate().toString(Qt::ISODate),
+                                        QDate::currentDate().addDays(10).toString(Qt::ISODate), QStringLiteral("G1"),
+                                        QStringLiteral("商品1"), QStringLiteral("G2"), QStringLiteral("商品2"),
+                                        QStringLiteral("计划总数量：10"), QStringLiteral("计划总成本：￥130.00")})
+                if (!text.contains(part))
+                    return part;
+            return QString();
+        };
+        w.btnPrinXClick();
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), QString("plan.fr3"));
+        QCOMPARE(holdsPlan(guikit::pdfText(reports.runs.last().report)), QString());
+        w.btnOKClick();
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        w.btnChaKanClick();
+        QCOMPARE(reports.runs.last().templateName(), QString("plan.fr3"));
+        QCOMPARE(holdsPlan(guikit::pdfText(reports.runs.last().report)), QString());
+        w.btnPrin2Click();
+        QCOMPARE(reports.runs.last().templateName(), QString("plandsh.fr3"));
+        const QString list = guikit::pdfText(reports.runs.last().report);
+        QVERIFY(list.contains(n));
+        QVERIFY(list.contains(QStringLiteral("A-1")));
+        QVERIFY(list.contains(QStringLiteral("商品4")));
+    }
+
     // The operator's unsaved plan stays for the next opening.
     void unsavedPlanReappears()
     {
