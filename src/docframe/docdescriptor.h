@@ -487,6 +487,11 @@ struct BrowserDef {
     // The goods lists leave out goods among the operator's picks and on the
     // target document (GoodsListContext::takenGoods).
     bool hideTakenGoods = false;
+    // A grid below the goods lists for the goods under the cursor (a
+    // product's bill of materials); unset sql: none.
+    QString detailCaption;
+    ColumnDefs detailColumns;
+    std::function<SqlText(const QString &goods)> detailSql;
 };
 
 // The goods list of the browser in context.

@@ -40,6 +40,25 @@ const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scjgdlb a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
 
+// The bill of materials of the product under the picker's cursor.
+ColumnDefs bomColumns()
+{
+    return {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+            col("g_name", "配料名称", 150),
+            col("ck_name", "仓库", 90),
+            col("dw_name", "单位", 45),
+            col("gg_name", "规格型号", 90),
+            col("pl_sl", "配料数量", 75, ColumnRole::Quantity)};
+}
+
+SqlText bomSql(const QString &product)
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,c.ck_name from jxc_plxx a left join "
+                           "jxc_goods b on b.g_sn=a.pl_gsn left join jxc_ckxx c on c.ck_sn=a.ck_sn where a.g_sn=? "
+                           "order by a.id"),
+            {product}};
+}
+
 DocWindowDef buildWindow()
 {
     DocWindowDef w;
@@ -115,6 +134,9 @@ DocWindowDef buildWindow()
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
     k.browser.hideTakenGoods = true;
+    k.browser.detailCaption = QStringLiteral("配料明细：");
+    k.browser.detailColumns = bomColumns();
+    k.browser.detailSql = bomSql;
     // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
                            [](DocWindow &w) { TF_Cpjg_Import::run(w); }, {}}};

@@ -114,6 +114,9 @@ DocWindowDef buildWindow()
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
     k.browser.hideTakenGoods = true;
+    k.browser.detailCaption = QStringLiteral("配料明细：");
+    k.browser.detailColumns = cpjgKind().browser.detailColumns;
+    k.browser.detailSql = cpjgKind().browser.detailSql;
 
     k.entryColumns = {
         col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),

@@ -16,6 +16,7 @@
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "production/cpjg.h"
+#include "production/cpjgimport.h"
 #include "production/cpjgkind.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -347,6 +348,99 @@ private Q_SLOTS:
         const QString noCost = guikit::pdfText(reports.runs.last().report);
         QVERIFY(noCost.contains(QStringLiteral("商品2")));
         QVERIFY(!noCost.contains(QStringLiteral("总成本")));
+    }
+
+    // Two operators proposed the same number end with two orders, each
+    // holding exactly its own product and material lines, whether the
+    // second one's lines came through the picker, the plan import or a
+    // change of date.
+    void twoOperatorsOneProposedNumber_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("picker") << "picker";
+        QTest::newRow("import") << "import";
+        QTest::newRow("date change") << "date";
+    }
+    void twoOperatorsOneProposedNumber()
+    {
+        QFETCH(QString, path);
+        db::execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje) values "
+                                   "('100002','小王','100001','',0)"));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_status,de_sn,u_sn) select 'PL0001',"
+                                   "'A-1',?,1,de_sn,'100001' from jxc_dept order by id limit 1"),
+                    {today});
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb) values ('PL0001','G4',2,0,13)"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,ck_sn) values "
+                                   "('PL0001','G4','G1',2,5,'100001'),('PL0001','G4','G2',1,3,'100002')"));
+        production::TF_Cpjg a;
+        a.show();
+        ctx().gAdminName = QStringLiteral("小王");
+        production::TF_Cpjg b;
+        b.show();
+        const QString n = a.entry().number();
+        QCOMPARE(b.entry().number(), n);
+        ctx().gAdminName = QStringLiteral("admin");
+        pick(a, QStringLiteral("G4"), 1);
+        QCOMPARE(a.entry().number(), n);
+        ctx().gAdminName = QStringLiteral("小王");
+        if (path == QLatin1String("import")) {
+            production::TF_Cpjg_Import import(b);
+            import.show();
+            import.btn_ChaKanClick();
+        } else {
+            pick(b, QStringLiteral("G4"), 2);
+            if (path == QLatin1String("date")) {
+                QVERIFY(b.entry().renumberForDate(QDate::currentDate().addDays(-1)));
+                b.entry().renumberForDate(QDate::currentDate());
+                b.openGridViewData(b.entry().number());
+            }
+        }
+        QVERIFY(b.entry().number() != n);
+        b.btnOKClick();
+        ctx().gAdminName = QStringLiteral("admin");
+        a.btnOKClick();
+        QCOMPARE(dump(QStringLiteral("select h.a_name,(select group_concat(distinct l.a_name) from jxc_scjgdlb l where "
+                                     "l.gl_djh=h.gl_djh) as lines,(select count(*) from jxc_scjgdlb l where "
+                                     "l.gl_djh=h.gl_djh) as products,(select group_concat(distinct m.a_name) from "
+                                     "jxc_scjgdpl m where m.gl_djh=h.gl_djh) as owners,(select count(*) from jxc_scjgdpl "
+                                     "m where m.gl_djh=h.gl_djh) as materials from jxc_scjgd h order by h.a_name")),
+                 QStringList({"a_name=admin;lines=admin;products=1;owners=admin;materials=2",
+                              "a_name=小王;lines=小王;products=1;owners=小王;materials=2"}));
+        QCOMPARE(value(QStringLiteral("select count(distinct gl_djh) from jxc_scjgd")), QString("2"));
+    }
+
+    // The picker offers the products with a bill of materials that are
+    // neither on the order nor picked, and shows the bill of the one under
+    // the cursor.
+    void pickerOffersUntakenProducts()
+    {
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G3','G1',1,'100001'),"
+                                   "('G3','G2',0.5,'100002')"));
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 1);
+        production::TF_Cpjg_Add browser(&w);
+        PickTarget t;
+        t.entry = &w.entry();
+        t.documentDate = QDate::currentDate();
+        t.warehouse = w.warehouseCode();
+        browser.setTarget(t);
+        browser.resize(1280, 700);
+        browser.show();
+        DataGrid *goods = browser.goodsGrid();
+        QCOMPARE(goods->rowCount(), 1);
+        QCOMPARE(goods->text(0, QStringLiteral("g_sn")), QString("G3"));
+        auto *bill = browser.findChild<DataGrid *>("cxGridDetail");
+        QCOMPARE(bill->rowCount(), 2);
+        QCOMPARE(bill->text(1, QStringLiteral("ck_name")), QString("分仓库"));
+        guikit::shot(&browser, QStringLiteral("cpjg_picker"));
+        // Picked, it drops out of the list.
+        browser.picker().addDirect({QStringLiteral("G3")}, 1);
+        browser.loadGoods();
+        QCOMPARE(goods->rowCount(), 0);
+        QCOMPARE(bill->rowCount(), 0);
+        browser.picker().discard();
     }
 
     // A save refused on closing keeps the window open with its lines.
