@@ -463,6 +463,8 @@ struct ListTabsDef {
     bool auditButtonAuditsOne = false;
     QString auditOneQuestion;  // asked before a single audit ('' none)
     QString deleteDocumentQuestion = QStringLiteral("您确定要删除“待审核”单据吗！");
+    // The pending tab's explanation ('' the frame's about stock and accounts).
+    QString pendingNote;
 };
 
 // The goods browser's options.

@@ -386,10 +386,12 @@ void DocWindow::buildPendingTab(QWidget *tab)
     QStringList documents;
     for (const DocKind &each : std::as_const(m_def.kinds))
         documents << each.docName;
-    auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
-                                + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
-                                                 "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
-                            tab);
+    const QString noteText = !lt.pendingNote.isEmpty()
+        ? lt.pendingNote
+        : QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
+            + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                             "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
+    auto *note = new QLabel(noteText, tab);
     note->setWordWrap(true);
     setTextTone(note, TextTone::Hint);
 

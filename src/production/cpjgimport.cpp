@@ -36,6 +36,37 @@ ColumnDef col(const char *field, const char *caption, int width, ColumnRole role
     return column(field, caption, width, role, footer);
 }
 
+ColumnDefs planLineColumns()
+{
+    return {col("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
+            col("jg_ddh", "订单号", 95),
+            col("g_sn", "产品编号", 85),
+            col("g_name", "产品名称", 140),
+            col("dw_name", "单位", 45),
+            col("jg_sl", "计划数", 70, ColumnRole::Quantity),
+            col("jg_scsl", "已加工数", 70, ColumnRole::Quantity),
+            col("jg_jhrq", "交货日期", 80),
+            col("jg_rq", "开单日期", 80),
+            col("de_name", "部门名称", 80),
+            col("u_name", "经办人", 65),
+            col("a_name", "操作员", 65),
+            col("jg_note", "备注", 110),
+            col("id", "id", 40, ColumnRole::Hidden)};
+}
+
+ColumnDefs materialColumns()
+{
+    return {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
+            col("g_name", "配料名称", 140),
+            col("pl_sl", "单位配料", 75, ColumnRole::Quantity),
+            col("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
+            col("pl_jgzsl", "已加工数", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+            col("g_kc", "当前库存", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+            col("dw_name", "单位", 45),
+            col("gg_name", "规格型号", 80),
+            col("pl_note", "备注", 120)};
+}
+
 } // namespace
 
 SqlText planImportLinesSql(const QDate &from, const QDate &to, const QString &key)
@@ -108,7 +139,7 @@ TF_Cpjg_Import::TF_Cpjg_Import(DocWindow &window) : QDialog(&window), m_window(w
 {
     setObjectName(QStringLiteral("TF_Cpjg_Import"));
     setWindowTitle(QStringLiteral("生产计划单导入"));
-    resize(1100, 620);
+    resize(1240, 640);
     auto *v = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     bar->addWidget(makeLabel(this, QStringLiteral("开单日期：")));
@@ -140,21 +171,7 @@ TF_Cpjg_Import::TF_Cpjg_Import(DocWindow &window) : QDialog(&window), m_window(w
         bar->addWidget(b);
     v->addLayout(bar);
 
-    cxGrid1View = makeGrid(this, QStringLiteral("cxGrid1View"),
-                           {col("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
-                            col("jg_ddh", "订单号", 95),
-                            col("g_sn", "产品编号", 85),
-                            col("g_name", "产品名称", 140),
-                            col("dw_name", "单位", 45),
-                            col("jg_sl", "计划数", 70, ColumnRole::Quantity),
-                            col("jg_scsl", "已加工数", 70, ColumnRole::Quantity),
-                            col("jg_jhrq", "交货日期", 80),
-                            col("jg_rq", "开单日期", 80),
-                            col("de_name", "部门名称", 80),
-                            col("u_name", "经办人", 65),
-                            col("a_name", "操作员", 65),
-                            col("jg_note", "备注", 110),
-                            col("id", "id", 40, ColumnRole::Hidden)});
+    cxGrid1View = makeGrid(this, QStringLiteral("cxGrid1View"), planLineColumns());
     cxGrid1View->setColumnAutoWidth(true);
     v->addWidget(cxGrid1View, 3);
     auto *caption = new QHBoxLayout;
@@ -162,18 +179,11 @@ TF_Cpjg_Import::TF_Cpjg_Import(DocWindow &window) : QDialog(&window), m_window(w
     gname = makeLabel(this, QString(), QStringLiteral("gname"));
     caption->addWidget(gname, 1);
     v->addLayout(caption);
-    cxGrid2View = makeGrid(this, QStringLiteral("cxGrid2View"),
-                           {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
-                            col("g_name", "配料名称", 140),
-                            col("pl_sl", "单位配料", 75, ColumnRole::Quantity),
-                            col("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
-                            col("pl_jgzsl", "已加工数", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-                            col("g_kc", "当前库存", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-                            col("dw_name", "单位", 45),
-                            col("gg_name", "规格型号", 80),
-                            col("pl_note", "备注", 120)});
+    cxGrid2View = makeGrid(this, QStringLiteral("cxGrid2View"), materialColumns());
     cxGrid2View->setColumnAutoWidth(true);
     v->addWidget(cxGrid2View, 2);
+    applyColumnRules(cxGrid1View, planLineColumns(), true);
+    applyColumnRules(cxGrid2View, materialColumns(), true);
 
     connect(search, &QPushButton::clicked, this, &TF_Cpjg_Import::btnSearch1Click);
     connect(import, &QPushButton::clicked, this, &TF_Cpjg_Import::btn_ChaKanClick);

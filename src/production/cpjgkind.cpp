@@ -59,6 +59,69 @@ SqlText bomSql(const QString &product)
             {product}};
 }
 
+} // namespace
+
+DocKind productKindBase()
+{
+    DocKind k;
+    DocTables &t = k.tables;
+    t.headerPrefix = QStringLiteral("jg_");
+    t.linePrefix = QStringLiteral("jg_");
+    t.status = QStringLiteral("jg_status");
+    t.checker = QStringLiteral("jg_checker");
+    t.checkDate = QStringLiteral("jg_chkrq");
+    t.note = QStringLiteral("jg_note");
+    t.lineQuantity = QStringLiteral("jg_sl");
+    t.linePrice = QStringLiteral("jg_cb");
+    t.lineAmount = QStringLiteral("jg_zcb");
+    t.lineRemark.clear();
+    k.numberDate = NumberDate::Today;
+    k.partner.kind = PartnerKind::Department;
+    k.partner.caption = QStringLiteral("生产部门：");
+    k.partner.code = QStringLiteral("de_sn");
+    k.partner.name = QStringLiteral("de_name");
+    k.partner.missingText = QStringLiteral("请选择生产部门！");
+    k.partner.allText = QStringLiteral("所有部门");
+    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
+    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
+    k.excludePseudoGoods = false;
+    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("生产成本：");
+    k.entryTab.addNewVisible = false;
+    k.entryTab.handlerPicker = false;
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
+    k.browser.hideTakenGoods = true;
+    k.browser.detailCaption = QStringLiteral("配料明细：");
+    k.browser.detailColumns = bomColumns();
+    k.browser.detailSql = bomSql;
+    k.goodsColumns = {
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("g_kc", "库存数", 70, ColumnRole::Quantity),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "产品名称", 110, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 70),
+        col("ts_dj", "生产成本", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
+    };
+
+    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
+    return k;
+}
+
+namespace {
+
 DocWindowDef buildWindow()
 {
     DocWindowDef w;
@@ -72,7 +135,7 @@ DocWindowDef buildWindow()
     w.pendingGridName = QStringLiteral("cxGrid21View");
     w.pendingLinesGridName = QStringLiteral("cxGrid22View");
 
-    DocKind k;
+    DocKind k = productKindBase();
     k.key = QStringLiteral("cpjg");
     k.docName = QStringLiteral("产品加工单");
     k.prefix = QStringLiteral("JG");
@@ -81,18 +144,7 @@ DocWindowDef buildWindow()
     t.header = QStringLiteral("jxc_scjgd");
     t.lines = QStringLiteral("jxc_scjgdlb");
     t.secondLines = QStringLiteral("jxc_scjgdpl");
-    t.headerPrefix = QStringLiteral("jg_");
-    t.linePrefix = QStringLiteral("jg_");
-    t.status = QStringLiteral("jg_status");
-    t.checker = QStringLiteral("jg_checker");
-    t.checkDate = QStringLiteral("jg_chkrq");
     t.date = QStringLiteral("jg_scrq");
-    t.note = QStringLiteral("jg_note");
-    t.lineQuantity = QStringLiteral("jg_sl");
-    t.linePrice = QStringLiteral("jg_cb");
-    t.lineAmount = QStringLiteral("jg_zcb");
-    t.lineRemark.clear();
-    k.numberDate = NumberDate::Today;
     k.handlerFilter = QStringLiteral("where u_jy=0 and  u_cg<>0");
     k.printLinesCode = QStringLiteral("JG");
     k.printVariablesKey = QStringLiteral("JG");
@@ -102,11 +154,6 @@ DocWindowDef buildWindow()
     k.pendingDataset = QStringLiteral("cpjgdsh");
     k.listTemplates = {QStringLiteral("cpjgdsh")};
 
-    k.partner.kind = PartnerKind::Department;
-    k.partner.caption = QStringLiteral("生产部门：");
-    k.partner.code = QStringLiteral("de_sn");
-    k.partner.missingText = QStringLiteral("请选择生产部门！");
-    k.partner.allText = QStringLiteral("所有部门");
     k.partner.handBackTag = masterdata::kTagCpjg;
 
     k.unauditedSaveLog = QStringLiteral("增加未审核生产加工单");
@@ -116,27 +163,12 @@ DocWindowDef buildWindow()
     k.saveConfirmUnaudited = QStringLiteral(
         "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的生产加工单，可以在“待审核生产\r\n\r\n"
         "加工单”面板中，进行修改及审核操作！");
-    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
 
     k.priceRight = PriceRight::Cost;
     k.discardAtActivation = true;
-    k.excludePseudoGoods = false;
     k.lockWarehouseWhileLines = true;
-    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
-    k.lineAmountEdit = false;
-    k.linePriceCaption = QStringLiteral("生产成本：");
     k.entryTab.addOldCaption = QStringLiteral("加工产品添加(F2)");
-    k.entryTab.addNewVisible = false;
     k.entryTab.closeOnRefusedSave = false;
-    k.entryTab.handlerPicker = false;
-    k.browser.newGoods = false;
-    k.browser.partnerOnlyBox = false;
-    k.browser.askDuplicate = false;
-    k.browser.skipGoodsOnDocument = true;
-    k.browser.hideTakenGoods = true;
-    k.browser.detailCaption = QStringLiteral("配料明细：");
-    k.browser.detailColumns = bomColumns();
-    k.browser.detailSql = bomSql;
     // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
                            [](DocWindow &w) { TF_Cpjg_Import::run(w); }, {}}};
@@ -196,26 +228,8 @@ DocWindowDef buildWindow()
         col("id", "id", 40, ColumnRole::Hidden),
         col("a_name", "操作员", 40, ColumnRole::Hidden),
     };
-    k.goodsColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-    };
-    k.pickedColumns = {
-        col("g_name", "产品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
-        col("ts_dj", "生产成本", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
-    };
-
     // Products: goods with a bill of materials, not yet picked nor on the order.
     k.goodsListInContext = [](const GoodsListContext &c) { return productListSql(c, QStringLiteral("a.g_sn")); };
-    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
     k.completeLine = [](const LineContext &c, LineRow &row) {
         const double rate = c.goods.value(QStringLiteral("g_tsjf")).toDouble();
         row.flags.insert(QStringLiteral("jg_rgf"), rate);
@@ -247,7 +261,6 @@ DocWindowDef buildWindow()
     k.lineDetail.sql = componentDemandSql;
     k.lineDetail.shown = [] { return hasRight(QStringLiteral("qtcz"), 15); };
     k.lineDetail.alertField = QStringLiteral("short");
-    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
     k.lineCheck = [](const LineEditor &e, const LineValues &v) {
         if (v.quantity <= 0) {
             prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);

@@ -17,6 +17,11 @@ const docframe::DocKind &cpjgKind();
 void cpjgInsertHeader(docframe::EntryHeader &header);
 docframe::SqlText cpjgPendingSql(const docframe::PendingCriteria &criteria);
 
+// What the processing order and the plan share: the jg_ columns of their
+// tables, the department as partner, the product picker over goods with a
+// bill of materials (its grid beside), the unit cost from the bill.
+docframe::DocKind productKindBase();
+
 // The products a picker offers: goods in use with a bill of materials, in
 // the chosen class, without the taken goods of the context, in `order`.
 docframe::SqlText productListSql(const docframe::GoodsListContext &context, const QString &order);

@@ -40,7 +40,7 @@ DocWindowDef buildWindow()
     w.pendingGridName = QStringLiteral("cxGrid21View");
     w.pendingLinesGridName = QStringLiteral("cxGrid22View");
 
-    DocKind k;
+    DocKind k = productKindBase();
     k.key = QStringLiteral("plan");
     k.docName = QStringLiteral("生产计划单");
     k.prefix = QStringLiteral("PL");
@@ -48,19 +48,8 @@ DocWindowDef buildWindow()
     t.header = QStringLiteral("jxc_plan");
     t.lines = QStringLiteral("jxc_planlb");
     t.secondLines = QStringLiteral("jxc_planpl");
-    t.headerPrefix = QStringLiteral("jg_");
-    t.linePrefix = QStringLiteral("jg_");
-    t.status = QStringLiteral("jg_status");
-    t.checker = QStringLiteral("jg_checker");
-    t.checkDate = QStringLiteral("jg_chkrq");
     t.date = QStringLiteral("jg_rq");
-    t.note = QStringLiteral("jg_note");
-    t.lineQuantity = QStringLiteral("jg_sl");
-    t.linePrice = QStringLiteral("jg_cb");
-    t.lineAmount = QStringLiteral("jg_zcb");
-    t.lineRemark.clear();
     t.warehouse.clear();
-    k.numberDate = NumberDate::Today;
     k.handlerFilter = QStringLiteral("where u_jy=0 and  u_cg<>0 and u_name<>'' and u_name is not null");
     k.printLinesCode = QStringLiteral("PL");
     k.printVariablesKey = QStringLiteral("plan");
@@ -70,31 +59,16 @@ DocWindowDef buildWindow()
     k.pendingDataset = QStringLiteral("plandsh");
     k.listTemplates = {QStringLiteral("plandsh")};
 
-    k.partner.kind = PartnerKind::Department;
-    k.partner.caption = QStringLiteral("生产部门：");
-    k.partner.code = QStringLiteral("de_sn");
-    k.partner.name = QStringLiteral("de_name");
-    k.partner.missingText = QStringLiteral("请选择生产部门！");
-    k.partner.allText = QStringLiteral("所有部门");
-
     k.unauditedSaveLog = QStringLiteral("增加生产计划单");
     k.deleteLog = QStringLiteral("删除生产计划单");
     k.saveConfirmUnaudited =
         QStringLiteral("单据保存后不能再修改，是否确认保存？\r\n\r\n可以在计划查询中整单删除错误的单据！");
     k.saveAudits = false;
-    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
-    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
 
     k.priceRight = PriceRight::None;
-    k.excludePseudoGoods = false;
-    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
-    k.lineAmountEdit = false;
-    k.linePriceCaption = QStringLiteral("生产成本：");
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("产品添加(F2)");
-    et.addNewVisible = false;
-    et.handlerPicker = false;
     et.warehouseRequired = false;
     et.headerFields = {
         {kDeliveryField, QStringLiteral("交货日期："), true, 0, 10, QString()},
@@ -106,17 +80,11 @@ DocWindowDef buildWindow()
     lt.auditAllCaption = QStringLiteral("审核数据");
     lt.auditOneQuestion = QStringLiteral("您确定要审核该单据吗！");
     lt.deleteDocumentQuestion = QStringLiteral("您确定要删除该“待审核”单据吗！");
+    lt.pendingNote = QStringLiteral("说明：生产计划单不影响库存；审核后可导入产品加工单，加工单审核时按订单号累计计划的已加工数量。"
+                                    "“待审核”的计划单允许修改。");
     lt.pendingMenu = {{QStringLiteral("查看单据(&X)"), PendingMenuAction::View},
                       {QStringLiteral("删除单据(&Y)"), PendingMenuAction::Delete},
                       {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
-    k.browser.newGoods = false;
-    k.browser.partnerOnlyBox = false;
-    k.browser.askDuplicate = false;
-    k.browser.skipGoodsOnDocument = true;
-    k.browser.hideTakenGoods = true;
-    k.browser.detailCaption = QStringLiteral("配料明细：");
-    k.browser.detailColumns = cpjgKind().browser.detailColumns;
-    k.browser.detailSql = cpjgKind().browser.detailSql;
 
     k.entryColumns = {
         col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
@@ -144,16 +112,16 @@ DocWindowDef buildWindow()
     };
     k.pendingColumns = {
         col("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("jg_ddh", "订单号", 100),
+        col("jg_ddh", "订单号", 90),
         col("jg_rq", "开单日期", 80),
         col("g_sn", "产品编号", 85),
-        col("g_name", "产品名称", 140),
+        col("g_name", "产品名称", 130),
         col("gg_name", "规格型号", 80),
         col("dw_name", "单位", 45),
         col("jg_sl", "计划数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
         col("jg_jhrq", "交货日期", 80),
         col("de_name", "部门名称", 85),
-        col("jg_note", "备注", 120),
+        col("jg_note", "备注", 80),
         col("u_name", "经办人", 65),
         col("a_name", "操作员", 65),
         col("id", "id", 40, ColumnRole::Hidden),
@@ -171,29 +139,11 @@ DocWindowDef buildWindow()
         col("pl_note", "备注", 140),
         col("id", "id", 40, ColumnRole::Hidden),
     };
-    k.goodsColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-    };
-    k.pickedColumns = {
-        col("g_name", "产品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
-        col("ts_dj", "生产成本", 70, ColumnRole::Amount),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
-    };
-
     // Products with a bill of materials not yet picked nor on the plan, the
     // most processed first.
     k.goodsListInContext = [](const GoodsListContext &c) {
         return productListSql(c, QStringLiteral("a.g_jgpl desc"));
     };
-    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
     k.lineCheck = [](const LineEditor &, const LineValues &v) {
         if (v.quantity <= 0) {
             prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);

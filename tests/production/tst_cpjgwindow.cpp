@@ -232,7 +232,8 @@ private Q_SLOTS:
         QVERIFY(!grid->textColor(1, QStringLiteral("pl_gsn")).isValid());
         // The piece rate starts from the goods.
         QCOMPARE(d.findChild<CurrencyEdit *>("tjjdj")->value(), 1.5);
-        guikit::shot(&d, QStringLiteral("cpjg_line_dialog"));
+        if (view)
+            guikit::shot(&d, QStringLiteral("cpjg_line_dialog"));
         m_prompter->setDefaultAnswer(PromptAnswer::No);
         d.btnOKClick();
         QCOMPARE(m_prompter->texts(), QStringList{"此产品配料 G1 库存不足或没有库存，继续生产吗?"});

@@ -140,6 +140,7 @@ private Q_SLOTS:
         QCOMPARE(refusal(), QString("单据中没有业务发生，不能保存！"));
         QVERIFY(pick(entryTarget(w), QStringLiteral("G4"), 10));
         w.openGridViewData(w.entry().number());
+        guikit::shot(&w, QStringLiteral("plan_entry"));
         auto *user = w.findChild<QComboBox *>("comUser");
         const int handler = user->currentIndex();
         user->setCurrentIndex(-1);
@@ -238,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(list->rowCount(), 2);
         list->setCurrentRow(0);
         QCOMPARE(list->text(0, QStringLiteral("g_sn")), QString("G4"));
+        guikit::shot(&w, QStringLiteral("plan_pending"));
         w.findChild<QPushButton *>("btnDele")->click();
         QCOMPARE(dump(QStringLiteral("select g_sn,pl_gsn,pl_zsl from jxc_planpl")), QStringList{"g_sn=G3;pl_gsn=G1;pl_zsl=2"});
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_plan")), QString("1"));
