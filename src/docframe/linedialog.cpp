@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,8 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
         detail->setObjectName(QStringLiteral("detailPage"));
         cxGridPl = makeGrid(detail, QStringLiteral("cxGridPl"), kind.lineDetail.columns);
         cxGridPl->setColumnAutoWidth(true);
+        applyColumnRules(cxGridPl, kind.lineDetail.columns, true);
+        resize(800, 560);
         auto *dl = new QVBoxLayout(detail);
         dl->setContentsMargins(4, 4, 4, 4);
         dl->addWidget(cxGridPl);
@@ -275,7 +279,7 @@ void LineDialog::formActivate()
     const DocKind &k = m_editor.kind();
     // A kind without a line history (stock documents) shows no empty grid.
     cxGridView->setVisible(static_cast<bool>(k.historySql));
-    if (!k.historySql)
+    if (!k.historySql && !k.lineDetail.sql)
         adjustSize();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.historyColumns, cost);
@@ -341,6 +345,9 @@ void LineDialog::reloadDetail()
     if (!cxGridPl || tsl->value() <= 0)
         return;
     setGridSql(cxGridPl, m_editor.kind().lineDetail.sql(m_editor.goods(), tsl->value()));
+    // Nothing selected: the rows' colours show.
+    if (QItemSelectionModel *selection = cxGridPl->view()->selectionModel())
+        selection->clear();
 }
 
 void LineDialog::recompute()

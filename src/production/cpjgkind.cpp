@@ -108,9 +108,9 @@ DocKind productKindBase()
         col("g_jm", "简码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "产品名称", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
+        col("g_name", "产品名称", 100, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 40),
+        col("gg_name", "规格型号", 60),
         col("ts_dj", "生产成本", 70, ColumnRole::Price),
         col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
         col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
@@ -249,13 +249,13 @@ DocWindowDef buildWindow()
     k.lineDetail.caption = QStringLiteral("该产品包含的配料信息");
     k.lineDetail.columns = {
         col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
-        col("g_name", "配料名称", 140),
-        col("ck_name", "仓库", 80),
-        col("g_jj", "成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
-        col("pl_sl", "配料数量", 70, ColumnRole::Quantity),
-        col("sl", "需求量", 70, ColumnRole::Quantity),
-        col("zje", "需求成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("kc_sl", "库存量", 70, ColumnRole::Quantity),
+        col("g_name", "配料名称", 110),
+        col("ck_name", "仓库", 70),
+        col("g_jj", "成本", 60, ColumnRole::Amount, ColumnFooter::Sum),
+        col("pl_sl", "配料数量", 65, ColumnRole::Quantity),
+        col("sl", "需求量", 65, ColumnRole::Quantity),
+        col("zje", "需求成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        col("kc_sl", "库存量", 65, ColumnRole::Quantity),
         col("short", "short", 30, ColumnRole::Hidden),
     };
     k.lineDetail.sql = componentDemandSql;
