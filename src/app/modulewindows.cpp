@@ -37,6 +37,7 @@
 #include "production/plancx.h"
 #include "production/bmth.h"
 #include "production/cpjg.h"
+#include "production/plan.h"
 #include "stock/kcpd.h"
 #include "stock/qcjz.h"
 #include "trade/cgjh.h"
@@ -137,6 +138,7 @@ void registerModuleWindows(WindowRegistry &registry)
     registry.add(QStringLiteral("TF_Cpjg"), [] { return new production::TF_Cpjg; });
     registry.add(QStringLiteral("TF_Cpjgcx"), [] { return new production::TF_Cpjgcx; });
     registry.add(QStringLiteral("TF_PlanCx"), [] { return new production::TF_PlanCx; });
+    registry.add(QStringLiteral("TF_Plan"), [] { return new production::TF_Plan; });
     registry.add(QStringLiteral("TF_Qcjz"), [] { return new stock::TF_Qcjz; });
     registry.add(QStringLiteral("TF_Bsby"), [] { return new stock::TF_Bsby; });
     registry.add(QStringLiteral("TF_Xtcs"), [] { return new admin::TF_Xtcs; });

@@ -191,6 +191,19 @@ struct MoneyColumns {
     QString paidFollowsParam;  // "cs_cgje": with "0" the paid amount follows the payable
 };
 
+// A field of the line dialog beyond quantity, price and amount (a
+// processing line's order number and piece rate); its value travels in
+// LineValues::fields and LineRow::flags.
+struct LineFieldDef {
+    QString name;         // objectName: "tddh"
+    QString caption;      // "订单号："
+    QString lineColumn;   // the line's column: "jg_ddh"
+    QString pickColumn;   // the pick's column in jxc_tempspxf: "t_ddh"
+    bool number = false;  // an amount edit, else a text edit (trimmed, stored as typed)
+    int maxLength = 0;
+    QString goodsColumn;  // a new pick's or line's value from the goods row ("g_tsjf"); '' none
+};
+
 // Grid columns as the descriptor lists them; the frame applies the display
 // formats and the visibility rules by role.
 enum class ColumnRole {
@@ -234,6 +247,17 @@ inline ColumnDef column(const char *field, const char *caption, int width, Colum
     return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
             footerText ? QString::fromUtf8(footerText) : QString(), QString()};
 }
+
+// A grid of the line dialog below its inputs that follows the quantity (a
+// product's components with their demand and stock).
+struct LineDetailDef {
+    QString caption;      // the grid's group caption
+    ColumnDefs columns;
+    // The rows for the goods edited and a quantity; unset: no grid.
+    std::function<SqlText(const QVariantMap &goods, double quantity)> sql;
+    std::function<bool()> shown;  // unset: shown
+    QString alertField;   // a row whose field is not 0 is drawn red
+};
 
 // Criteria of the query tab.
 struct QueryCriteria {
@@ -301,6 +325,7 @@ struct EntryHeader {
     int settlement = 0;
     double total = 0;    // editable total of production kinds
     int lineCount = 0;
+    QVariantMap fields;  // the kind's header fields by name (HeaderFieldDef)
 };
 
 // The values of an unsaved document's print (flag "1").
@@ -315,6 +340,7 @@ struct EntryPrint {
     QString note;
     double payable = 0;
     double paid = 0;
+    QVariantMap fields;  // the kind's header fields by name
 };
 
 // Answers given before a save, handed to the audit on save so that no
@@ -361,8 +387,22 @@ struct KeyBinding {
     std::function<void(DocWindow &)> run;
 };
 
+// A field of the entry tab's header beyond the frame's own (a plan's order
+// number and delivery date); its value reaches the save as
+// EntryHeader::fields[name]: the text trimmed, a date as yyyy-MM-dd.
+struct HeaderFieldDef {
+    QString name;          // objectName: "tddh"
+    QString caption;       // "订单号："
+    bool date = false;     // a date edit, else a text edit
+    int maxLength = 0;     // text: at most this many characters (0 any)
+    int daysFromToday = 0; // date: set to today + this at each activation
+    // Text: an empty field (after trimming) refuses the save with this, before any other test.
+    QString requiredText;
+};
+
 // The entry tab as data.
 struct EntryTabDef {
+    QList<HeaderFieldDef> headerFields;
     QString addOldCaption = QStringLiteral("老商品添加(F2)");
     QString importCaption = QStringLiteral("单据导入");
     bool addNewVisible = true;          // "新商品添加(F9)"
@@ -420,6 +460,18 @@ struct ListTabsDef {
     // The pending list's right-click menu in the kind's words and order
     // (empty: "单据审核(&W)", "查看单据(&X)", "删除单据(&Y)", export, print).
     QList<PendingMenuItem> pendingMenu;
+    // The pending list has one row per line (a plan): each row carries the
+    // header's `id`, the line's `lb_id` and its `g_sn`; the lower grid shows
+    // what DocKind::pendingRowLinesSql gives for the row, and "修改商品" and
+    // "删除商品" act on the row's line.
+    bool pendingByLine = false;
+    // The audit button audits the selected document (after auditOneQuestion)
+    // in place of every listed one.
+    bool auditButtonAuditsOne = false;
+    QString auditOneQuestion;  // asked before a single audit ('' none)
+    QString deleteDocumentQuestion = QStringLiteral("您确定要删除“待审核”单据吗！");
+    // The pending tab's explanation ('' the frame's about stock and accounts).
+    QString pendingNote;
 };
 
 // The goods browser's options.
@@ -441,6 +493,14 @@ struct BrowserDef {
     // When set, a goods already picked or on the target document is refused
     // with this text (shown once per add action) in place of the question.
     QString duplicateRefusal;
+    // The goods lists leave out goods among the operator's picks and on the
+    // target document (GoodsListContext::takenGoods).
+    bool hideTakenGoods = false;
+    // A grid below the goods lists for the goods under the cursor (a
+    // product's bill of materials); unset sql: none.
+    QString detailCaption;
+    ColumnDefs detailColumns;
+    std::function<SqlText(const QString &goods)> detailSql;
 };
 
 // The goods list of the browser in context.
@@ -451,6 +511,9 @@ struct GoodsListContext {
     QString warehouse;
     QDate date;
     QString classCode;
+    // With BrowserDef::hideTakenGoods: a select of the codes to leave out
+    // (the picks and the target document's lines), for "g_sn not in (...)".
+    SqlText takenGoods;
 };
 
 // One document kind.
@@ -511,6 +574,7 @@ struct DocKind {
     bool excludePseudoGoods = true; // the pseudo goods is left out of the payable
     bool scanAddsToLastLine = true; // a scan adds one to the newest line of the goods (else a new line)
     bool discardAtActivation = false; // the operator's unsaved lines go at each activation
+    bool saveAudits = true;           // with cs_shdj the save audits (a plan's never does)
     PriceRight priceRight = PriceRight::Cost;
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
@@ -534,6 +598,8 @@ struct DocKind {
     ColumnDefs goodsColumns;    // goods browser lists
     ColumnDefs pickedColumns;   // goods browser picks
     ColumnDefs historyColumns;  // line dialog history
+    QList<LineFieldDef> lineFields;  // the line dialog's further fields
+    LineDetailDef lineDetail;        // the line dialog's grid that follows the quantity
     QList<QueryViewDef> views;
 
     // Hooks.
@@ -580,6 +646,8 @@ struct DocKind {
     // The operator's lines of the second line table (the entry tab's second grid).
     std::function<SqlText(const QString &number)> secondLinesSql;
     std::function<SqlText(const QString &number)> pendingLinesSql;
+    // ListTabsDef::pendingByLine: the lower grid of the selected row.
+    std::function<SqlText(const QVariantMap &pendingRow)> pendingRowLinesSql;
     // The total of the entry tab ('' = the sum of the amounts).
     std::function<double(const DocEntry &)> entryTotal;
     // The line dialog's price picker (a button beside the price); returns

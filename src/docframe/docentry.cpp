@@ -54,12 +54,11 @@ QString ownLinesWhere(const DocKind &kind, const QString &lineTable)
 
 int ownLineCount(const DocKind &kind, const QString &number)
 {
-    int count = 0;
-    for (const QString &t : kind.tables.lineTables())
-        count += db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
-                                 {number, ctx().gAdminName})
-                     .toInt();
-    return count;
+    // The lines proper: a second table's rows belong to them and are not counted.
+    const QString &t = kind.tables.lines;
+    return db::getSqlValue(QStringLiteral("select count(*) from %1 where %2").arg(t, ownLinesWhere(kind, t)),
+                           {number, ctx().gAdminName})
+        .toInt();
 }
 
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
@@ -352,6 +351,9 @@ void DocEntry::discard()
 QString DocEntry::checkSave(const SaveRequest &request) const
 {
     const EntryTabDef &tab = m_kind->entryTab;
+    for (const HeaderFieldDef &f : tab.headerFields)
+        if (!f.date && !f.requiredText.isEmpty() && request.header.fields.value(f.name).toString().trimmed().isEmpty())
+            return f.requiredText;
     if (lineCount() == 0)
         return tab.noLinesText;
     const PartnerDef &p = m_kind->partner;
@@ -404,7 +406,7 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
         result.status = SaveStatus::Declined;
         return result;
     }
-    const bool auditOnSave = ctx().isNotOff(QStringLiteral("cs_shdj"));
+    const bool auditOnSave = m_kind->saveAudits && ctx().isNotOff(QStringLiteral("cs_shdj"));
     const QString confirm = auditOnSave ? m_kind->saveConfirmAudited : m_kind->saveConfirmUnaudited;
     if (!confirm.isEmpty() && !prompt().question(confirm, kTitleQuestion, PromptIcon::Information)) {
         result.status = SaveStatus::Declined;

@@ -85,7 +85,7 @@ bool DocPending::mayChangeLines(qint64 headerId) const
 
 bool DocPending::deleteDocument(qint64 headerId)
 {
-    if (!prompt().question(QStringLiteral("您确定要删除“待审核”单据吗！"), kTitleQuestion, PromptIcon::Information))
+    if (!prompt().question(m_kind->listTabs.deleteDocumentQuestion, kTitleQuestion, PromptIcon::Information))
         return false;
     QString refusal;
     {
@@ -121,8 +121,16 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
         refusal = lineChangeRefusal(headerId);
         if (refusal.isEmpty()) {
             const Header h = read(headerId);
-            db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=?").arg(m_kind->tables.lines),
-                        {lineId, h.number});
+            const QString &lines = m_kind->tables.lines;
+            // The second table's rows of the line's goods go with it, unless
+            // another line of the document holds the same goods.
+            if (!m_kind->tables.secondLines.isEmpty())
+                db::execSql(QStringLiteral("delete from %1 where gl_djh=? and g_sn in (select g_sn from %2 a where "
+                                           "a.id=? and a.gl_djh=? and not exists (select 1 from %2 b where "
+                                           "b.gl_djh=a.gl_djh and b.g_sn=a.g_sn and b.id<>a.id))")
+                                .arg(m_kind->tables.secondLines, lines),
+                            {h.number, lineId, h.number});
+            db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=?").arg(lines), {lineId, h.number});
             const int left =
                 db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
                                 {h.number})

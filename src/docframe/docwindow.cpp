@@ -212,6 +212,7 @@ void DocWindow::formActivate()
         m_partnerSn = k.partner.defaultCode ? k.partner.defaultCode() : QString();
     }
     tnote->clear();
+    resetHeaderFields();
     if (k.barcode) {
         RzPanel_Tm->show();
         tSptm->setFocus();
@@ -421,6 +422,7 @@ void DocWindow::btnOKClick()
     r.header.handler = comUser->currentCode();
     r.header.partner = comDept ? comDept->currentCode() : m_partnerSn;
     r.header.note = tnote->text();
+    r.header.fields = headerFieldValues();
     r.header.payable = tyfje->value();
     r.header.total = tyfje->value();
     r.header.settlement = comJsfs->currentIndex() < 0 ? 0 : comJsfs->currentIndex();
@@ -654,11 +656,35 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
         e.handlerText = comUser->currentText();
         e.note = tnote->text();
+        e.fields = headerFieldValues();
         e.payable = tyfje->value();
         e.paid = tsfje->value();
         return documentReport(k, number, &e);
     }
     return documentReport(k, number);
+}
+
+QVariantMap DocWindow::headerFieldValues() const
+{
+    QVariantMap values;
+    for (auto it = m_headerFields.cbegin(); it != m_headerFields.cend(); ++it) {
+        if (auto *d = qobject_cast<DateEdit *>(it.value()))
+            values.insert(it.key(), dayText(d->date()));
+        else if (auto *e = qobject_cast<QLineEdit *>(it.value()))
+            values.insert(it.key(), e->text().trimmed());
+    }
+    return values;
+}
+
+void DocWindow::resetHeaderFields()
+{
+    for (const HeaderFieldDef &f : kind().entryTab.headerFields) {
+        QWidget *w = m_headerFields.value(f.name);
+        if (auto *d = qobject_cast<DateEdit *>(w))
+            d->setDate(QDate::currentDate().addDays(f.daysFromToday));
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+    }
 }
 
 bool DocWindow::sameWarehouses() const

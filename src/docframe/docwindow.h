@@ -238,6 +238,11 @@ private:
     CodeComboBox *comKind = nullptr;
     CodeComboBox *comKind3 = nullptr;  // the query tab's kind
     QLabel *labelDate = nullptr;
+    QLabel *labelCk = nullptr;
+    // The kind's header fields (HeaderFieldDef) by name, and their values.
+    QMap<QString, QWidget *> m_headerFields;
+    QVariantMap headerFieldValues() const;
+    void resetHeaderFields();
     bool m_switching = false;
     int pendingKindIndex() const;
     DocPending pendingOfCurrent() const { return DocPending(pendingKind()); }

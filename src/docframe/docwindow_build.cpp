@@ -125,12 +125,33 @@ void DocWindow::buildEntryTab(QWidget *tab)
     labelDate = makeLabel(tab, m_def.dateCaption.isEmpty() ? QStringLiteral("开单日期：") : m_def.dateCaption);
     header->addWidget(labelDate, 0, col++, Qt::AlignRight);
     header->addWidget(dateCg, 0, col++);
+    for (const HeaderFieldDef &f : k.entryTab.headerFields) {
+        QWidget *field = nullptr;
+        if (f.date) {
+            auto *d = new DateEdit(tab);
+            d->setMinimumWidth(120);
+            field = d;
+        } else {
+            auto *e = new KeywordEdit(tab);
+            if (f.maxLength > 0)
+                e->setMaxLength(f.maxLength);
+            e->setMinimumWidth(130);
+            field = e;
+        }
+        field->setObjectName(f.name);
+        m_headerFields.insert(f.name, field);
+        header->addWidget(makeLabel(tab, f.caption), 0, col++, Qt::AlignRight);
+        header->addWidget(field, 0, col++);
+    }
     comCk = new CodeComboBox(tab);
     comCk->setObjectName(QStringLiteral("comCk"));
     comCk->setMinimumWidth(130);
-    header->addWidget(makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("仓库：") : m_def.warehouseCaption),
-                      0, col++, Qt::AlignRight);
+    labelCk = makeLabel(tab, m_def.warehouseCaption.isEmpty() ? QStringLiteral("仓库：") : m_def.warehouseCaption);
+    header->addWidget(labelCk, 0, col++, Qt::AlignRight);
     header->addWidget(comCk, 0, col++);
+    // A kind without a warehouse (a plan) shows no combo.
+    labelCk->setVisible(k.entryTab.warehouseRequired);
+    comCk->setVisible(k.entryTab.warehouseRequired);
     if (!k.tables.warehouseIn.isEmpty()) {
         comCkIn = new CodeComboBox(tab);
         comCkIn->setObjectName(QStringLiteral("comCkIn"));
@@ -365,10 +386,12 @@ void DocWindow::buildPendingTab(QWidget *tab)
     QStringList documents;
     for (const DocKind &each : std::as_const(m_def.kinds))
         documents << each.docName;
-    auto *note = new QLabel(QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
-                                + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
-                                                 "“已审核”状态的单据不允许再修改，“待审核”的允许修改。"),
-                            tab);
+    const QString noteText = !lt.pendingNote.isEmpty()
+        ? lt.pendingNote
+        : QStringLiteral("说明：“待审核”的") + documents.join(QStringLiteral("、"))
+            + QStringLiteral("只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                             "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
+    auto *note = new QLabel(noteText, tab);
     note->setWordWrap(true);
     setTextTone(note, TextTone::Hint);
 

@@ -55,13 +55,16 @@ qint64 DocWindow::currentPendingId() const
 
 void DocWindow::btnSearch2Click()
 {
-    const qint64 keep = currentPendingId();
+    const bool byLine = kind().listTabs.pendingByLine;
+    const QString keyField = byLine ? QStringLiteral("lb_id") : QStringLiteral("id");
+    const int keepRow = cxGrid2View->currentRow();
+    const QString keep = keepRow < 0 ? QString() : cxGrid2View->text(keepRow, keyField);
     PendingCriteria c;
     c.partnerText = tGhsName ? partnerFilterText(kind().partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
     setGridSql(cxGrid2View, m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c));
-    if (keep > 0)
-        masterdata::selectGridRow(cxGrid2View, QStringLiteral("id"), QString::number(keep));
+    if (!keep.isEmpty())
+        masterdata::selectGridRow(cxGrid2View, keyField, keep);
     if (cxGrid2View->currentRow() < 0 && cxGrid2View->rowCount() > 0)
         cxGrid2View->setCurrentRow(0);
     setShspList();
@@ -84,8 +87,13 @@ void DocWindow::setShspList()
         cxGrid3View->clearData();
         return;
     }
-    ghsname->setText(cxGrid2View->text(row, kind().partner.name));
     const DocKind &pk = pendingKind();
+    if (pk.listTabs.pendingByLine && pk.pendingRowLinesSql) {
+        ghsname->setText(cxGrid2View->text(row, QStringLiteral("g_name")));
+        setGridSql(cxGrid3View, pk.pendingRowLinesSql(rowMap(cxGrid2View, row)));
+        return;
+    }
+    ghsname->setText(cxGrid2View->text(row, kind().partner.name));
     const QString number = cxGrid2View->text(row, QStringLiteral("gl_djh"));
     setGridSql(cxGrid3View, pk.pendingLinesSql ? pk.pendingLinesSql(number) : DocPending(pk).linesSql(number));
 }
@@ -125,6 +133,10 @@ void DocWindow::btnCheckClick()
 {
     if (cxGrid2View->isEmpty() || !m_canAudit)
         return;
+    if (kind().listTabs.auditButtonAuditsOne) {
+        auditOneClick();
+        return;
+    }
     if (!m_def.mixedPendingSql) {
         QList<qint64> ids;
         for (int r = 0; r < cxGrid2View->rowCount(); ++r)
@@ -151,6 +163,9 @@ void DocWindow::runAuditDialog(qint64 headerId)
 void DocWindow::auditOneClick()
 {
     if (cxGrid2View->isEmpty() || !m_canAudit)
+        return;
+    const QString &question = pendingKind().listTabs.auditOneQuestion;
+    if (!question.isEmpty() && !prompt().question(question, kTitleQuestion, PromptIcon::Information))
         return;
     runAuditDialog(currentPendingId());
     btnSearch2Click();
@@ -182,27 +197,34 @@ void DocWindow::btnAddClick()
 
 void DocWindow::btnTab2ModiClick()
 {
-    const int row = cxGrid3View->currentRow();
-    if (cxGrid3View->isEmpty() || row < 0)
+    // A list by line changes the selected row's line; otherwise the lower grid's.
+    DataGrid *lines = kind().listTabs.pendingByLine ? cxGrid2View : cxGrid3View;
+    const QString idField = kind().listTabs.pendingByLine ? QStringLiteral("lb_id") : QStringLiteral("id");
+    const int row = lines->currentRow();
+    if (lines->isEmpty() || row < 0)
         return;
     if (!pendingOfCurrent().mayChangeLines(currentPendingId()))
         return;
-    const QString lineId = cxGrid3View->text(row, QStringLiteral("id"));
+    const QString lineId = lines->text(row, idField);
+    QVariantMap lineRow = rowMap(lines, row);
+    lineRow.insert(QStringLiteral("id"), lineId);
     ctx().gAddMode = pendingKind().mode(QStringLiteral("wsh"));
     // The line's own dialog, as on the entry tab (a gift line has its own).
-    runLineDialog(pendingKind().mode(QStringLiteral("modish")), cxGrid3View->text(row, QStringLiteral("g_sn")),
-                  lineId.toLongLong(), true, rowMap(cxGrid3View, row));
+    runLineDialog(pendingKind().mode(QStringLiteral("modish")), lines->text(row, QStringLiteral("g_sn")),
+                  lineId.toLongLong(), true, lineRow);
     ctx().gAddMode = kind().key;
     btnSearch2Click();
-    masterdata::selectGridRow(cxGrid3View, QStringLiteral("id"), lineId);
+    masterdata::selectGridRow(lines, idField, lineId);
 }
 
 void DocWindow::btnDeleClick()
 {
-    const int row = cxGrid3View->currentRow();
-    if (cxGrid3View->isEmpty() || row < 0)
+    DataGrid *lines = kind().listTabs.pendingByLine ? cxGrid2View : cxGrid3View;
+    const QString idField = kind().listTabs.pendingByLine ? QStringLiteral("lb_id") : QStringLiteral("id");
+    const int row = lines->currentRow();
+    if (lines->isEmpty() || row < 0)
         return;
-    pendingOfCurrent().deleteLine(currentPendingId(), cxGrid3View->value(row, QStringLiteral("id")).toLongLong());
+    pendingOfCurrent().deleteLine(currentPendingId(), lines->value(row, idField).toLongLong());
     btnSearch2Click();
 }
 

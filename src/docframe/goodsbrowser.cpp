@@ -126,6 +126,16 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     lv->addLayout(search);
     lv->addLayout(actions);
     lv->addWidget(cxPage, 1);
+    if (opts.detailSql) {
+        lv->addWidget(makeLabel(left, opts.detailCaption, QStringLiteral("labDetail")));
+        cxGridDetail = makeGrid(left, QStringLiteral("cxGridDetail"), opts.detailColumns);
+        cxGridDetail->setColumnAutoWidth(true);
+        cxGridDetail->setMaximumHeight(170);
+        lv->addWidget(cxGridDetail);
+        for (DataGrid *g : {cxGridView, cxGridGoods2View})
+            connect(g, &DataGrid::currentRowChanged, this, [this](int) { showDetail(); });
+        connect(cxPage, &QTabWidget::currentChanged, this, [this](int) { showDetail(); });
+    }
     lv->addWidget(steps);
 
     // Right: the picks.
@@ -181,6 +191,19 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, &GoodsBrowser::btnSeleClick);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &GoodsBrowser::btnModiClick);
     connect(new QShortcut(QKeySequence(Qt::Key_Delete), this), &QShortcut::activated, this, &GoodsBrowser::btnDelClick);
+}
+
+void GoodsBrowser::showDetail()
+{
+    if (!cxGridDetail)
+        return;
+    DataGrid *g = goodsGrid();
+    const int row = g->currentRow();
+    if (row < 0 || g->isEmpty()) {
+        cxGridDetail->clearData();
+        return;
+    }
+    setGridSql(cxGridDetail, m_picker.kind().browser.detailSql(g->text(row, QStringLiteral("g_sn"))));
 }
 
 void GoodsBrowser::resizeEvent(QResizeEvent *event)
@@ -275,6 +298,7 @@ void GoodsBrowser::loadGoods()
     m_picker.setWarehouseOnly(chkCk->isChecked());
     setGridSql(g, m_picker.goodsSql(chkGhs->isChecked(), classCode));
     hcjSx();
+    showDetail();
 }
 
 void GoodsBrowser::sortGoods(DataGrid *grid, const QString &field, Qt::SortOrder order)
@@ -310,7 +334,13 @@ void GoodsBrowser::hcjSx()
         g->setFilter(GridFilter::containsAny(kSearchFields, key));
 }
 
-void GoodsBrowser::reloadPicked() { setGridSql(cxGrid1View, m_picker.pickedSql()); }
+void GoodsBrowser::reloadPicked()
+{
+    setGridSql(cxGrid1View, m_picker.pickedSql());
+    // Lists without the taken goods follow the picks.
+    if (m_picker.kind().browser.hideTakenGoods)
+        loadGoods();
+}
 
 void GoodsBrowser::runLine(const QString &mode, const QString &goods, qint64 rowId)
 {

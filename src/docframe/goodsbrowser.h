@@ -82,6 +82,8 @@ private:
     QPushButton *btnAdd = nullptr;
     QWidget *m_pickedGroup = nullptr;
     DataGrid *cxGrid1View = nullptr;
+    DataGrid *cxGridDetail = nullptr;  // the kind's grid for the goods under the cursor
+    void showDetail();
     QPushButton *btnModi = nullptr;
     QPushButton *btnDel = nullptr;
     QPushButton *btnOK = nullptr;

@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
+#include "docframe/lineeditor.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -55,6 +56,8 @@ SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
         c.date = m_target.documentDate;
         c.classCode = classCode;
         c.warehouseOnly = m_warehouseOnly;
+        if (m_kind->browser.hideTakenGoods)
+            c.takenGoods = takenGoodsSql();
         return m_kind->goodsListInContext(c);
     }
     if (m_kind->goodsListSql)
@@ -80,6 +83,20 @@ int GoodsPicker::pickedCount() const
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_tempspxf where a_name=? and ts_dzl>0"),
                            {ctx().gAdminName})
         .toInt();
+}
+
+SqlText GoodsPicker::takenGoodsSql() const
+{
+    SqlText t{QStringLiteral("select g_sn from jxc_tempspxf where a_name=?"), {ctx().gAdminName}};
+    const QString &lines = m_kind->tables.lines;
+    if (m_target.pending) {
+        t.sql += QStringLiteral(" union select g_sn from %1 where gl_djh=?").arg(lines);
+        t.binds << m_target.number;
+    } else if (m_target.entry) {
+        t.sql += QStringLiteral(" union select g_sn from %1 where %2").arg(lines, ownLinesWhere(*m_kind, lines));
+        t.binds << m_target.entry->number() << ctx().gAdminName;
+    }
+    return t;
 }
 
 bool GoodsPicker::isAmongPicks(const QString &gSn) const
@@ -148,7 +165,12 @@ int GoodsPicker::addDirect(const QStringList &goods, double quantity)
         line.amount = lineAmount(q, line.price);
         if (!m_kind->tables.lineCost.isEmpty() || !m_kind->tables.lineGift.isEmpty())
             completeLine(*m_kind, context, line);
-        addPickRow(line);
+        // The kind's line fields start from the goods row (a piece rate).
+        QVariantMap fields;
+        for (const LineFieldDef &f : m_kind->lineFields)
+            if (!f.goodsColumn.isEmpty())
+                fields.insert(f.name, row.value(f.goodsColumn));
+        addPickRow(line, fields);
         ++added;
     }
     return added;
@@ -161,12 +183,14 @@ void GoodsPicker::addPick(const QString &gSn, double price, double quantity, dou
                 {gSn, price, quantity, amount, ctx().gAdminName, remark});
 }
 
-void GoodsPicker::addPickRow(const LineRow &row)
+void GoodsPicker::addPickRow(const LineRow &row, const QVariantMap &fields)
 {
-    db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,ts_zcb,t_zp) "
-                               "values (?,?,?,?,?,?,?,?,?,?)"),
-                {row.goods, row.price, row.quantity, row.amount, row.discount, ctx().gAdminName, row.remark, row.cost,
-                 row.costTotal, row.gift});
+    QSqlQuery q = db::run(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,"
+                                         "ts_zcb,t_zp) values (?,?,?,?,?,?,?,?,?,?)"),
+                          {row.goods, row.price, row.quantity, row.amount, row.discount, ctx().gAdminName, row.remark,
+                           row.cost, row.costTotal, row.gift});
+    if (!m_kind->lineFields.isEmpty())
+        writePickFields(*m_kind, db::lastInsertId(q), fields);
 }
 
 void GoodsPicker::updatePick(qint64 id, double price, double quantity, double amount, const QString &remark)
@@ -213,10 +237,14 @@ bool GoodsPicker::commit()
                     skipBinds << number << ctx().gAdminName;
                 }
             }
+            QString fieldColumns;
+            for (const LineFieldDef &f : m_kind->lineFields)
+                if (!f.pickColumn.isEmpty())
+                    fieldColumns += QLatin1Char(',') + f.pickColumn;
             const QList<QVariantMap> picks = db::selectRows(
-                QStringLiteral("select id,g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,ts_cbj,ts_zcb,t_zp from jxc_tempspxf where a_name=?%1 "
-                               "order by id")
-                    .arg(skip),
+                QStringLiteral("select id,g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,ts_cbj,ts_zcb,t_zp%2 from jxc_tempspxf where "
+                               "a_name=?%1 order by id")
+                    .arg(skip, fieldColumns),
                 QVariantList{ctx().gAdminName} + skipBinds);
             LineContext context = lineContext();
             context.source = m_target.pending ? LineSource::Pending : LineSource::Browser;
@@ -235,6 +263,12 @@ bool GoodsPicker::commit()
                     context.goods = goodsRow(row.goods);
                     m_kind->completeLine(context, row);
                 }
+                // The pick's line fields, as the line dialog or the goods set them.
+                for (const LineFieldDef &f : m_kind->lineFields)
+                    if (!f.pickColumn.isEmpty() && !f.lineColumn.isEmpty())
+                        row.flags.insert(f.lineColumn,
+                                         f.number ? QVariant(p.value(f.pickColumn).toDouble())
+                                                  : QVariant(p.value(f.pickColumn).toString().trimmed()));
                 const qint64 lineId = insertLine(*m_kind, number, row);
                 if (m_kind->afterLineInsert)
                     m_kind->afterLineInsert(lineId);

@@ -54,6 +54,10 @@ public:
     SqlText pickedSql() const;
     int pickedCount() const;
 
+    // The codes of the operator's picks and of the target document's lines
+    // (the target's own lines: a pending document's all, the unsaved
+    // document's the operator's).
+    SqlText takenGoodsSql() const;
     // True when the goods is among the picks or the target document's lines.
     bool isAlreadyPicked(const QString &gSn) const;
     // True when the goods is among the operator's picks.
@@ -68,7 +72,8 @@ public:
     // One pick with explicit values (the line dialog's "_add" mode).
     void addPick(const QString &gSn, double price, double quantity, double amount, const QString &remark);
     // One pick as a line of the kind (discount, cost, gift mark).
-    void addPickRow(const LineRow &row);
+    // `fields`: the kind's line fields by name (LineFieldDef), into the pick's columns.
+    void addPickRow(const LineRow &row, const QVariantMap &fields = {});
     void updatePick(qint64 id, double price, double quantity, double amount, const QString &remark);
     void deletePick(qint64 id);
     void deleteAllPicks();

@@ -12,6 +12,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +141,50 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     cxGridView = makeGrid(this, QStringLiteral("cxGridView"), kind.historyColumns);
     cxGridView->setColumnAutoWidth(true);
 
+    // The kind's further fields, two to a row below the remark.
+    QList<QWidget *> fieldOrder;
+    int fieldIndex = 0;
+    for (const LineFieldDef &f : kind.lineFields) {
+        QWidget *edit = nullptr;
+        if (f.number) {
+            auto *e = new CurrencyEdit(this);
+            e->setMaxTextLength(9);
+            edit = e;
+        } else {
+            auto *e = new QLineEdit(this);
+            if (f.maxLength > 0)
+                e->setMaxLength(f.maxLength);
+            edit = e;
+        }
+        edit->setObjectName(f.name);
+        m_fields.insert(f.name, edit);
+        fieldOrder << edit;
+        const int row = 6 + fieldIndex / 2;
+        const int column = (fieldIndex % 2) * 2;
+        input->addWidget(makeLabel(this, f.caption), row, column, Qt::AlignRight);
+        input->addWidget(edit, row, column + 1);
+        ++fieldIndex;
+    }
+    QGroupBox *detail = nullptr;
+    if (kind.lineDetail.sql) {
+        detail = new QGroupBox(kind.lineDetail.caption, this);
+        detail->setObjectName(QStringLiteral("detailPage"));
+        cxGridPl = makeGrid(detail, QStringLiteral("cxGridPl"), kind.lineDetail.columns);
+        cxGridPl->setColumnAutoWidth(true);
+        applyColumnRules(cxGridPl, kind.lineDetail.columns, true);
+        resize(800, 560);
+        auto *dl = new QVBoxLayout(detail);
+        dl->setContentsMargins(4, 4, 4, 4);
+        dl->addWidget(cxGridPl);
+        m_detailPage = detail;
+        if (!kind.lineDetail.alertField.isEmpty()) {
+            const QString field = kind.lineDetail.alertField;
+            cxGridPl->setTextColorRule([this, field](int row, const QString &) {
+                return cxGridPl->value(row, field).toDouble() != 0 ? QColor(Qt::red) : QColor();
+            });
+        }
+    }
+
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
     auto *buttons = new QHBoxLayout;
@@ -150,6 +196,8 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     v->addWidget(info);
     v->addLayout(input);
     v->addWidget(cxGridView, 1);
+    if (detail)
+        v->addWidget(detail, 1);
     v->addLayout(buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &LineDialog::btnOKClick);
@@ -165,8 +213,12 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     // Tab walks every field; Enter walks the daily path, quantity then
     // price, and confirms the line from the price (the amount follows from
     // them, the remark is reached by Tab).
-    setTabChain({tsl, tgpjjj, tzje, tnote, btnOK, btnCancel, cxGridView->view()});
-    setEnterOrder({tsl, tgpjjj}, btnOK);
+    setTabChain(QList<QWidget *>{tsl} + fieldOrder + QList<QWidget *>{tgpjjj, tzje, tnote, btnOK, btnCancel,
+                                                                         cxGridView->view()});
+    // The kind's fields follow the quantity on the Enter path.
+    setEnterOrder(QList<QWidget *>{tsl} + fieldOrder + QList<QWidget *>{tgpjjj}, btnOK);
+    if (cxGridPl)
+        connect(tsl, &CurrencyEdit::valueChanged, this, &LineDialog::reloadDetail);
     setEnterOrder({tzje, tnote}, btnOK);
 }
 
@@ -227,7 +279,7 @@ void LineDialog::formActivate()
     const DocKind &k = m_editor.kind();
     // A kind without a line history (stock documents) shows no empty grid.
     cxGridView->setVisible(static_cast<bool>(k.historySql));
-    if (!k.historySql)
+    if (!k.historySql && !k.lineDetail.sql)
         adjustSize();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.historyColumns, cost);
@@ -269,9 +321,33 @@ void LineDialog::formActivate()
     const bool colour = c.isOn(QStringLiteral("cs_ys"));
     labColor->setVisible(colour);
     colorname->setVisible(colour);
+    for (const LineFieldDef &f : k.lineFields) {
+        QWidget *w = m_fields.value(f.name);
+        if (auto *e = qobject_cast<CurrencyEdit *>(w)) {
+            setJeEditFormat(e);
+            e->setValue(v.fields.value(f.name).toDouble());
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(v.fields.value(f.name).toString());
+        }
+    }
+    if (m_detailPage) {
+        m_detailPage->setVisible(!k.lineDetail.shown || k.lineDetail.shown());
+        reloadDetail();
+    }
     tsl->setFocus();
     tsl->selectAll();
     m_loading = false;
+}
+
+void LineDialog::reloadDetail()
+{
+    // A quantity not above 0 keeps the rows shown.
+    if (!cxGridPl || tsl->value() <= 0)
+        return;
+    setGridSql(cxGridPl, m_editor.kind().lineDetail.sql(m_editor.goods(), tsl->value()));
+    // Nothing selected: the rows' colours show.
+    if (QItemSelectionModel *selection = cxGridPl->view()->selectionModel())
+        selection->clear();
 }
 
 void LineDialog::recompute()
@@ -351,6 +427,12 @@ LineValues LineDialog::values() const
     v.remark = tnote->text();
     v.discount = m_editor.kind().tables.lineDiscount.isEmpty() ? 1 : tdzl->value();
     v.cost = tcbj->value();
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (auto *e = qobject_cast<CurrencyEdit *>(it.value()))
+            v.fields.insert(it.key(), e->value());
+        else if (auto *e = qobject_cast<QLineEdit *>(it.value()))
+            v.fields.insert(it.key(), e->text());
+    }
     return v;
 }
 

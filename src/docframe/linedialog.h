@@ -7,6 +7,7 @@
 #include "docframe/lineeditor.h"
 
 #include <QDialog>
+#include <QMap>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,11 @@ private:
     QLabel *labSl = nullptr;
     QLineEdit *tnote = nullptr;
     DataGrid *cxGridView = nullptr;
+    // The kind's line fields by name, and the grid that follows the quantity.
+    QMap<QString, QWidget *> m_fields;
+    QWidget *m_detailPage = nullptr;
+    DataGrid *cxGridPl = nullptr;
+    void reloadDetail();
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "docframe/docpending.h"
 #include "docframe/goodspicker.h"
 
+#include <QSqlQuery>
+
 namespace jxc::docframe {
 
 LineMode lineModeOf(const DocKind &kind, const QString &modeText)
@@ -115,6 +117,40 @@ void LineEditor::open(const LineTarget &target)
             m_values.cost = r.value(QStringLiteral("cbj")).toDouble();
     }
     m_values.amount = m_gift ? 0 : amountOf(m_values.quantity, m_values.price * m_values.discount);
+    // The kind's further fields: a new pick's from the goods row, an edited
+    // pick's or line's as stored.
+    for (const LineFieldDef &f : m_kind->lineFields) {
+        QVariant value = f.goodsColumn.isEmpty() ? QVariant() : m_goods.value(f.goodsColumn);
+        if (target.mode == LineMode::ModifyScratch && !f.pickColumn.isEmpty())
+            value = db::getSqlValue(QStringLiteral("select %1 from jxc_tempspxf where id=?").arg(f.pickColumn),
+                                    {target.rowId});
+        else if ((target.mode == LineMode::EntryLine || target.mode == LineMode::PendingLine) && !f.lineColumn.isEmpty())
+            value = db::getSqlValue(QStringLiteral("select %1 from %2 where id=?").arg(f.lineColumn, t.lines),
+                                    {target.rowId});
+        m_values.fields.insert(f.name, f.number ? QVariant(value.toDouble()) : QVariant(value.toString()));
+    }
+}
+
+QVariant lineFieldValue(const LineFieldDef &field, const QVariantMap &fields)
+{
+    const QVariant v = fields.value(field.name);
+    return field.number ? QVariant(v.toDouble()) : QVariant(v.toString().trimmed());
+}
+
+void writePickFields(const DocKind &kind, qint64 pickId, const QVariantMap &fields)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const LineFieldDef &f : kind.lineFields) {
+        if (f.pickColumn.isEmpty())
+            continue;
+        sets << f.pickColumn + QStringLiteral("=?");
+        values << lineFieldValue(f, fields);
+    }
+    if (sets.isEmpty())
+        return;
+    db::execSql(QStringLiteral("update jxc_tempspxf set %1 where id=?").arg(sets.join(QLatin1Char(','))),
+                values << pickId);
 }
 
 SqlText LineEditor::historySql() const
@@ -179,17 +215,24 @@ bool LineEditor::write(const LineValues &given)
     also(t.lineCost, v.cost);
     also(t.lineCostTotal, costTotal);
     also(t.lineGift, giftMark);
+    for (const LineFieldDef &f : m_kind->lineFields)
+        also(f.lineColumn, lineFieldValue(f, v.fields));
     const QString extraSets = extra.isEmpty() ? QString() : QLatin1Char(',') + extra.join(QLatin1Char(','));
     switch (m_target.mode) {
     case LineMode::AddScratch:
-        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,ts_zcb,t_zp) "
-                                   "values (?,?,?,?,?,?,?,?,?,?)"),
-                    {m_target.goods, price, v.quantity, v.amount, v.discount, op, remark, v.cost, costTotal, giftMark});
+    {
+        QSqlQuery q = db::run(
+            QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,ts_cbj,ts_zcb,t_zp) "
+                           "values (?,?,?,?,?,?,?,?,?,?)"),
+            {m_target.goods, price, v.quantity, v.amount, v.discount, op, remark, v.cost, costTotal, giftMark});
+        writePickFields(*m_kind, db::lastInsertId(q), v.fields);
         return true;
+    }
     case LineMode::ModifyScratch:
         db::execSql(QStringLiteral("update jxc_tempspxf set ts_dj=?,ts_sl=?,ts_zje=?,t_ph=?,ts_dzl=?,ts_cbj=?,ts_zcb=?,"
                                    "t_zp=? where id=? and a_name=?"),
                     {price, v.quantity, v.amount, remark, v.discount, v.cost, costTotal, giftMark, m_target.rowId, op});
+        writePickFields(*m_kind, m_target.rowId, v.fields);
         return true;
     case LineMode::NewLine: {
         if (!m_target.entry)
@@ -212,6 +255,9 @@ bool LineEditor::write(const LineValues &given)
             row.costTotal = costTotal;
         }
         row.gift = giftMark;
+        for (const LineFieldDef &f : m_kind->lineFields)
+            if (!f.lineColumn.isEmpty())
+                row.flags.insert(f.lineColumn, lineFieldValue(f, v.fields));
         const qint64 lineId = insertLine(*m_kind, number, row);
         if (m_kind->afterLineInsert)
             m_kind->afterLineInsert(lineId);

@@ -45,7 +45,13 @@ struct LineValues {
     double discount = 1;  // kinds with a discount column
     double cost = 0;      // kinds with a cost column
     double salePrice = 0; // the goods' sale price, or the edited line's where the kind stores one
+    QVariantMap fields;   // the kind's line fields by name (LineFieldDef)
 };
+
+// A line field's value as stored: a number, or the text trimmed and as typed.
+QVariant lineFieldValue(const LineFieldDef &field, const QVariantMap &fields);
+// Writes the kind's line fields into a pick's columns.
+void writePickFields(const DocKind &kind, qint64 pickId, const QVariantMap &fields);
 
 class LineEditor {
 public:

@@ -1,4 +1,5 @@
 #include "production/cpjgkind.h"
+#include "production/cpjgimport.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
@@ -6,12 +7,14 @@
 #include "core/formats.h"
 #include "core/productionaudit.h"
 #include "core/prompt.h"
+#include "core/rights.h"
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
+#include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "masterdata/handback.h"
-#include "ui/windowopener.h"
+#include "report/reportmodel.h"
 
 #include <QSqlQuery>
 
@@ -37,6 +40,88 @@ const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scjgdlb a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
 
+// The bill of materials of the product under the picker's cursor.
+ColumnDefs bomColumns()
+{
+    return {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+            col("g_name", "配料名称", 150),
+            col("ck_name", "仓库", 90),
+            col("dw_name", "单位", 45),
+            col("gg_name", "规格型号", 90),
+            col("pl_sl", "配料数量", 75, ColumnRole::Quantity)};
+}
+
+SqlText bomSql(const QString &product)
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,c.ck_name from jxc_plxx a left join "
+                           "jxc_goods b on b.g_sn=a.pl_gsn left join jxc_ckxx c on c.ck_sn=a.ck_sn where a.g_sn=? "
+                           "order by a.id"),
+            {product}};
+}
+
+} // namespace
+
+DocKind productKindBase()
+{
+    DocKind k;
+    DocTables &t = k.tables;
+    t.headerPrefix = QStringLiteral("jg_");
+    t.linePrefix = QStringLiteral("jg_");
+    t.status = QStringLiteral("jg_status");
+    t.checker = QStringLiteral("jg_checker");
+    t.checkDate = QStringLiteral("jg_chkrq");
+    t.note = QStringLiteral("jg_note");
+    t.lineQuantity = QStringLiteral("jg_sl");
+    t.linePrice = QStringLiteral("jg_cb");
+    t.lineAmount = QStringLiteral("jg_zcb");
+    t.lineRemark.clear();
+    k.numberDate = NumberDate::Today;
+    k.partner.kind = PartnerKind::Department;
+    k.partner.caption = QStringLiteral("生产部门：");
+    k.partner.code = QStringLiteral("de_sn");
+    k.partner.name = QStringLiteral("de_name");
+    k.partner.missingText = QStringLiteral("请选择生产部门！");
+    k.partner.allText = QStringLiteral("所有部门");
+    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
+    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
+    k.excludePseudoGoods = false;
+    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("生产成本：");
+    k.entryTab.addNewVisible = false;
+    k.entryTab.handlerPicker = false;
+    k.browser.newGoods = false;
+    k.browser.partnerOnlyBox = false;
+    k.browser.askDuplicate = false;
+    k.browser.skipGoodsOnDocument = true;
+    k.browser.hideTakenGoods = true;
+    k.browser.detailCaption = QStringLiteral("配料明细：");
+    k.browser.detailColumns = bomColumns();
+    k.browser.detailSql = bomSql;
+    k.goodsColumns = {
+        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        col("dw_name", "单位", 45),
+        col("gg_name", "规格型号", 80),
+        col("g_kc", "库存数", 70, ColumnRole::Quantity),
+        col("color_name", "颜色", 55, ColumnRole::Colour),
+        col("g_jm", "简码", 60, ColumnRole::Hidden),
+    };
+    k.pickedColumns = {
+        col("g_name", "产品名称", 100, ColumnRole::Text, ColumnFooter::Count),
+        col("dw_name", "单位", 40),
+        col("gg_name", "规格型号", 60),
+        col("ts_dj", "生产成本", 70, ColumnRole::Price),
+        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
+    };
+
+    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
+    return k;
+}
+
+namespace {
+
 DocWindowDef buildWindow()
 {
     DocWindowDef w;
@@ -50,7 +135,7 @@ DocWindowDef buildWindow()
     w.pendingGridName = QStringLiteral("cxGrid21View");
     w.pendingLinesGridName = QStringLiteral("cxGrid22View");
 
-    DocKind k;
+    DocKind k = productKindBase();
     k.key = QStringLiteral("cpjg");
     k.docName = QStringLiteral("产品加工单");
     k.prefix = QStringLiteral("JG");
@@ -59,18 +144,7 @@ DocWindowDef buildWindow()
     t.header = QStringLiteral("jxc_scjgd");
     t.lines = QStringLiteral("jxc_scjgdlb");
     t.secondLines = QStringLiteral("jxc_scjgdpl");
-    t.headerPrefix = QStringLiteral("jg_");
-    t.linePrefix = QStringLiteral("jg_");
-    t.status = QStringLiteral("jg_status");
-    t.checker = QStringLiteral("jg_checker");
-    t.checkDate = QStringLiteral("jg_chkrq");
     t.date = QStringLiteral("jg_scrq");
-    t.note = QStringLiteral("jg_note");
-    t.lineQuantity = QStringLiteral("jg_sl");
-    t.linePrice = QStringLiteral("jg_cb");
-    t.lineAmount = QStringLiteral("jg_zcb");
-    t.lineRemark.clear();
-    k.numberDate = NumberDate::Today;
     k.handlerFilter = QStringLiteral("where u_jy=0 and  u_cg<>0");
     k.printLinesCode = QStringLiteral("JG");
     k.printVariablesKey = QStringLiteral("JG");
@@ -80,11 +154,6 @@ DocWindowDef buildWindow()
     k.pendingDataset = QStringLiteral("cpjgdsh");
     k.listTemplates = {QStringLiteral("cpjgdsh")};
 
-    k.partner.kind = PartnerKind::Department;
-    k.partner.caption = QStringLiteral("生产部门：");
-    k.partner.code = QStringLiteral("de_sn");
-    k.partner.missingText = QStringLiteral("请选择生产部门！");
-    k.partner.allText = QStringLiteral("所有部门");
     k.partner.handBackTag = masterdata::kTagCpjg;
 
     k.unauditedSaveLog = QStringLiteral("增加未审核生产加工单");
@@ -94,29 +163,15 @@ DocWindowDef buildWindow()
     k.saveConfirmUnaudited = QStringLiteral(
         "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的生产加工单，可以在“待审核生产\r\n\r\n"
         "加工单”面板中，进行修改及审核操作！");
-    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
 
     k.priceRight = PriceRight::Cost;
     k.discardAtActivation = true;
-    k.excludePseudoGoods = false;
     k.lockWarehouseWhileLines = true;
-    k.linePriceEdit = false;  // the unit cost is the bill's at the pick
-    k.lineAmountEdit = false;
-    k.linePriceCaption = QStringLiteral("生产成本：");
     k.entryTab.addOldCaption = QStringLiteral("加工产品添加(F2)");
-    k.entryTab.addNewVisible = false;
     k.entryTab.closeOnRefusedSave = false;
-    k.entryTab.handlerPicker = false;
-    k.browser.newGoods = false;
-    k.browser.partnerOnlyBox = false;
-    k.browser.askDuplicate = false;
-    k.browser.skipGoodsOnDocument = true;
-    // The plan import has its button; until it lands it says so.
+    // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
-                           [](DocWindow &) {
-                               prompt().information(kNotAvailableText, kTitleSystem, PromptIcon::Information);
-                           },
-                           {}}};
+                           [](DocWindow &w) { TF_Cpjg_Import::run(w); }, {}}};
     // The key F9 does nothing on this window.
     k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
 
@@ -173,35 +228,8 @@ DocWindowDef buildWindow()
         col("id", "id", 40, ColumnRole::Hidden),
         col("a_name", "操作员", 40, ColumnRole::Hidden),
     };
-    k.goodsColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-    };
-    k.pickedColumns = {
-        col("g_name", "产品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
-        col("ts_dj", "生产成本", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
-    };
-
-    // Products: goods with a bill of materials.
-    k.goodsListSql = [](bool, const QString &, const QString &classCode) {
-        QString sql = QStringLiteral("select a.* from jxc_goods a where a.g_jy=0 and exists (select 1 from jxc_plxx p "
-                                     "where p.g_sn=a.g_sn)");
-        QVariantList binds;
-        if (!classCode.isEmpty()) {
-            sql += QStringLiteral(" and a.gc_sn=?");
-            binds << classCode;
-        }
-        return SqlText{sql + QStringLiteral(" order by a.g_sn"), binds};
-    };
-    k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
+    // Products: goods with a bill of materials, not yet picked nor on the order.
+    k.goodsListInContext = [](const GoodsListContext &c) { return productListSql(c, QStringLiteral("a.g_sn")); };
     k.completeLine = [](const LineContext &c, LineRow &row) {
         const double rate = c.goods.value(QStringLiteral("g_tsjf")).toDouble();
         row.flags.insert(QStringLiteral("jg_rgf"), rate);
@@ -209,7 +237,30 @@ DocWindowDef buildWindow()
         row.flags.insert(QStringLiteral("jg_bfsl"), 0);
         row.flags.insert(QStringLiteral("pl_flag"), QStringLiteral("1"));
     };
-    k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
+    k.lineFields = {
+        {QStringLiteral("tddh"), QStringLiteral("订单号："), QStringLiteral("jg_ddh"), QStringLiteral("t_ddh"), false, 32,
+         QString()},
+        {QStringLiteral("tjjdj"), QStringLiteral("计件单价："), QStringLiteral("jg_rgf"), QStringLiteral("ts_je"), true, 0,
+         QStringLiteral("g_tsjf")},
+    };
+    // The product's components: demand for the quantity against the stock
+    // of each component's own warehouse (the one its stock test reads), a
+    // row short of it or without stock in red. Seen with qtcz 15.
+    k.lineDetail.caption = QStringLiteral("该产品包含的配料信息");
+    k.lineDetail.columns = {
+        col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+        col("g_name", "配料名称", 110),
+        col("ck_name", "仓库", 70),
+        col("g_jj", "成本", 60, ColumnRole::Amount, ColumnFooter::Sum),
+        col("pl_sl", "配料数量", 65, ColumnRole::Quantity),
+        col("sl", "需求量", 65, ColumnRole::Quantity),
+        col("zje", "需求成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        col("kc_sl", "库存量", 65, ColumnRole::Quantity),
+        col("short", "short", 30, ColumnRole::Hidden),
+    };
+    k.lineDetail.sql = componentDemandSql;
+    k.lineDetail.shown = [] { return hasRight(QStringLiteral("qtcz"), 15); };
+    k.lineDetail.alertField = QStringLiteral("short");
     k.lineCheck = [](const LineEditor &e, const LineValues &v) {
         if (v.quantity <= 0) {
             prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);
@@ -228,11 +279,20 @@ DocWindowDef buildWindow()
                                       "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? and a.a_name=? order by a.id"),
                        {number, ctx().gAdminName}};
     };
-    k.secondLinesSql = [](const QString &number) {
-        return SqlText{QStringLiteral("select p.*,g.g_name,g.dw_name,c.ck_name from jxc_scjgdpl p left join jxc_goods g "
-                                      "on g.g_sn=p.pl_gsn left join jxc_ckxx c on c.ck_sn=p.ck_sn where p.gl_djh=? and "
-                                      "p.a_name=? order by p.id"),
-                       {number, ctx().gAdminName}};
+    k.secondLinesSql = [](const QString &number) { return materialLinesSql(cpjgKind(), number); };
+    k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {
+        QSqlQuery sums = db::run(QStringLiteral("select coalesce(sum(jg_sl),0),coalesce(sum(jg_zcb),0),"
+                                                "coalesce(sum(jg_bfsl),0) from jxc_scjgdlb x where %1")
+                                     .arg(ownLinesWhere(cpjgKind(), QStringLiteral("x"))),
+                                 {e.number, ctx().gAdminName});
+        sums.next();
+        r.setVariable(QStringLiteral("ckName"), e.warehouseText);
+        r.setVariable(QStringLiteral("uName"), e.handlerText);
+        r.setVariable(QStringLiteral("jhDate"), e.date);
+        r.setVariable(QStringLiteral("deName"), e.partnerText);
+        r.setVariable(QStringLiteral("zsl"), sums.value(0).toString());
+        r.setVariable(QStringLiteral("zcb"), sums.value(1).toString());
+        r.setVariable(QStringLiteral("bfsl"), sums.value(2).toString());
     };
     k.insertHeader = cpjgInsertHeader;
     k.pendingSql = cpjgPendingSql;
@@ -284,6 +344,42 @@ SqlText cpjgPendingSql(const PendingCriteria &criteria)
     binds << like.binds;
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh,a.id");
     return {sql, binds};
+}
+
+SqlText productListSql(const GoodsListContext &c, const QString &order)
+{
+    QString sql = QStringLiteral("select a.* from jxc_goods a where a.g_jy=0 and exists (select 1 from jxc_plxx p "
+                                 "where p.g_sn=a.g_sn)");
+    QVariantList binds;
+    if (!c.classCode.isEmpty()) {
+        sql += QStringLiteral(" and a.gc_sn=?");
+        binds << c.classCode;
+    }
+    if (!c.takenGoods.isEmpty()) {
+        sql += QStringLiteral(" and a.g_sn not in (") + c.takenGoods.sql + QLatin1Char(')');
+        binds << c.takenGoods.binds;
+    }
+    return {sql + QStringLiteral(" order by ") + order, binds};
+}
+
+SqlText materialLinesSql(const DocKind &kind, const QString &number)
+{
+    const QString &t = kind.tables.secondLines;
+    return {QStringLiteral("select p.*,g.g_name,g.dw_name,c.ck_name from %1 p left join jxc_goods g on g.g_sn=p.pl_gsn "
+                           "left join jxc_ckxx c on c.ck_sn=p.ck_sn where %2 order by p.id")
+                .arg(t, ownLinesWhere(kind, QStringLiteral("p"))),
+            {number, ctx().gAdminName}};
+}
+
+SqlText componentDemandSql(const QVariantMap &goods, double quantity)
+{
+    return {QStringLiteral("select m.pl_gsn,g.g_name,c.ck_name,coalesce(g.g_pjjj,0) as g_jj,m.pl_sl,"
+                           "coalesce(m.pl_sl,0)*? as sl,coalesce(m.pl_sl,0)*?*coalesce(g.g_pjjj,0) as zje,b.kc_sl,"
+                           "case when b.kc_sl is null or b.kc_sl+0.000005<coalesce(m.pl_sl,0)*? then 1 else 0 end "
+                           "as short from jxc_plxx m join jxc_goods g on g.g_sn=m.pl_gsn left join jxc_ckxx c on "
+                           "c.ck_sn=m.ck_sn left join jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? "
+                           "order by m.id"),
+            {quantity, quantity, quantity, goods.value(QStringLiteral("g_sn"))}};
 }
 
 double bomUnitCost(const QString &product)

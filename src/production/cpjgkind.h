@@ -17,6 +17,23 @@ const docframe::DocKind &cpjgKind();
 void cpjgInsertHeader(docframe::EntryHeader &header);
 docframe::SqlText cpjgPendingSql(const docframe::PendingCriteria &criteria);
 
+// What the processing order and the plan share: the jg_ columns of their
+// tables, the department as partner, the product picker over goods with a
+// bill of materials (its grid beside), the unit cost from the bill.
+docframe::DocKind productKindBase();
+
+// The products a picker offers: goods in use with a bill of materials, in
+// the chosen class, without the taken goods of the context, in `order`.
+docframe::SqlText productListSql(const docframe::GoodsListContext &context, const QString &order);
+// The operator's material lines of `number` in the kind's second line table
+// with the material's name and unit and the warehouse's name.
+docframe::SqlText materialLinesSql(const docframe::DocKind &kind, const QString &number);
+
+// The components of a product for `quantity` (the line dialog's grid): each
+// with its demand, its stock in its own warehouse and `short` 1 when that
+// falls short of the demand or there is no stock row.
+docframe::SqlText componentDemandSql(const QVariantMap &goods, double quantity);
+
 // The material cost of one unit of `product`: its bill of materials at the
 // components' average costs.
 double bomUnitCost(const QString &product);

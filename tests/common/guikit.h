@@ -4,6 +4,7 @@
 // names, rows of a grid found and selected, screenshots.
 #pragma once
 
+#include "core/db.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportexport.h"
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -173,6 +175,17 @@ inline QString pdfText(const jxc::report::Report &r)
                                           QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+}
+
+// Copies the shipped templates matching `patterns` into the report folder
+// of the program folder in use (the test's set), where the windows load them.
+inline void installTemplates(const QStringList &patterns)
+{
+    const QString folder = QDir(jxc::db::programFolder()).filePath(QStringLiteral("report"));
+    QDir().mkpath(folder);
+    const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
+    for (const QString &f : source.entryList(patterns, QDir::Files))
+        QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
 }
 
 } // namespace guikit

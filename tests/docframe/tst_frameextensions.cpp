@@ -719,7 +719,8 @@ private Q_SLOTS:
         const QString mine = a.number();
         addProduct(mine, QStringLiteral("admin"));
         addMaterial(mine, QStringLiteral("admin"));
-        QCOMPARE(a.lineCount(), 2);
+        // The document's lines are its products; the materials belong to them.
+        QCOMPARE(a.lineCount(), 1);
         // A fresh number lies past the numbers of both line tables.
         QVERIFY(freshNumber(k, QDate::currentDate().toString("yyyy-MM-dd")) > mine);
 

@@ -16,11 +16,14 @@
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "production/cpjg.h"
+#include "production/cpjgimport.h"
 #include "production/cpjgkind.h"
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -196,6 +199,249 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QTabWidget *>("cxPage")->isTabVisible(1), pendingTab);
         QCOMPARE(w.findChild<QPushButton *>("btnPrin")->isEnabled(), print);
         QCOMPARE(w.findChild<QPushButton *>("btn_ChaKan")->isEnabled(), print);
+    }
+
+    // The line dialog's component page follows qtcz 15; a component short in
+    // its own warehouse is drawn red; the stock test runs without the page.
+    void lineDialogComponentPage_data()
+    {
+        QTest::addColumn<bool>("view");
+        QTest::newRow("with qtcz 15") << true;
+        QTest::newRow("without qtcz 15") << false;
+    }
+    void lineDialogComponentPage()
+    {
+        QFETCH(bool, view);
+        QString qtcz(32, QLatin1Char('1'));
+        if (!view)
+            qtcz[14] = QLatin1Char('0');
+        const QString all(32, QLatin1Char('1'));
+        addOperator(QStringLiteral("车间"), QStringLiteral("200009"), all, all, all, all);
+        db::execSql(QStringLiteral("update jxc_role set qtcz=? where r_sn='200009'"), {qtcz});
+        loginAs(QStringLiteral("车间"));
+        db::execSql(QStringLiteral("update jxc_kcsp set kc_sl=1 where g_sn='G1'"));
+        ctx().gSeleMode = QStringLiteral("cpjg_add");
+        ctx().gSeleKey = QStringLiteral("G4");
+        production::TF_Cpjg_Sele d;
+        d.show();
+        QCOMPARE(d.findChild<QWidget *>("detailPage")->isVisible(), view);
+        auto *grid = d.findChild<DataGrid *>("cxGridPl");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(0, QStringLiteral("pl_gsn")), QString("G1"));
+        QCOMPARE(grid->textColor(0, QStringLiteral("pl_gsn")), QColor(Qt::red));
+        QVERIFY(!grid->textColor(1, QStringLiteral("pl_gsn")).isValid());
+        // The piece rate starts from the goods.
+        QCOMPARE(d.findChild<CurrencyEdit *>("tjjdj")->value(), 1.5);
+        if (view)
+            guikit::shot(&d, QStringLiteral("cpjg_line_dialog"));
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        d.btnOKClick();
+        QCOMPARE(m_prompter->texts(), QStringList{"此产品配料 G1 库存不足或没有库存，继续生产吗?"});
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf")), QString("0"));
+    }
+
+    // An order number reaches the line trimmed and as typed on every path
+    // (picked, changed on the unsaved line, changed on the pending line),
+    // and the audit advances the plan of that number, whatever its case.
+    void orderNumberAdvancesPlan_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("picker") << "picker";
+        QTest::newRow("unsaved line") << "line";
+        QTest::newRow("pending line") << "pending";
+    }
+    void orderNumberAdvancesPlan()
+    {
+        QFETCH(QString, path);
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_status) values ('PL0001','a-1',1)"));
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl) values ('PL0001','G4',10,0)"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_zsl,pl_jgzsl) values "
+                                   "('PL0001','G4','G1',2,20,0)"));
+        production::TF_Cpjg w;
+        w.show();
+        const QVariantMap typed{{QStringLiteral("tddh"), QStringLiteral(" A-1 ")}, {QStringLiteral("tjjdj"), 2}};
+        auto editLine = [&](LineMode mode, qint64 rowId, qint64 headerId) {
+            LineEditor e(w.kind());
+            LineTarget t;
+            t.mode = mode;
+            t.goods = QStringLiteral("G4");
+            t.rowId = rowId;
+            t.headerId = headerId;
+            t.entry = &w.entry();
+            t.warehouse = w.warehouseCode();
+            e.open(t);
+            LineValues v = e.initialValues();
+            v.quantity = 3;
+            v.fields = typed;
+            QVERIFY(e.write(v));
+        };
+        if (path == QLatin1String("picker")) {
+            GoodsPicker p(w.kind());
+            PickTarget t;
+            t.entry = &w.entry();
+            t.documentDate = QDate::currentDate();
+            t.warehouse = w.warehouseCode();
+            p.setTarget(t);
+            p.begin();
+            editLine(LineMode::AddScratch, 0, 0);
+            QVERIFY(p.commit());
+        } else {
+            pick(w, QStringLiteral("G4"), 1);
+            if (path == QLatin1String("line"))
+                editLine(LineMode::EntryLine, value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong(), 0);
+        }
+        w.btnOKClick();
+        const qint64 id = value(QStringLiteral("select id from jxc_scjgd")).toLongLong();
+        QVERIFY(id > 0);
+        if (path == QLatin1String("pending"))
+            editLine(LineMode::PendingLine, value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong(), id);
+        QCOMPARE(dump(QStringLiteral("select jg_ddh,jg_sl,jg_rgf,jg_zrgf from jxc_scjgdlb")),
+                 QStringList{"jg_ddh=A-1;jg_sl=3;jg_rgf=2;jg_zrgf=6"});
+        QCOMPARE(w.kind().audit(id).status, AuditStatus::Posted);
+        QCOMPARE(dump(QStringLiteral("select a.jg_scsl,b.pl_jgzsl from jxc_planlb a,jxc_planpl b")),
+                 QStringList{"jg_scsl=3;pl_jgzsl=6"});
+    }
+
+    // The unsaved and the saved order print the same variables and every
+    // material line; without the cost right the template without costs; the
+    // pending list prints its own list.
+    void prints()
+    {
+        guikit::installTemplates({QStringLiteral("cpjg*.fr3")});
+        guikit::ReportCapture reports;
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 3);
+        const QString n = w.entry().number();
+        const QString dept = w.findChild<QComboBox *>("comDept")->currentText();
+        const QString handler = w.findChild<QComboBox *>("comUser")->currentText();
+        auto holdsDocument = [&](const QString &text) {
+            for (const QString &part : {n, QStringLiteral("主仓库"), dept, handler, QStringLiteral("G1"),
+                                        QStringLiteral("商品1"), QStringLiteral("G2"), QStringLiteral("商品2"),
+                                        QStringLiteral("分仓库"), QStringLiteral("合计数量：3"),
+                                        QDate::currentDate().toString(Qt::ISODate)})
+                if (!text.contains(part))
+                    return part;
+            return QString();
+        };
+        w.btnPrinXClick();
+        QCOMPARE(reports.runs.size(), 1);
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd.fr3"));
+        const QString entry = guikit::pdfText(reports.runs.last().report);
+        QCOMPARE(holdsDocument(entry), QString());
+        QVERIFY(entry.contains(QStringLiteral("总成本：￥39.00")));
+
+        w.btnOKClick();
+        auto *tabs = w.findChild<QTabWidget *>("cxPage");
+        tabs->setCurrentIndex(1);
+        w.btnChaKanClick();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd.fr3"));
+        QCOMPARE(holdsDocument(guikit::pdfText(reports.runs.last().report)), QString());
+        w.btnPrin2Click();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgdsh.fr3"));
+        const QString list = guikit::pdfText(reports.runs.last().report);
+        QVERIFY(list.contains(n));
+        QVERIFY(list.contains(QStringLiteral("待审核产品加工单")));
+
+        ctx().gShowCostPrice = false;
+        w.btnChaKanClick();
+        QCOMPARE(reports.runs.last().templateName(), QString("cpjgd2.fr3"));
+        const QString noCost = guikit::pdfText(reports.runs.last().report);
+        QVERIFY(noCost.contains(QStringLiteral("商品2")));
+        QVERIFY(!noCost.contains(QStringLiteral("总成本")));
+    }
+
+    // Two operators proposed the same number end with two orders, each
+    // holding exactly its own product and material lines, whether the
+    // second one's lines came through the picker, the plan import or a
+    // change of date.
+    void twoOperatorsOneProposedNumber_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("picker") << "picker";
+        QTest::newRow("import") << "import";
+        QTest::newRow("date change") << "date";
+    }
+    void twoOperatorsOneProposedNumber()
+    {
+        QFETCH(QString, path);
+        db::execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd,a_zreoje) values "
+                                   "('100002','小王','100001','',0)"));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_status,de_sn,u_sn) select 'PL0001',"
+                                   "'A-1',?,1,de_sn,'100001' from jxc_dept order by id limit 1"),
+                    {today});
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb) values ('PL0001','G4',2,0,13)"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,ck_sn) values "
+                                   "('PL0001','G4','G1',2,5,'100001'),('PL0001','G4','G2',1,3,'100002')"));
+        production::TF_Cpjg a;
+        a.show();
+        ctx().gAdminName = QStringLiteral("小王");
+        production::TF_Cpjg b;
+        b.show();
+        const QString n = a.entry().number();
+        QCOMPARE(b.entry().number(), n);
+        ctx().gAdminName = QStringLiteral("admin");
+        pick(a, QStringLiteral("G4"), 1);
+        QCOMPARE(a.entry().number(), n);
+        ctx().gAdminName = QStringLiteral("小王");
+        if (path == QLatin1String("import")) {
+            production::TF_Cpjg_Import import(b);
+            import.show();
+            import.btn_ChaKanClick();
+        } else {
+            pick(b, QStringLiteral("G4"), 2);
+            if (path == QLatin1String("date")) {
+                QVERIFY(b.entry().renumberForDate(QDate::currentDate().addDays(-1)));
+                b.entry().renumberForDate(QDate::currentDate());
+                b.openGridViewData(b.entry().number());
+            }
+        }
+        QVERIFY(b.entry().number() != n);
+        b.btnOKClick();
+        ctx().gAdminName = QStringLiteral("admin");
+        a.btnOKClick();
+        QCOMPARE(dump(QStringLiteral("select h.a_name,(select group_concat(distinct l.a_name) from jxc_scjgdlb l where "
+                                     "l.gl_djh=h.gl_djh) as lines,(select count(*) from jxc_scjgdlb l where "
+                                     "l.gl_djh=h.gl_djh) as products,(select group_concat(distinct m.a_name) from "
+                                     "jxc_scjgdpl m where m.gl_djh=h.gl_djh) as owners,(select count(*) from jxc_scjgdpl "
+                                     "m where m.gl_djh=h.gl_djh) as materials from jxc_scjgd h order by h.a_name")),
+                 QStringList({"a_name=admin;lines=admin;products=1;owners=admin;materials=2",
+                              "a_name=小王;lines=小王;products=1;owners=小王;materials=2"}));
+        QCOMPARE(value(QStringLiteral("select count(distinct gl_djh) from jxc_scjgd")), QString("2"));
+    }
+
+    // The picker offers the products with a bill of materials that are
+    // neither on the order nor picked, and shows the bill of the one under
+    // the cursor.
+    void pickerOffersUntakenProducts()
+    {
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G3','G1',1,'100001'),"
+                                   "('G3','G2',0.5,'100002')"));
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 1);
+        production::TF_Cpjg_Add browser(&w);
+        PickTarget t;
+        t.entry = &w.entry();
+        t.documentDate = QDate::currentDate();
+        t.warehouse = w.warehouseCode();
+        browser.setTarget(t);
+        browser.resize(1280, 700);
+        browser.show();
+        DataGrid *goods = browser.goodsGrid();
+        QCOMPARE(goods->rowCount(), 1);
+        QCOMPARE(goods->text(0, QStringLiteral("g_sn")), QString("G3"));
+        auto *bill = browser.findChild<DataGrid *>("cxGridDetail");
+        QCOMPARE(bill->rowCount(), 2);
+        QCOMPARE(bill->text(1, QStringLiteral("ck_name")), QString("分仓库"));
+        guikit::shot(&browser, QStringLiteral("cpjg_picker"));
+        // Picked, it drops out of the list.
+        browser.picker().addDirect({QStringLiteral("G3")}, 1);
+        browser.loadGoods();
+        QCOMPARE(goods->rowCount(), 0);
+        QCOMPARE(bill->rowCount(), 0);
+        browser.picker().discard();
     }
 
     // A save refused on closing keeps the window open with its lines.
