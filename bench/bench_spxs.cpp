@@ -60,6 +60,8 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
+void checkpoint() { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); }
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -197,6 +199,7 @@ Figures run(const QString &folder, qint64 rows, int repeat)
     generate(rows);
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
 
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     ScriptedPrompter yes;
     yes.setDefaultAnswer(PromptAnswer::Yes);
     std::vector<double> sales, floors, saves, audits;
@@ -218,6 +221,10 @@ Figures run(const QString &folder, qint64 rows, int repeat)
         request.handlerText = QStringLiteral("默认员工");
         request.warehouseText = QStringLiteral("主仓库");
         // The save, then the audit, as the save with audit on save runs them.
+        // Each timed part starts with the write-ahead log copied back (and
+        // none is copied back while one runs), so that neither pays for
+        // checkpoints of the other's writes.
+        checkpoint();
         QElapsedTimer timer;
         timer.start();
         const docframe::DocEntry::SaveResult result = entry.save(request);
@@ -230,6 +237,7 @@ Figures run(const QString &folder, qint64 rows, int repeat)
         audits.push_back(audited);
         if (audit.status != AuditStatus::Posted)
             qFatal("the sale was not audited: %s", qPrintable(result.message + audit.message));
+        checkpoint();
         floors.push_back(saleFloor(first + kLines * repeat, customer));
     }
     f.sale = median(sales);

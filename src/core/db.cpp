@@ -95,6 +95,10 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
     try {
         run(database, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(database, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Statement and savepoint journals, sorts and temporary tables stay
+        // in memory: an audit's nested transaction would otherwise copy
+        // every page it changes to a journal file on disk first.
+        run(database, QStringLiteral("PRAGMA temp_store=MEMORY"));
     } catch (...) {
         database.close();
         database = QSqlDatabase();
