@@ -500,6 +500,13 @@ bool stepRaw(sqlite3_stmt *s, const QString &sql, const QString &file)
     throw DbError(error, file, sql);
 }
 
+// A text column as the Qt SQLite driver reads it.
+QString rawText(sqlite3_stmt *s, int i)
+{
+    return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, i)),
+                   sqlite3_column_bytes16(s, i) / int(sizeof(QChar)));
+}
+
 // A column value as the Qt SQLite driver reads it.
 QVariant rawValue(sqlite3_stmt *s, int i)
 {
@@ -513,8 +520,7 @@ QVariant rawValue(sqlite3_stmt *s, int i)
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i)));
     default:
-        return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, i)),
-                                sqlite3_column_bytes16(s, i) / int(sizeof(QChar))));
+        return QVariant(rawText(s, i));
     }
 }
 
@@ -666,8 +672,7 @@ QString StatementCache::Rows::text(int column) const
         case SQLITE_NULL:
             return QString();
         case SQLITE_TEXT:
-            return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(s, column)),
-                           sqlite3_column_bytes16(s, column) / int(sizeof(QChar)));
+            return rawText(s, column);
         default:
             break;
         }
