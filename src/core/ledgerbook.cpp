@@ -298,59 +298,31 @@ void LedgerBook::loadEarlierStart(Walk &w)
 
 void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded)
 {
-    auto q = read(
-        QStringLiteral("with p as (select g_sn,ck_sn,min(gl_kdrq) as d from jxc_goodslist where gl_djh=? and id>=? "
-                       "and g_sn<>? group by g_sn,ck_sn) "
-                       "select p.g_sn,p.ck_sn,p.d,a.id,a.gl_kdrq,a.gl_flag,a.gl_sl,a.gl_zje,a.gl_dj,a.gl_sqsl,a.gl_sqje,"
-                       "a.gl_kc,a.gl_pjjj,a.gl_kczje from p join jxc_goodslist a on a.g_sn=p.g_sn and a.ck_sn=p.ck_sn "
-                       "and a.gl_kdrq>=coalesce((select max(x.gl_kdrq) from jxc_goodslist x where x.g_sn=p.g_sn and "
-                       "x.ck_sn=p.ck_sn and x.gl_kdrq<p.d),p.d) "
-                       "order by p.g_sn,p.ck_sn,a.gl_kdrq,a.id"),
-        {djh, fromId, kPseudoGoods});
-    std::vector<std::shared_ptr<Walk>> loaded;
-    std::vector<bool> earlierRows;
-    Walk *w = nullptr;
-    while (q.next()) {
-        const QString g = q.text(0);
-        const QString c = q.text(1);
-        if (!w || !sameCode(w->gSn, g) || !sameCode(w->ckSn, c)) {
-            auto walk = std::make_shared<Walk>();
-            walk->gSn = g;
-            walk->ckSn = c;
-            walk->fromDate = q.text(2);
-            walk->excluded = excluded;
-            loaded.push_back(walk);
-            earlierRows.push_back(false);
-            w = walk.get();
-        }
-        const qint64 id = q.integer(3);
-        if (q.text(4) < w->fromDate) {
-            earlierRows.back() = true;
-            if (!w->excluded.contains(id)) {
-                w->hasStart = true;
-                w->start = {q.number(11), q.number(12), q.number(13)};
-            }
-            continue;
-        }
-        if (w->excluded.contains(id))
-            continue;
-        Row r;
-        r.id = id;
-        r.flag = q.text(5).trimmed().toLower();
-        r.q = q.number(6);
-        r.z = q.number(7);
-        r.p = q.number(8);
-        readRow(q, 3, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
-        w->rows.push_back(std::move(r));
-    }
-    q.finish();
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        const PairKey key = pairKey(loaded[i]->gSn, loaded[i]->ckSn);
+    // The pairs and their start dates in one read, then each pair's walk by
+    // its own statement, which the index serves in walk order (one read over
+    // all pairs would have to sort its rows).
+    struct Pair {
+        QString gSn;
+        QString ckSn;
+        QString date;
+    };
+    std::vector<Pair> pairs;
+    for (auto q = read(QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) from jxc_goodslist where gl_djh=? and id>=? "
+                                      "and g_sn<>? group by g_sn,ck_sn"),
+                       {djh, fromId, kPseudoGoods});
+         q.next();)
+        pairs.push_back({q.text(0), q.text(1), q.text(2)});
+    for (const Pair &p : pairs) {
+        const PairKey key = pairKey(p.gSn, p.ckSn);
         if (m_walks.contains(key))
             continue;  // walked already in this book: that walk stands
-        if (earlierRows[i] && !loaded[i]->hasStart)
-            loadEarlierStart(*loaded[i]);
-        m_walks.insert(key, loaded[i]);
+        auto w = std::make_shared<Walk>();
+        w->gSn = p.gSn;
+        w->ckSn = p.ckSn;
+        w->fromDate = p.date;
+        w->excluded = excluded;
+        loadWalk(*w);
+        m_walks.insert(key, w);
     }
 }
 
