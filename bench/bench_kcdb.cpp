@@ -125,19 +125,28 @@ Figures runSet(const QString &folder, qint64 rows)
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
     std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
 
+    // Each timed part starts with the write-ahead log copied back (and none
+    // is copied back while one runs), so that none pays for checkpoints of
+    // another's writes.
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    const auto checkpoint = [] { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); };
     std::vector<double> audits, auditFloors, cancels, cancelFloors;
     for (int run = 0; run < kRuns; ++run) {
         const QString number = QStringLiteral("DB2406301%1").arg(run + 1, 4, 10, QLatin1Char('0'));
         const int first = 1 + run * kLines;
         const qint64 id = saveTransfer(number, first);
+        checkpoint();
         auditFloors.push_back(floorRun(number, false));
+        checkpoint();
         QElapsedTimer t;
         t.start();
         const AuditResult r = auditKcdb(id, true);
         audits.push_back(ms(t));
         if (r.status != AuditStatus::Posted)
             qFatal("transfer not posted: %s", qPrintable(r.message));
+        checkpoint();
         cancelFloors.push_back(floorRun(number, true));
+        checkpoint();
         t.restart();
         if (!cancelAuditKcdb(number))
             qFatal("transfer not cancelled");

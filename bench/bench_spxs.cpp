@@ -6,7 +6,9 @@
 // save and auditing it, beside a floor measured in the same run: the rows
 // that save and audit write (header, lines, ledger rows, stock, goods, last
 // prices, the customer's ledger row and balance, log) written with prepared
-// statements in one transaction. Prints the figures and ratios.
+// statements in one transaction and committed, as the save and the audit
+// commit theirs; the floor's rows are removed again outside the timing.
+// Prints the figures and ratios.
 //
 // Usage: jxc_bench_spxs [--rows N] [--million] [--repeat R]
 #include "core/context.h"
@@ -57,6 +59,8 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+void checkpoint() { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); }
 
 double median(std::vector<double> v)
 {
@@ -155,8 +159,18 @@ double saleFloor(int firstGoods, const QString &customer)
     db::execSql(QStringLiteral("update jxc_khxx set kh_lwje=kh_lwje+1160 where kh_sn=?"), {customer});
     db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (?,?,?)"),
                 {today, QStringLiteral("admin"), QStringLiteral("floor")});
-    t.rollback();
-    return ms(timer);
+    t.commit();
+    const double elapsed = ms(timer);
+    // The floor's rows go again; its stock and goods changes stay (goods no
+    // sale of the run uses).
+    Transaction undo;
+    for (const char *table : {"jxc_lsxsd", "jxc_lsxssp", "jxc_goodslist", "jxc_ysyfk"})
+        db::execSql(QStringLiteral("delete from %1 where gl_djh='FLOORS'").arg(QLatin1String(table)));
+    db::execSql(QStringLiteral("delete from jxc_khbj where kh_sn=? and kb_note is null"), {customer});
+    db::execSql(QStringLiteral("update jxc_khxx set kh_lwje=kh_lwje-1160 where kh_sn=?"), {customer});
+    db::execSql(QStringLiteral("delete from jxc_log where log_note='floor'"));
+    undo.commit();
+    return elapsed;
 }
 
 struct Figures {
@@ -185,6 +199,7 @@ Figures run(const QString &folder, qint64 rows, int repeat)
     generate(rows);
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
 
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     ScriptedPrompter yes;
     yes.setDefaultAnswer(PromptAnswer::Yes);
     std::vector<double> sales, floors, saves, audits;
@@ -206,6 +221,10 @@ Figures run(const QString &folder, qint64 rows, int repeat)
         request.handlerText = QStringLiteral("默认员工");
         request.warehouseText = QStringLiteral("主仓库");
         // The save, then the audit, as the save with audit on save runs them.
+        // Each timed part starts with the write-ahead log copied back (and
+        // none is copied back while one runs), so that neither pays for
+        // checkpoints of the other's writes.
+        checkpoint();
         QElapsedTimer timer;
         timer.start();
         const docframe::DocEntry::SaveResult result = entry.save(request);
@@ -218,6 +237,7 @@ Figures run(const QString &folder, qint64 rows, int repeat)
         audits.push_back(audited);
         if (audit.status != AuditStatus::Posted)
             qFatal("the sale was not audited: %s", qPrintable(result.message + audit.message));
+        checkpoint();
         floors.push_back(saleFloor(first + kLines * repeat, customer));
     }
     f.sale = median(sales);

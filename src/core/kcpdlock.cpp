@@ -63,9 +63,9 @@ QString warehouseCountLock(const QString &djh, const QString &warehouse, const Q
 {
     const QString sql = QStringLiteral("select a.pd_status from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
                                        "and a.pd_status=? and a.ck_sn=? and a.pd_rq%1? and b.g_sn in (%2) limit 1");
-    if (!db::getSqlValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds).isEmpty())
+    if (!db::cachedValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds).isEmpty())
         return kUnauditedCount;
-    if (!db::getSqlValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds).isEmpty())
+    if (!db::cachedValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds).isEmpty())
         return laterCountText(djh);
     return kGuardOk;
 }
@@ -78,7 +78,7 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
     const QString prefix = djh.left(2);
     QString warehouse;
     if (docTables(prefix, t))
-        warehouse = db::getSqlValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1")
+        warehouse = db::cachedValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1")
                                         .arg(t.warehouse, t.header),
                                     {djh});
     if (!warehouse.isEmpty()) {
@@ -92,10 +92,10 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
         }
         return warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
     }
-    if (!db::getSqlValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
              .isEmpty())
         return kUnauditedCount;
-    if (!db::getSqlValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
              .isEmpty())
         return laterCountText(djh);
     return kGuardOk;
@@ -159,7 +159,7 @@ QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &
     // Quantities compare after rounding to the quantity decimals; a goods
     // without a stock row in the warehouse has stock 0.
     const int decimals = ctx().cbjs();
-    const QString goods = db::getSqlValue(
+    const QString goods = db::cachedValue(
         QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? and g_sn<>? "
                        "group by g_sn) a left join jxc_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? "
                        "group by a.g_sn,a.sl having round(a.sl,?)>round(coalesce(sum(b.kc_sl),0),?) "

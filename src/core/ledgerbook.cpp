@@ -16,8 +16,6 @@ constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
 
 // A stored number; NULL reads as 0 for the walk.
 double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
-// A stored number as it stands, NaN for NULL (so a NULL is always rewritten).
-double stored(const QVariant &v) { return v.isNull() ? kNull : v.toDouble(); }
 
 bool same(double a, double b) { return a == b; }  // NaN never equals
 
@@ -70,14 +68,18 @@ struct LedgerBook::Walk {
 
 namespace {
 
+// A stored number as it stands, NaN for NULL (so a NULL is always rewritten).
+double storedAt(const db::StatementCache::Rows &q, int column) { return q.isNull(column) ? kNull : q.number(column); }
+
 // Reads one row of a walk query whose columns start at `first` (kWalkColumns order).
-void readRow(const QSqlQuery &q, int first, double &sqsl, double &sqje, double &kc, double &pjjj, double &kczje)
+void readRow(const db::StatementCache::Rows &q, int first, double &sqsl, double &sqje, double &kc, double &pjjj,
+             double &kczje)
 {
-    sqsl = stored(q.value(first + 6));
-    sqje = stored(q.value(first + 7));
-    kc = stored(q.value(first + 8));
-    pjjj = stored(q.value(first + 9));
-    kczje = stored(q.value(first + 10));
+    sqsl = storedAt(q, first + 6);
+    sqje = storedAt(q, first + 7);
+    kc = storedAt(q, first + 8);
+    pjjj = storedAt(q, first + 9);
+    kczje = storedAt(q, first + 10);
 }
 
 } // namespace
@@ -91,6 +93,13 @@ LedgerBook::LedgerBook(QSqlDatabase database)
 LedgerBook::~LedgerBook() = default;
 
 QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds) { return m_statements.exec(sql, binds); }
+
+db::StatementCache::Rows LedgerBook::read(const QString &sql, const QVariantList &binds)
+{
+    return m_statements.read(sql, binds);
+}
+
+qint64 LedgerBook::insert(const QString &sql, const QVariantList &binds) { return m_statements.insert(sql, binds); }
 
 int LedgerBook::write(const QString &sql, const QVariantList &binds) { return m_statements.write(sql, binds); }
 
@@ -140,8 +149,7 @@ qint64 LedgerBook::insertRow(const LedgerRowInput &r)
     appendInsertBinds(r, binds);
     binds.insert(24, r.ckSn);  // ck_sn and the warehouse name's lookup
     binds << r.gSn;
-    QSqlQuery &q = exec(sql, binds);
-    return q.lastInsertId().toLongLong();
+    return insert(sql, binds);
 }
 
 std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &rows)
@@ -182,9 +190,9 @@ std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &ro
     const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     exec(sql);
     exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
-    QSqlQuery &q = exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
+    auto q = read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
     while (q.next())
-        ids.push_back(q.value(0).toLongLong());
+        ids.push_back(q.integer(0));
     q.finish();
     if (ids.size() != rows.size())
         throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
@@ -240,19 +248,19 @@ void LedgerBook::loadWalk(Walk &w)
 {
     // One read: the rows from the start date on, and those of the last
     // earlier date, whose last row (rows being left out aside) is the start.
-    QSqlQuery &q = exec(QStringLiteral("select %1 from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>=coalesce("
+    auto q = read(QStringLiteral("select %1 from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>=coalesce("
                                        "(select max(gl_kdrq) from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?),?) "
                                        "order by gl_kdrq,id")
                             .arg(kWalkColumns),
                         {w.gSn, w.ckSn, w.gSn, w.ckSn, w.fromDate, w.fromDate});
     bool earlierRows = false;
     while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
-        if (q.value(1).toString() < w.fromDate) {
+        const qint64 id = q.integer(0);
+        if (q.text(1) < w.fromDate) {
             earlierRows = true;
             if (!w.excluded.contains(id)) {
                 w.hasStart = true;
-                w.start = {num(q.value(8)), num(q.value(9)), num(q.value(10))};
+                w.start = {q.number(8), q.number(9), q.number(10)};
             }
             continue;
         }
@@ -260,10 +268,10 @@ void LedgerBook::loadWalk(Walk &w)
             continue;
         Row r;
         r.id = id;
-        r.flag = q.value(2).toString().trimmed().toLower();
-        r.q = num(q.value(3));
-        r.z = num(q.value(4));
-        r.p = num(q.value(5));
+        r.flag = q.text(2).trimmed().toLower();
+        r.q = q.number(3);
+        r.z = q.number(4);
+        r.p = q.number(5);
         readRow(q, 0, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
         w.rows.push_back(std::move(r));
     }
@@ -275,14 +283,14 @@ void LedgerBook::loadWalk(Walk &w)
 void LedgerBook::loadEarlierStart(Walk &w)
 {
     // Every row of the last earlier date is left out: look further back.
-    QSqlQuery &s = exec(QStringLiteral("select id,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and "
+    auto s = read(QStringLiteral("select id,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and "
                                        "ck_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc"),
                         {w.gSn, w.ckSn, w.fromDate});
     while (s.next()) {
-        if (w.excluded.contains(s.value(0).toLongLong()))
+        if (w.excluded.contains(s.integer(0)))
             continue;
         w.hasStart = true;
-        w.start = {num(s.value(1)), num(s.value(2)), num(s.value(3))};
+        w.start = {s.number(1), s.number(2), s.number(3)};
         break;
     }
     s.finish();
@@ -290,59 +298,31 @@ void LedgerBook::loadEarlierStart(Walk &w)
 
 void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded)
 {
-    QSqlQuery &q = exec(
-        QStringLiteral("with p as (select g_sn,ck_sn,min(gl_kdrq) as d from jxc_goodslist where gl_djh=? and id>=? "
-                       "and g_sn<>? group by g_sn,ck_sn) "
-                       "select p.g_sn,p.ck_sn,p.d,a.id,a.gl_kdrq,a.gl_flag,a.gl_sl,a.gl_zje,a.gl_dj,a.gl_sqsl,a.gl_sqje,"
-                       "a.gl_kc,a.gl_pjjj,a.gl_kczje from p join jxc_goodslist a on a.g_sn=p.g_sn and a.ck_sn=p.ck_sn "
-                       "and a.gl_kdrq>=coalesce((select max(x.gl_kdrq) from jxc_goodslist x where x.g_sn=p.g_sn and "
-                       "x.ck_sn=p.ck_sn and x.gl_kdrq<p.d),p.d) "
-                       "order by p.g_sn,p.ck_sn,a.gl_kdrq,a.id"),
-        {djh, fromId, kPseudoGoods});
-    std::vector<std::shared_ptr<Walk>> loaded;
-    std::vector<bool> earlierRows;
-    Walk *w = nullptr;
-    while (q.next()) {
-        const QString g = q.value(0).toString();
-        const QString c = q.value(1).toString();
-        if (!w || !sameCode(w->gSn, g) || !sameCode(w->ckSn, c)) {
-            auto walk = std::make_shared<Walk>();
-            walk->gSn = g;
-            walk->ckSn = c;
-            walk->fromDate = q.value(2).toString();
-            walk->excluded = excluded;
-            loaded.push_back(walk);
-            earlierRows.push_back(false);
-            w = walk.get();
-        }
-        const qint64 id = q.value(3).toLongLong();
-        if (q.value(4).toString() < w->fromDate) {
-            earlierRows.back() = true;
-            if (!w->excluded.contains(id)) {
-                w->hasStart = true;
-                w->start = {num(q.value(11)), num(q.value(12)), num(q.value(13))};
-            }
-            continue;
-        }
-        if (w->excluded.contains(id))
-            continue;
-        Row r;
-        r.id = id;
-        r.flag = q.value(5).toString().trimmed().toLower();
-        r.q = num(q.value(6));
-        r.z = num(q.value(7));
-        r.p = num(q.value(8));
-        readRow(q, 3, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
-        w->rows.push_back(std::move(r));
-    }
-    q.finish();
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        const PairKey key = pairKey(loaded[i]->gSn, loaded[i]->ckSn);
+    // The pairs and their start dates in one read, then each pair's walk by
+    // its own statement, which the index serves in walk order (one read over
+    // all pairs would have to sort its rows).
+    struct Pair {
+        QString gSn;
+        QString ckSn;
+        QString date;
+    };
+    std::vector<Pair> pairs;
+    for (auto q = read(QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) from jxc_goodslist where gl_djh=? and id>=? "
+                                      "and g_sn<>? group by g_sn,ck_sn"),
+                       {djh, fromId, kPseudoGoods});
+         q.next();)
+        pairs.push_back({q.text(0), q.text(1), q.text(2)});
+    for (const Pair &p : pairs) {
+        const PairKey key = pairKey(p.gSn, p.ckSn);
         if (m_walks.contains(key))
             continue;  // walked already in this book: that walk stands
-        if (earlierRows[i] && !loaded[i]->hasStart)
-            loadEarlierStart(*loaded[i]);
-        m_walks.insert(key, loaded[i]);
+        auto w = std::make_shared<Walk>();
+        w->gSn = p.gSn;
+        w->ckSn = p.ckSn;
+        w->fromDate = p.date;
+        w->excluded = excluded;
+        loadWalk(*w);
+        m_walks.insert(key, w);
     }
 }
 
@@ -446,14 +426,14 @@ double LedgerBook::recalc(const QString &gSn, const QString &ckSn, const QString
 
 bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
 {
-    QSqlQuery &q = exec(QStringLiteral("select g_sn,ck_sn,gl_kdrq from jxc_goodslist where id=?"), {rowId});
+    auto q = read(QStringLiteral("select g_sn,ck_sn,gl_kdrq from jxc_goodslist where id=?"), {rowId});
     if (!q.next()) {
         q.finish();
         return false;
     }
-    const QString gSn = q.value(0).toString();
-    const QString ckSn = q.value(1).toString();
-    const QString date = q.value(2).toString();
+    const QString gSn = q.text(0);
+    const QString ckSn = q.text(1);
+    const QString date = q.text(2);
     q.finish();
     QSet<qint64> excluded;
     if (mode == RecalcMode::ExcludeRow)
@@ -469,18 +449,18 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
     finish();
     QHash<QString, double> averages;
     {
-        QSqlQuery &q = exec(QStringLiteral("select g_sn,g_pjjj from jxc_goods"));
+        auto q = read(QStringLiteral("select g_sn,g_pjjj from jxc_goods"));
         while (q.next())
-            averages.insert(q.value(0).toString().toLower(), num(q.value(1)));
+            averages.insert(q.text(0).toLower(), q.number(1));
         q.finish();
     }
     // kc_cbj as stored: only stock rows whose cost changes are written.
     QHash<PairKey, double> stockCosts;
     {
-        QSqlQuery &q = ckSn.isEmpty() ? exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
-                                      : exec(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
+        auto q = ckSn.isEmpty() ? read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
+                                      : read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
         while (q.next())
-            stockCosts.insert(pairKey(q.value(0).toString(), q.value(1).toString()), stored(q.value(2)));
+            stockCosts.insert(pairKey(q.text(0), q.text(1)), storedAt(q, 2));
         q.finish();
     }
     // The ledger is read in batches of whole goods and warehouses, in index
@@ -507,18 +487,18 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
         std::vector<Pair> pairs;
         size_t count = 0;
         bool more = false;
-        QSqlQuery &q = first
-            ? exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
+        auto q = first
+            ? read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
                        .arg(kWalkColumns, filter),
                    QVariantList{kPseudoGoods} + filterBinds)
-            : exec(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
+            : read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
                                   "order by g_sn,ck_sn,gl_kdrq,id")
                        .arg(kWalkColumns, filter),
                    QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds);
         while (q.next()) {
-            const QString g = q.value(0).toString();
-            const QString c = q.value(1).toString();
+            const QString g = q.text(0);
+            const QString c = q.text(1);
             if (pairs.empty() || !sameCode(pairs.back().gSn, g) || !sameCode(pairs.back().ckSn, c)) {
                 if (count >= kBatchRows) {
                     more = true;
@@ -527,11 +507,11 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
                 pairs.push_back({g, c, {}});
             }
             Row r;
-            r.id = q.value(2).toLongLong();
-            r.flag = q.value(4).toString().trimmed().toLower();
-            r.q = num(q.value(5));
-            r.z = num(q.value(6));
-            r.p = num(q.value(7));
+            r.id = q.integer(2);
+            r.flag = q.text(4).trimmed().toLower();
+            r.q = q.number(5);
+            r.z = q.number(6);
+            r.p = q.number(7);
             readRow(q, 2, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
             pairs.back().rows.push_back(std::move(r));
             ++count;
@@ -541,10 +521,10 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
             Walk w;
             w.rows = std::move(p.rows);
             if (!fromDate.isEmpty()) {
-                QSqlQuery &s = exec(startSql, {p.gSn, p.ckSn, fromDate});
+                auto s = read(startSql, {p.gSn, p.ckSn, fromDate});
                 if (s.next()) {
                     w.hasStart = true;
-                    w.start = {num(s.value(0)), num(s.value(1)), num(s.value(2))};
+                    w.start = {s.number(0), s.number(1), s.number(2)};
                 }
                 s.finish();
             }

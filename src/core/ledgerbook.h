@@ -86,6 +86,10 @@ public:
     // A statement without result rows, the fast way (db::StatementCache::write);
     // the number of rows changed.
     int write(const QString &sql, const QVariantList &binds = {});
+    // A select's rows, read the fast way (db::StatementCache::read).
+    db::StatementCache::Rows read(const QString &sql, const QVariantList &binds = {});
+    // An insert the fast way; the id of the row inserted.
+    qint64 insert(const QString &sql, const QVariantList &binds = {});
     // First column of the first row as a variant (invalid when no row).
     QVariant value(const QString &sql, const QVariantList &binds = {});
 

@@ -216,9 +216,9 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     const QString checker = ctx().gAdminName;
     const QString now = today();
-    book.exec(d.ledgerInsert, {checker, now, headerId});
+    book.write(d.ledgerInsert, {checker, now, headerId});
     if (d.trade == Trade::Spxs)
-        book.exec(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
+        book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
                   {kPseudoGoods, h.number, lastId});
 
     struct PostedRow {
@@ -236,19 +236,15 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     // customer and goods would) or adds one.
     QHash<QString, QList<qint64>> lastPrices;
     if (d.trade == Trade::Spxs) {
-        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,rowid from jxc_khbj where kh_sn=?"), {h.partner});
-        while (q.next())
-            lastPrices[q.value(0).toString().toLower()].append(q.value(1).toLongLong());
-        q.finish();
+        for (auto q = book.read(QStringLiteral("select g_sn,rowid from jxc_khbj where kh_sn=?"), {h.partner}); q.next();)
+            lastPrices[q.text(0).toLower()].append(q.integer(1));
     }
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,gl_cbj from jxc_goodslist "
-                                                "where id>? and gl_djh=? and g_sn<>? order by id"),
-                                 {lastId, h.number, kPseudoGoods});
+        auto q = book.read(QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,gl_cbj from jxc_goodslist "
+                                          "where id>? and gl_djh=? and g_sn<>? order by id"),
+                           {lastId, h.number, kPseudoGoods});
         while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()});
-        q.finish();
+            rows.push_back({q.text(0), q.text(1), q.text(2), q.number(3), q.number(4), q.number(5)});
     }
 
     // Every goods and warehouse of the document is walked from its date: one
@@ -300,10 +296,9 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
                     book.write(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where rowid=?"),
                               {r.p, now, rowid});
                 if (priceRows.isEmpty()) {
-                    QSqlQuery &ins = book.exec(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,"
-                                                              "a_name) values (?,?,?,'最近交易价',?,?)"),
-                                               {r.goods, h.partner, r.p, now, checker});
-                    priceRows.append(ins.lastInsertId().toLongLong());
+                    priceRows.append(book.insert(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,"
+                                                                "a_name) values (?,?,?,'最近交易价',?,?)"),
+                                                 {r.goods, h.partner, r.p, now, checker}));
                 }
             }
             break;
@@ -421,40 +416,77 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     }
     const int settlement = in.settlement ? *in.settlement : before->mode.toInt();
 
+    // The prepayment question of a sale settled to the customer's account:
+    // '' when the customer's prepayment covers the rest or it is not asked.
+    const auto prepaymentQuestion = [&]() -> QString {
+        if (trade != Trade::Spxs || in.prepaymentAnswered || before->mode != QLatin1String("1")
+            || !c.isOn(QStringLiteral("cs_cs001")))
+            return QString();
+        const double prepaid =
+            -textNumber(getLjjeAtDate(before->partner, kPartnerCustomer, QStringLiteral("0"), QStringLiteral("9999-12-31")));
+        if (prepaid >= before->payable - paid)
+            return QString();
+        return QStringLiteral("该客户当前的预付款余额为：") + numberText(prepaid) + QStringLiteral("，")
+            + QStringLiteral("\r\n\r\n") + QStringLiteral("不足以支付本单的金额。") + QStringLiteral("\r\n\r\n")
+            + QStringLiteral("继续保存吗？");
+    };
+    // The audited header, its payment adjustment and the posting, inside the
+    // audit's transaction once its guards have passed.
+    const auto postAudited = [&](Transaction &tr, const Header &h, const DuplicateFix &fix) {
+        writeAuditedHeader(d, h, in, paid, settlement);
+        db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h.number});
+        if (in.paid && settlement == 0 && paid != h.payable) {
+            if (trade == Trade::Cgjh)
+                adjustCgjhToPaid(h.number, paid, h.payable);
+            else if (trade == Trade::Spxs)
+                adjustSpxsToPaid(h.number, paid, h.payable);
+        }
+        postHeader(d, headerId, true);
+        tr.commit();
+        result.status = AuditStatus::Posted;
+        result.renumbered = fix.renumbered;
+    };
+
     // Guards and questions, before anything is written. They look at the
     // document as the duplicate repair leaves it (other operators' copies of
-    // the number moved away), so the repair runs here once and is rolled back:
-    // no lock is held while the operator reads a question.
+    // the number moved away). When there is nothing to ask, the audit goes on
+    // in that same transaction, its guards having passed there; otherwise
+    // the repair is rolled back, so no lock is held while the operator reads
+    // a question, and the audit runs afresh after the answers.
     bool shortageAccepted = false;
+    QString oldNumber = before->number;
     if (!before->audited) {
         QString refusal, shortage;
+        bool posted = false;
         {
-            Transaction preview;
+            Transaction first;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
             const std::optional<Header> h = fix.missing || fix.alreadyAudited ? std::nullopt : readHeader(d, headerId);
-            if (h && !h->audited)
+            if (h && !h->audited) {
                 refusal = auditGuards(d, *h, false, shortage);
-            preview.rollback();
+                const bool ask = (!shortage.isEmpty() && !in.shortageAnswered) || !prepaymentQuestion().isEmpty();
+                if (refusal.isEmpty() && !ask) {
+                    result.number = h->number;
+                    postAudited(first, *h, fix);
+                    posted = true;
+                }
+            }
+            if (!posted)
+                first.rollback();
         }
         if (!refusal.isEmpty()) {
             refuse(result, refusal);
             return result;
         }
-        if (!shortage.isEmpty()) {
-            if (!in.shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
-                result.status = AuditStatus::Declined;
-                return result;
+        if (!posted) {
+            if (!shortage.isEmpty()) {
+                if (!in.shortageAnswered && !prompt().question(shortage, kTitleQuestion, PromptIcon::Information)) {
+                    result.status = AuditStatus::Declined;
+                    return result;
+                }
+                shortageAccepted = true;
             }
-            shortageAccepted = true;
-        }
-        if (trade == Trade::Spxs && !in.prepaymentAnswered && before->mode == QLatin1String("1")
-            && c.isOn(QStringLiteral("cs_cs001"))) {
-            const double prepaid =
-                -textNumber(getLjjeAtDate(before->partner, kPartnerCustomer, QStringLiteral("0"), QStringLiteral("9999-12-31")));
-            if (prepaid < before->payable - paid) {
-                const QString text = QStringLiteral("该客户当前的预付款余额为：") + numberText(prepaid)
-                    + QStringLiteral("，") + QStringLiteral("\r\n\r\n") + QStringLiteral("不足以支付本单的金额。")
-                    + QStringLiteral("\r\n\r\n") + QStringLiteral("继续保存吗？");
+            if (const QString text = prepaymentQuestion(); !text.isEmpty()) {
                 if (!prompt().question(text, kTitleQuestion, PromptIcon::Information)) {
                     result.status = AuditStatus::Declined;
                     return result;
@@ -464,8 +496,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     }
 
     QString refusal;
-    QString oldNumber = before->number;
-    {
+    if (result.status != AuditStatus::Posted) {
         // Inside the audit's transaction: the repair, then the guards again
         // (others may have posted meanwhile), then the posting.
         Transaction tr;
@@ -497,20 +528,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         refusal = auditGuards(d, *h, shortageAccepted, newShortage);
         if (refusal.isEmpty() && !newShortage.isEmpty())
             refusal = checkKcShortage(h->number, h->warehouse, d.shortageType, false);  // no question inside
-        if (refusal.isEmpty()) {
-            writeAuditedHeader(d, *h, in, paid, settlement);
-            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h->number});
-            if (in.paid && settlement == 0 && paid != h->payable) {
-                if (trade == Trade::Cgjh)
-                    adjustCgjhToPaid(h->number, paid, h->payable);
-                else if (trade == Trade::Spxs)
-                    adjustSpxsToPaid(h->number, paid, h->payable);
-            }
-            postHeader(d, headerId, true);
-            tr.commit();
-            result.status = AuditStatus::Posted;
-            result.renumbered = fix.renumbered;
-        }
+        if (refusal.isEmpty())
+            postAudited(tr, *h, fix);
     }
     if (!refusal.isEmpty()) {
         refuse(result, refusal);
@@ -552,10 +571,10 @@ void postXsth(const QString &djh)
 
 QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse)
 {
-    if (db::getSqlValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
+    if (db::cachedValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
         return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
             + QStringLiteral("】已不存在，不能审核！");
-    const QString goods = db::getSqlValue(
+    const QString goods = db::cachedValue(
         QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
                        "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1")
             .arg(lineTable),
@@ -563,7 +582,7 @@ QString missingMasterRecord(const QString &lineTable, const QString &number, con
     if (!goods.isEmpty())
         return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
             + QStringLiteral("】已不存在，不能审核！");
-    if (!db::getSqlValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(lineTable),
+    if (!db::cachedValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(lineTable),
                          {number})
              .toInt())
         return QString();

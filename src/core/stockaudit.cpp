@@ -46,7 +46,7 @@ std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
 
 bool exists(const QString &sql, const QString &code)
 {
-    return !db::getSqlValue(sql, {code}).isEmpty();
+    return !db::cachedValue(sql, {code}).isEmpty();
 }
 
 // The refusal when the header's warehouse or handler, or a line's goods, has
@@ -73,16 +73,17 @@ QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
     if (k.handlerRequired && !exists(QStringLiteral("select u_sn from jxc_user where u_sn=? limit 1"), h.handler))
         return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
             + QStringLiteral("】已不存在，不能审核！");
-    QSqlQuery q = db::run(QStringLiteral("select b.g_sn,exists(select 1 from jxc_goods d where d.g_sn=b.g_sn) "
-                                         "from %1 b where b.gl_djh=? order by b.id")
-                              .arg(k.lines),
-                          {h.number});
+    db::StatementCache statements;
+    auto q = statements.read(QStringLiteral("select b.g_sn,exists(select 1 from jxc_goods d where d.g_sn=b.g_sn) "
+                                            "from %1 b where b.gl_djh=? order by b.id")
+                                 .arg(k.lines),
+                             {h.number});
     int line = 0;
     while (q.next()) {
         ++line;
-        if (q.value(1).toInt() == 0)
+        if (q.integer(1) == 0)
             return QStringLiteral("单据") + h.number + QStringLiteral("第") + QString::number(line)
-                + QStringLiteral("行的商品【") + q.value(0).toString() + QStringLiteral("】已不存在，不能审核！");
+                + QStringLiteral("行的商品【") + q.text(0) + QStringLiteral("】已不存在，不能审核！");
     }
     return QString();
 }
@@ -107,7 +108,7 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     if (firstId == 0)
         return;
     if (firstInserted != 0)
-        book.exec(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
+        book.write(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
     book.preloadDocument(h.number, firstId);
     for (const StockPostingRow &r : rows) {
         const LedgerRowInput &l = r.ledger;
@@ -253,7 +254,7 @@ namespace {
 
 QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
 {
-    book.exec(QStringLiteral("update jxc_kcpdsp set id2=id where gl_djh=?"), {h.number});
+    book.write(QStringLiteral("update jxc_kcpdsp set id2=id where gl_djh=?"), {h.number});
     struct Line {
         qint64 id;
         QString goods;
@@ -266,15 +267,13 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     };
     std::vector<Line> lines;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select a.id,a.g_sn,a.pd_sl,a.kc_sl,a.pd_dj,a.pd_zje,a.a_name,"
-                                                "coalesce((select k.kc_sl from jxc_kcsp k where k.g_sn=a.g_sn and "
-                                                "k.ck_sn=? limit 1),0) from jxc_kcpdsp a where a.gl_djh=? order by a.id"),
-                                 {h.warehouse, h.number});
+        auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.pd_sl,a.kc_sl,a.pd_dj,a.pd_zje,a.a_name,"
+                                          "coalesce((select k.kc_sl from jxc_kcsp k where k.g_sn=a.g_sn and "
+                                          "k.ck_sn=? limit 1),0) from jxc_kcpdsp a where a.gl_djh=? order by a.id"),
+                           {h.warehouse, h.number});
         while (q.next())
-            lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(),
-                             q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
-                             q.value(6).toString(), q.value(7).toDouble()});
-        q.finish();
+            lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.number(5), q.text(6),
+                             q.number(7)});
     }
     // The stock each goods holds as the posting goes (a goods counted twice
     // starts its second line from the first line's figure).
@@ -319,14 +318,14 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         rows.push_back(r);
     }
     if (changed)
-        book.exec(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
+        book.write(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
                                  "gl_djh=?) where id=?"),
                   {h.number, h.id});
 
     // The ledger rows of all lines in one insert, in line order; each line's
     // book quantity is now the one the difference is taken from.
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    book.exec(QStringLiteral(
+    book.write(QStringLiteral(
                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
                   "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
                   "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
@@ -340,11 +339,10 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                h.warehouse, h.warehouse, h.handler, h.number});
     {
         QHash<qint64, qint64> ledgerOfLine;
-        QSqlQuery &q = book.exec(QStringLiteral("select id,id2 from jxc_goodslist where gl_djh=? and id>?"),
-                                 {h.number, lastId});
-        while (q.next())
-            ledgerOfLine.insert(q.value(1).toLongLong(), q.value(0).toLongLong());
-        q.finish();
+        for (auto q = book.read(QStringLiteral("select id,id2 from jxc_goodslist where gl_djh=? and id>?"),
+                                {h.number, lastId});
+             q.next();)
+            ledgerOfLine.insert(q.integer(1), q.integer(0));
         for (StockPostingRow &r : rows)
             r.ledgerId = ledgerOfLine.value(*r.ledger.id2);
     }
@@ -400,24 +398,24 @@ StockAuditKind bsbyKind(bool loss)
     k.rows = [p, sign, lines, partnerName](const StockAuditHeader &h, LedgerBook &book,
                                            std::vector<StockPostingRow> &rows) {
         // Only this document's lines: those under its number.
-        QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,%1_sl,%1_dj,%1_zje,a_name from %2 where gl_djh=? "
-                                                "order by id")
-                                     .arg(p, lines),
-                                 {h.number});
+        auto q = book.read(QStringLiteral("select id,g_sn,%1_sl,%1_dj,%1_zje,a_name from %2 where gl_djh=? "
+                                          "order by id")
+                               .arg(p, lines),
+                           {h.number});
         while (q.next()) {
             StockPostingRow r;
             LedgerRowInput &g = r.ledger;
             g.flag = p;
             g.djh = h.number;
             g.kdrq = h.date;
-            g.gSn = q.value(1).toString();
+            g.gSn = q.text(1);
             g.ckSn = h.warehouse;
-            g.dj = q.value(3).toDouble();
-            g.sl = sign * q.value(2).toDouble();
-            g.zje = sign * q.value(4).toDouble();
+            g.dj = q.number(3);
+            g.sl = sign * q.number(2);
+            g.zje = sign * q.number(4);
             g.lr = 0;
-            g.sysl = q.value(2).toDouble();
-            g.aName = q.value(5).toString();
+            g.sysl = q.number(2);
+            g.aName = q.text(5);
             g.partnerName = partnerName;
             g.uSn = h.handler;
             g.note = h.note;
@@ -453,12 +451,11 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     };
     std::vector<Line> lines;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,coalesce(db_sl,0),coalesce(db_dj,0),a_name from jxc_dbsp "
-                                                "where gl_djh=? order by id"),
-                                 {h.number});
+        auto q = book.read(QStringLiteral("select g_sn,coalesce(db_sl,0),coalesce(db_dj,0),a_name from jxc_dbsp "
+                                          "where gl_djh=? order by id"),
+                           {h.number});
         while (q.next())
-            lines.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toString()});
-        q.finish();
+            lines.push_back({q.text(0), q.number(1), q.number(2), q.text(3)});
     }
     // Incoming rows of every line first, then the outgoing ones: the
     // receiving warehouse is revalued at the transfer price, the sending one
@@ -507,7 +504,7 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     for (int sign : {1, -1}) {
         const QString minus = sign > 0 ? QString() : QStringLiteral("-");
         const QString warehouse = sign > 0 ? in : h.warehouse;
-        book.exec(insert.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
+        book.write(insert.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
                              db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))")), quantity),
                   {h.number, h.date, none, none, QString(),
                    sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库"), QString(), h.note,
@@ -515,10 +512,10 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                    h.handler, QString(), h.number});
     }
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {lastId});
+        auto q = book.read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {lastId});
         size_t i = 0;
-        while (q.next() && i < rows.size())
-            rows[i++].ledgerId = q.value(0).toLongLong();
+        while (i < rows.size() && q.next())
+            rows[i++].ledgerId = q.integer(0);
         q.finish();
         if (i != rows.size())
             throw DbError(QStringLiteral("账本行写入数目不符"), book.database().databaseName(), insert);

@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 
 #include <QDate>
+#include <QSqlRecord>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,114 @@ private Q_SLOTS:
         QCOMPARE(read(2), read(1));
         QCOMPARE(cache.write("update v set x=? where id>?", {value, 0}), 2);
         QCOMPARE(cache.write("delete from v where id=?", {3}), 0);
+    }
+
+    // Rows read through SQLite's own interface give what QSqlQuery::value()
+    // gives, column by column (type, nullness, value and the text, number
+    // and integer read from it); cachedValue() gives what getSqlValue() does.
+    void readGivesWhatQueryGives_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("NULL") << "NULL";
+        QTest::newRow("integer") << "42";
+        QTest::newRow("large integer") << "1099511627776";
+        QTest::newRow("negative real") << "-2.25";
+        QTest::newRow("real with remainder") << "0.30000000000000004";
+        QTest::newRow("whole real") << "7.0";
+        QTest::newRow("number as text") << "'12.50'";
+        QTest::newRow("number text with spaces") << "' 3 '";
+        QTest::newRow("text that is no number") << "'12abc'";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("chinese text") << "'商品''一'";
+        QTest::newRow("date text") << "'2024-03-05 10:11:12'";
+        QTest::newRow("blob") << "x'61620063'";
+        QTest::newRow("true") << "'true'";
+    }
+    void readGivesWhatQueryGives()
+    {
+        QFETCH(QString, literal);
+        // The same value in columns of each declared type (affinity may
+        // change how it is stored) and as an expression without one.
+        db::execSql("create table r (i INTEGER, n NUMERIC(28,6), v VARCHAR(16) COLLATE NOCASE, b BOOLEAN, x)");
+        db::execSql(QString("insert into r values (%1,%1,%1,%1,%1)").arg(literal));
+        const QString sql = QString("select i,n,v,b,x,%1 from r where 1=?").arg(literal);
+        QSqlQuery q = db::run(sql, {1});
+        QVERIFY(q.next());
+        db::StatementCache cache;
+        auto rows = cache.read(sql, {1});
+        QVERIFY(rows.next());
+        for (int c = 0; c < 6; ++c) {
+            const QVariant expected = q.value(c);
+            const QVariant got = rows.value(c);
+            QCOMPARE(got.typeId(), expected.typeId());
+            QCOMPARE(got.isNull(), expected.isNull());
+            QCOMPARE(got, expected);
+            QCOMPARE(rows.isNull(c), q.isNull(c));
+            QCOMPARE(rows.text(c), expected.toString());
+            QCOMPARE(rows.text(c).isNull(), expected.toString().isNull());
+            QCOMPARE(rows.number(c), expected.toDouble());
+            QCOMPARE(rows.integer(c), expected.toLongLong());
+            const QString column = QString("select %1 from r where 1=?").arg(q.record().fieldName(c));
+            QCOMPARE(db::cachedValue(c == 5 ? QString("select %1 from r where 1=?").arg(literal) : column, {1}),
+                     db::getSqlValue(c == 5 ? QString("select %1 from r where 1=?").arg(literal) : column, {1}));
+        }
+        QVERIFY(!rows.next());
+        QCOMPARE(cache.value(sql, {1}), q.value(0));
+        QVERIFY(!cache.value("select i from r where 1=?", {2}).isValid());  // no row
+        QCOMPARE(db::cachedValue("select i from r where 1=?", {2}), QString());
+    }
+
+    // A statement stays prepared on the connection from one cache to the
+    // next; its rows can be read while another read of the same text runs,
+    // and a date bound still goes the driver's way.
+    void readStatementsAreShared()
+    {
+        for (int i = 1; i <= 3; ++i)
+            db::execSql("insert into t (name, qty) values (?, ?)", {QString("n%1").arg(i), i * 1.5});
+        const QString sql = "select id,name,qty from t where id>=? order by id";
+        db::StatementCache first;
+        QList<QString> pairs;
+        for (auto outer = first.read(sql, {1}); outer.next();) {
+            db::StatementCache second;
+            for (auto inner = second.read(sql, {outer.integer(0)}); inner.next();)
+                pairs << outer.text(1) + inner.text(1);
+        }
+        QCOMPARE(pairs, (QList<QString>{"n1n1", "n1n2", "n1n3", "n2n2", "n2n3", "n3n3"}));
+        // A cursor given up early leaves the statement free for the next read.
+        {
+            auto r = first.read(sql, {1});
+            QVERIFY(r.next());
+        }
+        int n = 0;
+        for (auto r = first.read(sql, {2}); r.next();)
+            ++n;
+        QCOMPARE(n, 2);
+        db::execSql("create table d (k TEXT)");
+        db::execSql("insert into d values (?)", {QDate(2024, 3, 5)});
+        auto dated = first.read("select count(*) from d where k=?", {QDate(2024, 3, 5)});
+        QVERIFY(dated.next());
+        QCOMPARE(dated.integer(0), 1);
+        const qint64 id = first.insert("insert into t (name) values (?)", {QString("n4")});
+        QCOMPARE(id, db::getSqlValue("select id from t where name='n4'").toLongLong());
+        const qint64 dateId = first.insert("insert into d values (?)", {QDate(2024, 3, 6)});
+        QCOMPARE(dateId, db::getSqlValue("select rowid from d where k='2024-03-06'").toLongLong());
+    }
+
+    // Closing the connection finalizes the statements it kept, even those a
+    // cache still holds: the file closes, and the cache refuses to go on.
+    void closingFinalizesSharedStatements()
+    {
+        db::StatementCache cache;
+        cache.write("insert into t (name) values (?)", {QString("a")});
+        QCOMPARE(cache.value("select count(*) from t where name=?", {QString("a")}).toLongLong(), 1);
+        QCOMPARE(db::cachedValue("select name from t"), QString("a"));
+        db::closeDatabase();
+        QVERIFY_THROWS_EXCEPTION(DbError, cache.write("insert into t (name) values (?)", {QString("b")}));
+        QVERIFY(QFile::remove(m_dir.path() + "/t.db"));
+        init();
+        QCOMPARE(db::cachedValue("select count(*) from t"), QString("0"));
+        db::StatementCache again;
+        QCOMPARE(again.write("insert into t (name) values (?)", {QString("c")}), 1);
     }
 
     void fastWriteFailureThrows()
