@@ -103,10 +103,10 @@ private slots:
         w.filterPopUpMenu(0);
         QCOMPARE(g->rowCount(), 6);
         // The class: exact.
-        ClassPanel *classes = w.classPanel();
+        GoodsClassPanel *classes = w.classPanel();
         classes->open();
         classes->tree()->setCurrentItem(classes->tree()->findNodeByText("饮料"));
-        classes->accept();
+        classes->pick();
         QCOMPARE(classes->field()->text(), QString("饮料"));
         QCOMPARE(column(g, "g_sn"), (QStringList{"G2", "G2"}));
         guikit::shot(&w, "TF_Fhdzd");
