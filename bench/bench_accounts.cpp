@@ -13,6 +13,8 @@
 // within 3x).
 //
 // Usage: jxc_bench_accounts [--customers N] [--rows N] [--repeat R]
+#include "benchkit.h"
+
 #include "accounts/ledgerlogic.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -33,6 +35,7 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
 using namespace jxc::accounts;
 
 namespace {
@@ -54,12 +57,6 @@ void run(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString customer(int i) { return QString::number(100002 + i); }
 

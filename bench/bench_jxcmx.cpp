@@ -71,7 +71,7 @@ double timed(int repeat, const std::function<void()> &f)
         f();
         runs.push_back(benchkit::ms(t));
     }
-    return stockbench::median(runs);
+    return benchkit::median(runs);
 }
 
 void readAll(QSqlQuery &q)
@@ -134,7 +134,7 @@ QList<Figure> measureDetail(int repeat)
             grid.model()->totalCount();
             footers.push_back(benchkit::ms(t));
         }
-        const double page = stockbench::median(pages);
+        const double page = benchkit::median(pages);
         // For reference: the first page read bare through QSqlQuery.
         const double bare = timed(repeat, [&] {
             QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
@@ -144,7 +144,7 @@ QList<Figure> measureDetail(int repeat)
         out << Figure{QStringLiteral("detail %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
             << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
             << Figure{QStringLiteral("detail %1: footers").arg(QString::fromLatin1(p.name)),
-                      stockbench::median(footers), floor};
+                      benchkit::median(footers), floor};
     }
     return out;
 }

@@ -16,6 +16,8 @@
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
 // otherwise keeps the driver's default)
+#include "benchkit.h"
+
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -39,6 +41,7 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
 
 namespace {
 
@@ -67,12 +70,6 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString hotCode(int later) { return QStringLiteral("HOT%1").arg(later); }

@@ -5,6 +5,8 @@
 // without, written by prepared statements in one transaction).
 //
 // Usage: jxc_bench_production [--million] [--folder DIR]
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -25,6 +27,7 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
 
 namespace {
 
@@ -50,12 +53,6 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 

@@ -9,6 +9,8 @@
 // statements in one transaction. Prints the figures and ratios.
 //
 // Usage: jxc_bench_spxs [--rows N] [--million] [--repeat R]
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -30,6 +32,7 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
 
 namespace {
 
@@ -57,12 +60,6 @@ void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString customerCode(int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); }

@@ -70,7 +70,7 @@ double timed(int repeat, const std::function<void()> &f)
         f();
         runs.push_back(benchkit::ms(t));
     }
-    return stockbench::median(runs);
+    return benchkit::median(runs);
 }
 
 // The generated ledger, its dates spread over 2020-2024 in id order (each
@@ -117,7 +117,7 @@ QList<Figure> measureInOut(int repeat)
             grid.model()->ensureAggregates({QStringLiteral("gl_sl"), QStringLiteral("gl_zje")});
             sums.push_back(benchkit::ms(t));
         }
-        const double footers = stockbench::median(sums);
+        const double footers = benchkit::median(sums);
         const double floor = timed(repeat, [&] {
             QSqlQuery f = db::run(QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist where "
                                                  "gl_kdrq>=? and gl_kdrq<=? and gl_flag in ('cj','sc')"),

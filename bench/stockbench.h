@@ -3,6 +3,8 @@
 // warehouses during 2023, then the stock rows and totals they give).
 #pragma once
 
+#include "benchkit.h"
+
 #include "core/db.h"
 
 #include <QDate>
@@ -16,6 +18,7 @@
 namespace stockbench {
 
 using namespace jxc;
+using benchkit::median;
 
 constexpr int kRowsPerPair = 16;
 inline const QString kMain = QStringLiteral("100001");
@@ -39,11 +42,6 @@ inline void exec(QSqlQuery &q, const QVariantList &binds)
 
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-inline double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 inline QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 // A ledger of about `rows` rows: goods with kRowsPerPair rows in each of two
