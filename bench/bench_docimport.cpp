@@ -33,6 +33,7 @@
 
 using namespace jxc;
 using benchkit::median;
+using benchkit::ms;
 using namespace jxc::docframe;
 
 namespace {
@@ -93,8 +94,6 @@ void writeBook(const QString &path, ImportKind kind, int rows)
     }
     w.close();
 }
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // The floor: the sheet read, the same lines with one prepared statement.
 double floorRun(const QString &path, ImportKind kind, const DocKind &k)

@@ -34,6 +34,7 @@
 
 using namespace jxc;
 using benchkit::median;
+using benchkit::ms;
 
 namespace {
 
@@ -41,8 +42,6 @@ const QString kGoodsSql = QStringLiteral(
     "select a.*,b.gc_name from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and a.g_jy=0 "
     "and a.g_sn<>'00000000' order by a.g_sn");
 const QStringList kSearchFields{"g_jm", "g_name", "g_sn", "gg_name", "g_sptm", "color_name"};
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void fillGoods(int n)
 {

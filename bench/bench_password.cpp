@@ -16,10 +16,9 @@
 
 using namespace jxc;
 using benchkit::median;
+using benchkit::ms;
 
 namespace {
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 } // namespace
 

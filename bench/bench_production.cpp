@@ -27,7 +27,10 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::exec;
 using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 namespace {
 
@@ -35,24 +38,6 @@ constexpr int kLines = 100;
 constexpr int kRowsPerPair = 16;
 const QString kMain = QStringLiteral("100001");
 const QString kOther = QStringLiteral("100002");
-
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 

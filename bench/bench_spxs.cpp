@@ -32,7 +32,10 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::exec;
 using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 namespace {
 
@@ -42,24 +45,6 @@ constexpr int kRowsPerGoods = 100;
 constexpr int kCustomers = 1000;
 constexpr int kCustomerRows = 100000;
 const QString kMain = QStringLiteral("100001");
-
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString customerCode(int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); }

@@ -9,7 +9,6 @@
 #include "benchkit.h"
 
 #include "core/db.h"
-
 #include "core/prompt.h"
 
 #include <QApplication>
@@ -28,29 +27,14 @@
 namespace stockbench {
 
 using namespace jxc;
+using benchkit::exec;
 using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 constexpr int kRowsPerPair = 16;
 inline const QString kMain = QStringLiteral("100001");
 inline const QString kOther = QStringLiteral("100002");
-
-inline QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-inline void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 inline QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 
