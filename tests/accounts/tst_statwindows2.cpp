@@ -230,12 +230,7 @@ private slots:
 
     void boundOperatorFilterDialog()
     {
-        addOperator("仓管", "100009", QString());
-        const QString sn = value("select a_sn from jxc_admin where a_name='仓管'");
-        db::execSql("update jxc_ckxx set ck_asn=case when ck_sn='100002' then ? else '' end", {sn + ","});
-        setParameter("cs_cgyh", 1);
-        loginAs("仓管");
-        ctx().gAdminSn = sn;
+        accountskit::loginWarehouseKeeper("100002");
         TF_Ywyxstj_Cx d;
         d.prepare();
         QCOMPARE(d.warehouseCombo()->count(), 1);
