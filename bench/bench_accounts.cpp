@@ -13,6 +13,8 @@
 // within 3x).
 //
 // Usage: jxc_bench_accounts [--customers N] [--rows N] [--repeat R]
+#include "benchkit.h"
+
 #include "accounts/ledgerlogic.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -33,17 +35,12 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 using namespace jxc::accounts;
 
 namespace {
-
-QSqlQuery prepared(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
 
 void run(QSqlQuery &q, const QVariantList &binds)
 {
@@ -53,24 +50,16 @@ void run(QSqlQuery &q, const QVariantList &binds)
         qFatal("exec failed: %s", qPrintable(q.lastError().text()));
 }
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 QString customer(int i) { return QString::number(100002 + i); }
 
 void generate(int customers, int rows)
 {
     Transaction t;
-    QSqlQuery kh = prepared(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_tele,kh_address,kh_lwje,kh_forbid,"
+    QSqlQuery kh = prepare(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_tele,kh_address,kh_lwje,kh_forbid,"
                                            "kt_sn) values (?,?,?,'','',0,0,'1000')"));
     for (int i = 0; i < customers; ++i)
         run(kh, {customer(i), QStringLiteral("客户%1").arg(i), QStringLiteral("KH%1").arg(i)});
-    QSqlQuery y = prepared(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+    QSqlQuery y = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
                                           "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) values "
                                           "(?,?,'',?,?,0,0,0,?,'kh',?,?,'','100001','admin',?)"));
     QRandomGenerator rng(20240601);
@@ -105,7 +94,7 @@ double recalcFloor()
     if (!read.exec(QStringLiteral("select id,k_ghskh,k_qcje,k_yfje,k_sfje from jxc_ysyfk where k_type='kh' "
                                   "order by k_ghskh,k_rq,id")))
         qFatal("floor select failed");
-    QSqlQuery up = prepared(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
+    QSqlQuery up = prepare(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
     QString partner;
     double balance = 0;
     while (read.next()) {

@@ -27,12 +27,6 @@ constexpr int kLinesPerOrder = 5;
 constexpr int kGoods = 2000;
 constexpr int kRuns = 5;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 QString goodsCode(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 void generate(int lines)

@@ -10,6 +10,8 @@
 // Prints the figures and their ratio (target: within 3x).
 //
 // Usage: jxc_bench_docimport [--rows N] [--repeat R]
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -30,6 +32,8 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::median;
+using benchkit::ms;
 using namespace jxc::docframe;
 
 namespace {
@@ -89,14 +93,6 @@ void writeBook(const QString &path, ImportKind kind, int rows)
         }
     }
     w.close();
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The floor: the sheet read, the same lines with one prepared statement.

@@ -76,12 +76,6 @@ void writeBook(const QString &path, int rows)
     w.close();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct ImportFigures {
     double read = 0;    // open and stage
     double import = 0;  // the import itself

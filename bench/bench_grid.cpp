@@ -12,6 +12,8 @@
 //   - clearing the filter again;
 //   - the export of every row to .xlsx (extra figure).
 // Targets: first rows under 100 ms, a filter keystroke under 50 ms.
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
@@ -31,6 +33,8 @@
 #include <cstdio>
 
 using namespace jxc;
+using benchkit::median;
+using benchkit::ms;
 
 namespace {
 
@@ -38,14 +42,6 @@ const QString kGoodsSql = QStringLiteral(
     "select a.*,b.gc_name from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and a.g_jy=0 "
     "and a.g_sn<>'00000000' order by a.g_sn");
 const QStringList kSearchFields{"g_jm", "g_name", "g_sn", "gg_name", "g_sptm", "color_name"};
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 void fillGoods(int n)
 {

@@ -15,9 +15,7 @@
 // Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR]
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmxlogic.h"
-#include "core/context.h"
 #include "core/db.h"
-#include "core/prompt.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
@@ -25,10 +23,6 @@
 #include "benchkit.h"
 #include "stockbench.h"
 
-#include <QApplication>
-#include <QSqlRecord>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -36,64 +30,10 @@ using namespace jxc;
 
 namespace {
 
-struct Period {
-    const char *name;
-    QDate from;
-    QDate to;
-};
-
-const QList<Period> &periods()
-{
-    static const QList<Period> p{{"early month", QDate(2020, 2, 1), QDate(2020, 2, 29)},
-                                 {"recent month", QDate(2024, 11, 1), QDate(2024, 11, 30)},
-                                 {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
-    return p;
-}
-
-struct Figure {
-    QString what;
-    double time = 0;
-    double floor = 0;
-};
-
-qint64 count(const QString &sql)
-{
-    QSqlQuery q = db::run(sql);
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
-double timed(int repeat, const std::function<void()> &f)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        runs.push_back(benchkit::ms(t));
-    }
-    return stockbench::median(runs);
-}
-
-void readAll(QSqlQuery &q)
-{
-    const int n = q.record().count();
-    while (q.next())
-        for (int i = 0; i < n; ++i)
-            q.value(i);
-}
-
-// The generated ledger, its dates spread over 2020-2024 in id order (each
-// goods and warehouse keeps its order).
-void generate(const QString &folder, qint64 rows)
-{
-    benchkit::openAccountSet(folder);
-    QRandomGenerator rnd(20261212);
-    stockbench::generate(rows, rnd);
-    Transaction t;
-    const qint64 maxId = qMax<qint64>(1, count(QStringLiteral("select max(id) from jxc_goodslist")));
-    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days')"), {maxId});
-    t.commit();
-}
+using stockbench::Figure;
+using stockbench::Period;
+using stockbench::readAll;
+using stockbench::timed;
 
 // The bare aggregate of a period through the date index.
 void periodAggregate(const Period &p, bool perGoods)
@@ -109,7 +49,7 @@ void periodAggregate(const Period &p, bool perGoods)
 QList<Figure> measureDetail(int repeat)
 {
     QList<Figure> out;
-    for (const Period &p : periods()) {
+    for (const Period &p : stockbench::datedPeriods()) {
         accounts::JxcmxCriteria c;
         c.from = p.from;
         c.to = p.to;
@@ -134,7 +74,7 @@ QList<Figure> measureDetail(int repeat)
             grid.model()->totalCount();
             footers.push_back(benchkit::ms(t));
         }
-        const double page = stockbench::median(pages);
+        const double page = benchkit::median(pages);
         // For reference: the first page read bare through QSqlQuery.
         const double bare = timed(repeat, [&] {
             QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
@@ -144,7 +84,7 @@ QList<Figure> measureDetail(int repeat)
         out << Figure{QStringLiteral("detail %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
             << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
             << Figure{QStringLiteral("detail %1: footers").arg(QString::fromLatin1(p.name)),
-                      stockbench::median(footers), floor};
+                      benchkit::median(footers), floor};
     }
     return out;
 }
@@ -152,7 +92,7 @@ QList<Figure> measureDetail(int repeat)
 QList<Figure> measureSummary(int repeat)
 {
     QList<Figure> out;
-    for (const Period &p : periods()) {
+    for (const Period &p : stockbench::datedPeriods()) {
         for (bool periodOnly : {true, false}) {
             accounts::JxchzCriteria c;
             c.from = p.from;
@@ -180,35 +120,12 @@ QList<Figure> measureSummary(int repeat)
     return out;
 }
 
+QList<Figure> measureAll(int repeat) { return measureDetail(repeat) + measureSummary(repeat); }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    int repeat = 5;
-    if (const int i = int(args.indexOf(QStringLiteral("--repeat"))); i >= 0 && i + 1 < args.size())
-        repeat = qMax(1, args.at(i + 1).toInt());
-    QTemporaryDir tmp;
-    QString folder = tmp.path();
-    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size())
-        folder = args.at(i + 1);
-    ScriptedPrompter prompter;
-
-    QList<qint64> sizes{100000};
-    if (args.contains(QStringLiteral("--million")))
-        sizes << 1000000;
-    std::printf("ledger detail and summary benchmark (times in ms, medians of %d)\n", repeat);
-    for (qint64 rows : sizes) {
-        generate(folder, rows);
-        std::printf("ledger rows %lld\n", count(QStringLiteral("select count(*) from jxc_goodslist")));
-        QList<Figure> figures = measureDetail(repeat);
-        figures += measureSummary(repeat);
-        for (const Figure &f : figures)
-            std::printf("  %-36s %9.1f  floor %9.1f  ratio %.2f\n", qPrintable(f.what), f.time, f.floor,
-                        f.floor > 0 ? f.time / f.floor : 0.0);
-        std::fflush(stdout);
-    }
-    return 0;
+    return stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark", stockbench::generateDated,
+                                      measureAll);
 }

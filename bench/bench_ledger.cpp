@@ -16,6 +16,8 @@
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
 // otherwise keeps the driver's default)
+#include "benchkit.h"
+
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -39,6 +41,10 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::exec;
+using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 namespace {
 
@@ -49,30 +55,6 @@ const QString kMain = QStringLiteral("100001");
 const QString kOther = QStringLiteral("100002");
 const QString kSupplier = QStringLiteral("100001");
 const QString kCustomer = QStringLiteral("BENCHC");
-
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString hotCode(int later) { return QStringLiteral("HOT%1").arg(later); }

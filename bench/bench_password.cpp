@@ -4,6 +4,8 @@
 // SHA-256 work that PBKDF2-HMAC-SHA256 cannot do without, two hashes of one
 // 64-byte block per iteration. Target: one check well under a third of a
 // second; the ratio to the floor shows what the library adds.
+#include "benchkit.h"
+
 #include "core/password.h"
 
 #include <QCoreApplication>
@@ -13,16 +15,10 @@
 #include <cstdio>
 
 using namespace jxc;
+using benchkit::median;
+using benchkit::ms;
 
 namespace {
-
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 } // namespace
 

@@ -11,6 +11,8 @@
 // Prints the figures and ratios.
 //
 // Usage: jxc_bench_spxs [--rows N] [--million] [--repeat R]
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -32,6 +34,10 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::exec;
+using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 namespace {
 
@@ -42,31 +48,7 @@ constexpr int kCustomers = 1000;
 constexpr int kCustomerRows = 100000;
 const QString kMain = QStringLiteral("100001");
 
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
 void checkpoint() { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString customerCode(int i) { return QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')); }

@@ -49,12 +49,6 @@ QString staffName(int i) { return QStringLiteral("业务员%1").arg(i); }
 QString customerCode(int i) { return QString::number(300001 + i); }
 QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void generate()
 {
     QRandomGenerator rnd(20241212);

@@ -20,6 +20,8 @@
 // Every result is read to its last row.
 //
 // Usage: jxc_bench_stock [--goods N] [--rows N] [--folder DIR]
+#include "benchkit.h"
+
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -40,28 +42,13 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::exec;
+using benchkit::ms;
+using benchkit::prepare;
 
 namespace {
 
 const QStringList kWarehouses{QStringLiteral("100001"), QStringLiteral("100002"), QStringLiteral("100003")};
-
-QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // Runs a select and reads every value of every row; returns the row count.
 qint64 readAll(const QString &sql, const QVariantList &binds = {})

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace benchkit {
 
@@ -50,5 +51,14 @@ inline void exec(QSqlQuery &q, const QVariantList &binds)
 }
 
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// The middle of a set of timings (the upper middle of an even count), 0 for
+// none; a vector or a list.
+template <typename Runs>
+double median(Runs runs)
+{
+    std::sort(runs.begin(), runs.end());
+    return runs.empty() ? 0 : runs[runs.size() / 2];
+}
 
 } // namespace benchkit

@@ -1,49 +1,41 @@
 // What the stock benchmarks share: prepared statements, timing, medians and
 // the generated ledger (goods with kRowsPerPair rows in each of two
-// warehouses during 2023, then the stock rows and totals they give).
+// warehouses during 2023, then the stock rows and totals they give); and
+// what the report benchmarks over that ledger share: the ledger re-dated
+// over 2020-2024, their periods, the figures beside their floors and the
+// run over one or two ledger sizes.
 #pragma once
 
-#include "core/db.h"
+#include "benchkit.h"
 
+#include "core/db.h"
+#include "core/prompt.h"
+
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace stockbench {
 
 using namespace jxc;
+using benchkit::exec;
+using benchkit::median;
+using benchkit::ms;
+using benchkit::prepare;
 
 constexpr int kRowsPerPair = 16;
 inline const QString kMain = QStringLiteral("100001");
 inline const QString kOther = QStringLiteral("100002");
 
-inline QSqlQuery prepare(const QString &sql)
-{
-    QSqlQuery q(db::conn());
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-inline void exec(QSqlQuery &q, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds.at(i));
-    if (!q.exec())
-        qFatal("exec failed: %s", qPrintable(q.lastError().text()));
-}
-
-inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-inline double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 inline QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 // A ledger of about `rows` rows: goods with kRowsPerPair rows in each of two
@@ -82,6 +74,108 @@ inline void generate(qint64 rows, QRandomGenerator &rnd)
     db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn),"
                                "g_pjjj=5 where g_sn<>'00000000'"));
     t.commit();
+}
+
+// --- the report benchmarks ---------------------------------------------------------------------
+
+inline qint64 count(const QString &sql)
+{
+    QSqlQuery q = db::run(sql);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Reads every value of every row.
+inline void readAll(QSqlQuery &q)
+{
+    const int n = q.record().count();
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            q.value(i);
+}
+
+// A fresh account set in `folder` with the generated ledger of about `rows`
+// rows, its dates then spread over 2020-2024 in id order (each goods and
+// warehouse keeps its order), so that ids grow with the date as a real
+// ledger's do.
+inline void generateDated(const QString &folder, qint64 rows)
+{
+    benchkit::openAccountSet(folder);
+    QRandomGenerator rnd(20261212);
+    generate(rows, rnd);
+    Transaction t;
+    const qint64 maxId = qMax<qint64>(1, count(QStringLiteral("select max(id) from jxc_goodslist")));
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days')"), {maxId});
+    t.commit();
+}
+
+struct Period {
+    const char *name;
+    QDate from;
+    QDate to;
+};
+
+// A month early in the re-dated ledger, a recent month and all time.
+inline const QList<Period> &datedPeriods()
+{
+    static const QList<Period> p{{"early month", QDate(2020, 2, 1), QDate(2020, 2, 29)},
+                                 {"recent month", QDate(2024, 11, 1), QDate(2024, 11, 30)},
+                                 {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+    return p;
+}
+
+// One timed figure beside its floor.
+struct Figure {
+    QString what;
+    double time = 0;
+    double floor = 0;
+};
+
+// The median of `repeat` runs of `f`, in ms.
+inline double timed(int repeat, const std::function<void()> &f)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        runs.push_back(ms(t));
+    }
+    return median(runs);
+}
+
+// The main of a report benchmark: [--million] [--repeat R] [--folder DIR].
+// For a ledger of 10^5 rows (and with --million also 10^6) it runs
+// `generate` into the folder, then prints `measure`'s figures (medians of
+// R runs, default 5) with their ratios to their floors.
+inline int runReportBench(int argc, char **argv, const char *title,
+                          const std::function<void(const QString &folder, qint64 rows)> &generate,
+                          const std::function<QList<Figure>(int repeat)> &measure)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int repeat = 5;
+    if (const int i = int(args.indexOf(QStringLiteral("--repeat"))); i >= 0 && i + 1 < args.size())
+        repeat = qMax(1, args.at(i + 1).toInt());
+    QTemporaryDir tmp;
+    QString folder = tmp.path();
+    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size())
+        folder = args.at(i + 1);
+    ScriptedPrompter prompter;
+
+    QList<qint64> sizes{100000};
+    if (args.contains(QStringLiteral("--million")))
+        sizes << 1000000;
+    std::printf("%s (times in ms, medians of %d)\n", title, repeat);
+    for (qint64 rows : sizes) {
+        generate(folder, rows);
+        std::printf("ledger rows %lld\n", count(QStringLiteral("select count(*) from jxc_goodslist")));
+        for (const Figure &f : measure(repeat))
+            std::printf("  %-36s %9.1f  floor %9.1f  ratio %.2f\n", qPrintable(f.what), f.time, f.floor,
+                        f.floor > 0 ? f.time / f.floor : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace stockbench

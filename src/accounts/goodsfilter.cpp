@@ -1,7 +1,7 @@
 #include "accounts/goodsfilter.h"
 
 #include "accounts/partnerpanel.h"
-#include "stock/kccxlogic.h"
+#include "stock/stockui.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -26,6 +26,11 @@ GoodsClassPanel::GoodsClassPanel(QWidget *window) : QFrame(window)
     setObjectName(QStringLiteral("RzPanel_GClass"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
+    tsplb = new QLineEdit(window);
+    tsplb->setObjectName(QStringLiteral("tsplb"));
+    tsplb->setReadOnly(true);
+    tsplb->setMinimumWidth(110);
+    tsplb->installEventFilter(this);
     DBTreeView = new GoodsClassTree(this);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->setHighlightCurrent(true);
@@ -48,6 +53,8 @@ GoodsClassPanel::GoodsClassPanel(QWidget *window) : QFrame(window)
 void GoodsClassPanel::reset()
 {
     hide();
+    tsplb->clear();
+    m_fieldClass.clear();
     DBTreeView->reload();
     // Open the tree down to its first leaf, then stand on the root.
     QTreeWidgetItem *node = DBTreeView->rootNode();
@@ -61,7 +68,10 @@ void GoodsClassPanel::reset()
 
 QString GoodsClassPanel::classCode() const
 {
-    return DBTreeView->currentClass().value(QStringLiteral("gc_sn")).toString();
+    QTreeWidgetItem *current = DBTreeView->currentItem();
+    if (!current || current == DBTreeView->rootNode())
+        return QString();
+    return GoodsClassTree::classOf(current).value(QStringLiteral("gc_sn")).toString();
 }
 
 QString GoodsClassPanel::className() const
@@ -69,10 +79,12 @@ QString GoodsClassPanel::className() const
     return DBTreeView->currentClass().value(QStringLiteral("gc_name")).toString();
 }
 
-void GoodsClassPanel::showUnder(QWidget *field)
+QString GoodsClassPanel::fieldClass() const { return tsplb->text().isEmpty() ? QString() : m_fieldClass; }
+
+void GoodsClassPanel::open()
 {
     QWidget *window = parentWidget();
-    const QPoint at = field->mapTo(window, QPoint(0, field->height()));
+    const QPoint at = tsplb->mapTo(window, QPoint(0, tsplb->height()));
     move(qMax(0, qMin(at.x(), window->width() - width())), at.y());
     show();
     raise();
@@ -82,8 +94,17 @@ void GoodsClassPanel::showUnder(QWidget *field)
 void GoodsClassPanel::pick()
 {
     const QString name = className();
+    tsplb->setText(name);
+    m_fieldClass = classCode();
     hide();
     Q_EMIT picked(name);
+}
+
+bool GoodsClassPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tsplb && event->type() == QEvent::MouseButtonPress)
+        open();
+    return QFrame::eventFilter(watched, event);
 }
 
 // --- filter row ------------------------------------------------------------------------------------
@@ -100,12 +121,9 @@ GoodsFilter::GoodsFilter(QWidget *window, const QString &searchText) : QObject(w
     PopupMenu_Date = new DatePresetMenu(window);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);
-    tsplb = new QLineEdit(window);
-    tsplb->setObjectName(QStringLiteral("tsplb"));
-    tsplb->setReadOnly(true);
-    tsplb->setFixedWidth(110);
-    tsplb->installEventFilter(this);
     RzPanel_GClass = new GoodsClassPanel(window);
+    tsplb = RzPanel_GClass->field();
+    tsplb->setFixedWidth(110);
     comCk = new CodeComboBox(window);
     comCk->setObjectName(QStringLiteral("comCk"));
     comCk->setMinimumWidth(110);
@@ -133,24 +151,19 @@ GoodsFilter::GoodsFilter(QWidget *window, const QString &searchText) : QObject(w
 
     connect(btnDate, &QPushButton::clicked, this, [this] { PopupMenu_Date->popupBelow(btnDate); });
     connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &GoodsFilter::searchRequested);
-    connect(RzPanel_GClass, &GoodsClassPanel::picked, this, [this](const QString &name) {
-        tsplb->setText(name);
-        Q_EMIT searchRequested();
-    });
+    connect(RzPanel_GClass, &GoodsClassPanel::picked, this, &GoodsFilter::searchRequested);
     connect(btnSearch1, &QPushButton::clicked, this, &GoodsFilter::searchRequested);
     connect(tkey, &QLineEdit::returnPressed, this, &GoodsFilter::searchRequested);
 }
 
 void GoodsFilter::reset(const QDate &today)
 {
-    tsplb->clear();
     tkey->clear();
     tdate1->setDate(QDate(today.year(), today.month(), 1));
     tdate2->setDate(today);
     {
         const QSignalBlocker block(comCk);
-        comCk->setItems(stock::stockWarehouseItems(true));
-        comCk->setCurrentIndex(comCk->count() > 0 ? 0 : -1);
+        stock::fillWarehouseCombo(comCk);
     }
     RzPanel_GClass->reset();
 }
@@ -181,13 +194,6 @@ bool GoodsFilter::handleKey(QKeyEvent *event, const std::function<void()> &searc
         return true;
     }
     return event->key() == Qt::Key_Escape && hidePanel();
-}
-
-bool GoodsFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == tsplb && event->type() == QEvent::MouseButtonPress)
-        RzPanel_GClass->showUnder(tsplb);
-    return QObject::eventFilter(watched, event);
 }
 
 // --- grids ------------------------------------------------------------------------------------------

@@ -46,31 +46,45 @@ struct GoodsFilterCriteria {
     QString warehouse() const { return ckSn == QLatin1String("-1") ? QString() : ckSn; }
 };
 
-// The class panel: the class tree over the window with "确定" and "退出".
-// "确定" or a double-click writes the node's name into the class field,
-// hides the panel and asks for a search; "退出" only hides it. The class of
-// a search is the tree's current node, whatever the field shows.
+// The goods-class filter: the read-only class field "商品类别：" (tsplb) in
+// the window's filter row and the hidden panel over the window with the
+// class tree, "确定" and "退出". Clicking the field shows the panel under it;
+// "确定" or a double-click writes the node's name into the field, hides the
+// panel and emits picked(); "退出" only hides it. A search reads either the
+// class the tree stands on (classCode) or the one last written into the
+// field (fieldClass), as the window's report asks.
 class GoodsClassPanel : public QFrame {
     Q_OBJECT
 public:
+    // Builds the field and the panel as children of `window`; the window
+    // lays the field out in its filter row.
     explicit GoodsClassPanel(QWidget *window);
+    QLineEdit *field() const { return tsplb; }
     GoodsClassTree *tree() const { return DBTreeView; }
-    // Reloads the tree, opens it down to its first leaf and selects the root.
+    // Hides the panel, empties the field, reloads the tree, opens it down to
+    // its first leaf and selects the root.
     void reset();
-    // The current node's gc_sn ('' for the root or no node).
+    // The current node's gc_sn ('' for the root "所有类别" or no node).
     QString classCode() const;
     QString className() const;
-    // Shows the panel under `field` and puts the focus on the tree.
-    void showUnder(QWidget *field);
+    // The class shown in the field ('' while the field is empty).
+    QString fieldClass() const;
+    // Shows the panel under the field and puts the focus on the tree.
+    void open();
     void pick();  // "确定"
 
 Q_SIGNALS:
     void picked(const QString &name);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QLineEdit *tsplb = nullptr;
     GoodsClassTree *DBTreeView = nullptr;
     QPushButton *btnOk2 = nullptr;
     QPushButton *btnExit2 = nullptr;
+    QString m_fieldClass;
 };
 
 class GoodsFilter : public QObject {
@@ -110,9 +124,6 @@ public:
 Q_SIGNALS:
     // A preset, the class panel's pick, the search button or Enter in the key.
     void searchRequested();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A column of a banded report grid: field, caption, width, band caption.

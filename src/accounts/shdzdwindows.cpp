@@ -6,11 +6,8 @@
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace jxc::accounts {
 
@@ -72,84 +69,6 @@ void showStatColumns(DataGrid *grid, const ColumnSet &visible)
     }
 }
 
-// --- the class panel ---------------------------------------------------------------------------
-
-ClassPanel::ClassPanel(QWidget *window, bool highlight) : QFrame(window)
-{
-    setObjectName(QStringLiteral("RzPanel_Class"));
-    setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
-    m_field = new QLineEdit(window);
-    m_field->setObjectName(QStringLiteral("tsplb"));
-    m_field->setReadOnly(true);
-    m_field->setMinimumWidth(110);
-    m_field->installEventFilter(this);
-    m_tree = new GoodsClassTree(this);
-    m_tree->setObjectName(QStringLiteral("cxTreeClass"));
-    m_tree->setHighlightCurrent(highlight);
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnClassOK"));
-    auto *exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName(QStringLiteral("btnClassExit"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(exit);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(m_tree, 1);
-    v->addLayout(buttons);
-    resize(260, 380);
-    hide();
-    connect(ok, &QPushButton::clicked, this, &ClassPanel::accept);
-    connect(exit, &QPushButton::clicked, this, &QWidget::hide);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassPanel::accept);
-}
-
-void ClassPanel::reset()
-{
-    hide();
-    m_tree->reload();
-    if (QTreeWidgetItem *root = m_tree->rootNode())
-        m_tree->setCurrentItem(root);
-    m_field->clear();
-    m_fieldClass.clear();
-}
-
-void ClassPanel::open()
-{
-    QWidget *w = parentWidget();
-    move(m_field->mapTo(w, QPoint(0, m_field->height() + 2)));
-    show();
-    raise();
-    m_tree->setFocus();
-}
-
-void ClassPanel::accept()
-{
-    const QVariantMap row = m_tree->currentClass();
-    m_field->setText(row.value(QStringLiteral("gc_name")).toString());
-    m_fieldClass = treeClass();
-    hide();
-    emit chosen();
-}
-
-QString ClassPanel::treeClass() const
-{
-    QTreeWidgetItem *current = m_tree->currentItem();
-    if (!current || current == m_tree->rootNode())
-        return QString();
-    return GoodsClassTree::classOf(current).value(QStringLiteral("gc_sn")).toString();
-}
-
-QString ClassPanel::fieldClass() const { return m_field->text().isEmpty() ? QString() : m_fieldClass; }
-
-bool ClassPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field && event->type() == QEvent::MouseButtonPress)
-        open();
-    return QFrame::eventFilter(watched, event);
-}
-
 // --- the statements ------------------------------------------------------------------------------
 
 StatementCriteria statementCriteria(const StatCriteria &c)
@@ -190,10 +109,11 @@ PartnerStatementWindow::PartnerStatementWindow(PartnerStatement::Side side, QWid
     addStatColumns(grid(), m_statement.columns(ColumnRights::all()));
     addWarehouseCombo();
     if (side == PartnerStatement::Side::Delivery) {
-        m_classes = new ClassPanel(this, false);
+        m_classes = new GoodsClassPanel(this);
+        m_classes->tree()->setHighlightCurrent(false);
         addQueryLabel(QStringLiteral("商品类别："));
         addQueryWidget(m_classes->field());
-        connect(m_classes, &ClassPanel::chosen, this, &StatWindow::btnSearch2Click);
+        connect(m_classes, &GoodsClassPanel::picked, this, &StatWindow::btnSearch2Click);
     }
 }
 
@@ -201,7 +121,7 @@ AccountSql PartnerStatementWindow::listSql(const StatCriteria &c) const
 {
     StatementCriteria s = statementCriteria(c);
     if (m_classes)
-        s.classCode = m_classes->treeClass();
+        s.classCode = m_classes->classCode();
     return m_statement.listSql(s);
 }
 
@@ -209,7 +129,7 @@ report::Report PartnerStatementWindow::listReport(const StatCriteria &c) const
 {
     StatementCriteria s = statementCriteria(c);
     if (m_classes)
-        s.classCode = m_classes->treeClass();
+        s.classCode = m_classes->classCode();
     return m_statement.print(s);
 }
 

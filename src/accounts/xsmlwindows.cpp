@@ -1,5 +1,6 @@
 #include "accounts/xsmlwindows.h"
 
+#include "ui/classtree.h"
 #include "ui/datagrid.h"
 #include "ui/gridexport.h"
 
@@ -68,10 +69,11 @@ ProfitWindow::ProfitWindow(bool cost, QWidget *parent) : StatWindow(profitDef(co
 
     if (!cost)
         addWarehouseCombo();
-    m_classes = new ClassPanel(this, !cost);
+    m_classes = new GoodsClassPanel(this);
+    m_classes->tree()->setHighlightCurrent(!cost);
     addQueryLabel(QStringLiteral("商品类别："));
     addQueryWidget(m_classes->field());
-    connect(m_classes, &ClassPanel::chosen, this, &StatWindow::btnSearch2Click);
+    connect(m_classes, &GoodsClassPanel::picked, this, &StatWindow::btnSearch2Click);
 
     // The export of the view shown.
     auto *exportButton = findChild<QPushButton *>(QStringLiteral("btn_Export"));
@@ -99,7 +101,7 @@ ProfitCriteria ProfitWindow::profitCriteria(const StatCriteria &c) const
     p.warehouse = c.warehouse.value_or(kAllWarehouses);
     // The gross profit applies the class while the field shows it; the cost
     // window the class the tree stands on.
-    p.classCode = m_cost ? m_classes->treeClass() : m_classes->fieldClass();
+    p.classCode = m_cost ? m_classes->classCode() : m_classes->fieldClass();
     return p;
 }
 

@@ -15,7 +15,7 @@ class ProfitWindow : public StatWindow {
     Q_OBJECT
 public:
     DataGrid *summaryGrid() const { return cxGrid2View; }
-    ClassPanel *classPanel() const { return m_classes; }
+    GoodsClassPanel *classPanel() const { return m_classes; }
     bool summaryShown() const;
     void showView(bool summary);
 
@@ -35,7 +35,7 @@ private:
     GrossProfit m_profit;
     IssueCost m_issue;
     DataGrid *cxGrid2View = nullptr;
-    ClassPanel *m_classes = nullptr;
+    GoodsClassPanel *m_classes = nullptr;
     QRadioButton *rDjb = nullptr;
     QRadioButton *rHzb = nullptr;
 };

@@ -109,4 +109,16 @@ void setPeriod(QWidget *window, const QDate &from, const QDate &to)
     window->findChild<DateEdit *>(QStringLiteral("tdate2"))->setDate(to);
 }
 
+void loginWarehouseKeeper(const QString &warehouse)
+{
+    const QString name = QStringLiteral("仓管");
+    ledgerkit::addOperator(name, QStringLiteral("100009"), QString());
+    const QString sn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {name});
+    db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=case when ck_sn=? then ? else '' end"),
+                {warehouse, sn + QLatin1Char(',')});
+    ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
+    ledgerkit::loginAs(name);
+    ctx().gAdminSn = sn;
+}
+
 } // namespace accountskit

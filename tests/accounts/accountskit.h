@@ -37,5 +37,9 @@ QString pdfText(const jxc::report::Report &report);
 QString day(const QDate &d);
 // Sets a window's period pickers tdate1 and tdate2.
 void setPeriod(QWidget *window, const QDate &from, const QDate &to);
+// Adds the operator "仓管" (role 100009) as the keeper of `warehouse` alone
+// (every other warehouse loses its keepers), turns the warehouse binding on
+// and logs in as him.
+void loginWarehouseKeeper(const QString &warehouse);
 
 } // namespace accountskit

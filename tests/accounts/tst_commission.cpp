@@ -57,13 +57,7 @@ void run(const QString &item)
     } else if (op == QLatin1String("settle")) {
         settleBooks(f.at(1), QStringLiteral("2024-07-01"));
     } else if (op == QLatin1String("bound")) {
-        addOperator(QStringLiteral("仓管"), QStringLiteral("100009"), QString());
-        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=case when ck_sn='100001' then "
-                                   "(select a_sn from jxc_admin where a_name=?)||',' else '' end"),
-                    {QStringLiteral("仓管")});
-        setParameter(QStringLiteral("cs_cgyh"), 1);
-        loginAs(QStringLiteral("仓管"));
-        ctx().gAdminSn = value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {QStringLiteral("仓管")});
+        accountskit::loginWarehouseKeeper(QStringLiteral("100001"));
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown history item: ") + item));
     }

@@ -147,6 +147,19 @@ private:
     }
 };
 
+// Binding on, "库管员" the keeper of 100002 and "新员工" of no warehouse
+// (both of role 100002); logged in as `op`.
+void loginWithBinding(const QString &op)
+{
+    ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+    ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
+    const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
+    db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
+    ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
+    ledgerkit::loginAs(op);
+    ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+}
+
 } // namespace
 
 class TestInOut : public QObject {
@@ -267,13 +280,7 @@ private Q_SLOTS:
         AccountsSet set;
         ScriptedPrompter p;
         receiptFixture();
-        ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
-        ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
-        const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
-        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
-        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
-        ledgerkit::loginAs(op);
-        ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+        loginWithBinding(op);
         QCOMPARE(numbers(inOutSql(*inOutDef("TF_Rktj"), march())), expected);
         TF_Rktj w;
         w.show();
@@ -329,13 +336,7 @@ private Q_SLOTS:
         ScriptedPrompter p;
         receiptFixture();
         db::execSql(QStringLiteral("update jxc_ckxx set ck_name='二号库' where ck_sn='100002'"));
-        ledgerkit::addOperator(QStringLiteral("库管员"), QStringLiteral("100002"), QStringLiteral("111111111111"));
-        ledgerkit::addOperator(QStringLiteral("新员工"), QStringLiteral("100002"), QStringLiteral("111111111111"));
-        const QString keeper = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name='库管员'"));
-        db::execSql(QStringLiteral("update jxc_ckxx set ck_asn=? where ck_sn='100002'"), {keeper + QStringLiteral(",")});
-        ledgerkit::setParameter(QStringLiteral("cs_cgyh"), 1);
-        ledgerkit::loginAs(op);
-        ctx().gAdminSn = ledgerkit::value(QStringLiteral("select a_sn from jxc_admin where a_name=?"), {op});
+        loginWithBinding(op);
         ProbeWindow w;
         w.show();
         setPeriod(&w, kFrom, kTo);

@@ -73,17 +73,7 @@ const QStringList kGolden{
 
 const QStringList kGoldenFields{"g_sn", "ck_name", "dnote", "rksl", "rkje", "cksl", "ckje", "gl_sqsl", "gl_kc"};
 
-QStringList golden(const DataGrid *g)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : kGoldenFields)
-            cells << g->text(r, f);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList golden(const DataGrid *g) { return guikit::gridRows(g, kGoldenFields); }
 
 void search(TF_Jxcmx &w, const QDate &from, const QDate &to)
 {

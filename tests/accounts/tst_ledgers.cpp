@@ -33,6 +33,7 @@ using namespace jxc::accounts;
 using namespace accountskit;
 using guikit::child;
 using guikit::click;
+using guikit::gridRows;
 
 namespace {
 
@@ -44,19 +45,6 @@ void pick(LedgerWindow &w, const QString &code)
         if (panel->grid()->text(i, panel->grid()->columnAt(0)->field()) == code)
             panel->grid()->setCurrentRow(i);
     panel->pickCurrent();
-}
-
-// "field=value" of every row of a grid, for the given fields.
-QStringList gridRows(DataGrid *g, const QStringList &fields)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << g->text(r, f);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 struct Side {

@@ -197,12 +197,7 @@ private slots:
         c.warehouse = "100002";
         QCOMPARE(rowsOf(shd.listSql(c), "ck_sn,gl_sl"), QStringList{"100002|2"});
 
-        addOperator("仓管", "100009", QString());
-        const QString sn = value("select a_sn from jxc_admin where a_name='仓管'");
-        db::execSql("update jxc_ckxx set ck_asn=case when ck_sn='100002' then ? else '' end", {sn + ","});
-        setParameter("cs_cgyh", 1);
-        loginAs("仓管");
-        ctx().gAdminSn = sn;
+        accountskit::loginWarehouseKeeper("100002");
         // Only his warehouse, no "all" item; the list holds only its rows.
         QCOMPARE(warehouseChoices(), (QList<QPair<QString, QString>>{{"100002", "分仓库"}}));
         c.warehouse = kAllWarehouses;

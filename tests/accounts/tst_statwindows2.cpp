@@ -52,14 +52,6 @@ TradeDoc doc(const QString &spec, const QString &handler)
     return d;
 }
 
-QStringList column(DataGrid *g, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->text(r, field);
-    return out;
-}
-
 QStringList visibleCaptions(DataGrid *g)
 {
     QStringList out;
@@ -116,16 +108,16 @@ private slots:
         QCOMPARE(g->rowCount(), 6);  // three sales lines with the gift, the return, the requisition
         // The kind filter narrows the rows; "所有单据(&V)" restores them.
         w.filterPopUpMenu(2);
-        QCOMPARE(column(g, "gl_flag"), QStringList{"xt"});
+        QCOMPARE(guikit::columnTexts(g, "gl_flag"), QStringList{"xt"});
         w.filterPopUpMenu(0);
         QCOMPARE(g->rowCount(), 6);
         // The class: exact.
-        ClassPanel *classes = w.classPanel();
+        GoodsClassPanel *classes = w.classPanel();
         classes->open();
         classes->tree()->setCurrentItem(classes->tree()->findNodeByText("饮料"));
-        classes->accept();
+        classes->pick();
         QCOMPARE(classes->field()->text(), QString("饮料"));
-        QCOMPARE(column(g, "g_sn"), (QStringList{"G2", "G2"}));
+        QCOMPARE(guikit::columnTexts(g, "g_sn"), (QStringList{"G2", "G2"}));
         guikit::shot(&w, "TF_Fhdzd");
         // Without the sale right: no price columns and no print.
         ctx().gShowSalePrice = false;
@@ -183,7 +175,7 @@ private slots:
     {
         TF_Shdzd w;
         w.show();
-        QCOMPARE(column(w.grid(), "gl_flag"), (QStringList{"cj", "cj", "cj", "cj"}));
+        QCOMPARE(guikit::columnTexts(w.grid(), "gl_flag"), (QStringList{"cj", "cj", "cj", "cj"}));
         QCOMPARE(w.grid()->sum("gl_sl"), 350.0);
         auto *ck = child<CodeComboBox>(&w, "comCk");
         QCOMPARE(ck->itemText(0), QString("所有仓库"));
@@ -203,7 +195,7 @@ private slots:
         child<QRadioButton>(&w, "rHzb")->click();
         QVERIFY(w.summaryGrid()->isVisible() && !w.grid()->isVisible());
         // Per goods descending, the return netted in.
-        QCOMPARE(column(w.summaryGrid(), "g_sn"), (QStringList{"G3", "G2", "G1", "G1"}));
+        QCOMPARE(guikit::columnTexts(w.summaryGrid(), "g_sn"), (QStringList{"G3", "G2", "G1", "G1"}));
         QCOMPARE(w.summaryGrid()->sum("zje"), 120.0 + 60 + 50 - 30);
         guikit::shot(&w, "TF_Xsmltj_summary");
         // "查看单据" does nothing in the summary view.
@@ -243,7 +235,7 @@ private slots:
         w->show();
         DataGrid *docs = child<DataGrid>(w.get(), "cxGrid1View");
         QCOMPARE(docs->rowCount(), 3);
-        QCOMPARE(column(docs, "fktype").count("退货支出"), 1);
+        QCOMPARE(guikit::columnTexts(docs, "fktype").count("退货支出"), 1);
         // The profit rate is a per-cent figure, not money: no currency sign.
         const int sale = guikit::rowOf(docs, "khname", "三号客户");
         QCOMPARE(docs->displayText(sale, "lrl"), QString("63.64"));
@@ -373,12 +365,7 @@ private slots:
 
     void boundOperatorFilterDialog()
     {
-        addOperator("仓管", "100009", QString());
-        const QString sn = value("select a_sn from jxc_admin where a_name='仓管'");
-        db::execSql("update jxc_ckxx set ck_asn=case when ck_sn='100002' then ? else '' end", {sn + ","});
-        setParameter("cs_cgyh", 1);
-        loginAs("仓管");
-        ctx().gAdminSn = sn;
+        accountskit::loginWarehouseKeeper("100002");
         TF_Ywyxstj_Cx d;
         d.prepare();
         QCOMPARE(d.warehouseCombo()->count(), 1);

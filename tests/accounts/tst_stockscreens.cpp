@@ -62,7 +62,7 @@ private Q_SLOTS:
         checkKeyColumns(w.grid(), {"gl_djh", "gl_kdrq", "g_sn", "dnote", "rksl", "cksl", "gl_kc"});
         QVERIFY(w.grid()->hasBands());
         guikit::shot(&w, QStringLiteral("TF_Jxcmx"));
-        w.filter()->RzPanel_GClass->showUnder(w.filter()->tsplb);
+        w.filter()->RzPanel_GClass->open();
         QVERIFY(w.filter()->RzPanel_GClass->geometry().right() <= w.width());
         guikit::shot(&w, QStringLiteral("TF_Jxcmx_class"));
         // The print, for a look at its bands.

@@ -117,6 +117,19 @@ inline QStringList columnTexts(jxc::DataGrid *grid, const QString &field)
     return values;
 }
 
+// The texts of `fields` in every row of `grid`, each row as "a|b|c".
+inline QStringList gridRows(const jxc::DataGrid *grid, const QStringList &fields)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << grid->text(r, f);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 // Selects the rows of `grid` whose g_sn is in `codes` (and makes the first current).
 inline void selectGoods(jxc::DataGrid *grid, const QStringList &codes)
 {

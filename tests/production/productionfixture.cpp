@@ -151,4 +151,24 @@ QStringList sums(const QString &sql, const QVariantList &binds, const QStringLis
     return out;
 }
 
+void addListColumns()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("sumColumns");
+    QTest::addColumn<QStringList>("expectedSums");
+}
+
+void checkList(const docframe::SqlText &s)
+{
+    QFETCH(QString, columns);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, sumColumns);
+    QFETCH(QStringList, expectedSums);
+    QVERIFY(!s.isEmpty());
+    QCOMPARE(rows(s.sql, s.binds, columns.split(QLatin1Char(','))), expected);
+    QCOMPARE(sums(s.sql, s.binds, sumColumns.split(QLatin1Char(','))), expectedSums);
+}
+
 } // namespace prodfixture

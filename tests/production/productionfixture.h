@@ -14,6 +14,8 @@
 //  - JG24032510001 2024-03-25, pending: G4 50 at 13
 #pragma once
 
+#include "docframe/docdescriptor.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,5 +64,13 @@ void planBook();
 // number text), and the sums of columns as "c=sum" texts.
 QStringList rows(const QString &sql, const QVariantList &binds, const QStringList &columns);
 QStringList sums(const QString &sql, const QVariantList &binds, const QStringList &columns);
+
+// The query-list tests' data table after the list's name and its criteria:
+// "args" (QStringList: the keys a detail list opens with), "columns" and
+// "expected" (rows() over those columns, the columns as "a,b"), "sumColumns"
+// and "expectedSums" (sums() over them).
+void addListColumns();
+// Compares the statement's rows and sums with the current data row's.
+void checkList(const jxc::docframe::SqlText &s);
 
 } // namespace prodfixture

@@ -87,11 +87,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("bound");
         QTest::addColumn<CpjgcxCriteria>("c");
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("columns");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("sumColumns");
-        QTest::addColumn<QStringList>("expectedSums");
+        addListColumns();
 
         const QString products = "g_sn,jg_cb,jgsl,kcsl,zcb";
         const QStringList allProducts{"G3|8|5|5|40", "G4|13|8|36|104", "G4|15|20|36|300"};
@@ -244,18 +240,11 @@ private Q_SLOTS:
         QFETCH(bool, bound);
         QFETCH(CpjgcxCriteria, c);
         QFETCH(QStringList, args);
-        QFETCH(QString, columns);
-        QFETCH(QStringList, expected);
-        QFETCH(QString, sumColumns);
-        QFETCH(QStringList, expectedSums);
         LedgerSet set;
         processingBook();
         if (bound)
             bindOperator();
-        const SqlText s = statement(list, c, args);
-        QVERIFY(!s.isEmpty());
-        QCOMPARE(rows(s.sql, s.binds, columns.split(',')), expected);
-        QCOMPARE(sums(s.sql, s.binds, sumColumns.split(',')), expectedSums);
+        checkList(statement(list, c, args));
     }
 
     // Every column a grid shows is a field of its list's statement, and

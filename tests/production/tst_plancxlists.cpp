@@ -73,11 +73,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<PlanCxCriteria>("c");
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("columns");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("sumColumns");
-        QTest::addColumn<QStringList>("expectedSums");
+        addListColumns();
 
         const QString lines = "gl_djh,g_sn,jg_sl,jg_scsl,sysl,de_name";
         QTest::newRow("plan lines: more processed than planned")
@@ -152,16 +148,9 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(PlanCxCriteria, c);
         QFETCH(QStringList, args);
-        QFETCH(QString, columns);
-        QFETCH(QStringList, expected);
-        QFETCH(QString, sumColumns);
-        QFETCH(QStringList, expectedSums);
         LedgerSet set;
         planBook();
-        const SqlText s = statement(list, c, args);
-        QVERIFY(!s.isEmpty());
-        QCOMPARE(rows(s.sql, s.binds, columns.split(',')), expected);
-        QCOMPARE(sums(s.sql, s.binds, sumColumns.split(',')), expectedSums);
+        checkList(statement(list, c, args));
     }
 
     // Every column a grid shows is a field of its list's statement.

@@ -36,6 +36,7 @@ using namespace ledgerkit;
 using namespace prodfixture;
 using guikit::child;
 using guikit::click;
+using guikit::gridRows;
 
 namespace {
 
@@ -46,18 +47,6 @@ void copyTemplates()
     const QDir from(reporttest::shippedTemplateFolder());
     for (const QString &f : from.entryList({QStringLiteral("*.fr3")}))
         QFile::copy(from.filePath(f), to + QLatin1Char('/') + f);
-}
-
-QStringList gridRows(DataGrid *g, const QStringList &fields)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << g->text(r, f);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 // The tab's period, then its search.
