@@ -496,6 +496,8 @@ struct BrowserDef {
     // The goods lists leave out goods among the operator's picks and on the
     // target document (GoodsListContext::takenGoods).
     bool hideTakenGoods = false;
+    // The question when the browser closes with picks not yet taken over.
+    QString unsavedPicksQuestion = QStringLiteral("当前单据还未保存，是否保存？");
     // A grid below the goods lists for the goods under the cursor (a
     // product's bill of materials); unset sql: none.
     QString detailCaption;

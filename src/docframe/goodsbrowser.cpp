@@ -470,7 +470,7 @@ void GoodsBrowser::btnOKClick()
 void GoodsBrowser::reject()
 {
     if (m_picker.pickedCount() > 0) {
-        switch (prompt().questionYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"), kTitleQuestion,
+        switch (prompt().questionYesNoCancel(m_picker.kind().browser.unsavedPicksQuestion, kTitleQuestion,
                                              PromptIcon::Information)) {
         case PromptAnswer::Yes:
             btnOKClick();

@@ -95,6 +95,7 @@ DocKind productKindBase()
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
     k.browser.hideTakenGoods = true;
+    k.browser.unsavedPicksQuestion = QStringLiteral("所选商品还未保存，是否保存？");
     k.browser.detailCaption = QStringLiteral("配料明细：");
     k.browser.detailColumns = bomColumns();
     k.browser.detailSql = bomSql;

@@ -441,7 +441,13 @@ private Q_SLOTS:
         browser.loadGoods();
         QCOMPARE(goods->rowCount(), 0);
         QCOMPARE(bill->rowCount(), 0);
-        browser.picker().discard();
+        // Closing with the pick not taken over asks the picker's own
+        // question; No drops the pick.
+        m_prompter->clear();
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        static_cast<QDialog &>(browser).reject();
+        QCOMPARE(m_prompter->texts(), QStringList{"所选商品还未保存，是否保存？"});
+        QCOMPARE(browser.picker().pickedCount(), 0);
     }
 
     // A save refused on closing keeps the window open with its lines.
