@@ -83,7 +83,8 @@ void readAll(QSqlQuery &q)
 }
 
 // The generated ledger, its dates spread over 2020-2024 in id order (each
-// goods and warehouse keeps its order).
+// goods and warehouse keeps its order), with the goods and warehouse names
+// the postings write (the detail lists only named rows).
 void generate(const QString &folder, qint64 rows)
 {
     benchkit::openAccountSet(folder);
@@ -91,7 +92,10 @@ void generate(const QString &folder, qint64 rows)
     stockbench::generate(rows, rnd);
     Transaction t;
     const qint64 maxId = qMax<qint64>(1, count(QStringLiteral("select max(id) from jxc_goodslist")));
-    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days')"), {maxId});
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days'),"
+                               "g_name=(select g.g_name from jxc_goods g where g.g_sn=jxc_goodslist.g_sn),"
+                               "ck_name=(select w.ck_name from jxc_ckxx w where w.ck_sn=jxc_goodslist.ck_sn)"),
+                {maxId});
     t.commit();
 }
 
