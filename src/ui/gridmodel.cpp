@@ -170,12 +170,16 @@ QSqlDatabase GridModel::database() const
 void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
     beginResetModel();
+    const QString text = stripSemicolons(sql);
+    // The same select again (new values for its placeholders) has the same
+    // fields: the first page checks them against its own.
+    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text)
+        m_fields.clear();
     m_kind = Kind::Query;
     m_connection = database.connectionName();
-    m_sql = stripSemicolons(sql);
+    m_sql = text;
     m_binds = binds;
     m_allRows.clear();
-    m_fields.clear();
     try {
         load();
     } catch (...) {
@@ -488,8 +492,18 @@ void GridModel::fetchPage(int count)
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
     QSqlQuery q = db::run(database(), sql, binds);
-    if (m_fields.isEmpty())
+    if (m_fields.isEmpty()) {
         takeFields(q.record());
+    } else if (m_rows.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        bool same = rec.count() == m_fields.size();
+        for (int i = 0; same && i < rec.count(); ++i)
+            same = rec.fieldName(i) == m_fields.at(i);
+        if (!same) {
+            takeFields(rec);
+            checkFilterFields();
+        }
+    }
     const int nf = int(m_fields.size());
     int got = 0;
     if (count <= kMaxPage)

@@ -391,6 +391,15 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), rows);
         QCOMPARE(ids.last(), QString::number(rows));
         db::execSql("drop table t_page");
+
+        // The same select over a table of other columns tells its new fields.
+        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))");
+        db::execSql("insert into t_page (g_sn) values ('G1')");
+        grid.setQuery("select * from t_page order by id");
+        QCOMPARE(grid.fields(), QStringList({"id", "g_sn"}));
+        QCOMPARE(grid.text(0, "g_sn"), QStringLiteral("G1"));
+        QVERIFY(!grid.value(0, "gl_djh").isValid());
+        db::execSql("drop table t_page");
     }
 
     // A supplied value takes the footer format; a count of an empty grid is 0.
