@@ -104,7 +104,13 @@ inline void generateDated(const QString &folder, qint64 rows)
     generate(rows, rnd);
     Transaction t;
     const qint64 maxId = qMax<qint64>(1, count(QStringLiteral("select max(id) from jxc_goodslist")));
-    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days')"), {maxId});
+    // Dates spread over 2020-2024 in id order (each goods and warehouse keeps
+    // its order), with the goods and warehouse names the postings write (the
+    // ledger detail lists only named rows).
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days'),"
+                               "g_name=(select g.g_name from jxc_goods g where g.g_sn=jxc_goodslist.g_sn),"
+                               "ck_name=(select w.ck_name from jxc_ckxx w where w.ck_sn=jxc_goodslist.ck_sn)"),
+                {maxId});
     t.commit();
 }
 

@@ -522,7 +522,7 @@ const QList<TableDef> &designedTables()
           {u"ck_note"_s, nvc(200)},
           {u"ck_default"_s, kBit},
           {u"ck_pos"_s, kBit}},
-         {}},
+         {{u"ck_sn"_s}}},
         {u"jxc_kcsp"_s,
          {{u"kc_sl"_s, kNum},
           {u"kc_cbj"_s, kNum},

@@ -237,9 +237,11 @@ void upgradeSchema(QSqlDatabase database)
             throw DbError(u"upgrade step %1 made to fail"_s.arg(date), database.databaseName());
         tx.commit();
     }
-    // The period reports search the ledger by date and kind; an older set
-    // gets the index whatever its version says.
+    // The period reports search the ledger by date and kind and join each
+    // row to its warehouse by code; an older set gets the indexes whatever
+    // its version says.
     createMissingIndexes(database, u"jxc_goodslist"_s);
+    createMissingIndexes(database, u"jxc_ckxx"_s);
 }
 
 } // namespace jxc::schema

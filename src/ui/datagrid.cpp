@@ -486,6 +486,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { Q_EMIT rowDoubleClicked(index.row()); });
     connect(m_model, &GridModel::reloaded, this, &DataGrid::afterReload);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (measureRows(first, last))
+            fitColumns();
+    });
 }
 
 DataGrid::~DataGrid()
@@ -632,21 +636,33 @@ void DataGrid::fitColumns()
 
 void DataGrid::measureRows()
 {
-    // The widest loaded text of each key column (the first rows are enough:
-    // key texts of one kind hardly differ in width).
-    constexpr int maxRows = 500;
-    const int rows = std::min(m_model->rowCount(), maxRows);
-    const QFontMetrics fm = m_view->fontMetrics();
-    for (GridColumn *c : std::as_const(m_columns)) {
+    for (GridColumn *c : std::as_const(m_columns))
         c->m_dataWidth = 0;
+    measureRows(0, m_model->rowCount() - 1);
+}
+
+bool DataGrid::measureRows(int first, int last)
+{
+    // The widest loaded text of each key column (the first rows are enough:
+    // key texts of one kind hardly differ in width). Rows fetched later are
+    // measured as they come.
+    constexpr int maxRows = 500;
+    last = std::min(last, maxRows - 1);
+    if (first > last)
+        return false;
+    const QFontMetrics fm = m_view->fontMetrics();
+    bool grew = false;
+    for (GridColumn *c : std::as_const(m_columns)) {
         const GridColumn::Content k = c->content();
         if (k == GridColumn::Content::Text || k == GridColumn::Content::Remark || !c->isVisible())
             continue;
-        int w = 0;
-        for (int r = 0; r < rows; ++r)
+        int w = c->m_dataWidth;
+        for (int r = first; r <= last; ++r)
             w = std::max(w, fm.horizontalAdvance(m_model->data(m_model->index(r, c->index()), Qt::DisplayRole).toString()));
+        grew |= w > c->m_dataWidth;
         c->m_dataWidth = w;
     }
+    return grew;
 }
 
 void DataGrid::columnChanged(GridColumn *column, bool footerOnly)

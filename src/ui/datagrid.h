@@ -243,6 +243,7 @@ private:
     QStringList sumFields() const;
     void fitColumns();
     void measureRows();
+    bool measureRows(int first, int last);  // true when a key column needs more width
     int baseWidth(const GridColumn *column) const;
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;

@@ -43,6 +43,68 @@ QString stripSemicolons(QString sql)
     return sql;
 }
 
+// The select without its own closing "order by" clause, for statements whose
+// result does not depend on the order of the rows (count and sums): an
+// ordered select in the FROM clause is sorted whole before it is counted,
+// an unordered one is read straight from its indexes. The clause is only
+// dropped where it stands last at the outer level: one followed by a limit
+// decides which rows there are and stays. Strings, quoted names, comments
+// and parentheses are skipped while looking for it.
+QString closingOrderRemoved(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool limitAfter = false;
+    auto wordAt = [&sql, n](qsizetype i, QLatin1StringView word) {
+        const qsizetype len = word.size();
+        if (i + len > n || sql.mid(i, len).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+        return (i == 0 || !isWordChar(sql.at(i - 1))) && (i + len == n || !isWordChar(sql.at(i + len)));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < n && sql.at(j) != close)
+                ++j;
+            i = j;  // a doubled quote reads as two strings in a row: the same for this scan
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O')) && wordAt(i, QLatin1StringView("order"))) {
+            qsizetype j = i + 5;
+            while (j < n && sql.at(j).isSpace())
+                ++j;
+            if (wordAt(j, QLatin1StringView("by"))) {
+                orderAt = i;
+                limitAfter = false;
+            }
+        } else if (depth == 0 && orderAt >= 0 && (c == QLatin1Char('l') || c == QLatin1Char('L'))
+                   && wordAt(i, QLatin1StringView("limit"))) {
+            limitAfter = true;
+        }
+    }
+    if (orderAt < 0 || limitAfter || depth != 0)
+        return sql;
+    return sql.left(orderAt).trimmed();
+}
+
 bool isNumberValue(const QVariant &v)
 {
     switch (v.metaType().id()) {
@@ -94,6 +156,8 @@ void reportLater(const std::exception &e)
 
 GridModel::GridModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
+QString GridModel::unorderedSql(const QString &sql) { return closingOrderRemoved(sql); }
+
 // --- sources -----------------------------------------------------------------------
 
 QSqlDatabase GridModel::database() const
@@ -106,12 +170,16 @@ QSqlDatabase GridModel::database() const
 void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
     beginResetModel();
+    const QString text = stripSemicolons(sql);
+    // The same select again (new values for its placeholders) has the same
+    // fields: the first page checks them against its own.
+    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text)
+        m_fields.clear();
     m_kind = Kind::Query;
     m_connection = database.connectionName();
-    m_sql = stripSemicolons(sql);
+    m_sql = text;
     m_binds = binds;
     m_allRows.clear();
-    m_fields.clear();
     try {
         load();
     } catch (...) {
@@ -321,24 +389,31 @@ void GridModel::load()
     }
     m_atEnd = false;
     m_nextPage = kFirstPage;
-    // The first page also tells the fields of the select.
-    if (m_fields.isEmpty()) {
+    // The fields of the select: told by the first page itself unless the
+    // filter or the sort, which name fields, must be checked and put into
+    // that page's statement first.
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty())) {
         QSqlQuery q = db::run(database(), QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
-        const QSqlRecord rec = q.record();
-        m_fieldIndex.clear();
-        m_boolFields = QVector<bool>(rec.count(), false);
-        for (int i = 0; i < rec.count(); ++i) {
-            m_fields << rec.fieldName(i);
-            // The SQLite driver reports a column declared BOOLEAN as Bool.
-            m_boolFields[i] = rec.field(i).metaType().id() == QMetaType::Bool;
-            if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
-                m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
-        }
+        takeFields(q.record());
     }
     checkFilterFields();
-    resolveColumns();
     fetchPage(kFirstPage);
+    resolveColumns();
     m_nextPage = kFirstPage * 2;
+}
+
+void GridModel::takeFields(const QSqlRecord &rec)
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_boolFields = QVector<bool>(rec.count(), false);
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        // The SQLite driver reports a column declared BOOLEAN as Bool.
+        m_boolFields[i] = rec.field(i).metaType().id() == QMetaType::Bool;
+        if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
+            m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    }
 }
 
 void GridModel::checkFilterFields() const
@@ -417,6 +492,18 @@ void GridModel::fetchPage(int count)
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
     QSqlQuery q = db::run(database(), sql, binds);
+    if (m_fields.isEmpty()) {
+        takeFields(q.record());
+    } else if (m_rows.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        bool same = rec.count() == m_fields.size();
+        for (int i = 0; same && i < rec.count(); ++i)
+            same = rec.fieldName(i) == m_fields.at(i);
+        if (!same) {
+            takeFields(rec);
+            checkFilterFields();
+        }
+    }
     const int nf = int(m_fields.size());
     int got = 0;
     if (count <= kMaxPage)
@@ -620,7 +707,9 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
         QStringList parts{QStringLiteral("count(*)")};
         for (const QString &f : std::as_const(wanted))
             parts << QStringLiteral("total(%1)").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
-        const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(parts.join(QLatin1Char(',')), m_sql)
+        // Count and sums do not depend on the order of the rows.
+        const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
+                                .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
             + whereClause(&binds);
         QSqlQuery q = db::run(database(), sql, binds);
         if (q.next()) {

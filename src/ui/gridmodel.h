@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -86,10 +87,17 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+    // `sql` without its closing outer "order by" clause (kept when a limit
+    // follows it): what count and sums run over.
+    static QString unorderedSql(const QString &sql);
+
     // The text a column shows for a value (display format, bool, NULL).
     QString displayText(int column, const QVariant &value) const;
 
-    static constexpr int kFirstPage = 256;
+    // The first page is about what a maximized window shows; the view asks
+    // for the next (twice as large) when it is scrolled to the end or does
+    // not fill the view.
+    static constexpr int kFirstPage = 64;
     static constexpr int kMaxPage = 16384;
     // A filtered select of at most this many rows is fetched whole when its
     // figures are computed.
@@ -106,6 +114,7 @@ private:
     void fetchPage(int count);
     QString wrappedSql(QVariantList *binds, bool withOrder) const;
     QString whereClause(QVariantList *binds) const;
+    void takeFields(const QSqlRecord &record);
     void resolveColumns();
     void applyRowsFilterAndSort();
     void checkFilterFields() const;

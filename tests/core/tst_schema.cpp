@@ -168,7 +168,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_ckxx", 1,
      "ck_sn:v8k ck_name:n64k ck_jm:v32k ck_fzr:v32 ck_aname:n200k ck_asn:v200k ck_tele:v32 ck_address:n64 "
      "ck_note:n200 ck_default:b ck_pos:b",
-     ""},
+     "ck_sn"},
     {"jxc_kcsp", 0, "kc_sl:r kc_cbj:r kc_xssl:r kc_jgsl:r kc_scsl:r kc_sccb:r g_sn:v32k ck_sn:v8k", "g_sn,ck_sn"},
     {"jxc_user", 1,
      "u_sn:v8k u_name:n32k u_jm:v32k u_duty:n32 u_tele:v32 u_address:n128 u_note:n200 u_tc:r u_cgpl:i "
@@ -568,6 +568,9 @@ private Q_SLOTS:
                                          << "idx_jxc_lsxssp_gl_djh";
         QTest::newRow("receipt header") << "select * from jxc_jhd where gl_djh=?" << 1 << "idx_jxc_jhd_gl_djh";
         QTest::newRow("goods by code") << "select * from jxc_goods where g_sn=?" << 1 << "idx_jxc_goods_g_sn";
+        QTest::newRow("warehouse of a ledger row")
+            << "select a.id from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.id in (?)" << 1
+            << "idx_jxc_ckxx_ck_sn";
         QTest::newRow("customer by code") << "update jxc_khxx set kh_lwje=0 where kh_sn=?" << 1
                                           << "idx_jxc_khxx_kh_sn";
         QTest::newRow("supplier by code") << "update jxc_ghsxx set ghs_lwje=0 where ghs_sn=?" << 1

@@ -457,16 +457,18 @@ private Q_SLOTS:
     }
 
     // A set already at the current version but without the ledger's date
-    // index gets it at the next upgrade: the index is checked outside the
-    // dated steps.
+    // index or the warehouse code index gets them at the next upgrade: they
+    // are checked outside the dated steps.
     void ledgerDateIndexAddedWhateverTheVersion()
     {
         QSqlDatabase d = m_set->db();
         db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
+        db::execSql(d, "drop index idx_jxc_ckxx_ck_sn");
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
-        QCOMPARE(rowsText(d, "select count(*) from sqlite_master where name='idx_jxc_goodslist_gl_kdrq_gl_flag'"),
-                 QString("1"));
+        QCOMPARE(rowsText(d, "select count(*) from sqlite_master where name in "
+                             "('idx_jxc_goodslist_gl_kdrq_gl_flag','idx_jxc_ckxx_ck_sn')"),
+                 QString("2"));
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 

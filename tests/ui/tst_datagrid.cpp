@@ -307,6 +307,101 @@ private Q_SLOTS:
         QCOMPARE(grid.displayText(0, "g_jj"), QStringLiteral("1"));  // 1.25 shown as 1
     }
 
+    // Count and sums run over the select without its closing order: only
+    // that clause goes, and never one that a limit depends on.
+    void unorderedSql_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("closing order") << "select * from t order by a, b desc" << "select * from t";
+        QTest::newRow("upper case, new lines") << "SELECT a FROM t\nORDER\n BY a" << "SELECT a FROM t";
+        QTest::newRow("no order") << "select * from t where a='x'" << "select * from t where a='x'";
+        QTest::newRow("order before a limit") << "select * from t order by a limit 5" << "select * from t order by a limit 5";
+        QTest::newRow("order inside a subquery") << "select * from (select a from t order by a) s"
+                                                 << "select * from (select a from t order by a) s";
+        QTest::newRow("order of a window function") << "select row_number() over (order by a) from t"
+                                                    << "select row_number() over (order by a) from t";
+        QTest::newRow("order of a compound select") << "select a from t union all select b from u order by 1"
+                                                    << "select a from t union all select b from u";
+        QTest::newRow("words in a string") << "select * from t where a<>' order by ' and b='it''s'"
+                                           << "select * from t where a<>' order by ' and b='it''s'";
+        QTest::newRow("string before the order") << "select * from t where a=' limit ' order by a"
+                                                 << "select * from t where a=' limit '";
+        QTest::newRow("quoted name") << "select \"order by\" from t" << "select \"order by\" from t";
+        QTest::newRow("comment") << "select * from t -- order by a\n" << "select * from t -- order by a\n";
+        QTest::newRow("a column named like the words") << "select reorder, byname from t order by reorder"
+                                                       << "select reorder, byname from t";
+    }
+    void unorderedSql()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(GridModel::unorderedSql(sql), expected);
+    }
+
+    // The footers of an ordered select are those of the same rows unordered,
+    // and a limit after the order still bounds them.
+    void footersIgnoreTheSelectOrder()
+    {
+        const auto footers = [](const QString &sql) {
+            DataGrid grid;
+            grid.addColumn("g_sn", "编号")->setFooterCount();
+            grid.addColumn("g_kc", "库存")->setFooterSum();
+            grid.addColumn("g_jj", "进价")->setFooterSum();
+            grid.setQuery(sql);
+            return QStringList{grid.footerText("g_sn"), grid.footerText("g_kc"), grid.footerText("g_jj")};
+        };
+        const QStringList plain = footers("select * from t_goods where g_name like '%apple%'");
+        QCOMPARE(plain.first(), QStringLiteral("233"));
+        QCOMPARE(footers("select * from t_goods where g_name like '%apple%' order by g_name desc, id"), plain);
+        QCOMPARE(footers("select * from t_goods where g_name like '%apple%' order by id desc;"), plain);
+        double jj = 0;
+        for (int i = kRows - 1; i >= kRows - 10; --i)
+            jj += goodsJj(i);
+        QCOMPARE(footers("select * from t_goods order by id desc limit 10").at(2), numberText(jj));
+    }
+
+    // Rows past the first page come in order, none twice, when the view or
+    // a caller reaches them; key columns widen for longer texts found there.
+    void rowsPastTheFirstPage()
+    {
+        const int rows = GridModel::kFirstPage + 1;
+        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, gl_djh VARCHAR(40), g_jy BOOLEAN)");
+        for (int i = 0; i < rows; ++i)
+            db::execSql("insert into t_page (gl_djh, g_jy) values (?, ?)",
+                        {i == rows - 1 ? QStringLiteral("CJ2612120001-WITH-A-MUCH-LONGER-TAIL") : QStringLiteral("CJ%1").arg(i),
+                         i % 2 == 0});
+        DataGrid grid;
+        GridColumn *number = grid.addColumn("gl_djh", "单据号");
+        grid.setQuery("select * from t_page order by id");
+        QCOMPARE(grid.fields(), QStringList({"id", "gl_djh", "g_jy"}));
+        QVERIFY(grid.model()->isBoolField(2));
+        QCOMPARE(grid.model()->fetchedCount(), GridModel::kFirstPage);
+        const int before = number->width();
+        QCOMPARE(grid.text(GridModel::kFirstPage - 1, "gl_djh"), QStringLiteral("CJ%1").arg(GridModel::kFirstPage - 1));
+        QCOMPARE(grid.text(rows - 1, "gl_djh"), QStringLiteral("CJ2612120001-WITH-A-MUCH-LONGER-TAIL"));
+        QVERIFY(grid.model()->atEnd());
+        QCOMPARE(grid.model()->fetchedCount(), rows);
+        QVERIFY(number->width() > before);
+        QCOMPARE(number->width(), number->minimumWidth());
+        QStringList ids;
+        for (int r = 0; r < rows; ++r)
+            ids << grid.text(r, "id");
+        ids.removeDuplicates();
+        QCOMPARE(ids.size(), rows);
+        QCOMPARE(ids.last(), QString::number(rows));
+        db::execSql("drop table t_page");
+
+        // The same select over a table of other columns tells its new fields.
+        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))");
+        db::execSql("insert into t_page (g_sn) values ('G1')");
+        grid.setQuery("select * from t_page order by id");
+        QCOMPARE(grid.fields(), QStringList({"id", "g_sn"}));
+        QCOMPARE(grid.text(0, "g_sn"), QStringLiteral("G1"));
+        QVERIFY(!grid.value(0, "gl_djh").isValid());
+        db::execSql("drop table t_page");
+    }
+
     // A supplied value takes the footer format; a count of an empty grid is 0.
     void footerValueAndEmptyGrid()
     {
