@@ -129,7 +129,10 @@ StatWindow::StatWindow(const StatWindowDef &def, QWidget *parent) : QDialog(pare
     resize(1280, 680);
 
     connect(btnMenu, &QPushButton::clicked, PopupMenu_Date, [this, btnMenu] { PopupMenu_Date->popupBelow(btnMenu); });
-    connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &StatWindow::btnSearch2Click);
+    connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, [this](const DateRange &r) {
+        presetApplied(r);
+        btnSearch2Click();
+    });
     connect(btnSearch2, &QPushButton::clicked, this, &StatWindow::btnSearch2Click);
     connect(tKey, &QLineEdit::returnPressed, this, &StatWindow::btnSearch2Click);
     connect(btn_ChaKan, &QPushButton::clicked, this, &StatWindow::btn_ChaKanClick);

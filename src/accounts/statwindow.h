@@ -31,6 +31,7 @@
 
 #include "accounts/partnerpanel.h"
 #include "accounts/statbase.h"
+#include "ui/datepresets.h"
 
 #include <QDialog>
 
@@ -103,6 +104,9 @@ protected:
     virtual StatListOrder listOrder() const { return {}; }
     // The window's own reset at activation, before the search (combos, classes).
     virtual void formActivate() {}
+    // A date preset has set the pickers to `range`; a window may move them
+    // before the one search that follows.
+    virtual void presetApplied(const DateRange &range) { Q_UNUSED(range); }
     // Formats and the columns' visibility by parameters and rights, after the search.
     virtual void applyColumnRules() {}
 

@@ -78,15 +78,14 @@ PlanCxTab::PlanCxTab(int number, QWidget *parent)
                 : QColor();
         });
     }
+}
+
+void PlanCxTab::presetApplied(const DateRange &r)
+{
     // "本月(&Y)" ends at the month's last day in this window.
-    if (auto *menu = findChild<DatePresetMenu *>(QStringLiteral("PopupMenu_Date")))
-        connect(menu, &DatePresetMenu::presetChosen, this, [this](const DateRange &r) {
-            const QDate today = QDate::currentDate();
-            if (r == datePresetRange(DatePreset::ThisMonth, today) && r.to != PlanCxLogic::monthEnd(today)) {
-                toEdit()->setDate(PlanCxLogic::monthEnd(today));
-                btnSearch2Click();
-            }
-        });
+    const QDate today = QDate::currentDate();
+    if (r == datePresetRange(DatePreset::ThisMonth, today))
+        toEdit()->setDate(PlanCxLogic::monthEnd(today));
 }
 
 PlanCxCriteria PlanCxTab::planCriteria(const accounts::StatCriteria &s) const

@@ -37,6 +37,7 @@ protected:
     docframe::SqlText upperSql(int list, const accounts::StatCriteria &c) const override;
     docframe::SqlText lowerSql(int lower, int row, QString &title) const override;
     void formActivate() override;
+    void presetApplied(const DateRange &range) override;
 
 private:
     int m_number;
