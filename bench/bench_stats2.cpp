@@ -215,8 +215,8 @@ int main(int argc, char **argv)
     const Period periods[] = {{"one month (2024-06)", QDate(2024, 6, 1), QDate(2024, 6, 30)},
                               {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
     for (const Period &p : periods) {
-        const QString d1 = periodStart(p.from);
-        const QString d2 = periodEnd(p.to);
+        const QString d1 = periodStartText(p.from);
+        const QString d2 = periodEndText(p.to);
         const double headers = timed(repeat, [&] {
             drain({QStringLiteral("select count(*),sum(ls_yfje),sum(ls_sfje) from jxc_lsxsd where ls_xsrq>=? and ls_xsrq<=?"),
                    {d1, d2}});

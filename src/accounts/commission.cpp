@@ -42,8 +42,8 @@ QString headerPass(const QString &prefix, const QString &groupColumn, const QStr
 
 AccountSql Commission::staffSql(const QString &staffCode) const
 {
-    const QString d1 = periodStart(m_from);
-    const QString d2 = periodEnd(m_to);
+    const QString d1 = periodStartText(m_from);
+    const QString d2 = periodEndText(m_to);
     AccountSql q;
     // The class terms match ledger rows to staff by name (u_name of the
     // row), everything else by code.
@@ -100,8 +100,8 @@ AccountSql Commission::staffSql(const QString &staffCode) const
 
 AccountSql Commission::customerSql(const QString &staffCode) const
 {
-    const QString d1 = periodStart(m_from);
-    const QString d2 = periodEnd(m_to);
+    const QString d1 = periodStartText(m_from);
+    const QString d2 = periodEndText(m_to);
     AccountSql q;
     const QString staff = QStringLiteral(" and u_sn=?");
     const QString sales = headerPass(QStringLiteral("ls"), QStringLiteral("kh_sn"),

@@ -13,7 +13,7 @@ namespace {
 QString costConditions(const ProfitCriteria &c, QVariantList &binds)
 {
     QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << periodStart(c.from) << periodEnd(c.to);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     w += docframe::warehouseBinding(QStringLiteral("b"), binds);
     if (c.partnerCode.isEmpty()) {
         w += QStringLiteral(" and a.gl_flag in ('xs','xt','ly','lt')");

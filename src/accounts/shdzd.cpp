@@ -46,30 +46,19 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
     q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                                       "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
                      : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
-    q.sql += QStringLiteral("where a.gl_djh<>'' and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    q.binds << periodStart(c.from) << periodEnd(c.to);
-    q.sql += docframe::warehouseBinding(QStringLiteral("b"), q.binds);
-    if (c.warehouse != kAllWarehouses) {
-        q.sql += QStringLiteral(" and a.ck_sn=?");
-        q.binds << c.warehouse;
-    }
+    q.sql += QStringLiteral("where a.gl_djh<>''") + periodCondition(QStringLiteral("a"), c.from, c.to, q.binds);
+    q.sql += bindingCondition(QStringLiteral("b"), q.binds);
+    q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (delivery && !c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += keyCondition(goodsKeyColumns(), c.key,
-                               q.binds);
-    const QString partnerKinds = delivery ? QStringLiteral("'xs','xt'") : QStringLiteral("'cj','ct'");
-    const QString deptKinds = delivery ? QStringLiteral("'ly','lt'") : QStringLiteral("'sc','st'");
-    if (c.partnerCode.isEmpty()) {
-        q.sql += QStringLiteral(" and a.gl_flag in (%1,%2)").arg(partnerKinds, deptKinds);
-    } else if (c.partnerCode.startsWith(QLatin1Char('d'))) {
-        q.sql += QStringLiteral(" and a.gl_flag in (%1) and a.ghs_sn=?").arg(deptKinds);
-        q.binds << c.partnerCode.mid(1);
-    } else {
-        q.sql += QStringLiteral(" and a.gl_flag in (%1) and a.ghs_sn=?").arg(partnerKinds);
-        q.binds << c.partnerCode;
-    }
+    q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
+    const PartnerKinds kinds = delivery ? PartnerKinds{{QStringLiteral("xs"), QStringLiteral("xt")},
+                                                       {QStringLiteral("ly"), QStringLiteral("lt")}}
+                                        : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
+                                                       {QStringLiteral("sc"), QStringLiteral("st")}};
+    q.sql += partnerCondition(QStringLiteral("a"), kinds, c.partnerCode, q.binds);
     q.sql += kNewestFirst;
     return q;
 }

@@ -27,12 +27,9 @@ ColumnRights ColumnRights::current()
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
 
-QString periodStart(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString periodEnd(const QDate &d) { return periodStart(d) + QStringLiteral(" 23:59:59"); }
-
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {
-    return {{QStringLiteral("date1"), periodStart(from)}, {QStringLiteral("date2"), periodStart(to)}};
+    return {{QStringLiteral("date1"), periodStartText(from)}, {QStringLiteral("date2"), periodStartText(to)}};
 }
 
 QList<KeyColumn> goodsKeyColumns()

@@ -5,6 +5,7 @@
 
 #include "accounts/statbase.h"
 #include "report/reportmodel.h"
+#include "ui/datepresets.h"
 
 #include <QDate>
 #include <QList>
@@ -65,9 +66,6 @@ struct ColumnRights {
 // (the goods and number indexes would otherwise be walked whole).
 inline const QString kNewestFirst = QStringLiteral(" order by +a.id desc");
 
-// "yyyy-MM-dd" of the first day; of the last day with " 23:59:59".
-QString periodStart(const QDate &d);
-QString periodEnd(const QDate &d);
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);
 

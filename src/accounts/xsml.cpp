@@ -12,7 +12,7 @@ namespace {
 QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 {
     QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt')");
-    binds << periodStart(c.from) << periodEnd(c.to);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     w += keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
                            c.key, binds);
     w += docframe::warehouseBinding(QStringLiteral("b"), binds);

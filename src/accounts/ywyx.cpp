@@ -17,7 +17,7 @@ bool allStaff(const SalespersonCriteria &c) { return c.staff.isEmpty() || c.staf
 QString ledgerConditions(const SalespersonCriteria &c, QVariantList &binds)
 {
     QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt') and ") + kWarehouseExists;
-    binds << periodStart(c.from) << periodEnd(c.to);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     if (!allStaff(c)) {
         w += QStringLiteral(" and a.u_name=?");
         binds << c.staff;
@@ -31,7 +31,7 @@ QString ledgerConditions(const SalespersonCriteria &c, QVariantList &binds)
 QString documentBranch(const QString &header, const QString &col, const QString &kind, const QString &payment,
                        const SalespersonCriteria &c, QVariantList &binds)
 {
-    binds << payment << periodStart(c.from) << periodEnd(c.to) << kind;
+    binds << payment << periodStartText(c.from) << periodEndText(c.to) << kind;
     return QStringLiteral("select a.gl_djh as djh,max(a.ghs_sn) as khsn,max(a.ghs_name) as khname,max(a.gl_kdrq) as rq,"
                           "b.%2_yfje as yfje,b.%2_sfje as sfje,sum(a.gl_lr) as lr,"
                           "case when b.%2_yfje=0 then 0 else round(sum(a.gl_lr)*100/b.%2_yfje,2) end as lrl,"
@@ -74,7 +74,7 @@ AccountSql SalespersonStats::documentsSql(const SalespersonCriteria &c, bool byS
     const QString returns = documentBranch(QStringLiteral("jxc_xsthd"), QStringLiteral("th"), QStringLiteral("xt"),
                                            QStringLiteral("退货支出"), c, q.binds);
     q.sql = QStringLiteral("select * from (%1 union all %2) u where rq>=? and rq<=?").arg(sales, returns);
-    q.binds << periodStart(c.from) << periodEnd(c.to);
+    q.binds << periodStartText(c.from) << periodEndText(c.to);
     if (!allStaff(c)) {
         q.sql += QStringLiteral(" and uname=?");
         q.binds << c.staff;
