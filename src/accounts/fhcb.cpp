@@ -14,17 +14,11 @@ QString costConditions(const ProfitCriteria &c, QVariantList &binds)
 {
     QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=?");
     binds << periodStartText(c.from) << periodEndText(c.to);
-    w += docframe::warehouseBinding(QStringLiteral("b"), binds);
-    if (c.partnerCode.isEmpty()) {
-        w += QStringLiteral(" and a.gl_flag in ('xs','xt','ly','lt')");
-    } else if (c.partnerCode.startsWith(QLatin1Char('d'))) {
-        w += QStringLiteral(" and a.gl_flag in ('ly','lt') and a.ghs_sn=?");
-        binds << c.partnerCode.mid(1);
-    } else {
-        w += QStringLiteral(" and a.gl_flag in ('xs','xt') and a.ghs_sn=?");
-        binds << c.partnerCode;
-    }
-    return w;
+    w += bindingCondition(QStringLiteral("b"), binds);
+    // Sales and customer returns of a customer, requisitions and department
+    // returns of a department.
+    const PartnerKinds kinds{{QStringLiteral("xs"), QStringLiteral("xt")}, {QStringLiteral("ly"), QStringLiteral("lt")}};
+    return w + partnerCondition(QStringLiteral("a"), kinds, c.partnerCode, binds);
 }
 
 bool bothRights() { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
@@ -42,8 +36,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += keyCondition(goodsKeyColumns(), c.key,
-                               q.binds);
+    q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
     q.sql += kNewestFirst;
     return q;
 }
