@@ -605,7 +605,8 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
 
 StatementCache::Rows::Rows(Rows &&other) noexcept
     : m_raw(std::move(other.m_raw)), m_query(other.m_query), m_sql(std::move(other.m_sql)),
-      m_file(std::move(other.m_file)), m_done(other.m_done)
+      m_file(std::move(other.m_file)), m_done(other.m_done), m_described(other.m_described),
+      m_columns(std::move(other.m_columns)), m_boolColumns(std::move(other.m_boolColumns))
 {
     other.m_query = nullptr;
     other.m_done = true;
@@ -645,6 +646,8 @@ bool StatementCache::Rows::next()
     } else {
         row = m_query->next();
     }
+    if (!m_described)
+        describe();
     if (!row)
         finish();
     return row;
@@ -663,6 +666,34 @@ bool StatementCache::Rows::isNull(int column) const
         return sqlite3_column_type(m_raw->stmt, column) == SQLITE_NULL;
     return !m_query || m_query->isNull(column);
 }
+
+void StatementCache::Rows::describe()
+{
+    m_described = true;
+    m_columns.clear();
+    m_boolColumns.clear();
+    if (m_raw && m_raw->stmt) {
+        sqlite3_stmt *s = m_raw->stmt;
+        for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
+            // The driver drops the quotes of a quoted column name.
+            m_columns << QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(s, i))).remove(QLatin1Char('"'));
+            const QString declared = QString(reinterpret_cast<const QChar *>(sqlite3_column_decltype16(s, i))).toLower();
+            m_boolColumns << (declared == QLatin1String("boolean") || declared == QLatin1String("bool"));
+        }
+    } else if (m_query) {
+        const QSqlRecord r = m_query->record();
+        for (int i = 0; i < r.count(); ++i) {
+            m_columns << r.fieldName(i);
+            m_boolColumns << (r.field(i).metaType().id() == QMetaType::Bool);
+        }
+    }
+}
+
+int StatementCache::Rows::columnCount() const { return int(m_columns.size()); }
+
+QString StatementCache::Rows::columnName(int column) const { return m_columns.value(column); }
+
+bool StatementCache::Rows::isBoolColumn(int column) const { return m_boolColumns.value(column); }
 
 QString StatementCache::Rows::text(int column) const
 {

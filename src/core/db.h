@@ -160,6 +160,13 @@ public:
         qint64 integer(int column) const;  // value(column).toLongLong()
         // Releases the statement before the end of the rows.
         void finish();
+        // The columns of the select, as QSqlQuery::record() names them; a
+        // column declared BOOLEAN is one the driver reports as Bool. Known
+        // after the first next(), whatever it returned: a kept statement is
+        // prepared again there when the schema changed under it.
+        int columnCount() const;
+        QString columnName(int column) const;
+        bool isBoolColumn(int column) const;
 
     private:
         friend class StatementCache;
@@ -169,6 +176,10 @@ public:
         QString m_sql;
         QString m_file;
         bool m_done = false;
+        bool m_described = false;
+        QStringList m_columns;
+        QVector<bool> m_boolColumns;
+        void describe();
     };
     Rows read(const QString &sql, const QVariantList &binds = {});
 

@@ -650,7 +650,10 @@ bool DataGrid::measureRows(int first, int last)
     last = std::min(last, maxRows - 1);
     if (first > last)
         return false;
-    const QFontMetrics fm = m_view->fontMetrics();
+    if (m_view->font() != m_textWidthFont) {
+        m_textWidths.clear();
+        m_textWidthFont = m_view->font();
+    }
     bool grew = false;
     for (GridColumn *c : std::as_const(m_columns)) {
         const GridColumn::Content k = c->content();
@@ -658,11 +661,26 @@ bool DataGrid::measureRows(int first, int last)
             continue;
         int w = c->m_dataWidth;
         for (int r = first; r <= last; ++r)
-            w = std::max(w, fm.horizontalAdvance(m_model->data(m_model->index(r, c->index()), Qt::DisplayRole).toString()));
+            w = std::max(w, textWidth(m_model->data(m_model->index(r, c->index()), Qt::DisplayRole).toString()));
         grew |= w > c->m_dataWidth;
         c->m_dataWidth = w;
     }
     return grew;
+}
+
+int DataGrid::textWidth(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (const auto it = m_textWidths.constFind(text); it != m_textWidths.cend())
+        return *it;
+    // Bounded: a long browse through distinct texts starts the cache afresh.
+    constexpr qsizetype maxTexts = 20000;
+    if (m_textWidths.size() >= maxTexts)
+        m_textWidths.clear();
+    const int w = m_view->fontMetrics().horizontalAdvance(text);
+    m_textWidths.insert(text, w);
+    return w;
 }
 
 void DataGrid::columnChanged(GridColumn *column, bool footerOnly)

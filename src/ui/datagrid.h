@@ -28,6 +28,8 @@
 #include "ui/gridfilter.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QVariant>
@@ -244,6 +246,7 @@ private:
     void fitColumns();
     void measureRows();
     bool measureRows(int first, int last);  // true when a key column needs more width
+    int textWidth(const QString &text);
     int baseWidth(const GridColumn *column) const;
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;
@@ -258,6 +261,11 @@ private:
     ColorRule m_colorRule;
     MenuHook m_menuHook;
     bool m_footerScheduled = false;
+    // Widths of texts measured in the view's font: a search run again shows
+    // mostly the texts it showed before, and shaping each one is the dearest
+    // part of loading a page.
+    QHash<QString, int> m_textWidths;
+    QFont m_textWidthFont;
 };
 
 } // namespace jxc

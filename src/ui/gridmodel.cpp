@@ -6,7 +6,6 @@
 #include "core/textsafety.h"
 #include "ui/datagrid.h"
 
-#include <QSqlField>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
@@ -393,8 +392,9 @@ void GridModel::load()
     // filter or the sort, which name fields, must be checked and put into
     // that page's statement first.
     if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty())) {
-        QSqlQuery q = db::run(database(), QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
-        takeFields(q.record());
+        db::StatementCache::Rows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
+        q.next();
+        takeFields(q);
     }
     checkFilterFields();
     fetchPage(kFirstPage);
@@ -402,18 +402,27 @@ void GridModel::load()
     m_nextPage = kFirstPage * 2;
 }
 
-void GridModel::takeFields(const QSqlRecord &rec)
+void GridModel::takeFields(const db::StatementCache::Rows &rows)
 {
     m_fields.clear();
     m_fieldIndex.clear();
-    m_boolFields = QVector<bool>(rec.count(), false);
-    for (int i = 0; i < rec.count(); ++i) {
-        m_fields << rec.fieldName(i);
-        // The SQLite driver reports a column declared BOOLEAN as Bool.
-        m_boolFields[i] = rec.field(i).metaType().id() == QMetaType::Bool;
-        if (!m_fieldIndex.contains(rec.fieldName(i).toLower()))
-            m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    const int n = rows.columnCount();
+    m_boolFields = QVector<bool>(n, false);
+    for (int i = 0; i < n; ++i) {
+        const QString name = rows.columnName(i);
+        m_fields << name;
+        m_boolFields[i] = rows.isBoolColumn(i);
+        if (!m_fieldIndex.contains(name.toLower()))
+            m_fieldIndex.insert(name.toLower(), i);
     }
+}
+
+db::StatementCache::Rows GridModel::read(const QString &sql, const QVariantList &binds) const
+{
+    // A cache of its own for each statement: the grid keeps no handle on the
+    // connection, while the prepared statement stays with the connection.
+    db::StatementCache cache(database());
+    return cache.read(sql, binds);
 }
 
 void GridModel::checkFilterFields() const
@@ -491,16 +500,16 @@ void GridModel::fetchPage(int count)
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
-    QSqlQuery q = db::run(database(), sql, binds);
+    db::StatementCache::Rows q = read(sql, binds);
+    bool more = q.next();
     if (m_fields.isEmpty()) {
-        takeFields(q.record());
+        takeFields(q);
     } else if (m_rows.isEmpty()) {
-        const QSqlRecord rec = q.record();
-        bool same = rec.count() == m_fields.size();
-        for (int i = 0; same && i < rec.count(); ++i)
-            same = rec.fieldName(i) == m_fields.at(i);
+        bool same = q.columnCount() == m_fields.size();
+        for (int i = 0; same && i < m_fields.size(); ++i)
+            same = q.columnName(i) == m_fields.at(i);
         if (!same) {
-            takeFields(rec);
+            takeFields(q);
             checkFilterFields();
         }
     }
@@ -508,14 +517,13 @@ void GridModel::fetchPage(int count)
     int got = 0;
     if (count <= kMaxPage)
         m_rows.reserve(m_rows.size() + count);
-    while (q.next()) {
+    for (; more; more = q.next()) {
         QVector<QVariant> row(nf);
         for (int i = 0; i < nf; ++i)
             row[i] = q.value(i);
         m_rows.append(std::move(row));
         ++got;
     }
-    q.finish();
     if (got < count)
         m_atEnd = true;
 }
@@ -659,7 +667,7 @@ void GridModel::forEachRow(const std::function<void(const QVector<QVariant> &row
     }
     // Not everything is fetched: read the whole filtered select afresh.
     QVariantList binds;
-    QSqlQuery q = db::run(database(), wrappedSql(&binds, true), binds);
+    db::StatementCache::Rows q = read(wrappedSql(&binds, true), binds);
     const int nf = int(m_fields.size());
     QVector<QVariant> row(nf);
     while (q.next()) {
@@ -711,12 +719,13 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
         const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
                                 .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
             + whereClause(&binds);
-        QSqlQuery q = db::run(database(), sql, binds);
+        db::StatementCache::Rows q = read(sql, binds);
         if (q.next()) {
-            count = q.value(0).toLongLong();
+            count = q.integer(0);
             for (int i = 0; i < wanted.size(); ++i)
-                sums.insert(wanted.at(i), q.value(i + 1).toDouble());
+                sums.insert(wanted.at(i), q.number(i + 1));
         }
+        q.finish();
     } else if (m_kind != Kind::None) {
         // Every row passing the filter is at hand.
         count = m_rows.size();

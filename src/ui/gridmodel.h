@@ -10,6 +10,7 @@
 // cover every row, whatever has been fetched so far.
 #pragma once
 
+#include "core/db.h"
 #include "ui/gridfilter.h"
 
 #include <QAbstractTableModel>
@@ -114,7 +115,9 @@ private:
     void fetchPage(int count);
     QString wrappedSql(QVariantList *binds, bool withOrder) const;
     QString whereClause(QVariantList *binds) const;
-    void takeFields(const QSqlRecord &record);
+    void takeFields(const db::StatementCache::Rows &rows);
+    // A statement of the grid, kept prepared on its connection.
+    db::StatementCache::Rows read(const QString &sql, const QVariantList &binds) const;
     void resolveColumns();
     void applyRowsFilterAndSort();
     void checkFilterFields() const;

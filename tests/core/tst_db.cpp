@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 
 #include <QDate>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,7 +120,10 @@ private Q_SLOTS:
         db::StatementCache cache;
         auto rows = cache.read(sql, {1});
         QVERIFY(rows.next());
+        QCOMPARE(rows.columnCount(), q.record().count());
         for (int c = 0; c < 6; ++c) {
+            QCOMPARE(rows.columnName(c), q.record().fieldName(c));
+            QCOMPARE(rows.isBoolColumn(c), q.record().field(c).metaType().id() == QMetaType::Bool);
             const QVariant expected = q.value(c);
             const QVariant got = rows.value(c);
             QCOMPARE(got.typeId(), expected.typeId());
@@ -165,6 +169,22 @@ private Q_SLOTS:
         for (auto r = first.read(sql, {2}); r.next();)
             ++n;
         QCOMPARE(n, 2);
+        // A kept "select *" tells the columns of the table as it is now.
+        {
+            db::execSql("create table w (a INTEGER, b BOOLEAN)");
+            const QString star = "select * from w where 1=?";
+            auto before = first.read(star, {1});
+            before.next();
+            QCOMPARE(before.columnCount(), 2);
+            QVERIFY(before.isBoolColumn(1));
+            db::execSql("drop table w");
+            db::execSql("create table w (c TEXT)");
+            auto after = first.read(star, {1});
+            after.next();
+            QCOMPARE(after.columnCount(), 1);
+            QCOMPARE(after.columnName(0), QStringLiteral("c"));
+            QVERIFY(!after.isBoolColumn(0));
+        }
         db::execSql("create table d (k TEXT)");
         db::execSql("insert into d values (?)", {QDate(2024, 3, 5)});
         auto dated = first.read("select count(*) from d where k=?", {QDate(2024, 3, 5)});
