@@ -15,20 +15,79 @@ namespace {
 // The kinds the detail lists.
 const QString kListedKinds = QStringLiteral("'qc','cj','ct','xs','xt','pd','db','bs','by','sc','st','ly','lt','jg','bf','pl'");
 
-// Rows on the in side: the rest of the listed rows are on the out side.
-const QString kInSide = QStringLiteral(
-    "(l.gl_flag in ('qc','cj','xt','pd','by','sc','lt','jg') or (l.gl_flag='db' and l.gl_sl>0) "
-    "or (l.gl_flag='xs' and l.gl_sl<0))");
-// Rows the ledger stores with the opposite sign of what the detail shows.
-const QString kNegated = QStringLiteral(
-    "(l.gl_flag in ('ct','xt','bs','st','lt','bf','pl') or (l.gl_flag='db' and l.gl_sl<0) "
-    "or (l.gl_flag='xs' and l.gl_sl<0))");
-const QString kCustomerReturn = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and l.gl_sl<0))");
-const QString kSale = QStringLiteral("(l.gl_flag='xs' and l.gl_sl>=0)");
+// How each listed kind shows: on the in or the out side, turned positive
+// when the ledger stores it negative, and whether "按成本价统计" shows it at
+// cost. A kind whose side depends on the sign of its quantity has its
+// conditional rule first. The commonest kinds stand first: each side column
+// is one CASE over the kind.
+enum class When { Always, Negative, Positive };
+struct Movement {
+    const char *flag;
+    When when;
+    bool in;
+    bool negate;
+    bool atCost;
+};
+constexpr Movement kMovements[] = {
+    {"xs", When::Negative, true, true, true}, {"xs", When::Always, false, false, true},
+    {"cj", When::Always, true, false, false}, {"qc", When::Always, true, false, false},
+    {"ct", When::Always, false, true, false}, {"xt", When::Always, true, true, true},
+    {"pd", When::Always, true, false, false}, {"db", When::Positive, true, false, false},
+    {"db", When::Always, false, true, false}, {"bs", When::Always, false, true, false},
+    {"by", When::Always, true, false, false}, {"sc", When::Always, true, false, false},
+    {"st", When::Always, false, true, false}, {"ly", When::Always, false, false, false},
+    {"lt", When::Always, true, true, false},  {"jg", When::Always, true, false, false},
+    {"bf", When::Always, false, true, false}, {"pl", When::Always, false, true, false},
+};
+
+enum class Figure { Quantity, Price, Amount };
+
+QString movementValue(const Movement &m, Figure f, bool byCost)
+{
+    const bool cost = byCost && m.atCost;
+    switch (f) {
+    case Figure::Quantity:
+        return m.negate ? QStringLiteral("-l.gl_sl") : QStringLiteral("l.gl_sl");
+    case Figure::Price:
+        return cost ? QStringLiteral("l.gl_cbj") : QStringLiteral("l.gl_dj");
+    case Figure::Amount:
+        if (cost)
+            return m.negate ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("l.gl_zcb");
+        return m.negate ? QStringLiteral("-l.gl_zje") : QStringLiteral("l.gl_zje");
+    }
+    return QString();
+}
+
+// One figure of the in or the out side: the row's own figure where the row
+// stands on that side, 0 where it stands on the other.
+QString sideColumn(bool in, Figure f, bool byCost)
+{
+    QString sql = QStringLiteral("case l.gl_flag");
+    const int n = int(std::size(kMovements));
+    for (int i = 0; i < n;) {
+        int last = i;
+        while (last + 1 < n && qstrcmp(kMovements[last + 1].flag, kMovements[i].flag) == 0)
+            ++last;
+        QString expr;
+        for (int r = last; r >= i; --r) {
+            const Movement &m = kMovements[r];
+            const QString v = m.in == in ? movementValue(m, f, byCost) : QStringLiteral("0");
+            if (m.when == When::Always)
+                expr = v;
+            else
+                expr = QStringLiteral("case when l.gl_sl%1 then %2 else %3 end")
+                           .arg(m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), v, expr);
+        }
+        if (expr != QLatin1String("0"))
+            sql += QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
+        i = last + 1;
+    }
+    return sql + QStringLiteral(" else 0 end");
+}
 
 const QString kKindText = QStringLiteral(
-    "case l.gl_flag when 'qc' then '期初数' when 'cj' then '采购入库单' when 'ct' then '采购退货单' "
-    "when 'xs' then case when l.gl_sl<0 then '顾客退货单' else '商品销售单' end when 'xt' then '顾客退货单' "
+    "case l.gl_flag when 'xs' then case when l.gl_sl<0 then '顾客退货单' else '商品销售单' end "
+    "when 'cj' then '采购入库单' when 'qc' then '期初数' when 'ct' then '采购退货单' when 'xt' then '顾客退货单' "
     "when 'pd' then '库存盘点单' when 'db' then case when l.gl_sl>0 then '库存调拨入库' else '库存调拨出库' end "
     "when 'bs' then '商品报损' when 'by' then '商品报溢' when 'sc' then '生产入库单' when 'st' then '次品返工单' "
     "when 'ly' then '部门领用单' when 'lt' then '部门退回单' when 'jg' then '加工入库' when 'bf' then '产品报废' "
@@ -79,44 +138,33 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     if (c.noWarehouse())
         return {};
     QVariantList binds;
-    // Sales at cost: the cost price, and the cost amount (a customer return's
-    // taken positive); every other row at its own price and amount.
-    const QString price = c.byCost
-        ? QStringLiteral("case when %1 or %2 then l.gl_cbj else l.gl_dj end").arg(kSale, kCustomerReturn)
-        : QStringLiteral("l.gl_dj");
-    const QString amount = c.byCost
-        ? QStringLiteral("case when %1 then l.gl_zcb when %2 then abs(l.gl_zcb) else l.gl_zje*(case when %3 then -1 else 1 end) end")
-              .arg(kSale, kCustomerReturn, kNegated)
-        : QStringLiteral("l.gl_zje*(case when %1 then -1 else 1 end)").arg(kNegated);
-    QString inner = QStringLiteral(
-        "select l.id,l.gl_flag,l.gl_djh,l.gl_kdrq,l.g_sn,l.g_name,l.gl_kc,l.gl_pjjj,l.gl_kczje,l.gl_checker,l.gl_chkrq,"
-        "l.gl_sqsl,l.gl_sqje,l.a_name,l.ghs_name,l.ck_name,l.t_ph,g.dw_name,g.gg_name,g.color_name,c.gc_name,")
-        + kKindText + QStringLiteral(" as dnote,case when ") + kInSide + QStringLiteral(" then 1 else 0 end as dside,")
-        + QStringLiteral("l.gl_sl*(case when ") + kNegated + QStringLiteral(" then -1 else 1 end) as dsl,") + price
-        + QStringLiteral(" as ddj,") + amount
-        + QStringLiteral(" as dje from jxc_goodslist l join jxc_goods g on g.g_sn=l.g_sn "
-                         "join jxc_goodsclass c on c.gc_sn=g.gc_sn where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (")
-        + kListedKinds
-        + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
+    QString sql = QStringLiteral(
+        "select l.gl_djh,l.gl_kdrq,l.ghs_name,l.g_sn,l.g_name,c.gc_name,g.dw_name,g.gg_name,g.color_name,")
+        + kKindText + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
+    for (const bool in : {true, false}) {
+        const QString side = in ? QStringLiteral("rk") : QStringLiteral("ck");
+        sql += QStringLiteral(",%1 as %2sl,%3 as %2dj,%4 as %2je")
+                   .arg(sideColumn(in, Figure::Quantity, c.byCost), side, sideColumn(in, Figure::Price, c.byCost),
+                        sideColumn(in, Figure::Amount, c.byCost));
+    }
+    sql += QStringLiteral(
+               ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
+               "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+               "where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (")
+        + kListedKinds + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {
-        inner += QStringLiteral(" and l.ck_sn=?");
+        sql += QStringLiteral(" and l.ck_sn=?");
         binds << c.warehouse();
     }
     if (!c.classSn.isEmpty()) {
-        inner += QStringLiteral(" and g.gc_sn=?");
+        sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
-        inner += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
-    const QString sql = QStringLiteral(
-        "select gl_djh,gl_kdrq,ghs_name,g_sn,g_name,gc_name,dw_name,gg_name,color_name,dnote,ck_name,id,gl_flag,"
-        "gl_sqsl,gl_sqje,case when dside=1 then dsl else 0 end as rksl,case when dside=1 then ddj else 0 end as rkdj,"
-        "case when dside=1 then dje else 0 end as rkje,case when dside=0 then dsl else 0 end as cksl,"
-        "case when dside=0 then ddj else 0 end as ckdj,case when dside=0 then dje else 0 end as ckje,"
-        "gl_kc,gl_pjjj,gl_kczje,a_name,gl_checker,gl_chkrq,t_ph from (")
-        + inner + QStringLiteral(") m order by ck_name,g_sn,gl_kdrq,id");
+        sql += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
+    sql += QStringLiteral(" order by l.ck_name,l.g_sn,l.gl_kdrq,l.id");
     return {sql, binds};
 }
 
