@@ -136,7 +136,9 @@ const QList<TableDef> &designedTables()
           {u"gc_key"_s, kInt},
           {u"gc_pid"_s, kInt},
           {u"gc_cid"_s, kInt}},
-         {{u"gc_sn"_s}}},
+         // The reports over the ledger join each row to its goods and class:
+         // the second index answers the class and its name from the index.
+         {{u"gc_sn"_s}, {u"gc_sn"_s, u"gc_name"_s}}},
         {u"jxc_goods"_s,
          {{u"g_sn"_s, vcK(32)},       {u"g_name"_s, nvcK(64)},   {u"g_jm"_s, vcK(32)},
           {u"g_jj"_s, kNum},          {u"g_sj"_s, kNum},         {u"g_sj1"_s, kNum},
@@ -157,7 +159,9 @@ const QList<TableDef> &designedTables()
           {u"gc_sn"_s, vcK(16)},      {u"dw_name"_s, nvcK(64)},  {u"gg_name"_s, nvcK(64)},
           {u"color_name"_s, nvcK(64)}, {u"gg_jm"_s, vcK(64)},    {u"color_jm"_s, vcK(64)},
           {u"hj_name"_s, nvcK(64)},   {u"ghs_sn"_s, vcK(8)}},
-         {{u"g_sn"_s}}},
+         // The second index holds what the ledger reports read of the goods
+         // they join to each ledger row.
+         {{u"g_sn"_s}, {u"g_sn"_s, u"gc_sn"_s, u"dw_name"_s, u"gg_name"_s, u"color_name"_s}}},
         {u"jxc_color"_s,
          {{u"color_sn"_s, vcK(8)},
           {u"color_name"_s, nvcK(64)},

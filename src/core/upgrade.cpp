@@ -238,10 +238,10 @@ void upgradeSchema(QSqlDatabase database)
         tx.commit();
     }
     // The period reports search the ledger by date and kind and join each
-    // row to its warehouse by code; an older set gets the indexes whatever
-    // its version says.
-    createMissingIndexes(database, u"jxc_goodslist"_s);
-    createMissingIndexes(database, u"jxc_ckxx"_s);
+    // row to its goods, class and warehouse by code; an older set gets the
+    // indexes whatever its version says.
+    for (const QString &table : {u"jxc_goodslist"_s, u"jxc_goods"_s, u"jxc_goodsclass"_s, u"jxc_ckxx"_s})
+        createMissingIndexes(database, table);
 }
 
 } // namespace jxc::schema

@@ -33,7 +33,7 @@ struct DesignedTable {
 
 const DesignedTable kDesigned[] = {
     {"jxc_skin", 1, "skin_name:v64k a_name:n32k", ""},
-    {"jxc_goodsclass", 2, "gc_sn:v16k gc_name:n64k gc_jm:v32k gc_key:i gc_pid:i gc_cid:i", "gc_sn"},
+    {"jxc_goodsclass", 2, "gc_sn:v16k gc_name:n64k gc_jm:v32k gc_key:i gc_pid:i gc_cid:i", "gc_sn; gc_sn,gc_name"},
     {"jxc_goods", 1,
      "g_sn:v32k g_name:n64k g_jm:v32k g_jj:r g_sj:r g_sj1:r g_sj2:r g_sj3:r g_sj4:r g_sj5:r g_zdkc:i g_tjsp:b "
      "g_sccs:n200 g_bz:n200 g_kc:r g_scjj:r g_cbj:r g_cgpl:i g_xspl:i g_jgpl:i g_plpl:i g_jy:b bl:i g_sptm:v64k "
@@ -41,7 +41,7 @@ const DesignedTable kDesigned[] = {
      "g_zpjf:r g_zpck:v8 g_clxs:r g_yjlx:n64 g_tym:n64 g_sy:b g_tcje:r g_bzq:r g_tclb:i g_tc:r g_tssp:b g_tsjf:r "
      "gc_cid:i gc_sn:v16k dw_name:n64k gg_name:n64k color_name:n64k gg_jm:v64k color_jm:v64k hj_name:n64k "
      "ghs_sn:v8k",
-     "g_sn"},
+     "g_sn; g_sn,gc_sn,dw_name,gg_name,color_name"},
     {"jxc_color", 2, "color_sn:v8k color_name:n64k color_jm:v64k color_date:v32 color_click:i", ""},
     {"jxc_dw", 2, "dw_sn:v8k dw_name:n64k", ""},
     {"jxc_ggxh", 2, "gg_sn:v8k gg_name:n64k", ""},

@@ -464,11 +464,14 @@ private Q_SLOTS:
         QSqlDatabase d = m_set->db();
         db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
         db::execSql(d, "drop index idx_jxc_ckxx_ck_sn");
+        db::execSql(d, "drop index idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name");
+        db::execSql(d, "drop index idx_jxc_goodsclass_gc_sn_gc_name");
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
         QCOMPARE(rowsText(d, "select count(*) from sqlite_master where name in "
-                             "('idx_jxc_goodslist_gl_kdrq_gl_flag','idx_jxc_ckxx_ck_sn')"),
-                 QString("2"));
+                             "('idx_jxc_goodslist_gl_kdrq_gl_flag','idx_jxc_ckxx_ck_sn',"
+                             "'idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name','idx_jxc_goodsclass_gc_sn_gc_name')"),
+                 QString("4"));
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
