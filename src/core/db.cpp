@@ -596,19 +596,20 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
     rows.m_sql = sql;
     rows.m_file = m_db.databaseName();
     rows.m_raw = bound(sql, binds);
-    if (rows.m_raw)
+    if (rows.m_raw) {
         rows.m_raw->busy = true;
-    else
-        rows.m_query = &exec(sql, binds);
+    } else {
+        exec(sql, binds);
+        rows.m_query = m_statements.value(sql);
+    }
     return rows;
 }
 
 StatementCache::Rows::Rows(Rows &&other) noexcept
-    : m_raw(std::move(other.m_raw)), m_query(other.m_query), m_sql(std::move(other.m_sql)),
+    : m_raw(std::move(other.m_raw)), m_query(std::move(other.m_query)), m_sql(std::move(other.m_sql)),
       m_file(std::move(other.m_file)), m_done(other.m_done), m_described(other.m_described),
       m_columns(std::move(other.m_columns)), m_boolColumns(std::move(other.m_boolColumns))
 {
-    other.m_query = nullptr;
     other.m_done = true;
 }
 
@@ -624,7 +625,7 @@ void StatementCache::Rows::finish()
     }
     if (m_query) {
         m_query->finish();
-        m_query = nullptr;
+        m_query.reset();
     }
     m_done = true;
 }

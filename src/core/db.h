@@ -172,7 +172,9 @@ public:
         friend class StatementCache;
         Rows() = default;
         std::shared_ptr<RawStatement> m_raw;  // SQLite's statement, or
-        QSqlQuery *m_query = nullptr;         // the driver's (date binds)
+        // The driver's (date binds), shared with the cache: the rows stay
+        // readable when the cache that ran them is gone.
+        std::shared_ptr<QSqlQuery> m_query;
         QString m_sql;
         QString m_file;
         bool m_done = false;

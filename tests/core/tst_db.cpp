@@ -190,6 +190,15 @@ private Q_SLOTS:
         auto dated = first.read("select count(*) from d where k=?", {QDate(2024, 3, 5)});
         QVERIFY(dated.next());
         QCOMPARE(dated.integer(0), 1);
+        // Rows read through the driver outlive the cache that ran them.
+        auto kept = [] {
+            db::StatementCache own;
+            return own.read("select count(*) as n from d where k=?", {QDate(2024, 3, 5)});
+        }();
+        QVERIFY(kept.next());
+        QCOMPARE(kept.integer(0), 1);
+        QCOMPARE(kept.columnName(0), QStringLiteral("n"));
+        QVERIFY(!kept.next());
         const qint64 id = first.insert("insert into t (name) values (?)", {QString("n4")});
         QCOMPARE(id, db::getSqlValue("select id from t where name='n4'").toLongLong());
         const qint64 dateId = first.insert("insert into d values (?)", {QDate(2024, 3, 6)});

@@ -13,6 +13,7 @@
 #include "ui/gridmodel.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
@@ -359,6 +360,25 @@ private Q_SLOTS:
         for (int i = kRows - 1; i >= kRows - 10; --i)
             jj += goodsJj(i);
         QCOMPARE(footers("select * from t_goods order by id desc limit 10").at(2), numberText(jj));
+    }
+
+    // A select binding a date runs through the driver: its pages, its
+    // columns and its footers read as any other's.
+    void dateBindsReadAsOthers()
+    {
+        db::execSql("create temp table t_dated (id INTEGER PRIMARY KEY, k TEXT, qty REAL, ok BOOLEAN)");
+        for (int i = 0; i < 100; ++i)
+            db::execSql("insert into t_dated (k, qty, ok) values (?, ?, ?)", {QDate(2024, 3, 1 + i % 2), i, i % 3 == 0});
+        DataGrid grid;
+        grid.addColumn("id", "编号")->setFooterCount();
+        grid.addColumn("qty", "数量")->setFooterSum();
+        grid.setQuery("select * from t_dated where k=? order by id", {QDate(2024, 3, 1)});
+        QCOMPARE(grid.fields(), QStringList({"id", "k", "qty", "ok"}));
+        QVERIFY(grid.model()->isBoolField(3));
+        QCOMPARE(grid.rowCount(), 50);
+        QCOMPARE(grid.text(49, "qty"), QStringLiteral("98"));
+        QCOMPARE(grid.footerText("qty"), numberText(49 * 50));
+        db::execSql("drop table t_dated");
     }
 
     // Rows past the first page come in order, none twice, when the view or
