@@ -580,6 +580,7 @@ struct DocKind {
     PriceRight priceRight = PriceRight::Cost;
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
+    QString lineQuantityCaption;    // the line dialog's quantity caption ('' "数量：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
     bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
     // The line dialog shows the line's sale price (read only) where the price

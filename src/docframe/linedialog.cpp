@@ -119,7 +119,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     tgsj = valueLabel(this, "tgsj");
     priceBox->addWidget(labSalePrice);
     priceBox->addWidget(tgsj, 1);
-    labSl = makeLabel(this, QStringLiteral("数量："));
+    labSl = makeLabel(this, QStringLiteral("数量："), QStringLiteral("labSl"));
     input->addWidget(labScjj, 0, 0, Qt::AlignRight);
     input->addWidget(gscjj, 0, 1);
     input->addWidget(labPrice, 0, 2, Qt::AlignRight);
@@ -285,6 +285,8 @@ void LineDialog::formActivate()
     applyColumnRules(cxGridView, k.historyColumns, cost);
     if (!k.linePriceCaption.isEmpty())
         labPrice->setText(k.linePriceCaption);
+    if (!k.lineQuantityCaption.isEmpty())
+        labSl->setText(k.lineQuantityCaption);
     const bool salePrice = k.lineShowsSalePrice && k.lineShowsSalePrice();
     for (QWidget *w : std::initializer_list<QWidget *>{labPrice, tgpjjj})
         w->setVisible(cost && k.linePriceEdit && !salePrice);

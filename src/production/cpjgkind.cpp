@@ -88,6 +88,7 @@ DocKind productKindBase()
     k.linePriceEdit = false;  // the unit cost is the bill's at the pick
     k.lineAmountEdit = false;
     k.linePriceCaption = QStringLiteral("生产成本：");
+    k.lineQuantityCaption = QStringLiteral("生产数量：");
     k.entryTab.addNewVisible = false;
     k.entryTab.handlerPicker = false;
     k.browser.newGoods = false;

@@ -66,6 +66,7 @@ DocWindowDef buildWindow()
     k.saveAudits = false;
 
     k.priceRight = PriceRight::None;
+    k.lineQuantityCaption = QStringLiteral("计划生产数量：");
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("产品添加(F2)");

@@ -232,6 +232,7 @@ private Q_SLOTS:
         QVERIFY(!grid->textColor(1, QStringLiteral("pl_gsn")).isValid());
         // The piece rate starts from the goods.
         QCOMPARE(d.findChild<CurrencyEdit *>("tjjdj")->value(), 1.5);
+        QCOMPARE(d.findChild<QLabel *>("labSl")->text(), QStringLiteral("生产数量："));
         if (view)
             guikit::shot(&d, QStringLiteral("cpjg_line_dialog"));
         m_prompter->setDefaultAnswer(PromptAnswer::No);

@@ -17,9 +17,11 @@
 #include "production/plan.h"
 #include "production/plankind.h"
 #include "ui/datagrid.h"
+#include "ui/currencyedit.h"
 #include "ui/dateedit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -312,6 +314,17 @@ private Q_SLOTS:
         v.quantity = 0;
         QVERIFY(!e.write(v));
         QCOMPARE(m_prompter->texts(), QStringList{"数量必须大于0，重新输入！"});
+    }
+
+    // The plan's line dialog asks for the planned quantity, 1 for a new pick.
+    void lineDialogAsksForThePlannedQuantity()
+    {
+        ctx().gSeleMode = QStringLiteral("plan_add");
+        ctx().gSeleKey = QStringLiteral("G4");
+        production::TF_Plan_Sele d;
+        d.show();
+        QCOMPARE(d.findChild<QLabel *>("labSl")->text(), QStringLiteral("计划生产数量："));
+        QCOMPARE(d.findChild<CurrencyEdit *>("tsl")->value(), 1.0);
     }
 
     // The plan prints its dates, handler, totals and every material line,
