@@ -8,37 +8,85 @@
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
+#include <functional>
+
 namespace jxc::accounts {
 
 namespace {
 
-// The kinds the detail lists.
-const QString kListedKinds = QStringLiteral("'qc','cj','ct','xs','xt','pd','db','bs','by','sc','st','ly','lt','jg','bf','pl'");
-
-// How each listed kind shows: on the in or the out side, turned positive
-// when the ledger stores it negative, and whether "按成本价统计" shows it at
-// cost. A kind whose side depends on the sign of its quantity has its
-// conditional rule first. The commonest kinds stand first: each side column
-// is one CASE over the kind.
+// How each kind the detail lists shows: its kind text, on the in or the
+// out side, turned positive when the ledger stores it negative, and whether
+// "按成本价统计" shows it at cost. A kind whose side depends on the sign of
+// its quantity has its conditional rule first. The commonest kinds stand
+// first: each column over the kinds is one CASE.
 enum class When { Always, Negative, Positive };
 struct Movement {
     const char *flag;
     When when;
+    const char *text;
     bool in;
     bool negate;
     bool atCost;
 };
 constexpr Movement kMovements[] = {
-    {"xs", When::Negative, true, true, true}, {"xs", When::Always, false, false, true},
-    {"cj", When::Always, true, false, false}, {"qc", When::Always, true, false, false},
-    {"ct", When::Always, false, true, false}, {"xt", When::Always, true, true, true},
-    {"pd", When::Always, true, false, false}, {"db", When::Positive, true, false, false},
-    {"db", When::Always, false, true, false}, {"bs", When::Always, false, true, false},
-    {"by", When::Always, true, false, false}, {"sc", When::Always, true, false, false},
-    {"st", When::Always, false, true, false}, {"ly", When::Always, false, false, false},
-    {"lt", When::Always, true, true, false},  {"jg", When::Always, true, false, false},
-    {"bf", When::Always, false, true, false}, {"pl", When::Always, false, true, false},
+    {"xs", When::Negative, "顾客退货单", true, true, true},
+    {"xs", When::Always, "商品销售单", false, false, true},
+    {"cj", When::Always, "采购入库单", true, false, false},
+    {"qc", When::Always, "期初数", true, false, false},
+    {"ct", When::Always, "采购退货单", false, true, false},
+    {"xt", When::Always, "顾客退货单", true, true, true},
+    {"pd", When::Always, "库存盘点单", true, false, false},
+    {"db", When::Positive, "库存调拨入库", true, false, false},
+    {"db", When::Always, "库存调拨出库", false, true, false},
+    {"bs", When::Always, "商品报损", false, true, false},
+    {"by", When::Always, "商品报溢", true, false, false},
+    {"sc", When::Always, "生产入库单", true, false, false},
+    {"st", When::Always, "次品返工单", false, true, false},
+    {"ly", When::Always, "部门领用单", false, false, false},
+    {"lt", When::Always, "部门退回单", true, true, false},
+    {"jg", When::Always, "加工入库", true, false, false},
+    {"bf", When::Always, "产品报废", false, true, false},
+    {"pl", When::Always, "配料出库", false, true, false},
 };
+
+// "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
+// with each rule's value from `valueOf`; kinds whose value is `otherwise`
+// throughout are left to the else.
+QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, const QString &otherwise)
+{
+    QString sql = QStringLiteral("case l.gl_flag");
+    const int n = int(std::size(kMovements));
+    for (int i = 0; i < n;) {
+        int last = i;
+        while (last + 1 < n && qstrcmp(kMovements[last + 1].flag, kMovements[i].flag) == 0)
+            ++last;
+        QString expr;
+        for (int r = last; r >= i; --r) {
+            const Movement &m = kMovements[r];
+            if (m.when == When::Always)
+                expr = valueOf(m);
+            else
+                expr = QStringLiteral("case when l.gl_sl%1 then %2 else %3 end")
+                           .arg(m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), valueOf(m), expr);
+        }
+        if (expr != otherwise)
+            sql += QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
+        i = last + 1;
+    }
+    return sql + QStringLiteral(" else %1 end").arg(otherwise);
+}
+
+// The listed kinds as an SQL list: 'xs','cj',...
+QString listedKinds()
+{
+    QStringList flags;
+    for (const Movement &m : kMovements) {
+        const QString f = QStringLiteral("'%1'").arg(QLatin1String(m.flag));
+        if (!flags.contains(f))
+            flags << f;
+    }
+    return flags.join(QLatin1Char(','));
+}
 
 enum class Figure { Quantity, Price, Amount };
 
@@ -62,36 +110,17 @@ QString movementValue(const Movement &m, Figure f, bool byCost)
 // stands on that side, 0 where it stands on the other.
 QString sideColumn(bool in, Figure f, bool byCost)
 {
-    QString sql = QStringLiteral("case l.gl_flag");
-    const int n = int(std::size(kMovements));
-    for (int i = 0; i < n;) {
-        int last = i;
-        while (last + 1 < n && qstrcmp(kMovements[last + 1].flag, kMovements[i].flag) == 0)
-            ++last;
-        QString expr;
-        for (int r = last; r >= i; --r) {
-            const Movement &m = kMovements[r];
-            const QString v = m.in == in ? movementValue(m, f, byCost) : QStringLiteral("0");
-            if (m.when == When::Always)
-                expr = v;
-            else
-                expr = QStringLiteral("case when l.gl_sl%1 then %2 else %3 end")
-                           .arg(m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), v, expr);
-        }
-        if (expr != QLatin1String("0"))
-            sql += QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
-        i = last + 1;
-    }
-    return sql + QStringLiteral(" else 0 end");
+    return caseOverKinds(
+        [&](const Movement &m) { return m.in == in ? movementValue(m, f, byCost) : QStringLiteral("0"); },
+        QStringLiteral("0"));
 }
 
-const QString kKindText = QStringLiteral(
-    "case l.gl_flag when 'xs' then case when l.gl_sl<0 then '顾客退货单' else '商品销售单' end "
-    "when 'cj' then '采购入库单' when 'qc' then '期初数' when 'ct' then '采购退货单' when 'xt' then '顾客退货单' "
-    "when 'pd' then '库存盘点单' when 'db' then case when l.gl_sl>0 then '库存调拨入库' else '库存调拨出库' end "
-    "when 'bs' then '商品报损' when 'by' then '商品报溢' when 'sc' then '生产入库单' when 'st' then '次品返工单' "
-    "when 'ly' then '部门领用单' when 'lt' then '部门退回单' when 'jg' then '加工入库' when 'bf' then '产品报废' "
-    "when 'pl' then '配料出库' else '' end");
+// The kind text of a row ("dnote"); the texts are the table's own constants.
+QString kindTextColumn()
+{
+    return caseOverKinds([](const Movement &m) { return QStringLiteral("'%1'").arg(QString::fromUtf8(m.text)); },
+                         QStringLiteral("''"));
+}
 
 // The goods key over the goods master g: equal to (exact) or containing the
 // key, in the form each column was stored in.
@@ -114,25 +143,6 @@ QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 
 } // namespace
 
-QString jxcmxKindText(const QString &flag, double q)
-{
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("cj"), QStringLiteral("采购入库单")}, {QStringLiteral("ct"), QStringLiteral("采购退货单")},
-        {QStringLiteral("xt"), QStringLiteral("顾客退货单")}, {QStringLiteral("pd"), QStringLiteral("库存盘点单")},
-        {QStringLiteral("bs"), QStringLiteral("商品报损")},   {QStringLiteral("by"), QStringLiteral("商品报溢")},
-        {QStringLiteral("sc"), QStringLiteral("生产入库单")}, {QStringLiteral("st"), QStringLiteral("次品返工单")},
-        {QStringLiteral("ly"), QStringLiteral("部门领用单")}, {QStringLiteral("lt"), QStringLiteral("部门退回单")},
-        {QStringLiteral("jg"), QStringLiteral("加工入库")},   {QStringLiteral("bf"), QStringLiteral("产品报废")},
-        {QStringLiteral("pl"), QStringLiteral("配料出库")}};
-    if (flag == QLatin1String("qc"))
-        return q != 0 ? QStringLiteral("期初数") : QString();
-    if (flag == QLatin1String("xs"))
-        return q < 0 ? QStringLiteral("顾客退货单") : QStringLiteral("商品销售单");
-    if (flag == QLatin1String("db"))
-        return q > 0 ? QStringLiteral("库存调拨入库") : q < 0 ? QStringLiteral("库存调拨出库") : QString();
-    return texts.value(flag);
-}
-
 SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
 {
     if (c.noWarehouse())
@@ -140,7 +150,7 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     QVariantList binds;
     QString sql = QStringLiteral(
         "select l.gl_djh,l.gl_kdrq,l.ghs_name,l.g_sn,l.g_name,c.gc_name,g.dw_name,g.gg_name,g.color_name,")
-        + kKindText + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
+        + kindTextColumn() + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
     for (const bool in : {true, false}) {
         const QString side = in ? QStringLiteral("rk") : QStringLiteral("ck");
         sql += QStringLiteral(",%1 as %2sl,%3 as %2dj,%4 as %2je")
@@ -151,7 +161,7 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
                "where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (")
-        + kListedKinds + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
+        + listedKinds() + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {
         sql += QStringLiteral(" and l.ck_sn=?");

@@ -19,10 +19,6 @@ struct JxcmxCriteria : GoodsFilterCriteria {
     bool byCost = false;  // "按成本价统计": sales at cost price and cost amount
 };
 
-// The document kind text of a ledger row ("期初数", "采购入库单", ...); ''
-// for a row the detail does not list.
-QString jxcmxKindText(const QString &flag, double quantity);
-
 class JxcmxLogic {
 public:
     // The rows of the period, ordered by warehouse name, goods, date and id:
