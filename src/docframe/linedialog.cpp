@@ -279,8 +279,6 @@ void LineDialog::formActivate()
     const DocKind &k = m_editor.kind();
     // A kind without a line history (stock documents) shows no empty grid.
     cxGridView->setVisible(static_cast<bool>(k.historySql));
-    if (!k.historySql && !k.lineDetail.sql)
-        adjustSize();
     const bool cost = pricesVisible(k.priceRight);
     applyColumnRules(cxGridView, k.historyColumns, cost);
     if (!k.linePriceCaption.isEmpty())
@@ -335,6 +333,14 @@ void LineDialog::formActivate()
     if (m_detailPage) {
         m_detailPage->setVisible(!k.lineDetail.shown || k.lineDetail.shown());
         reloadDetail();
+    }
+    // Without a grid to fill the height the dialog is as high as what it
+    // shows; the layout is measured again first, as the rows of the fields
+    // hidden above have not been taken out of it yet.
+    if (!cxGridView->isVisibleTo(this) && !(m_detailPage && m_detailPage->isVisibleTo(this))) {
+        layout()->invalidate();
+        layout()->activate();
+        resize(qMax(width(), sizeHint().width()), sizeHint().height());
     }
     tsl->setFocus();
     tsl->selectAll();

@@ -21,6 +21,7 @@
 #include "ui/dateedit.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,6 +326,15 @@ private Q_SLOTS:
         d.show();
         QCOMPARE(d.findChild<QLabel *>("labSl")->text(), QStringLiteral("计划生产数量："));
         QCOMPARE(d.findChild<CurrencyEdit *>("tsl")->value(), 1.0);
+        // Only the quantity is asked: no rows of hidden price fields stand
+        // empty above or below it.
+        QTest::qWait(20);
+        const QRect quantity = d.findChild<CurrencyEdit *>("tsl")->geometry();
+        const QRect info = d.findChild<QGroupBox *>()->geometry();
+        const QRect ok = d.findChild<QPushButton *>("btnOK")->geometry();
+        QCOMPARE_LT(quantity.top() - info.bottom(), 30);
+        QCOMPARE_LT(ok.top() - quantity.bottom(), 30);
+        guikit::shot(&d, QStringLiteral("plan_line_dialog"));
     }
 
     // The plan prints its dates, handler, totals and every material line,
