@@ -172,6 +172,21 @@ bool OperatorLogic::deleteOperator(qint64 id)
     Transaction tx;
     db::execSql(QStringLiteral("delete from jxc_admin where id=?"), {id});
     db::execSql(QStringLiteral("delete from jxc_skin where a_name=?"), {op->name});
+    // The warehouses let the operator in by code and name: the next operator
+    // may be given the same code and must not inherit them.
+    const QList<QVariantMap> stores = db::selectRows(
+        QStringLiteral("select id,ck_aname,ck_asn from jxc_ckxx where %1 or %2")
+            .arg(likeClause(QStringLiteral("ck_asn")), likeClause(QStringLiteral("ck_aname"))),
+        {likePattern(op->sn, StoredAs::Plain), likePattern(op->name, StoredAs::Plain)});
+    for (const QVariantMap &row : stores) {
+        const QString names = db::valueText(row.value(QStringLiteral("ck_aname")));
+        const QString codes = db::valueText(row.value(QStringLiteral("ck_asn")));
+        const QString keptNames = removeFromList(names, op->name, Qt::CaseInsensitive);
+        const QString keptCodes = removeFromList(codes, op->sn, Qt::CaseSensitive);
+        if (keptNames != names || keptCodes != codes)
+            db::execSql(QStringLiteral("update jxc_ckxx set ck_aname=?,ck_asn=? where id=?"),
+                        {keptNames, keptCodes, row.value(QStringLiteral("id"))});
+    }
     tx.commit();
     return true;
 }
@@ -211,6 +226,15 @@ qint64 OperatorLogic::pasteOperator()
     const qint64 id = db::lastInsertId(q);
     tx.commit();
     return id;
+}
+
+QString OperatorLogic::removeFromList(const QString &list, const QString &entry, Qt::CaseSensitivity cs)
+{
+    QStringList entries = list.split(QLatin1Char(','));
+    entries.removeIf([&](const QString &e) { return !e.isEmpty() && e.compare(entry, cs) == 0; });
+    // An emptied list is stored as an empty text, never as NULL.
+    const QString kept = entries.join(QLatin1Char(','));
+    return kept.isNull() ? QStringLiteral("") : kept;
 }
 
 QString OperatorLogic::renameInList(const QString &list, const QString &oldName, const QString &newName)

@@ -63,7 +63,8 @@ public:
 
     // "删除" for the row `id`: refused for an operator with purchase receipts
     // or sales, for the built-in operator and for the logged-in operator;
-    // otherwise asks and deletes on yes. True when deleted.
+    // otherwise asks and deletes on yes, taking the operator's code and name
+    // off the warehouses' operator lists. True when deleted.
     bool deleteOperator(qint64 id);
 
     // "复制操作员(&Y)": fills the copy buffer from the row `id`.
@@ -80,6 +81,8 @@ public:
     // The warehouse operator list `list` ("A,AB,") with every entry equal to
     // `oldName` (letter case ignored, as names compare) replaced by `newName`.
     static QString renameInList(const QString &list, const QString &oldName, const QString &newName);
+    // The same list without the entries equal to `entry`.
+    static QString removeFromList(const QString &list, const QString &entry, Qt::CaseSensitivity cs);
 
 private:
     bool checkInput(const OperatorInput &input, const QString &storedName, qint64 ownId) const;

@@ -173,7 +173,8 @@ void TF_Spxxgl_Pic::formActivate()
     m_taken = false;
     imgPic->clear();
     const QString existing = pictures::pathOf(ctx().gPicName + QStringLiteral(".jpg"));
-    if (!ctx().gPicName.isEmpty() && QFileInfo::exists(existing)) {
+    if (!ctx().gPicName.isEmpty() && pictures::isPlainFileName(ctx().gPicName + QStringLiteral(".jpg"))
+        && QFileInfo::exists(existing)) {
         ctx().gHandBack = existing;
         showImage(imgPic, pictures::loadImage(existing));
     }

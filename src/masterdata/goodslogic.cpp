@@ -201,13 +201,14 @@ QString GoodsLogic::saveNew(const GoodsInput &in, const PictureChoice &picture) 
         opening.note = in.remark.trimmed();
         postOpeningStock(book, opening);
         book.finish();
+        // The picture is written last before the commit: an item whose
+        // picture cannot be stored is not saved either.
+        if (!picture.source.isEmpty())
+            pictures::storeGoodsPicture(picture.source, code);
         tx.commit();
     }
-    if (!picture.source.isEmpty()) {
-        pictures::storeGoodsPicture(picture.source, code);
-        if (picture.dropSource)
-            QFile::remove(picture.source);
-    }
+    if (!picture.source.isEmpty() && picture.dropSource)
+        QFile::remove(picture.source);
     return code;
 }
 
@@ -272,15 +273,28 @@ bool GoodsLogic::saveModify(qint64 id, const GoodsInput &in, const PictureChoice
             db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {codeBefore});
         if (code != codeBefore)
             renumberGoods(codeBefore, code);
-        tx.commit();
+        // The picture follows the code before the commit: when it cannot be
+        // written or moved, the item keeps its code and record as they were.
+        bool moved = false;
+        if (!picture.source.isEmpty()) {
+            pictures::storeGoodsPicture(picture.source, code);
+        } else if (code != codeBefore && pictures::hasPicture(codeBefore)) {
+            pictures::renameGoodsPicture(codeBefore, code);
+            moved = true;
+        }
+        try {
+            tx.commit();
+        } catch (...) {
+            if (moved)
+                pictures::renameGoodsPicture(code, codeBefore);
+            throw;
+        }
     }
-    if (code != codeBefore)
-        pictures::renameGoodsPicture(codeBefore, code);
-    if (!picture.source.isEmpty()) {
-        pictures::storeGoodsPicture(picture.source, code);
-        if (picture.dropSource)
-            QFile::remove(picture.source);
-    }
+    // A new picture under a new code replaces the one under the old code.
+    if (!picture.source.isEmpty() && code != codeBefore)
+        pictures::removeGoodsPicture(codeBefore);
+    if (!picture.source.isEmpty() && picture.dropSource)
+        QFile::remove(picture.source);
     return true;
 }
 

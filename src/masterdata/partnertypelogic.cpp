@@ -114,8 +114,15 @@ qint64 ClassifierLogic::save(qint64 id, const QString &name, bool isDefault) con
     }
     qint64 rowId = id;
     if (id > 0) {
+        const QString old = row(id).value(m_def.nameColumn).toString();
         db::execSql(QStringLiteral("update %1 set %2=? where id=?").arg(m_def.table, columns.join(QStringLiteral("=?,"))),
                     values + QVariantList{id});
+        // Partners hold a copy of the name: the copies follow the rename.
+        if (!old.isEmpty() && n != old) {
+            for (const CodeReference &ref : m_def.usedBy)
+                db::execSql(QStringLiteral("update %1 set %2=? where %2=?").arg(ref.table, ref.column),
+                            {fitColumn(n, ref.table, ref.column), old});
+        }
     } else {
         columns << m_def.codeColumn;
         values << getNextSn(m_def.table, m_def.codeColumn);

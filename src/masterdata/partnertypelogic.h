@@ -58,7 +58,8 @@ public:
     QVariantMap row(qint64 id) const;
 
     // Adds (id 0) or modifies the row `id`; ticking "默认选择" clears the flag
-    // on every other row. Returns the row's id (0 when refused).
+    // on every other row, and a new name reaches the partners' copies of the
+    // old one. Returns the row's id (0 when refused).
     qint64 save(qint64 id, const QString &name, bool isDefault) const;
     // Deletes after asking (title "系统提示"); refused while a partner names it.
     bool remove(qint64 id) const;

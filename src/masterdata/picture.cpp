@@ -80,7 +80,17 @@ QString pathOf(const QString &fileName) { return folder() + QLatin1Char('/') + f
 
 QString goodsPicturePath(const QString &code) { return pathOf(code + kJpg); }
 
-bool hasPicture(const QString &code) { return !code.isEmpty() && QFileInfo::exists(goodsPicturePath(code)); }
+bool isPlainFileName(const QString &fileName)
+{
+    return !fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String("..")
+        && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'))
+        && !fileName.contains(QChar(0));
+}
+
+bool hasPicture(const QString &code)
+{
+    return !code.isEmpty() && isPlainFileName(code + kJpg) && QFileInfo::exists(goodsPicturePath(code));
+}
 
 bool isAcceptedSource(const QString &path)
 {
@@ -99,6 +109,8 @@ bool canStore(const QString &path)
 
 void savePic(const QString &sourcePath, const QString &targetFileName)
 {
+    if (!isPlainFileName(targetFileName))
+        throw AppError(QStringLiteral("不能写入图片文件：%1").arg(pathOf(targetFileName)));
     if (!isAcceptedSource(sourcePath))
         throw AppError(QStringLiteral("图片文件的格式不能识别：%1").arg(sourcePath));
     QImageReader reader(sourcePath);
@@ -124,6 +136,8 @@ void saveImage(const QImage &image, const QString &fileName)
 {
     if (image.isNull())
         throw AppError(QStringLiteral("没有可保存的图片！"));
+    if (!isPlainFileName(fileName))
+        throw AppError(QStringLiteral("不能写入图片文件：%1").arg(pathOf(fileName)));
     ensureFolder();
     writeJpeg(image, pathOf(fileName));
 }
@@ -154,6 +168,8 @@ void renameGoodsPicture(const QString &oldCode, const QString &newCode)
 {
     if (oldCode == newCode || !hasPicture(oldCode))
         return;
+    if (!isPlainFileName(newCode + kJpg))
+        throw AppError(QStringLiteral("不能重命名图片文件：%1").arg(goodsPicturePath(oldCode)));
     const QString target = goodsPicturePath(newCode);
     if (QFileInfo::exists(target))
         QFile::remove(target);

@@ -32,6 +32,10 @@ QString folder();
 QString pathOf(const QString &fileName);
 // The picture of a goods item: picture/<code>.jpg.
 QString goodsPicturePath(const QString &code);
+// Whether `fileName` names a file right in the picture folder: not empty,
+// not "." or "..", without "/", "\\" or NUL. Codes come as typed, from the
+// editors and from workbooks; one that is no such name has no picture.
+bool isPlainFileName(const QString &fileName);
 bool hasPicture(const QString &code);
 
 // Whether a file's extension is one the store takes (.jpg .jpeg .bmp .gif
@@ -43,7 +47,8 @@ bool canStore(const QString &path);
 
 // Stores the picture at `sourcePath` as picture/<targetFileName> (the
 // folder is created when missing). Throws AppError when the source cannot be
-// read or the target cannot be written; nothing is left half-written.
+// read or the target cannot be written (a target that is no plain file name
+// included); nothing is left half-written.
 void savePic(const QString &sourcePath, const QString &targetFileName);
 // The same for a goods item: picture/<code>.jpg.
 void storeGoodsPicture(const QString &sourcePath, const QString &code);
@@ -61,7 +66,8 @@ void dropScratch();
 // Deletes picture/<code>.jpg when it exists; true when a file was deleted.
 bool removeGoodsPicture(const QString &code);
 // After a change of code: picture/<old>.jpg becomes picture/<new>.jpg
-// (replacing a stray file of that name). Nothing when there is no picture.
+// (replacing a stray file of that name). Nothing when there is no picture;
+// AppError when the new code is no plain file name.
 void renameGoodsPicture(const QString &oldCode, const QString &newCode);
 
 // Loads a picture file for display (null image when unreadable).

@@ -118,13 +118,14 @@ QString QuickGoodsLogic::save(const GoodsInput &in, const PictureChoice &picture
         opening.note = in.remark.trimmed();
         GoodsLogic::postOpeningStock(book, opening);
         book.finish();
+        // The picture is written last before the commit: an item whose
+        // picture cannot be stored is not saved either.
+        if (!picture.source.isEmpty())
+            pictures::storeGoodsPicture(picture.source, code);
         tx.commit();
     }
-    if (!picture.source.isEmpty()) {
-        pictures::storeGoodsPicture(picture.source, code);
-        if (picture.dropSource)
-            QFile::remove(picture.source);
-    }
+    if (!picture.source.isEmpty() && picture.dropSource)
+        QFile::remove(picture.source);
     return code;
 }
 

@@ -332,6 +332,14 @@ int GridColumn::minimumWidth() const
     }
     if (!sample.isEmpty())
         w = std::max(w, view->fontMetrics().horizontalAdvance(sample) + cellPadding);
+    // The footer's text or figure shows whole as well: a total outgrows the
+    // rows it sums. Remarks take the spare width anyway.
+    if (content() != Content::Remark) {
+        constexpr int footerPadding = 10;  // the footer cell's margins and line
+        const QString footer = m_grid->footerTextFor(this, false);
+        if (!footer.isEmpty())
+            w = std::max(w, view->fontMetrics().horizontalAdvance(footer) + footerPadding);
+    }
     return std::max(w, m_dataWidth + cellPadding);
 }
 
@@ -925,6 +933,9 @@ void DataGrid::updateFooterNow()
                 std::exit(1);
         }
     }
+    // A figure wider than its column widens it.
+    if (hasFooter())
+        fitColumns();
     m_view->footer()->update();
 }
 

@@ -337,6 +337,31 @@ private Q_SLOTS:
             QCOMPARE(db::getSqlValue("select count(*) from jxc_skin where a_name=?", {name}), QString("0"));
     }
 
+    // Warehouses name the operators who may use them by code and name. A
+    // deleted operator leaves them: the next operator, who is given the same
+    // code when the deleted one had the largest, must not inherit its
+    // warehouses.
+    void deleteTakesTheOperatorOffTheWarehouses()
+    {
+        OperatorLogic logic;
+        QVERIFY(logic.addOperator(input("张三")) != 0);
+        db::execSql("update jxc_ckxx set ck_aname='admin,张三,',ck_asn='100001,100002,' where ck_sn='100001'");
+        db::execSql("insert into jxc_ckxx (ck_sn,ck_name,ck_aname,ck_asn) values ('100002','二号库','张三,','100002,')");
+        db::execSql("insert into jxc_ckxx (ck_sn,ck_name,ck_aname,ck_asn) values ('100003','三号库','张三丰,','1000021,')");
+        m_prompter->answer(PromptAnswer::Yes);
+        QVERIFY(logic.deleteOperator(idOf("张三")));
+
+        QCOMPARE(db::getSqlValue("select ck_aname||'|'||ck_asn from jxc_ckxx where ck_sn='100001'"),
+                 QString("admin,|100001,"));
+        QCOMPARE(db::getSqlValue("select ck_aname||'|'||ck_asn from jxc_ckxx where ck_sn='100002'"), QString("|"));
+        QCOMPARE(db::getSqlValue("select ck_aname||'|'||ck_asn from jxc_ckxx where ck_sn='100003'"),
+                 QString("张三丰,|1000021,"));
+        // The next operator takes the freed code and no warehouse with it.
+        QVERIFY(logic.addOperator(input("李四")) != 0);
+        QCOMPARE(db::getSqlValue("select a_sn from jxc_admin where a_name='李四'"), QString("100002"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_ckxx where ck_asn like '%100002,%'"), QString("0"));
+    }
+
     void copyAndPaste()
     {
         OperatorLogic logic;

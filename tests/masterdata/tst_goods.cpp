@@ -11,11 +11,13 @@
 #include "core/schema.h"
 #include "masterdata/goodslogic.h"
 #include "masterdata/picture.h"
+#include "masterdata/quickgoodslogic.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace jxc;
@@ -526,6 +528,47 @@ private Q_SLOTS:
         QFile moved(pictures::goodsPicturePath(QStringLiteral("B001")));
         QVERIFY(moved.open(QIODevice::ReadOnly));
         QCOMPARE(moved.readAll(), bytes);
+    }
+
+    // A picture that cannot be written fails the save whole: the operator
+    // sees the error and finds nothing half saved (an item without its
+    // picture, or renumbered while its picture kept the old code).
+    void aPictureThatCannotBeStoredFailsTheSaveWhole_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::newRow("new item") << "new";
+        QTest::newRow("quick editor") << "quick";
+        QTest::newRow("modify with a new code") << "modify";
+    }
+    void aPictureThatCannotBeStoredFailsTheSaveWhole()
+    {
+        QFETCH(QString, save);
+        QTemporaryDir sourceDir;
+        const QString source = sourceDir.filePath(QStringLiteral("photo.png"));
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(source, "PNG"));
+        insertGoods(QStringLiteral("A001"), QStringLiteral("甲"));
+        // The picture folder cannot be made: a file stands in its place.
+        QFile blocker(pictures::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        GoodsInput in = newItem(QStringLiteral("B001"), QStringLiteral("乙"));
+        in.openingStock = 2;
+        const PictureChoice picture{source, false};
+        if (save == QLatin1String("new"))
+            QVERIFY_THROWS_EXCEPTION(AppError, m_logic.saveNew(in, picture));
+        else if (save == QLatin1String("quick"))
+            QVERIFY_THROWS_EXCEPTION(AppError, QuickGoodsLogic().save(in, picture));
+        else
+            QVERIFY_THROWS_EXCEPTION(AppError, m_logic.saveModify(idOf(QStringLiteral("A001")), in, picture));
+
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_sn='B001'")), 0);
+        QCOMPARE(goodsOf(QStringLiteral("A001")).value("g_name").toString(), QStringLiteral("甲"));
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_kcsp")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist")), 0);
+        QVERIFY(QFile::exists(source));
     }
 
     void aFailedRenumberingChangesNothing()

@@ -247,6 +247,42 @@ private Q_SLOTS:
         QCOMPARE(w->grid()->rowCount(), 2);
     }
 
+    // Partners hold a copy of their type's and region's name: a rename
+    // reaches every copy, so the partners stay of that type or region (its
+    // search finds them, its delete is refused while they use it).
+    void renameReachesThePartnersCopies_data()
+    {
+        QTest::addColumn<bool>("region");
+        QTest::addColumn<QString>("partnerTable");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("supplier type") << false << "jxc_ghsxx" << "gt_name";
+        QTest::newRow("region of a supplier") << true << "jxc_ghsxx" << "z_name";
+        QTest::newRow("region of a customer") << true << "jxc_khxx" << "z_name";
+    }
+    void renameReachesThePartnersCopies()
+    {
+        QFETCH(bool, region);
+        QFETCH(QString, partnerTable);
+        QFETCH(QString, column);
+        const ClassifierLogic logic(region ? regionList() : supplierTypeList());
+        const QList<QVariantMap> rows = db::selectRows(logic.listQuery(QString()).sql);
+        const qint64 id = rows.at(1).value(QStringLiteral("id")).toLongLong();
+        const QString old = rows.at(1).value(logic.def().nameColumn).toString();
+        const QString other = rows.at(2).value(logic.def().nameColumn).toString();
+        mdtest::insertRow(partnerTable, {{column, old}});
+        mdtest::insertRow(partnerTable, {{column, other}});
+
+        QCOMPARE(logic.save(id, QStringLiteral("华东片区"), false), id);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from %1 where %2='华东片区'").arg(partnerTable, column)),
+                 1);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from %1 where %2=?").arg(partnerTable, column), {old}), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from %1 where %2=?").arg(partnerTable, column), {other}),
+                 1);
+        m_prompter->clear();
+        QVERIFY(!logic.remove(id));
+        QCOMPARE(m_prompter->texts(), QStringList{logic.def().usedText});
+    }
+
     void regionFilterMatchesStoredTexts_data()
     {
         QTest::addColumn<QString>("key");

@@ -299,6 +299,38 @@ private Q_SLOTS:
         QVERIFY(!pictures::hasPicture(QStringLiteral("T1")));
     }
 
+    // A goods code names its picture file, and codes come from the editors
+    // and from workbooks as typed: one that is no plain file name has no
+    // picture, so no store, rename or delete reaches outside the folder.
+    void aCodeThatIsNoFileNameHasNoPicture_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("parent folder") << QStringLiteral("../outside");
+        QTest::newRow("sub folder") << QStringLiteral("sub/outside");
+        QTest::newRow("backslash") << QStringLiteral("..\\outside");
+    }
+    void aCodeThatIsNoFileNameHasNoPicture()
+    {
+        QFETCH(QString, code);
+        QDir().mkpath(pictures::folder() + QStringLiteral("/sub"));
+        const QString outside = db::programFolder() + QStringLiteral("/outside.jpg");
+        const QString inSub = pictures::folder() + QStringLiteral("/sub/outside.jpg");
+        for (const QString &path : {outside, inSub})
+            QVERIFY(writeSample(sample(false), path, "JPEG"));
+        const QByteArray before = bytesOf(outside);
+        const QString source = m_files.filePath(QStringLiteral("new.png"));
+        QVERIFY(writeSample(sample(true), source, "PNG"));
+
+        QVERIFY(!pictures::hasPicture(code));
+        QVERIFY(!pictures::removeGoodsPicture(code));
+        QVERIFY_THROWS_EXCEPTION(AppError, pictures::storeGoodsPicture(source, code));
+        pictures::storeGoodsPicture(source, QStringLiteral("P1"));
+        QVERIFY_THROWS_EXCEPTION(AppError, pictures::renameGoodsPicture(QStringLiteral("P1"), code));
+        QVERIFY(pictures::hasPicture(QStringLiteral("P1")));
+        QCOMPARE(bytesOf(outside), before);
+        QVERIFY(QFile::exists(inSub));
+    }
+
     void scratchNamesBelongToTheOperator()
     {
         const QString admin = pictures::scratchName();

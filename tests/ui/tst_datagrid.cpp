@@ -719,6 +719,50 @@ private Q_SLOTS:
         QVERIFY(grid.column("j_note")->width() > 150);
     }
 
+    // A footer figure outgrows the rows it sums (three rows of 4,000,000 make
+    // a total of 12,000,000): its column widens so that the total shows whole,
+    // both for sums the grid computes and for figures a window sets.
+    void footerFiguresAreNeverElided_data()
+    {
+        QTest::addColumn<bool>("autoWidth");
+        QTest::newRow("given widths") << false;
+        QTest::newRow("auto width") << true;
+    }
+    void footerFiguresAreNeverElided()
+    {
+        QFETCH(bool, autoWidth);
+        db::dropTableIfExists("t_sum");
+        db::execSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)");
+        for (int i = 0; i < 3; ++i)
+            db::execSql("insert into t_sum (g_sn,g_kc,g_jj) values (?,?,?)",
+                        {QStringLiteral("S%1").arg(i), 4000000.25 + i, 400000.5 + i});
+        DataGrid grid;
+        grid.resize(900, 300);
+        grid.addColumn("g_sn", "编号", 40)->setFooterText("合计:");
+        GridColumn *kc = grid.addColumn("g_kc", "库存", 20);
+        setSlColumnFormat(kc);
+        setSlFooterFormat(kc);
+        kc->setFooterSum();
+        GridColumn *jj = grid.addColumn("g_jj", "进价", 20);
+        setSlColumnFormat(jj);
+        setSlFooterFormat(jj);
+        grid.addColumn("g_note", "备注", 40);
+        grid.setColumnAutoWidth(autoWidth);
+        grid.setQuery("select *,'' as g_note from t_sum order by id");
+        jj->setFooterValue(98765432.5);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();  // the footer figures
+        QCOMPARE(grid.footerText("g_kc"), QStringLiteral("12000003.75"));
+        QCOMPARE(grid.footerText("g_jj"), QStringLiteral("98765432.50"));
+        const QFontMetrics fm = grid.view()->fontMetrics();
+        for (const char *field : {"g_kc", "g_jj"}) {
+            const QString text = grid.footerText(field);
+            QVERIFY2(grid.column(field)->width() - 9 >= fm.horizontalAdvance(text),
+                     qPrintable(QString("%1: %2 px for \"%3\"").arg(field).arg(grid.column(field)->width()).arg(text)));
+        }
+    }
+
     void gridTakesTheFocusOnItsRows()
     {
         // A window that focuses the grid puts the keyboard on its rows:
