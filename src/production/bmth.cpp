@@ -124,9 +124,9 @@ TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
 void TF_Bmth_Sele::showEvent(QShowEvent *event)
 {
     LineDialog::showEvent(event);
-    const QList<QVariantMap> rows =
-        db::selectRows(QStringLiteral("select gl_djh,ly_sl,coalesce(ly_hhsl,0) as ly_hhsl from jxc_bmlysp where id=?"),
-                       {bmthRequisitionLineOf(editor().target())});
+    const qint64 requisitionLine = bmthRequisitionLineOf(editor().target());
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select gl_djh,ly_sl,coalesce(ly_hhsl,0) as ly_hhsl from jxc_bmlysp where id=?"), {requisitionLine});
     if (rows.isEmpty()) {
         lRequisition->clear();
         return;
@@ -136,7 +136,7 @@ void TF_Bmth_Sele::showEvent(QShowEvent *event)
     const double returned = r.value(QStringLiteral("ly_hhsl")).toDouble();
     lRequisition->setText(QStringLiteral("领用单号：%1    领用数量：%2    已退回数：%3    剩余数量：%4")
                               .arg(r.value(QStringLiteral("gl_djh")).toString(), numberText(issued),
-                                   numberText(returned), numberText(issued - returned)));
+                                   numberText(returned), numberText(bmthRemainder(requisitionLine))));
 }
 
 // --- the picker ----------------------------------------------------------------------------------
