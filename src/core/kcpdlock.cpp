@@ -109,21 +109,19 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
 
 QString checkKcpdBeforeCancel(const QString &djh)
 {
-    QSqlQuery last = db::run(
-        QStringLiteral("select id,gl_kdrq,ck_sn from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
-    if (!last.next())
+    const QString lastId =
+        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
+    if (lastId.isEmpty())
         return kGuardOk;
-    const qint64 lastId = last.value(0).toLongLong();
-    const QString date = last.value(1).toString();
-    const QString warehouse = last.value(2).toString();
-    last.finish();
-    // A count posted after the document's last row, in that row's warehouse,
-    // for one of the document's goods there.
+    // A count posted after the document's last row, in any warehouse the
+    // document moved stock in, for one of the goods it moved there, dated on
+    // or after the document's row: a processing order's product and the
+    // materials of other warehouses, or a transfer's two sides, count alike.
     const QString count = db::getSqlValue(
-        QStringLiteral("select a.gl_djh from (select distinct g_sn from jxc_goodslist where gl_djh=? and ck_sn=?) s "
-                       "join jxc_goodslist a on a.g_sn=s.g_sn and a.ck_sn=? and a.gl_kdrq>=? "
-                       "where a.gl_flag='pd' and a.id>? limit 1"),
-        {djh, warehouse, warehouse, date, lastId});
+        QStringLiteral("select a.gl_djh from (select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=? "
+                       "group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and a.ck_sn=s.ck_sn and "
+                       "a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1"),
+        {djh, lastId.toLongLong()});
     if (count.isEmpty())
         return kGuardOk;
     return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + QStringLiteral("\r\n\r\n")

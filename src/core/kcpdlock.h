@@ -23,7 +23,8 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
 QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, const QString &gSn,
                                   const QString &date);
 // "ok", or the refusal when a count was posted after the document's last
-// ledger row in that row's warehouse for one of the document's goods there.
+// ledger row in a warehouse of the document's rows for one of the goods the
+// document moved there.
 QString checkKcpdBeforeCancel(const QString &djh);
 
 // The first goods (smallest code) whose summed line quantity on the document

@@ -125,6 +125,40 @@ private Q_SLOTS:
         QCOMPARE(difference(before, snapshotBooks({QStringLiteral("jxc_goods.g_scjj")})), QString());
     }
 
+    // A count posted after the order in any warehouse the order moved
+    // stock in, of one of the goods it moved there, locks the cancel: the
+    // product's receiving warehouse and each material's own, not only the
+    // warehouse of the order's last ledger row. Nothing changes.
+    void cancelLockedByLaterCount_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("product in the receiving warehouse") << kMain << "G4" << true;
+        QTest::newRow("material of the receiving warehouse") << kMain << "G1" << true;
+        QTest::newRow("material of the second warehouse") << kSecond << "G2" << true;
+        QTest::newRow("goods the order did not move there") << kSecond << "G1" << false;
+    }
+    void cancelLockedByLaterCount()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, goods);
+        QFETCH(bool, locked);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3; G4 1x7"});
+        applyHistory({"CJ 2024-03-02 wh=100002 : G1 3x5"});
+        process(QStringLiteral("JG24031010001"), 2, QString());
+        postCount(QStringLiteral("PD24032010001"), QStringLiteral("2024-03-20"), warehouse, {{goods, 1}});
+        ScriptedPrompter prompter;
+        const QMap<QString, QStringList> before = snapshotBooks();
+        QCOMPARE(cancelAuditCpjg(QStringLiteral("JG24031010001")), !locked);
+        if (locked) {
+            QVERIFY2(prompter.lastText().contains(QStringLiteral("PD24032010001")), qPrintable(prompter.lastText()));
+            QCOMPARE(difference(before, snapshotBooks()), QString());
+        }
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
     // No stock left anywhere after the audit: the average is the row's cost.
     void averageWithoutStockIsRowCost()
     {
