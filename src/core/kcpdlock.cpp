@@ -4,6 +4,9 @@
 #include "core/db.h"
 #include "core/ledger.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
 namespace jxc {
 
 namespace {
@@ -86,11 +89,29 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
         // processing order also one of the materials issued from it).
         QString goods = QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines);
         QVariantList goodsBinds{djh};
-        if (prefix.toUpper() == QLatin1String("JG")) {
+        const bool processing = prefix.toUpper() == QLatin1String("JG");
+        if (processing) {
             goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?");
             goodsBinds << warehouse << djh;
         }
-        return warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
+        const QString lock = warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
+        if (lock != kGuardOk || !processing)
+            return lock;
+        // Materials issued from other warehouses move stock there as well.
+        QStringList others;
+        QSqlQuery q = db::run(QStringLiteral("select distinct ck_sn from jxc_scjgdpl where gl_djh=? and ck_sn<>? "
+                                             "order by ck_sn"),
+                              {djh, warehouse});
+        while (q.next())
+            others << q.value(0).toString();
+        q.finish();
+        for (const QString &w : others) {
+            const QString materialLock = warehouseCountLock(
+                djh, w, date, QStringLiteral("select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?"), {w, djh});
+            if (materialLock != kGuardOk)
+                return materialLock;
+        }
+        return kGuardOk;
     }
     if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
              .isEmpty())

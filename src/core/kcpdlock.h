@@ -14,8 +14,10 @@ inline const QString kGuardOk = QStringLiteral("ok");
 
 // "ok", or the refusal when an unaudited count of the document's warehouse
 // dated on or before `date` holds one of its goods, or an audited count of
-// that warehouse dated after `date` does. A document without warehouse (or
-// of a prefix without tables) is tested against all counts.
+// that warehouse dated after `date` does; a processing order is tested as
+// well in each warehouse its materials are issued from, for those
+// materials. A document without warehouse (or of a prefix without tables)
+// is tested against all counts.
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
 // The same rule for one goods of the document in one warehouse: a movement
 // of `gSn` in `warehouse` dated `date` (a product's scrap, or its removal,

@@ -159,6 +159,48 @@ private Q_SLOTS:
         QCOMPARE(checkInvariants(), QStringList());
     }
 
+    // The audit's count lock covers the warehouses the materials are issued
+    // from, not only the order's own: a count of a material there, pending
+    // at the order's date or audited after it, refuses the audit with
+    // nothing written.
+    void auditLockedByCountOfMaterialWarehouse_data()
+    {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("audited count of the material after the order") << "G2" << "2024-03-20" << true << true;
+        QTest::newRow("pending count of the material before it") << "G2" << "2024-03-05" << false << true;
+        QTest::newRow("audited count of the material before it") << "G2" << "2024-03-05" << true << false;
+        QTest::newRow("count of other goods there") << "G1" << "2024-03-20" << true << false;
+    }
+    void auditLockedByCountOfMaterialWarehouse()
+    {
+        QFETCH(QString, goods);
+        QFETCH(QString, date);
+        QFETCH(bool, audited);
+        QFETCH(bool, locked);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5", "CJ 2024-03-01 wh=100002 : G1 3x5; G2 4x3"});
+        const QString count = QStringLiteral("PD") + date.mid(2).remove(QLatin1Char('-')) + QStringLiteral("10001");
+        if (audited)
+            postCount(count, date, kSecond, {{goods, 1}});
+        else
+            saveCount(count, date, kSecond, {{goods, 1}});
+        const qint64 id = pendingOrder(QStringLiteral("JG24031010001"), QStringLiteral("admin"), QStringLiteral("G4"),
+                                       QStringLiteral("G2"));
+        db::execSql(QStringLiteral("update jxc_scjgdpl set ck_sn=?"), {kSecond});
+        ScriptedPrompter prompter;
+        const QMap<QString, QStringList> before = snapshotBooks();
+        const AuditResult r = auditCpjg(id);
+        QCOMPARE(r.status == AuditStatus::Posted, !locked);
+        if (locked) {
+            QCOMPARE(difference(before, snapshotBooks()), QString());
+            QCOMPARE(value(QStringLiteral("select jg_status from jxc_scjgd where id=?"), {id}), QString("0"));
+        }
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
     // No stock left anywhere after the audit: the average is the row's cost.
     void averageWithoutStockIsRowCost()
     {
