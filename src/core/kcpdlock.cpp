@@ -128,7 +128,7 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
     return warehouseCountLock(djh, warehouse, date, QStringLiteral("?"), {gSn});
 }
 
-QString checkKcpdBeforeCancel(const QString &djh)
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
 {
     const QString lastId =
         db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
@@ -138,11 +138,18 @@ QString checkKcpdBeforeCancel(const QString &djh)
     // document moved stock in, for one of the goods it moved there, dated on
     // or after the document's row: a processing order's product and the
     // materials of other warehouses, or a transfer's two sides, count alike.
+    QVariantList binds{djh};
+    QString rows = QStringLiteral("select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=?");
+    if (!onlyWarehouse.isEmpty()) {
+        rows += QStringLiteral(" and ck_sn=?");
+        binds << onlyWarehouse;
+    }
+    binds << lastId.toLongLong();
     const QString count = db::getSqlValue(
-        QStringLiteral("select a.gl_djh from (select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=? "
-                       "group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and a.ck_sn=s.ck_sn and "
-                       "a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1"),
-        {djh, lastId.toLongLong()});
+        QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
+                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1")
+            .arg(rows),
+        binds);
     if (count.isEmpty())
         return kGuardOk;
     return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + QStringLiteral("\r\n\r\n")

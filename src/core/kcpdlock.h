@@ -26,8 +26,9 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
                                   const QString &date);
 // "ok", or the refusal when a count was posted after the document's last
 // ledger row in a warehouse of the document's rows for one of the goods the
-// document moved there.
-QString checkKcpdBeforeCancel(const QString &djh);
+// document moved there; with `onlyWarehouse`, in that warehouse alone (a
+// change that moves stock there only).
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse = QString());
 
 // The first goods (smallest code) whose summed line quantity on the document
 // exceeds its stock in `ckSn` (no stock row counts as stock 0), worded for
