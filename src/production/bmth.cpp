@@ -157,7 +157,7 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     tKey->setObjectName(QStringLiteral("tKey"));
     tKey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
     bar->addWidget(tKey, 1);
-    QPushButton *sele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品(F8)"));
+    QPushButton *sele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品"));
     QPushButton *zdth = makeButton(left, QStringLiteral("btnZdth"), QStringLiteral("整单退回"));
     bar->addWidget(sele);
     bar->addWidget(zdth);
