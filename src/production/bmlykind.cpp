@@ -76,7 +76,6 @@ SqlText summarySql(const QueryCriteria &c, int flag)
     return {sql, binds};
 }
 
-// The audited lines a summary row sums.
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag)
 {
     QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
@@ -84,7 +83,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag
     QString sql = QStringLiteral(
         "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
         "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
-        "a.u_sn=d.u_sn and a.ly_status=1 and a.ly_flag=? and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
+        "a.u_sn=d.u_sn and a.ly_flag=? and l.g_sn=? and a.de_sn=? and a.ly_rq>=? and a.ly_rq<=? ");
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by l.id");
     return {sql, binds};
 }

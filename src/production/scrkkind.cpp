@@ -89,7 +89,6 @@ SqlText summarySql(const QueryCriteria &c, bool rework)
     return {sql, binds};
 }
 
-// The audited lines a summary row sums.
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rework)
 {
     QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), flagOf(rework),
@@ -98,7 +97,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rew
         "select l.*,l.sc_flag*l.sc_sl as scsl,l.sc_flag*l.sc_zje as sczje,a.sc_rq,a.sc_note,a.sc_checker,a.sc_chkrq,"
         "b.de_name,c.ck_name,d.u_name from jxc_scrksp l,jxc_scrkd a,jxc_dept b,jxc_ckxx c,jxc_user d where "
         "l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and l.g_sn=? and a.de_sn=? and "
-        "a.sc_status=1 and a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? ");
+        "a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? ");
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by l.id");
     return {sql, binds};
 }

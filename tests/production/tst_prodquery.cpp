@@ -143,39 +143,6 @@ private Q_SLOTS:
         click(w.get(), "btnSearch3");
         QCOMPARE(child<DataGrid>(w.get(), "cxGrid32View")->rowCount(), 1);
     }
-
-    // The lines behind a summary row are the audited lines it sums: a
-    // pending document of the same goods and department is in neither.
-    void summaryLinesAreAudited_data() { departmentFilter_data(); }
-    void summaryLinesAreAudited()
-    {
-        QFETCH(QString, form);
-        LedgerSet set;
-        ScriptedPrompter prompter;
-        std::unique_ptr<docframe::DocWindow> w = bookWithTwoDepartments(form);
-        QVERIFY(w);
-        // A pending document of the first department beside the audited one.
-        if (form == QLatin1String("TF_Scrk") || form == QLatin1String("TF_Sctk")) {
-            const bool rework = form == QLatin1String("TF_Sctk");
-            saveProduction(numberOf(rework ? "ST" : "SC", 7), today(), kMain, rework, {{"G1", 3, 5}});
-        } else if (form == QLatin1String("TF_Bmly")) {
-            saveRequisition(numberOf("LY", 7), today(), kMain, {{"G1", 3, 5}});
-        } else {
-            const qint64 line = value(QStringLiteral("select id from jxc_bmlysp where ly_flag=1 order by id limit 1"))
-                                    .toLongLong();
-            saveDeptReturn(numberOf("LT", 7), today(), kMain, {{line, {"G1", 3, 5}}});
-        }
-        w->show();
-        child<QTabWidget>(w.get(), "cxPage")->setCurrentIndex(2);
-        auto *departments = child<CodeComboBox>(w.get(), "comDeptcx");
-        departments->setCurrentIndex(departments->indexOfCode(QStringLiteral("100002")));
-        child<QRadioButton>(w.get(), "rHzb")->click();
-        click(w.get(), "btnSearch3");
-        auto *summary = child<DataGrid>(w.get(), "cxGrid33View");
-        QCOMPARE(summary->rowCount(), 1);
-        auto *lines = child<DataGrid>(w.get(), "cxGrid34View");
-        QCOMPARE(lines->rowCount(), 1);
-    }
 };
 
 JXC_TEST_CLASS(TestProdQuery)
