@@ -46,6 +46,14 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
     const bool allHandlers = c.handler.isEmpty() || c.handler == QLatin1String("-1");
     AccountSql q;
     QStringList parts;
+    // "<partner column> in (the partners whose balance at the end of the
+    // period is not 0)".
+    const auto closingNotZero = [&s](const QString &partnerColumn, const QString &endText, QVariantList &binds) {
+        QString in = QStringLiteral("%1 in (select p.%2 from %3 p join jxc_ysyfk z on z.id=")
+                         .arg(partnerColumn, s.code, s.table);
+        in += latestRowIdSql(QStringLiteral("p.") + s.code, true, s.ledgerKind, endText, binds);
+        return in + QStringLiteral(" where z.k_ljje<>0)");
+    };
 
     if (allHandlers) {
         // One opening line per partner (not forbidden) with rows before the
@@ -63,8 +71,11 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
             b << c.partnerCode;
         }
         sql += QStringLiteral(") t join jxc_ysyfk o on o.id=t.lid");
-        if (c.hideZero)
-            sql += QStringLiteral(" where o.k_ljje<>0");
+        if (c.hideZero) {
+            // Neither an opening line at 0 nor one of a partner that closes
+            // the period at 0.
+            sql += QStringLiteral(" where o.k_ljje<>0 and ") + closingNotZero(QStringLiteral("o.k_ghskh"), end, b);
+        }
         parts << sql;
         q.binds << b;
     }
@@ -86,9 +97,7 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
     sql += keywordCondition(QStringLiteral("a.gl_djh"), QStringLiteral("a.k_note"), c.key, q.binds);
     if (c.hideZero) {
         // Only partners whose balance at the end of the period is not 0.
-        sql += QStringLiteral(" and a.k_ghskh in (select p.%1 from %2 p join jxc_ysyfk z on z.id=").arg(s.code, s.table);
-        sql += latestRowIdSql(QStringLiteral("p.") + s.code, true, s.ledgerKind, end, q.binds);
-        sql += QStringLiteral(" where z.k_ljje<>0)");
+        sql += QStringLiteral(" and ") + closingNotZero(QStringLiteral("a.k_ghskh"), end, q.binds);
     }
     parts << sql;
     q.sql = QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all "))

@@ -4,6 +4,9 @@
 #include "core/db.h"
 #include "core/ledger.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
 namespace jxc {
 
 namespace {
@@ -86,11 +89,29 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
         // processing order also one of the materials issued from it).
         QString goods = QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines);
         QVariantList goodsBinds{djh};
-        if (prefix.toUpper() == QLatin1String("JG")) {
+        const bool processing = prefix.toUpper() == QLatin1String("JG");
+        if (processing) {
             goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?");
             goodsBinds << warehouse << djh;
         }
-        return warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
+        const QString lock = warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
+        if (lock != kGuardOk || !processing)
+            return lock;
+        // Materials issued from other warehouses move stock there as well.
+        QStringList others;
+        QSqlQuery q = db::run(QStringLiteral("select distinct ck_sn from jxc_scjgdpl where gl_djh=? and ck_sn<>? "
+                                             "order by ck_sn"),
+                              {djh, warehouse});
+        while (q.next())
+            others << q.value(0).toString();
+        q.finish();
+        for (const QString &w : others) {
+            const QString materialLock = warehouseCountLock(
+                djh, w, date, QStringLiteral("select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?"), {w, djh});
+            if (materialLock != kGuardOk)
+                return materialLock;
+        }
+        return kGuardOk;
     }
     if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
              .isEmpty())
@@ -107,23 +128,28 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
     return warehouseCountLock(djh, warehouse, date, QStringLiteral("?"), {gSn});
 }
 
-QString checkKcpdBeforeCancel(const QString &djh)
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
 {
-    QSqlQuery last = db::run(
-        QStringLiteral("select id,gl_kdrq,ck_sn from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
-    if (!last.next())
+    const QString lastId =
+        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
+    if (lastId.isEmpty())
         return kGuardOk;
-    const qint64 lastId = last.value(0).toLongLong();
-    const QString date = last.value(1).toString();
-    const QString warehouse = last.value(2).toString();
-    last.finish();
-    // A count posted after the document's last row, in that row's warehouse,
-    // for one of the document's goods there.
+    // A count posted after the document's last row, in any warehouse the
+    // document moved stock in, for one of the goods it moved there, dated on
+    // or after the document's row: a processing order's product and the
+    // materials of other warehouses, or a transfer's two sides, count alike.
+    QVariantList binds{djh};
+    QString rows = QStringLiteral("select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=?");
+    if (!onlyWarehouse.isEmpty()) {
+        rows += QStringLiteral(" and ck_sn=?");
+        binds << onlyWarehouse;
+    }
+    binds << lastId.toLongLong();
     const QString count = db::getSqlValue(
-        QStringLiteral("select a.gl_djh from (select distinct g_sn from jxc_goodslist where gl_djh=? and ck_sn=?) s "
-                       "join jxc_goodslist a on a.g_sn=s.g_sn and a.ck_sn=? and a.gl_kdrq>=? "
-                       "where a.gl_flag='pd' and a.id>? limit 1"),
-        {djh, warehouse, warehouse, date, lastId});
+        QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
+                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1")
+            .arg(rows),
+        binds);
     if (count.isEmpty())
         return kGuardOk;
     return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + QStringLiteral("\r\n\r\n")

@@ -14,8 +14,10 @@ inline const QString kGuardOk = QStringLiteral("ok");
 
 // "ok", or the refusal when an unaudited count of the document's warehouse
 // dated on or before `date` holds one of its goods, or an audited count of
-// that warehouse dated after `date` does. A document without warehouse (or
-// of a prefix without tables) is tested against all counts.
+// that warehouse dated after `date` does; a processing order is tested as
+// well in each warehouse its materials are issued from, for those
+// materials. A document without warehouse (or of a prefix without tables)
+// is tested against all counts.
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
 // The same rule for one goods of the document in one warehouse: a movement
 // of `gSn` in `warehouse` dated `date` (a product's scrap, or its removal,
@@ -23,8 +25,10 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date);
 QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, const QString &gSn,
                                   const QString &date);
 // "ok", or the refusal when a count was posted after the document's last
-// ledger row in that row's warehouse for one of the document's goods there.
-QString checkKcpdBeforeCancel(const QString &djh);
+// ledger row in a warehouse of the document's rows for one of the goods the
+// document moved there; with `onlyWarehouse`, in that warehouse alone (a
+// change that moves stock there only).
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse = QString());
 
 // The first goods (smallest code) whose summed line quantity on the document
 // exceeds its stock in `ckSn` (no stock row counts as stock 0), worded for

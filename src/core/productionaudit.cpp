@@ -49,7 +49,7 @@ const ProductionDef &def(ProductionKind k)
 // A department return goes back only against what was issued: each line's
 // quantity above 0, its requisition line present on an audited requisition,
 // and the document's lines on one requisition line together within that
-// line's remainder (issued less returned). Read inside the audit's
+// line's remainder (issued less returned less written off as consumed). Read inside the audit's
 // transaction, so two returns of one remainder cannot both pass.
 template <typename Lines>
 QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
@@ -61,7 +61,8 @@ QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
         const QString goods = name.isEmpty() ? l.goods : name;
         if (!(l.sl > 0))
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量必须大于0，不能审核！");
-        QSqlQuery &r = book.exec(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0) from jxc_bmlysp l,jxc_bmlyd h "
+        QSqlQuery &r = book.exec(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0) "
+                                                "from jxc_bmlysp l,jxc_bmlyd h "
                                                 "where l.id=? and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 "
                                                 "and h.ly_status=1"),
                                  {l.id2});

@@ -124,9 +124,9 @@ TF_Bmth_Sele::TF_Bmth_Sele(QWidget *parent)
 void TF_Bmth_Sele::showEvent(QShowEvent *event)
 {
     LineDialog::showEvent(event);
-    const QList<QVariantMap> rows =
-        db::selectRows(QStringLiteral("select gl_djh,ly_sl,coalesce(ly_hhsl,0) as ly_hhsl from jxc_bmlysp where id=?"),
-                       {bmthRequisitionLineOf(editor().target())});
+    const qint64 requisitionLine = bmthRequisitionLineOf(editor().target());
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select gl_djh,ly_sl,coalesce(ly_hhsl,0) as ly_hhsl from jxc_bmlysp where id=?"), {requisitionLine});
     if (rows.isEmpty()) {
         lRequisition->clear();
         return;
@@ -136,7 +136,7 @@ void TF_Bmth_Sele::showEvent(QShowEvent *event)
     const double returned = r.value(QStringLiteral("ly_hhsl")).toDouble();
     lRequisition->setText(QStringLiteral("领用单号：%1    领用数量：%2    已退回数：%3    剩余数量：%4")
                               .arg(r.value(QStringLiteral("gl_djh")).toString(), numberText(issued),
-                                   numberText(returned), numberText(issued - returned)));
+                                   numberText(returned), numberText(bmthRemainder(requisitionLine))));
 }
 
 // --- the picker ----------------------------------------------------------------------------------
@@ -157,7 +157,7 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     tKey->setObjectName(QStringLiteral("tKey"));
     tKey->setPlaceholderText(QStringLiteral("可以输入商品编号、商品名称、名称简码进行查询"));
     bar->addWidget(tKey, 1);
-    QPushButton *sele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品(F8)"));
+    QPushButton *sele = makeButton(left, QStringLiteral("btnSele"), QStringLiteral("加入所选商品"));
     QPushButton *zdth = makeButton(left, QStringLiteral("btnZdth"), QStringLiteral("整单退回"));
     bar->addWidget(sele);
     bar->addWidget(zdth);

@@ -38,6 +38,9 @@ const QString kHeaderSelect = QStringLiteral(
 // issued than came back or was written off.
 const QString kOutstanding = QStringLiteral(
     "h.ly_status=1 and h.ly_flag=1 and l.ly_flag=1 and l.ly_sl>coalesce(l.ly_hhsl,0)+coalesce(l.ly_qxsl,0)");
+// What may still come back of a requisition line: issued less returned less
+// written off as consumed.
+const QString kLineRemainder = QStringLiteral("(l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0))");
 
 DocWindowDef buildWindow()
 {
@@ -242,7 +245,7 @@ qint64 bmthRequisitionLineOf(const LineTarget &target)
 
 double bmthRemainder(qint64 requisitionLine)
 {
-    return db::getSqlValue(QStringLiteral("select ly_sl-coalesce(ly_hhsl,0) from jxc_bmlysp where id=? and ly_flag=1"),
+    return db::getSqlValue(QStringLiteral("select %1 from jxc_bmlysp l where l.id=? and l.ly_flag=1").arg(kLineRemainder),
                            {requisitionLine})
         .toDouble();
 }
@@ -265,7 +268,7 @@ SqlText bmthOutstandingLinesSql(const QString &warehouse, const QString &departm
 {
     QVariantList binds{warehouse, department};
     QString sql = QStringLiteral(
-        "select l.id,l.gl_djh,l.g_sn,l.ly_sl,l.ly_hhsl,l.ly_qxsl,l.ly_dj,l.t_ph,l.ly_sl-coalesce(l.ly_hhsl,0) as sysl,"
+        "select l.id,l.gl_djh,l.g_sn,l.ly_sl,l.ly_hhsl,l.ly_qxsl,l.ly_dj,l.t_ph,") + kLineRemainder + QStringLiteral(" as sysl,"
         "g.g_name,g.g_jm,g.g_sptm,g.dw_name,g.gg_name,g.color_name,u.u_name from jxc_bmlysp l join jxc_bmlyd h on "
         "h.gl_djh=l.gl_djh join jxc_goods g on g.g_sn=l.g_sn left join jxc_user u on u.u_sn=h.u_sn where g.g_jy=0 and "
         "g.g_sn<>'00000000' and ")
@@ -292,9 +295,9 @@ SqlText bmthOutstandingSql(const QDate &from, const QDate &to, const QString &ke
 {
     QVariantList binds{fromText(from), toText(to)};
     QString sql = QStringLiteral(
-        "select h.*,h.ly_zje as zje,b.de_name,c.ck_name,d.u_name,s.zsl,s.hhsl,s.zsl-s.hhsl as dtsl from jxc_bmlyd h "
-        "join (select l.gl_djh,sum(l.ly_sl) as zsl,sum(coalesce(l.ly_hhsl,0)) as hhsl from jxc_bmlysp l join jxc_bmlyd h "
-        "on h.gl_djh=l.gl_djh where ")
+        "select h.*,h.ly_zje as zje,b.de_name,c.ck_name,d.u_name,s.zsl,s.hhsl,s.dtsl from jxc_bmlyd h "
+        "join (select l.gl_djh,sum(l.ly_sl) as zsl,sum(coalesce(l.ly_hhsl,0)) as hhsl,sum(") + kLineRemainder
+        + QStringLiteral(") as dtsl from jxc_bmlysp l join jxc_bmlyd h on h.gl_djh=l.gl_djh where ")
         + kOutstanding
         + QStringLiteral(" group by l.gl_djh) s on s.gl_djh=h.gl_djh left join jxc_dept b on b.de_sn=h.de_sn left join "
                          "jxc_ckxx c on c.ck_sn=h.ck_sn left join jxc_user d on d.u_sn=h.u_sn where h.ly_status=1 and "
@@ -322,9 +325,10 @@ SqlText bmthOutstandingLinesOfSql(const QString &requisition)
 
 void bmthScratchAdd(qint64 requisitionLine, double quantity, double price, const QString &remark)
 {
-    const QList<QVariantMap> rows = db::selectRows(QStringLiteral("select gl_djh,g_sn,ly_dj,ly_sl-coalesce(ly_hhsl,0) "
-                                                                  "as sysl from jxc_bmlysp where id=? and ly_flag=1"),
-                                                   {requisitionLine});
+    const QList<QVariantMap> rows = db::selectRows(
+        QStringLiteral("select l.gl_djh,l.g_sn,l.ly_dj,%1 as sysl from jxc_bmlysp l where l.id=? and l.ly_flag=1")
+            .arg(kLineRemainder),
+        {requisitionLine});
     if (rows.isEmpty())
         return;
     const QVariantMap &line = rows.first();
@@ -397,9 +401,9 @@ QString bmthWholeReturn(DocEntry &entry, const QDate &date, const QString &requi
         entry.discard();
     const QString number = entry.claimForNewLines(date);
     db::execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,ly_hhsl,"
-                               "ly_qxsl,gl_djh2,id2) select ?,l.ly_sl-coalesce(l.ly_hhsl,0),l.ly_dj,"
-                               "(l.ly_sl-coalesce(l.ly_hhsl,0))*l.ly_dj,l.g_sn,?,-1,coalesce(l.t_ph,''),0,0,l.gl_djh,"
-                               "l.id2 from jxc_bmlysp l join jxc_bmlyd h on h.gl_djh=l.gl_djh where l.gl_djh=? and ")
+                               "ly_qxsl,gl_djh2,id2) select ?,%1,l.ly_dj,%1*l.ly_dj,l.g_sn,?,-1,coalesce(l.t_ph,''),0,0,"
+                               "l.gl_djh,l.id2 from jxc_bmlysp l join jxc_bmlyd h on h.gl_djh=l.gl_djh where "
+                               "l.gl_djh=? and ").arg(kLineRemainder)
                     + kOutstanding + QStringLiteral(" order by l.id"),
                 {number, op, requisition});
     tr.commit();

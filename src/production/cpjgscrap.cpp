@@ -120,9 +120,6 @@ void postScrap(const ScrapSource &s, double q)
 // order's warehouse at the order's date.
 QString removalRefusal(const QString &djh, const QString &gSn)
 {
-    const QString lock = checkKcpdBeforeCancel(djh);
-    if (lock != kGuardOk)
-        return lock;
     QSqlQuery h = db::run(QStringLiteral("select ck_sn,jg_scrq from jxc_scjgd where gl_djh=? and jg_status=1 limit 1"),
                           {djh});
     if (!h.next())
@@ -130,6 +127,10 @@ QString removalRefusal(const QString &djh, const QString &gSn)
     const QString warehouse = h.value(0).toString();
     const QString date = h.value(1).toString();
     h.finish();
+    // The removal moves stock in the order's warehouse alone.
+    const QString lock = checkKcpdBeforeCancel(djh, warehouse);
+    if (lock != kGuardOk)
+        return lock;
     const QString goodsLock = checkKcpdBeforeAuditGoods(djh, warehouse, gSn, date);
     return goodsLock == kGuardOk ? QString() : goodsLock;
 }

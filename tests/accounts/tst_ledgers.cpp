@@ -200,6 +200,7 @@ private Q_SLOTS:
         ledgerkit::addCustomer(QStringLiteral("100003"), QStringLiteral("乙客户"));
         ledgerkit::addCustomer(QStringLiteral("100004"), QStringLiteral("丙客户"));
         ledgerkit::addCustomer(QStringLiteral("100005"), QStringLiteral("丁客户"));
+        ledgerkit::addCustomer(QStringLiteral("100006"), QStringLiteral("戊客户"));
         // 100002: closes at 0 within the period.
         addLedgerRow(kh, QStringLiteral("100002"), QStringLiteral("2024-01-05"), 100, 0);
         addLedgerRow(kh, QStringLiteral("100002"), QStringLiteral("2024-02-05"), 0, 100);
@@ -207,6 +208,8 @@ private Q_SLOTS:
         addLedgerRow(kh, QStringLiteral("100003"), QStringLiteral("2024-01-05"), 50, 0);
         addLedgerRow(kh, QStringLiteral("100003"), QStringLiteral("2024-01-06"), 0, 50);
         addLedgerRow(kh, QStringLiteral("100003"), QStringLiteral("2024-02-06"), 30, 0);
+        // 100006: opens and closes at 80, no movement in the period.
+        addLedgerRow(kh, QStringLiteral("100006"), QStringLiteral("2024-01-08"), 80, 0);
         // 100004: forbidden, no movement in the period.
         addLedgerRow(kh, QStringLiteral("100004"), QStringLiteral("2024-01-07"), 40, 0);
         // 100005: forbidden, with movement.
@@ -219,10 +222,12 @@ private Q_SLOTS:
         w.btnSearch1Click();
         const QStringList f{"k_ghskh", "dsort", "k_ljje"};
         QCOMPARE(gridRows(w.detailGrid(), f),
-                 (QStringList{"100002|1|100", "100002|2|0", "100003|1|0", "100003|2|30"}));
-        // Opening lines at 0 go, and every line of a partner that closes at 0.
+                 (QStringList{"100002|1|100", "100002|2|0", "100003|1|0", "100003|2|30", "100006|1|80"}));
+        // Opening lines at 0 go, and every line of a partner that closes at
+        // 0, its opening line too: the detail lists the partners the
+        // summary lists.
         click(&w, "chkZero");
-        QCOMPARE(gridRows(w.detailGrid(), f), (QStringList{"100002|1|100", "100003|2|30"}));
+        QCOMPARE(gridRows(w.detailGrid(), f), (QStringList{"100003|2|30", "100006|1|80"}));
 
         click(&w, "rHzb");
         const QStringList s{"k_ghskh", "qcje", "yfje", "sfje", "wfje"};
@@ -231,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(gridRows(w.summaryGrid(), s), (QStringList{"100002|100|0|100|0", "100003|0|30|0|30"}));
         click(&w, "chkAll");
         QCOMPARE(gridRows(w.summaryGrid(), s),
-                 (QStringList{"100002|100|0|100|0", "100003|0|30|0|30", "100004|40|0|0|40"}));
+                 (QStringList{"100002|100|0|100|0", "100003|0|30|0|30", "100004|40|0|0|40", "100006|80|0|0|80"}));
     }
 
     // A sale timed on the end date is in the period; a movement whose

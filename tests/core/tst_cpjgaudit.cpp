@@ -125,6 +125,82 @@ private Q_SLOTS:
         QCOMPARE(difference(before, snapshotBooks({QStringLiteral("jxc_goods.g_scjj")})), QString());
     }
 
+    // A count posted after the order in any warehouse the order moved
+    // stock in, of one of the goods it moved there, locks the cancel: the
+    // product's receiving warehouse and each material's own, not only the
+    // warehouse of the order's last ledger row. Nothing changes.
+    void cancelLockedByLaterCount_data()
+    {
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("product in the receiving warehouse") << kMain << "G4" << true;
+        QTest::newRow("material of the receiving warehouse") << kMain << "G1" << true;
+        QTest::newRow("material of the second warehouse") << kSecond << "G2" << true;
+        QTest::newRow("goods the order did not move there") << kSecond << "G1" << false;
+    }
+    void cancelLockedByLaterCount()
+    {
+        QFETCH(QString, warehouse);
+        QFETCH(QString, goods);
+        QFETCH(bool, locked);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3; G4 1x7"});
+        applyHistory({"CJ 2024-03-02 wh=100002 : G1 3x5"});
+        process(QStringLiteral("JG24031010001"), 2, QString());
+        postCount(QStringLiteral("PD24032010001"), QStringLiteral("2024-03-20"), warehouse, {{goods, 1}});
+        ScriptedPrompter prompter;
+        const QMap<QString, QStringList> before = snapshotBooks();
+        QCOMPARE(cancelAuditCpjg(QStringLiteral("JG24031010001")), !locked);
+        if (locked) {
+            QVERIFY2(prompter.lastText().contains(QStringLiteral("PD24032010001")), qPrintable(prompter.lastText()));
+            QCOMPARE(difference(before, snapshotBooks()), QString());
+        }
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
+    // The audit's count lock covers the warehouses the materials are issued
+    // from, not only the order's own: a count of a material there, pending
+    // at the order's date or audited after it, refuses the audit with
+    // nothing written.
+    void auditLockedByCountOfMaterialWarehouse_data()
+    {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("audited count of the material after the order") << "G2" << "2024-03-20" << true << true;
+        QTest::newRow("pending count of the material before it") << "G2" << "2024-03-05" << false << true;
+        QTest::newRow("audited count of the material before it") << "G2" << "2024-03-05" << true << false;
+        QTest::newRow("count of other goods there") << "G1" << "2024-03-20" << true << false;
+    }
+    void auditLockedByCountOfMaterialWarehouse()
+    {
+        QFETCH(QString, goods);
+        QFETCH(QString, date);
+        QFETCH(bool, audited);
+        QFETCH(bool, locked);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5", "CJ 2024-03-01 wh=100002 : G1 3x5; G2 4x3"});
+        const QString count = QStringLiteral("PD") + date.mid(2).remove(QLatin1Char('-')) + QStringLiteral("10001");
+        if (audited)
+            postCount(count, date, kSecond, {{goods, 1}});
+        else
+            saveCount(count, date, kSecond, {{goods, 1}});
+        const qint64 id = pendingOrder(QStringLiteral("JG24031010001"), QStringLiteral("admin"), QStringLiteral("G4"),
+                                       QStringLiteral("G2"));
+        db::execSql(QStringLiteral("update jxc_scjgdpl set ck_sn=?"), {kSecond});
+        ScriptedPrompter prompter;
+        const QMap<QString, QStringList> before = snapshotBooks();
+        const AuditResult r = auditCpjg(id);
+        QCOMPARE(r.status == AuditStatus::Posted, !locked);
+        if (locked) {
+            QCOMPARE(difference(before, snapshotBooks()), QString());
+            QCOMPARE(value(QStringLiteral("select jg_status from jxc_scjgd where id=?"), {id}), QString("0"));
+        }
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
     // No stock left anywhere after the audit: the average is the row's cost.
     void averageWithoutStockIsRowCost()
     {

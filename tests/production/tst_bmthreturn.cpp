@@ -82,6 +82,7 @@ private Q_SLOTS:
         QTest::newRow("two pending returns of the whole remainder") << "twice";
         QTest::newRow("whole-document return beside a picked line") << "beside";
         QTest::newRow("requisition's audit cancelled after the save") << "cancelled";
+        QTest::newRow("requisition written off after the save") << "writtenOff";
         QTest::newRow("quantity 0 stored") << "zero";
         QTest::newRow("negative quantity stored") << "negative";
         QTest::newRow("requisition line gone") << "gone";
@@ -117,6 +118,10 @@ private Q_SLOTS:
         } else if (caseName == QLatin1String("cancelled")) {
             id = saveDeptReturn(lt, kDay, kMain, {{line, Move{"G1", 2, 10}}});
             QVERIFY(cancelAuditBmly(kLy));
+        } else if (caseName == QLatin1String("writtenOff")) {
+            // What was written off as consumed cannot come back as well.
+            id = saveDeptReturn(lt, kDay, kMain, {{line, Move{"G1", 2, 10}}});
+            production::bmthWriteOff(kLy);
         } else if (caseName == QLatin1String("gone")) {
             id = saveDeptReturn(lt, kDay, kMain, {{line, Move{"G1", 2, 10}}});
             db::execSql(QStringLiteral("update jxc_bmlysp set id2=999999 where gl_djh=?"), {lt});
@@ -129,7 +134,8 @@ private Q_SLOTS:
         prompter.clear();
         QCOMPARE(auditReturn(id), kRefused);
         QVERIFY(prompter.lastText().contains(QStringLiteral("商品1")));
-        if (caseName == QLatin1String("twice") || caseName == QLatin1String("beside"))
+        if (caseName == QLatin1String("twice") || caseName == QLatin1String("beside")
+            || caseName == QLatin1String("writtenOff"))
             QVERIFY2(prompter.lastText().contains(QStringLiteral("剩余数量")), qPrintable(prompter.lastText()));
         QCOMPARE(difference(before, snapshotBooks()), QString());
         QCOMPARE(hhsl(line), returned);
@@ -139,8 +145,8 @@ private Q_SLOTS:
 
     // 5 issued, 2 returned and audited: remainder 3; the line dialog's
     // bound refuses 3.5 and 0; the write-off stores 3 and the line stops
-    // being outstanding; cancelling the return brings it back with 5,
-    // which a whole-document return takes.
+    // being outstanding; cancelling the return brings it back with the 2
+    // it had returned, which a whole-document return takes.
     void remainderAndWriteOff()
     {
         LedgerSet set;
@@ -171,18 +177,25 @@ private Q_SLOTS:
                  (QStringList{"g_sn=G1;ly_qxsl=3", "g_sn=G2;ly_qxsl=2"}));
         QCOMPARE(outstanding(picker.sql, picker.binds), 0);
         QCOMPARE(outstanding(tab.sql, tab.binds), 0);
-        // A written-off line changed later is still bounded by ly_sl - ly_hhsl.
-        QVERIFY(production::bmthQuantityAllowed(line, 3));
+        // What was written off is consumed: nothing is left to return.
+        QCOMPARE(production::bmthRemainder(line), 0.0);
+        QVERIFY(!production::bmthQuantityAllowed(line, 1));
 
+        // Cancelling the return brings back only the 2 it had returned; the
+        // 3 written off stay consumed, in every list and in the audit.
         QVERIFY(cancelAuditBmth(QStringLiteral("LT24031010001")));
-        QCOMPARE(production::bmthRemainder(line), 5.0);
+        QCOMPARE(production::bmthRemainder(line), 2.0);
         QCOMPARE(outstanding(picker.sql, picker.binds), 1);
+        QCOMPARE(value(QStringLiteral("select sysl from (") + picker.sql + QStringLiteral(")"), picker.binds), QString("2"));
+        QCOMPARE(value(QStringLiteral("select dtsl from (") + tab.sql + QStringLiteral(")"), tab.binds), QString("2"));
         docframe::DocEntry entry(production::bmthKind());
         entry.setNumber(QStringLiteral("LT24031010009"));
         const QString target = production::bmthWholeReturn(entry, QDate(2024, 3, 10), kLy, true);
         QCOMPARE(dump(QStringLiteral("select g_sn,ly_sl,ly_dj,ly_zje,ly_flag,gl_djh2,id2 from jxc_bmlysp where gl_djh=?"),
                       {target}),
-                 QStringList{QStringLiteral("g_sn=G1;ly_sl=5;ly_dj=10;ly_zje=50;ly_flag=-1;gl_djh2=%1;id2=%2").arg(kLy).arg(line)});
+                 QStringList{QStringLiteral("g_sn=G1;ly_sl=2;ly_dj=10;ly_zje=20;ly_flag=-1;gl_djh2=%1;id2=%2").arg(kLy).arg(line)});
+        production::bmthScratchAdd(line);
+        QCOMPARE(value(QStringLiteral("select ts_sl from jxc_tempspxf")), QString("2"));
         QVERIFY(checkInvariants().isEmpty());
     }
 

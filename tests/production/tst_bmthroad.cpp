@@ -166,6 +166,7 @@ private Q_SLOTS:
             child<QTabWidget>(d, "cxPageList")->setCurrentIndex(1);
             QCOMPARE(child<DataGrid>(d, "cxGrid2View")->rowCount(), 2);
             shot(d, "bmth_picker");
+            QCOMPARE(child<QPushButton>(d, "btnSele")->text(), QString("加入所选商品"));
             child<QTabWidget>(d, "cxPageList")->setCurrentIndex(0);
             click(d, "btnOK");
         });

@@ -261,6 +261,25 @@ private Q_SLOTS:
         QVERIFY(!CpjgScrap::scrap(lineId(), 1));
     }
 
+    // The removal puts the product back into the order's warehouse only: a
+    // later count of a material in the warehouse it was issued from does
+    // not lock it.
+    void removalIgnoresMaterialWarehouses()
+    {
+        LedgerSet set;
+        const QString second = QStringLiteral("100002");
+        applyHistory({"CJ 2024-03-01 : G4 10x7", "CJ 2024-03-01 wh=100002 : G1 300x5"});
+        auditProcessing(kOrder, QStringLiteral("2024-03-10"), kMain, {"G4", 100, 13}, {{"G1", 200, 5, second}});
+        ScriptedPrompter prompter;
+        QVERIFY(CpjgScrap::scrap(lineId(), 10));
+        postCount(QStringLiteral("PD24032810001"), QStringLiteral("2024-03-28"), second, {{"G1", 90}});
+        prompter.clear();
+        QVERIFY(CpjgScrap::removeScrap(kOrder, QStringLiteral("G4")));
+        QCOMPARE(prompter.texts(), QStringList{CpjgScrap::removeConfirmText(kOrder)});
+        QCOMPARE(scrapped(), 0.0);
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
     // A statement failing anywhere after the line's update rolls the whole
     // scrap or removal back.
     void failureLeavesNothing_data()

@@ -82,6 +82,14 @@ std::unique_ptr<docframe::DocWindow> windowWithTwoDepartments(const QString &for
     return std::make_unique<production::TF_Bmth>();
 }
 
+// G1 bought, the workshop department, and the two documents above.
+std::unique_ptr<docframe::DocWindow> bookWithTwoDepartments(const QString &form)
+{
+    applyHistory({"CJ 2024-03-01 : G1 20x5"});
+    db::execSql(QStringLiteral("insert into jxc_dept (de_sn,de_name) values (?,'二车间')"), {kWorkshop});
+    return windowWithTwoDepartments(form);
+}
+
 } // namespace
 
 class TestProdQuery : public QObject {
@@ -102,10 +110,8 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(QString, caption);
         LedgerSet set;
-        applyHistory({"CJ 2024-03-01 : G1 20x5"});
-        db::execSql(QStringLiteral("insert into jxc_dept (de_sn,de_name) values (?,'二车间')"), {kWorkshop});
         ScriptedPrompter prompter;
-        std::unique_ptr<docframe::DocWindow> w = windowWithTwoDepartments(form);
+        std::unique_ptr<docframe::DocWindow> w = bookWithTwoDepartments(form);
         QVERIFY(w);
         w->show();
         child<QTabWidget>(w.get(), "cxPage")->setCurrentIndex(2);
