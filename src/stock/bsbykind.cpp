@@ -150,6 +150,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.entryTab.addNewVisible = false;
+    k.entryTab.noLinesText = QStringLiteral("请选择商品！");
     k.browser.newGoods = false;
     k.browser.defaultQuantity = false;  // each pick asks its quantity and remark
     k.browser.partnerOnlyBox = false;
