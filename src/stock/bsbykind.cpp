@@ -149,6 +149,11 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据号或备注信息查询：");
+    k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的报损报溢单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                                            "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
+    k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
+                              {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("请选择商品！");
     k.browser.newGoods = false;

@@ -98,6 +98,9 @@ DocWindowDef buildWindow()
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
+    k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
+                              {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
     k.entryTab.warehouseMissingText = QStringLiteral("请选择调出仓库！");

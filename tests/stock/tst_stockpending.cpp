@@ -1,0 +1,108 @@
+// The pending tabs of the three stock document windows: the caption of the
+// search key, the explanation and the menu of the pending list, each window
+// with its own.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+#include "guikit.h"
+
+#include "core/context.h"
+#include "core/prompt.h"
+#include "stock/bsby.h"
+#include "stock/kcdb.h"
+#include "stock/kcpd.h"
+#include "ui/datagrid.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace jxc;
+using namespace guikit;
+using namespace ledgerkit;
+
+namespace {
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+std::unique_ptr<docframe::DocWindow> makeWindow(const QString &form)
+{
+    if (form == QLatin1String("TF_Kcpd"))
+        return std::make_unique<stock::TF_Kcpd>();
+    if (form == QLatin1String("TF_Kcdb"))
+        return std::make_unique<stock::TF_Kcdb>();
+    return std::make_unique<stock::TF_Bsby>();
+}
+
+} // namespace
+
+class TestStockPending : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LedgerSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<LedgerSet>();
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        applyHistory({"CJ 2024-03-01 : G1 10x3"});
+        saveCount("PD24030510001", today(), "100001", {{"G1", 9}});
+        saveTransfer("DB24030510001", today(), "100001", "100002", {{"G1", 1, 3}});
+        saveLossOrOverflow(true, "BS24030510001", today(), "100001", {{"G1", 1, 3}});
+    }
+    void cleanup()
+    {
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    void captionAndMenu_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("menu");
+        const QString rest = "才能使库存量、账务等信息发生变化。“已审核”状态的单据不允许再修改，“待审核”的允许修改。";
+        QTest::newRow("count") << "TF_Kcpd" << "cxGrid2View" << "单据编号："
+                               << "说明：“待审核”的盘点单只有变成“已审核”状态后，才会使库存量发生变化。“已审核”状态的单"
+                                  "据不允许再修改，“待审核”的单据允许修改"
+                               << QStringList{"查看单据(&X)", "删除单据(&Y)", "审核单据(&Z)"};
+        QTest::newRow("transfer") << "TF_Kcdb" << "cxGrid21View" << "请输入单据相关信息进行查询："
+                                  << "说明：“待审核”的库存调拨单只有变成“已审核”状态后，" + rest
+                                  << QStringList{"审核单据(&Y)", "删除单据(&Z)"};
+        QTest::newRow("loss and overflow") << "TF_Bsby" << "cxGrid51View" << "请输入单据号或备注信息查询："
+                                           << "说明：“待审核”的报损报溢单只有变成“已审核”状态后，" + rest
+                                           << QStringList{"审核单据(&Y)", "删除单据(&Z)"};
+    }
+    void captionAndMenu()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, grid);
+        QFETCH(QString, caption);
+        QFETCH(QString, note);
+        QFETCH(QStringList, menu);
+        const auto w = makeWindow(form);
+        w->show();
+        w->tabs()->setCurrentIndex(1);
+        QStringList labels;
+        for (const QLabel *l : w->tabs()->widget(1)->findChildren<QLabel *>())
+            labels << l->text();
+        QVERIFY2(labels.contains(caption), qPrintable(labels.join(QLatin1Char('|'))));
+        QVERIFY2(labels.contains(note), qPrintable(labels.join(QLatin1Char('|'))));
+        auto *list = w->findChild<DataGrid *>(grid);
+        QVERIFY(list);
+        QCOMPARE(list->rowCount(), 1);
+        QMenu m;
+        list->populateContextMenu(&m, 0);
+        QStringList texts;
+        for (QAction *a : m.actions())
+            texts << a->text();
+        QCOMPARE(texts, menu);
+    }
+};
+
+JXC_TEST_CLASS(TestStockPending)
+#include "tst_stockpending.moc"
