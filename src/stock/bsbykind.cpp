@@ -149,6 +149,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.queryDateCaption = QStringLiteral("拆分时间：");
     k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据号或备注信息查询：");
     k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的报损报溢单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
                                             "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");

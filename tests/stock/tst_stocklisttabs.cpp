@@ -1,6 +1,6 @@
-// The pending tabs of the three stock document windows: the caption of the
-// search key, the explanation and the menu of the pending list, each window
-// with its own.
+// The list tabs of the three stock document windows, each with its own
+// texts: on the pending tab the caption of the search key, the explanation
+// and the menu of the pending list; on the query tab the period's caption.
 #include "testregistry.h"
 
 #include "ledgerkit.h"
@@ -37,7 +37,7 @@ std::unique_ptr<docframe::DocWindow> makeWindow(const QString &form)
 
 } // namespace
 
-class TestStockPending : public QObject {
+class TestStockListTabs : public QObject {
     Q_OBJECT
     std::unique_ptr<LedgerSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -102,7 +102,27 @@ private Q_SLOTS:
             texts << a->text();
         QCOMPARE(texts, menu);
     }
+
+    void queryPeriodCaption_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("count") << "TF_Kcpd" << "查询日期：";
+        QTest::newRow("transfer") << "TF_Kcdb" << "查询日期：";
+        QTest::newRow("loss and overflow") << "TF_Bsby" << "拆分时间：";
+    }
+    void queryPeriodCaption()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, caption);
+        const auto w = makeWindow(form);
+        w->show();
+        w->tabs()->setCurrentIndex(2);
+        auto *label = w->findChild<QLabel *>(QStringLiteral("lDate3"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+    }
 };
 
-JXC_TEST_CLASS(TestStockPending)
-#include "tst_stockpending.moc"
+JXC_TEST_CLASS(TestStockListTabs)
+#include "tst_stocklisttabs.moc"
