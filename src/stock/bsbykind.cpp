@@ -156,6 +156,12 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
                               {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
+    k.entryTab.menu.add = QStringLiteral("增加商品(&W)");
+    k.entryTab.menu.modify = QStringLiteral("修改商品(&X)");
+    k.entryTab.menu.remove = QStringLiteral("删除商品(&Y)");
+    k.entryTab.menu.printMenu = QStringLiteral("打印单据(&Z)");
+    k.entryTab.menu.print = QStringLiteral("打印单据(&Y)");
+    k.entryTab.menu.preview = QStringLiteral("预览单据(&Z)");
     k.entryTab.noLinesText = QStringLiteral("请选择商品！");
     k.browser.newGoods = false;
     k.browser.defaultQuantity = false;  // each pick asks its quantity and remark

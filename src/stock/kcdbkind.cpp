@@ -103,6 +103,14 @@ DocWindowDef buildWindow()
     k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
                               {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
+    k.entryTab.menu.add = QStringLiteral("增加商品(&W)");
+    k.entryTab.menu.modify = QStringLiteral("修改商品(&X)");
+    k.entryTab.menu.remove = QStringLiteral("删除商品(&Y)");
+    k.entryTab.menu.printMenu = QStringLiteral("打印单据(&Z)");
+    k.entryTab.menu.print = QStringLiteral("打印单据(&Y)");
+    k.entryTab.menu.preview = QStringLiteral("预览单据(&Z)");
+    k.entryTab.menu.barcodeShow = QStringLiteral("显示条码输入面板(&T)");
+    k.entryTab.menu.barcodeHide = QStringLiteral("隐藏条码输入面板(&T)");
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
     k.entryTab.warehouseMissingText = QStringLiteral("请选择调出仓库！");
     k.entryTab.warehouseInMissingText = QStringLiteral("请选择调入仓库！");

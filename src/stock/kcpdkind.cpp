@@ -94,6 +94,7 @@ DocWindowDef buildWindow()
                               {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     k.entryTab.addNewVisible = false;
     k.entryTab.importCaption = QStringLiteral("盘点数据导入");
+    k.entryTab.menu.shown = false;
     k.browser.defaultQuantity = false;
     k.browser.newGoods = false;
     k.browser.partnerOnlyBox = false;

@@ -1,6 +1,8 @@
-// The list tabs of the three stock document windows, each with its own
-// texts: on the pending tab the caption of the search key, the explanation
-// and the menu of the pending list; on the query tab the period's caption.
+// The three stock document windows on the frame, each with its own texts
+// and menus: the entry grid's menu (the count has none, the loss window no
+// barcode entry), on the pending tab the caption of the search key, the
+// explanation and the menu of the pending list, on the query tab the
+// period's caption.
 #include "testregistry.h"
 
 #include "ledgerkit.h"
@@ -37,7 +39,7 @@ std::unique_ptr<docframe::DocWindow> makeWindow(const QString &form)
 
 } // namespace
 
-class TestStockListTabs : public QObject {
+class TestStockWindowTexts : public QObject {
     Q_OBJECT
     std::unique_ptr<LedgerSet> m_set;
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -56,6 +58,40 @@ private Q_SLOTS:
     {
         m_prompter.reset();
         m_set.reset();
+    }
+
+    void entryMenu_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QStringList>("prints");
+        const QStringList lines{"增加商品(&W)", "修改商品(&X)", "删除商品(&Y)", "打印单据(&Z)"};
+        const QStringList prints{"打印单据(&Y)", "预览单据(&Z)"};
+        QTest::newRow("count") << "TF_Kcpd" << QStringList() << QStringList();
+        QTest::newRow("transfer") << "TF_Kcdb" << lines + QStringList{"", "隐藏条码输入面板(&T)"} << prints;
+        QTest::newRow("loss and overflow") << "TF_Bsby" << lines << prints;
+    }
+    void entryMenu()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, menu);
+        QFETCH(QStringList, prints);
+        const auto w = makeWindow(form);
+        w->show();
+        auto *grid = w->findChild<DataGrid *>(QStringLiteral("cxGridView"));
+        QVERIFY(grid);
+        QMenu m;
+        grid->populateContextMenu(&m, -1);
+        QStringList texts;
+        QStringList sub;
+        for (QAction *a : m.actions()) {
+            texts << a->text();
+            if (a->menu())
+                for (QAction *p : a->menu()->actions())
+                    sub << p->text();
+        }
+        QCOMPARE(texts, menu);
+        QCOMPARE(sub, prints);
     }
 
     void captionAndMenu_data()
@@ -124,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-JXC_TEST_CLASS(TestStockListTabs)
-#include "tst_stocklisttabs.moc"
+JXC_TEST_CLASS(TestStockWindowTexts)
+#include "tst_stockwindowtexts.moc"
