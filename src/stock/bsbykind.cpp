@@ -11,6 +11,7 @@
 #include "report/layoutkit.h"
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
+#include "stock/stockui.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -153,15 +154,8 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据号或备注信息查询：");
     k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的报损报溢单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
                                             "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
-    k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
-                              {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
-    k.entryTab.menu.add = QStringLiteral("增加商品(&W)");
-    k.entryTab.menu.modify = QStringLiteral("修改商品(&X)");
-    k.entryTab.menu.remove = QStringLiteral("删除商品(&Y)");
-    k.entryTab.menu.printMenu = QStringLiteral("打印单据(&Z)");
-    k.entryTab.menu.print = QStringLiteral("打印单据(&Y)");
-    k.entryTab.menu.preview = QStringLiteral("预览单据(&Z)");
+    setStockDocumentMenus(k);
     k.entryTab.noLinesText = QStringLiteral("请选择商品！");
     k.browser.newGoods = false;
     k.browser.defaultQuantity = false;  // each pick asks its quantity and remark

@@ -13,6 +13,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "report/reportmodel.h"
+#include "stock/stockui.h"
 
 #include <QSqlQuery>
 
@@ -100,15 +101,8 @@ DocWindowDef buildWindow()
     k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.listTabs.queryDateCaption = QStringLiteral("查询日期：");
     k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
-    k.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), PendingMenuAction::Audit},
-                              {QStringLiteral("删除单据(&Z)"), PendingMenuAction::Delete}};
     k.entryTab.addNewVisible = false;
-    k.entryTab.menu.add = QStringLiteral("增加商品(&W)");
-    k.entryTab.menu.modify = QStringLiteral("修改商品(&X)");
-    k.entryTab.menu.remove = QStringLiteral("删除商品(&Y)");
-    k.entryTab.menu.printMenu = QStringLiteral("打印单据(&Z)");
-    k.entryTab.menu.print = QStringLiteral("打印单据(&Y)");
-    k.entryTab.menu.preview = QStringLiteral("预览单据(&Z)");
+    setStockDocumentMenus(k);
     k.entryTab.menu.barcodeShow = QStringLiteral("显示条码输入面板(&T)");
     k.entryTab.menu.barcodeHide = QStringLiteral("隐藏条码输入面板(&T)");
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
