@@ -49,6 +49,7 @@ void setStockDocumentMenus(docframe::DocKind &kind)
     m.printMenu = QStringLiteral("打印单据(&Z)");
     m.print = QStringLiteral("打印单据(&Y)");
     m.preview = QStringLiteral("预览单据(&Z)");
+    kind.browser.unsavedPicksQuestion = QStringLiteral("所选商品还未保存，是否保存？");
     kind.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), docframe::PendingMenuAction::Audit},
                                  {QStringLiteral("删除单据(&Z)"), docframe::PendingMenuAction::Delete}};
 }

@@ -1,6 +1,7 @@
 // The three stock document windows on the frame, each with its own texts
 // and menus: the entry grid's menu (the count has none, the loss window no
-// barcode entry), on the pending tab the caption of the search key, the
+// barcode entry), the question of a browser closed with picks, on the
+// pending tab the caption of the search key, the
 // explanation and the menu of the pending list, on the query tab the
 // period's caption.
 #include "testregistry.h"
@@ -13,6 +14,7 @@
 #include "stock/bsby.h"
 #include "stock/kcdb.h"
 #include "stock/kcpd.h"
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
 #include <QLabel>
@@ -92,6 +94,39 @@ private Q_SLOTS:
         }
         QCOMPARE(texts, menu);
         QCOMPARE(sub, prints);
+    }
+
+    void browserClosedWithPicks_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("count") << "TF_Kcpd" << "当前单据还未保存，是否保存？";
+        QTest::newRow("transfer") << "TF_Kcdb" << "所选商品还未保存，是否保存？";
+        QTest::newRow("loss and overflow") << "TF_Bsby" << "所选商品还未保存，是否保存？";
+    }
+    void browserClosedWithPicks()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, question);
+        const auto w = makeWindow(form);
+        w->show();
+        const QString browser = form + QStringLiteral("_Add");
+        const QString line = form + QStringLiteral("_Sele");
+        DialogScript dialogs;
+        dialogs.on(browser, [](QDialog *d) {
+            selectGoods(child<DataGrid>(d, "cxGridView"), {QStringLiteral("G1")});
+            click(d, "btnSele");
+            d->reject();
+        });
+        dialogs.on(line, [](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(1);
+            click(d, "btnOK");
+        });
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        click(w.get(), "btnAddOld");
+        QCOMPARE(dialogs.shown, (QStringList{browser, line}));
+        QCOMPARE(m_prompter->lastText(), question);
+        QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
     }
 
     void captionAndMenu_data()
