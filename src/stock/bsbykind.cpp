@@ -219,7 +219,7 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count, "商品数："),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 75),
         col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),

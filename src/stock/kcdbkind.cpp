@@ -173,7 +173,7 @@ DocWindowDef buildWindow()
         col("g_jm", "简码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count, "商品数:"),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 70),
         col("color_name", "颜色", 55, ColumnRole::Colour),

@@ -1,6 +1,7 @@
 // The three stock document windows on the frame, each with its own texts
 // and menus: the entry grid's menu (the count has none, the loss window no
-// barcode entry), the question of a browser closed with picks, on the
+// barcode entry), the question of a browser closed with picks and the
+// count under its picked list, on the
 // pending tab the caption of the search key, the
 // explanation and the menu of the pending list, on the query tab the
 // period's caption.
@@ -100,22 +101,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("question");
-        QTest::newRow("count") << "TF_Kcpd" << "当前单据还未保存，是否保存？";
-        QTest::newRow("transfer") << "TF_Kcdb" << "所选商品还未保存，是否保存？";
-        QTest::newRow("loss and overflow") << "TF_Bsby" << "所选商品还未保存，是否保存？";
+        QTest::addColumn<QString>("count");  // the picked list's footer under the goods name
+        QTest::newRow("count") << "TF_Kcpd" << "当前单据还未保存，是否保存？" << "记录数：1";
+        QTest::newRow("transfer") << "TF_Kcdb" << "所选商品还未保存，是否保存？" << "商品数:1";
+        QTest::newRow("loss and overflow") << "TF_Bsby" << "所选商品还未保存，是否保存？" << "商品数：1";
     }
     void browserClosedWithPicks()
     {
         QFETCH(QString, form);
         QFETCH(QString, question);
+        QFETCH(QString, count);
         const auto w = makeWindow(form);
         w->show();
         const QString browser = form + QStringLiteral("_Add");
         const QString line = form + QStringLiteral("_Sele");
         DialogScript dialogs;
-        dialogs.on(browser, [](QDialog *d) {
+        QString footer;
+        dialogs.on(browser, [&footer](QDialog *d) {
             selectGoods(child<DataGrid>(d, "cxGridView"), {QStringLiteral("G1")});
             click(d, "btnSele");
+            footer = child<DataGrid>(d, "cxGrid1View")->footerText(QStringLiteral("g_name"));
             d->reject();
         });
         dialogs.on(line, [](QDialog *d) {
@@ -127,6 +132,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.shown, (QStringList{browser, line}));
         QCOMPARE(m_prompter->lastText(), question);
         QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+        QCOMPARE(footer, count);
     }
 
     void captionAndMenu_data()
