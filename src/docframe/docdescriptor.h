@@ -401,8 +401,24 @@ struct HeaderFieldDef {
 };
 
 // The entry tab as data.
+// The entry grid's right-click menu as a kind words it. The barcode item
+// comes only with kinds that have barcode entry.
+struct EntryMenuDef {
+    bool shown = true;  // false: the grid has no menu
+    QString add = QStringLiteral("新增商品(&U)");
+    QString modify = QStringLiteral("修改商品(&V)");
+    QString remove = QStringLiteral("删除商品(&W)");
+    // A sub-menu with the two prints of the unsaved document ('' none).
+    QString printMenu;
+    QString print;
+    QString preview;
+    QString barcodeShow = QStringLiteral("显示条码输入面板(&Z)");
+    QString barcodeHide = QStringLiteral("隐藏条码输入面板(&Z)");
+};
+
 struct EntryTabDef {
     QList<HeaderFieldDef> headerFields;
+    EntryMenuDef menu;
     QString addOldCaption = QStringLiteral("老商品添加(F2)");
     QString importCaption = QStringLiteral("单据导入");
     bool addNewVisible = true;          // "新商品添加(F9)"

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace jxc::docframe {
 
@@ -21,12 +22,13 @@ namespace {
 
 const QString kPseudoGoods = QStringLiteral("00000000");
 
-// A cell as a number: false when it holds text that is no number.
+// A cell as a number: false when it holds text that is no number, and for
+// "inf" and "nan", which the conversion accepts but no line may carry.
 bool number(const QString &text, double &value)
 {
     bool ok = false;
     value = text.toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(value);
 }
 
 // A list of codes as one bound value, read back with json_each.

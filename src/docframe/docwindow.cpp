@@ -730,14 +730,26 @@ void DocWindow::tSptmReturn()
 
 void DocWindow::fillEntryMenu(QMenu *menu, int)
 {
+    const EntryMenuDef &m = kind().entryTab.menu;
+    if (!m.shown)
+        return;
     const bool lines = lineCount() > 0;
-    menu->addAction(QStringLiteral("新增商品(&U)"), this, &DocWindow::btnAddOldClick);
-    menu->addAction(QStringLiteral("修改商品(&V)"), this, &DocWindow::btnModiClick)->setEnabled(lines);
-    menu->addAction(QStringLiteral("删除商品(&W)"), this, &DocWindow::btnDelClick)->setEnabled(lines);
+    menu->addAction(m.add, this, &DocWindow::btnAddOldClick);
+    menu->addAction(m.modify, this, &DocWindow::btnModiClick)->setEnabled(lines);
+    menu->addAction(m.remove, this, &DocWindow::btnDelClick)->setEnabled(lines);
+    if (!m.printMenu.isEmpty()) {
+        QMenu *prints = menu->addMenu(m.printMenu);
+        prints->addAction(m.print, this, &DocWindow::btnPrinWClick);
+        prints->addAction(m.preview, this, &DocWindow::btnPrinXClick);
+        prints->setEnabled(lines && !ctx().isOn(QStringLiteral("cs_bcqdy")));
+    }
+    // Only a kind with barcode entry offers its panel: the others' lines
+    // come through their browsers and the rules those apply.
+    if (!kind().barcode)
+        return;
     menu->addSeparator();
     const bool shown = RzPanel_Tm->isVisible();
-    menu->addAction(shown ? QStringLiteral("隐藏条码输入面板(&Z)") : QStringLiteral("显示条码输入面板(&Z)"), this,
-                    [this, shown] { RzPanel_Tm->setVisible(!shown); });
+    menu->addAction(shown ? m.barcodeHide : m.barcodeShow, this, [this, shown] { RzPanel_Tm->setVisible(!shown); });
 }
 
 void DocWindow::dateChanged()

@@ -11,6 +11,7 @@
 #include "report/layoutkit.h"
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
+#include "stock/stockui.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -149,7 +150,13 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.queryDateCaption = QStringLiteral("拆分时间：");
+    k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据号或备注信息查询：");
+    k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的报损报溢单只有变成“已审核”状态后，才能使库存量、账务等信息发生变化。"
+                                            "“已审核”状态的单据不允许再修改，“待审核”的允许修改。");
     k.entryTab.addNewVisible = false;
+    setStockDocumentMenus(k);
+    k.entryTab.noLinesText = QStringLiteral("请选择商品！");
     k.browser.newGoods = false;
     k.browser.defaultQuantity = false;  // each pick asks its quantity and remark
     k.browser.partnerOnlyBox = false;
@@ -212,7 +219,7 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count, "商品数："),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 75),
         col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),

@@ -182,10 +182,14 @@ bool setAverageCost(const QString &gSn, const QString &ckSn, double cost)
     const int valueDecimals = c.zjews() ? c.jews() : c.xsws();
     Transaction t;
     LedgerBook book;
-    // The latest ledger row of the goods in a warehouse, by id.
+    // The latest ledger row of the goods in a warehouse in ledger order (date,
+    // then id): the one whose average the next posting and the cost lookups
+    // start from. A back-dated document audited last has the largest id but
+    // lies in the middle of the history.
     auto latestRow = [&](const QString &ck) {
         book.exec(QStringLiteral("update jxc_goodslist set gl_pjjj=?,gl_kczje=round(coalesce(gl_kc,0)*?,?) where id="
-                                 "(select max(id) from jxc_goodslist where g_sn=? and ck_sn=?)"),
+                                 "(select id from jxc_goodslist where g_sn=? and ck_sn=? order by gl_kdrq desc,id desc "
+                                 "limit 1)"),
                   {n, n, valueDecimals, gSn, ck});
     };
     const QString ck = warehouseFilter(ckSn);

@@ -65,7 +65,7 @@ bool openLedgerDetail(const QString &gSn);
 
 // The average-cost edit. A negative cost is refused with
 // "商品均价不能为负数！" (false). One transaction:
-// - a warehouse: its kc_cbj; the goods' latest ledger row there (largest id)
+// - a warehouse: its kc_cbj; the goods' latest ledger row there (latest by date, then id)
 //   gets gl_pjjj and gl_kczje; g_pjjj and g_cbj take the stock-weighted
 //   average of every warehouse unless that is 0;
 // - "-1" (all warehouses): kc_cbj of every stock row, g_pjjj and g_cbj, and

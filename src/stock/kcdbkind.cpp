@@ -13,6 +13,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "report/reportmodel.h"
+#include "stock/stockui.h"
 
 #include <QSqlQuery>
 
@@ -98,7 +99,12 @@ DocWindowDef buildWindow()
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.queryDateCaption = QStringLiteral("查询日期：");
+    k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
     k.entryTab.addNewVisible = false;
+    setStockDocumentMenus(k);
+    k.entryTab.menu.barcodeShow = QStringLiteral("显示条码输入面板(&T)");
+    k.entryTab.menu.barcodeHide = QStringLiteral("隐藏条码输入面板(&T)");
     k.entryTab.noLinesText = QStringLiteral("没有调拨商品，不能保存！");
     k.entryTab.warehouseMissingText = QStringLiteral("请选择调出仓库！");
     k.entryTab.warehouseInMissingText = QStringLiteral("请选择调入仓库！");
@@ -167,7 +173,7 @@ DocWindowDef buildWindow()
         col("g_jm", "简码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count, "商品数:"),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 70),
         col("color_name", "颜色", 55, ColumnRole::Colour),

@@ -85,11 +85,16 @@ DocWindowDef buildWindow()
     k.newLineQuantityIsStock = true;
     k.entryTab.addOldCaption = QStringLiteral("产品添加(F2)");
     k.listTabs.changeCaption = QStringLiteral("更改日期");
+    k.listTabs.queryDateCaption = QStringLiteral("查询日期：");
+    k.listTabs.pendingKeyCaption = QStringLiteral("单据编号：");
+    k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的盘点单只有变成“已审核”状态后，才会使库存量发生变化。"
+                                            "“已审核”状态的单据不允许再修改，“待审核”的单据允许修改");
     k.listTabs.pendingMenu = {{QStringLiteral("查看单据(&X)"), PendingMenuAction::View},
                               {QStringLiteral("删除单据(&Y)"), PendingMenuAction::Delete},
                               {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     k.entryTab.addNewVisible = false;
     k.entryTab.importCaption = QStringLiteral("盘点数据导入");
+    k.entryTab.menu.shown = false;
     k.browser.defaultQuantity = false;
     k.browser.newGoods = false;
     k.browser.partnerOnlyBox = false;

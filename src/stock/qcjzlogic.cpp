@@ -117,9 +117,21 @@ QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, 
                            .toDouble();
     db::execSql(QStringLiteral("update jxc_kcsp set kc_cbj=?,kc_sl=? where g_sn=? and ck_sn=?"), {cost, quantity, gSn, ckSn});
     const double value = quantity * cost;
-    db::execSql(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_sl=?,gl_sysl=?,gl_zje=?,gl_pjjj=?,gl_kc=?,"
-                               "gl_kczje=? where gl_djh='' and g_sn=? and ck_sn=?"),
-                {cost, quantity, quantity, value, cost, quantity, value, gSn, ckSn});
+    // Without business every ledger row of the pair is an opening figure (the
+    // entry, a stock sync's row, a carried-forward row): the earliest takes
+    // the new figures and the others go, so that the ledger ends at the new
+    // quantity as the stock does.
+    const QString first = db::getSqlValue(QStringLiteral("select id from jxc_goodslist where coalesce(gl_djh,'')='' and "
+                                                         "g_sn=? and ck_sn=? order by gl_kdrq,id limit 1"),
+                                          {gSn, ckSn});
+    if (!first.isEmpty()) {
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_sl=?,gl_sysl=?,gl_zje=?,gl_pjjj=?,gl_kc=?,"
+                                   "gl_kczje=? where id=?"),
+                    {cost, quantity, quantity, value, cost, quantity, value, first.toLongLong()});
+        db::execSql(QStringLiteral("delete from jxc_goodslist where coalesce(gl_djh,'')='' and g_sn=? and ck_sn=? and "
+                                   "id<>?"),
+                    {gSn, ckSn, first.toLongLong()});
+    }
     db::execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?"),
                 {quantity - old, cost, cost, cost, gSn});
     // The running columns of the warehouse's rows follow the new figures.
@@ -150,8 +162,11 @@ QcjzResult qcjzRemove(const QString &gSn, const QString &ckSn)
              + QStringLiteral("，库存数量：") + numberText(quantity));
     db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=? and ck_sn=?"), {gSn, ckSn});
     db::execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {quantity, gSn});
-    db::execSql(QStringLiteral("delete from jxc_goodslist where g_sn=? and ck_sn=? and ghs_name=?"),
-                {gSn, ckSn, masterdata::kGoodsOpeningPartner});
+    // Every row of the pair goes with its stock row: without business they
+    // are all opening figures (the entry, a stock sync's row, a carried-forward
+    // row), and one left behind would hold stock the warehouse no longer has.
+    db::execSql(QStringLiteral("delete from jxc_goodslist where coalesce(gl_djh,'')='' and g_sn=? and ck_sn=?"),
+                {gSn, ckSn});
     tx.commit();
     return {true, QString()};
 }

@@ -46,11 +46,12 @@ struct QcjzResult {
 
 // "增加到仓库": the goods enters the warehouse with quantity and cost.
 QcjzResult qcjzAdd(const QString &gSn, const QString &ckSn, double quantity, double cost);
-// "修改数量或成本价": the stock row, the opening ledger rows and the goods
-// prices take the new figures; g_kc moves by the change of the quantity.
+// "修改数量或成本价": the stock row, the earliest ledger row without document
+// number and the goods prices take the new figures (further rows without
+// number go); g_kc moves by the change of the quantity.
 QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, double cost);
-// "删除该商品": the stock row and the opening rows go, g_kc loses the quantity;
-// logged. Refused after business.
+// "删除该商品": the stock row and the ledger rows without document number
+// go, g_kc loses the quantity; logged. Refused after business.
 QcjzResult qcjzRemove(const QString &gSn, const QString &ckSn);
 
 // "批量建账": every goods without a stock row in the warehouse (of the class

@@ -40,4 +40,18 @@ void previewReport(const report::Report &report, QWidget *parent)
     docframe::runDocumentReport(report, report::PrintMode::Preview, parent);
 }
 
+void setStockDocumentMenus(docframe::DocKind &kind)
+{
+    docframe::EntryMenuDef &m = kind.entryTab.menu;
+    m.add = QStringLiteral("增加商品(&W)");
+    m.modify = QStringLiteral("修改商品(&X)");
+    m.remove = QStringLiteral("删除商品(&Y)");
+    m.printMenu = QStringLiteral("打印单据(&Z)");
+    m.print = QStringLiteral("打印单据(&Y)");
+    m.preview = QStringLiteral("预览单据(&Z)");
+    kind.browser.unsavedPicksQuestion = QStringLiteral("所选商品还未保存，是否保存？");
+    kind.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), docframe::PendingMenuAction::Audit},
+                                 {QStringLiteral("删除单据(&Z)"), docframe::PendingMenuAction::Delete}};
+}
+
 } // namespace jxc::stock

@@ -30,5 +30,9 @@ void showRows(DataGrid *grid, const docframe::SqlText &sql);
 int runChild(QDialog *dialog);
 // Previews a report (docframe's runner, which tests capture).
 void previewReport(const report::Report &report, QWidget *parent);
+// What the transfer and the loss/overflow windows word alike: the entry
+// grid's menu with the print sub-menu, the question of a browser closed with
+// picks, and the pending list's menu of audit and delete.
+void setStockDocumentMenus(docframe::DocKind &kind);
 
 } // namespace jxc::stock

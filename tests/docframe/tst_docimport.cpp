@@ -338,6 +338,42 @@ private Q_SLOTS:
         QCOMPARE(rowsText(imp), QStringList({"G1|0|可顺利导入", "G2|2|数量必须是数字"}));
     }
 
+    // Cells that read as infinite or not-a-number are no numbers: a count
+    // line of such a quantity would set the stock to nothing at its audit.
+    void nonFiniteCells_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("count") << "TF_Kcpd" << QList<QStringList>{{"inf", "G1"}, {"nan", "G2"}, {"-inf", "G5"}}
+                               << QStringList{"G1|2|数量必须是数字", "G2|2|数量必须是数字", "G5|2|数量必须是数字"};
+        QTest::newRow("purchase") << "TF_Cgjh"
+                                  << QList<QStringList>{{"G1", "", "inf", "1"}, {"G2", "", "1", "nan"}}
+                                  << QStringList{"G1|2|单价必须是数字", "G2|2|数量必须是数字"};
+    }
+    void nonFiniteCells()
+    {
+        QFETCH(QString, form);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QStringList, expected);
+        const DocWindowDef def = baseWindow(form);
+        DocEntry entry(def.kind());
+        const QString number = entry.activate(QDate::currentDate());
+        const QString path = m_set->folder() + "/nonfinite.xlsx";
+        {
+            sheet::SheetWriter w(path);
+            w.writeText(0, 0, "标题");
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < rows[r].size(); ++c)
+                    if (!rows[r][c].isEmpty())
+                        w.writeText(r + 1, c, rows[r][c]);
+            w.close();
+        }
+        DocImport imp(form == QLatin1String("TF_Kcpd") ? ImportKind::Count : ImportKind::Purchase, def.kind());
+        QVERIFY(imp.read(path, {number, QDate::currentDate(), QStringLiteral("100001")}));
+        QCOMPARE(rowsText(imp), expected);
+    }
+
     void countRows()
     {
         const DocWindowDef def = baseWindow(QStringLiteral("TF_Kcpd"));

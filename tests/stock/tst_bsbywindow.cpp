@@ -120,6 +120,31 @@ private Q_SLOTS:
         ctx().gAdminName = QStringLiteral("admin");
     }
 
+    // A save without lines asks for goods, for either kind and from any tab
+    // (F5 saves from every tab); nothing is written.
+    void saveWithoutLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("loss, entry tab") << 0 << 0;
+        QTest::newRow("overflow, entry tab") << 1 << 0;
+        QTest::newRow("loss, query tab") << 0 << 2;
+    }
+    void saveWithoutLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        stock::TF_Bsby w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        child<CodeComboBox>(&w, "comKind")->setCurrentIndex(kind);
+        child<QTabWidget>(&w, "cxPage")->setCurrentIndex(tab);
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("请选择商品！"));
+        QCOMPARE(value("select count(*) from jxc_bsd") + value("select count(*) from jxc_byd"), QString("00"));
+    }
+
     // The line dialog of a pending document shows the stock of that
     // document's warehouse, not the entry tab's.
     void pendingLineDialogShowsItsWarehouseStock()

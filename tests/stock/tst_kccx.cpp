@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/ledger.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 #include "core/settlement.h"
@@ -290,6 +291,30 @@ private Q_SLOTS:
         QCOMPARE(value("select group_concat(v) from (select gl_pjjj||'/'||gl_kczje as v from jxc_goodslist where id in "
                        "(select max(id) from jxc_goodslist where g_sn='G3' group by ck_sn) order by ck_sn)"),
                  latest);
+    }
+
+    // A back-dated receipt audited last holds the largest id but lies in the
+    // middle of the history: the edit lands on the last row in ledger order,
+    // so the cost proposed after it is the new one and the rows before it
+    // keep their running values.
+    void averageCostEditOnTheLastRowByDate_data()
+    {
+        QTest::addColumn<QString>("ck");
+        QTest::newRow("one warehouse") << "100001";
+        QTest::newRow("all warehouses") << "-1";
+    }
+    void averageCostEditOnTheLastRowByDate()
+    {
+        QFETCH(QString, ck);
+        applyHistory({"CJ 2030-05-10 : G4 10x5", "CJ 2030-05-01 : G4 2x5"});
+        const QString backDated = value("select max(id) from jxc_goodslist where g_sn='G4' and ck_sn='100001'");
+        const QString before = value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where id=?", {backDated});
+        QVERIFY(setAverageCost("G4", ck, 7));
+        QCOMPARE(value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where g_sn='G4' and ck_sn='100001' "
+                       "order by gl_kdrq desc,id desc limit 1"),
+                 QString("7.0/84.0"));
+        QCOMPARE(value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where id=?", {backDated}), before);
+        QCOMPARE(getCbjAtDate("G4", "100001", "2030-05-20"), 7.0);
     }
 
     void averageCostRefusesNegative()

@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/ledgerbook.h"
 #include "masterdata/goodslogic.h"
+#include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 
 #include <QDate>
@@ -120,6 +121,39 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select log_note from jxc_log order by id desc limit 1")),
                  QString("删除期初建账商品数据商品编号：G2，商品名称：商品2，操作员：admin，仓库编号：100001，库存数量：6"));
         QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // An entry whose pair has a further row without document number (a stock
+    // sync's row): the change leaves the ledger ending at the new quantity,
+    // the removal leaves no row of the pair behind; stock and ledger agree.
+    void entryAfterStockSync_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("change") << false;
+        QTest::newRow("remove") << true;
+    }
+    void entryAfterStockSync()
+    {
+        QFETCH(bool, remove);
+        LedgerSet set;
+        QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 5, 3).done);
+        db::execSql(QStringLiteral("update jxc_kcsp set kc_sl=7 where g_sn='G1'"));
+        db::execSql(QStringLiteral("update jxc_goods set g_kc=7 where g_sn='G1'"));
+        syncStock(SyncDirection::StockToLedger, checkRows(buildCheckList(QStringLiteral("-1"), QString())), today());
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where g_sn='G1' and gl_djh=''")), QString("2"));
+        QVERIFY(checkInvariants().isEmpty());
+        if (remove) {
+            QVERIFY(qcjzRemove(QStringLiteral("G1"), QStringLiteral("100001")).done);
+            QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where g_sn='G1'")), QString("0"));
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='G1'")), QString("0"));
+        } else {
+            QVERIFY(qcjzChange(QStringLiteral("G1"), QStringLiteral("100001"), 4, 3).done);
+            QCOMPARE(value(QStringLiteral("select gl_kc from jxc_goodslist where g_sn='G1' order by gl_kdrq desc,id desc "
+                                          "limit 1")),
+                     QString("4"));
+            QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='G1'")), QString("4"));
+        }
+        QCOMPARE(checkInvariants(), QStringList());
     }
 
     // The batch takes every goods without stock in the warehouse (of the
