@@ -507,6 +507,66 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("0|3|0|1|(赠品)|") + QString::number(3 * cost)});
     }
 
+    // A pick of the line dialog becomes a sale line through the browser's OK:
+    // a cost the operator may set and did set stays on the line; without that
+    // right the line gets the cost at the document date.
+    void browserKeepsTheCostSetInTheLineDialog_data()
+    {
+        QTest::addColumn<bool>("costShown");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("cost shown, unsaved sale") << true << false;
+        QTest::newRow("cost shown, pending sale") << true << true;
+        QTest::newRow("cost not shown") << false << false;
+    }
+    void browserKeepsTheCostSetInTheLineDialog()
+    {
+        QFETCH(bool, costShown);
+        QFETCH(bool, pending);
+        setParameter(QStringLiteral("cs_cs002"), costShown ? 1 : 0);
+        ctx().gEditSaleCost = costShown;
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=6 where g_sn='G1'"));
+        DocEntry entry(trade::spxsKind());
+        entry.activate(QDate::currentDate());
+        qint64 headerId = 0;
+        if (pending)
+            headerId = addSale(QStringLiteral("XS9"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("100001"),
+                               {{QStringLiteral("G2"), 1, 10, 20, QString()}});
+        const QString number = pending ? QStringLiteral("XS9") : entry.number();
+
+        PickTarget pt;
+        pt.pending = pending;
+        pt.entry = pending ? nullptr : &entry;
+        pt.headerId = headerId;
+        pt.number = pending ? number : QString();
+        pt.documentDate = QDate::currentDate();
+        pt.partner = QStringLiteral("100001");
+        pt.warehouse = kWarehouse;
+        GoodsPicker picker(trade::spxsKind());
+        picker.setTarget(pt);
+        picker.begin();
+
+        LineEditor editor(trade::spxsKind());
+        LineTarget t;
+        t.mode = LineMode::AddScratch;
+        t.goods = QStringLiteral("G1");
+        t.partner = QStringLiteral("100001");
+        t.warehouse = kWarehouse;
+        t.documentDate = QDate::currentDate();
+        editor.open(t);
+        LineValues v = editor.initialValues();
+        v.quantity = 4;
+        v.price = 11;
+        v.amount = 44;
+        v.cost = 7.5;
+        QVERIFY(editor.write(v));
+        QVERIFY(picker.commit());
+
+        const double atDate = getCbjAtDate(QStringLiteral("G1"), kWarehouse, QDate::currentDate().toString(Qt::ISODate));
+        const double cost = costShown ? 7.5 : atDate;
+        QCOMPARE(rows(QStringLiteral("select ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? and g_sn='G1'"), {number}),
+                 QStringList{QString::number(cost) + QLatin1Char('|') + QString::number(4 * cost)});
+    }
+
     void retotalFollowsTheSettlement_data()
     {
         QTest::addColumn<int>("settlement");
