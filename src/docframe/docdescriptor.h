@@ -340,6 +340,7 @@ struct EntryPrint {
     QString note;
     double payable = 0;
     double paid = 0;
+    int settlement = 0;  // the settlement combo's index (trade kinds)
     QVariantMap fields;  // the kind's header fields by name
 };
 

@@ -659,6 +659,7 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.fields = headerFieldValues();
         e.payable = tyfje->value();
         e.paid = tsfje->value();
+        e.settlement = comJsfs->currentIndex() < 0 ? 0 : comJsfs->currentIndex();
         return documentReport(k, number, &e);
     }
     return documentReport(k, number);

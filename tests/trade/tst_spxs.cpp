@@ -16,6 +16,8 @@
 #include "core/schema.h"
 #include "core/upgrade.h"
 #include "docframe/docentry.h"
+#include "docframe/docprint.h"
+#include "report/reportmodel.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "trade/spxskind.h"
@@ -565,6 +567,36 @@ private Q_SLOTS:
         const double cost = costShown ? 7.5 : atDate;
         QCOMPARE(rows(QStringLiteral("select ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? and g_sn='G1'"), {number}),
                  QStringList{QString::number(cost) + QLatin1Char('|') + QString::number(4 * cost)});
+    }
+
+    // The unsaved sale's print shows the customer's balance before and after
+    // the sale; only a sale whose rest goes to the account changes it (a
+    // difference settled "by paid" is a discount), as the saved sale's print
+    // and the posting have it.
+    void unsavedPrintBalanceFollowsTheSettlement_data()
+    {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<double>("after");
+        QTest::newRow("rest to the account") << 1 << 90.0;
+        QTest::newRow("by paid") << 0 << 20.0;
+    }
+    void unsavedPrintBalanceFollowsTheSettlement()
+    {
+        QFETCH(int, settlement);
+        QFETCH(double, after);
+        db::execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_type,k_ghskh,k_qcje,k_yfje,k_sfje,k_ljje) "
+                                   "values ('YS24010110001','2024-01-01','kh','100001',0,20,0,20)"));
+        EntryPrint e;
+        e.number = QStringLiteral("XS24020110001");
+        e.date = QStringLiteral("2024-02-01");
+        e.partnerCode = QStringLiteral("100001");
+        e.partnerText = QStringLiteral("普通客户");
+        e.payable = 100;
+        e.paid = 30;
+        e.settlement = settlement;
+        const report::Report r = documentReport(trade::spxsKind(), e.number, &e);
+        QCOMPARE(r.variable(QStringLiteral("khqk")).toDouble(), 20.0);
+        QCOMPARE(r.variable(QStringLiteral("ljqkje")).toDouble(), after);
     }
 
     void retotalFollowsTheSettlement_data()
