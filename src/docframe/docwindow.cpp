@@ -412,6 +412,9 @@ void DocWindow::refreshAfterEntryChange()
 
 void DocWindow::btnOKClick()
 {
+    // F5 saves while the date picker may still hold the focus: the number
+    // follows the date shown, as leaving the picker would have it.
+    dateLeft();
     const LoginContext &c = ctx();
     const DocKind &k = kind();
     DocEntry::SaveRequest r;
