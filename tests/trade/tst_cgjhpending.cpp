@@ -153,15 +153,29 @@ private Q_SLOTS:
         QCOMPARE(value("select count(*) from jxc_jhsp where gl_djh='CJ24030510003'"), QString("1"));
     }
 
+    // The receipt goes with its last goods line; a payment-difference line
+    // left behind is no goods line and goes with it.
+    void deletingTheLastLineDeletesTheReceipt_data()
+    {
+        QTest::addColumn<bool>("differenceLine");
+        QTest::newRow("goods lines only") << false;
+        QTest::newRow("with a difference line") << true;
+    }
     void deletingTheLastLineDeletesTheReceipt()
     {
+        QFETCH(bool, differenceLine);
         const qint64 id = addReceipt(QStringLiteral("CJ24030510001"), kDate, {{"G1", 1, 10}, {"G2", 1, 20}});
-        DocPending pending(trade::cgjhKind());
         const QStringList lines = rows("select id from jxc_jhsp order by id");
+        if (differenceLine) {
+            addLine(QStringLiteral("CJ24030510001"), QStringLiteral("00000000"), 1, -5);
+            db::execSql("update jxc_jhd set j_jsfs=0,j_sfje=25 where id=?", {id});
+        }
+        DocPending pending(trade::cgjhKind());
         QVERIFY(pending.deleteLine(id, lines.at(0).toLongLong()));
         QCOMPARE(value("select j_yfje from jxc_jhd where id=?", {id}), QString("20"));
         QVERIFY(pending.deleteLine(id, lines.at(1).toLongLong()));
         QCOMPARE(value("select count(*) from jxc_jhd"), QString("0"));
+        QCOMPARE(value("select count(*) from jxc_jhsp"), QString("0"));
     }
 
     void retotalAfterALineChange_data()
