@@ -580,6 +580,7 @@ struct DocKind {
     bool saveAudits = true;           // with cs_shdj the save audits (a plan's never does)
     PriceRight priceRight = PriceRight::Cost;
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
+    bool lineQuantityTakesMinus = false;  // the line dialog's quantity takes a minus sign
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
     QString lineQuantityCaption;    // the line dialog's quantity caption ('' "数量：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last

@@ -324,6 +324,8 @@ DocWindowDef buildWindow()
     k.printStyleParam = QStringLiteral("cs_cs010");
     k.scanAddsToLastLine = true;
     k.lineAmountEdit = true;
+    // A sale line may take goods back: a negative quantity passes its checks.
+    k.lineQuantityTakesMinus = true;
     k.linePriceCaption = QStringLiteral("参考售价：");
     k.runImport = [](DocWindow &window) { DocImportDialog::run(window, ImportKind::Sales); };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
@@ -628,6 +630,7 @@ DocKind buildGiftKind()
         row.gift = kGiftMark;
         spxsCompleteLine(c, row);
     };
+    k.lineQuantityTakesMinus = false;
     k.goodsListInContext = spxsGiftGoodsSql;
     k.pickFilter = giftPickFilter;
     BrowserDef &b = k.browser;
