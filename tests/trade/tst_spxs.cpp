@@ -94,6 +94,19 @@ DocEntry::SaveRequest saleRequest(double receivable, double received, int settle
     return r;
 }
 
+// The line dialog's target for a new pick of G1 on today's sale to the
+// default customer from the main warehouse.
+LineTarget newPickOfG1()
+{
+    LineTarget t;
+    t.mode = LineMode::AddScratch;
+    t.goods = QStringLiteral("G1");
+    t.partner = QStringLiteral("100001");
+    t.warehouse = kWarehouse;
+    t.documentDate = QDate::currentDate();
+    return t;
+}
+
 // Makes every insert of this goods code into `table` fail.
 void failInsertsOf(const QString &table, const QString &goods)
 {
@@ -470,13 +483,7 @@ private Q_SLOTS:
         m_prompter->setDefaultAnswer(PromptAnswer::No);
         LineEditor editor(gift ? trade::spxsGiftKind() : trade::spxsKind());
         editor.setGift(gift);
-        LineTarget t;
-        t.mode = LineMode::AddScratch;
-        t.goods = QStringLiteral("G1");
-        t.partner = QStringLiteral("100001");
-        t.warehouse = kWarehouse;
-        t.documentDate = QDate::currentDate();
-        editor.open(t);
+        editor.open(newPickOfG1());
         LineValues v = editor.initialValues();
         v.discount = discount;
         v.quantity = quantity;
@@ -548,13 +555,7 @@ private Q_SLOTS:
         picker.begin();
 
         LineEditor editor(trade::spxsKind());
-        LineTarget t;
-        t.mode = LineMode::AddScratch;
-        t.goods = QStringLiteral("G1");
-        t.partner = QStringLiteral("100001");
-        t.warehouse = kWarehouse;
-        t.documentDate = QDate::currentDate();
-        editor.open(t);
+        editor.open(newPickOfG1());
         LineValues v = editor.initialValues();
         v.quantity = 4;
         v.price = 11;
