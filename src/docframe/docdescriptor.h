@@ -71,6 +71,7 @@ struct PartnerDef {
     QString name;            // "ghs_name"
     QString jm;              // "ghs_jm"
     QString contact;         // "ghs_lxr"
+    bool contactSearched = false;  // the drop panel's filter also searches the contact person
     QString tele;            // "ghs_tele"
     QString address;         // "ghs_address"
     QString typeName;        // "gt_name"
