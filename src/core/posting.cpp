@@ -440,6 +440,11 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
                 adjustCgjhToPaid(h.number, paid, h.payable);
             else if (trade == Trade::Spxs)
                 adjustSpxsToPaid(h.number, paid, h.payable);
+        } else if (in.paid && (trade == Trade::Cgjh || trade == Trade::Spxs) && c.xsjgts() == QLatin1String("1")) {
+            // No difference is left to balance (paid in full, or the rest goes
+            // to the account): a difference line the save wrote would book a
+            // discount nobody gave. The payable holds the goods only here.
+            db::execSql(QStringLiteral("delete from %1 where gl_djh=? and g_sn=?").arg(d.lines), {h.number, kPseudoGoods});
         }
         postHeader(d, headerId, true);
         tr.commit();

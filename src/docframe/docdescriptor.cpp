@@ -138,6 +138,7 @@ PartnerDef customerPartner()
     p.name = QStringLiteral("kh_name");
     p.jm = QStringLiteral("kh_jm");
     p.contact = QStringLiteral("kh_lxr");
+    p.contactSearched = true;
     p.tele = QStringLiteral("kh_tele");
     p.address = QStringLiteral("kh_address");
     p.typeName = QStringLiteral("kt_name");

@@ -71,6 +71,7 @@ struct PartnerDef {
     QString name;            // "ghs_name"
     QString jm;              // "ghs_jm"
     QString contact;         // "ghs_lxr"
+    bool contactSearched = false;  // the drop panel's filter also searches the contact person
     QString tele;            // "ghs_tele"
     QString address;         // "ghs_address"
     QString typeName;        // "gt_name"
@@ -340,6 +341,7 @@ struct EntryPrint {
     QString note;
     double payable = 0;
     double paid = 0;
+    int settlement = 0;  // the settlement combo's index (trade kinds)
     QVariantMap fields;  // the kind's header fields by name
 };
 
@@ -595,6 +597,7 @@ struct DocKind {
     bool saveAudits = true;           // with cs_shdj the save audits (a plan's never does)
     PriceRight priceRight = PriceRight::Cost;
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
+    bool lineQuantityTakesMinus = false;  // the line dialog's quantity takes a minus sign
     QString linePriceCaption;       // the line dialog's price caption ('' "参考进价：")
     QString lineQuantityCaption;    // the line dialog's quantity caption ('' "数量：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/ledger.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 
@@ -131,14 +132,16 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
                                 .arg(m_kind->tables.secondLines, lines),
                             {h.number, lineId, h.number});
             db::execSql(QStringLiteral("delete from %1 where id=? and gl_djh=?").arg(lines), {lineId, h.number});
-            const int left =
-                db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(m_kind->tables.lines),
-                                {h.number})
-                    .toInt();
+            // A payment-difference line left alone is no goods line.
+            const int left = db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and g_sn<>?")
+                                                 .arg(m_kind->tables.lines),
+                                             {h.number, kPseudoGoods})
+                                 .toInt();
             if (left == 0) {
                 db::execSql(QStringLiteral("delete from %1 where id=? and %2=0")
                                 .arg(m_kind->tables.header, m_kind->tables.status),
                             {headerId});
+                db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(lines), {h.number});
                 // The last product line takes the document's materials with it.
                 if (!m_kind->tables.secondLines.isEmpty())
                     db::execSql(QStringLiteral("delete from %1 where gl_djh=?").arg(m_kind->tables.secondLines),

@@ -412,6 +412,9 @@ void DocWindow::refreshAfterEntryChange()
 
 void DocWindow::btnOKClick()
 {
+    // F5 saves while the date picker may still hold the focus: the number
+    // follows the date shown, as leaving the picker would have it.
+    dateLeft();
     const LoginContext &c = ctx();
     const DocKind &k = kind();
     DocEntry::SaveRequest r;
@@ -659,6 +662,7 @@ report::Report DocWindow::setPrinPara(const QString &number, const QString &flag
         e.fields = headerFieldValues();
         e.payable = tyfje->value();
         e.paid = tsfje->value();
+        e.settlement = comJsfs->currentIndex() < 0 ? 0 : comJsfs->currentIndex();
         return documentReport(k, number, &e);
     }
     return documentReport(k, number);

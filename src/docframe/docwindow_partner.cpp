@@ -80,10 +80,13 @@ void DocWindow::filterPartnerPanel(const QString &text)
         return;
     const PartnerDef &p = kind().partner;
     const QString t = text.trimmed();
+    QStringList fields{p.name, p.jm, p.code, p.tele, p.address};
+    if (p.contactSearched)
+        fields << p.contact;
     if (t.isEmpty())
         cxGridGhsView->clearFilter();
     else
-        cxGridGhsView->setFilter(GridFilter::containsAny({p.name, p.jm, p.code, p.tele, p.address}, t));
+        cxGridGhsView->setFilter(GridFilter::containsAny(fields, t));
 }
 
 void DocWindow::refilterPartnerPanel()

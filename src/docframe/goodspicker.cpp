@@ -262,6 +262,13 @@ bool GoodsPicker::commit()
                 if (m_kind->completeLine) {
                     context.goods = goodsRow(row.goods);
                     m_kind->completeLine(context, row);
+                    // Where the operator may set the cost, the pick carries
+                    // the cost he left in the line dialog: it stays.
+                    if (!t.lineCost.isEmpty() && m_kind->lineCostShown && m_kind->lineCostShown()
+                        && !p.value(QStringLiteral("ts_cbj")).isNull()) {
+                        row.cost = p.value(QStringLiteral("ts_cbj")).toDouble();
+                        row.costTotal = p.value(QStringLiteral("ts_zcb")).toDouble();
+                    }
                 }
                 // The pick's line fields, as the line dialog or the goods set them.
                 for (const LineFieldDef &f : m_kind->lineFields)

@@ -231,9 +231,9 @@ void LineDialog::showEvent(QShowEvent *event)
 
 bool LineDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    // The quantity takes no minus sign; the edit would take it before the
-    // dialog's own key handling saw it.
-    if (watched == tsl && event->type() == QEvent::KeyPress
+    // The quantity takes no minus sign unless the kind's lines may be
+    // negative; the edit would take it before the dialog's own key handling.
+    if (watched == tsl && event->type() == QEvent::KeyPress && !m_editor.kind().lineQuantityTakesMinus
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Minus)
         return true;
     return QDialog::eventFilter(watched, event);

@@ -212,7 +212,10 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("xxyh"), QString());
     r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
     r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
-    r.setVariable(QStringLiteral("ljqkje"), numberText(before + e.payable - e.paid));
+    // Only the rest of a sale settled to the account is owed; a difference
+    // settled by the amount paid is a discount and leaves the balance.
+    const double after = e.settlement == 1 ? before + e.payable - e.paid : before;
+    r.setVariable(QStringLiteral("ljqkje"), numberText(after));
     r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
     r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
 }
@@ -321,6 +324,8 @@ DocWindowDef buildWindow()
     k.printStyleParam = QStringLiteral("cs_cs010");
     k.scanAddsToLastLine = true;
     k.lineAmountEdit = true;
+    // A sale line may take goods back: a negative quantity passes its checks.
+    k.lineQuantityTakesMinus = true;
     k.linePriceCaption = QStringLiteral("参考售价：");
     k.runImport = [](DocWindow &window) { DocImportDialog::run(window, ImportKind::Sales); };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
@@ -625,6 +630,7 @@ DocKind buildGiftKind()
         row.gift = kGiftMark;
         spxsCompleteLine(c, row);
     };
+    k.lineQuantityTakesMinus = false;
     k.goodsListInContext = spxsGiftGoodsSql;
     k.pickFilter = giftPickFilter;
     BrowserDef &b = k.browser;

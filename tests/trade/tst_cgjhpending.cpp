@@ -153,15 +153,29 @@ private Q_SLOTS:
         QCOMPARE(value("select count(*) from jxc_jhsp where gl_djh='CJ24030510003'"), QString("1"));
     }
 
+    // The receipt goes with its last goods line; a payment-difference line
+    // left behind is no goods line and goes with it.
+    void deletingTheLastLineDeletesTheReceipt_data()
+    {
+        QTest::addColumn<bool>("differenceLine");
+        QTest::newRow("goods lines only") << false;
+        QTest::newRow("with a difference line") << true;
+    }
     void deletingTheLastLineDeletesTheReceipt()
     {
+        QFETCH(bool, differenceLine);
         const qint64 id = addReceipt(QStringLiteral("CJ24030510001"), kDate, {{"G1", 1, 10}, {"G2", 1, 20}});
-        DocPending pending(trade::cgjhKind());
         const QStringList lines = rows("select id from jxc_jhsp order by id");
+        if (differenceLine) {
+            addLine(QStringLiteral("CJ24030510001"), QStringLiteral("00000000"), 1, -5);
+            db::execSql("update jxc_jhd set j_jsfs=0,j_sfje=25 where id=?", {id});
+        }
+        DocPending pending(trade::cgjhKind());
         QVERIFY(pending.deleteLine(id, lines.at(0).toLongLong()));
         QCOMPARE(value("select j_yfje from jxc_jhd where id=?", {id}), QString("20"));
         QVERIFY(pending.deleteLine(id, lines.at(1).toLongLong()));
         QCOMPARE(value("select count(*) from jxc_jhd"), QString("0"));
+        QCOMPARE(value("select count(*) from jxc_jhsp"), QString("0"));
     }
 
     void retotalAfterALineChange_data()
@@ -261,6 +275,46 @@ private Q_SLOTS:
         QCOMPARE(rows("select j_yfje,j_sfje,j_yhje from jxc_jhd"), QStringList{header});
         QCOMPARE(value("select j_note||j_status||j_jsfs from jxc_jhd"), QString("核对无误1") + QString::number(settlement));
         QCOMPARE(value("select jh_zje from jxc_jhsp where g_sn='00000000'"), pseudo);
+        QCOMPARE(value("select ghs_lwje from jxc_ghsxx where ghs_sn='100002'"), balance);
+    }
+
+    // A receipt saved "by paid" with 90 of 100 carries a difference line of
+    // -10. When the audit dialog pays it in full, or sends the rest to the
+    // account, that line no longer belongs to it: the lines, the ledger and
+    // the supplier's balance all tell of 100 received goods.
+    void auditDialogDropsAStaleDifferenceLine_data()
+    {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QString>("header");   // yfje|sfje|yhje
+        QTest::addColumn<QString>("balance");  // the supplier's balance after
+        QTest::newRow("paid in full") << 0 << 100.0 << "100|100|0" << "0";
+        QTest::newRow("rest to account") << 1 << 90.0 << "100|90|0" << "10";
+        QTest::newRow("still short by paid") << 0 << 95.0 << "100|95|5" << "0";
+    }
+    void auditDialogDropsAStaleDifferenceLine()
+    {
+        QFETCH(int, settlement);
+        QFETCH(double, typed);
+        QFETCH(QString, header);
+        QFETCH(QString, balance);
+        setParameter(QStringLiteral("cs_xsjgts"), QStringLiteral("1"));
+        DocEntry e(trade::cgjhKind());
+        e.activate(QDate::fromString(kDate, Qt::ISODate));
+        addLine(e.number(), QStringLiteral("G1"), 6, 10);
+        addLine(e.number(), QStringLiteral("G2"), 2, 20);
+        DocEntry::SaveRequest r = request(QStringLiteral("100002"), QStringLiteral("宏达商贸"), 90, 0);
+        r.header.date = kDate;
+        r.header.payable = 100;
+        const DocEntry::SaveResult saved = e.save(r);
+        QCOMPARE(saved.status, DocEntry::SaveStatus::Saved);
+        QCOMPARE(value("select jh_zje from jxc_jhsp where g_sn='00000000'"), QString("-10"));
+        QCOMPARE(trade::saveCheckedValue(saved.headerId, typed, settlement, QString()).status, AuditStatus::Posted);
+        QCOMPARE(rows("select j_yfje,j_sfje,j_yhje from jxc_jhd"), QStringList{header});
+        const double difference = settlement == 0 ? typed - 100 : 0;
+        QCOMPARE(value("select coalesce(sum(jh_zje),0) from jxc_jhsp where g_sn='00000000'").toDouble(), difference);
+        QCOMPARE(value("select sum(gl_zje) from jxc_goodslist where gl_djh=?", {saved.number}).toDouble(),
+                 100 + difference);
         QCOMPARE(value("select ghs_lwje from jxc_ghsxx where ghs_sn='100002'"), balance);
     }
 

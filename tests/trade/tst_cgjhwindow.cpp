@@ -168,6 +168,25 @@ private Q_SLOTS:
         QCOMPARE(number().mid(2, 6), QDate::currentDate().addDays(3).toString("yyMMdd"));
     }
 
+    // F5 pressed while the date picker still holds the focus: the picker was
+    // never left, yet the receipt is saved under a number of its own date,
+    // with its lines.
+    void saveFromTheDatePickerNumbersByTheDateShown()
+    {
+        trade::TF_Cgjh *w = open();
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        addLine(number(), QStringLiteral("G1"), 2, 10);
+        w->openGridViewData(number());
+        auto *date = child<DateEdit>(w, "dateCg");
+        date->setFocus();
+        date->setDate(yesterday);
+        m_prompter->answer(PromptAnswer::Yes);
+        press(Qt::Key_F5);
+        const QString expected = QStringLiteral("CJ") + yesterday.toString("yyMMdd") + QStringLiteral("10001");
+        QCOMPARE(rows("select gl_djh,j_jhrq from jxc_jhd"), QStringList{expected + "|" + yesterday.toString("yyyy-MM-dd")});
+        QCOMPARE(rows("select gl_djh,jh_sl from jxc_jhsp"), QStringList{expected + "|2"});
+    }
+
     void documentDateKeptWithinOneOpening()
     {
         setParameter(QStringLiteral("cs_djrq"), 1);

@@ -12,6 +12,7 @@
 #include "core/prompt.h"
 #include "docframe/docpickers.h"
 #include "trade/cgjh.h"
+#include "trade/spxs.h"
 #include "ui/datagrid.h"
 
 #include <QApplication>
@@ -132,6 +133,57 @@ private Q_SLOTS:
         activate(&window);
         key(Qt::Key_F5);
         QCOMPARE(value("select count(*) from jxc_jhd where gl_djh=?", {number}), QString("1"));
+    }
+
+    // The sales desk by keyboard: F2, the goods, Enter, the quantity, Enter,
+    // Enter, F5 in the browser and F5 on the desk. A sale line may take a
+    // negative quantity (goods taken back on the sale); the purchase
+    // dialog's quantity takes no minus sign.
+    void saleByKeyboard_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");  // g_sn|ls_sl|ls_dj|ls_zje
+        QTest::newRow("quantity 3") << QStringLiteral("3") << QStringLiteral("G2|3|30|90");
+        QTest::newRow("quantity -2") << QStringLiteral("-2") << QStringLiteral("G2|-2|30|-60");
+    }
+    void saleByKeyboard()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        TradeSet set;
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        db::execSql("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) values ('G2','100001',50,20)");
+        db::execSql("update jxc_goods set g_kc=50,g_sj=30 where g_sn='G2'");
+        ctx().gDocFirstShow = QStringLiteral("0");
+        trade::TF_Spxs window;
+        window.show();
+        activate(&window);
+        const QString number = child<QLabel>(&window, "jsn")->text();
+        dialogs.on(QStringLiteral("TF_Spxs_Add"), [&](QDialog *browser) {
+            activate(browser);
+            QCOMPARE(focused()->objectName(), QString("tkey"));
+            type(QStringLiteral("G2"));
+            key(Qt::Key_Return);
+            activate(browser);
+            key(Qt::Key_F5);
+        });
+        dialogs.on(QStringLiteral("TF_Spxs_Sele"), [&](QDialog *d) {
+            activate(d);
+            QCOMPARE(focused()->objectName(), QString("tsl"));
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            type(typed);
+            key(Qt::Key_Return);
+            QCOMPARE(focused()->objectName(), QString("tgpjjj"));
+            key(Qt::Key_Return);
+            QVERIFY(!d->isVisible());
+        });
+        key(Qt::Key_F2);
+        QCOMPARE(dialogs.shown, (QStringList{"TF_Spxs_Add", "TF_Spxs_Sele"}));
+        QCOMPARE(rows("select g_sn,ls_sl,ls_dj,ls_zje from jxc_lsxssp where gl_djh=?", {number}), QStringList{line});
+        activate(&window);
+        key(Qt::Key_F5);
+        QCOMPARE(value("select count(*) from jxc_lsxsd where gl_djh=?", {number}), QString("1"));
     }
 
     void lineDialogTabOrder()

@@ -16,6 +16,8 @@
 #include "core/schema.h"
 #include "core/upgrade.h"
 #include "docframe/docentry.h"
+#include "docframe/docprint.h"
+#include "report/reportmodel.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "trade/spxskind.h"
@@ -90,6 +92,19 @@ DocEntry::SaveRequest saleRequest(double receivable, double received, int settle
     r.handlerText = QStringLiteral("王销售");
     r.warehouseText = QStringLiteral("总仓库");
     return r;
+}
+
+// The line dialog's target for a new pick of G1 on today's sale to the
+// default customer from the main warehouse.
+LineTarget newPickOfG1()
+{
+    LineTarget t;
+    t.mode = LineMode::AddScratch;
+    t.goods = QStringLiteral("G1");
+    t.partner = QStringLiteral("100001");
+    t.warehouse = kWarehouse;
+    t.documentDate = QDate::currentDate();
+    return t;
 }
 
 // Makes every insert of this goods code into `table` fail.
@@ -468,13 +483,7 @@ private Q_SLOTS:
         m_prompter->setDefaultAnswer(PromptAnswer::No);
         LineEditor editor(gift ? trade::spxsGiftKind() : trade::spxsKind());
         editor.setGift(gift);
-        LineTarget t;
-        t.mode = LineMode::AddScratch;
-        t.goods = QStringLiteral("G1");
-        t.partner = QStringLiteral("100001");
-        t.warehouse = kWarehouse;
-        t.documentDate = QDate::currentDate();
-        editor.open(t);
+        editor.open(newPickOfG1());
         LineValues v = editor.initialValues();
         v.discount = discount;
         v.quantity = quantity;
@@ -505,6 +514,90 @@ private Q_SLOTS:
         const double cost = getCbjAtDate(QStringLiteral("G1"), kWarehouse, QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(rows(QStringLiteral("select ts_dj,ts_sl,ts_zje,ts_dzl,t_zp,ts_zcb from jxc_tempspxf")),
                  QStringList{QStringLiteral("0|3|0|1|(赠品)|") + QString::number(3 * cost)});
+    }
+
+    // A pick of the line dialog becomes a sale line through the browser's OK:
+    // a cost the operator may set and did set stays on the line; without that
+    // right the line gets the cost at the document date.
+    void browserKeepsTheCostSetInTheLineDialog_data()
+    {
+        QTest::addColumn<bool>("costShown");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("cost shown, unsaved sale") << true << false;
+        QTest::newRow("cost shown, pending sale") << true << true;
+        QTest::newRow("cost not shown") << false << false;
+    }
+    void browserKeepsTheCostSetInTheLineDialog()
+    {
+        QFETCH(bool, costShown);
+        QFETCH(bool, pending);
+        setParameter(QStringLiteral("cs_cs002"), costShown ? 1 : 0);
+        ctx().gEditSaleCost = costShown;
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=6 where g_sn='G1'"));
+        DocEntry entry(trade::spxsKind());
+        entry.activate(QDate::currentDate());
+        qint64 headerId = 0;
+        if (pending)
+            headerId = addSale(QStringLiteral("XS9"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("100001"),
+                               {{QStringLiteral("G2"), 1, 10, 20, QString()}});
+        const QString number = pending ? QStringLiteral("XS9") : entry.number();
+
+        PickTarget pt;
+        pt.pending = pending;
+        pt.entry = pending ? nullptr : &entry;
+        pt.headerId = headerId;
+        pt.number = pending ? number : QString();
+        pt.documentDate = QDate::currentDate();
+        pt.partner = QStringLiteral("100001");
+        pt.warehouse = kWarehouse;
+        GoodsPicker picker(trade::spxsKind());
+        picker.setTarget(pt);
+        picker.begin();
+
+        LineEditor editor(trade::spxsKind());
+        editor.open(newPickOfG1());
+        LineValues v = editor.initialValues();
+        v.quantity = 4;
+        v.price = 11;
+        v.amount = 44;
+        v.cost = 7.5;
+        QVERIFY(editor.write(v));
+        QVERIFY(picker.commit());
+
+        const double atDate = getCbjAtDate(QStringLiteral("G1"), kWarehouse, QDate::currentDate().toString(Qt::ISODate));
+        const double cost = costShown ? 7.5 : atDate;
+        QCOMPARE(rows(QStringLiteral("select ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? and g_sn='G1'"), {number}),
+                 QStringList{QString::number(cost) + QLatin1Char('|') + QString::number(4 * cost)});
+    }
+
+    // The unsaved sale's print shows the customer's balance before and after
+    // the sale; only a sale whose rest goes to the account changes it (a
+    // difference settled "by paid" is a discount), as the saved sale's print
+    // and the posting have it.
+    void unsavedPrintBalanceFollowsTheSettlement_data()
+    {
+        QTest::addColumn<int>("settlement");
+        QTest::addColumn<double>("after");
+        QTest::newRow("rest to the account") << 1 << 90.0;
+        QTest::newRow("by paid") << 0 << 20.0;
+    }
+    void unsavedPrintBalanceFollowsTheSettlement()
+    {
+        QFETCH(int, settlement);
+        QFETCH(double, after);
+        db::execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_type,k_ghskh,k_qcje,k_yfje,k_sfje,k_ljje) "
+                                   "values ('YS24010110001','2024-01-01','kh','100001',0,20,0,20)"));
+        EntryPrint e;
+        e.number = QStringLiteral("XS24020110001");
+        e.date = QStringLiteral("2024-02-01");
+        e.partnerCode = QStringLiteral("100001");
+        e.partnerText = QStringLiteral("普通客户");
+        e.payable = 100;
+        e.paid = 30;
+        e.settlement = settlement;
+        const report::Report r = documentReport(trade::spxsKind(), e.number, &e);
+        QCOMPARE(r.variable(QStringLiteral("khqk")).toDouble(), 20.0);
+        QCOMPARE(r.variable(QStringLiteral("ljqkje")).toDouble(), after);
     }
 
     void retotalFollowsTheSettlement_data()

@@ -22,6 +22,7 @@
 #include "core/prompt.h"
 #include "docframe/docquery.h"
 #include "trade/spxs.h"
+#include "trade/xsth.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -113,6 +114,35 @@ private Q_SLOTS:
         m_prompter.reset();
         m_set.reset();
         shellHooks() = ShellHooks();
+    }
+
+    // Typing in the customer edit filters the drop panel by name, search
+    // code, number, telephone, contact person or address: the contact person
+    // finds the customer on the desk and on the customer return.
+    void customerPanelFindsTheContactPerson_data()
+    {
+        QTest::addColumn<bool>("sale");
+        QTest::newRow("sales desk") << true;
+        QTest::newRow("customer return") << false;
+    }
+    void customerPanelFindsTheContactPerson()
+    {
+        QFETCH(bool, sale);
+        loginAs(QStringLiteral("admin"));
+        db::execSql("update jxc_khxx set kh_lxr='Zhang Lin' where kh_sn='200001'");
+        std::unique_ptr<docframe::DocWindow> w;
+        if (sale)
+            w = std::make_unique<trade::TF_Spxs>();
+        else
+            w = std::make_unique<trade::TF_Xsth>();
+        w->show();
+        auto *tghs = child<QLineEdit>(w.get(), "tghs");
+        tghs->clear();
+        QTest::keyClicks(tghs, QStringLiteral("zhang"));
+        auto *customers = child<DataGrid>(w.get(), "cxGridGhsView");
+        QVERIFY(w->partnerPanelShown());
+        QCOMPARE(customers->rowCount(), 1);
+        QCOMPARE(customers->text(0, "kh_sn"), QString("200001"));
     }
 
     void road()
