@@ -134,6 +134,7 @@ CodeListWindow::CodeListWindow(const CodeListDef &def, const QString &objectName
     connect(btnOK, &QPushButton::clicked, this, &CodeListWindow::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgList, &DataGrid::rowDoubleClicked, this, &CodeListWindow::btnOKClick);
+    connect(dbgList, &DataGrid::rowEntered, this, &CodeListWindow::btnOKClick);
 }
 
 CodeAddDialog *CodeListWindow::addDialog()

@@ -113,6 +113,7 @@ TF_Dept::TF_Dept(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TF_Dept::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgList, &DataGrid::rowDoubleClicked, this, &TF_Dept::btnOKClick);
+    connect(dbgList, &DataGrid::rowEntered, this, &TF_Dept::btnOKClick);
 }
 
 TF_Dept_Sele *TF_Dept::editDialog()

@@ -98,6 +98,7 @@ TF_Khgl_Type::TF_Khgl_Type(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TF_Khgl_Type::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(dbgList, &DataGrid::rowDoubleClicked, this, &TF_Khgl_Type::btnOKClick);
+    connect(dbgList, &DataGrid::rowEntered, this, &TF_Khgl_Type::btnOKClick);
 }
 
 TF_Khgl_Type_Sele *TF_Khgl_Type::editDialog()

@@ -230,6 +230,7 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
     connect(btnZoneOK, &QPushButton::clicked, this, &PartnerDialog::btnZoneOKClick);
     connect(btnZoneExit, &QPushButton::clicked, this, &PartnerDialog::btnZoneExitClick);
     connect(dbgZone, &DataGrid::rowDoubleClicked, this, &PartnerDialog::btnZoneOKClick);
+    connect(dbgZone, &DataGrid::rowEntered, this, &PartnerDialog::btnZoneOKClick);
     connect(edtZone, &QLineEdit::textChanged, this, &PartnerDialog::filterZones);
     // F5 saves, or picks the region while the panel shows; F8 adds a region there.
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -215,6 +216,13 @@ protected:
         if (event->matches(QKeySequence::Copy)) {
             m_grid->copyCurrentCell();
             event->accept();
+            return;
+        }
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()
+            && m_grid->isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowEntered))) {
+            event->accept();
+            Q_EMIT m_grid->rowEntered(currentIndex().row());
             return;
         }
         QTableView::keyPressEvent(event);

@@ -229,6 +229,9 @@ public:
 Q_SIGNALS:
     void currentRowChanged(int row);
     void rowDoubleClicked(int row);
+    // Enter or Return on a current row. Only a grid with a receiver takes
+    // the key; otherwise it goes on to the window (its default button).
+    void rowEntered(int row);
     // ByQuery: run the select again ordered by `field` ('' = its own order).
     void sortRequested(const QString &field, Qt::SortOrder order);
     void reloaded();

@@ -212,25 +212,29 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->rowCount(), 1);
     }
 
-    // "确定" and a double-click refill the registered caller's combo and select the entry.
+    // "确定", a double-click and Enter on a row refill the registered
+    // caller's combo and select the entry.
     void okHandsBackToTheCaller_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("tag");
-        QTest::addColumn<bool>("byDoubleClick");
+        QTest::addColumn<QString>("by");  // button | double-click | Enter
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("unit to the new-goods editor") << int(Unit) << kTagGoodsAdd << false
+        QTest::newRow("unit to the new-goods editor") << int(Unit) << kTagGoodsAdd << "button"
                                                       << QStringList{kNewUnitItem, "套", "台"};
         QTest::newRow("unit to the quick editor by double-click")
-            << int(Unit) << kTagQuickGoods << true << QStringList{kNewUnitItem, "套", "台"};
-        QTest::newRow("colour to the modify editor") << int(Colour) << kTagGoodsModi << false << QStringList{"蓝色", "红色"};
-        QTest::newRow("shelf to the new-goods editor") << int(Shelf) << kTagGoodsAdd << true << QStringList{"默认货架"};
+            << int(Unit) << kTagQuickGoods << "double-click" << QStringList{kNewUnitItem, "套", "台"};
+        QTest::newRow("colour to the modify editor") << int(Colour) << kTagGoodsModi << "button"
+                                                     << QStringList{"蓝色", "红色"};
+        QTest::newRow("colour by Enter") << int(Colour) << kTagGoodsModi << "Enter" << QStringList{"蓝色", "红色"};
+        QTest::newRow("shelf to the new-goods editor") << int(Shelf) << kTagGoodsAdd << "double-click"
+                                                       << QStringList{"默认货架"};
     }
     void okHandsBackToTheCaller()
     {
         QFETCH(int, kind);
         QFETCH(QString, tag);
-        QFETCH(bool, byDoubleClick);
+        QFETCH(QString, by);
         QFETCH(QStringList, items);
         auto w = makeList(kind);
         const PickList list = w->logic().def().list;
@@ -243,10 +247,14 @@ private Q_SLOTS:
         const int row = w->grid()->rowCount() - 1;
         w->grid()->setCurrentRow(row);
         const QString chosen = w->grid()->text(row, w->logic().def().nameColumn);
-        if (byDoubleClick)
+        if (by == QLatin1String("double-click")) {
             mdtest::doubleClickRow(w->grid(), row);
-        else
+        } else if (by == QLatin1String("Enter")) {
+            w->grid()->view()->setFocus();
+            QTest::keyClick(w->grid()->view(), Qt::Key_Return);
+        } else {
             mdtest::click(w.get(), "btnOK");
+        }
         QVERIFY(!w->isVisible());
         QCOMPARE(comboTexts(&caller), items);
         QCOMPARE(caller.currentText(), chosen);

@@ -162,12 +162,15 @@ private Q_SLOTS:
     void okHandsBackToEveryProductionWindow_data()
     {
         QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("byEnter");  // else by double-click
         for (const QString &t : {kTagScrk, kTagSctk, kTagBmly, kTagBmth, kTagCpjg})
-            QTest::newRow(qPrintable(t)) << t;
+            QTest::newRow(qPrintable(t)) << t << false;
+        QTest::newRow("bmly by Enter") << kTagBmly << true;
     }
     void okHandsBackToEveryProductionWindow()
     {
         QFETCH(QString, tag);
+        QFETCH(bool, byEnter);
         CodeComboBox comDept;
         CodeComboBox otherWindow;
         HandBack::registerCaller(PickList::Department, tag, &comDept);
@@ -176,7 +179,12 @@ private Q_SLOTS:
         TF_Dept w;
         w.show();
         QVERIFY(selectGridRow(w.grid(), QStringLiteral("de_sn"), QStringLiteral("100003")));
-        mdtest::doubleClickRow(w.grid(), w.grid()->currentRow());
+        if (byEnter) {
+            w.grid()->view()->setFocus();
+            QTest::keyClick(w.grid()->view(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            mdtest::doubleClickRow(w.grid(), w.grid()->currentRow());
+        }
         QVERIFY(!w.isVisible());
         QCOMPARE(comDept.count(), 6);
         QCOMPARE(comDept.itemText(5), kNewDeptItem);
