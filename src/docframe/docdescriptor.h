@@ -442,6 +442,7 @@ struct EntryTabDef {
     bool handlerPicker = true;          // the "…" beside the handler combo
     bool deleteSetsPaidToTotal = false; // deleting a line sets the paid amount to the new total
     bool addRequiresPartner = false;    // adding goods refuses an empty partner edit
+    bool addRequiresWarehouse = false;  // adding goods refuses an empty warehouse list
     bool lockWarehouseInWhileLines = false; // two-warehouse kinds: the incoming one too
     // With lockWarehouseWhileLines: only lines the goods browser added lock the
     // warehouse; scanned lines leave it free.

@@ -458,6 +458,10 @@ void DocWindow::btnAddOldClick()
         prompt().information(kind().partner.missingText, kTitleSystem, PromptIcon::Information);
         return;
     }
+    if (kind().entryTab.addRequiresWarehouse && comCk && comCk->count() == 0) {
+        prompt().information(QStringLiteral("请添加仓库信息！"), kTitleSystem, PromptIcon::Information);
+        return;
+    }
     show_Add_Form(false);
 }
 

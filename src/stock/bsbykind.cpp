@@ -149,6 +149,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     // document chosen there.
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
+    k.entryTab.addRequiresWarehouse = true;
     k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.listTabs.queryDateCaption = QStringLiteral("拆分时间：");
     k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据号或备注信息查询：");

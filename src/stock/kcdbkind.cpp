@@ -98,6 +98,7 @@ DocWindowDef buildWindow()
     k.lineShowsSalePrice = [] { return kcdbPricing() == QLatin1String("1"); };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.entryTab.addOldCaption = QStringLiteral("添加商品(F2)");
+    k.entryTab.addRequiresWarehouse = true;
     k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.listTabs.queryDateCaption = QStringLiteral("查询日期：");
     k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");

@@ -11,6 +11,7 @@
 #include "guikit.h"
 
 #include "core/context.h"
+#include "core/db.h"
 #include "core/prompt.h"
 #include "stock/bsby.h"
 #include "stock/kcdb.h"
@@ -198,6 +199,27 @@ private Q_SLOTS:
         auto *label = w->findChild<QLabel *>(QStringLiteral("lDate3"));
         QVERIFY(label);
         QCOMPARE(label->text(), caption);
+    }
+
+    // Without a warehouse to choose, adding goods to a transfer or a loss
+    // says so instead of opening an empty browser.
+    void addingWithoutWarehouses_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("transfer") << "TF_Kcdb";
+        QTest::newRow("loss and overflow") << "TF_Bsby";
+    }
+    void addingWithoutWarehouses()
+    {
+        QFETCH(QString, form);
+        db::execSql(QStringLiteral("delete from jxc_ckxx"));
+        const auto w = makeWindow(form);
+        w->show();
+        DialogScript dialogs;
+        click(w.get(), "btnAddOld");
+        QCOMPARE(dialogs.shown, QStringList());
+        QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("请添加仓库信息！")});
+        QCOMPARE(m_prompter->records().last().title, QStringLiteral("系统提示"));
     }
 };
 
