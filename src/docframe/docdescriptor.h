@@ -727,6 +727,9 @@ struct DocKind {
     QString dateCaption;
 
     QString mode(const QString &suffix) const { return suffix.isEmpty() ? key : key + QLatin1Char('_') + suffix; }
+    // The operator sets a line's cost: the kind has a cost column and shows
+    // its edit. Otherwise the cost is the one at the document date.
+    bool lineCostEditable() const { return !tables.lineCost.isEmpty() && lineCostShown && lineCostShown(); }
 };
 
 // A window and its kinds.

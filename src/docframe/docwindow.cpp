@@ -13,6 +13,7 @@
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
 #include "docframe/newgoods.h"
+#include "masterdata/goodsform.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportdataset.h"
 #include "ui/codecombo.h"
@@ -459,7 +460,7 @@ void DocWindow::btnAddOldClick()
         return;
     }
     if (kind().entryTab.addRequiresWarehouse && comCk && comCk->count() == 0) {
-        prompt().information(QStringLiteral("请添加仓库信息！"), kTitleSystem, PromptIcon::Information);
+        prompt().information(masterdata::kGoodsAddWarehouseFirstText, kTitleSystem, PromptIcon::Information);
         return;
     }
     show_Add_Form(false);

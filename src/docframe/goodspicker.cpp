@@ -264,8 +264,7 @@ bool GoodsPicker::commit()
                     m_kind->completeLine(context, row);
                     // Where the operator may set the cost, the pick carries
                     // the cost he left in the line dialog: it stays.
-                    if (!t.lineCost.isEmpty() && m_kind->lineCostShown && m_kind->lineCostShown()
-                        && !p.value(QStringLiteral("ts_cbj")).isNull()) {
+                    if (m_kind->lineCostEditable() && !p.value(QStringLiteral("ts_cbj")).isNull()) {
                         row.cost = p.value(QStringLiteral("ts_cbj")).toDouble();
                         row.costTotal = p.value(QStringLiteral("ts_zcb")).toDouble();
                     }

@@ -302,7 +302,7 @@ void LineDialog::formActivate()
         w->setVisible(discount);
     m_discountShown = discount;
     ldazhe->setVisible(false);
-    const bool costEdit = !k.tables.lineCost.isEmpty() && k.lineCostShown && k.lineCostShown() && !gift;
+    const bool costEdit = k.lineCostEditable() && !gift;
     lcbj->setVisible(costEdit);
     tcbj->setVisible(costEdit);
     btnSpsj->setVisible(k.pricePicker && cost && !gift);

@@ -113,7 +113,7 @@ void LineEditor::open(const LineTarget &target)
             m_values.discount = r.value(QStringLiteral("dzl")).toDouble();
         // An edited line keeps its cost only where the operator may see and
         // change it; otherwise it gets the cost at the document date.
-        if (!t.lineCost.isEmpty() && !m_gift && m_kind->lineCostShown && m_kind->lineCostShown())
+        if (!m_gift && m_kind->lineCostEditable())
             m_values.cost = r.value(QStringLiteral("cbj")).toDouble();
     }
     m_values.amount = m_gift ? 0 : amountOf(m_values.quantity, m_values.price * m_values.discount);
@@ -191,7 +191,7 @@ bool LineEditor::write(const LineValues &given)
     // A gift's cost, and any cost the operator does not set, is read again
     // at every OK at the document date: a posting since the dialog opened
     // may have moved it (also when an existing line is edited).
-    if (m_gift || (!t.lineCost.isEmpty() && !(m_kind->lineCostShown && m_kind->lineCostShown()))) {
+    if (m_gift || (!t.lineCost.isEmpty() && !m_kind->lineCostEditable())) {
         LineRow probe;
         probe.goods = m_target.goods;
         probe.quantity = v.quantity;
