@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -83,21 +84,21 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
     connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &DocWindow::onF2);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &DocWindow::onF5);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, &DocWindow::onF9);
-    // Further keys of the kind (F3, F6, F8...): its actions and bindings.
-    QList<int> extraKeys;
+    // Further keys of the kind (F3, F6, F8...): its actions and bindings, and
+    // those the captions name.
+    QList<int> extraKeys = captionKeys();
     for (const EntryAction &a : kind().entryTab.actions)
         if (a.key)
             extraKeys << a.key;
     for (const KeyBinding &b : kind().entryTab.keys)
-        if (b.key != Qt::Key_F2 && b.key != Qt::Key_F5 && b.key != Qt::Key_F9)
-            extraKeys << b.key;
-    QList<int> installed;
+        extraKeys << b.key;
+    QList<int> installed{Qt::Key_F2, Qt::Key_F5, Qt::Key_F9};
     for (int key : extraKeys) {
         if (installed.contains(key))
             continue;
         installed << key;
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this, key] {
-            if (runKeyBinding(key))
+            if (runCaptionKey(key) || runKeyBinding(key))
                 return;
             for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
                 const EntryAction &a = kind().entryTab.actions.at(i);
@@ -547,6 +548,14 @@ void DocWindow::setPaidValue(double value) { tsfje->setValue(value); }
 
 void DocWindow::setNoteText(const QString &text) { tnote->setText(text); }
 
+bool DocWindow::mayReplaceLines()
+{
+    if (m_entry.lineCount() == 0)
+        return true;
+    return prompt().question(QStringLiteral("当前单据中已有商品，继续将替换这些商品，确定要替换吗？"), kTitleQuestion,
+                             PromptIcon::Question);
+}
+
 int DocWindow::addExtraTab(QWidget *page, const QString &caption) { return cxPage->addTab(page, caption); }
 
 void DocWindow::searchExtraTab(int) {}
@@ -827,9 +836,63 @@ bool DocWindow::runKeyBinding(int key)
     return false;
 }
 
+namespace {
+
+// The function key a caption names, "确定(F5)" → F5; 0 for none.
+int captionKey(const QString &caption)
+{
+    static const QRegularExpression named(QStringLiteral("[(（]F(\\d{1,2})[)）]"));
+    const QRegularExpressionMatch m = named.match(caption);
+    const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return n >= 1 && n <= 12 ? Qt::Key_F1 + n - 1 : 0;
+}
+
+} // namespace
+
+QList<int> DocWindow::captionKeys() const
+{
+    QList<int> keys;
+    for (QWidget *where : {static_cast<QWidget *>(RzPanelGhs), static_cast<QWidget *>(RzPanel_Ghs2), cxTab1}) {
+        if (!where)
+            continue;
+        for (const QAbstractButton *b : where->findChildren<QAbstractButton *>())
+            if (const int key = captionKey(b->text()))
+                keys << key;
+    }
+    return keys;
+}
+
+bool DocWindow::runCaptionKey(int key)
+{
+    const int tab = cxPage->currentIndex();
+    for (const KeyBinding &b : kind().entryTab.keys) {
+        if (b.key == key && b.tab >= 0 && b.tab == tab && b.run) {
+            b.run(*this);
+            return true;
+        }
+    }
+    // A shown panel covers the tab: its captions only.
+    QWidget *where = nullptr;
+    if (partnerPanelShown())
+        where = RzPanelGhs;
+    else if (filterPanelShown())
+        where = RzPanel_Ghs2;
+    else if (cxPage->currentWidget() == cxTab1)
+        where = cxTab1;
+    if (!where)
+        return false;
+    for (QAbstractButton *b : where->findChildren<QAbstractButton *>()) {
+        if (b->isVisibleTo(where) && b->isEnabled() && captionKey(b->text()) == key) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 void DocWindow::onF2()
 {
-    if (runKeyBinding(Qt::Key_F2))
+    if (runCaptionKey(Qt::Key_F2) || runKeyBinding(Qt::Key_F2))
         return;
     switch (cxPage->currentIndex()) {
     case 0: btnAddOldClick(); break;
@@ -844,7 +907,7 @@ void DocWindow::onF2()
 
 void DocWindow::onF5()
 {
-    if (runKeyBinding(Qt::Key_F5))
+    if (runCaptionKey(Qt::Key_F5) || runKeyBinding(Qt::Key_F5))
         return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsOKClick();
@@ -856,7 +919,7 @@ void DocWindow::onF5()
 
 void DocWindow::onF9()
 {
-    if (runKeyBinding(Qt::Key_F9))
+    if (runCaptionKey(Qt::Key_F9) || runKeyBinding(Qt::Key_F9))
         return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsModiClick();

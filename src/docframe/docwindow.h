@@ -114,6 +114,10 @@ public:
     void setPaidValue(double value);
     void setNoteText(const QString &text);
 
+    // Before a kind's action replaces the unsaved lines (the kit issue): true
+    // when there are none or the operator agrees to replace them.
+    bool mayReplaceLines();
+
     // After a kind's action changed the unsaved lines: reload, buttons, totals.
     void refreshEntry() { refreshAfterEntryChange(); }
     DataGrid *entryGrid() const { return cxGridView; }
@@ -202,6 +206,13 @@ private:
     void onF9();
     // The kind's binding of `key` on the current tab; true when it ran.
     bool runKeyBinding(int key);
+    // A key named on a caption works where the caption stands: the button of
+    // the shown partner panel, else of the entry tab, whose caption names
+    // `key` runs before the kind's every-tab bindings (a binding of the
+    // current tab alone still comes first). True when something ran.
+    bool runCaptionKey(int key);
+    // The keys the captions of the panels and the entry tab name.
+    QList<int> captionKeys() const;
     void applyEntryState(const EntryState &state);
     void showLineButtons();
     // The warehouse combo is locked by the document's lines (`lines`: it has some).

@@ -55,6 +55,8 @@ CodeAddDialog::CodeAddDialog(const CodeListDef &def, const QString &objectName, 
     v->addLayout(buttons);
 
     connect(btnSave, &QPushButton::clicked, this, &CodeAddDialog::saveValue);
+    // The one field: Enter saves, as F5 does.
+    connect(edtName, &QLineEdit::returnPressed, this, &CodeAddDialog::saveValue);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &CodeAddDialog::saveValue);
 }

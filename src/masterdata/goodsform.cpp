@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -245,6 +246,7 @@ void GoodsForm::buildPanels(const ColumnSetup &pickColumns)
     connect(btnClassOK, &QPushButton::clicked, this, &GoodsForm::btnClassOKClick);
     connect(btnClassExit, &QPushButton::clicked, this, &GoodsForm::btnClassExitClick);
     connect(tvClass, &QTreeWidget::itemDoubleClicked, this, [this] { btnClassOKClick(); });
+    tvClass->installEventFilter(this);
     connect(tvClass, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_classMenu->popup(tvClass->viewport()->mapToGlobal(pos)); });
     connect(m_classMenu, &QMenu::aboutToShow, this, &GoodsForm::updateClassMenu);
@@ -309,6 +311,14 @@ bool GoodsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtLb && event->type() == QEvent::MouseButtonPress)
         btnClassClick();
+    // Enter in the class tree chooses the current class, as a double-click does.
+    if (watched == tvClass && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnClassOKClick();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -515,6 +525,8 @@ void GoodsForm::openPickPanel(PickMode mode)
     pnlPick->raise();
     if (!dbgPick->isEmpty())
         dbgPick->setCurrentRow(0);
+    // The keys go to the rows: Down moves, F5 takes the current one.
+    dbgPick->view()->setFocus();
 }
 
 void GoodsForm::filterPick(const QString &text)

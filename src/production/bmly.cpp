@@ -105,6 +105,8 @@ void bmlyRunKitIssue(DocWindow &window)
         return;
     }
     c.gSubTag.clear();
+    if (!window.mayReplaceLines())
+        return;
     const QString kit = picker->kitCode();
     const double kits = picker->kits();
     // Asked whatever the negative-stock setting says: the materials are

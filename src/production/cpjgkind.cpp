@@ -174,7 +174,8 @@ DocWindowDef buildWindow()
     // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},
                            [](DocWindow &w) { TF_Cpjg_Import::run(w); }, {}}};
-    // The key F9 does nothing on this window.
+    // F9 is the plan import's on the entry tab (its caption names it) and
+    // does nothing on the other tabs.
     k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
 
     k.entryColumns = {

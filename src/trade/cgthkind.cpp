@@ -206,12 +206,12 @@ DocWindowDef buildWindow()
     et.lockPartnerWhileLines = true;
     et.deleteSetsPaidToTotal = true;
     et.addRequiresPartner = true;
-    // F2 runs the query of the query tab from every tab; F9 modifies the
-    // supplier of the drop panel; F5 saves even while the panel is shown.
+    // Where no caption names the key (the entry tab's and the drop panel's
+    // do): F2 runs the query of the query tab, F9 modifies the supplier of
+    // the drop panel.
     et.keys = {
         {-1, Qt::Key_F2, [](DocWindow &d) { d.btnSearch3Click(); }},
         {-1, Qt::Key_F9, [](DocWindow &d) { d.btnGhsModiClick(); }},
-        {-1, Qt::Key_F5, [](DocWindow &d) { d.btnOKClick(); }},
     };
 
     // The return's own words on the pending and query tabs; its query key

@@ -418,6 +418,8 @@ void spxsRunKitIssue(DocWindow &desk)
         return;
     }
     c.gSubTag.clear();
+    if (!desk.mayReplaceLines())
+        return;
     const QString kit = picker->kitCode();
     const double kits = picker->kits();
     if (!kitShortMaterial(kit, kits).isEmpty()

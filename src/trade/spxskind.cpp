@@ -348,19 +348,13 @@ DocWindowDef buildWindow()
     et.pendingActions = {
         {QStringLiteral("btnZpAdd2"), QStringLiteral("添加赠品"), 0, {}, [](DocWindow &d) { spxsRunGiftEntry(d, true); }, {}},
     };
-    // F9 only modifies a customer of the drop panel; F5 saves unless the
-    // filter panel of the other tabs is shown; F2 filters the customer panel
-    // again while it is shown, else adds goods on every tab.
+    // F9 only modifies a customer of the drop panel; F2 filters the customer
+    // panel again while it is shown, else adds goods on every tab. F5 is the
+    // frame's: the shown panel's "确定(F5)", else the save.
     et.keys = {
         {-1, Qt::Key_F9, [](DocWindow &d) {
              if (d.partnerPanelShown())
                  d.btnGhsModiClick();
-         }},
-        {-1, Qt::Key_F5, [](DocWindow &d) {
-             if (d.filterPanelShown())
-                 d.btnGhs2OKClick();
-             else
-                 d.btnOKClick();
          }},
         {-1, Qt::Key_F2, [](DocWindow &d) {
              if (d.partnerPanelShown())

@@ -17,6 +17,7 @@
 #include "core/prompt.h"
 #include "ui/datagrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -310,6 +311,37 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.skinList()->currentText(), kDefaultSkinName);
         QCOMPARE(m.currentSkin(), kDefaultSkinName);
+    }
+
+    // Esc closes the skin window, also from the list after a skin was chosen
+    // there; nothing is stored.
+    void escapeClosesTheSkinWindow()
+    {
+        ctx().gAdminName = "admin";
+        SkinManager::instance().setAdminSkin();
+        TF_Skin w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.skinList()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.skinList());
+        // A skin chosen in the list by the keyboard is put on at once.
+        QTest::keyClick(w.skinList(), Qt::Key_Down);
+        QVERIFY(SkinManager::instance().currentSkin() != kDefaultSkinName);
+        // ... and one chosen in the open list.
+        w.skinList()->showPopup();
+        auto *view = w.skinList()->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const int before = w.skinList()->currentIndex();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::qWait(300);
+        QCOMPARE(w.skinList()->currentIndex(), before + 1);
+        QVERIFY(!view->isVisible());
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(db::getSqlValue("select skin_name from jxc_skin where a_name='admin'"), kDefaultSkinName);
     }
 
     void windowLooksDifferentInEachSkin()

@@ -10,6 +10,7 @@
 #include "masterdata/handback.h"
 #include "ui/codecombo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -133,6 +134,31 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList{def.nameRequiredText});
         QCOMPARE(m_prompter->records().last().title, kTitleSystem);
         QCOMPARE(w->grid()->rowCount(), rows + 2);
+    }
+
+    // The dialog's one field takes Enter as the save, typed where the focus is.
+    void enterSavesTheName_data() { addKinds(); }
+    void enterSavesTheName()
+    {
+        QFETCH(int, kind);
+        auto w = makeList(kind);
+        const CodeListDef &def = w->logic().def();
+        w->show();
+        mdtest::ScriptedDialogs dialogs;
+        bool closed = false;
+        dialogs.then([&closed](QDialog *d) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QCOMPARE(focus->objectName(), QStringLiteral("edtName"));
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focus, QStringLiteral("box"));
+            QTest::keyClick(focus, Qt::Key_Return);
+            closed = !d->isVisible() && d->result() == QDialog::Accepted;
+        });
+        mdtest::click(w.get(), "btnAdd");
+        QVERIFY(closed);
+        QCOMPARE(w->grid()->currentText(def.nameColumn), QStringLiteral("box"));
+        QVERIFY(m_prompter->records().isEmpty());
     }
 
     // Unit and colour dialogs open empty; the shelf dialog shows the last name.

@@ -19,6 +19,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -502,6 +503,30 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), kPlImportNoDataText);
         QVERIFY(w.isVisible());
         QCOMPARE(components(QStringLiteral("K1")), QStringList{"P1"});
+    }
+
+    // The pick panel opens with the keyboard in its rows: Down, then F5,
+    // takes the second row.
+    void pickPanelTakesTheKeys()
+    {
+        TF_Spxxgl_Add editor;
+        ctx().gAddMode = QStringLiteral("spxxgl");
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        mdtest::find<QCheckBox>(&editor, "chkPl")->setChecked(true);
+        mdtest::click(&editor, "btnAddPl");
+        QVERIFY(editor.pickPanel()->isVisible());
+        QVERIFY(editor.pickGrid()->rowCount() > 1);
+        const QString second = editor.pickGrid()->text(1, QStringLiteral("g_sn"));
+        QString picked;
+        mdtest::ScriptedDialogs dialogs;
+        dialogs.then([&picked](QDialog *) { picked = ctx().gSeleKey; });
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(dialogs.shown, QStringList{"TF_Spxxgl_Sele"});
+        QCOMPARE(picked, second);
     }
 
     void materialPanelOfTheNewGoodsEditor()

@@ -22,6 +22,7 @@
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -467,6 +468,26 @@ private Q_SLOTS:
         QMenu inner;
         w.fillClassMenu(&inner);
         QVERIFY(menuItem(&inner, "btnDel")->isEnabled());
+    }
+
+    // The class panel of the new-goods editor opens with the keyboard in its
+    // tree: Enter chooses the current class and closes the panel.
+    void classPanelTakesEnter()
+    {
+        TF_Spxxgl_Add editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.btnClassClick();
+        QVERIFY(editor.classPanel()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor.classTree());
+        editor.classTree()->selectKey(3);
+        const QString chosen = editor.classTree()->currentItem()->text(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!editor.classPanel()->isVisible());
+        QCOMPARE(mdtest::find<QLineEdit>(&editor, "edtLb")->text(), chosen);
+        QCOMPARE(editor.classKey(), 3);
+        QVERIFY(editor.isVisible());
     }
 
     void changeClassOfTheSelectedGoods()

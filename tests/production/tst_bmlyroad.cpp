@@ -283,19 +283,29 @@ private Q_SLOTS:
                 click(d, "btnOK");
             });
         };
+        const QString replaceQuestion = QStringLiteral("当前单据中已有商品，继续将替换这些商品，确定要替换吗？");
+        // The requisition holds a line: the kit replaces it only when the operator agrees.
+        pickKits(2);
+        m_prompter->answer(PromptAnswer::No);
+        click(w, "btnTlly");
+        QCOMPARE(m_prompter->texts(), QStringList{replaceQuestion});
+        QCOMPARE(dump("select g_sn,ly_sl from jxc_bmlysp"), QStringList{"g_sn=G2;ly_sl=1"});
         // Priced at the materials' average cost over all warehouses (G1: 10 at 5 and 4 at 7).
         // Eight kits need 16 G1 of 14 in all warehouses: asked though negative
         // stock is off; No leaves the lines.
+        m_prompter->clear();
         pickKits(8);
+        m_prompter->answer(PromptAnswer::Yes);
         m_prompter->answer(PromptAnswer::No);
         click(w, "btnTlly");
-        QCOMPARE(m_prompter->texts(), QStringList{"配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"});
+        QCOMPARE(m_prompter->texts(),
+                 (QStringList{replaceQuestion, "配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"}));
         QCOMPARE(dump("select g_sn,ly_sl from jxc_bmlysp"), QStringList{"g_sn=G2;ly_sl=1"});
         // Two kits replace the lines, priced at the materials' average cost.
         m_prompter->clear();
         pickKits(2);
         click(w, "btnTlly");
-        QCOMPARE(m_prompter->texts(), QStringList());
+        QCOMPARE(m_prompter->texts(), QStringList{replaceQuestion});
         QCOMPARE(dump("select g_sn,ly_sl,ly_dj,ly_zje,a_name from jxc_bmlysp order by id"),
                  QStringList({"g_sn=G1;ly_sl=4;ly_dj=5.57;ly_zje=22.28;a_name=主管", "g_sn=G2;ly_sl=2;ly_dj=3;ly_zje=6;a_name=主管"}));
         QCOMPARE(child<QLineEdit>(w, "tnote")->text(), QString("套装甲：【数量：2】  配料领用出库。"));

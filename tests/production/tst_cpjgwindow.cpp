@@ -21,12 +21,14 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace jxc;
@@ -141,6 +143,24 @@ private Q_SLOTS:
     // Each component is tested in its own warehouse against this product's
     // demand: a missing stock row refuses naming it (even with stock
     // elsewhere), a shortfall beyond 0.000005 asks.
+    // "导入生产计划单(F9)": F9 on the entry tab opens the plan import.
+    void planImportByF9()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QString opened;
+        QTimer::singleShot(0, &w, [&opened] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = dialog->objectName();
+                dialog->reject();
+            }
+        });
+        QTest::keyClick(&w, Qt::Key_F9);
+        QCOMPARE(opened, QString("TF_Cpjg_Import"));
+    }
+
     void componentStock_data()
     {
         QTest::addColumn<QString>("setup");

@@ -12,11 +12,15 @@
 #include "core/prompt.h"
 #include "docframe/docpickers.h"
 #include "trade/cgjh.h"
+#include "trade/cgth.h"
 #include "trade/spxs.h"
+#include "trade/xsth.h"
 #include "ui/datagrid.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <memory>
 #include <QTest>
 
 using namespace jxc;
@@ -57,6 +61,17 @@ struct ReceiptSession {
         activate(&window);
     }
 };
+
+std::unique_ptr<docframe::DocWindow> documentWindow(const QString &name)
+{
+    if (name == QLatin1String("TF_Spxs"))
+        return std::make_unique<trade::TF_Spxs>();
+    if (name == QLatin1String("TF_Cgth"))
+        return std::make_unique<trade::TF_Cgth>();
+    if (name == QLatin1String("TF_Xsth"))
+        return std::make_unique<trade::TF_Xsth>();
+    return std::make_unique<trade::TF_Cgjh>();
+}
 
 } // namespace
 
@@ -206,6 +221,79 @@ private Q_SLOTS:
         });
         key(Qt::Key_F2);
         QCOMPARE(order, (QStringList{"tsl", "tgpjjj", "tzje", "tnote", "btnOK"}));
+    }
+
+    // The partner drop panel of the entry tab takes the keys its captions
+    // name: F5 picks the current row (the document is neither saved nor
+    // asked about) and F8 opens the add dialog where the panel offers one.
+    void partnerPanelTakesItsKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("nameField");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("addDialog");  // opened by F8 ('' the panel has no add button)
+        QTest::newRow("purchase receipt") << QString("TF_Cgjh") << QString("ghs_name") << QString("宏达商贸") << QString("TF_Ghsgl_Add");
+        QTest::newRow("sales desk") << QString("TF_Spxs") << QString("kh_name") << QString("东方五金") << QString("TF_Khgl_Add");
+        QTest::newRow("purchase return") << QString("TF_Cgth") << QString("ghs_name") << QString("宏达商贸") << QString("");
+        QTest::newRow("customer return") << QString("TF_Xsth") << QString("kh_name") << QString("东方五金") << QString("");
+    }
+    void partnerPanelTakesItsKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, nameField);
+        QFETCH(QString, chosen);
+        QFETCH(QString, addDialog);
+        TradeSet set;
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        addLevelCustomer(QStringLiteral("100002"), QStringLiteral("东方五金"));
+        ctx().gDocFirstShow = QStringLiteral("0");
+        const std::unique_ptr<docframe::DocWindow> w = documentWindow(window);
+        w->show();
+        activate(w.get());
+        auto *panel = child<QWidget>(w.get(), "RzPanelGhs");
+        auto *partners = child<DataGrid>(w.get(), "cxGridGhsView");
+        auto *partner = child<QLineEdit>(w.get(), "tghs");
+        QVERIFY(partner->text() != chosen);
+
+        click(w.get(), "btnSeleGhs");
+        QVERIFY(panel->isVisible());
+        child<QLineEdit>(w.get(), "tkey")->setFocus();
+        const int row = rowOf(partners, nameField, chosen);
+        QVERIFY(row >= 0);
+        partners->setCurrentRow(row);
+        key(Qt::Key_F5);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(partner->text(), chosen);
+        QVERIFY(prompter.records().isEmpty());
+        QVERIFY(w->isVisible());
+
+        click(w.get(), "btnSeleGhs");
+        child<QLineEdit>(w.get(), "tkey")->setFocus();
+        key(Qt::Key_F8);
+        QCOMPARE(dialogs.shown, addDialog.isEmpty() ? QStringList{} : QStringList{addDialog});
+        QVERIFY(prompter.records().isEmpty());
+    }
+
+    // "添加商品(F2)" on the purchase return's entry tab: F2 opens its goods browser.
+    void purchaseReturnAddsGoodsByF2()
+    {
+        TradeSet set;
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        ctx().gDocFirstShow = QStringLiteral("0");
+        trade::TF_Cgth window;
+        window.show();
+        activate(&window);
+        auto *partners = child<DataGrid>(&window, "cxGridGhsView");
+        click(&window, "btnSeleGhs");
+        partners->setCurrentRow(rowOf(partners, QStringLiteral("ghs_name"), QStringLiteral("宏达商贸")));
+        click(&window, "btnGhsOK");
+        QCOMPARE(child<QLineEdit>(&window, "tghs")->text(), QString("宏达商贸"));
+        child<DataGrid>(&window, "cxGridView")->setFocus();
+        key(Qt::Key_F2);
+        QCOMPARE(dialogs.shown, QStringList{"TF_Cgth_Add"});
+        QVERIFY(prompter.records().isEmpty());
     }
 
     void enterConfirmsThePrintStyle()

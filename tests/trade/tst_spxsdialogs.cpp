@@ -23,6 +23,7 @@
 #include "ui/dateedit.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
@@ -55,6 +56,8 @@ qint64 addPendingSale(const QString &number, const QString &date)
                 {number});
     return db::lastInsertId(q);
 }
+
+const QString kReplaceQuestion = QStringLiteral("当前单据中已有商品，继续将替换这些商品，确定要替换吗？");
 
 } // namespace
 
@@ -160,6 +163,56 @@ private Q_SLOTS:
         QCOMPARE(child<CurrencyEdit>(w.get(), "tyfje")->value(), 39.8);
         if (!numberHeld)
             shot(w.get(), "spxs_imported");
+    }
+
+    // The kit issue replaces the desk's lines only when the operator agrees;
+    // a desk without lines takes the kit without a question.
+    void kitIssueAsksBeforeReplacingLines_data()
+    {
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QStringList>("after");  // g_sn|ls_sl|t_zp of the desk's lines
+        const QStringList kit{"G2|2|"};
+        const QStringList entered{"G1|10|", "G3|50|", "G2|1|(赠品)"};
+        QTest::newRow("no lines") << false << true << kit;
+        QTest::newRow("lines, replaced") << true << true << kit;
+        QTest::newRow("lines, cancelled") << true << false << entered;
+    }
+    void kitIssueAsksBeforeReplacingLines()
+    {
+        QFETCH(bool, withLines);
+        QFETCH(bool, replace);
+        QFETCH(QStringList, after);
+        db::execSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn='G1'"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values "
+                                   "('G1','G2',2,'','admin')"));
+        DialogScript dialogs;
+        auto w = open();
+        const QString number = child<QLabel>(w.get(), "jsn")->text();
+        if (withLines) {
+            for (const QVariantList &l : QList<QVariantList>{{"G1", 10, ""}, {"G3", 50, ""}, {"G2", 1, "(赠品)"}})
+                db::execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,ls_dzl,ls_zhje,"
+                                           "a_name,t_zp,t_ph,ls_cbj,ls_zcb) values (?,?,?,1,1,1,1,'admin',?,'',1,1)"),
+                            {number, l.at(0), l.at(1), l.at(2)});
+            w->openGridViewData(number);
+        }
+        const QString note = child<QLineEdit>(w.get(), "tnote")->text();
+        dialogs.on("TF_Spxs_Clsele", [](QDialog *d) {
+            auto *kits = child<DataGrid>(d, "cxGridView");
+            kits->setCurrentRow(rowOf(kits, "g_sn", "G1"));
+            child<CurrencyEdit>(d, "tsl")->setValue(1);
+            click(d, "btnOK");
+        });
+        m_prompter->answer(replace ? PromptAnswer::Yes : PromptAnswer::No);
+        click(w.get(), "btnTlck");
+        QCOMPARE(dialogs.shown, QStringList{"TF_Spxs_Clsele"});
+        QCOMPARE(m_prompter->texts(), withLines ? QStringList{kReplaceQuestion} : QStringList{});
+        QCOMPARE(rows("select g_sn,ls_sl,t_zp from jxc_lsxssp where gl_djh=? order by id", {w->number()}), after);
+        QCOMPARE(w->entryGrid()->rowCount(), after.size());
+        if (replace)
+            QCOMPARE(child<QLineEdit>(w.get(), "tnote")->text(), QString("金龙鱼食用油：【数量：1】 配料出库。"));
+        else
+            QCOMPARE(child<QLineEdit>(w.get(), "tnote")->text(), note);
     }
 
     void changeDateAndCustomerFromThePendingTab()
