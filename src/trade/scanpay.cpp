@@ -404,7 +404,11 @@ void GatewayClient::onClosed(bool closed)
     if (responseComplete(closed, &status, &body, &error)) {
         if (status >= 300) {
             r.sent = true;
-            r.error = QStringLiteral("HTTP %1").arg(status);
+            // "HTTP 500 Internal Server Error": the code and the gateway's reason.
+            const QByteArray statusLine = m_buffer.left(m_buffer.indexOf("\r\n"));
+            r.error = QStringLiteral("HTTP %1 %2")
+                          .arg(status)
+                          .arg(QString::fromLatin1(statusLine.split(' ').mid(2).join(' ')));
         } else {
             r.ok = true;
             r.sent = true;
