@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/prompt.h"
+#include "core/request.h"
 #include "core/schema.h"
 #include "core/textsafety.h"
 
@@ -86,7 +87,7 @@ const QList<ParamControl> &xtcsControls()
         control("cs_wxzf", K::Check, "启用微信支付宝支付功能", kWxzfGroup),
         control("cs_mchid", K::Text, "商户ID：", kWxzfGroup),
         control("cs_key", K::Text, "商户KEY：", kWxzfGroup),
-        text("cs_wxhost", "网关地址：", kWxzfGroup, 128, "https://网关地址/pay/gateway，可带端口"),
+        text("cs_wxhost", "网关地址：", kWxzfGroup, 128, "主机名[:端口]，或粘贴 https://主机名[:端口]/pay/gateway"),
         control("cs_wxconnto", K::Millis, "连接超时：", kWxzfGroup, {}, "毫秒"),
         control("cs_wxreadto", K::Millis, "读取超时：", kWxzfGroup, {}, "毫秒"),
         text("cs_wxca", "CA证书：", kWxzfGroup, 255, "另行信任的CA证书文件(PEM)，可为空"),
@@ -195,6 +196,13 @@ bool XtcsLogic::save(const XtcsValues &values) const
         return false;
     }
     auto on = [&](const char *column) { return values.params.value(QString::fromLatin1(column)).toBool(); };
+    // The gateway address is kept as host[:port]; a pasted https address
+    // gives its host and port.
+    QString gatewayHost;
+    if (!gatewayHostFromText(values.params.value(QStringLiteral("cs_wxhost")).toString(), &gatewayHost)) {
+        prompt().information(kGatewayHostForm, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
 
     QStringList columns{QStringLiteral("cs_employdate")};
     QVariantList binds{values.employDate};
@@ -220,7 +228,8 @@ bool XtcsLogic::save(const XtcsValues &values) const
             break;
         }
         case ParamKind::Text:
-            stored = v.toString().trimmed().left(c.maxLength > 0 ? c.maxLength : 64);
+            stored = (c.column == QLatin1String("cs_wxhost") ? gatewayHost : v.toString().trimmed())
+                         .left(c.maxLength > 0 ? c.maxLength : 64);
             break;
         case ParamKind::Millis:
             stored = v.toInt() > 0 ? qBound(kMinMillis, v.toInt(), kMaxMillis) : kDefaultMillis;

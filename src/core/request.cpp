@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace jxc {
 
@@ -94,6 +95,36 @@ void writeTmpUtf8File(const QString &fileName, const QString &content)
     } catch (...) {
         // Swallowed, as designed: the content is simply not written.
     }
+}
+
+bool gatewayHostFromText(const QString &text, QString *host)
+{
+    host->clear();
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const qsizetype scheme = t.indexOf(QStringLiteral("://"));
+    if (scheme >= 0 && t.left(scheme).compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString whole = scheme >= 0 ? QStringLiteral("https") + t.mid(scheme) : QStringLiteral("https://") + t;
+    const QUrl url(whole, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    const QString path = url.path();
+    if (!path.isEmpty() && path != QLatin1String("/") && path != QLatin1String("/pay/gateway"))
+        return false;
+    // The authority as written must be the whole of what QUrl read: no
+    // spaces or other characters it would have mended quietly.
+    const QString name = url.host(QUrl::FullyEncoded);
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u':' || c == u'_'))
+            return false;
+    *host = name.contains(u':') ? u'[' + name + u']' : name;
+    if (url.port() > 0)
+        *host += u':' + QString::number(url.port());
+    else if (whole.section(u'/', 2, 2).endsWith(u':'))
+        return false;
+    return true;
 }
 
 } // namespace jxc

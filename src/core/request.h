@@ -27,6 +27,18 @@ QString joinSignParams(const QStringList &params);
 QString makeCdataXml(const QStringList &params);
 // MD5 of the UTF-8 bytes of `text`, upper-case hexadecimal (the signature).
 QString md5UpperHex(const QString &text);
+// The gateway address setting (cs_wxhost) as it is kept: "host" or
+// "host:port". Accepts that form or an https address pasted whole
+// ("https://host[:port]" with no path, "/" or "/pay/gateway"), and gives
+// host[:port] of it ('' for an empty text). False for any other text
+// (another scheme or path, a user, a query, a bad host or port).
+bool gatewayHostFromText(const QString &text, QString *host);
+// The refusal of an address gatewayHostFromText does not take, with the
+// form expected.
+inline const QString kGatewayHostForm = QStringLiteral(
+    "网关地址格式不正确！\r\n\r\n请填写：主机名[:端口]，例如 pay.example.com 或 pay.example.com:8443；"
+    "\r\n也可粘贴完整地址 https://主机名[:端口]/pay/gateway。");
+
 // The program folder's "tmp" folder.
 QString tmpFolder();
 // Writes EF BB BF and the UTF-8 content to tmp/<fileName> (created or

@@ -4,15 +4,15 @@
 // jxc_wxfk. The payment dialog (TF_Wxfk) only wires its controls to this.
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSslSocket>
 #include <QString>
 #include <QStringList>
 
-class QNetworkAccessManager;
 class QTimer;
 
 namespace jxc::trade {
@@ -30,7 +30,21 @@ inline const QString kBadReplySign = QStringLiteral("返回数据签名错误");
 inline const QString kUnreadableReply = QStringLiteral("返回信息无法识别");
 inline const QString kCancelledText = QStringLiteral("已取消等待");
 inline const QString kAskQueryText = QStringLiteral("付款结果未知，请按“付款查询(F6)”查询付款结果。");
+inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
+inline const QString kQueryFirstText =
+    QStringLiteral("该单有一笔付款结果未知，请先按“付款查询(F6)”查询付款结果！");
+// %1: the order number.
+inline const QString kRecordNotSavedText =
+    QStringLiteral("付款记录暂时无法保存（数据库忙）：%1\n请稍后按“付款查询(F6)”查询，查询结果将保存付款记录。");
+inline const QString kSavingRecordText = QStringLiteral("正在保存付款记录……");
 inline constexpr int kDefaultTimeoutMs = 90000;
+// A reply is read only up to this size and this depth of elements.
+inline constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
+inline constexpr int kMaxReplyDepth = 16;
+// How long a record of a gateway outcome is tried again while the books
+// are locked by another desk, and how often.
+inline constexpr int kRecordRetryWindowMs = 60000;
+inline constexpr int kRecordRetryIntervalMs = 500;
 
 // The amount in yuan as the whole number of fen, rounded half away from zero
 // from the decimal text itself (no binary double on the way): "12.5" ->
@@ -71,6 +85,9 @@ struct GatewayReply {
         return v.isNull() ? QStringLiteral("") : v;
     }
 };
+// Reads the reply without recursion: more than kMaxReplyBytes or elements
+// nested deeper than kMaxReplyDepth make it unreadable. An element's text
+// holds the text of its child elements.
 GatewayReply parseReply(const QByteArray &bytes);
 // True when the reply's sign is the signature of its other non-empty
 // elements with the merchant key.
@@ -80,7 +97,7 @@ QString tradeStateText(const QString &state);
 
 // Where the gateway is and how long to wait; read from the parameters.
 struct GatewaySettings {
-    QString host;  // host[:port]
+    QString host;  // host[:port] (an https address kept in the setting gives its host and port)
     int connectTimeoutMs = kDefaultTimeoutMs;
     int readTimeoutMs = kDefaultTimeoutMs;
     QString caFile;  // extra CA certificates (PEM) to trust
@@ -98,7 +115,10 @@ struct ExchangeResult {
 };
 
 // One HTTPS POST to the gateway at a time, with the connect and the read
-// time-out enforced; certificate errors are never ignored.
+// time-out enforced; certificate errors are never ignored. Each exchange
+// has a connection of its own, closed after it, and its request is written
+// once: nothing is ever sent again by itself. A connection lost after the
+// request went out ends the exchange with `sent` set (outcome unknown).
 class GatewayClient : public QObject {
     Q_OBJECT
 public:
@@ -108,15 +128,25 @@ public:
     // not readable.
     bool post(const GatewaySettings &settings, const QByteArray &body, QString *error);
     void cancel();
-    bool busy() const { return m_reply != nullptr; }
+    bool busy() const { return m_socket != nullptr; }
 
 Q_SIGNALS:
     void finished(const jxc::trade::ExchangeResult &result);
 
 private:
-    void onFinished();
-    QNetworkAccessManager *m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    void onEncrypted();
+    void onReadyRead();
+    // The connection ended (`closed`) or the response may be whole.
+    void onClosed(bool closed);
+    void stop(const QString &timeout);
+    // True when the response in m_buffer is whole (`closed`: the gateway
+    // has closed the connection); sets `status` and `body`.
+    bool responseComplete(bool closed, int *status, QByteArray *body, QString *error) const;
+    void finish(ExchangeResult r);
+
+    QPointer<QSslSocket> m_socket;
+    QByteArray m_request;
+    QByteArray m_buffer;
     QTimer *m_connectTimer = nullptr;
     QTimer *m_readTimer = nullptr;
     QStringList m_sslErrors;
@@ -147,30 +177,50 @@ QString &awaitingQuery();
 
 // A payment dialog's work without widgets: checks, one exchange at a time,
 // the decision and the records. Messages go through the prompt interface.
+//
+// Each outcome the gateway gives is kept until its record is written: while
+// another desk holds the books' write lock the record is tried again for
+// kRecordRetryWindowMs; when it still cannot be written the operator is
+// told, with the order number, and the order stays open to the query, whose
+// confirmation then writes the record. One record per gateway transaction.
 class ScanPaySession : public QObject {
     Q_OBJECT
 public:
     explicit ScanPaySession(QObject *parent = nullptr);
 
-    // A new opening: no reply shown, query hidden, nothing paid yet.
-    void reset();
-    // "付款(F5)": empties awaitingQuery, checks the code and the amount and
-    // starts the payment. False when nothing was sent.
+    // A new opening for the order number: no reply shown, nothing paid yet;
+    // the query is offered when a payment of the order is open.
+    void reset(const QString &outTradeNo = QString());
+    // "付款(F5)": refused while a payment of the order is confirmed or open;
+    // empties awaitingQuery, checks the code and the amount and starts the
+    // payment. False when nothing was sent.
     bool pay(const QString &authCode, const QString &outTradeNo, const QString &amountText);
     // "付款查询(F6)": queries the order number (code and amount go into a
     // record the reply may ask for).
     bool query(const QString &authCode, const QString &outTradeNo, const QString &amountText);
-    // Esc while waiting.
+    // Esc while waiting for the gateway (a record being written is not
+    // given up).
     void cancel();
 
     bool busy() const;
+    bool writingRecord() const { return m_writing; }
     bool queryVisible() const { return m_queryVisible; }
     QString replyText() const { return m_replyText; }
-    // The amount of a payment this opening saw confirmed ('' when none).
+    // The amount of a payment this opening saw confirmed, in yuan, as the
+    // gateway confirmed it ('' when none).
     QString paidAmount() const { return m_paidAmount; }
     QString lastMessage() const { return m_lastMessage; }
     // The wx_flag written into the records (gDateCaller of the caller).
     void setCaller(const QString &tag) { m_caller = tag; }
+    // How long and how often a record is tried again while the books are locked.
+    void setRecordRetry(int windowMs, int intervalMs);
+
+    // A payment of the order is confirmed: a success record, or a
+    // confirmation kept but not yet written.
+    static bool orderPaid(const QString &outTradeNo);
+    // A payment of the order awaits its query: a pending record, or a
+    // confirmation not yet written.
+    static bool orderOpen(const QString &outTradeNo);
 
 Q_SIGNALS:
     void busyChanged(bool busy);
@@ -179,19 +229,31 @@ Q_SIGNALS:
 private:
     bool start(ExchangeKind kind, const QStringList &fields);
     void onFinished(const ExchangeResult &result);
-    void apply(const PayDecision &d, const GatewayReply &reply);
+    void tryWrite();
+    void conclude(bool written, const QString &writeError);
+    void writeRecord();
     void writeSuccess(const GatewayReply &reply);
     void writePending(const GatewayReply &reply);
 
     GatewayClient *m_client;
+    QTimer *m_retryTimer;
     ExchangeKind m_kind = ExchangeKind::Payment;
     PayRequest m_request;      // of the exchange under way
-    QString m_amountText;      // the amount the exchange was made with
     QString m_caller;
     QString m_replyText;
     QString m_paidAmount;
     QString m_lastMessage;
     bool m_queryVisible = false;
+    // The outcome of the last exchange until it is written and shown.
+    PayDecision m_decision;
+    GatewayReply m_reply;
+    QString m_confirmedFee;    // fen, of a confirmed payment
+    bool m_writing = false;
+    qint64 m_writeDeadline = 0;
+    int m_retryWindowMs = kRecordRetryWindowMs;
+    // Orders whose open payment a query of this opening found not paid
+    // (closed, revoked, failed): they may be paid again.
+    QStringList m_released;
 };
 
 } // namespace jxc::trade

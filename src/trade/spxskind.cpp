@@ -576,7 +576,7 @@ DocWindowDef buildWindow()
     k.views = {djb, hzb, mxb};
 
     k.priceInContext = spxsPrice;
-    k.completeLine = spxsCompleteLine;
+    k.completeLine = spxsCompleteNewLine;
     k.insertHeader = spxsInsertHeader;
     k.pendingSql = spxsPendingSql;
     k.retotalPending = spxsRetotal;
@@ -622,7 +622,7 @@ DocKind buildGiftKind()
         row.amount = 0;
         row.discount = 1;
         row.gift = kGiftMark;
-        spxsCompleteLine(c, row);
+        spxsCompleteNewLine(c, row);
     };
     k.lineQuantityTakesMinus = false;
     k.goodsListInContext = spxsGiftGoodsSql;
@@ -679,6 +679,14 @@ void spxsCompleteLine(const LineContext &c, LineRow &row)
     row.cost = getCbjAtDate(row.goods, c.warehouse, dateText(date));
     const double total = row.quantity * row.cost;
     row.costTotal = ctx().zjews() ? roundToDecimals(total, ctx().jews()) : total;
+}
+
+void spxsCompleteNewLine(const LineContext &c, LineRow &row)
+{
+    spxsCompleteLine(c, row);
+    // The line keeps the amount it was added with (a scanned piece: its
+    // price); later edits of the line leave it.
+    row.flags.insert(QStringLiteral("ls_zhje"), c.source == LineSource::Barcode ? row.price : row.amount);
 }
 
 void spxsInsertHeader(EntryHeader &h)

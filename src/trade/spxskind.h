@@ -39,6 +39,9 @@ double spxsPrice(const docframe::LineContext &context);
 double spxsLevelPrice(const QString &customer, const QVariantMap &goodsRow);
 // Cost at the document date in the line's warehouse; cost total = quantity × cost.
 void spxsCompleteLine(const docframe::LineContext &context, docframe::LineRow &row);
+// spxsCompleteLine for a line being added to a sale: ls_zhje takes the
+// amount at add (the price for a scanned piece).
+void spxsCompleteNewLine(const docframe::LineContext &context, docframe::LineRow &row);
 void spxsInsertHeader(docframe::EntryHeader &header);
 docframe::SqlText spxsPendingSql(const docframe::PendingCriteria &criteria);
 void spxsRetotal(qint64 headerId);

@@ -144,6 +144,9 @@ void TF_Wxcx::btnSearch1Click()
     const docframe::SqlText s = wxcxSql(tdate11->date(), tdate12->date(), tKey1->text(),
                                         static_cast<WalletKind>(qMax(0, comZffs->currentIndex())));
     cxGrid1View->setQuery(s.sql, s.binds);
+    // The print shows this list and this period, whatever is edited later.
+    m_listFrom = tdate11->dateText();
+    m_listTo = tdate12->dateText();
 }
 
 void TF_Wxcx::btn_DeleClick()
@@ -161,11 +164,18 @@ void TF_Wxcx::btn_PrinClick()
     if (cxGrid1View->isEmpty())
         return;
     report::Report r = paymentListLayout();
-    const docframe::SqlText s = wxcxSql(tdate11->date(), tdate12->date(), tKey1->text(),
-                                        static_cast<WalletKind>(qMax(0, comZffs->currentIndex())));
-    r.setDataset(r.name, report::ReportDataset::fromSql(s.sql, s.binds));
-    r.setVariable(QStringLiteral("date1"), tdate11->dateText());
-    r.setVariable(QStringLiteral("date2"), tdate12->dateText());
+    // The rows as the list holds them, in its order.
+    const QStringList fields = cxGrid1View->fields();
+    QList<QVariantList> rows;
+    for (int row = 0; row < cxGrid1View->rowCount(); ++row) {
+        QVariantList values;
+        for (const QString &f : fields)
+            values.append(cxGrid1View->value(row, f));
+        rows.append(values);
+    }
+    r.setDataset(r.name, report::ReportDataset(fields, rows));
+    r.setVariable(QStringLiteral("date1"), m_listFrom);
+    r.setVariable(QStringLiteral("date2"), m_listTo);
     r.setVariable(QStringLiteral("printTime"),
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     docframe::runDocumentReport(r, report::PrintMode::Preview, this);

@@ -48,6 +48,7 @@ private:
     QComboBox *comZffs;
     QPushButton *btnSearch1, *btn_Dele, *btn_Export0, *btn_Prin, *btn_Exit;
     DataGrid *cxGrid1View;
+    QString m_listFrom, m_listTo;  // the period the list was found for
 };
 
 } // namespace jxc::trade

@@ -105,10 +105,12 @@ void TF_Wxfk::showEvent(QShowEvent *event)
 
 void TF_Wxfk::formActivate()
 {
-    m_session->reset();
+    // The query is offered again when a payment of this sale is still open
+    // (left by Esc, or confirmed but not yet recorded).
+    m_session->reset(ctx().gPayDjh);
     m_session->setCaller(ctx().gDateCaller);
     rfk->clear();
-    btnFkcx->hide();
+    btnFkcx->setVisible(m_session->queryVisible());
     tsqm->clear();
     tddh->setText(ctx().gPayDjh);
     tzje->setText(ctx().gHandBack);
@@ -123,6 +125,10 @@ void TF_Wxfk::setWaiting(bool waiting)
                        static_cast<QWidget *>(btnFk), static_cast<QWidget *>(btnFkcx)})
         w->setEnabled(!waiting);
     btnCancel->setText(waiting ? QStringLiteral("取消等待(Esc)") : QStringLiteral("退出(Esc)"));
+    // A record being written waits for the books, not for the gateway, and
+    // cannot be given up.
+    lbWait->setText(m_session->writingRecord() ? kSavingRecordText
+                                               : QStringLiteral("正在等待支付网关返回……按 Esc 取消等待"));
     lbWait->setVisible(waiting);
     if (waiting)
         btnCancel->setFocus();

@@ -165,6 +165,51 @@ private Q_SLOTS:
         QCOMPARE(ctx().paramInt("cs_wxreadto"), 30000);
     }
 
+    // The gateway address is kept as host[:port]; a pasted https address
+    // gives its host and port; any other form is refused at save with the
+    // form expected, and nothing is saved.
+    void gatewayAddressOnSave_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // '' with a refusal
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("pasted URL") << "https://pay.example.com/pay/gateway" << "pay.example.com" << false;
+        QTest::newRow("pasted URL with a port") << " https://pay.example.com:8443/pay/gateway " << "pay.example.com:8443"
+                                                << false;
+        QTest::newRow("URL without a path") << "HTTPS://Pay.Example.com:8443/" << "pay.example.com:8443" << false;
+        QTest::newRow("host and port") << "10.0.0.5:8443" << "10.0.0.5:8443" << false;
+        QTest::newRow("IPv6 with a port") << "https://[::1]:8443/pay/gateway" << "[::1]:8443" << false;
+        QTest::newRow("empty: payments not set up") << "" << "" << false;
+        QTest::newRow("plain http") << "http://pay.example.com/pay/gateway" << "" << true;
+        QTest::newRow("another path") << "https://pay.example.com/api/pay" << "" << true;
+        QTest::newRow("a query") << "https://pay.example.com/pay/gateway?x=1" << "" << true;
+        QTest::newRow("user in the address") << "https://me@pay.example.com/pay/gateway" << "" << true;
+        QTest::newRow("port out of range") << "pay.example.com:99999" << "" << true;
+        QTest::newRow("spaces in the host") << "pay example.com" << "" << true;
+    }
+    void gatewayAddressOnSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        db::execSql("update jxc_xtcs set cs_wxhost='old.example.com'");
+        XtcsLogic logic;
+        XtcsValues values = logic.load();
+        values.params.insert("cs_wxhost", typed);
+        QCOMPARE(logic.save(values), !refused);
+        if (refused) {
+            QCOMPARE(m_prompter->texts().size(), 1);
+            const QString text = m_prompter->texts().first();
+            QVERIFY2(text.startsWith("网关地址格式不正确") && text.contains("主机名[:端口]") &&
+                         text.contains("https://主机名[:端口]/pay/gateway"),
+                     qPrintable(text));
+            QCOMPARE(xtcs("cs_wxhost"), QString("old.example.com"));
+        } else {
+            QVERIFY(m_prompter->records().isEmpty());
+            QCOMPARE(xtcs("cs_wxhost"), stored);
+        }
+    }
+
     void specialValuesOnSave_data()
     {
         QTest::addColumn<QString>("column");

@@ -204,6 +204,10 @@ void FakeGateway::handle(QTcpSocket *socket, const QByteArray &body)
     }
     Q_EMIT requestSeen();
 
+    if (a.drop) {
+        socket->abort();  // the request was taken; the client hears nothing back
+        return;
+    }
     const QByteArray content = a.raw.isNull() ? replyXml(a) : a.raw;
     auto send = [socket, a, content] {
         const QByteArray reason = a.httpStatus == 200 ? "OK" : "Internal Server Error";

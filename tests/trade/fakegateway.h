@@ -3,7 +3,8 @@
 // made at test time by the openssl command. It accepts POST /pay/gateway,
 // checks the request (byte-order mark, "<xml> ", the field set and order,
 // sign last and right) and answers by a script: payments by auth_code,
-// queries by out_trade_no (a queue per order number). It closes itself
+// queries by out_trade_no (a queue per order number). It counts every
+// request it reads, so a client that sends a request twice is seen. It closes itself
 // after its lifetime, so no test can hang on it.
 #pragma once
 
@@ -48,6 +49,7 @@ struct Answer {
     int httpStatus = 200;
     int delayMs = 0;         // the reply waits this long
     bool wrongSign = false;  // the reply's sign does not match
+    bool drop = false;       // the connection is closed once the request is read, no reply
 };
 // A signed reply "status 0" + fields.
 Answer ok(const QStringList &fields);

@@ -16,10 +16,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+#include <atomic>
 
 using namespace jxc;
 using namespace jxc::trade;
@@ -38,6 +43,40 @@ int records(const QString &where, const QVariantList &binds = {})
 {
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where ") + where, binds).toInt();
 }
+
+// Another desk: holds the books' write lock from its own connection for a
+// while, on its own thread, as a long save or import elsewhere would.
+class WriteLockHolder : public QThread {
+public:
+    WriteLockHolder(const QString &path, int holdMs) : m_path(path), m_holdMs(holdMs) {}
+    ~WriteLockHolder() override { wait(); }
+    std::atomic<bool> locked{false};
+
+protected:
+    void run() override
+    {
+        const QString name = QStringLiteral("other-desk");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            d.setDatabaseName(m_path);
+            if (d.open()) {
+                QSqlQuery q(d);
+                if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    locked = true;
+                    msleep(m_holdMs);
+                    q.exec(QStringLiteral("COMMIT"));
+                }
+                q.finish();
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString m_path;
+    int m_holdMs;
+};
 
 } // namespace
 
@@ -142,6 +181,40 @@ private Q_SLOTS:
         QVERIFY(!parseReply("").readable);
         QVERIFY(!parseReply("<xml><status>0</status>").readable);
     }
+
+    // A reply is read without recursion: any depth or size of hostile reply
+    // ends as unreadable, never as a crash; a child element's text still
+    // counts as its parent's.
+    void replyDepthAndSize_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("errMsg");
+        const int deep = 70000;
+        QTest::newRow("nested 70,000 deep") << QByteArray("<xml><err_msg>") + QByteArray("<a>").repeated(deep) +
+                                                   QByteArray("</a>").repeated(deep) + "</err_msg></xml>"
+                                            << false << "";
+        QTest::newRow("nested 70,000 deep, never closed") << QByteArray("<xml>") + QByteArray("<a>").repeated(deep)
+                                                          << false << "";
+        QTest::newRow("over the size cap") << QByteArray("<xml><err_msg>") + QByteArray(2 * 1024 * 1024, 'x') +
+                                                  "</err_msg></xml>"
+                                           << false << "";
+        QTest::newRow("a child's text is the parent's")
+            << QByteArray("<xml><status>0</status><err_msg><b>付款</b>中</err_msg></xml>") << true << "付款中";
+    }
+    void replyDepthAndSize()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, readable);
+        QFETCH(QString, errMsg);
+        const GatewayReply r = parseReply(reply);
+        QCOMPARE(r.readable, readable);
+        QCOMPARE(r.value("err_msg"), errMsg);
+        if (!readable) {
+            QVERIFY(!r.parseError.isEmpty());
+            QVERIFY(r.values.isEmpty());
+        }
+    }
 };
 
 JXC_TEST_CLASS(TestScanPayRequest)
@@ -189,6 +262,20 @@ class TestScanPayDialog : public QObject {
         fakegw::Answer forged = ok(QStringList{"out_trade_no=XS-L1"} + paid);
         forged.wrongSign = true;
         g.onPayment("L1", forged);
+        fakegw::Answer dropped;
+        dropped.drop = true;
+        g.onPayment("DR1", dropped);
+        fakegw::Answer deep;
+        deep.raw = "<xml><status>0</status><result_code>0</result_code><err_msg>" + QByteArray("<a>").repeated(70000) +
+                   QByteArray("</a>").repeated(70000) + "</err_msg></xml>";
+        g.onPayment("DP1", deep);
+        for (const char *code : {"R1", "CL1"})
+            g.onPayment(code, ok(askQuery));
+        // The query confirms 1250 fen, whatever amount the dialog shows then.
+        for (int i = 0; i < 2; ++i)
+            g.onQuery("XS-R1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-R1"} + paid));
+        g.onQuery("XS-CL1", ok({"result_code=0", "trade_state=CLOSED", "total_fee=1250"}));
+        g.onQuery("XS-A1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-A1"} + paid));
     }
 
     TF_Wxfk *open(const QString &order, const QString &amount = QStringLiteral("12.5"))
@@ -269,7 +356,7 @@ private Q_SLOTS:
         QTest::newRow("b need query") << "B1" << "" << pay << ask << ask << 0 << 1 << "1" << true << "";
         QTest::newRow("c paying, then paid") << "C1" << "" << QStringList{"pay", "query", "query"}
                                              << "SUCCESS—支付成功 付款金额：1250 分" << "SUCCESS" << 1 << 0 << ""
-                                             << true << "12.5";
+                                             << false << "12.5";
         QTest::newRow("d status not 0") << "D1" << "" << pay << "支付失败" << "系统繁忙" << 0 << 0 << "" << false
                                         << "";
         QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay << "支付失败" << "签名错误" << 0
@@ -443,14 +530,216 @@ private Q_SLOTS:
         QCOMPARE(ctx().gHandBack, QString());
         QCOMPARE(awaitingQuery(), QString("1"));
 
-        open("XS-C1");
-        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());  // hidden at every opening
-        QCOMPARE(child<QTextEdit>("rfk")->toPlainText(), QString());
+        // Another sale: nothing of it is pending, no query offered.
+        open("XS-Z9");
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
         QTest::keyClick(m_dialog.get(), Qt::Key_F6);  // not offered: nothing sent
         QCOMPARE(m_gateway->requests.size(), 1);
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+
+        // The same sale again: its open payment keeps the query offered.
+        open("XS-C1");
+        QCOMPARE(child<QTextEdit>("rfk")->toPlainText(), QString());
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        run(Qt::Key_F6);
+        QCOMPARE(m_gateway->requests.size(), 2);
+        QCOMPARE(m_prompter->lastText(), QString("USERPAYING—用户支付中 付款金额： 分"));
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         QCOMPARE(awaitingQuery(), QString("1"));
         QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    // Esc while the payment is under way, the dialog closed and opened again
+    // for the sale: the query is offered, so the way on is not a second charge.
+    void reopeningAfterEscOffersTheQuery()
+    {
+        open("XS-M1");
+        child<QLineEdit>("tsqm")->setText("M1");
+        run(Qt::Key_F5, true);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QVERIFY(m_dialog->isHidden());
+        open("XS-M1");
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        run(Qt::Key_F6);
+        QCOMPARE(m_gateway->requests.size(), 2);
+        QVERIFY(m_gateway->requests.last().contains("service=" + kQueryService));
+    }
+
+    // One press of "付款(F5)" sends one request, whatever the gateway does
+    // with the connection or the reply; the outcome then is unknown: a
+    // pending record and the query offered.
+    void onePressOneRequest_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("connection dropped after the request") << "DR1";
+        QTest::newRow("reply nested 70,000 deep") << "DP1";
+    }
+    void onePressOneRequest()
+    {
+        QFETCH(QString, code);
+        open("XS-" + code);
+        child<QLineEdit>("tsqm")->setText(code);
+        run(Qt::Key_F5);
+        QTest::qWait(1000);  // a request sent again would have arrived by now
+        QCOMPARE(m_gateway->requests.size(), 1);
+        QCOMPARE(records("err_msg=?", {kPendingText}), 1);
+        QCOMPARE(records("ifnull(err_msg,'')<>?", {kPendingText}), 0);
+        QCOMPARE(awaitingQuery(), QString("1"));
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    // One charge per sale: a sale whose payment is confirmed is not charged
+    // again; while one is open the operator is sent to the query first; a
+    // query that finds the payment closed lets the sale be paid again.
+    void oneChargePerSale_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("steps");  // "pay", "query", "reopen"
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("queryButton");
+        const QString paid = "该单已付款成功，不能重复付款！";
+        const QString queryFirst = "该单有一笔付款结果未知，请先按“付款查询(F6)”查询付款结果！";
+        QTest::newRow("confirmed, paid again") << "A1" << QStringList{"pay", "pay"} << 1 << paid << false;
+        QTest::newRow("confirmed, paid again in a new opening")
+            << "A1" << QStringList{"pay", "reopen", "pay"} << 1 << paid << false;
+        QTest::newRow("pending, paid again") << "B1" << QStringList{"pay", "pay"} << 1 << queryFirst << true;
+        QTest::newRow("pending, paid again in a new opening")
+            << "B1" << QStringList{"pay", "reopen", "pay"} << 1 << queryFirst << true;
+        QTest::newRow("confirmed by the query, paid again")
+            << "R1" << QStringList{"pay", "query", "pay"} << 2 << paid << false;
+        QTest::newRow("closed by the query, paid again")
+            << "CL1" << QStringList{"pay", "query", "pay"} << 3 << "需要用户输入支付密码" << true;
+    }
+    void oneChargePerSale()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, steps);
+        QFETCH(int, requests);
+        QFETCH(QString, message);
+        QFETCH(bool, queryButton);
+        open("XS-" + code);
+        child<QLineEdit>("tsqm")->setText(code);
+        for (const QString &step : steps) {
+            if (step == "reopen") {
+                QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+                open("XS-" + code);
+                child<QLineEdit>("tsqm")->setText(code);
+                continue;
+            }
+            if (step == "query")
+                QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+            run(step == "pay" ? Qt::Key_F5 : Qt::Key_F6);
+        }
+        QCOMPARE(m_gateway->requests.size(), requests);
+        QVERIFY2(m_prompter->lastText().startsWith(message), qPrintable(m_prompter->lastText()));
+        QCOMPARE(child<QPushButton>("btnFkcx")->isVisible(), queryButton);
+        QVERIFY(records("ifnull(err_msg,'')<>?", {kPendingText}) <= 1);
+    }
+
+    // A query that confirms a payment settles it: the query is no longer
+    // offered, and a further confirmation writes no second record. The desk
+    // gets the confirmed fee, not the amount edited in the meantime.
+    void confirmedOnceRecordedOnce()
+    {
+        open("XS-R1");
+        child<QLineEdit>("tsqm")->setText("R1");
+        run(Qt::Key_F5);
+        QCOMPARE(records("1=1"), 1);
+        child<QLineEdit>("tzje")->setText("125.00");
+        run(Qt::Key_F6);
+        QCOMPARE(m_prompter->lastText(), QString("SUCCESS—支付成功 付款金额：1250 分"));
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
+        QCOMPARE(awaitingQuery(), QString());
+        // The same confirmation once more (a second desk, a replayed reply).
+        QVERIFY(m_dialog->session()->query("R1", "XS-R1", "125.00"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 8000);
+        QCOMPARE(m_gateway->requests.size(), 3);
+        QCOMPARE(records("1=1"), 1);
+        QCOMPARE(records("transaction_id='7551000001202403' and total_fee=1250"), 1);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString("12.5"));
+    }
+
+    // Another desk holds the write lock for 15 s while the gateway confirms:
+    // the record waits for the lock and is written; the desk is credited.
+    void confirmationKeptThroughAWriteLock()
+    {
+        WriteLockHolder otherDesk(m_set->dbPath(), 15000);
+        otherDesk.start();
+        QTRY_VERIFY_WITH_TIMEOUT(otherDesk.locked, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 60000);
+        QVERIFY2(clock.elapsed() > 10000, "the lock was not in the way");
+        QVERIFY(otherDesk.wait(10000));
+        QCOMPARE(m_gateway->requests.size(), 1);
+        QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+        QCOMPARE(records("gl_djh='XS-A1' and transaction_id='7551000001202403' and total_fee=1250"), 1);
+        QCOMPARE(records("1=1"), 1);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString("12.5"));
+    }
+
+    // A confirmation that cannot be written in the time given is not
+    // dropped: the operator is told, with the order number, the query stays
+    // offered, and the query writes the record once the books are free.
+    void unwritableConfirmationKeepsTheQuery()
+    {
+        db::execSql("PRAGMA busy_timeout=100");
+        m_dialog = std::make_unique<TF_Wxfk>();
+        m_dialog->session()->setRecordRetry(1500, 100);
+        WriteLockHolder otherDesk(m_set->dbPath(), 4000);
+        otherDesk.start();
+        QTRY_VERIFY_WITH_TIMEOUT(otherDesk.locked, 5000);
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 10000);
+        QVERIFY2(m_prompter->lastText().contains("XS-A1") && m_prompter->lastText().contains("付款查询(F6)"),
+                 qPrintable(m_prompter->lastText()));
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        QCOMPARE(awaitingQuery(), QString("1"));
+        QVERIFY(otherDesk.wait(10000));
+        QCOMPARE(records("1=1"), 0);
+        // Closed and opened again: the sale's payment is still to be queried.
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+        open("XS-A1");
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        run(Qt::Key_F5);
+        QVERIFY2(m_prompter->lastText().contains("付款查询(F6)"), qPrintable(m_prompter->lastText()));
+        run(Qt::Key_F6);
+        QCOMPARE(m_gateway->requests.size(), 2);
+        QCOMPARE(records("gl_djh='XS-A1' and transaction_id='7551000001202403' and total_fee=1250"), 1);
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString("12.5"));
+    }
+
+    // The gateway address as pasted from the provider's papers: the host
+    // and port are taken from it.
+    void pastedGatewayAddress_data()
+    {
+        QTest::addColumn<QString>("form");  // %1 = host:port
+        QTest::newRow("URL with the path") << "https://%1/pay/gateway";
+        QTest::newRow("URL without a path") << "https://%1/";
+        QTest::newRow("host and port") << " %1 ";
+    }
+    void pastedGatewayAddress()
+    {
+        QFETCH(QString, form);
+        ctx().setParam("cs_wxhost", form.arg(m_gateway->host()));
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+        QCOMPARE(m_gateway->requests.size(), 1);
     }
 
     void keys()

@@ -570,6 +570,70 @@ private Q_SLOTS:
                  QStringList{QString::number(cost) + QLatin1Char('|') + QString::number(4 * cost)});
     }
 
+    // A sale line keeps in ls_zhje the amount it had when it was added: the
+    // browser's amount (the line dialog's pick too), 0 for a gift, the price
+    // for a scanned piece.
+    void lineKeepsItsAmountAtAdd_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("stored");  // g_sn|ls_zje|ls_zhje
+        QTest::newRow("goods browser") << "browser" << "G1|33|33";
+        QTest::newRow("goods browser into a pending sale") << "pending" << "G1|33|33";
+        QTest::newRow("line dialog through the browser") << "dialog" << "G1|39.6|39.6";
+        QTest::newRow("gift browser") << "gift" << "G1|0|0";
+        QTest::newRow("barcode panel") << "barcode" << "G1|11|11";
+    }
+    void lineKeepsItsAmountAtAdd()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, stored);
+        setParameter(QStringLiteral("cs_zjews"), 0);
+        setParameter(QStringLiteral("cs_xsdj"), 0);
+        DocEntry entry(trade::spxsKind());
+        entry.activate(QDate::currentDate());
+        LineContext c;
+        c.partner = QStringLiteral("100001");
+        c.warehouse = kWarehouse;
+        entry.setLineContext(c);
+        QString number = entry.number();
+        if (source == QLatin1String("barcode")) {
+            entry.scanBarcode(QStringLiteral("6900000000011"), QDate::currentDate());
+        } else {
+            const bool pending = source == QLatin1String("pending");
+            PickTarget pt;
+            pt.pending = pending;
+            pt.entry = pending ? nullptr : &entry;
+            if (pending) {
+                number = QStringLiteral("XS9");
+                pt.headerId = addSale(number, QDate::currentDate().toString(Qt::ISODate), QStringLiteral("100001"),
+                                      {{QStringLiteral("G2"), 1, 10, 20, QString()}});
+                pt.number = number;
+            }
+            pt.documentDate = QDate::currentDate();
+            pt.partner = QStringLiteral("100001");
+            pt.warehouse = kWarehouse;
+            GoodsPicker picker(source == QLatin1String("gift") ? trade::spxsGiftKind() : trade::spxsKind());
+            picker.setTarget(pt);
+            picker.begin();
+            if (source == QLatin1String("dialog")) {
+                LineEditor editor(trade::spxsKind());
+                editor.open(newPickOfG1());
+                LineValues v = editor.initialValues();
+                v.quantity = 4;
+                v.price = 11;
+                v.discount = 0.9;
+                v.amount = 39.6;
+                QVERIFY(editor.write(v));
+            } else {
+                QCOMPARE(picker.addDirect({QStringLiteral("G1")}, 3), 1);
+            }
+            QVERIFY(picker.commit());
+        }
+        QCOMPARE(rows(QStringLiteral("select g_sn,ls_zje,ls_zhje from jxc_lsxssp where gl_djh=? and g_sn='G1'"),
+                      {number}),
+                 QStringList{stored});
+    }
+
     // The unsaved sale's print shows the customer's balance before and after
     // the sale; only a sale whose rest goes to the account changes it (a
     // difference settled "by paid" is a discount), as the saved sale's print

@@ -220,6 +220,28 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " in " + text));
         QVERIFY(!text.contains("XS2404010005"));
     }
+
+    // "打印" prints the rows the list shows and the period they were found
+    // for, also when the key, the kind or the dates were changed since.
+    void printsTheListShown()
+    {
+        open();
+        search("0315", 0);
+        QCOMPARE(numbers(m_window->grid()), QStringList{"XS2403150002"});
+        child<QLineEdit>("tKey1")->clear();
+        child<QComboBox>("comZffs")->setCurrentIndex(1);
+        child<DateEdit>("tdate11")->setDate(QDate(2024, 2, 1));
+        child<DateEdit>("tdate12")->setDate(QDate(2024, 4, 30));
+        guikit::ReportCapture capture;
+        child<QPushButton>("btn_Prin")->click();
+        QCOMPARE(capture.runs.size(), 1);
+        const QString text = pdfText(capture.runs.first().report);
+        QVERIFY2(text.contains("XS2403150002"), qPrintable(text));
+        for (const char *other : {"XS2402290001", "XS2403010001", "XS2403200003", "XS2403310004", "XS2404010005"})
+            QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
+        QVERIFY2(text.contains("金额合计：19.99"), qPrintable(text));
+        QVERIFY2(text.contains("2024-03-01至2024-03-31"), qPrintable(text));
+    }
 };
 
 JXC_TEST_CLASS(TestWxcx)
