@@ -175,6 +175,8 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("jh_"), QStringLiteral("j_jhrq"), QStringLiteral("j_note")),
                          NumberDate::DocumentDate, kPurchaseHandlers, QStringLiteral("jh"), right("cggl", {2}),
                          right("cggl", {12}));
+        k.printsOnSave = true;
+        k.keepsPreviousDate = true;
         k.partner = supplierPartner();
         k.money = MoneyBlock::Trade;
         k.moneyColumns = tradeMoney(QStringLiteral("j_"), true, QStringLiteral("cg"), QStringLiteral("cs_cgje"));
@@ -223,6 +225,8 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("ls_"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note")),
                          NumberDate::DocumentDate, kSalesHandlers, QStringLiteral("xs"), right("xsgl", {2}),
                          right("xsgl", {12}));
+        k.printsOnSave = true;
+        k.keepsPreviousDate = true;
         k.partner = customerPartner();
         k.money = MoneyBlock::Trade;
         k.moneyColumns = tradeMoney(QStringLiteral("ls_"), true, QStringLiteral("xs"), QStringLiteral("cs_xsje"));

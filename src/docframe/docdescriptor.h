@@ -488,6 +488,11 @@ struct ListTabsDef {
     // in place of every listed one.
     bool auditButtonAuditsOne = false;
     QString auditOneQuestion;  // asked before a single audit ('' none)
+    // Asked before the audit of every listed document.
+    QString auditAllQuestion = QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+    // One caption (pendingKeyCaption) stands before the partner edit and the
+    // key edit, in that order ("客户/单据号：").
+    bool pendingOneCaption = false;
     QString deleteDocumentQuestion = QStringLiteral("您确定要删除“待审核”单据吗！");
     // The pending tab's explanation ('' the frame's about stock and accounts).
     QString pendingNote;
@@ -579,6 +584,8 @@ struct DocKind {
     QString saveConfirmUnaudited;
     QString saveConfirmAudited;
     QString lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
+    // The same question for a line of a pending document.
+    QString pendingLineDeleteQuestion = QStringLiteral("您确定要删除当前选中的商品吗！");
     QString zeroQuantityText = QStringLiteral("数量不能为0！");  // the line dialog's refusal
     // The query tab's refusal of a cancel outside the document list ('' the frame's short text).
     QString cancelOutsideListText;
@@ -596,6 +603,13 @@ struct DocKind {
     bool scanAddsToLastLine = true; // a scan adds one to the newest line of the goods (else a new line)
     bool discardAtActivation = false; // the operator's unsaved lines go at each activation
     bool saveAudits = true;           // with cs_shdj the save audits (a plan's never does)
+    // With cs_djzddy a saved document is printed at once (purchase receipts
+    // and sales; a return or a stock or production document never is).
+    bool printsOnSave = false;
+    // With cs_djrq "1" the date of the previous document stays within one
+    // opening of the window (purchase receipts and sales); otherwise every
+    // activation starts at today.
+    bool keepsPreviousDate = false;
     PriceRight priceRight = PriceRight::Cost;
     bool lineAmountEdit = true;     // the line dialog's amount edit and last-price label
     bool lineQuantityTakesMinus = false;  // the line dialog's quantity takes a minus sign

@@ -114,7 +114,7 @@ bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
 {
     if (!mayChangeLines(headerId))
         return false;
-    if (!prompt().question(m_kind->lineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
+    if (!prompt().question(m_kind->pendingLineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
         return false;
     QString refusal;
     {
@@ -172,8 +172,7 @@ DocPending::AuditAllResult DocPending::auditAll(const QList<qint64> &headerIds)
     AuditAllResult r;
     if (headerIds.isEmpty() || !m_kind->audit)
         return r;
-    if (!prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
-                           kTitleQuestion, PromptIcon::Information))
+    if (!prompt().question(m_kind->listTabs.auditAllQuestion, kTitleQuestion, PromptIcon::Information))
         return r;
     r = auditAllAnswered(headerIds);
     r.asked = true;

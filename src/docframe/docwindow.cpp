@@ -220,9 +220,10 @@ void DocWindow::formActivate()
         tSptm->setFocus();
     }
 
-    // The date: today, unless the previous document's date is kept within
-    // one opening of the window.
-    if (c.param(QStringLiteral("cs_djrq")) != QLatin1String("1") || c.gDocFirstShow == QLatin1String("0"))
+    // The date: today, unless the kind keeps the previous document's date
+    // within one opening of the window.
+    if (!k.keepsPreviousDate || c.param(QStringLiteral("cs_djrq")) != QLatin1String("1")
+        || c.gDocFirstShow == QLatin1String("0"))
         dateCg->setDate(today);
     c.gDocFirstShow.clear();
 
@@ -447,7 +448,7 @@ void DocWindow::btnOKClick()
     }
     m_lastSaveOk = true;
     jsn->setText(result.number);
-    if (c.isOn(QStringLiteral("cs_djzddy"))) {
+    if (k.printsOnSave && c.isOn(QStringLiteral("cs_djzddy"))) {
         const report::Report report = setPrinPara(result.number, QStringLiteral("2"));
         runDocumentReport(report, report::PrintMode::PrintAtOnce, this);
     }

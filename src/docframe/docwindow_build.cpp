@@ -316,21 +316,28 @@ void DocWindow::buildPendingTab(QWidget *tab)
     const ListTabsDef &lt = k.listTabs;
     search->addWidget(makeLabel(tab, ownOr(lt.pendingKeyCaption, QStringLiteral("查询关键字：")),
                                 QStringLiteral("Label8")));
-    search->addWidget(tchkKey);
+    // Under one caption the partner edit comes first and the key edit follows.
+    const bool oneCaption = lt.pendingOneCaption && !k.partner.table.isEmpty();
+    if (!oneCaption)
+        search->addWidget(tchkKey);
     if (!k.partner.table.isEmpty()) {
         tGhsName = new KeywordEdit(tab);
         tGhsName->setObjectName(QStringLiteral("tGhsName"));
         tGhsName->setMinimumWidth(160);
         btnSearchGhs = toolButton(tab, QStringLiteral("btnSearchGhs"), QStringLiteral("…"));
-        search->addSpacing(12);
-        search->addWidget(makeLabel(tab,
-                                    ownOr(lt.pendingPartnerCaption, k.partner.listColumnCaption + QStringLiteral("：")),
-                                    QStringLiteral("Label9")));
+        if (!oneCaption) {
+            search->addSpacing(12);
+            search->addWidget(makeLabel(tab,
+                                        ownOr(lt.pendingPartnerCaption, k.partner.listColumnCaption + QStringLiteral("：")),
+                                        QStringLiteral("Label9")));
+        }
         auto *box = new QHBoxLayout;
         box->setSpacing(0);
         box->addWidget(tGhsName);
         box->addWidget(btnSearchGhs);
         search->addLayout(box);
+        if (oneCaption)
+            search->addWidget(tchkKey);
         connect(btnSearchGhs, &QToolButton::clicked, this, &DocWindow::btnSearchGhsClick);
         connect(tGhsName, &QLineEdit::textEdited, this, [this](const QString &t) {
             openFilterPanel(tGhsName);

@@ -142,8 +142,7 @@ void DocWindow::btnCheckClick()
         for (int r = 0; r < cxGrid2View->rowCount(); ++r)
             ids << cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
         m_pending.auditAll(ids);
-    } else if (prompt().question(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"),
-                                 kTitleQuestion, PromptIcon::Information)) {
+    } else if (prompt().question(kind().listTabs.auditAllQuestion, kTitleQuestion, PromptIcon::Information)) {
         // In list order, each document by its kind and id.
         for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
             const int k = qBound(0, cxGrid2View->value(r, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1);
@@ -257,7 +256,7 @@ void DocWindow::fillPendingLinesMenu(QMenu *menu, int)
 {
     menu->addAction(QStringLiteral("增加商品(&X)"), this, &DocWindow::btnAddClick)->setEnabled(btnAdd->isEnabled());
     menu->addAction(QStringLiteral("修改商品(&Y)"), this, &DocWindow::btnTab2ModiClick)->setEnabled(btnTab2Modi->isEnabled());
-    menu->addAction(QStringLiteral("删除商品 (&Z)"), this, &DocWindow::btnDeleClick)->setEnabled(btnDele->isEnabled());
+    menu->addAction(QStringLiteral("删除商品(&Z)"), this, &DocWindow::btnDeleClick)->setEnabled(btnDele->isEnabled());
 }
 
 } // namespace jxc::docframe

@@ -90,6 +90,7 @@ void TF_Spxxgl_Add::setValue()
     for (CurrencyEdit *e : {edtJj, edtSj, edtSj1, edtSj2, edtSj3, edtSj4, edtSj5, edtQckc, edtPjjj, edtCbze, edtJjgj})
         e->setValue(0);
     chkPl->setChecked(false);
+    chkZp->setChecked(false);
     grpPl->hide();
     if (comCk->count() > 0)
         comCk->setCurrentIndex(0);

@@ -115,6 +115,12 @@ DocWindowDef buildWindow()
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
                                             "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
     k.entryTab.addOldCaption = QStringLiteral("领用商品添加(F2)");
+    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
+    k.listTabs.auditAllCaption = QStringLiteral("审核数据");
+    k.listTabs.changeCaption = QStringLiteral("更改");
+    k.listTabs.auditOneQuestion = QStringLiteral("您确定要审核当前选中的单据吗！");
+    k.listTabs.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
+                              {QStringLiteral("单据审核(&Z)"), PendingMenuAction::Audit}};
     k.entryTab.addNewVisible = false;
     k.linePriceCaption = QStringLiteral("成本单价：");
     k.browser.newGoods = false;

@@ -13,12 +13,12 @@ namespace jxc::production {
 using namespace docframe;
 
 TF_Cpjg_Add::TF_Cpjg_Add(QWidget *parent)
-    : GoodsBrowser(cpjgKind(), QStringLiteral("TF_Cpjg_Add"), QStringLiteral("加工产品添加"), parent)
+    : GoodsBrowser(cpjgKind(), QStringLiteral("TF_Cpjg_Add"), QStringLiteral("添加加工产品"), parent)
 {
 }
 
 TF_Cpjg_Sele::TF_Cpjg_Sele(QWidget *parent)
-    : LineDialog(cpjgKind(), QStringLiteral("TF_Cpjg_Sele"), QStringLiteral("加工产品设置"), parent)
+    : LineDialog(cpjgKind(), QStringLiteral("TF_Cpjg_Sele"), QStringLiteral("添加产品"), parent)
 {
 }
 

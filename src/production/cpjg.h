@@ -1,5 +1,5 @@
 // The processing order window TF_Cpjg ("产品加工") with its product picker
-// TF_Cpjg_Add ("加工产品添加") and product line dialog TF_Cpjg_Sele: the
+// TF_Cpjg_Add ("添加加工产品") and product line dialog TF_Cpjg_Sele: the
 // document frame over the processing order's descriptor (cpjgkind.h), two
 // tabs, the product lines above and their material lines below.
 #pragma once

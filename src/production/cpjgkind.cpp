@@ -170,6 +170,9 @@ DocWindowDef buildWindow()
     k.discardAtActivation = true;
     k.lockWarehouseWhileLines = true;
     k.entryTab.addOldCaption = QStringLiteral("加工产品添加(F2)");
+    k.listTabs.auditOneQuestion = QStringLiteral("您确定要审核当前选中的单据吗！");
+    k.listTabs.auditAllQuestion =
+        QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
     k.entryTab.closeOnRefusedSave = false;
     // The plan import.
     k.entryTab.actions = {{QStringLiteral("btnImport"), QStringLiteral("导入生产计划单(F9)"), 0, {},

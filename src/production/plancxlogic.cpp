@@ -142,10 +142,11 @@ SqlText PlanCxLogic::previewLines(const QString &djh)
     s.binds << djh;
     s.sql = QStringLiteral("select b.id,b.gl_djh,b.g_sn,b.jg_sl,b.jg_scsl,b.jg_cb,b.jg_zcb,b.a_name,"
                            "g.g_name,g.dw_name,g.gg_name,p.g_sn as gsn,p.pl_gsn,p.pl_sl,p.pl_dj,p.pl_cb,p.pl_zsl,"
-                           "p.pl_zcb,p.pl_note,m.g_name as gname,m.dw_name as dwname,m.gg_name as ggnme "
-                           "from jxc_planlb b join jxc_goods g on g.g_sn=b.g_sn "
+                           "p.pl_zcb,p.pl_note,m.g_name as gname,m.dw_name as dwname,m.gg_name as ggnme,"
+                           "w.ck_name from jxc_planlb b join jxc_goods g on g.g_sn=b.g_sn "
                            "join jxc_planpl p on p.gl_djh=b.gl_djh and p.g_sn=b.g_sn "
-                           "join jxc_goods m on m.g_sn=p.pl_gsn where b.gl_djh=? order by b.id,p.id");
+                           "join jxc_goods m on m.g_sn=p.pl_gsn left join jxc_ckxx w on w.ck_sn=p.ck_sn "
+                           "where b.gl_djh=? order by b.id,p.id");
     return s;
 }
 

@@ -67,6 +67,7 @@ DocWindowDef buildWindow()
 
     k.priceRight = PriceRight::None;
     k.lineQuantityCaption = QStringLiteral("计划生产数量：");
+    k.pendingLineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("产品添加(F2)");
@@ -188,6 +189,7 @@ DocWindowDef buildWindow()
                                  {e.number, ctx().gAdminName});
         sums.next();
         r.setVariable(QStringLiteral("uName"), e.handlerText);
+        r.setVariable(QStringLiteral("deName"), e.partnerText);
         r.setVariable(QStringLiteral("jhDate"), e.date);
         r.setVariable(QStringLiteral("tJhrq"), e.fields.value(kDeliveryField).toString());
         r.setVariable(QStringLiteral("zsl"), sums.value(0).toString());

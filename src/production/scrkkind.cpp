@@ -145,6 +145,12 @@ DocWindowDef buildWindow(bool rework)
 
     DocKind k;
     k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
+    k.lineDeleteQuestion = QStringLiteral("您确定要删除当前选中的产品吗！");
+    k.listTabs.auditAllCaption = QStringLiteral("审核数据");
+    k.listTabs.changeCaption = QStringLiteral("更改");
+    k.listTabs.auditOneQuestion = QStringLiteral("您确定要审核当前选中的单据吗！");
+    k.listTabs.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
+                              {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     k.key = rework ? QStringLiteral("sctk") : QStringLiteral("scrk");
     k.docName = rework ? QStringLiteral("次品返工单") : QStringLiteral("生产入库单");
     k.prefix = rework ? QStringLiteral("ST") : QStringLiteral("SC");

@@ -163,8 +163,11 @@ void setTradeVariables(Report &report, const QString &djh, const QString &key)
     report.setVariable(QStringLiteral("aName"), h["a_name"]);
     report.setVariable(QStringLiteral("Note"), col("note"));
     const bool withPayment = key == QLatin1String("cgjh") || key == QLatin1String("spxs");
-    if (withPayment) {
+    // The checker of an audited document ('' while it is pending); a
+    // customer return's print has no checker line.
+    if (withPayment || key == QLatin1String("cgth"))
         report.setVariable(QStringLiteral("checker"), col("checker"));
+    if (withPayment) {
         report.setVariable(QStringLiteral("xxyh"), col("yhje"));
         report.setVariable(QStringLiteral("xxyf"), col("yfje"));
         report.setVariable(QStringLiteral("xxsf"), col("sfje"));
@@ -297,10 +300,12 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
         return;
     }
     if (key == QLatin1String("plan")) {
-        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq,a.a_name from jxc_plan a left join jxc_user b on "
-                                         "a.u_sn=b.u_sn where a.gl_djh=?"),
+        const HeaderRow h(QStringLiteral("select b.u_name,a.jg_rq,a.jg_jhrq,a.a_name,c.de_name from jxc_plan a left join "
+                                         "jxc_user b on a.u_sn=b.u_sn left join jxc_dept c on a.de_sn=c.de_sn "
+                                         "where a.gl_djh=?"),
                           {djh});
         report.setVariable(QStringLiteral("uName"), h["u_name"]);
+        report.setVariable(QStringLiteral("deName"), h["de_name"]);
         report.setVariable(QStringLiteral("jhDate"), h["jg_rq"]);
         report.setVariable(QStringLiteral("tJhrq"), h["jg_jhrq"]);
         report.setVariable(QStringLiteral("aName"), h["a_name"]);

@@ -127,8 +127,6 @@ void TF_Kcdb::runAuditDialog(qint64 headerId)
 {
     if (headerId <= 0)
         return;
-    if (!prompt().question(QStringLiteral("您确定要审核当前选中的单据吗！"), kTitleQuestion, PromptIcon::Information))
-        return;
     auditKcdb(headerId);
 }
 

@@ -77,8 +77,6 @@ void TF_Kcpd::runAuditDialog(qint64 headerId)
 {
     if (headerId <= 0)
         return;
-    if (!prompt().question(QStringLiteral("您确定要审核当前选中的单据吗！"), kTitleQuestion, PromptIcon::Information))
-        return;
     const Pending p = pendingCount(headerId);
     if (p.number.isEmpty())
         return;

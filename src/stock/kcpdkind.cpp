@@ -87,6 +87,8 @@ DocWindowDef buildWindow()
     k.listTabs.changeCaption = QStringLiteral("更改日期");
     k.listTabs.queryDateCaption = QStringLiteral("查询日期：");
     k.listTabs.pendingKeyCaption = QStringLiteral("单据编号：");
+    k.listTabs.auditOneQuestion = QStringLiteral("您确定要审核当前选中的单据吗！");
+    k.cancelOutsideListText = QStringLiteral("取消审核操作只能在“单据表”进行。");
     k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的盘点单只有变成“已审核”状态后，才会使库存量发生变化。"
                                             "“已审核”状态的单据不允许再修改，“待审核”的单据允许修改");
     k.listTabs.pendingMenu = {{QStringLiteral("查看单据(&X)"), PendingMenuAction::View},

@@ -50,6 +50,10 @@ void setStockDocumentMenus(docframe::DocKind &kind)
     m.print = QStringLiteral("打印单据(&Y)");
     m.preview = QStringLiteral("预览单据(&Z)");
     kind.browser.unsavedPicksQuestion = QStringLiteral("所选商品还未保存，是否保存？");
+    kind.listTabs.auditOneQuestion = QStringLiteral("您确定要审核当前选中的单据吗！");
+    kind.listTabs.auditAllQuestion =
+        QStringLiteral("您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）");
+    kind.cancelOutsideListText = QStringLiteral("取消审核操作只能在“单据表”进行。");
     kind.listTabs.pendingMenu = {{QStringLiteral("审核单据(&Y)"), docframe::PendingMenuAction::Audit},
                                  {QStringLiteral("删除单据(&Z)"), docframe::PendingMenuAction::Delete}};
 }

@@ -329,6 +329,11 @@ DocWindowDef buildWindow()
     k.linePriceCaption = QStringLiteral("参考售价：");
     k.runImport = [](DocWindow &window) { DocImportDialog::run(window, ImportKind::Sales); };
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
+    k.browser.unsavedPicksQuestion = QStringLiteral("所选商品还未保存，是否保存？");
+    k.listTabs.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
+    k.listTabs.auditAllCaption = QStringLiteral("审核数据");
+    k.listTabs.pendingNote = QStringLiteral("说明：“待审核”的销售单不会使库存减少，不影响帐务，且允许修改。"
+                                            "“已审核”的单据会影响帐务，且不允许修改。");
 
     EntryTabDef &et = k.entryTab;
     et.addOldCaption = QStringLiteral("商品添加(F2)");

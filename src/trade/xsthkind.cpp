@@ -164,6 +164,8 @@ DocWindowDef buildWindow()
     ListTabsDef &lt = k.listTabs;
     lt.auditAllCaption = QStringLiteral("审核数据");
     lt.changeCaption = QStringLiteral("更改");
+    lt.pendingKeyCaption = QStringLiteral("客户/单据号：");
+    lt.pendingOneCaption = true;
     lt.queryDateCaption = QStringLiteral("开单日期：");
     lt.queryPartnerCaption = QStringLiteral("客户/单据号：");
     lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},

@@ -731,6 +731,29 @@ private Q_SLOTS:
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist where g_sn='50000001' and gl_flag='qc'")), 1);
     }
 
+    // A gift item saved, the editor is ready for the next item: that one
+    // starts as an ordinary item, not a gift.
+    void theNextItemStartsWithoutTheGiftMark()
+    {
+        TF_Spxxgl_Add editor;
+        ctx().gAddMode = QStringLiteral("spxxgl");
+        editor.show();
+        editor.classTree()->selectKey(5);
+        editor.btnClassOKClick();
+        auto *gift = mdtest::find<QCheckBox>(&editor, "chkZp");
+        QVERIFY(!gift->isChecked());
+        mdtest::find<QLineEdit>(&editor, "edtSpmc")->setText(QStringLiteral("赠品扳手"));
+        gift->setChecked(true);
+        editor.saveValue();
+        QVERIFY(editor.isVisible());
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name='赠品扳手' and g_iszp<>0")), 1);
+        QVERIFY(!gift->isChecked());
+        mdtest::find<QLineEdit>(&editor, "edtSpmc")->setText(QStringLiteral("扳手"));
+        editor.saveValue();
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name='扳手' and g_iszp=0")), 1);
+        editor.reject();
+    }
+
     void screenshotOfTheNewGoodsEditor()
     {
         TF_Spxxgl_Add editor;

@@ -232,15 +232,20 @@ private Q_SLOTS:
     }
 
     // The preview: the plan's product lines with their materials (aliases
-    // of the template), the plan's variables, and no log row.
+    // of the template) and the warehouse each is issued from, the plan's
+    // variables with its department, and no log row.
     void preview()
     {
         LedgerSet set;
         planBook();
         addPlan("PL24032810001", "2024-03-28", "E-1", "100001", 1, {"G3 4 0", "G4 2 0"}, {"G4 G1 1 2 0 100001"});
         const SqlText s = PlanCxLogic::previewLines("PL24030510001");
-        QCOMPARE(rows(s.sql, s.binds, {"g_sn", "g_name", "gsn", "pl_gsn", "gname", "dwname", "ggnme", "pl_zsl"}),
-                 QStringList({"G4|商品4|G4|G1|商品1|个||20", "G3|商品3|G3|G2|商品2|个||10"}));
+        db::execSql("update jxc_planpl set ck_sn='100002' where gl_djh='PL24030510001' and pl_gsn='G2'");
+        const QString main = value("select ck_name from jxc_ckxx where ck_sn='100001'");
+        const QString second = value("select ck_name from jxc_ckxx where ck_sn='100002'");
+        QVERIFY(!main.isEmpty() && !second.isEmpty());
+        QCOMPARE(rows(s.sql, s.binds, {"g_sn", "g_name", "gsn", "pl_gsn", "gname", "dwname", "ggnme", "pl_zsl", "ck_name"}),
+                 QStringList({"G4|商品4|G4|G1|商品1|个||20|" + main, "G3|商品3|G3|G2|商品2|个||10|" + second}));
         // A product line without materials is not printed.
         const SqlText e = PlanCxLogic::previewLines("PL24032810001");
         QCOMPARE(rows(e.sql, e.binds, {"g_sn"}), QStringList{"G4"});
@@ -253,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(r.variable("jhDate"), QString("2024-03-05"));
         QCOMPARE(r.variable("tJhrq"), QString("2024-04-30"));
         QCOMPARE(r.variable("zsl"), QString("15"));
+        QCOMPARE(r.variable("deName"), QString("一车间"));
         QCOMPARE(r.dataset(report::kDocumentDataset)->rowCount(), 2);
         QCOMPARE(value("select count(*) from jxc_log"), logs);
     }

@@ -19,8 +19,12 @@
 #include "ui/datagrid.h"
 #include "ui/currencyedit.h"
 #include "ui/dateedit.h"
+#include "ui/codecombo.h"
+#include "report/reportexport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,6 +378,46 @@ private Q_SLOTS:
         QVERIFY(list.contains(n));
         QVERIFY(list.contains(QStringLiteral("A-1")));
         QVERIFY(list.contains(QStringLiteral("商品4")));
+    }
+
+    // The plan's print names its department and, on each material line,
+    // the warehouse the material is issued from; unsaved and saved alike.
+    void printsTheDepartmentAndTheIssuingWarehouses()
+    {
+        guikit::installTemplates({QStringLiteral("plan*.fr3")});
+        guikit::ReportCapture reports;
+        db::execSql(QStringLiteral("update jxc_dept set de_name='装配车间' where de_sn='100001'"));
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_name='原料库' where ck_sn='100001'"));
+        db::execSql(QStringLiteral("update jxc_ckxx set ck_name='辅料库' where ck_sn='100002'"));
+        production::TF_Plan w;
+        w.show();
+        auto *dept = w.findChild<CodeComboBox *>("comDept");
+        QVERIFY(dept);
+        dept->setCurrentIndex(dept->indexOfCode(QStringLiteral("100001")));
+        QVERIFY(pick(entryTarget(w), QStringLiteral("G4"), 10));
+        w.openGridViewData(w.entry().number());
+        setOrderNumber(w, QStringLiteral("A-1"));
+        auto holds = [](const QString &text) {
+            for (const QString &part : {QStringLiteral("生产部门：装配车间"), QStringLiteral("原料库"),
+                                        QStringLiteral("辅料库")})
+                QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        };
+        w.btnPrinXClick();
+        holds(guikit::pdfText(reports.runs.last().report));
+        w.btnOKClick();
+        w.findChild<QTabWidget *>("cxPage")->setCurrentIndex(1);
+        w.btnChaKanClick();
+        const report::Report saved = reports.runs.last().report;
+        holds(guikit::pdfText(saved));
+        // The page as printed, for a look, beside the window screenshots.
+        const QString shots = QStringLiteral("/tmp/shots");
+        if (QDir().mkpath(shots)) {
+            const QString pdf = shots + QStringLiteral("/plan_print.pdf");
+            if (report::exportPdf(saved.prepare(), pdf))
+                QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                               QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+                                                               shots + QStringLiteral("/plan_print")});
+        }
     }
 
     // The operator's unsaved plan stays for the next opening.

@@ -244,9 +244,11 @@ private Q_SLOTS:
         r->auditOneClick();
         QVERIFY(m_prompter->texts().join('|').contains("不能退货！"));
         QCOMPARE(difference(beforeRework, snapshotBooks()), QString());
-        // Asked with it on; No keeps it pending.
+        // Asked with it on (after the question before any single audit);
+        // No keeps it pending.
         setParameter("cs_kc", 1);
         m_prompter->clear();
+        m_prompter->answer(PromptAnswer::Yes);
         m_prompter->answer(PromptAnswer::No);
         r->auditOneClick();
         QVERIFY(m_prompter->texts().join('|').contains("退货将会出现负库存，是否继续？"));

@@ -215,28 +215,34 @@ private Q_SLOTS:
     }
 
     // Returns keep their amounts negated in the header; both kinds of return
-    // print the capitals of the amount as entered.
+    // print the capitals of the amount as entered. The purchase return
+    // names its checker (none while pending).
     void returnsPrintTheirAmountsInCapitals_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("djh");
         QTest::addColumn<QString>("capitals");
+        QTest::addColumn<bool>("checker");
         QTest::addColumn<int>("count");
-        QTest::newRow("purchase return") << "cgth" << kCgth << "玖拾壹元整" << 14;
-        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << 18;
+        QTest::newRow("purchase return") << "cgth" << kCgth << "玖拾壹元整" << true << 15;
+        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << false << 18;
     }
     void returnsPrintTheirAmountsInCapitals()
     {
         QFETCH(QString, key);
         QFETCH(QString, djh);
         QFETCH(QString, capitals);
+        QFETCH(bool, checker);
         QFETCH(int, count);
         DocumentFixture fixture;
         Report r;
         setPrintVariables(r, djh, key);
         QCOMPARE(r.variable(QStringLiteral("yf")), capitals);
         QCOMPARE(r.variable(QStringLiteral("sf")), capitals);
-        QVERIFY(!r.hasVariable(QStringLiteral("xxyf")) && !r.hasVariable(QStringLiteral("checker")));
+        QVERIFY(!r.hasVariable(QStringLiteral("xxyf")));
+        QCOMPARE(r.hasVariable(QStringLiteral("checker")), checker);
+        if (checker)
+            QCOMPARE(r.variable(QStringLiteral("checker")), QString());
         QCOMPARE(r.variableNames().size(), count);
     }
 

@@ -289,6 +289,35 @@ private Q_SLOTS:
             QVERIFY2(!all.contains(a), qPrintable(QStringLiteral("\"%1\" must not print:\n%2").arg(a, pages.join(QLatin1Char('\n')))));
     }
 
+    // A purchase return prints its checker once audited; an unaudited one
+    // leaves the line empty.
+    void purchaseReturnPrintsItsChecker_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("audited");
+        QTest::newRow("audited") << "cgth" << true;
+        QTest::newRow("audited without cost") << "cgth2" << true;
+        QTest::newRow("pending") << "cgth" << false;
+    }
+    void purchaseReturnPrintsItsChecker()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, audited);
+        DocumentFixture fixture;
+        if (audited)
+            jxc::db::run(QStringLiteral("update jxc_thd set th_status=1,th_checker='李会计',th_chkrq='2024-01-06' "
+                                       "where gl_djh=?"),
+                        {kCgth});
+        Report report = loadShipped(name);
+        report.setDataset(kDocumentDataset, printLines(kCgth, QStringLiteral("CT")));
+        setPrintVariables(report, kCgth, QStringLiteral("cgth"));
+        const QStringList pages = renderPdf(report, m_out.filePath(name + QStringLiteral("_checker.pdf")));
+        QCOMPARE(pages.size(), 1);
+        const QString all = squeezed(pages.join(QLatin1Char('\n')));
+        QVERIFY2(all.contains(squeezed(QStringLiteral("审核："))), qPrintable(pages.join(QLatin1Char('\n'))));
+        QCOMPARE(all.contains(QStringLiteral("李会计")), audited);
+    }
+
     // Every document template, printed with a 36-character company, partner
     // and goods name, long addresses, nine-digit amounts and six-digit
     // quantities, shows every text whole inside its box: the layout may

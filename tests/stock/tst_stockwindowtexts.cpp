@@ -181,6 +181,41 @@ private Q_SLOTS:
         QCOMPARE(texts, menu);
     }
 
+    // The question of "审核全部" (No audits nothing) and the refusal of a
+    // cancel outside the document list.
+    void auditAllAndCancelOutsideList_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("auditAll");
+        const QString all = "您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）";
+        const QString listed = "您的操作将审核当前列表中所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）";
+        QTest::newRow("count") << "TF_Kcpd" << all;
+        QTest::newRow("transfer") << "TF_Kcdb" << listed;
+        QTest::newRow("loss and overflow") << "TF_Bsby" << listed;
+    }
+    void auditAllAndCancelOutsideList()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, auditAll);
+        const auto w = makeWindow(form);
+        w->show();
+        w->tabs()->setCurrentIndex(1);
+        QCOMPARE(w->pendingGrid()->rowCount(), 1);
+        m_prompter->setDefaultAnswer(PromptAnswer::No);
+        m_prompter->clear();
+        click(w.get(), "btn_Check");
+        QCOMPARE(m_prompter->texts(), QStringList{auditAll});
+        QCOMPARE(w->pendingGrid()->rowCount(), 1);
+
+        w->tabs()->setCurrentIndex(2);
+        QVERIFY(w->kind().views.size() > 1);
+        click(w.get(), qPrintable(w->kind().views.at(1).radioName));
+        QCOMPARE(w->currentView(), 1);
+        m_prompter->clear();
+        click(w.get(), "btn_UnChk");
+        QCOMPARE(m_prompter->texts(), QStringList{"取消审核操作只能在“单据表”进行。"});
+    }
+
     void queryPeriodCaption_data()
     {
         QTest::addColumn<QString>("form");
