@@ -45,9 +45,10 @@ double bomUnitCost(const QString &product);
 // Rewrites the material lines of `product` under `number` in `table`
 // (jxc_scjgdpl, jxc_planpl or jxc_scjgdpltmp) from its bill of materials:
 // one row per bill row in bill order, at the component's current average
-// cost, for `quantity` products, written under `writer`. With `ownOnly`
-// only the writer's rows are replaced (unsaved and scratch rows); a pending
-// document's rows of the product are replaced whoever wrote them.
+// cost, for `quantity` products (the issued quantity rounded to the
+// quantity decimals, the cost the bill's), written under `writer`. With
+// `ownOnly` only the writer's rows are replaced (unsaved and scratch rows);
+// a pending document's rows of the product are replaced whoever wrote them.
 void setScjgdpl(const QString &table, const QString &number, const QString &product, double quantity,
                 const QString &writer, bool ownOnly);
 

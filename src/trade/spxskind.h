@@ -68,10 +68,10 @@ struct KitMaterial {
 // The materials of `kit` in bill order.
 QList<KitMaterial> kitMaterials(const QString &kit, double kits);
 // Replaces the operator's unsaved lines under the entry's number by the
-// kit's materials (one line each at g_sj, quantity pl_sl × kits, cost
-// g_pjjj), claiming the number first, in one transaction; rounds the
-// operator's lines to two decimals when totals are rounded. Returns the note
-// text "<name>：【数量：<q>】 配料出库。".
+// kit's materials (one line each at g_sj, quantity pl_sl × kits rounded to
+// the quantity decimals, cost g_pjjj), claiming the number first, in one
+// transaction; rounds the operator's lines to two decimals when totals are
+// rounded. Returns the note text "<name>：【数量：<q>】 配料出库。".
 QString issueKit(docframe::DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName, double kits);
 
 // --- the suspended sale --------------------------------------------------------------------
