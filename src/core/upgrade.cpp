@@ -203,6 +203,19 @@ const QList<Step> &steps()
              for (const QString &table : {u"jxc_ghsxx"_s, u"jxc_khxx"_s, u"jxc_ysyfk"_s, u"jxc_ysyfk_dj"_s})
                  createMissingIndexes(d, table);
          }},
+        // Requisition lines entered through the line dialog, the browser or
+        // the barcode panel were stored without their flag, so no
+        // department return could take them back: every line of a
+        // requisition (by its header, or by its number while unsaved) is
+        // marked as one.
+        {"2026-12-13", nullptr, nullptr, true,
+         [](QSqlDatabase d) {
+             db::run(d,
+                     u"update jxc_bmlysp set ly_flag=? where ly_flag is null and (exists (select 1 from jxc_bmlyd h "
+                     "where h.gl_djh=jxc_bmlysp.gl_djh and h.ly_flag=?) or (upper(substr(gl_djh,1,2))=? and not exists "
+                     "(select 1 from jxc_bmlyd h where h.gl_djh=jxc_bmlysp.gl_djh)))"_s,
+                     {1, 1, u"LY"_s});
+         }},
     };
     return list;
 }

@@ -617,6 +617,9 @@ struct DocKind {
     QString lineQuantityCaption;    // the line dialog's quantity caption ('' "数量：")
     bool lineKeepsLastQuantity = false; // a new pick proposes the quantity typed last
     bool linePriceEdit = true;      // the line dialog's price edit (a count has none)
+    // The line dialog rounds the price to the price decimals when it writes;
+    // a production unit cost is kept as the bill of materials gives it.
+    bool linePriceRounded = true;
     // The line dialog shows the line's sale price (read only) where the price
     // edit stands, the price edit hidden (a transfer priced at sale prices).
     std::function<bool()> lineShowsSalePrice;

@@ -198,7 +198,7 @@ bool LineEditor::write(const LineValues &given)
         completeLine(*m_kind, context(), probe);
         v.cost = probe.cost;
     }
-    const double price = roundToDecimals(v.price, ctx().xsws());
+    const double price = m_kind->linePriceRounded ? roundToDecimals(v.price, ctx().xsws()) : v.price;
     const QString remark = makeSqlSafe(v.remark.trimmed());
     const double costTotal = ctx().zjews() ? roundToDecimals(v.quantity * v.cost, ctx().jews()) : v.quantity * v.cost;
     const QString &op = ctx().gAdminName;

@@ -14,6 +14,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "production/queryviews.h"
+#include "trade/spxskind.h"
 
 #include <QSqlQuery>
 
@@ -290,6 +291,9 @@ DocWindowDef buildWindow()
     k.priceInContext = [](const LineContext &c) {
         return bmlyLinePrice(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse, c.date);
     };
+    // Every line of a requisition is marked as one (ly_flag 1): department
+    // returns and the outstanding lists take only such lines.
+    k.completeLine = [](const LineContext &, LineRow &row) { row.flags.insert(QStringLiteral("ly_flag"), 1); };
     return w;
 }
 
@@ -418,10 +422,12 @@ QString bmlyIssueKit(DocEntry &entry, const QDate &date, const QString &kit, con
     Transaction tr;
     entry.discard();
     const QString number = entry.claimForNewLines(date);
-    db::execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2) "
-                               "select ?,c.pl_sl*?,b.g_pjjj,b.g_pjjj*c.pl_sl*?,c.pl_gsn,?,1,'','' from jxc_goods b,"
-                               "jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=? order by c.id"),
-                {number, kits, kits, op, kit});
+    // The issued quantity is rounded to the quantity decimals here, so the
+    // stock and the ledger hold the same figure; the amount follows it.
+    for (const trade::KitMaterial &m : trade::kitMaterials(kit, kits))
+        db::execSql(QStringLiteral("insert into jxc_bmlysp (gl_djh,ly_sl,ly_dj,ly_zje,g_sn,a_name,ly_flag,t_ph,gl_djh2) "
+                                   "values (?,?,?,?,?,?,1,'','')"),
+                    {number, m.quantity, m.average, m.average * m.quantity, m.goods, op});
     if (ctx().zjews())
         db::execSql(QStringLiteral("update jxc_bmlysp set ly_zje=round(ly_zje+0.000,2) where %1")
                         .arg(ownLinesWhere(bmlyKind(), QStringLiteral("jxc_bmlysp"))),

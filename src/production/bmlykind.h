@@ -46,9 +46,10 @@ bool bmlyStockAllows(double stock, double atLeast, QString *answer);
 QString bmlyScanGoods(const QString &code, const docframe::LineContext &context);
 
 // The kit issue: the operator's unsaved lines give way to one line per
-// material of `kit` (its bill quantity × `kits`, at the material's average
-// cost g_pjjj), under the number claimed as every other road claims it; one
-// transaction. Returns the note the document takes.
+// material of `kit` (its bill quantity × `kits` rounded to the quantity
+// decimals, at the material's average cost g_pjjj), under the number
+// claimed as every other road claims it; one transaction. Returns the note
+// the document takes.
 QString bmlyIssueKit(docframe::DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName,
                      double kits);
 // "材料套料领用(F3)": the kit picker, the stock question, the issue.

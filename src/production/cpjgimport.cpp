@@ -129,6 +129,7 @@ PlanImport importPlan(const QString &plan, const QString &previousNumber, const 
                                "p.pl_note,p.ck_sn,? from jxc_planpl p join jxc_planlb b on b.gl_djh=p.gl_djh and "
                                "b.g_sn=p.g_sn where p.gl_djh=? order by p.id"),
                 {number, op, plan});
+    roundMaterialQuantities(QStringLiteral("jxc_scjgdpl"), number, op);
     tr.commit();
     r.imported = true;
     r.number = number;

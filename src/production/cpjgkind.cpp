@@ -86,6 +86,7 @@ DocKind productKindBase()
     k.zeroQuantityText = QStringLiteral("数量必须大于0，重新输入！");
     k.excludePseudoGoods = false;
     k.linePriceEdit = false;  // the unit cost is the bill's at the pick
+    k.linePriceRounded = false;  // and kept unrounded on every path, as the materials consume it
     k.lineAmountEdit = false;
     k.linePriceCaption = QStringLiteral("生产成本：");
     k.lineQuantityCaption = QStringLiteral("生产数量：");
@@ -272,6 +273,10 @@ DocWindowDef buildWindow()
             prompt().information(QStringLiteral("数量必须大于0，重新输入！"), kTitleSystem, PromptIcon::Information);
             return false;
         }
+        if (cpjgProductTaken(e.target())) {
+            prompt().information(kCpjgProductTakenText, kTitleSystem, PromptIcon::Information);
+            return false;
+        }
         return cpjgStockAllows(e.goods().value(QStringLiteral("g_sn")).toString(), v.quantity);
     };
     // A batch pick tests each product for one unit.
@@ -411,6 +416,28 @@ void setScjgdpl(const QString &table, const QString &number, const QString &prod
                                "left join jxc_goods g on g.g_sn=p.pl_gsn where p.g_sn=? order by p.id")
                     .arg(table),
                 {number, quantity, quantity, writer, product});
+    roundMaterialQuantities(table, number, writer, product);
+}
+
+void roundMaterialQuantities(const QString &table, const QString &number, const QString &writer, const QString &product)
+{
+    QVariantList binds{number, writer};
+    QString where = QStringLiteral("gl_djh=? and a_name=?");
+    if (!product.isEmpty()) {
+        where += QStringLiteral(" and g_sn=?");
+        binds << product;
+    }
+    QList<QPair<qint64, double>> rows;
+    QSqlQuery q = db::run(QStringLiteral("select id,coalesce(pl_zsl,0) from %1 where %2").arg(table, where), binds);
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    q.finish();
+    const int decimals = ctx().cbjs();
+    for (const auto &[id, issued] : rows) {
+        const double rounded = roundToDecimals(issued, decimals);
+        if (rounded != issued)
+            db::execSql(QStringLiteral("update %1 set pl_zsl=? where id=?").arg(table), {rounded, id});
+    }
 }
 
 QString cpjgMissingComponent(const QString &product)
@@ -427,6 +454,30 @@ QString cpjgShortComponent(const QString &product, double quantity)
                                           "jxc_kcsp b on b.ck_sn=m.ck_sn and b.g_sn=m.pl_gsn where m.g_sn=? and "
                                           "(b.kc_sl+0.000005)<coalesce(m.pl_sl,0)*? order by m.id limit 1"),
                            {product, quantity});
+}
+
+bool cpjgProductTaken(const LineTarget &target)
+{
+    const QString &product = target.goods;
+    const QString &op = ctx().gAdminName;
+    auto found = [](const QString &sql, const QVariantList &binds) { return !db::getSqlValue(sql, binds).isEmpty(); };
+    switch (target.mode) {
+    case LineMode::AddScratch:
+        if (found(QStringLiteral("select id from jxc_tempspxf where a_name=? and g_sn=? limit 1"), {op, product}))
+            return true;
+        // A pick for a pending order: the order's own lines, whoever wrote them.
+        return target.headerId != 0
+            && found(QStringLiteral("select l.id from jxc_scjgdlb l join jxc_scjgd h on h.gl_djh=l.gl_djh where "
+                                    "h.id=? and l.g_sn=? limit 1"),
+                     {target.headerId, product});
+    case LineMode::NewLine:
+        return target.entry
+            && found(QStringLiteral("select x.id from jxc_scjgdlb x where %1 and x.g_sn=? limit 1")
+                         .arg(ownLinesWhere(cpjgKind(), QStringLiteral("x"))),
+                     {target.entry->number(), op, product});
+    default:
+        return false;
+    }
 }
 
 bool cpjgStockAllows(const QString &product, double quantity)

@@ -8,6 +8,10 @@
 
 #include <QString>
 
+namespace jxc::docframe {
+struct LineTarget;
+}
+
 namespace jxc::production {
 
 // The window TF_Cpjg ("产品加工") with its one kind.
@@ -41,11 +45,24 @@ double bomUnitCost(const QString &product);
 // Rewrites the material lines of `product` under `number` in `table`
 // (jxc_scjgdpl, jxc_planpl or jxc_scjgdpltmp) from its bill of materials:
 // one row per bill row in bill order, at the component's current average
-// cost, for `quantity` products, written under `writer`. With `ownOnly`
-// only the writer's rows are replaced (unsaved and scratch rows); a pending
-// document's rows of the product are replaced whoever wrote them.
+// cost, for `quantity` products (the issued quantity rounded to the
+// quantity decimals, the cost the bill's), written under `writer`. With
+// `ownOnly` only the writer's rows are replaced (unsaved and scratch rows);
+// a pending document's rows of the product are replaced whoever wrote them.
 void setScjgdpl(const QString &table, const QString &number, const QString &product, double quantity,
                 const QString &writer, bool ownOnly);
+
+// Rounds the issued material quantities (pl_zsl) written by `writer` under
+// `number` in `table` (of `product` only, when given) to the quantity
+// decimals: the stock and the ledger then hold the same figure.
+void roundMaterialQuantities(const QString &table, const QString &number, const QString &writer,
+                             const QString &product = QString());
+
+// A processing order holds a product once (its materials are kept per
+// product): true when the product of a new line of the line dialog is
+// already among the operator's picks or on the target order.
+bool cpjgProductTaken(const docframe::LineTarget &target);
+inline const QString kCpjgProductTakenText = QStringLiteral("该商品已加入，不能重复加入！");
 
 // The stock test of `quantity` of `product` against its components, each in
 // its own warehouse: a component (existing as goods) without a stock row

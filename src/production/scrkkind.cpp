@@ -378,6 +378,14 @@ DocWindowDef buildWindow(bool rework)
     // New lines are priced at the goods' moving average; every line carries
     // its kind's sign in sc_flag.
     k.defaultPrice = scrkLinePrice;
+    // The line dialog starts from the unrounded average, so its total is the
+    // average × the quantity; the cost is rounded when the line is written.
+    // A direct pick takes the rounded cost.
+    k.priceInContext = [](const LineContext &c) {
+        if (c.source == LineSource::Dialog || c.source == LineSource::Pending)
+            return c.goods.value(QStringLiteral("g_pjjj")).toDouble();
+        return scrkLinePrice(c.goods);
+    };
     k.completeLine = [rework](const LineContext &, LineRow &row) {
         row.flags.insert(QStringLiteral("sc_flag"), flagOf(rework));
     };

@@ -180,6 +180,9 @@ DocWindowDef buildWindow()
     w.filterGridName = QStringLiteral("cxGridGhs2View");
     w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
+    // The return's value is every row under its number, the payment
+    // difference line among them: the audit posts them all.
+    k.excludePseudoGoods = false;
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
         masterdata::TF_Ghsgl_Modi dialog(parent);

@@ -882,6 +882,18 @@ QString kitShortMaterial(const QString &kit, double kits)
                            {kit, kits});
 }
 
+QList<KitMaterial> kitMaterials(const QString &kit, double kits)
+{
+    QList<KitMaterial> out;
+    QSqlQuery q = db::run(QStringLiteral("select c.pl_gsn,coalesce(c.pl_sl,0),b.g_sj,b.g_pjjj from jxc_goods b,jxc_plxx c "
+                                         "where b.g_sn=c.pl_gsn and c.g_sn=? order by c.id"),
+                          {kit});
+    while (q.next())
+        out.append({q.value(0).toString(), roundToDecimals(q.value(1).toDouble() * kits, ctx().cbjs()),
+                    q.value(2).toDouble(), q.value(3).toDouble()});
+    return out;
+}
+
 QString issueKit(DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName, double kits)
 {
     const DocKind &k = spxsKind();
@@ -891,11 +903,11 @@ QString issueKit(DocEntry &entry, const QDate &date, const QString &kit, const Q
     // path that adds lines.
     entry.discard();
     const QString number = entry.claimForNewLines(date);
-    db::execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp,"
-                               "ls_cbj,ls_zcb) select ?,b.g_sj,c.pl_sl*?,b.g_sj*c.pl_sl*?,c.pl_gsn,?,1,1,'','',b.g_pjjj,"
-                               "b.g_pjjj*c.pl_sl*? from jxc_goods b,jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=? "
-                               "order by c.id"),
-                {number, kits, kits, op, kits, kit});
+    for (const KitMaterial &m : kitMaterials(kit, kits))
+        db::execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp,"
+                                   "ls_cbj,ls_zcb) values (?,?,?,?,?,?,1,1,'','',?,?)"),
+                    {number, m.salePrice, m.quantity, m.salePrice * m.quantity, m.goods, op, m.average,
+                     m.average * m.quantity});
     if (ctx().zjews())
         db::execSql(QStringLiteral("update jxc_lsxssp set ls_zje=round(ls_zje+0.000,2),ls_zcb=round(ls_zcb+0.000,2) "
                                    "where %1")

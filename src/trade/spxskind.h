@@ -59,11 +59,22 @@ bool askPrepayment(const QString &customer, double receivable, double received, 
 // --- the kit issue ---------------------------------------------------------------------------
 // The first material of `kit` whose total stock is below its bill quantity × `kits`; '' none.
 QString kitShortMaterial(const QString &kit, double kits);
+// One material of a kit as a kit issue takes it: the quantity is the bill
+// quantity × the kits, rounded to the quantity decimals (what the stock and
+// the ledger will hold); the goods' sale price and overall average cost.
+struct KitMaterial {
+    QString goods;
+    double quantity = 0;
+    double salePrice = 0;
+    double average = 0;
+};
+// The materials of `kit` in bill order.
+QList<KitMaterial> kitMaterials(const QString &kit, double kits);
 // Replaces the operator's unsaved lines under the entry's number by the
-// kit's materials (one line each at g_sj, quantity pl_sl × kits, cost
-// g_pjjj), claiming the number first, in one transaction; rounds the
-// operator's lines to two decimals when totals are rounded. Returns the note
-// text "<name>：【数量：<q>】 配料出库。".
+// kit's materials (one line each at g_sj, quantity pl_sl × kits rounded to
+// the quantity decimals, cost g_pjjj), claiming the number first, in one
+// transaction; rounds the operator's lines to two decimals when totals are
+// rounded. Returns the note text "<name>：【数量：<q>】 配料出库。".
 QString issueKit(docframe::DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName, double kits);
 
 // --- the suspended sale --------------------------------------------------------------------

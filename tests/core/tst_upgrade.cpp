@@ -378,6 +378,20 @@ private Q_SLOTS:
                           "idx_jxc_ghsxx_ghs_name\nidx_jxc_ghsxx_ghs_sn\nidx_jxc_khxx_kh_name\nidx_jxc_khxx_kh_sn\n"
                           "idx_jxc_ysyfk_dj_gl_djh\nidx_jxc_ysyfk_dj_k_type_k_ghskh\nidx_jxc_ysyfk_gl_djh\n"
                           "idx_jxc_ysyfk_k_ghskh\nidx_jxc_ysyfk_k_type_k_ghskh_k_rq_id"}};
+        // Requisition lines without their flag get it; return lines and
+        // lines already flagged keep theirs.
+        QTest::newRow("2026-12-13 requisition lines flagged")
+            << "2026-12-13" << "2026-12-12" << none << none
+            << SqlList{{"insert into jxc_bmlyd (gl_djh, ly_flag) values (?, ?)", {"LY2401010001", 1}},
+                       {"insert into jxc_bmlyd (gl_djh, ly_flag) values (?, ?)", {"LT2401010002", -1}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn) values (?, ?)", {"LY2401010001", "1000001"}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn, ly_flag) values (?, ?, ?)", {"LY2401010001", "1000002", 1}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn, ly_flag) values (?, ?, ?)", {"LT2401010002", "1000001", -1}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn) values (?, ?)", {"LT2401010002", "1000002"}},
+                       {"insert into jxc_bmlysp (gl_djh, g_sn) values (?, ?)", {"ly2401010003", "1000001"}}}
+            << CheckList{{"select gl_djh, g_sn, ly_flag from jxc_bmlysp order by id", {},
+                          "LY2401010001|1000001|1\nLY2401010001|1000002|1\nLT2401010002|1000001|-1\n"
+                          "LT2401010002|1000002|NULL\nly2401010003|1000001|1"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.

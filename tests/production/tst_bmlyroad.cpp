@@ -266,6 +266,26 @@ private Q_SLOTS:
         QCOMPARE(number("select count(*) from jxc_bmlysp"), 1.0);
     }
 
+    // Lines from the browser's dialog, the browser's direct pick and the
+    // barcode panel are requisition lines (ly_flag 1): a department return
+    // can take them back.
+    void everyLineCanBeReturned()
+    {
+        DialogScript dialogs;
+        setParameter("cs_kc", 1);
+        production::TF_Bmly *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        pickInBrowser(dialogs, "G1");
+        dialogs.on("TF_Bmly_Sele", [&](QDialog *d) {
+            child<CurrencyEdit>(d, "tsl")->setValue(4);
+            click(d, "btnOK");
+        });
+        click(w, "btnAddOld");
+        scanCode(w, "G2");
+        QCOMPARE(dump("select g_sn,ly_sl,ly_flag from jxc_bmlysp order by id"),
+                 QStringList({"g_sn=G1;ly_sl=4;ly_flag=1", "g_sn=G2;ly_sl=1;ly_flag=1"}));
+    }
+
     void kitIssue()
     {
         DialogScript dialogs;
@@ -310,6 +330,20 @@ private Q_SLOTS:
                  QStringList({"g_sn=G1;ly_sl=4;ly_dj=5.57;ly_zje=22.28;a_name=主管", "g_sn=G2;ly_sl=2;ly_dj=3;ly_zje=6;a_name=主管"}));
         QCOMPARE(child<QLineEdit>(w, "tnote")->text(), QString("套装甲：【数量：2】  配料领用出库。"));
         QCOMPARE(w->entryGrid()->rowCount(), 2);
+    }
+
+    // Half a unit per kit, three kits, quantities without decimals: the
+    // line issues 2 (what the stock and the ledger will hold), priced on 2.
+    void kitIssueRoundsQuantitiesToTheirDecimals()
+    {
+        setParameter("cs_cbjs", 0);
+        setParameter("cs_zjews", 0);
+        db::execSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl) values ('KIT2','G2',0.5)");
+        production::TF_Bmly *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        production::bmlyIssueKit(w->entry(), QDate::currentDate(), "KIT2", "套装乙", 3);
+        QCOMPARE(dump("select g_sn,ly_sl,ly_dj,ly_zje,ly_flag from jxc_bmlysp"),
+                 QStringList{"g_sn=G2;ly_sl=2;ly_dj=3;ly_zje=6;ly_flag=1"});
     }
 
     void twoOperatorsKeepTheirLines()

@@ -18,6 +18,7 @@
 #include "production/cpjg.h"
 #include "production/cpjgimport.h"
 #include "production/cpjgkind.h"
+#include "production/plankind.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 
@@ -503,6 +504,136 @@ private Q_SLOTS:
         pick(w, QStringLiteral("G4"), 3);
         QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zcb,jg_zrgf from jxc_scjgdlb")),
                  QStringList{"jg_cb=0.3333;jg_zcb=1;jg_zrgf=1"});
+    }
+
+    // Quantities without decimals: half a G1 per product, three products
+    // issue 2 G1 (what the stock and the ledger will hold), on the pick, on
+    // a quantity change and on a plan import; the material cost stays the
+    // bill's cost of the products.
+    void explosionRoundsIssuedQuantities()
+    {
+        setParameter(QStringLiteral("cs_cbjs"), 0);
+        db::execSql(QStringLiteral("delete from jxc_plxx"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G4','G1',0.5,'100001')"));
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 3);
+        const QString n = w.entry().number();
+        QCOMPARE(materials(n), QStringList{"g_sn=G4;pl_gsn=G1;pl_sl=0.5;pl_dj=5;pl_zsl=2;pl_zcb=7.5;ck_sn=100001;a_name=admin"});
+        const qint64 line = value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong();
+        db::execSql(QStringLiteral("update jxc_scjgdlb set jg_sl=5 where id=?"), {line});
+        production::cpjgLineWritten(line);
+        QCOMPARE(value(QStringLiteral("select pl_zsl from jxc_scjgdpl")), QString("3"));
+
+        db::execSql(QStringLiteral("insert into jxc_plan (gl_djh,jg_ddh,jg_rq,jg_status,de_sn,u_sn) values "
+                                   "('PL0001','A-1',?,1,'100001','100001')"),
+                    {QDate::currentDate().toString(Qt::ISODate)});
+        db::execSql(QStringLiteral("insert into jxc_planlb (gl_djh,g_sn,jg_sl,jg_scsl,jg_cb) values ('PL0001','G4',4,1,2.5)"));
+        db::execSql(QStringLiteral("insert into jxc_planpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,ck_sn) values "
+                                   "('PL0001','G4','G1',0.5,5,2.5,'100001')"));
+        const production::PlanImport r = production::importPlan(QStringLiteral("PL0001"), n, QDate::currentDate());
+        QVERIFY(r.imported);
+        QCOMPARE(dump(QStringLiteral("select pl_zsl,pl_zcb from jxc_scjgdpl where gl_djh=?"), {r.number}),
+                 QStringList{"pl_zsl=2;pl_zcb=7.5"});
+    }
+
+    // An order holds a product once: the line dialog refuses a second line
+    // of a product on the unsaved order or among the picks, and a pick for
+    // a pending order that holds it; nothing is written.
+    void secondLineOfAProductRefused()
+    {
+        production::TF_Cpjg w;
+        w.show();
+        pick(w, QStringLiteral("G4"), 10);
+        const QString n = w.entry().number();
+        const auto before = dump(QStringLiteral("select g_sn,jg_sl from jxc_scjgdlb union all select pl_gsn,pl_zsl "
+                                                "from jxc_scjgdpl"));
+        LineEditor e(w.kind());
+        LineTarget t;
+        t.mode = LineMode::NewLine;
+        t.goods = QStringLiteral("G4");
+        t.entry = &w.entry();
+        t.documentDate = QDate::currentDate();
+        t.warehouse = w.warehouseCode();
+        e.open(t);
+        LineValues v = e.initialValues();
+        v.quantity = 4;
+        m_prompter->clear();
+        QVERIFY(!e.write(v));
+        QCOMPARE(m_prompter->texts(), QStringList{"该商品已加入，不能重复加入！"});
+        QCOMPARE(dump(QStringLiteral("select g_sn,jg_sl from jxc_scjgdlb union all select pl_gsn,pl_zsl from jxc_scjgdpl")),
+                 before);
+
+        // A second pick of a product among the picks.
+        t.mode = LineMode::AddScratch;
+        t.entry = nullptr;
+        t.goods = QStringLiteral("G3");
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G3','G1',1,'100001')"));
+        e.open(t);
+        QVERIFY(e.write(e.initialValues()));
+        m_prompter->clear();
+        e.open(t);
+        QVERIFY(!e.write(e.initialValues()));
+        QCOMPARE(m_prompter->texts(), QStringList{"该商品已加入，不能重复加入！"});
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_tempspxf where g_sn='G3'")), QString("1"));
+
+        // A pick for a pending order that holds the product.
+        db::execSql(QStringLiteral("delete from jxc_tempspxf"));
+        db::execSql(QStringLiteral("insert into jxc_scjgd (gl_djh,jg_status) values (?,0)"), {n});
+        t.headerId = value(QStringLiteral("select id from jxc_scjgd")).toLongLong();
+        t.goods = QStringLiteral("G4");
+        e.open(t);
+        m_prompter->clear();
+        QVERIFY(!e.write(e.initialValues()));
+        QCOMPARE(m_prompter->texts(), QStringList{"该商品已加入，不能重复加入！"});
+    }
+
+    // A product's unit cost is the bill's, unrounded, on the line dialog's
+    // path as on the batch pick's: 0.5 G1 at 3.33 and 0.25 G2 at 2 cost
+    // 2.165 a unit (prices have 2 decimals), 3 of them 6.495, and a change
+    // to 4 costs 8.66, what the materials consume.
+    void unitCostKeptUnrounded_data()
+    {
+        QTest::addColumn<bool>("plan");
+        QTest::newRow("processing order") << false;
+        QTest::newRow("plan") << true;
+    }
+    void unitCostKeptUnrounded()
+    {
+        QFETCH(bool, plan);
+        QCOMPARE(ctx().xsws(), 2);
+        db::execSql(QStringLiteral("delete from jxc_plxx"));
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,ck_sn) values ('G4','G1',0.5,'100001'),"
+                                   "('G4','G2',0.25,'100001')"));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.33 where g_sn='G1'"));
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=2 where g_sn='G2'"));
+        const DocKind &kind = plan ? production::planKind() : production::cpjgKind();
+        const QString table = plan ? QStringLiteral("jxc_planlb") : QStringLiteral("jxc_scjgdlb");
+        DocEntry entry(kind);
+        entry.activate(QDate::currentDate());
+        LineEditor e(kind);
+        LineTarget t;
+        t.mode = LineMode::NewLine;
+        t.goods = QStringLiteral("G4");
+        t.entry = &entry;
+        t.documentDate = QDate::currentDate();
+        t.warehouse = QStringLiteral("100001");
+        e.open(t);
+        LineValues v = e.initialValues();
+        QCOMPARE(v.price, 2.165);
+        v.quantity = 3;
+        v.amount = LineEditor::amountOf(v.quantity, v.price);
+        QVERIFY(e.write(v));
+        QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zcb from %1").arg(table)), QStringList{"jg_cb=2.165;jg_zcb=6.495"});
+
+        t.mode = LineMode::EntryLine;
+        t.rowId = value(QStringLiteral("select id from %1").arg(table)).toLongLong();
+        e.open(t);
+        v = e.initialValues();
+        v.quantity = 4;
+        v.amount = LineEditor::amountOf(v.quantity, v.price);
+        QVERIFY(e.write(v));
+        QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zcb from %1").arg(table)), QStringList{"jg_cb=2.165;jg_zcb=8.66"});
     }
 
     // Deleting an unsaved product line takes its material lines, the

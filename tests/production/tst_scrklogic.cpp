@@ -13,6 +13,7 @@
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/goodspicker.h"
+#include "docframe/lineeditor.h"
 #include "production/scrkkind.h"
 
 #include <QTest>
@@ -128,6 +129,51 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select g_scjj from jxc_goods where g_sn='G1'")), g.at(2));
         QCOMPARE(number(QStringLiteral("select g_cgpl from jxc_goods where g_sn='G1'")) - counter, g.at(3).toDouble());
         QVERIFY2(checkInvariants().isEmpty(), qPrintable(checkInvariants().join('\n')));
+    }
+
+    // The line dialog of a receipt or a rework return starts from the
+    // unrounded average: 3 at 3.333 with totals rounded to 2 decimals come
+    // to 10.00; the cost is written rounded to the price decimals and the
+    // total as shown. A direct pick takes the rounded cost.
+    void lineDialogTotalFromTheUnroundedAverage_data()
+    {
+        QTest::addColumn<bool>("rework");
+        QTest::newRow("receipt") << false;
+        QTest::newRow("rework return") << true;
+    }
+    void lineDialogTotalFromTheUnroundedAverage()
+    {
+        QFETCH(bool, rework);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        setParameter(QStringLiteral("cs_zjews"), 1);
+        setParameter(QStringLiteral("cs_jews"), 2);
+        QCOMPARE(ctx().xsws(), 2);
+        applyHistory({"CJ 2024-03-01 : G1 10x5"});
+        db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.333 where g_sn='G1'"));
+        docframe::LineEditor e(rework ? production::sctkKind() : production::scrkKind());
+        docframe::LineTarget t;
+        t.mode = docframe::LineMode::AddScratch;
+        t.goods = QStringLiteral("G1");
+        t.warehouse = kMain;
+        t.documentDate = QDate::currentDate();
+        e.open(t);
+        docframe::LineValues v = e.initialValues();
+        QCOMPARE(v.price, 3.333);
+        v.quantity = 3;
+        v.amount = docframe::LineEditor::amountOf(v.quantity, v.price);
+        QVERIFY(e.write(v));
+        QCOMPARE(dump(QStringLiteral("select ts_dj,ts_sl,ts_zje from jxc_tempspxf")),
+                 QStringList{"ts_dj=3.33;ts_sl=3;ts_zje=10"});
+        db::execSql(QStringLiteral("delete from jxc_tempspxf"));
+        docframe::PickTarget pt;
+        pt.warehouse = kMain;
+        pt.documentDate = QDate::currentDate();
+        docframe::GoodsPicker p(rework ? production::sctkKind() : production::scrkKind());
+        p.setTarget(pt);
+        p.begin();
+        QCOMPARE(p.addDirect({QStringLiteral("G1")}, 1), 1);
+        QCOMPARE(value(QStringLiteral("select ts_dj from jxc_tempspxf")), QString("3.33"));
     }
 
     // A receipt and then a rework return of part of it, cancelled in

@@ -307,6 +307,46 @@ private Q_SLOTS:
         w->reject();
         QCOMPARE(value("select count(*) from jxc_thsp"), QString("0"));
     }
+
+    // A whole-receipt return of G1 50 with the receipt's difference line of
+    // -5: the return's value is 45 on the entry tab, in its header, in the
+    // supplier's row and in the ledger rows the audit posts.
+    void differenceLineCountsInTheValue()
+    {
+        DialogScript dialogs;
+        const QString receipt = QStringLiteral("CJ") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10001");
+        const qint64 rid = addReceipt(receipt, todayText(), {{"G1", 5, 10}, {"00000000", 1, -5}}, 0,
+                                      QStringLiteral("admin"), QStringLiteral("100002"), 1, 0);
+        QCOMPARE(auditCgjh(rid).status, AuditStatus::Posted);
+        login(QStringLiteral("采购员"));
+        m_form->registry().setShowFunction([&](QDialog *d) {
+            d->show();
+            if (d->objectName() != QLatin1String("TF_Cgjh"))
+                return;
+            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
+            auto *docs = child<DataGrid>(d, "cxGrid1View");
+            docs->setCurrentRow(rowOf(docs, "djh", receipt));
+            click(d, "btn_Zdth");
+        });
+        m_form->findChild<QAbstractButton *>("btn_Menu1_Btn1")->click();
+        auto *w = qobject_cast<trade::TF_Cgth *>(m_form->registry().existingWindow("TF_Cgth"));
+        QVERIFY(w && w->isVisible());
+        const QString number = w->number();
+        QCOMPARE(rows("select g_sn,th_zje from jxc_thsp where gl_djh=? order by id", {number}),
+                 QStringList({"G1|50", "00000000|-5"}));
+        w->updateBottomJe();
+        QCOMPARE(child<CurrencyEdit>(w, "tyfje")->value(), 45.0);
+
+        m_prompter->clear();
+        click(w, "btnOK");
+        QCOMPARE(value("select th_yfje from jxc_thd where gl_djh=?", {number}), QString("-45"));
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(1);
+        dialogs.on("TF_Cgth_Check", [&](QDialog *d) { click(d, "btnOK"); });
+        w->auditOneClick();
+        QCOMPARE(value("select th_status from jxc_thd where gl_djh=?", {number}), QString("1"));
+        QCOMPARE(rows("select k_yfje from jxc_ysyfk where gl_djh=?", {number}), QStringList{"-45"});
+        QCOMPARE(value("select sum(gl_zje) from jxc_goodslist where gl_djh=?", {number}), QString("-45"));
+    }
 };
 
 JXC_TEST_CLASS(TestCgthRoad)

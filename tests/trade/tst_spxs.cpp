@@ -228,6 +228,36 @@ private Q_SLOTS:
         QCOMPARE(saleLines(number), QStringList{"li|G2|1|1.005|1.005|0|0|"});
     }
 
+    // A kit issues whole units where quantities have no decimals: the line
+    // holds the quantity the stock and the ledger will hold, and its amount
+    // and cost follow that quantity.
+    void kitIssueRoundsQuantitiesToTheirDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("perKit");
+        QTest::addColumn<double>("kits");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("half a unit, three kits, no decimals") << 0 << 0.5 << 3.0 << "admin|G1|2|11|22|10|20|";
+        QTest::newRow("a third, two kits, two decimals") << 2 << 0.3333 << 2.0 << "admin|G1|0.67|11|7.37|10|6.7|";
+        QTest::newRow("already whole") << 0 << 2.0 << 3.0 << "admin|G1|6|11|66|10|60|";
+    }
+    void kitIssueRoundsQuantitiesToTheirDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(double, perKit);
+        QFETCH(double, kits);
+        QFETCH(QString, line);
+        setParameter(QStringLiteral("cs_zjews"), 0);
+        setParameter(QStringLiteral("cs_cbjs"), decimals);
+        addGoods(QStringLiteral("K1"), QStringLiteral("礼盒"), 0, 0, 0);
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values ('K1','G1',?,'','admin')"),
+                    {perKit});
+        DocEntry entry(trade::spxsKind());
+        entry.activate(QDate::currentDate());
+        trade::issueKit(entry, QDate::currentDate(), QStringLiteral("K1"), QStringLiteral("礼盒"), kits);
+        QCOMPARE(saleLines(entry.number()), QStringList{line});
+    }
+
     void kitIssueAndRecallFailingHalfwayLeaveEverything_data()
     {
         QTest::addColumn<bool>("recall");
