@@ -33,8 +33,9 @@ struct AccountSetFileCheck {
     QString reason;   // why the file is refused (shown to the operator)
     QString version;  // cs_employdate of the file (its schema version)
 };
+enum class FileCheckPurpose { Restore, Open };
 // Checks a candidate file without changing it.
-AccountSetFileCheck checkAccountSetFile(const QString &path);
+AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose = FileCheckPurpose::Restore);
 
 // Writes the content of the database file `sourcePath` into the database open
 // on `target` (online backup into the connection's own handle), then runs the
