@@ -28,8 +28,11 @@ public:
     ComboItems loadAccountSets();
 
     // Connects the account-set connection to the set's database file. A file
-    // that is missing (never created here) or cannot be opened is reported;
-    // the connection is then closed and false returned.
+    // that is missing (never created here), fails the checks of an opening
+    // (checkAccountSetFile: not the program's, damaged, from a later version,
+    // on a network share) or cannot be opened is reported with the file
+    // named; nothing is written into it, the connection is then closed and
+    // false returned.
     bool openAccountSet(const ComboItem &set);
 
     // The trimmed names of the chosen set's operators by id.
