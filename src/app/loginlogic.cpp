@@ -6,6 +6,7 @@
 #include "core/params.h"
 #include "core/password.h"
 #include "core/prompt.h"
+#include "core/restore.h"
 #include "core/rights.h"
 #include "core/upgrade.h"
 
@@ -45,6 +46,11 @@ ComboItems LoginLogic::loadAccountSets()
         db::closeZtDatabase();
         prompt().information(e.message(), kTitleSystem, PromptIcon::Warning);
         return {};
+    } catch (const AppError &e) {
+        // The master database refused (a network folder).
+        db::closeZtDatabase();
+        prompt().information(e.text(), kTitleSystem, PromptIcon::Warning);
+        return {};
     }
     if (sets.isEmpty())
         prompt().information(kNoAccountSetText, kTitleSystem, PromptIcon::Information);
@@ -60,15 +66,25 @@ bool LoginLogic::openAccountSet(const ComboItem &set)
                              kTitleSystem, PromptIcon::Warning);
         return false;
     }
+    // The checks a restore applies, before anything is written into the
+    // file (connecting would already switch it to WAL): a file that is not
+    // the program's is refused with its reason and the file named.
+    const AccountSetFileCheck check = checkAccountSetFile(path, FileCheckPurpose::Open);
+    if (!check.ok) {
+        db::closeDatabase();
+        prompt().information(check.reason, kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
     if (isCurrentConnection(set.code))
         return true;
     try {
         db::connectDatabase(set.code);
         // An unusable file shows here rather than in the operator list.
         db::getSqlValue(QStringLiteral("select count(*) from jxc_admin"));
-    } catch (const DbError &e) {
+    } catch (const std::exception &) {
         db::closeDatabase();
-        prompt().information(e.message(), kTitleSystem, PromptIcon::Warning);
+        prompt().information(kAccountSetOpenFailedText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path),
+                             kTitleSystem, PromptIcon::Warning);
         return false;
     }
     return true;

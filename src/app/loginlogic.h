@@ -16,6 +16,9 @@ inline const QString kNoAccountSetText =
     QStringLiteral("没有可以登录的帐套！\r\n\r\n请检查帐套是否已被禁用。");
 // "<text>\r\n\r\n<file>" when the chosen set's database file is missing.
 inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，无法打开该帐套！");
+// "<text>\r\n\r\n<file>" when the chosen set's database passed its checks but
+// could not be opened.
+inline const QString kAccountSetOpenFailedText = QStringLiteral("帐套数据库文件无法打开，请检查该文件！");
 
 class LoginLogic {
 public:
@@ -25,8 +28,11 @@ public:
     ComboItems loadAccountSets();
 
     // Connects the account-set connection to the set's database file. A file
-    // that is missing (never created here) or cannot be opened is reported;
-    // the connection is then closed and false returned.
+    // that is missing (never created here), fails the checks of an opening
+    // (checkAccountSetFile: not the program's, damaged, from a later version,
+    // on a network share) or cannot be opened is reported with the file
+    // named; nothing is written into it, the connection is then closed and
+    // false returned.
     bool openAccountSet(const ComboItem &set);
 
     // The trimmed names of the chosen set's operators by id.

@@ -15,6 +15,7 @@
 #include "app/singleinstance.h"
 #include "core/db.h"
 #include "core/errorhandler.h"
+#include "core/restore.h"
 #include "core/schema.h"
 #include "ui/chinese.h"
 #include "ui/qtprogress.h"
@@ -61,7 +62,11 @@ int main(int argc, char **argv)
             mainForm.registry().open(name);
         };
         jxc::schema::ensureDefaultDatabases();
-        jxc::db::connectDatabase(QStringLiteral("jxc.db"));
+        // The built-in set is connected only when it passes the checks of an
+        // opening; otherwise the login refuses it with its reason.
+        const QString builtIn = QString::fromLatin1(jxc::schema::kBuiltInSetDbName);
+        if (jxc::checkAccountSetFile(jxc::db::dataFolder() + QLatin1Char('/') + builtIn, jxc::FileCheckPurpose::Open).ok)
+            jxc::db::connectDatabase(builtIn);
         if (!mainForm.startUp())
             return 0;
         if (QScreen *screen = mainForm.screen())

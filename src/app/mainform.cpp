@@ -576,7 +576,7 @@ bool TF_MainForm::startUp()
     setWindowTitle(info.gProductShortName + kProductTitle + QLatin1Char(' ') + info.gProductVersion);
     m_title->setText(info.gProductShortName + kProductTitle);
     RzStatusPane_Rj->setText(info.gProductShortName + QStringLiteral("软件"));
-    if (shellHooks().changeSkin)
+    if (shellHooks().changeSkin && db::conn().isOpen())
         shellHooks().changeSkin(db::getSqlValue(QStringLiteral("select skin_name from jxc_skin order by id limit 1")));
     loginDialog()->exec();
     if (!loginDialog()->loginDone())

@@ -1,6 +1,7 @@
 #include "core/accountset.h"
 
 #include "core/backup.h"
+#include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/numbering.h"
@@ -136,7 +137,7 @@ qint64 AccountSetLogic::add(const QString &name, const QString &note)
     }
 
     // The database first: a master row never points at a missing file.
-    QDir().mkpath(db::dataFolder());
+    makeOwnerOnlyFolder(db::dataFolder());
     schema::createAccountSetDatabase(path);
     try {
         Transaction tx(db::ztConn());

@@ -1,11 +1,13 @@
 #include "core/backup.h"
 #include "core/sqlitehandle.h"
 
+#include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace jxc {
@@ -25,6 +29,19 @@ namespace {
 // How long the copy waits for a locked source before it gives up.
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kLogNoteLength = 200;
+// A part that has not been written for this long belongs to no running copy.
+constexpr qint64 kStalePartSeconds = 24 * 3600;
+// Parts named without the process (written by earlier versions).
+constexpr qint64 kUnownedPartSeconds = 600;
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 [[noreturn]] void failCopy(const QString &reason) { throw AppError(reason); }
 
@@ -79,8 +96,12 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 
     // The copy is built under a name of its own and moved into place only
     // when it is complete, so an existing backup is never left half written.
+    // The name carries the process, so that a part whose copy was killed
+    // is known for one (removeStaleParts).
+    removeStaleParts(target.absolutePath());
     const QString partPath = target.absoluteFilePath() + QStringLiteral(".")
-        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+        + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
     struct PartFile {
         QString path;
         ~PartFile()
@@ -106,6 +127,8 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK)
             failCopy(dest.error());
+        // A backup holds the books: owner-only, as its journal is then too.
+        makeOwnerOnlyFile(partPath);
 
         sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source.get(), "main");
         if (!backup)
@@ -141,6 +164,31 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
         != 0)
         failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     part.path.clear();
+}
+
+int removeStaleParts(const QString &folder)
+{
+    static const QRegularExpression owned(QStringLiteral("\\.(\\d+)-[0-9a-f]{8}\\.part$"));
+    static const QRegularExpression unowned(QStringLiteral("\\.[0-9a-f]{12}\\.part$"));
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    int removed = 0;
+    const QFileInfoList parts = dir.entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &part : parts) {
+        if (part.isSymLink())
+            continue;
+        const qint64 idle = part.lastModified().secsTo(now);
+        bool stale = false;
+        if (const QRegularExpressionMatch m = owned.match(part.fileName()); m.hasMatch())
+            stale = idle > kStalePartSeconds || !processRuns(m.captured(1).toLongLong());
+        else if (unowned.match(part.fileName()).hasMatch())
+            stale = idle > kUnownedPartSeconds;
+        if (stale && QFile::remove(part.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString backupFailedText(const QString &reason)

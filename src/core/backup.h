@@ -26,6 +26,13 @@ bool isBackupFileName(const QString &fileName);
 // created. Throws AppError with the reason on failure.
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
 
+// A copy is written as "<target>.<process id>-<random>.part" and renamed to
+// the target when complete. Removes the parts in `folder` that no running
+// copy writes any more: the program that wrote them has ended (a copy that
+// was killed), or they have not been written for a day. Returns the number
+// removed.
+int removeStaleParts(const QString &folder);
+
 struct BackupOutcome {
     enum Status { Skipped, Done, Failed };
     Status status = Skipped;

@@ -1,6 +1,10 @@
 #include "core/db.h"
 
+#include "core/bookfolder.h"
+#include "core/progress.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QThread>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -54,9 +59,24 @@ QString driverText(const QSqlError &e)
     return t.isEmpty() ? e.text() : t;
 }
 
+// SQLite's "database is locked" (busy) and "database table is locked".
+bool isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
 [[noreturn]] void fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql)
 {
+    // Another program holds the write lock: the operator reads why, not the
+    // driver's English.
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric);
+    if (numeric && isBusyCode(code))
+        throw DbError(kDatabaseBusyText, database.databaseName(), sql);
     throw DbError(driverText(e), database.databaseName(), sql);
+}
+
+// The text of the last error of a raw handle, as fail() gives it.
+QString rawErrorText(sqlite3 *h)
+{
+    return isBusyCode(sqlite3_errcode(h)) ? kDatabaseBusyText : QString::fromUtf8(sqlite3_errmsg(h));
 }
 } // namespace
 
@@ -82,8 +102,10 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         closeConnection(connectionName);
     if (!create && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("数据库文件不存在"), path);
-    if (create)
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    // Books on a network share would lose SQLite's locking between machines.
+    requireLocalDatabaseFolder(path);
+    if (create && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        makeOwnerOnlyFolder(QFileInfo(path).absolutePath());
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(path);
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -93,12 +115,16 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         throw DbError(driverText(e), path);
     }
     try {
+        // Owner-only before the write-ahead log is made: SQLite gives the
+        // -wal and -shm files the mode of the database file.
+        makeOwnerOnlyFile(path);
         run(database, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(database, QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Statement and savepoint journals, sorts and temporary tables stay
         // in memory: an audit's nested transaction would otherwise copy
         // every page it changes to a journal file on disk first.
         run(database, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        makeOwnerOnlyDatabase(path);
     } catch (...) {
         database.close();
         database = QSqlDatabase();
@@ -158,9 +184,49 @@ QSqlDatabase conn() { return QSqlDatabase::database(QString::fromLatin1(kAccount
 
 QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMasterConnection), false); }
 
+namespace {
+
+// A UTF-16 unit without its partner: the driver binds UTF-16 and SQLite
+// would pair a lone high surrogate with whatever unit follows it.
+QString withoutLoneSurrogates(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            break;
+    }
+    if (i >= n)
+        return text;
+    QString kept;
+    kept.reserve(n);
+    for (i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            kept.append(c);
+            kept.append(text.at(++i));
+        } else if (!c.isSurrogate()) {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
 QVariant storedValue(const QVariant &value)
 {
     const int type = value.typeId();
+    if (type == QMetaType::QString && !value.isNull()) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull())
+            return value;
+        const QString kept = withoutLoneSurrogates(text);
+        return kept.size() == text.size() ? value : QVariant(kept);
+    }
     if ((type != QMetaType::Double && type != QMetaType::Float) || value.isNull())
         return value;
     return storedNumber(value.toDouble());
@@ -400,7 +466,7 @@ RawPtr prepareRaw(sqlite3 *h, const QString &sql, const QString &file)
     if (sqlite3_prepare16_v3(h, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT, &made->stmt,
                              nullptr)
         != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        const QString error = rawErrorText(h);
         throw DbError(error, file, sql);
     }
     return made;
@@ -483,7 +549,7 @@ void bindAll(sqlite3_stmt *s, const QVariantList &binds, const QString &sql, con
     sqlite3_clear_bindings(s);
     for (int i = 0; i < binds.size(); ++i) {
         if (bindRaw(s, i + 1, storedValue(binds.at(i))) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s))), file, sql);
+            throw DbError(rawErrorText(sqlite3_db_handle(s)), file, sql);
     }
 }
 
@@ -495,7 +561,7 @@ bool stepRaw(sqlite3_stmt *s, const QString &sql, const QString &file)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+    const QString error = rawErrorText(sqlite3_db_handle(s));
     sqlite3_reset(s);
     throw DbError(error, file, sql);
 }
@@ -850,12 +916,62 @@ double textNumber(const QString &text)
 
 int Transaction::depth(const QSqlDatabase &database) { return depths().value(database.connectionName(), 0); }
 
+namespace {
+
+// The write lock is asked for in short tries; while another program holds
+// it (a long import) the operator sees kWaitingForWriteText and may stop
+// waiting. The first try waits this long before the note is shown.
+constexpr int kFirstTryMs = 1000;
+constexpr int kNextTryMs = 200;
+// The connection's own busy timeout, set again afterwards.
+constexpr int kBusyTimeoutMs = 10000;
+// Beyond this a write gives up even when nobody answers the note.
+constexpr int kLongestWaitMs = 10 * 60 * 1000;
+
+void beginImmediate(const QSqlDatabase &database)
+{
+    sqlite3 *h = db::sqliteOf(database);
+    const bool uiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!h || !uiThread) {
+        db::run(database, QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    struct Timeout {
+        sqlite3 *h;
+        ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
+    } timeout{h};
+    auto tryBegin = [&](int waitMs) {
+        sqlite3_busy_timeout(h, waitMs);
+        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && !db::isBusyCode(rc))
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), database.databaseName(), QStringLiteral("BEGIN IMMEDIATE"));
+        return rc == SQLITE_OK;
+    };
+    if (tryBegin(kFirstTryMs))
+        return;
+    ProgressScope note(kWaitingForWriteText, 0);
+    const QDeadlineTimer deadline(kLongestWaitMs);
+    for (qint64 tries = 1;; ++tries) {
+        try {
+            note.step(tries);
+        } catch (const OperationCancelled &) {
+            throw AppError(kDatabaseBusyText);
+        }
+        if (tryBegin(kNextTryMs))
+            return;
+        if (deadline.hasExpired())
+            throw AppError(kDatabaseBusyText);
+    }
+}
+
+} // namespace
+
 Transaction::Transaction(QSqlDatabase database) : m_db(database)
 {
     const QString name = m_db.connectionName();
     const int current = depths().value(name, 0);
     if (current == 0)
-        db::run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        beginImmediate(m_db);
     else
         db::run(m_db, QStringLiteral("SAVEPOINT sp_%1").arg(current + 1));
     m_depth = current + 1;

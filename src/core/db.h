@@ -45,6 +45,14 @@ private:
     QString m_text;
 };
 
+// Another program holds the write lock of the books (a long import): the
+// note shown while a write waits for it, and the refusal when the operator
+// stops waiting or a statement meets the lock.
+inline const QString kWaitingForWriteText =
+    QStringLiteral("其他操作员正在保存数据（如导入大量商品），请稍候……");
+inline const QString kDatabaseBusyText =
+    QStringLiteral("帐套正被其他操作员的操作占用（如导入大量数据），本次操作没有完成，请稍后再试。");
+
 namespace db {
 
 // Connection names.

@@ -1,9 +1,11 @@
 // Restoring an account-set database from a backup file.
 //
 // A restore never copies a file over a database that may be open: the chosen
-// file is checked (an SQLite database that opens, passes integrity_check,
-// holds the account-set tables and an operator, carries no trigger or view
-// and no schema version later than the program's), the database as it was
+// file is checked (an SQLite database of the program's text encoding and
+// page layout that opens, passes integrity_check, holds the account-set
+// tables and an operator, carries no trigger or view, no table, column,
+// constraint or index that the program does not make, and no schema version
+// later than the program's), the database as it was
 // is kept as a safety copy, and the chosen file is copied aside and brought
 // up to the current schema there; only a copy whose tables and columns are
 // exactly those the program creates is written into the database, through
@@ -33,8 +35,14 @@ struct AccountSetFileCheck {
     QString reason;   // why the file is refused (shown to the operator)
     QString version;  // cs_employdate of the file (its schema version)
 };
-// Checks a candidate file without changing it.
-AccountSetFileCheck checkAccountSetFile(const QString &path);
+// Restore: a file about to replace the books (integrity_check, an operator
+// required). Open: an account set about to be logged into (quick_check, a
+// data folder on a network file system refused); the login applies it
+// before it connects, so nothing is written into a file that fails.
+enum class FileCheckPurpose { Restore, Open };
+// Checks a candidate file without changing it (it is read only, and a file
+// that no program has open is read as it lies). The reason names the file.
+AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose = FileCheckPurpose::Restore);
 
 // Writes the content of the database file `sourcePath` into the database open
 // on `target` (online backup into the connection's own handle), then runs the

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include "core/schema.h"
 
+#include "core/bookfolder.h"
 #include "core/db.h"
 
 #include <QDir>
@@ -1310,6 +1311,15 @@ QStringList designedColumns(const QString &table)
     return names;
 }
 
+QStringList designedIndexStatements(const QString &table)
+{
+    const TableDef &def = tableDef(table);
+    QStringList statements;
+    for (const QStringList &cols : def.indexes)
+        statements << indexStatement(def.name, cols, false);
+    return statements;
+}
+
 void createMissingIndexes(QSqlDatabase database, const QString &table)
 {
     const TableDef &def = tableDef(table);
@@ -1356,7 +1366,8 @@ void createMasterDatabase(const QString &path)
 
 void ensureDefaultDatabases()
 {
-    QDir().mkpath(db::dataFolder());
+    // The books are the owner's alone, also in a folder made before.
+    makeOwnerOnlyFolder(db::dataFolder());
     if (!QFileInfo::exists(db::masterDatabasePath()))
         createMasterDatabase(db::masterDatabasePath());
     const QString setPath = db::dataFolder() + QLatin1Char('/') + QString::fromLatin1(kBuiltInSetDbName);

@@ -34,6 +34,9 @@ QString columnDefinition(const QString &table, const QString &column);
 
 // The columns of a designed table, "id" first, in creation order.
 QStringList designedColumns(const QString &table);
+// The statements that create a designed table's indexes, as the creation
+// routines run them.
+QStringList designedIndexStatements(const QString &table);
 // Creates the designed indexes of an existing table that it lacks (the
 // dated upgrade adds indexes with it under the names a new table has).
 void createMissingIndexes(QSqlDatabase database, const QString &table);

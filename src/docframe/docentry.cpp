@@ -160,7 +160,7 @@ qint64 LineWriter::write(const LineRow &row)
         m_sql = sql;
     }
     for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values.at(i));
+        m_query.bindValue(i, db::storedValue(values.at(i)));
     if (!m_query.exec())
         throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
     return db::lastInsertId(m_query);

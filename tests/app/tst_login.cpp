@@ -14,14 +14,19 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
+#include "core/bookfolder.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace jxc;
 
@@ -42,6 +47,25 @@ void addSet(const QString &sn, const QString &name, const QString &dbName, int i
 }
 
 QString dbFileOf(const QString &name) { return db::dataFolder() + QLatin1Char('/') + name; }
+
+// Plain SQL on a file through a connection of its own.
+void onFile(const QString &path, const QStringList &statements)
+{
+    sqlite3 *handle = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    for (const QString &sql : statements)
+        QVERIFY2(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                 qPrintable(sql + ": " + QString::fromUtf8(sqlite3_errmsg(handle))));
+    sqlite3_close(handle);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
 
 bool connectedTo(const QString &name)
 {
@@ -142,11 +166,6 @@ private Q_SLOTS:
 
     void valuesAndParametersAfterLogin()
     {
-        // The log line comes before the schema upgrade: the database still
-        // carries its old version when the line is written.
-        db::execSql("create table seen_version (v TEXT)");
-        db::execSql("create trigger log_seen after insert on jxc_log begin "
-                    "insert into seen_version select coalesce(cs_employdate,'') from jxc_xtcs; end");
         db::execSql("delete from jxc_backup");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) "
                     "values (1,2,7,'',0)");
@@ -163,6 +182,12 @@ private Q_SLOTS:
         QVERIFY(logic.openAccountSet(kBranchSet));
         QVERIFY(connectedTo(kBranchSet.code));
         QVERIFY(logic.openAccountSet(kDefaultSet));
+        // The log line comes before the schema upgrade: the database still
+        // carries its old version when the line is written. (A trigger of
+        // this connection only: one in the file would refuse the set.)
+        db::execSql("create temp table seen_version (v TEXT)");
+        db::execSql("create temp trigger log_seen after insert on main.jxc_log begin "
+                    "insert into seen_version select coalesce(cs_employdate,'') from main.jxc_xtcs; end");
         QVERIFY(logic.login(kDefaultSet, "admin", ""));
 
         const LoginContext &c = ctx();
@@ -230,6 +255,122 @@ private Q_SLOTS:
         comZt->setCurrentText(kBranchSet.text);
         QVERIFY(connectedTo(kBranchSet.code));
         QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+    }
+
+    // Account-set files that are not the program's are refused when the set
+    // is chosen and at the login, with a message that names the file, and
+    // nothing is written into them.
+    void refusesFilesThatAreNotOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("trigger on the log") << "trigger" << "触发器";
+        QTest::newRow("schema version from the future") << "future" << "2999-12-31";
+        QTest::newRow("check constraint on the goods") << "check" << "jxc_goods";
+        QTest::newRow("unique index of its own") << "uniqueIndex" << "idx_goods_class_unique";
+        QTest::newRow("pages overwritten") << "damaged" << "损坏";
+        QTest::newRow("database of another program") << "foreign" << "不是本程序的帐套";
+        QTest::newRow("truncated file") << "truncated" << "jxc_100002.db";
+        QTest::newRow("text in UTF-16") << "utf16" << "UTF-16";
+    }
+    void refusesFilesThatAreNotOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        const QString path = dbFileOf(kBranchSet.code);
+        if (kind == "trigger") {
+            onFile(path, {"create trigger wipe after insert on jxc_log begin delete from jxc_goods; "
+                          "update jxc_admin set a_pwd='x'; end"});
+        } else if (kind == "future") {
+            onFile(path, {"update jxc_xtcs set cs_employdate='2999-12-31'"});
+        } else if (kind == "check") {
+            onFile(path, {"PRAGMA writable_schema=ON",
+                          "update sqlite_master set sql=substr(sql,1,length(sql)-1)||', CHECK (g_name is null))' "
+                          "where name='jxc_goods'",
+                          "PRAGMA writable_schema=OFF"});
+        } else if (kind == "uniqueIndex") {
+            onFile(path, {"create unique index idx_goods_class_unique on jxc_goods (gc_sn)"});
+        } else if (kind == "damaged" || kind == "truncated") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (kind == "truncated") {
+                QVERIFY(f.resize(f.size() / 2 + 100));
+            } else {
+                f.seek(4096 * 12);
+                f.write(QByteArray(4096 * 4, char(0x5a)));
+            }
+        } else if (kind == "foreign") {
+            QVERIFY(QFile::remove(path));
+            sqlite3 *h = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &h);
+            sqlite3_exec(h, "create table notes (id integer primary key, body text)", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        } else if (kind == "utf16") {
+            QVERIFY(QFile::remove(path));
+            sqlite3 *h = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &h);
+            sqlite3_exec(h, "PRAGMA encoding='UTF-16le'", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            sqlite3 *from = nullptr;
+            sqlite3_open_v2(QFile::encodeName(dbFileOf(kDefaultSet.code)).constData(), &from, SQLITE_OPEN_READONLY,
+                            nullptr);
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(from, "select sql from sqlite_master where sql is not null and name not like "
+                                     "'sqlite_%' order by type='index', rowid", -1, &stmt, nullptr);
+            QStringList sql{"PRAGMA encoding='UTF-16le'"};
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                sql << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+            sqlite3_close(from);
+            sql << QString("insert into jxc_xtcs (cs_employdate) values ('%1')").arg(schema::kSchemaVersion)
+                << "insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100001','admin','100001','')";
+            onFile(path, sql);
+        }
+        const QByteArray before = fileHash(path);
+
+        LoginLogic logic;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        const QString shown = m_prompter->lastText();
+        QVERIFY2(shown.contains(messagePart), qPrintable(shown));
+        QVERIFY2(shown.contains("jxc_100002.db"), qPrintable(shown));
+        for (const char *driverWords : {"Unable", "no such", "malformed", "not a database", "locked"})
+            QVERIFY2(!shown.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(!db::conn().isOpen());
+        QVERIFY(!logic.login(kBranchSet, "admin", ""));
+        QVERIFY(ctx().gAdminName.isEmpty());
+
+        // Chosen in the dialog: refused the same way, no operator to log in.
+        TF_Login dialog;
+        dialog.show();
+        dialog.findChild<QComboBox *>("comZt")->setCurrentText(kBranchSet.text);
+        QVERIFY(!connectedTo(kBranchSet.code));
+        QCOMPARE(dialog.findChild<QComboBox *>("comAdmin")->count(), 0);
+        QVERIFY(!dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+
+        QCOMPARE(fileHash(path), before);
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
+    }
+
+    // A data folder on a network file system is refused with the reason and
+    // what works instead, for the account sets and the master database.
+    void networkFolderIsRefused()
+    {
+        db::closeDatabase();
+        setFileSystemTypeForTest(0x6969);  // NFS
+        LoginLogic logic;
+        const ComboItems sets = logic.loadAccountSets();
+        const QString masterShown = m_prompter->lastText();
+        const bool opened = logic.openAccountSet(kDefaultSet);
+        const QString setShown = m_prompter->lastText();
+        setFileSystemTypeForTest(std::nullopt);
+        QVERIFY(sets.isEmpty());
+        QVERIFY(!opened);
+        QVERIFY(!db::conn().isOpen());
+        for (const QString &shown : {masterShown, setShown}) {
+            QVERIFY2(shown.contains("网络文件系统（NFS）"), qPrintable(shown));
+            QVERIFY2(shown.contains("同一台电脑"), qPrintable(shown));
+        }
+        QVERIFY(logic.openAccountSet(kDefaultSet));
     }
 
     void dialogLogsIn()

@@ -10,9 +10,11 @@
 #include "core/db.h"
 #include "core/prompt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,6 +222,54 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(copy, "select a_name from jxc_admin where a_sn='100001'"), QString("admin"));
         copy = QSqlDatabase();
         db::closeConnection("copy");
+        QVERIFY(prompter.records().isEmpty());
+    }
+
+    // A copy that was killed half-way leaves its part beside the backups;
+    // the next backup clears the parts that no running copy writes and
+    // leaves the part of a copy still running, and every other file.
+    void nextBackupClearsStaleParts()
+    {
+        jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
+        QTemporaryDir out;
+        QProcess ended;
+        ended.start("true");
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QProcess running;  // another program of this machine, copying now
+        running.start("sleep", {"30"});
+        QVERIFY(running.waitForStarted());
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString killed = out.path() + "/默认帐套24_01_01_08_00_00.DAT." + QString::number(endedPid) + "-1a2b3c4d.part";
+        const QString olderKind = out.path() + "/默认帐套24_01_02_08_00_00.DAT.0123456789ab.part";
+        const QString copying =
+            out.path() + "/默认帐套24_01_03_08_00_00.DAT." + QString::number(running.processId()) + "-5e6f7a8b.part";
+        for (const QString &path : {killed, olderKind, copying, out.path() + "/notes.part"}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(65536, 'p'));
+        }
+        {
+            QFile f(olderKind);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(now.addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+        }
+
+        const BackupOutcome outcome = backupDatabase(out.path(), set.dbPath(), "默认帐套", now);
+        running.kill();
+        running.waitForFinished();
+        QCOMPARE(outcome.status, BackupOutcome::Done);
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(!QFileInfo::exists(olderKind));
+        QVERIFY(QFileInfo::exists(copying));
+        QStringList expected{QFileInfo(copying).fileName(), QFileInfo(outcome.file).fileName(), "notes.part"};
+        QStringList left = filesIn(out.path());
+        expected.sort();
+        left.sort();
+        QCOMPARE(left, expected);
         QVERIFY(prompter.records().isEmpty());
     }
 

@@ -5,13 +5,18 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/prompt.h"
+#include "core/progress.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace jxc;
 
@@ -350,6 +355,126 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(other, "pragma journal_mode"), QString("wal"));
         other = QSqlDatabase();
         db::closeConnection("other");
+    }
+
+    // A UTF-16 unit without its partner is dropped when bound: it must not
+    // pair with the next character (nor vanish with it), whichever way the
+    // statement runs.
+    void loneSurrogatesAreDroppedWhenBound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        // "a" + units + "b" with the UTF-16 units given by number.
+        auto text = [](const char *before, std::initializer_list<char16_t> units, const char *after) {
+            QString t = QString::fromUtf8(before);
+            for (const char16_t u : units)
+                t += QChar(u);
+            return t + QString::fromUtf8(after);
+        };
+        QTest::newRow("high before a letter") << text("ab", {0xD83D}, "cd") << "abcd";
+        QTest::newRow("low alone") << text("ab", {0xDC63}, "cd") << "abcd";
+        QTest::newRow("high at the end") << text("ab", {0xD83D}, "") << "ab";
+        QTest::newRow("two highs then a pair") << text("x", {0xD83D, 0xD83D, 0xDC63}, "y") << text("x", {0xD83D, 0xDC63}, "y");
+        QTest::newRow("a pair kept") << text("a", {0xD83D, 0xDC63}, "b") << text("a", {0xD83D, 0xDC63}, "b");
+        QTest::newRow("chinese kept") << "商品名称" << "商品名称";
+    }
+    void loneSurrogatesAreDroppedWhenBound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        db::execSql("insert into t (name) values (?)", {typed});
+        db::StatementCache cache;
+        cache.write("insert into t (name) values (?)", {typed});
+        QSqlQuery q(db::conn());
+        q.prepare("insert into t (name) values (?)");
+        q.bindValue(0, db::storedValue(typed));
+        QVERIFY(q.exec());
+        QSqlQuery read = db::run("select name, length(name) from t order by id");
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(read.next());
+            QCOMPARE(read.value(0).toString(), stored);
+            QCOMPARE(read.value(1).toInt(), int(stored.toUcs4().size()));
+        }
+        QCOMPARE(db::getSqlValue("select count(*) from t where name=?", {typed}), QString("3"));
+    }
+
+    // Another desk (another program on this machine) holds the write lock
+    // for longer than the busy timeout, as a long import does: a write
+    // here waits with a note instead of failing, and gives up only when the
+    // operator cancels, with a message of its own.
+    void aWriteWaitsForAnotherDeskWithANote()
+    {
+        const QString path = m_dir.path() + "/t.db";
+        sqlite3 *desk = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &desk), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(desk, "BEGIN IMMEDIATE; insert into t (name) values ('desk')", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        // The other desk finishes after the wait's twelfth note.
+        struct Waiting : ScriptedProgress {
+            sqlite3 *desk = nullptr;
+            int steps = 0;
+            QElapsedTimer clock;
+            bool step(qint64 done) override
+            {
+                if (++steps == 12 || clock.elapsed() > 20000)
+                    sqlite3_exec(desk, "COMMIT", nullptr, nullptr, nullptr);
+                return ScriptedProgress::step(done);
+            }
+        } waiting;
+        waiting.desk = desk;
+        waiting.clock.start();
+        {
+            Transaction tx;
+            db::execSql("insert into t (name) values ('here')");
+            tx.commit();
+        }
+        sqlite3_close(desk);
+        QVERIFY2(waiting.clock.elapsed() < 20000, "waited for the busy timeout, not for the other desk");
+        QCOMPARE(db::getSqlValue("select group_concat(name) from (select name from t order by id)"),
+                 QString("desk,here"));
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        QVERIFY(waiting.records().first().ended);
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+    }
+
+    void aCancelledWaitSaysWhyInChinese()
+    {
+        const QString path = m_dir.path() + "/t.db";
+        sqlite3 *desk = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &desk), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(desk, "BEGIN IMMEDIATE; insert into t (name) values ('desk')", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        ScriptedProgress cancelling;
+        cancelling.cancelAt(3);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            Transaction tx;
+            QFAIL("began while another desk writes");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kDatabaseBusyText);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable("the driver's text: " + e.message()));
+        }
+        QVERIFY(clock.elapsed() < 9000);
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        // A single statement that meets the lock says the same, not the driver's English.
+        sqlite3_busy_timeout(static_cast<sqlite3 *>(*static_cast<sqlite3 *const *>(db::conn().driver()->handle().data())),
+                             50);
+        try {
+            db::execSql("insert into t (name) values ('here')");
+            QFAIL("wrote while another desk writes");
+        } catch (const DbError &e) {
+            QVERIFY2(!e.message().contains("locked"), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(kDatabaseBusyText), qPrintable(e.message()));
+        }
+        sqlite3_exec(desk, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(desk);
+        db::execSql("insert into t (name) values ('after')");
+        QCOMPARE(count("t"), 1);
     }
 
     void unhandledErrors_data()

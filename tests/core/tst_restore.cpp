@@ -58,6 +58,37 @@ QStringList filesIn(const QString &folder, const QString &pattern)
     return QDir(folder).entryList({pattern}, QDir::Files);
 }
 
+// Rewrites `path` as a database in UTF-16 with the same tables and indexes,
+// its version and an operator: an account set in every respect but its
+// text encoding.
+void rewriteInUtf16(const QString &path)
+{
+    QStringList statements;
+    {
+        sqlite3 *source = nullptr;
+        QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &source, SQLITE_OPEN_READONLY, nullptr)
+                == SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(source, "select sql from sqlite_master where sql is not null and name not like 'sqlite_%' "
+                                   "order by type='index', rowid",
+                           -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            statements << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(source);
+    }
+    QVERIFY(QFile::remove(path));
+    statements.prepend("PRAGMA encoding='UTF-16le'");
+    statements << QString("insert into jxc_xtcs (cs_employdate) values ('%1')").arg(schema::kSchemaVersion)
+               << "insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) values ('100001','admin','100001','')"
+               << "insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker','utf16')";
+    sqlite3 *handle = nullptr;
+    QVERIFY(sqlite3_open(QFile::encodeName(path).constData(), &handle) == SQLITE_OK);
+    for (const QString &sql : statements)
+        QVERIFY2(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK, qPrintable(sql));
+    sqlite3_close(handle);
+}
+
 } // namespace
 
 class TestRestore : public QObject {
@@ -177,6 +208,13 @@ private Q_SLOTS:
         QTest::newRow("view") << "view" << "触发器或视图";
         QTest::newRow("schema version in the future") << "future" << "更高版本";
         QTest::newRow("no operator") << "noOperator" << "没有操作员";
+        QTest::newRow("a table of its own") << "extraTable" << "jxc_notes";
+        QTest::newRow("a unique index on the class code") << "uniqueIndex" << "idx_goods_class_unique";
+        QTest::newRow("an index of its own on a designed column") << "plainIndex" << "idx_khxx_tele";
+        QTest::newRow("a full-text table") << "fts5" << "goods_fts";
+        QTest::newRow("a check constraint on the goods") << "check" << "jxc_goods";
+        QTest::newRow("a column of another type") << "retyped" << "jxc_khxx";
+        QTest::newRow("text in UTF-16") << "utf16" << "UTF-16";
     }
     void refusesSetsThatAreNotOurs()
     {
@@ -211,6 +249,23 @@ private Q_SLOTS:
             sql << "update jxc_xtcs set cs_employdate='2099-01-01'";
         } else if (kind == "noOperator") {
             sql << "delete from jxc_admin";
+        } else if (kind == "extraTable") {
+            sql << "create table jxc_notes (id integer primary key, body text)";
+        } else if (kind == "uniqueIndex") {
+            sql << "create unique index idx_goods_class_unique on jxc_goods (gc_sn)";
+        } else if (kind == "plainIndex") {
+            sql << "create index idx_khxx_tele on jxc_khxx (kh_tele)";
+        } else if (kind == "fts5") {
+            sql << "create virtual table goods_fts using fts5(g_name)";
+        } else if (kind == "check") {
+            sql << "PRAGMA writable_schema=ON"
+                << "update sqlite_master set sql=substr(sql,1,length(sql)-1)||', CHECK (length(g_name)>100))' "
+                   "where name='jxc_goods'"
+                << "PRAGMA writable_schema=OFF";
+        } else if (kind == "retyped") {
+            sql << "alter table jxc_khxx drop column kh_tele" << "alter table jxc_khxx add column kh_tele INTEGER";
+        } else if (kind == "utf16") {
+            rewriteInUtf16(m_backup);
         }
         onFile(m_backup, sql);
         db::execSql("insert into jxc_khxx (kh_sn,kh_name) values ('900001','留下的客户')");
