@@ -1,6 +1,7 @@
 #include "docframe/docgrid.h"
 
 #include "core/context.h"
+#include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 
@@ -99,7 +100,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &tex
     b->setObjectName(name);
     b->setAutoDefault(false);
     // Room for the whole caption whatever the style's margins.
-    b->setMinimumWidth(qMax(80, b->fontMetrics().horizontalAdvance(text) + 28));
+    setLeastButtonWidth(b, qMax(80, b->fontMetrics().horizontalAdvance(text) + 28));
     return b;
 }
 

@@ -101,6 +101,7 @@ void DocWindow::buildEntryTab(QWidget *tab)
     } else if (p.kind == PartnerKind::Department) {
         comDept = new CodeComboBox(tab);
         comDept->setObjectName(QStringLiteral("comDept"));
+        comDept->setMinimumWidth(130);
         header->addWidget(makeLabel(tab, p.caption), 0, col++, Qt::AlignRight);
         header->addWidget(comDept, 0, col++);
         if (!p.handBackTag.isEmpty()) {
@@ -428,7 +429,7 @@ void DocWindow::buildQueryTab(QWidget *tab)
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new DateEdit(tab);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = toolButton(tab, QStringLiteral("btnMenu"), QStringLiteral("▼"));
+    btnMenu = makeDatePresetButton(tab, QStringLiteral("btnMenu"));
     PopupMenu_Date = new DatePresetMenu(this);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);

@@ -11,6 +11,7 @@
 #include "masterdata/partnertypes.h"
 #include "report/reportdataset.h"
 #include "sheet/sheetreader.h"
+#include "ui/compactbutton.h"
 #include "ui/chinese.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -57,7 +58,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 QPushButton *pickButton(QWidget *parent, const char *name)
 {
     QPushButton *b = button(parent, name, QStringLiteral("..."));
-    b->setFixedWidth(28);
+    makeCompactButton(b);
     return b;
 }
 

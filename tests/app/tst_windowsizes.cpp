@@ -213,7 +213,8 @@ QStringList clippedTexts(QWidget *window)
             clipped << shown(l, l->text());
     }
     for (QComboBox *c : window->findChildren<QComboBox *>()) {
-        if (!visible(c))
+        // A font box lists the machine's fonts, not the program's texts.
+        if (!visible(c) || c->inherits("QFontComboBox"))
             continue;
         const int room = comboRoom(c);
         for (int i = 0; i < c->count(); ++i) {
