@@ -247,7 +247,6 @@ QWidget *TF_Ywyxstj::buildFirstTab()
     auto *goods = new QWidget(cxPage2);
     cxGrid2View = statGrid(goods, QStringLiteral("cxGrid2View"));
     addStatColumns(cxGrid2View, m_stats.columns(SalespersonStats::Tab::Goods, all));
-    cxGrid2View->column(QStringLiteral("g_name"))->setFooterText(QStringLiteral("记录数："));
     cxGrid21View = statGrid(goods, QStringLiteral("cxGrid21View"));
     addStatColumns(cxGrid21View, m_stats.goodsRowColumns(all));
     lblGoods = makeAccountLabel(goods, QString(), QStringLiteral("lblGoods"));
