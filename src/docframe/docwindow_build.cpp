@@ -606,6 +606,8 @@ void DocWindow::buildPartnerPanels()
     cxGridGhsView = makeGrid(RzPanelGhs, QStringLiteral("cxGridGhsView"), partnerColumns(p));
     cxGridGhsView->setColumnAutoWidth(true);
     btnGhsAdd = makeButton(RzPanelGhs, QStringLiteral("btnGhsAdd"), p.addCaption);
+    // Kinds that add no partners from the panel (the returns) show no button.
+    btnGhsAdd->setVisible(!p.addCaption.isEmpty());
     btnGhsModi = makeButton(RzPanelGhs, QStringLiteral("btnGhsModi"), QStringLiteral("修改(F9)"));
     btnGhsOK = makeButton(RzPanelGhs, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     btnGhsExit = makeButton(RzPanelGhs, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));

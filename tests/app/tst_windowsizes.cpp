@@ -106,8 +106,11 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QScrollArea>
+#include <QDir>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -249,6 +252,18 @@ QStringList clippedTexts(QWidget *window)
     return clipped;
 }
 
+// With JXC_SHOT_DIR set, the whole screen with the window on it (its title
+// bar and frame when a window manager runs) is saved there as a PNG.
+void shootScreen(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(400);  // the window manager places and frames the window
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The program's look: its style and font, then the default skin.
 void applyProgramLook()
 {
@@ -285,9 +300,12 @@ private Q_SLOTS:
         c.gAdminSn = db::getSqlValue(QStringLiteral("select a_sn from jxc_admin where a_name='admin'"));
         c.gRoleSn = db::getSqlValue(QStringLiteral("select r_sn from jxc_admin where a_name='admin'"));
         loadParameters();
-        // Every optional field on: the windows at their tallest.
+        // Every optional field on and every price shown: the windows at
+        // their tallest and their grids at their widest.
         for (const char *column : {"cs_ys", "cs_huojia", "cs_chandi"})
             c.setParam(QString::fromLatin1(column), QStringLiteral("1"));
+        c.gShowCostPrice = true;
+        c.gShowSalePrice = true;
         applyProgramLook();
         m_operators = std::make_unique<admin::OperatorLogic>();
         m_accountSets = std::make_unique<AccountSetLogic>();
@@ -483,6 +501,7 @@ private Q_SLOTS:
         // Shown at that size, its buttons show their captions whole.
         w->resize(size);
         QCoreApplication::processEvents();
+        shootScreen(QString::fromLatin1(QTest::currentDataTag()));
         const QString clipped = clippedButtons(w.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         w->hide();
@@ -513,6 +532,16 @@ private Q_SLOTS:
                 clipped << clippedTexts(w.get());
             }
             tabs->setCurrentIndex(current);
+        }
+        // And its drop panels, opened one at a time.
+        for (QFrame *panel : w->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
+            if (!panel->objectName().startsWith(QStringLiteral("RzPanel")) || panel->isVisible())
+                continue;
+            panel->show();
+            panel->raise();
+            QCoreApplication::processEvents();
+            clipped << clippedTexts(w.get());
+            panel->hide();
         }
         clipped.removeDuplicates();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
