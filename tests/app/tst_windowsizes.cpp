@@ -502,6 +502,14 @@ private Q_SLOTS:
         w->resize(size);
         QCoreApplication::processEvents();
         shootScreen(QString::fromLatin1(QTest::currentDataTag()));
+        if (!qEnvironmentVariableIsEmpty("JXC_SHOT_DIR")) {
+            if (auto *tabs = w->findChild<QTabWidget *>(); tabs && tabs->isVisible()) {
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    shootScreen(QStringLiteral("%1_tab%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i + 1));
+                }
+            }
+        }
         const QString clipped = clippedButtons(w.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         w->hide();
