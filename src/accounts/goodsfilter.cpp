@@ -9,13 +9,13 @@
 #include "ui/datepresets.h"
 #include "ui/keywordedit.h"
 
-#include <QToolButton>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {

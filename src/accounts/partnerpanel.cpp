@@ -7,12 +7,12 @@
 #include "ui/datepresets.h"
 #include "ui/keywordedit.h"
 
-#include <QToolButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {

@@ -17,16 +17,16 @@
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
 
-#include <QToolButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {
