@@ -8,6 +8,15 @@
 
 #include "fixture.h"
 
+#include "accounts/inoutwindows.h"
+#include "accounts/jxchz.h"
+#include "accounts/jxcmx.h"
+#include "accounts/ledgers.h"
+#include "accounts/registrations.h"
+#include "accounts/shdzdwindows.h"
+#include "accounts/xsmlwindows.h"
+#include "accounts/ywyxwindow.h"
+#include "admin/about.h"
 #include "admin/admin.h"
 #include "admin/adminedit.h"
 #include "admin/backupwin.h"
@@ -20,13 +29,15 @@
 #include "admin/sjjs.h"
 #include "admin/sjql.h"
 #include "admin/skin.h"
+#include "admin/skinmanager.h"
+#include "admin/skintheme.h"
 #include "admin/wizard.h"
 #include "admin/xtcs.h"
 #include "admin/ztgl.h"
-#include "admin/about.h"
 #include "app/loading.h"
 #include "app/login.h"
 #include "app/mainform.h"
+#include "app/shellstyle.h"
 #include "app/xtsd.h"
 #include "core/accountset.h"
 #include "core/context.h"
@@ -56,17 +67,6 @@
 #include "masterdata/spxxglmove.h"
 #include "masterdata/tmdy.h"
 #include "masterdata/user.h"
-#include "trade/cgjh.h"
-#include "ui/gridlayout.h"
-#include "ui/keyentry.h"
-#include "accounts/inoutwindows.h"
-#include "accounts/jxchz.h"
-#include "accounts/jxcmx.h"
-#include "accounts/ledgers.h"
-#include "accounts/registrations.h"
-#include "accounts/shdzdwindows.h"
-#include "accounts/xsmlwindows.h"
-#include "accounts/ywyxwindow.h"
 #include "production/bmly.h"
 #include "production/bmth.h"
 #include "production/cpjg.h"
@@ -83,37 +83,37 @@
 #include "stock/kcpd.h"
 #include "stock/ledgertoolswin.h"
 #include "stock/qcjz.h"
+#include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/spxs.h"
 #include "trade/wxcx.h"
 #include "trade/wxfk.h"
 #include "trade/xsth.h"
-#include "admin/skinmanager.h"
-#include "admin/skintheme.h"
-#include "app/shellstyle.h"
 #include "ui/datagrid.h"
+#include "ui/gridlayout.h"
+#include "ui/keyentry.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QApplication>
-#include <QCoreApplication>
-#include <QFrame>
-#include <QGroupBox>
-#include <QScrollArea>
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -221,8 +221,9 @@ QStringList clippedTexts(QWidget *window)
             continue;
         const int room = comboRoom(c);
         for (int i = 0; i < c->count(); ++i) {
-            if (c->fontMetrics().horizontalAdvance(c->itemText(i)) > room) {
-                clipped << shown(c, c->itemText(i)) + QStringLiteral(" %1>%2").arg(c->fontMetrics().horizontalAdvance(c->itemText(i))).arg(room);
+            const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            if (need > room) {
+                clipped << shown(c, c->itemText(i)) + QStringLiteral(" %1>%2").arg(need).arg(room);
                 break;
             }
         }
