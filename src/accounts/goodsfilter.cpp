@@ -10,11 +10,12 @@
 #include "ui/keywordedit.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {
@@ -115,9 +116,7 @@ GoodsFilter::GoodsFilter(QWidget *window, const QString &searchText) : QObject(w
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new DateEdit(window);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnDate = makeAccountButton(window, QStringLiteral("btnDate"), QStringLiteral("▼"));
-    btnDate->setFixedWidth(28);
-    btnDate->setMinimumWidth(28);
+    btnDate = makeDatePresetButton(window, QStringLiteral("btnDate"));
     PopupMenu_Date = new DatePresetMenu(window);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);
@@ -149,7 +148,7 @@ GoodsFilter::GoodsFilter(QWidget *window, const QString &searchText) : QObject(w
     layout->addWidget(tkey);
     layout->addWidget(btnSearch1);
 
-    connect(btnDate, &QPushButton::clicked, this, [this] { PopupMenu_Date->popupBelow(btnDate); });
+    connect(btnDate, &QToolButton::clicked, this, [this] { PopupMenu_Date->popupBelow(btnDate); });
     connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, &GoodsFilter::searchRequested);
     connect(RzPanel_GClass, &GoodsClassPanel::picked, this, &GoodsFilter::searchRequested);
     connect(btnSearch1, &QPushButton::clicked, this, &GoodsFilter::searchRequested);

@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace jxc {
 class CodeComboBox;
@@ -97,7 +98,7 @@ public:
 
     DateEdit *tdate1 = nullptr;
     DateEdit *tdate2 = nullptr;
-    QPushButton *btnDate = nullptr;
+    QToolButton *btnDate = nullptr;
     DatePresetMenu *PopupMenu_Date = nullptr;
     QLineEdit *tsplb = nullptr;
     GoodsClassPanel *RzPanel_GClass = nullptr;

@@ -34,8 +34,8 @@ StatWindowDef windowDef(const InOutDef &d)
 InOutWindow::InOutWindow(const InOutDef &def, QWidget *parent) : StatWindow(windowDef(def), parent), m_inOut(def)
 {
     DataGrid *g = grid();
-    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110)->setFooterText(QStringLiteral("记录数："));
-    g->addColumn(QStringLiteral("gl_kdrq"), def.dateCaption, 80)->setFooterCount();
+    g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110)->setFooterCount(QStringLiteral("记录数："));
+    g->addColumn(QStringLiteral("gl_kdrq"), def.dateCaption, 80);
     g->addColumn(QStringLiteral("ghs_name"), QStringLiteral("相关单位"), 215);
     g->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 70);
     g->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 140);

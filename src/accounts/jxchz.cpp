@@ -61,8 +61,7 @@ TF_Jxchz::TF_Jxchz(QWidget *parent) : QDialog(parent)
                                  {"cksl", "数量", 80, "本期出库"},       {"ckzje", "金额", 100, "本期出库"},
                                  {"glkc", "数量", 80, "期末存量"},       {"glkczje", "金额", 100, "期末存量"}});
     cxGrid1View->column(QStringLiteral("color_name"))->setVisible(false);
-    cxGrid1View->column(QStringLiteral("g_sn"))->setFooterText(QStringLiteral("记录数："));
-    cxGrid1View->column(QStringLiteral("g_name"))->setFooterCount();
+    cxGrid1View->column(QStringLiteral("g_sn"))->setFooterCount(QStringLiteral("记录数："));
     setRedFooterSums(cxGrid1View, {"gl_kc", "rksl", "cksl", "glkc", "gl_kczje", "rkzje", "ckzje", "glkczje"});
     cxGrid1View->setColumnAutoWidth(true);
 

@@ -1,6 +1,7 @@
 #include "accounts/partnerpanel.h"
 
 #include "core/db.h"
+#include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 #include "ui/datepresets.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {
@@ -20,7 +22,7 @@ QPushButton *makeAccountButton(QWidget *parent, const QString &name, const QStri
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
-    b->setMinimumWidth(qMax(72, b->fontMetrics().horizontalAdvance(text) + 24));
+    setLeastButtonWidth(b, qMax(72, b->fontMetrics().horizontalAdvance(text) + 24));
     return b;
 }
 
@@ -118,8 +120,7 @@ FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::functi
     b.tdate1->setObjectName(QStringLiteral("tdate1"));
     b.tdate2 = new DateEdit(window);
     b.tdate2->setObjectName(QStringLiteral("tdate2"));
-    auto *btnDate = makeAccountButton(window, QStringLiteral("btnDate"), QStringLiteral("▼"));
-    btnDate->setFixedWidth(28);
+    QToolButton *btnDate = makeDatePresetButton(window, QStringLiteral("btnDate"));
     b.PopupMenu_Date = new DatePresetMenu(window);
     b.PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     b.PopupMenu_Date->setPickers(b.tdate1, b.tdate2);
@@ -129,7 +130,7 @@ FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::functi
     b.tghs->setPlaceholderText(QStringLiteral("回车键开始查询"));
     b.tghs->setMinimumWidth(150);
     b.btnSeleGhs = makeAccountButton(window, QStringLiteral("btnSeleGhs"), QStringLiteral("…"));
-    b.btnSeleGhs->setFixedWidth(28);
+    makeCompactButton(b.btnSeleGhs);
     b.tkey = new KeywordEdit(window);
     b.tkey->setObjectName(QStringLiteral("tkey"));
     b.tkey->setMinimumWidth(120);
@@ -152,7 +153,7 @@ FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::functi
 
     DatePresetMenu *menu = b.PopupMenu_Date;
     KeywordEdit *box = b.tghs;
-    QObject::connect(btnDate, &QPushButton::clicked, menu, [menu, btnDate] { menu->popupBelow(btnDate); });
+    QObject::connect(btnDate, &QToolButton::clicked, menu, [menu, btnDate] { menu->popupBelow(btnDate); });
     QObject::connect(menu, &DatePresetMenu::presetChosen, window, [search] { search(); });
     QObject::connect(b.btnSearch1, &QPushButton::clicked, window, [search] { search(); });
     QObject::connect(b.tghs, &QLineEdit::returnPressed, window, [search] { search(); });

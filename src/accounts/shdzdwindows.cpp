@@ -37,9 +37,7 @@ void addStatColumns(DataGrid *grid, const ColumnSet &all)
         const StatColumn &c = all.at(i);
         GridColumn *col = grid->addColumn(c.field, c.caption, widthOf(c));
         if (i == 0)
-            col->setFooterText(QStringLiteral("记录数："));
-        else if (i == 1)
-            col->setFooterCount();
+            col->setFooterCount(QStringLiteral("记录数："));
         else if (c.sum) {
             col->setFooterSum();
             col->setFooterColor(kFooterRed);

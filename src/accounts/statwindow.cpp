@@ -4,6 +4,7 @@
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "stock/stockui.h"
+#include "ui/compactbutton.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
@@ -65,8 +66,7 @@ StatWindow::StatWindow(const StatWindowDef &def, QWidget *parent) : QDialog(pare
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new DateEdit(this);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    auto *btnMenu = makeAccountButton(this, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    btnMenu->setFixedWidth(28);
+    QToolButton *btnMenu = makeDatePresetButton(this, QStringLiteral("btnMenu"));
     PopupMenu_Date = new DatePresetMenu(this);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);
@@ -86,7 +86,7 @@ StatWindow::StatWindow(const StatWindowDef &def, QWidget *parent) : QDialog(pare
         tGhsName->setObjectName(QStringLiteral("tGhsName"));
         tGhsName->setMinimumWidth(150);
         auto *btnGhsSele = makeAccountButton(this, QStringLiteral("btnGhsSele"), QStringLiteral("…"));
-        btnGhsSele->setFixedWidth(28);
+        makeCompactButton(btnGhsSele);
         m_queryBar->addSpacing(6);
         m_queryBar->addWidget(makeAccountLabel(this, def.partnerLabel));
         m_queryBar->addWidget(tGhsName);
@@ -128,7 +128,7 @@ StatWindow::StatWindow(const StatWindowDef &def, QWidget *parent) : QDialog(pare
     v->addWidget(cxGrid1View, 1);
     resize(1280, 680);
 
-    connect(btnMenu, &QPushButton::clicked, PopupMenu_Date, [this, btnMenu] { PopupMenu_Date->popupBelow(btnMenu); });
+    connect(btnMenu, &QToolButton::clicked, PopupMenu_Date, [this, btnMenu] { PopupMenu_Date->popupBelow(btnMenu); });
     connect(PopupMenu_Date, &DatePresetMenu::presetChosen, this, [this](const DateRange &r) {
         presetApplied(r);
         btnSearch2Click();

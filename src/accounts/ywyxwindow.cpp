@@ -8,6 +8,7 @@
 #include "docframe/docpickers.h"
 #include "masterdata/mdcommon.h"
 #include "stock/stockui.h"
+#include "ui/compactbutton.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
@@ -18,13 +19,14 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace jxc::accounts {
@@ -81,7 +83,7 @@ TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget *parent) : QDialog(parent)
     tKh = new KeywordEdit(this);
     tKh->setObjectName(QStringLiteral("tKh"));
     auto *btnSearch = makeAccountButton(this, QStringLiteral("btnSearch"), QStringLiteral("…"));
-    btnSearch->setFixedWidth(28);
+    makeCompactButton(btnSearch);
     auto *ok = makeAccountButton(this, QStringLiteral("btnOk"), QStringLiteral("确定(F5)"));
     auto *exit = makeAccountButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
     RzPanel_Kh = new PartnerPanel(customerSide(), this);
@@ -203,8 +205,7 @@ QWidget *TF_Ywyxstj::buildFirstTab()
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new DateEdit(page);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    auto *btnMenu = makeAccountButton(page, QStringLiteral("btnMenu"), QStringLiteral("▼"));
-    btnMenu->setFixedWidth(28);
+    QToolButton *btnMenu = makeDatePresetButton(page, QStringLiteral("btnMenu"));
     comUser = new CodeComboBox(page);
     comUser->setObjectName(QStringLiteral("comUser"));
     comUser->setMinimumWidth(110);
@@ -246,7 +247,6 @@ QWidget *TF_Ywyxstj::buildFirstTab()
     auto *goods = new QWidget(cxPage2);
     cxGrid2View = statGrid(goods, QStringLiteral("cxGrid2View"));
     addStatColumns(cxGrid2View, m_stats.columns(SalespersonStats::Tab::Goods, all));
-    cxGrid2View->column(QStringLiteral("g_name"))->setFooterText(QStringLiteral("记录数："));
     cxGrid21View = statGrid(goods, QStringLiteral("cxGrid21View"));
     addStatColumns(cxGrid21View, m_stats.goodsRowColumns(all));
     lblGoods = makeAccountLabel(goods, QString(), QStringLiteral("lblGoods"));
@@ -274,7 +274,7 @@ QWidget *TF_Ywyxstj::buildFirstTab()
                 exportGridWithDialog(cxGrid21View, this);
         });
     });
-    connect(btnMenu, &QPushButton::clicked, PopupMenu_Date, [this, btnMenu] {
+    connect(btnMenu, &QToolButton::clicked, PopupMenu_Date, [this, btnMenu] {
         PopupMenu_Date->setPickers(tdate1, tdate2);
         PopupMenu_Date->popupBelow(btnMenu);
     });
@@ -307,8 +307,7 @@ QWidget *TF_Ywyxstj::buildSecondTab()
     tdate3->setObjectName(QStringLiteral("tdate3"));
     tdate4 = new DateEdit(page);
     tdate4->setObjectName(QStringLiteral("tdate4"));
-    auto *btnMenu1 = makeAccountButton(page, QStringLiteral("btnMenu1"), QStringLiteral("▼"));
-    btnMenu1->setFixedWidth(28);
+    QToolButton *btnMenu1 = makeDatePresetButton(page, QStringLiteral("btnMenu1"));
     comUser1 = new CodeComboBox(page);
     comUser1->setObjectName(QStringLiteral("comUser1"));
     comUser1->setMinimumWidth(110);
@@ -376,7 +375,7 @@ QWidget *TF_Ywyxstj::buildSecondTab()
                 exportGridWithDialog(cxGrid4View, this);
         });
     });
-    connect(btnMenu1, &QPushButton::clicked, PopupMenu_Date, [this, btnMenu1] {
+    connect(btnMenu1, &QToolButton::clicked, PopupMenu_Date, [this, btnMenu1] {
         PopupMenu_Date->setPickers(tdate3, tdate4);
         PopupMenu_Date->popupBelow(btnMenu1);
     });

@@ -2,6 +2,7 @@
 
 #include "report/designer.h"
 #include "report/printdata.h"
+#include "ui/compactbutton.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -219,7 +220,7 @@ TF_Bbsj::TF_Bbsj(QWidget *parent) : QDialog(parent)
             auto *btn = new QPushButton(QString::fromUtf8(b.caption), box);
             btn->setObjectName(QString::fromLatin1(b.objectName));
             btn->setAutoDefault(false);
-            btn->setMinimumWidth(136);
+            setLeastButtonWidth(btn, 136);
             const QString file = QString::fromLatin1(b.file);
             connect(btn, &QPushButton::clicked, this, [this, file] { designTemplate(file); });
             // Down the first column, then the second.

@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,22 @@ const QList<GroupPlace> &groupPlaces()
     return places;
 }
 
+// The tallest the window opens: a 768 pixels high screen less a title bar
+// and the task bar.
+constexpr int kOpenHeight = 690;
+
+// The page in a frameless scroll area, as large as the window leaves it.
+QScrollArea *scrolled(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("scrollParams"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    area->setMinimumSize(400, 200);
+    return area;
+}
+
 } // namespace
 
 TF_Xtcs::TF_Xtcs(QWidget *parent) : QDialog(parent)
@@ -50,7 +68,7 @@ TF_Xtcs::TF_Xtcs(QWidget *parent) : QDialog(parent)
     cxPage = new QTabWidget(this);
     cxPage->setObjectName(QStringLiteral("cxPage"));
     cxPage->addTab(buildCompanyPage(), QStringLiteral("公司信息"));
-    cxPage->addTab(buildParamPage(), QStringLiteral("系统参数"));
+    cxPage->addTab(scrolled(buildParamPage()), QStringLiteral("系统参数"));
 
     btnDefault = new QPushButton(QStringLiteral("恢复默认系统设置"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
@@ -70,6 +88,16 @@ TF_Xtcs::TF_Xtcs(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxPage);
     v->addLayout(buttons);
+
+    // Opens as wide as the parameters' three columns and no taller than a
+    // 1366 x 768 screen holds with the window's title bar: the parameters
+    // scroll where the screen is shorter than they are.
+    ensurePolished();
+    QWidget *params = findChild<QScrollArea *>(QStringLiteral("scrollParams"))->widget();
+    const QMargins margins = layout()->contentsMargins();
+    const int width = params->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left()
+        + margins.right() + 8;
+    resize(qMax(width, sizeHint().width()), qMin(kOpenHeight, params->sizeHint().height() + 120));
 
     connect(btnOK, &QPushButton::clicked, this, &TF_Xtcs::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -131,8 +132,16 @@ void TF_Login::keyPressEvent(QKeyEvent *event)
 void TF_Login::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formActivate();
+    if (event->spontaneous())
+        return;
+    // Over the middle of the screen: the main window it belongs to is still
+    // hidden and has no place of its own yet.
+    if (QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    formActivate();
 }
 
 void TF_Login::formActivate()

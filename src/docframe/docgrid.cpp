@@ -1,10 +1,12 @@
 #include "docframe/docgrid.h"
 
 #include "core/context.h"
+#include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -15,6 +17,15 @@ DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
 {
     auto *g = new DataGrid(parent);
     g->setObjectName(name);
+    // A count's caption and the count stand in one cell: the label column
+    // shows "记录数：n" and the column that held the bare count shows none.
+    const bool countBesideLabel = std::any_of(defs.cbegin(), defs.cend(), [](const ColumnDef &d) {
+        return d.footer == ColumnFooter::CountValue;
+    });
+    const auto countCaption = [countBesideLabel](const ColumnDef &d) {
+        return countBesideLabel && d.footer == ColumnFooter::Label && d.footerText.startsWith(QStringLiteral("记录数"));
+    };
+    const bool joined = std::any_of(defs.cbegin(), defs.cend(), countCaption);
     for (const ColumnDef &d : defs) {
         GridColumn *c = g->addColumn(d.field, d.caption, d.width);
         switch (d.footer) {
@@ -23,8 +34,16 @@ DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
         case ColumnFooter::Count:
             c->setFooterCount(d.footerText.isEmpty() ? QStringLiteral("记录数：") : d.footerText);
             break;
-        case ColumnFooter::Label: c->setFooterText(d.footerText); break;
-        case ColumnFooter::CountValue: c->setFooterCount(QString()); break;
+        case ColumnFooter::Label:
+            if (countCaption(d))
+                c->setFooterCount(d.footerText);
+            else
+                c->setFooterText(d.footerText);
+            break;
+        case ColumnFooter::CountValue:
+            if (!joined)
+                c->setFooterCount(QString());
+            break;
         }
     }
     g->view()->verticalHeader()->setDefaultSectionSize(24);
@@ -99,7 +118,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &tex
     b->setObjectName(name);
     b->setAutoDefault(false);
     // Room for the whole caption whatever the style's margins.
-    b->setMinimumWidth(qMax(80, b->fontMetrics().horizontalAdvance(text) + 28));
+    setLeastButtonWidth(b, qMax(80, b->fontMetrics().horizontalAdvance(text) + 28));
     return b;
 }
 

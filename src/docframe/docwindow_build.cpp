@@ -101,6 +101,7 @@ void DocWindow::buildEntryTab(QWidget *tab)
     } else if (p.kind == PartnerKind::Department) {
         comDept = new CodeComboBox(tab);
         comDept->setObjectName(QStringLiteral("comDept"));
+        comDept->setMinimumWidth(130);
         header->addWidget(makeLabel(tab, p.caption), 0, col++, Qt::AlignRight);
         header->addWidget(comDept, 0, col++);
         if (!p.handBackTag.isEmpty()) {
@@ -435,7 +436,7 @@ void DocWindow::buildQueryTab(QWidget *tab)
     tdate1->setObjectName(QStringLiteral("tdate1"));
     tdate2 = new DateEdit(tab);
     tdate2->setObjectName(QStringLiteral("tdate2"));
-    btnMenu = toolButton(tab, QStringLiteral("btnMenu"), QStringLiteral("▼"));
+    btnMenu = makeDatePresetButton(tab, QStringLiteral("btnMenu"));
     PopupMenu_Date = new DatePresetMenu(this);
     PopupMenu_Date->setObjectName(QStringLiteral("PopupMenu_Date"));
     PopupMenu_Date->setPickers(tdate1, tdate2);
@@ -612,6 +613,8 @@ void DocWindow::buildPartnerPanels()
     cxGridGhsView = makeGrid(RzPanelGhs, QStringLiteral("cxGridGhsView"), partnerColumns(p));
     cxGridGhsView->setColumnAutoWidth(true);
     btnGhsAdd = makeButton(RzPanelGhs, QStringLiteral("btnGhsAdd"), p.addCaption);
+    // Kinds that add no partners from the panel (the returns) show no button.
+    btnGhsAdd->setVisible(!p.addCaption.isEmpty());
     btnGhsModi = makeButton(RzPanelGhs, QStringLiteral("btnGhsModi"), QStringLiteral("修改(F9)"));
     btnGhsOK = makeButton(RzPanelGhs, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     btnGhsExit = makeButton(RzPanelGhs, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));

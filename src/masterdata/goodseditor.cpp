@@ -67,10 +67,10 @@ QLabel *caption(QWidget *parent, const QString &text) { return new FormCaption(t
 
 GoodsEditor::GoodsEditor(Mode mode, const QString &objectName, const QString &caption_, QWidget *parent)
     : GoodsForm({.classPanelMinHeight = 0,
-                 .materialMinHeight = 170,
+                 .materialMinHeight = 140,
                  .searchMinWidth = 0,
                  .searchButtonJoined = true,
-                 .materialGrowth = 280},
+                 .materialGrowth = 240},
                 parent),
       m_mode(mode)
 {

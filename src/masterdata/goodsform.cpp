@@ -7,6 +7,7 @@
 #include "masterdata/picture.h"
 #include "masterdata/plxximport.h"
 #include "masterdata/plxxsele.h"
+#include "ui/compactbutton.h"
 #include "ui/classtree.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -110,11 +111,11 @@ CurrencyEdit *GoodsForm::amountEdit(QWidget *parent, const char *name)
 QPushButton *GoodsForm::sideButton(QWidget *parent, const char *name, bool red)
 {
     auto *b = button(parent, name, QStringLiteral("…"));
-    b->setFixedWidth(26);
     if (red)
         b->setStyleSheet(QStringLiteral("QPushButton{color:#ffffff;background:#d9363e;border:1px solid #a52a2a;"
                                         "border-radius:2px;font-weight:bold;}"
                                         "QPushButton:hover{background:#e5484f;}"));
+    makeCompactButton(b, 26);
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/formats.h"
 #include "masterdata/mdcommon.h"
+#include "ui/compactbutton.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -153,7 +154,7 @@ TF_Khbj::TF_Khbj(QWidget *parent) : QDialog(parent)
     resize(860, 500);
 
     btnGoods = button(this, "btnGoods", QStringLiteral("..."));
-    btnGoods->setFixedWidth(28);
+    makeCompactButton(btnGoods);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("报价商品："), this));
     top->addWidget(btnGoods);

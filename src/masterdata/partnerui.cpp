@@ -11,6 +11,7 @@
 #include "masterdata/partnertypes.h"
 #include "report/reportdataset.h"
 #include "sheet/sheetreader.h"
+#include "ui/compactbutton.h"
 #include "ui/chinese.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -57,7 +58,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 QPushButton *pickButton(QWidget *parent, const char *name)
 {
     QPushButton *b = button(parent, name, QStringLiteral("..."));
-    b->setFixedWidth(28);
+    makeCompactButton(b);
     return b;
 }
 
@@ -888,9 +889,8 @@ PartnerListWindow::PartnerListWindow(PartnerKind kind, QWidget *parent) : QDialo
 
     dbgList = new DataGrid(this);
     dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->addColumn(s.col("sn"), QStringLiteral("编号"), 60)->setFooterText(QStringLiteral("记录数"));
-    dbgList->addColumn(s.col("name"), supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称"), 150)
-        ->setFooterCount();
+    dbgList->addColumn(s.col("sn"), QStringLiteral("编号"), 60)->setFooterCount(QStringLiteral("记录数："));
+    dbgList->addColumn(s.col("name"), supplier ? QStringLiteral("供货商名称") : QStringLiteral("客户名称"), 150);
     dbgList->addColumn(s.col("lxr"), QStringLiteral("联系人"), 65);
     dbgList->addColumn(s.col("tele"), QStringLiteral("联系电话"), 95);
     dbgList->addColumn(supplier ? QStringLiteral("gt_name") : QStringLiteral("ktname"),

@@ -176,8 +176,8 @@ void TF_Cgjh_Goods_Add::buildForm()
     // --- material panel ---------------------------------------------------------------------------------
     buildMaterialPanel([](DataGrid *grid) {
         grid->addColumn(QStringLiteral("pl_gsn"), QStringLiteral("配料编号"), 110)
-            ->setFooterText(QStringLiteral("记录数："));
-        grid->addColumn(QStringLiteral("g_name"), QStringLiteral("配料名称"), 190)->setFooterCount();
+            ->setFooterCount(QStringLiteral("记录数："));
+        grid->addColumn(QStringLiteral("g_name"), QStringLiteral("配料名称"), 190);
         grid->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 50);
         grid->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 110);
         GridColumn *qty = grid->addColumn(QStringLiteral("pl_sl"), QStringLiteral("数量"), 70);

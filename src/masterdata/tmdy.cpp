@@ -4,6 +4,7 @@
 #include "masterdata/mdcommon.h"
 #include "report/designer.h"
 #include "report/reportmodel.h"
+#include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/keywordedit.h"
@@ -31,7 +32,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    b->setMinimumWidth(72);
+    setLeastButtonWidth(b, 72);
     return b;
 }
 
@@ -118,8 +119,7 @@ TF_Tmdy::TF_Tmdy(QWidget *parent) : QDialog(parent)
     tkey->setToolTip(QStringLiteral("回车键开始查询"));
     tkey->setMinimumWidth(170);
     btnKey = button(this, "btnKey", QStringLiteral("…"));
-    btnKey->setMinimumWidth(0);
-    btnKey->setFixedWidth(28);
+    makeCompactButton(btnKey);
     edtSl = makeCountEdit(this, 3);
     btnAdd = button(this, "btnAdd", QStringLiteral("增加(F4)"));
     auto *top = new QHBoxLayout;

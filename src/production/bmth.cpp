@@ -200,6 +200,8 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
         buttons->addWidget(b);
     rv->addLayout(buttons);
     h->addWidget(right);
+    // No narrower than its buttons with their captions whole.
+    right->setFixedWidth(qMax(457, right->minimumSizeHint().width()));
 
     connect(tKey, &QLineEdit::returnPressed, this, &TF_Bmth_Add::refreshList);
     connect(tKey, &QLineEdit::textChanged, this, [this] {
@@ -403,7 +405,7 @@ void TF_Bmth_Add::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // The picks keep 457 pixels up to a picker of 1300, then half less 100.
     if (m_picked)
-        m_picked->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+        m_picked->setFixedWidth(qMax(m_picked->layout()->minimumSize().width(), width() <= 1300 ? 457 : width() / 2 - 100));
 }
 
 void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)

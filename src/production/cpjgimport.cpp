@@ -154,9 +154,7 @@ TF_Cpjg_Import::TF_Cpjg_Import(DocWindow &window) : QDialog(&window), m_window(w
     auto *presets = new DatePresetMenu(this, true);
     presets->setObjectName(QStringLiteral("PopupMenu_Date"));
     presets->setPickers(tdate1, tdate2);
-    auto *presetButton = new QToolButton(this);
-    presetButton->setObjectName(QStringLiteral("btnMenu"));
-    presetButton->setText(QStringLiteral("▼"));
+    QToolButton *presetButton = makeDatePresetButton(this, QStringLiteral("btnMenu"));
     bar->addWidget(presetButton);
     connect(presetButton, &QToolButton::clicked, this, [presets, presetButton] { presets->popupBelow(presetButton); });
     connect(presets, &DatePresetMenu::presetChosen, this, &TF_Cpjg_Import::btnSearch1Click);

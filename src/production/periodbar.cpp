@@ -41,15 +41,14 @@ PeriodFilterBar addPeriodFilterBar(QWidget *page, QHBoxLayout *bar, const QStrin
     b.presets = new DatePresetMenu(page);
     b.presets->setObjectName(QStringLiteral("PopupMenu_Date4"));
     b.presets->setPickers(b.from, b.to);
-    auto *presetButton = new QToolButton(page);
-    presetButton->setObjectName(QStringLiteral("btnMenu4"));
-    presetButton->setText(QStringLiteral("▼"));
+    QToolButton *presetButton = makeDatePresetButton(page, QStringLiteral("btnMenu4"));
     QObject::connect(presetButton, &QToolButton::clicked, b.presets,
                      [menu = b.presets, presetButton] { menu->popupBelow(presetButton); });
     b.department = new CodeComboBox(page);
     b.department->setObjectName(QStringLiteral("comDept4"));
     b.key = new QLineEdit(page);
     b.key->setObjectName(QStringLiteral("tKey4"));
+    b.key->setMinimumWidth(120);
 
     bar->addWidget(docframe::makeLabel(page, dateCaption));
     bar->addWidget(b.from);

@@ -2,6 +2,7 @@
 
 #include "stock/kcbjlogic.h"
 #include "stock/stockui.h"
+#include "ui/compactbutton.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -131,7 +132,7 @@ TF_Kcbj::TF_Kcbj(QWidget *parent) : QDialog(parent)
     tKhName = new QLineEdit(cxTab1);
     tKhName->setObjectName(QStringLiteral("tKhName"));
     btnGhsSele = toolButton(cxTab1, "btnGhsSele", QStringLiteral("..."));
-    btnGhsSele->setFixedWidth(32);
+    makeCompactButton(btnGhsSele, 32);
     btnSearch1 = toolButton(cxTab1, "btnSearch1", QStringLiteral("查询(F2)"));
     btn_Exit = toolButton(cxTab1, "btn_Exit", QStringLiteral("退出"));
     btn_Export = toolButton(cxTab1, "btn_Export", QStringLiteral("导出"));

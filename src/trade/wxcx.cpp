@@ -41,9 +41,7 @@ TF_Wxcx::TF_Wxcx(QWidget *parent) : QDialog(parent)
     tdate11->setObjectName(QStringLiteral("tdate11"));
     tdate12 = new DateEdit(this);
     tdate12->setObjectName(QStringLiteral("tdate12"));
-    btnMenu1 = new QToolButton(this);
-    btnMenu1->setObjectName(QStringLiteral("btnMenu1"));
-    btnMenu1->setText(QStringLiteral("▼"));
+    btnMenu1 = makeDatePresetButton(this, QStringLiteral("btnMenu1"));
     PopupMenu_Date = new DatePresetMenu(this);
     PopupMenu_Date->setPickers(tdate11, tdate12);
     tKey1 = new KeywordEdit(this);

@@ -3,6 +3,7 @@
 #include "ui/dateedit.h"
 
 #include <QAction>
+#include <QToolButton>
 
 namespace jxc {
 
@@ -96,6 +97,15 @@ QAction *DatePresetMenu::action(DatePreset preset) const
             return a;
     }
     return nullptr;
+}
+
+QToolButton *makeDatePresetButton(QWidget *parent, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("▼"));
+    b->setAutoRaise(false);
+    return b;
 }
 
 } // namespace jxc

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QString>
 
+class QToolButton;
+
 namespace jxc {
 
 class DateEdit;
@@ -63,5 +65,9 @@ private:
     DateEdit *m_to = nullptr;
     bool m_toMonthEnd;
 };
+
+// The button beside the two date pickers that opens the presets ("▼"): one
+// look in the documents, the queries and the statistics.
+QToolButton *makeDatePresetButton(QWidget *parent, const QString &name);
 
 } // namespace jxc

@@ -398,7 +398,7 @@ private Q_SLOTS:
         w.filterMenu()->findChild<QAction *>("btnYhd")->trigger();  // "生产入库单(&Z)"
         QCOMPARE(numbers(w.grid()), (QStringList{"SC26030610001", "SC26030510001"}));
         QCOMPARE(w.grid()->sum("gl_sl"), 6.0);
-        QCOMPARE(w.grid()->footerText("gl_kdrq"), QStringLiteral("2"));
+        QCOMPARE(w.grid()->footerText("gl_djh"), QStringLiteral("记录数：2"));
         QTemporaryDir dir;
         const QString file = dir.filePath("rk.xlsx");
         exportGridToXlsx(w.grid(), file);

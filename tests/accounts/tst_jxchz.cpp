@@ -240,8 +240,7 @@ private Q_SLOTS:
             w.btnSearch1Click();
             DataGrid *g = w.grid();
             QCOMPARE(g->rowCount(), 3);
-            QCOMPARE(g->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数："));
-            QCOMPARE(g->footerText(QStringLiteral("g_name")), QStringLiteral("3"));
+            QCOMPARE(g->footerText(QStringLiteral("g_sn")), QStringLiteral("记录数：3"));
             child<QCheckBox>(&w, "chkBq")->click();
             QCOMPARE(g->rowCount(), 4);
             w.filter()->tkey->setText(QStringLiteral("商品4"));

@@ -1,11 +1,22 @@
-// Every window the program ships, at the size it opens with, fits a
-// 1366 x 768 screen (with room for the title bar) and shows every button
-// caption whole. The windows are built and shown offscreen in a logged-in
-// account set, as they open for the operator.
+// Every window the program ships, at its largest (every optional field and
+// panel shown), fits a 1366 x 768 screen with room for the title bar and
+// frame a window manager adds, and shows every caption, combo text and key
+// column whole. The windows are built and shown offscreen in a logged-in
+// account set, under the program's style, font and default skin, as they
+// open for the operator.
 #include "testregistry.h"
 
 #include "fixture.h"
 
+#include "accounts/inoutwindows.h"
+#include "accounts/jxchz.h"
+#include "accounts/jxcmx.h"
+#include "accounts/ledgers.h"
+#include "accounts/registrations.h"
+#include "accounts/shdzdwindows.h"
+#include "accounts/xsmlwindows.h"
+#include "accounts/ywyxwindow.h"
+#include "admin/about.h"
 #include "admin/admin.h"
 #include "admin/adminedit.h"
 #include "admin/backupwin.h"
@@ -18,13 +29,15 @@
 #include "admin/sjjs.h"
 #include "admin/sjql.h"
 #include "admin/skin.h"
+#include "admin/skinmanager.h"
+#include "admin/skintheme.h"
 #include "admin/wizard.h"
 #include "admin/xtcs.h"
 #include "admin/ztgl.h"
-#include "admin/about.h"
 #include "app/loading.h"
 #include "app/login.h"
 #include "app/mainform.h"
+#include "app/shellstyle.h"
 #include "app/xtsd.h"
 #include "core/accountset.h"
 #include "core/context.h"
@@ -54,17 +67,53 @@
 #include "masterdata/spxxglmove.h"
 #include "masterdata/tmdy.h"
 #include "masterdata/user.h"
+#include "production/bmly.h"
+#include "production/bmth.h"
+#include "production/cpjg.h"
+#include "production/cpjgbf.h"
+#include "production/cpjgcx.h"
+#include "production/plan.h"
+#include "production/plancx.h"
+#include "production/scrk.h"
+#include "stock/bsby.h"
+#include "stock/jxctjtb.h"
+#include "stock/kcbj.h"
+#include "stock/kccx.h"
+#include "stock/kcdb.h"
+#include "stock/kcpd.h"
+#include "stock/ledgertoolswin.h"
+#include "stock/qcjz.h"
 #include "trade/cgjh.h"
+#include "trade/cgth.h"
+#include "trade/spxs.h"
+#include "trade/wxcx.h"
+#include "trade/wxfk.h"
+#include "trade/xsth.h"
+#include "ui/datagrid.h"
 #include "ui/gridlayout.h"
 #include "ui/keyentry.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -97,6 +146,141 @@ QString clippedButtons(QWidget *window)
     return clipped.join(QStringLiteral(", "));
 }
 
+QString shown(const QWidget *w, const QString &text)
+{
+    return QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
+}
+
+// The room a push button leaves its caption inside its frame and padding.
+int captionRoom(QPushButton *b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+    if (!b->icon().isNull())
+        room -= b->iconSize().width() + 4;
+    return room;
+}
+
+// The room a combo box leaves the text it shows.
+int comboRoom(QComboBox *c)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    return c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+}
+
+// What the operator cannot read whole in the window: push buttons whose
+// caption runs past their padding, push buttons with neither caption nor
+// icon, labels, check boxes and radio buttons narrower than their text,
+// combo boxes narrower than an item, entry boxes too narrow for a word, and
+// grid columns narrower than their caption, key content and footer.
+QStringList clippedTexts(QWidget *window)
+{
+    QStringList clipped;
+    const auto visible = [window](QWidget *w) {
+        for (QWidget *p = w; p && p != window; p = p->parentWidget()) {
+            if (!p->isVisible())
+                return false;
+        }
+        return w->width() > 0;
+    };
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (!visible(b))
+            continue;
+        const QString text = QString(b->text()).remove(QLatin1Char('&'));
+        if (text.isEmpty() && b->icon().isNull()) {
+            clipped << shown(b, QStringLiteral("(blank button)"));
+            continue;
+        }
+        if (b->fontMetrics().horizontalAdvance(text) > captionRoom(b))
+            clipped << shown(b, text);
+    }
+    for (QToolButton *b : window->findChildren<QToolButton *>()) {
+        if (visible(b) && !b->text().isEmpty() && b->icon().isNull()
+            && b->toolButtonStyle() != Qt::ToolButtonIconOnly && b->width() < b->sizeHint().width())
+            clipped << shown(b, b->text());
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if ((b->inherits("QCheckBox") || b->inherits("QRadioButton")) && visible(b) && !b->text().isEmpty()
+            && b->width() < b->sizeHint().width())
+            clipped << shown(b, b->text());
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (visible(l) && !l->wordWrap() && l->pixmap().isNull() && !l->text().isEmpty()
+            && l->width() < l->sizeHint().width())
+            clipped << shown(l, l->text());
+    }
+    for (QComboBox *c : window->findChildren<QComboBox *>()) {
+        // A font box lists the machine's fonts, not the program's texts.
+        if (!visible(c) || c->inherits("QFontComboBox"))
+            continue;
+        const int room = comboRoom(c);
+        for (int i = 0; i < c->count(); ++i) {
+            const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            if (need > room) {
+                clipped << shown(c, c->itemText(i)) + QStringLiteral(" %1>%2").arg(need).arg(room);
+                break;
+            }
+        }
+    }
+    for (QLineEdit *e : window->findChildren<QLineEdit *>()) {
+        // Entry boxes of their own (not the editors inside spin and combo boxes).
+        QWidget *p = e->parentWidget();
+        if (!visible(e) || e->isReadOnly() || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QComboBox *>(p))
+            continue;
+        const int word = e->fontMetrics().horizontalAdvance(QStringLiteral("一二三四"));
+        if (e->width() < word)
+            clipped << shown(e, QStringLiteral("(entry %1 px wide)").arg(e->width()));
+    }
+    for (DataGrid *g : window->findChildren<DataGrid *>()) {
+        if (!visible(g))
+            continue;
+        for (GridColumn *c : g->visibleColumns()) {
+            // The row count stands in the cell of its caption.
+            if (c->footerKind() == FooterKind::Text && c->footerPrefix().startsWith(QStringLiteral("记录数")))
+                clipped << QStringLiteral("%1.%2 \"%3\" apart from its count").arg(g->objectName(), c->field(),
+                                                                                    c->footerPrefix());
+            if (c->width() < c->minimumWidth())
+                clipped << QStringLiteral("%1.%2 \"%3\" %4<%5").arg(g->objectName(), c->field(), c->caption())
+                               .arg(c->width()).arg(c->minimumWidth());
+        }
+    }
+    return clipped;
+}
+
+// With JXC_SHOT_DIR set, the whole screen with the window on it (its title
+// bar and frame when a window manager runs) is saved there as a PNG.
+void shootScreen(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("JXC_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(400);  // the window manager places and frames the window
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The program's look: its style and font, then the default skin.
+void applyProgramLook()
+{
+    applyShellStyle(*qApp);
+    admin::SkinManager::instance().setSkinFolder(QStringLiteral(JXC_SOURCE_DIR "/skinfiles"));
+    admin::SkinManager::instance().changeSkin(admin::kDefaultSkinName);
+}
+
+// The window at its largest: the bill of materials of the goods editors open.
+void showLargest(QWidget *w)
+{
+    if (auto *pl = w->findChild<QCheckBox *>(QStringLiteral("chkPl")); pl && pl->isVisibleTo(w) && pl->isEnabled())
+        pl->setChecked(true);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestWindowSizes : public QObject {
@@ -117,6 +301,13 @@ private Q_SLOTS:
         c.gAdminSn = db::getSqlValue(QStringLiteral("select a_sn from jxc_admin where a_name='admin'"));
         c.gRoleSn = db::getSqlValue(QStringLiteral("select r_sn from jxc_admin where a_name='admin'"));
         loadParameters();
+        // Every optional field on and every price shown: the windows at
+        // their tallest and their grids at their widest.
+        for (const char *column : {"cs_ys", "cs_huojia", "cs_chandi"})
+            c.setParam(QString::fromLatin1(column), QStringLiteral("1"));
+        c.gShowCostPrice = true;
+        c.gShowSalePrice = true;
+        applyProgramLook();
         m_operators = std::make_unique<admin::OperatorLogic>();
         m_accountSets = std::make_unique<AccountSetLogic>();
     }
@@ -131,112 +322,238 @@ private Q_SLOTS:
     void fitsTheScreen_data()
     {
         QTest::addColumn<Factory>("make");
-        const auto add = [](const char *name, Factory f) { QTest::newRow(name) << f; };
-        add("TF_MainForm", [] { return new TF_MainForm; });
-        add("TF_Login", [] { return new TF_Login; });
-        add("TF_Loading", [] { return new TF_Loading; });
-        add("TF_Xtsd", [] { return new TF_Xtsd; });
+        QTest::addColumn<bool>("narrow");
+        // These go down to a 1024 pixels wide screen as well.
+        static const QStringList narrow = QStringLiteral(
+            "TF_MainForm TF_Login TF_Loading TF_Xtsd TF_About TF_Rjbz TF_Mryt TF_Bqjl TF_Skin TF_Xtcs TF_Admin TF_Admin_Add TF_Admin_Modi TF_Role TF_Role_Add TF_PwdModi TF_Ztgl TF_Ztgl_Add TF_Ztgl_Modi TF_Ztgl_BackUp TF_Ztgl_Restore TF_Backup TF_Backup2 TF_Sjql TF_Guide TF_Nzjs TF_Bbsj TF_GridMsg TF_Spxxgl TF_Spxxgl_Add TF_Spxxgl_Modi TF_Spxxgl_Class TF_Spxxgl_Move TF_Spxxgl_Pfj TF_Spxxgl_Dele TF_Spxxgl_JmModi TF_Spxxgl_Import TF_Spxxgl_PlImport TF_Spxxgl_Sele TF_Spxxgl_Pic TF_Spxxgl_Pic2 TF_Cgjh_Goods_Add TF_Tmdy TF_Tmdy_Modi TF_Dwgl TF_Dwgl_Add TF_Color TF_Color_Add TF_HJxx TF_Hjxx_Add TF_Ghsgl TF_Ghsgl_Add TF_Ghsgl_Modi TF_Ghsgl_Search TF_Ghsgl_Import TF_Ghsgl_Jm TF_Ghsgl_Type TF_Khgl TF_Khgl_Add TF_Khgl_Modi TF_Khgl_Search TF_Khgl_Import TF_Khgl_Type TF_Khgl_Type_Sele TF_Zone TF_Khbj TF_Khbj_Sele TF_Ckgl TF_Ckgl_Add TF_Ckgl_Modi TF_Ckgl_Search TF_User TF_User_Add TF_User_Modi TF_User_Search TF_Dept TF_Dept_Sele TF_Cgjh TF_Cgjh_Add TF_Cgjh_Sele TF_Cgjh_Check TF_User2 TF_PrinSele").split(QLatin1Char(' '));
+        const auto add = [](const char *name, Factory f) {
+            QTest::newRow(name) << f << narrow.contains(QLatin1String(name));
+        };
+        add("TF_Cktj", [] { return new accounts::TF_Cktj; });
+        add("TF_Cktktj", [] { return new accounts::TF_Cktktj; });
+        add("TF_Rkthtj", [] { return new accounts::TF_Rkthtj; });
+        add("TF_Rktj", [] { return new accounts::TF_Rktj; });
+        add("TF_Jxchz", [] { return new accounts::TF_Jxchz; });
+        add("TF_Jxcmx", [] { return new accounts::TF_Jxcmx; });
+        add("TF_Yfkgl", [] { return new accounts::TF_Yfkgl; });
+        add("TF_Yskgl", [] { return new accounts::TF_Yskgl; });
+        add("TF_Yfkdj", [] { return new accounts::TF_Yfkdj; });
+        add("TF_Yfkfk", [] { return new accounts::TF_Yfkfk; });
+        add("TF_Yskdj", [] { return new accounts::TF_Yskdj; });
+        add("TF_Ysksk", [] { return new accounts::TF_Ysksk; });
+        add("TF_Fhdzd", [] { return new accounts::TF_Fhdzd; });
+        add("TF_Shdzd", [] { return new accounts::TF_Shdzd; });
+        add("TF_Fhcb", [] { return new accounts::TF_Fhcb; });
+        add("TF_Xsmltj", [] { return new accounts::TF_Xsmltj; });
+        add("TF_Ywyxstj", [] { return new accounts::TF_Ywyxstj; });
+        add("TF_Ywyxstj_Cx", [] { return new accounts::TF_Ywyxstj_Cx; });
         add("TF_About", [] { return new admin::TF_About; });
+        add("TF_Admin", [] { return new admin::TF_Admin; });
+        add("TF_Backup", [] { return new admin::TF_Backup; });
+        add("TF_Backup2", [] { return new admin::TF_Backup2; });
+        add("TF_Bbsj", [] { return new admin::TF_Bbsj; });
         add("TF_Rjbz", [] { return new admin::TF_Rjbz; });
         add("TF_Mryt", [] { return new admin::TF_Mryt; });
         add("TF_Bqjl", [] { return new admin::TF_Bqjl; });
-        add("TF_Skin", [] { return new admin::TF_Skin; });
-        add("TF_Xtcs", [] { return new admin::TF_Xtcs; });
-        add("TF_Admin", [] { return new admin::TF_Admin; });
-        add("TF_Admin_Add", [this] { return new admin::TF_Admin_Add(m_operators.get()); });
-        add("TF_Admin_Modi", [this] { return new admin::TF_Admin_Modi(m_operators.get()); });
+        add("TF_PwdModi", [] { return new admin::TF_PwdModi; });
         add("TF_Role", [] { return new admin::TF_Role; });
         add("TF_Role_Add", [] { return new admin::TF_Role_Add; });
-        add("TF_PwdModi", [] { return new admin::TF_PwdModi; });
-        add("TF_Ztgl", [] { return new admin::TF_Ztgl; });
-        add("TF_Ztgl_Add", [this] { return new admin::TF_Ztgl_Add(m_accountSets.get()); });
-        add("TF_Ztgl_Modi", [this] { return new admin::TF_Ztgl_Modi(m_accountSets.get()); });
-        add("TF_Ztgl_BackUp", [this] { return new admin::TF_Ztgl_BackUp(m_accountSets.get()); });
-        add("TF_Ztgl_Restore", [this] { return new admin::TF_Ztgl_Restore(m_accountSets.get()); });
-        add("TF_Backup", [] { return new admin::TF_Backup; });
-        add("TF_Backup2", [] { return new admin::TF_Backup2; });
-        add("TF_Sjql", [] { return new admin::TF_Sjql; });
-        add("TF_Guide", [] { return new admin::TF_Guide; });
         add("TF_Nzjs", [] { return new admin::TF_Nzjs; });
-        add("TF_Bbsj", [] { return new admin::TF_Bbsj; });
-        add("TF_GridMsg", [] { return new TF_GridMsg; });
-        add("TF_Spxxgl", [] { return new masterdata::TF_Spxxgl; });
-        add("TF_Spxxgl_Add", [] { return new masterdata::TF_Spxxgl_Add; });
-        add("TF_Spxxgl_Modi", [] { return new masterdata::TF_Spxxgl_Modi; });
-        add("TF_Spxxgl_Class", [] { return new masterdata::TF_Spxxgl_Class; });
-        add("TF_Spxxgl_Move", [] { return new masterdata::TF_Spxxgl_Move; });
-        add("TF_Spxxgl_Pfj", [] { return new masterdata::TF_Spxxgl_Pfj; });
+        add("TF_Sjql", [] { return new admin::TF_Sjql; });
+        add("TF_Skin", [] { return new admin::TF_Skin; });
+        add("TF_Guide", [] { return new admin::TF_Guide; });
+        add("TF_Xtcs", [] { return new admin::TF_Xtcs; });
+        add("TF_Ztgl", [] { return new admin::TF_Ztgl; });
+        add("TF_Loading", [] { return new TF_Loading; });
+        add("TF_Login", [] { return new TF_Login; });
+        add("TF_MainForm", [] { return new TF_MainForm; });
+        add("TF_Xtsd", [] { return new TF_Xtsd; });
+        add("TF_PrinSele", [] { return new docframe::TF_PrinSele; });
+        add("TF_User2", [] { return new docframe::TF_User2; });
         add("TF_Spxxgl_Dele", [] { return new masterdata::TF_Spxxgl_Dele; });
         add("TF_Spxxgl_JmModi", [] { return new masterdata::TF_Spxxgl_JmModi; });
-        add("TF_Spxxgl_Import", [] { return new masterdata::TF_Spxxgl_Import; });
-        add("TF_Spxxgl_PlImport", [] { return new masterdata::TF_Spxxgl_PlImport; });
-        add("TF_Spxxgl_Sele", [] { return new masterdata::TF_Spxxgl_Sele; });
+        add("TF_Spxxgl_Pfj", [] { return new masterdata::TF_Spxxgl_Pfj; });
         add("TF_Spxxgl_Pic", [] { return new masterdata::TF_Spxxgl_Pic; });
-        add("TF_Spxxgl_Pic2", [] { return new masterdata::TF_Spxxgl_Pic2; });
-        add("TF_Cgjh_Goods_Add", [] { return new masterdata::TF_Cgjh_Goods_Add; });
-        add("TF_Tmdy", [] { return new masterdata::TF_Tmdy; });
-        add("TF_Tmdy_Modi", [] { return new masterdata::TF_Tmdy_Modi; });
-        add("TF_Dwgl", [] { return new masterdata::TF_Dwgl; });
-        add("TF_Dwgl_Add", [] { return new masterdata::TF_Dwgl_Add; });
-        add("TF_Color", [] { return new masterdata::TF_Color; });
-        add("TF_Color_Add", [] { return new masterdata::TF_Color_Add; });
-        add("TF_HJxx", [] { return new masterdata::TF_HJxx; });
-        add("TF_Hjxx_Add", [] { return new masterdata::TF_Hjxx_Add; });
-        add("TF_Ghsgl", [] { return new masterdata::TF_Ghsgl; });
-        add("TF_Ghsgl_Add", [] { return new masterdata::TF_Ghsgl_Add; });
-        add("TF_Ghsgl_Modi", [] { return new masterdata::TF_Ghsgl_Modi; });
-        add("TF_Ghsgl_Search", [] { return new masterdata::TF_Ghsgl_Search; });
-        add("TF_Ghsgl_Import", [] { return new masterdata::TF_Ghsgl_Import; });
-        add("TF_Ghsgl_Jm", [] { return new masterdata::TF_Ghsgl_Jm; });
-        add("TF_Ghsgl_Type", [] { return new masterdata::TF_Ghsgl_Type; });
-        add("TF_Khgl", [] { return new masterdata::TF_Khgl; });
-        add("TF_Khgl_Add", [] { return new masterdata::TF_Khgl_Add; });
-        add("TF_Khgl_Modi", [] { return new masterdata::TF_Khgl_Modi; });
-        add("TF_Khgl_Search", [] { return new masterdata::TF_Khgl_Search; });
-        add("TF_Khgl_Import", [] { return new masterdata::TF_Khgl_Import; });
-        add("TF_Khgl_Type", [] { return new masterdata::TF_Khgl_Type; });
-        add("TF_Khgl_Type_Sele", [] { return new masterdata::TF_Khgl_Type_Sele; });
-        add("TF_Zone", [] { return new masterdata::TF_Zone; });
-        add("TF_Khbj", [] { return new masterdata::TF_Khbj; });
-        add("TF_Khbj_Sele", [] { return new masterdata::TF_Khbj_Sele; });
         add("TF_Ckgl", [] { return new masterdata::TF_Ckgl; });
         add("TF_Ckgl_Add", [] { return new masterdata::TF_Ckgl_Add; });
         add("TF_Ckgl_Modi", [] { return new masterdata::TF_Ckgl_Modi; });
         add("TF_Ckgl_Search", [] { return new masterdata::TF_Ckgl_Search; });
+        add("TF_Color", [] { return new masterdata::TF_Color; });
+        add("TF_Color_Add", [] { return new masterdata::TF_Color_Add; });
+        add("TF_Dwgl", [] { return new masterdata::TF_Dwgl; });
+        add("TF_Dwgl_Add", [] { return new masterdata::TF_Dwgl_Add; });
+        add("TF_HJxx", [] { return new masterdata::TF_HJxx; });
+        add("TF_Hjxx_Add", [] { return new masterdata::TF_Hjxx_Add; });
+        add("TF_Dept", [] { return new masterdata::TF_Dept; });
+        add("TF_Dept_Sele", [] { return new masterdata::TF_Dept_Sele; });
+        add("TF_Ghsgl", [] { return new masterdata::TF_Ghsgl; });
+        add("TF_Ghsgl_Add", [] { return new masterdata::TF_Ghsgl_Add; });
+        add("TF_Ghsgl_Import", [] { return new masterdata::TF_Ghsgl_Import; });
+        add("TF_Ghsgl_Modi", [] { return new masterdata::TF_Ghsgl_Modi; });
+        add("TF_Ghsgl_Search", [] { return new masterdata::TF_Ghsgl_Search; });
+        add("TF_Spxxgl_Import", [] { return new masterdata::TF_Spxxgl_Import; });
+        add("TF_Khbj", [] { return new masterdata::TF_Khbj; });
+        add("TF_Khbj_Sele", [] { return new masterdata::TF_Khbj_Sele; });
+        add("TF_Khgl", [] { return new masterdata::TF_Khgl; });
+        add("TF_Khgl_Add", [] { return new masterdata::TF_Khgl_Add; });
+        add("TF_Khgl_Import", [] { return new masterdata::TF_Khgl_Import; });
+        add("TF_Khgl_Modi", [] { return new masterdata::TF_Khgl_Modi; });
+        add("TF_Khgl_Search", [] { return new masterdata::TF_Khgl_Search; });
+        add("TF_Ghsgl_Type", [] { return new masterdata::TF_Ghsgl_Type; });
+        add("TF_Khgl_Type", [] { return new masterdata::TF_Khgl_Type; });
+        add("TF_Khgl_Type_Sele", [] { return new masterdata::TF_Khgl_Type_Sele; });
+        add("TF_Zone", [] { return new masterdata::TF_Zone; });
+        add("TF_Ghsgl_Jm", [] { return new masterdata::TF_Ghsgl_Jm; });
+        add("TF_Spxxgl_Pic2", [] { return new masterdata::TF_Spxxgl_Pic2; });
+        add("TF_Spxxgl_PlImport", [] { return new masterdata::TF_Spxxgl_PlImport; });
+        add("TF_Spxxgl_Sele", [] { return new masterdata::TF_Spxxgl_Sele; });
+        add("TF_Cgjh_Goods_Add", [] { return new masterdata::TF_Cgjh_Goods_Add; });
+        add("TF_Spxxgl", [] { return new masterdata::TF_Spxxgl; });
+        add("TF_Spxxgl_Add", [] { return new masterdata::TF_Spxxgl_Add; });
+        add("TF_Spxxgl_Class", [] { return new masterdata::TF_Spxxgl_Class; });
+        add("TF_Spxxgl_Modi", [] { return new masterdata::TF_Spxxgl_Modi; });
+        add("TF_Spxxgl_Move", [] { return new masterdata::TF_Spxxgl_Move; });
+        add("TF_Tmdy", [] { return new masterdata::TF_Tmdy; });
+        add("TF_Tmdy_Modi", [] { return new masterdata::TF_Tmdy_Modi; });
         add("TF_User", [] { return new masterdata::TF_User; });
         add("TF_User_Add", [] { return new masterdata::TF_User_Add; });
         add("TF_User_Modi", [] { return new masterdata::TF_User_Modi; });
         add("TF_User_Search", [] { return new masterdata::TF_User_Search; });
-        add("TF_Dept", [] { return new masterdata::TF_Dept; });
-        add("TF_Dept_Sele", [] { return new masterdata::TF_Dept_Sele; });
+        add("TF_Bmly", [] { return new production::TF_Bmly; });
+        add("TF_Bmly_Add", [] { return new production::TF_Bmly_Add; });
+        add("TF_Bmly_Sele", [] { return new production::TF_Bmly_Sele; });
+        add("TF_Bmth", [] { return new production::TF_Bmth; });
+        add("TF_Bmth_Add", [] { return new production::TF_Bmth_Add; });
+        add("TF_Bmth_Sele", [] { return new production::TF_Bmth_Sele; });
+        add("TF_Cpjg", [] { return new production::TF_Cpjg; });
+        add("TF_Cpjg_Add", [] { return new production::TF_Cpjg_Add; });
+        add("TF_Cpjg_Sele", [] { return new production::TF_Cpjg_Sele; });
+        add("TF_Cpjg_Bf", [] { return new production::TF_Cpjg_Bf; });
+        add("TF_Cpjgcx", [] { return new production::TF_Cpjgcx; });
+        add("TF_Plan", [] { return new production::TF_Plan; });
+        add("TF_Plan_Add", [] { return new production::TF_Plan_Add; });
+        add("TF_Plan_Sele", [] { return new production::TF_Plan_Sele; });
+        add("TF_PlanCx", [] { return new production::TF_PlanCx; });
+        add("TF_Scrk", [] { return new production::TF_Scrk; });
+        add("TF_Sctk", [] { return new production::TF_Sctk; });
+        add("TF_Bsby", [] { return new stock::TF_Bsby; });
+        add("TF_Bsby_Cx", [] { return new stock::TF_Bsby_Cx; });
+        add("TF_Jxctj_Tb", [] { return new stock::TF_Jxctj_Tb; });
+        add("TF_Kcbj", [] { return new stock::TF_Kcbj; });
+        add("TF_Kccx", [] { return new stock::TF_Kccx; });
+        add("TF_Kccx_Jj", [] { return new stock::TF_Kccx_Jj; });
+        add("TF_Kcdb", [] { return new stock::TF_Kcdb; });
+        add("TF_Kcdb_Cx", [] { return new stock::TF_Kcdb_Cx; });
+        add("TF_Kcpd", [] { return new stock::TF_Kcpd; });
+        add("TF_Kcpd_Add", [] { return new stock::TF_Kcpd_Add; });
+        add("TF_Kcpd_Sele", [] { return new stock::TF_Kcpd_Sele; });
+        add("TF_Kccx_Js", [] { return new stock::TF_Kccx_Js; });
+        add("TF_Kccx_Tb", [] { return new stock::TF_Kccx_Tb; });
+        add("TF_kccx_Hd", [] { return new stock::TF_kccx_Hd; });
+        add("TF_Qcjz", [] { return new stock::TF_Qcjz; });
+        add("TF_Qcjz_Add", [] { return new stock::TF_Qcjz_Add; });
+        add("TF_Qcjz_Pl", [] { return new stock::TF_Qcjz_Pl; });
         add("TF_Cgjh", [] { return new trade::TF_Cgjh; });
         add("TF_Cgjh_Add", [] { return new trade::TF_Cgjh_Add; });
         add("TF_Cgjh_Sele", [] { return new trade::TF_Cgjh_Sele; });
+        add("TF_Cgth", [] { return new trade::TF_Cgth; });
+        add("TF_Cgth_Add", [] { return new trade::TF_Cgth_Add; });
+        add("TF_Cgth_Sele", [] { return new trade::TF_Cgth_Sele; });
+        add("TF_Price", [] { return new trade::TF_Price; });
+        add("TF_Spxs", [] { return new trade::TF_Spxs; });
+        add("TF_Spxs_Add", [] { return new trade::TF_Spxs_Add; });
+        add("TF_Spxs_Add2", [] { return new trade::TF_Spxs_Add2; });
+        add("TF_Spxs_Clsele", [] { return new trade::TF_Spxs_Clsele; });
+        add("TF_Spxs_Sele", [] { return new trade::TF_Spxs_Sele; });
+        add("TF_Spxs_Sele2", [] { return new trade::TF_Spxs_Sele2; });
+        add("TF_Wxcx", [] { return new trade::TF_Wxcx; });
+        add("TF_Wxfk", [] { return new trade::TF_Wxfk; });
+        add("TF_Xsth", [] { return new trade::TF_Xsth; });
+        add("TF_Xsth_Add", [] { return new trade::TF_Xsth_Add; });
+        add("TF_Xsth_Sele", [] { return new trade::TF_Xsth_Sele; });
+        add("TF_GridMsg", [] { return new TF_GridMsg; });
+        add("TF_Admin_Add", [this] { return new admin::TF_Admin_Add(m_operators.get()); });
+        add("TF_Admin_Modi", [this] { return new admin::TF_Admin_Modi(m_operators.get()); });
+        add("TF_Ztgl_Add", [this] { return new admin::TF_Ztgl_Add(m_accountSets.get()); });
+        add("TF_Ztgl_Modi", [this] { return new admin::TF_Ztgl_Modi(m_accountSets.get()); });
+        add("TF_Ztgl_BackUp", [this] { return new admin::TF_Ztgl_BackUp(m_accountSets.get()); });
+        add("TF_Ztgl_Restore", [this] { return new admin::TF_Ztgl_Restore(m_accountSets.get()); });
         add("TF_Cgjh_Check", [] { return new trade::TF_Cgjh_Check(0); });
-        add("TF_User2", [] { return new docframe::TF_User2; });
-        add("TF_PrinSele", [] { return new docframe::TF_PrinSele; });
     }
     void fitsTheScreen()
     {
         QFETCH(Factory, make);
         std::unique_ptr<QWidget> w(make());
-        // The size the window opens with: its own, or what its layout needs.
-        w->ensurePolished();
-        const QSize size = w->size().expandedTo(w->minimumSizeHint());
-        QVERIFY2(size.width() <= kScreenWidth && size.height() + kTitleBar <= kScreenHeight,
-                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
-        // And it goes down to a 1024 pixels wide screen.
-        QVERIFY2(w->minimumSizeHint().width() <= kNarrowWidth && w->minimumWidth() <= kNarrowWidth,
-                 qPrintable(QStringLiteral("at least %1 wide").arg(w->minimumSizeHint().width())));
-        // Shown at that size, its buttons show their captions whole.
-        w->resize(size);
         w->show();
         const bool exposed = QTest::qWaitForWindowExposed(w.get());
         if (!w->isVisible())
             return;  // closed itself at once: nothing to edit without a record handed over
         QVERIFY(exposed);
+        showLargest(w.get());
+        // The size the window takes: its own, or what its layout needs.
+        const QSize size = w->size().expandedTo(w->minimumSizeHint());
+        QVERIFY2(size.width() <= kScreenWidth && size.height() + kTitleBar <= kScreenHeight,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        // And it goes down to a 1024 pixels wide screen.
+        QFETCH(bool, narrow);
+        if (narrow)
+            QVERIFY2(w->minimumSizeHint().width() <= kNarrowWidth && w->minimumWidth() <= kNarrowWidth,
+                 qPrintable(QStringLiteral("at least %1 wide").arg(w->minimumSizeHint().width())));
+        // Shown at that size, its buttons show their captions whole.
+        w->resize(size);
+        QCoreApplication::processEvents();
+        shootScreen(QString::fromLatin1(QTest::currentDataTag()));
+        if (!qEnvironmentVariableIsEmpty("JXC_SHOT_DIR")) {
+            if (auto *tabs = w->findChild<QTabWidget *>(); tabs && tabs->isVisible()) {
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    shootScreen(QStringLiteral("%1_tab%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i + 1));
+                }
+            }
+        }
         const QString clipped = clippedButtons(w.get());
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
+        w->hide();
+    }
+
+    void showsEveryTextWhole_data() { fitsTheScreen_data(); }
+    void showsEveryTextWhole()
+    {
+        // At the size it opens with, on every page of its tabs.
+        QFETCH(Factory, make);
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        const bool exposed = QTest::qWaitForWindowExposed(w.get());
+        if (!w->isVisible())
+            return;
+        QVERIFY(exposed);
+        QCoreApplication::processEvents();
+        QStringList clipped = clippedTexts(w.get());
+        for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(w.get()))
+                continue;
+            const int current = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == current || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                clipped << clippedTexts(w.get());
+            }
+            tabs->setCurrentIndex(current);
+        }
+        // And its drop panels, opened one at a time.
+        for (QFrame *panel : w->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
+            if (!panel->objectName().startsWith(QStringLiteral("RzPanel")) || panel->isVisible())
+                continue;
+            panel->show();
+            panel->raise();
+            QCoreApplication::processEvents();
+            clipped << clippedTexts(w.get());
+            panel->hide();
+        }
+        clipped.removeDuplicates();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         w->hide();
     }
 
@@ -316,6 +633,21 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    void loginOpensCentred()
+    {
+        // The login opens over the middle of the screen, not of the main
+        // window that is still hidden behind it.
+        TF_MainForm form;
+        TF_Login *login = form.loginDialog();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login));
+        const QPoint middle = login->screen()->availableGeometry().center();
+        const QPoint centre = login->frameGeometry().center();
+        QVERIFY2((centre - middle).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(centre.x()).arg(centre.y()).arg(middle.x()).arg(middle.y())));
+        login->hide();
     }
 
     void designerLauncherWraps()

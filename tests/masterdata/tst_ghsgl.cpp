@@ -123,8 +123,7 @@ private Q_SLOTS:
 
         QCOMPARE(w.grid()->rowCount(), 3);
         QCOMPARE(w.grid()->currentText(QStringLiteral("ghs_sn")), QStringLiteral("100003"));
-        QCOMPARE(w.grid()->footerText(QStringLiteral("ghs_sn")), QStringLiteral("记录数"));
-        QCOMPARE(w.grid()->footerText(QStringLiteral("ghs_name")), QStringLiteral("3"));
+        QCOMPARE(w.grid()->footerText(QStringLiteral("ghs_sn")), QStringLiteral("记录数：3"));
     }
 
     // The list as an operator sees it, with a few suppliers of all kinds.
@@ -153,7 +152,7 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.grid()->rowCount(), 5);
         QCOMPARE(w.grid()->displayText(1, QStringLiteral("ghs_lwje")), QStringLiteral("￥1,200.00"));
-        QCOMPARE(w.grid()->footerText(QStringLiteral("ghs_name")), QStringLiteral("5"));
+        QCOMPARE(w.grid()->footerText(QStringLiteral("ghs_sn")), QStringLiteral("记录数：5"));
         shot(&w, QStringLiteral("supplier_list"));
     }
 

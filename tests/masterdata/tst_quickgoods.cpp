@@ -401,8 +401,7 @@ private Q_SLOTS:
             mdtest::doubleClickRow(w->pickGrid(), 0);
             QCOMPARE(lineComponents(), (QStringList{"M1", "M2"}));
             QCOMPARE(w->materialGrid()->rowCount(), 2);
-            QCOMPARE(w->materialGrid()->footerText(QStringLiteral("pl_gsn")), QStringLiteral("记录数："));
-            QCOMPARE(w->materialGrid()->footerText(QStringLiteral("g_name")), QStringLiteral("2"));
+            QCOMPARE(w->materialGrid()->footerText(QStringLiteral("pl_gsn")), QStringLiteral("记录数：2"));
             saveShot(d, QStringLiteral("quickgoods_materials"));
             chooseClass(w, 2);
             field<QLineEdit>(d, "edtSpmc")->setText(QStringLiteral("新礼盒"));
