@@ -605,7 +605,7 @@ bool settledUnpaid(const GatewayReply &reply)
 bool lockedBooks(const DbError &e)
 {
     const QString t = e.driverText();
-    return t.contains(QLatin1String("locked"), Qt::CaseInsensitive) || t.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+    return t.startsWith(kDatabaseBusyText) || t.contains(QLatin1String("locked"), Qt::CaseInsensitive) || t.contains(QLatin1String("busy"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -759,6 +759,10 @@ void ScanPaySession::tryWrite()
             return;
         }
         error = e.message();
+    } catch (const AppError &e) {
+        // The operator stopped waiting for another desk's write lock: the
+        // outcome stays kept and the query offered.
+        error = e.text();
     }
     m_writing = false;
     Q_EMIT busyChanged(false);

@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/request.h"
 #include "trade/scanpay.h"
@@ -692,6 +693,9 @@ private Q_SLOTS:
     void unwritableConfirmationKeepsTheQuery()
     {
         db::execSql("PRAGMA busy_timeout=100");
+        // The operator stops waiting for the other desk's lock.
+        ScriptedProgress stopWaiting;
+        stopWaiting.cancelAt(3, kWaitingForWriteText);
         m_dialog = std::make_unique<TF_Wxfk>();
         m_dialog->session()->setRecordRetry(1500, 100);
         WriteLockHolder otherDesk(m_set->dbPath(), 4000);
