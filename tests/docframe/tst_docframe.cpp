@@ -13,6 +13,7 @@
 #include "docframe/handlerlogic.h"
 #include "docframe/lineeditor.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -188,6 +189,25 @@ private Q_SLOTS:
         QCOMPARE(lineModeOf(k, "cgjh"), LineMode::EntryLine);
         QCOMPARE(lineModeOf(k, "cgjh_modish"), LineMode::PendingLine);
         QCOMPARE(lineModeOf(k, "spxs_add"), LineMode::Unknown);
+    }
+
+    // A line is stored as every statement stores numbers, to six decimals:
+    // 3 x 34.45 is kept as 103.35, not as the product's binary neighbour.
+    void lineWrittenToSixDecimals()
+    {
+        jxctest::TempAccountSet set;
+        ctx().gAdminName = QStringLiteral("admin");
+        const DocKind &kind = baseWindow(QStringLiteral("TF_Cgjh")).kinds.first();
+        LineRow row;
+        row.goods = QStringLiteral("00000000");
+        row.quantity = 3;
+        row.price = 34.45;
+        row.amount = row.quantity * row.price;
+        QVERIFY(row.amount != 103.35);  // what the multiplication gives
+        const qint64 id = insertLine(kind, QStringLiteral("CJ24030510001"), row);
+        QSqlQuery q = db::run(QStringLiteral("select jh_zje from jxc_jhsp where id=?"), {id});
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toDouble() == 103.35, qPrintable(QString::number(q.value(0).toDouble(), 'g', 17)));
     }
 
     void lineArithmetic_data()
