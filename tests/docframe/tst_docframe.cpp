@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
+#include "core/prompt.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docentry.h"
 #include "docframe/handlerlogic.h"
@@ -134,7 +135,9 @@ private Q_SLOTS:
     void handlerItemsFollowTheFlags()
     {
         jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
         ctx().gAdminName = QStringLiteral("admin");
+        loadParameters();
         ctx().gRoleSn = QStringLiteral("100001");
         db::execSql("insert into jxc_user (u_sn,u_name,u_cg,u_xs,u_kc,u_jy) values ('100002','李采购',1,0,0,0)");
         db::execSql("insert into jxc_user (u_sn,u_name,u_cg,u_xs,u_kc,u_jy) values ('100003','王销售',0,1,0,0)");
@@ -196,8 +199,11 @@ private Q_SLOTS:
     void lineWrittenToSixDecimals()
     {
         jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
         ctx().gAdminName = QStringLiteral("admin");
-        const DocKind &kind = baseWindow(QStringLiteral("TF_Cgjh")).kinds.first();
+        loadParameters();
+        const DocWindowDef window = baseWindow(QStringLiteral("TF_Cgjh"));
+        const DocKind &kind = window.kinds.first();
         LineRow row;
         row.goods = QStringLiteral("00000000");
         row.quantity = 3;

@@ -277,6 +277,48 @@ class TestRandomHistory : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Sums built in SQL from fractions: each is stored to six decimals, not
+    // with the binary remainder of the addition (0.1 + 0.2).
+    void sumsKeepSixDecimals_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("goods total of two opening entries") << "opening";
+        QTest::newRow("count difference and the count's stock sum") << "count";
+        QTest::newRow("quantity returned of a requisition line") << "return";
+        QTest::newRow("requisition total after the cost sync") << "cost sync";
+    }
+    void sumsKeepSixDecimals()
+    {
+        QFETCH(QString, scenario);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        const QStringList checks = roundingChecks();
+        if (scenario == QLatin1String("opening")) {
+            QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 0.1, 1).done);
+            QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100002"), 0.2, 1).done);
+        } else if (scenario == QLatin1String("count")) {
+            applyHistory({"CJ 2024-01-02 : G1 0.1x1; G2 0.2x1"});
+            postCount(QStringLiteral("PD24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                      {{"G1", 0.3}, {"G2", 0.1}}, 1);
+            QCOMPARE(dump(QStringLiteral("select gl_sl from jxc_goodslist where gl_flag='pd' order by id")),
+                     QStringList({"gl_sl=0.2", "gl_sl=-0.1"}));
+        } else if (scenario == QLatin1String("return")) {
+            applyHistory({"CJ 2024-01-02 : G1 5x1"});
+            const QList<qint64> lines = postRequisition(QStringLiteral("LY24010390001"), QStringLiteral("2024-01-03"),
+                                                        QStringLiteral("100001"), {{"G1", 1, 1}});
+            postDeptReturn(QStringLiteral("LT24010490001"), QStringLiteral("2024-01-04"), QStringLiteral("100001"),
+                           {{lines.first(), Move{"G1", 0.1, 1}}});
+            postDeptReturn(QStringLiteral("LT24010490002"), QStringLiteral("2024-01-04"), QStringLiteral("100001"),
+                           {{lines.first(), Move{"G1", 0.2, 1}}});
+        } else {
+            applyHistory({"CJ 2024-01-02 : G1 5x1; G2 5x1"});
+            postRequisition(QStringLiteral("LY24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                            {{"G1", 0.1, 2}, {"G2", 0.2, 2}});
+            QVERIFY(syncOutboundCost(QStringLiteral("2024-01-01"), QStringLiteral("-1")) > 0);
+        }
+        QCOMPARE(unroundedValues(checks), QStringList());
+    }
+
     void everyOperationKeepsTheBooks_data()
     {
         QTest::addColumn<quint32>("seed");
