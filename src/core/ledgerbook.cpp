@@ -322,11 +322,15 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
 
 void LedgerBook::compute(Walk &w)
 {
-    // A goods and warehouse without an earlier row starts empty at average 0:
-    // a start that no posting moves, so a walk over the same rows always
-    // gives the same values (the goods' g_pjjj, which every posting rewrites,
-    // would feed each walk's result into the next one).
+    // A goods and warehouse without an earlier row starts empty, at the
+    // price of its opening row when that is its first row, else at average
+    // 0: a start taken from the rows themselves, which no posting moves, so
+    // a walk over the same rows always gives the same values (the goods'
+    // g_pjjj, which every posting rewrites, would feed each walk's result
+    // into the next one).
     LedgerState s = w.hasStart ? w.start : LedgerState{};
+    if (!w.hasStart && !w.rows.empty() && w.rows.front().flag == QLatin1String("qc"))
+        s.average = w.rows.front().p;
     for (Row &r : w.rows) {
         r.nsqsl = s.quantity;
         r.nsqje = s.value;

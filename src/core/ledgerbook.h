@@ -5,7 +5,8 @@
 // It holds the operation's prepared statements and walks each goods and
 // warehouse once: recalculating the same goods and warehouse again from the
 // same date (the next line of the same goods) reuses the walk. A goods and
-// warehouse without earlier rows starts from nothing at average 0.
+// warehouse without earlier rows starts from nothing, at the price of its
+// first row when that is an opening row, else at average 0.
 //
 // What a walk computes is written lazily, always before anything reads it:
 //  - the running values of the walked rows by finish(), or earlier when the
@@ -129,7 +130,7 @@ public:
     // The same pass over the rows dated on or after `fromDate` (every row
     // when empty), in warehouse `ckSn` only when given: each goods and
     // warehouse starts from its last row before the date, else from nothing
-    // at average 0, as recalc() does. A stock row whose pair has no row from the date on
+    // as recalc() does. A stock row whose pair has no row from the date on
     // but earlier ones takes the last earlier average as kc_cbj (unless the
     // fixed cost price is on).
     void recalcFrom(const QString &fromDate, const QString &ckSn = QString());
