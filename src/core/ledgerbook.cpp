@@ -61,7 +61,6 @@ struct LedgerBook::Walk {
     LedgerState start;
     std::vector<Row> rows;
     bool computed = false;
-    double computedFrom = 0;  // the start average of the last walk
     double finalAverage = 0;
     bool dirty = false;
 };
@@ -239,11 +238,6 @@ void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq,
     }
 }
 
-double LedgerBook::startAverageFallback(const QString &gSn)
-{
-    return num(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn}));
-}
-
 void LedgerBook::loadWalk(Walk &w)
 {
     // One read: the rows from the start date on, and those of the last
@@ -326,9 +320,17 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
     }
 }
 
-void LedgerBook::compute(Walk &w, double startAverage)
+void LedgerBook::compute(Walk &w)
 {
-    LedgerState s = w.hasStart ? w.start : LedgerState{0.0, startAverage, 0.0};
+    // A goods and warehouse without an earlier row starts empty, at the
+    // price of its opening row when that is its first row, else at average
+    // 0: a start taken from the rows themselves, which no posting moves, so
+    // a walk over the same rows always gives the same values (the goods'
+    // g_pjjj, which every posting rewrites, would feed each walk's result
+    // into the next one).
+    LedgerState s = w.hasStart ? w.start : LedgerState{};
+    if (!w.hasStart && !w.rows.empty() && w.rows.front().flag == QLatin1String("qc"))
+        s.average = w.rows.front().p;
     for (Row &r : w.rows) {
         r.nsqsl = s.quantity;
         r.nsqje = s.value;
@@ -338,7 +340,6 @@ void LedgerBook::compute(Walk &w, double startAverage)
         r.nkczje = s.value;
     }
     w.computed = true;
-    w.computedFrom = startAverage;
     w.finalAverage = s.average;
     w.dirty = true;
 }
@@ -415,11 +416,15 @@ double LedgerBook::recalc(const QString &gSn, const QString &ckSn, const QString
         it = m_walks.insert(key, w);
     }
     Walk &w = **it;
-    // Without an earlier row the walk starts from the goods' average, which
-    // the posting may have changed since the last walk.
-    const double startAverage = w.hasStart ? w.start.average : startAverageFallback(gSn);
-    if (!w.computed || !same(w.computedFrom, startAverage))
-        compute(w, startAverage);
+    if (!w.computed)
+        compute(w);
+    if (!w.hasStart && w.rows.empty()) {
+        // No ledger row left at all (the cancel of its only document): the
+        // stock row's cost is the goods' average, as for a new stock row.
+        const double average = num(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn}));
+        setPendingCost(key, gSn, ckSn, average);
+        return average;
+    }
     setPendingCost(key, gSn, ckSn, w.finalAverage);
     return w.finalAverage;
 }
@@ -447,13 +452,6 @@ void LedgerBook::recalcAll() { recalcFrom(QString(), QString()); }
 void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
 {
     finish();
-    QHash<QString, double> averages;
-    {
-        auto q = read(QStringLiteral("select g_sn,g_pjjj from jxc_goods"));
-        while (q.next())
-            averages.insert(q.text(0).toLower(), q.number(1));
-        q.finish();
-    }
     // kc_cbj as stored: only stock rows whose cost changes are written.
     QHash<PairKey, double> stockCosts;
     {
@@ -528,7 +526,7 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
                 }
                 s.finish();
             }
-            compute(w, w.hasStart ? w.start.average : averages.value(p.gSn.toLower()));
+            compute(w);
             writeRows(w.rows);
             const PairKey key = pairKey(p.gSn, p.ckSn);
             const auto cost = stockCosts.constFind(key);

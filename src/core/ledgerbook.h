@@ -4,9 +4,9 @@
 //
 // It holds the operation's prepared statements and walks each goods and
 // warehouse once: recalculating the same goods and warehouse again from the
-// same date (the next line of the same goods) reuses the walk and only walks
-// again when its start average changed (a goods without earlier rows starts
-// from g_pjjj, which a posting may change between lines).
+// same date (the next line of the same goods) reuses the walk. A goods and
+// warehouse without earlier rows starts from nothing, at the price of its
+// first row when that is an opening row, else at average 0.
 //
 // What a walk computes is written lazily, always before anything reads it:
 //  - the running values of the walked rows by finish(), or earlier when the
@@ -112,7 +112,8 @@ public:
 
     // Recalculates a goods and warehouse from `fromDate` on, leaving out the
     // rows in `excluded`; returns the final average (the start average when
-    // no row is walked). Unless the fixed cost price is on, kc_cbj takes it.
+    // no row is walked, the goods' g_pjjj when the pair has no row at all).
+    // Unless the fixed cost price is on, kc_cbj takes it.
     double recalc(const QString &gSn, const QString &ckSn, const QString &fromDate,
                   const QSet<qint64> &excluded = {});
     // Loads, in one read, the walks of every goods and warehouse that ledger
@@ -128,7 +129,7 @@ public:
     void recalcAll();
     // The same pass over the rows dated on or after `fromDate` (every row
     // when empty), in warehouse `ckSn` only when given: each goods and
-    // warehouse starts from its last row before the date, else from g_pjjj
+    // warehouse starts from its last row before the date, else from nothing
     // as recalc() does. A stock row whose pair has no row from the date on
     // but earlier ones takes the last earlier average as kc_cbj (unless the
     // fixed cost price is on).
@@ -152,10 +153,9 @@ private:
     using PairKey = QPair<QString, QString>;
 
     void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
-    double startAverageFallback(const QString &gSn);
     void loadWalk(Walk &w);
     void loadEarlierStart(Walk &w);
-    void compute(Walk &w, double startAverage);
+    void compute(Walk &w);
     void writeRows(std::vector<Row> &rows);
     void flushPair(const PairKey &key);
     void flushCostsOf(const QString &gSn);

@@ -169,7 +169,7 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         }
         rows.push_back(r);
         if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
-            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=coalesce(ly_hhsl,0)+? where id=?"), {l.sl, l.id2});
+            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?").arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))), {l.sl, l.id2});
     }
     if (rows.empty())
         return QString();

@@ -318,8 +318,8 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         rows.push_back(r);
     }
     if (changed)
-        book.write(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
-                                 "gl_djh=?) where id=?"),
+        book.write(QStringLiteral("update jxc_kcpd set kc_sl=%1 where id=?")
+                       .arg(db::storedSum(QStringLiteral("(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=?)"))),
                   {h.number, h.id});
 
     // The ledger rows of all lines in one insert, in line order; each line's
@@ -331,10 +331,11 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                   "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
                   "gl_dzl) "
                   "select 'pd',a.gl_djh,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,a.pd_dj,"
-                  "a.pd_sl-a.kc_sl,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,0,a.pd_dj,"
+                  "%1,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,0,a.pd_dj,"
                   "0,?,?,0,0,'','','','',?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
                   "(select u_name from jxc_user where u_sn=? limit 1),a.id,'',1 "
-                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn where a.gl_djh=? order by a.id"),
+                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn where a.gl_djh=? order by a.id")
+                  .arg(db::storedSum(QStringLiteral("a.pd_sl-a.kc_sl"))),
               {h.date, h.note, ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                h.warehouse, h.warehouse, h.handler, h.number});
     {

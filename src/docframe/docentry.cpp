@@ -159,6 +159,7 @@ qint64 LineWriter::write(const LineRow &row)
             throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
         m_sql = sql;
     }
+    // Bound as every statement binds: numbers stored to their six decimals.
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, db::storedValue(values.at(i)));
     if (!m_query.exec())

@@ -323,9 +323,9 @@ void kcpdRetotal(qint64 headerId)
     const QString number = db::getSqlValue(QStringLiteral("select gl_djh from jxc_kcpd where id=?"), {headerId});
     if (number.isEmpty())
         return;
-    db::execSql(QStringLiteral("update jxc_kcpd set pd_sl=(select coalesce(sum(pd_sl),0) from jxc_kcpdsp where "
-                               "gl_djh=?),kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=?) "
-                               "where id=?"),
+    db::execSql(QStringLiteral("update jxc_kcpd set pd_sl=%1,kc_sl=%2 where id=?")
+                    .arg(db::storedSum(QStringLiteral("(select coalesce(sum(pd_sl),0) from jxc_kcpdsp where gl_djh=?)")),
+                         db::storedSum(QStringLiteral("(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=?)"))),
                 {number, number, headerId});
 }
 

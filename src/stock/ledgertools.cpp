@@ -315,8 +315,9 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
                 } else if (r.flag == QLatin1String("ly") || r.flag == QLatin1String("lt")) {
                     book.exec(QStringLiteral("update jxc_bmlysp set ly_dj=?,ly_zje=round(ly_sl*?,6) where gl_djh=? and g_sn=?"),
                               {c, c, r.djh, gSn});
-                    book.exec(QStringLiteral("update jxc_bmlyd set ly_zje=coalesce((select sum(ly_zje) from jxc_bmlysp "
-                                             "where gl_djh=?),0) where gl_djh=?"),
+                    book.exec(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where gl_djh=?")
+                                      .arg(db::storedSum(QStringLiteral("coalesce((select sum(ly_zje) from jxc_bmlysp "
+                                                                        "where gl_djh=?),0)"))),
                               {r.djh, r.djh});
                 } else if (r.flag == QLatin1String("pl")) {
                     book.exec(QStringLiteral("update jxc_scjgdpl set pl_dj=?,pl_zcb=round(pl_zsl*?,6) where gl_djh=? and "

@@ -150,6 +150,7 @@ void TF_Qcjz_Add::show(const QString &number, const QString &name, const QString
     tcbj->setValue(cost);
     tsl->setFocus();
     tsl->selectAll();
+    m_listStale = false;
 }
 
 void TF_Qcjz_Add::saveValue()
@@ -158,6 +159,10 @@ void TF_Qcjz_Add::saveValue()
                                                        : qcjzChange(goods, warehouse, tsl->value(), tcbj->value());
     if (!r.done) {
         prompt().information(r.refusal, kTitleSystem, PromptIcon::Information);
+        if (r.stale) {
+            m_listStale = true;
+            reject();
+        }
         return;
     }
     accept();
@@ -496,7 +501,7 @@ void TF_Qcjz::btnModiClick()
     m_add->show(goods, cxGridView->text(row, QStringLiteral("g_name")), cxGridView->text(row, QStringLiteral("dw_name")),
                 comCkxx->currentText(), cxGridView->value(row, QStringLiteral("kc_sl")).toDouble(),
                 cxGridView->value(row, QStringLiteral("kc_cbj")).toDouble());
-    if (masterdata::runDialog(m_add) == QDialog::Accepted) {
+    if (masterdata::runDialog(m_add) == QDialog::Accepted || m_add->listStale()) {
         openStock();
         masterdata::selectGridRow(cxGridView, QStringLiteral("g_sn"), goods);
     }

@@ -35,6 +35,9 @@ public:
 
     CurrencyEdit *quantityEdit() const { return tsl; }
     CurrencyEdit *costEdit() const { return tcbj; }
+    // True after a save refused because the entry is gone: the window reads
+    // its list again.
+    bool listStale() const { return m_listStale; }
 
 public Q_SLOTS:
     void saveValue();  // "确定(F5)"
@@ -51,6 +54,7 @@ private:
     CurrencyEdit *tcbj = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
+    bool m_listStale = false;
 };
 
 class TF_Qcjz_Pl : public QDialog {

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/formats.h"
 #include "core/ledgerbook.h"
 #include "core/lookups.h"
 #include "core/rights.h"
@@ -29,7 +30,7 @@ QString safeOrder(const QString &orderBy, const QString &fallback)
 void enter(LedgerBook &book, const QString &gSn, const QString &ckSn, double quantity, double cost, const QString &note,
            const QString &handler)
 {
-    book.exec(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?"),
+    book.exec((QStringLiteral("update jxc_goods set g_kc=%1,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))),
               {quantity, cost, cost, cost, gSn});
     masterdata::OpeningStock opening;
     opening.gSn = gSn;
@@ -97,6 +98,8 @@ bool qcjzHasStock(const QString &gSn, const QString &ckSn)
 
 QcjzResult qcjzAdd(const QString &gSn, const QString &ckSn, double quantity, double cost)
 {
+    // The quantity as the opening row posts it, so g_kc moves by the same.
+    quantity = roundToDecimals(quantity, ctx().cbjs());
     Transaction tx;
     if (qcjzHasStock(gSn, ckSn))
         return {false, kQcjzDuplicateText};
@@ -109,13 +112,15 @@ QcjzResult qcjzAdd(const QString &gSn, const QString &ckSn, double quantity, dou
 
 QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, double cost)
 {
+    quantity = roundToDecimals(quantity, ctx().cbjs());
     Transaction tx;
+    if (!qcjzHasStock(gSn, ckSn))
+        return {false, kQcjzGoneText, true};
     if (qcjzHasBusiness(gSn, ckSn))
         return {false, kQcjzBusinessText};
     const double old = db::getSqlValue(QStringLiteral("select coalesce(kc_sl,0) from jxc_kcsp where g_sn=? and ck_sn=?"),
                                        {gSn, ckSn})
                            .toDouble();
-    db::execSql(QStringLiteral("update jxc_kcsp set kc_cbj=?,kc_sl=? where g_sn=? and ck_sn=?"), {cost, quantity, gSn, ckSn});
     const double value = quantity * cost;
     // Without business every ledger row of the pair is an opening figure (the
     // entry, a stock sync's row, a carried-forward row): the earliest takes
@@ -124,6 +129,10 @@ QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, 
     const QString first = db::getSqlValue(QStringLiteral("select id from jxc_goodslist where coalesce(gl_djh,'')='' and "
                                                          "g_sn=? and ck_sn=? order by gl_kdrq,id limit 1"),
                                           {gSn, ckSn});
+    // Without any (a stock row left behind by a cancelled document) the
+    // opening row is written below, which brings the stock to the quantity.
+    db::execSql(QStringLiteral("update jxc_kcsp set kc_cbj=?,kc_sl=? where g_sn=? and ck_sn=?"),
+                {cost, first.isEmpty() ? 0.0 : quantity, gSn, ckSn});
     if (!first.isEmpty()) {
         db::execSql(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_sl=?,gl_sysl=?,gl_zje=?,gl_pjjj=?,gl_kc=?,"
                                    "gl_kczje=? where id=?"),
@@ -132,11 +141,21 @@ QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, 
                                    "id<>?"),
                     {gSn, ckSn, first.toLongLong()});
     }
-    db::execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?"),
+    db::execSql((QStringLiteral("update jxc_goods set g_kc=%1,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))),
                 {quantity - old, cost, cost, cost, gSn});
-    // The running columns of the warehouse's rows follow the new figures.
     LedgerBook book;
-    book.recalc(gSn, ckSn, QStringLiteral("0000-00-00"));
+    if (first.isEmpty()) {
+        masterdata::OpeningStock opening;
+        opening.gSn = gSn;
+        opening.ckSn = ckSn;
+        opening.quantity = quantity;
+        opening.note = remarkOf(gSn);
+        opening.handlerName = getDefaultUserName();
+        masterdata::GoodsLogic::postOpeningStock(book, opening);
+    } else {
+        // The running columns of the warehouse's rows follow the new figures.
+        book.recalc(gSn, ckSn, QStringLiteral("0000-00-00"));
+    }
     book.finish();
     tx.commit();
     return {true, QString()};
@@ -161,7 +180,7 @@ QcjzResult qcjzRemove(const QString &gSn, const QString &ckSn)
              + QStringLiteral("，操作员：") + ctx().gAdminName + QStringLiteral("，仓库编号：") + ckSn
              + QStringLiteral("，库存数量：") + numberText(quantity));
     db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=? and ck_sn=?"), {gSn, ckSn});
-    db::execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-? where g_sn=?"), {quantity, gSn});
+    db::execSql(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)-?"))), {quantity, gSn});
     // Every row of the pair goes with its stock row: without business they
     // are all opening figures (the entry, a stock sync's row, a carried-forward
     // row), and one left behind would hold stock the warehouse no longer has.
@@ -194,9 +213,10 @@ int qcjzBatch(const QString &ckSn, const QString &classCode, double quantity)
     }
     // The goods rows of the whole batch in one statement (the same selection,
     // each at its preset purchase price), then their opening postings.
-    QString update = QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+?,g_jj=%1,g_scjj=%1,g_pjjj=%1 where "
+    QString update = QStringLiteral("update jxc_goods set g_kc=%2,g_jj=%1,g_scjj=%1,g_pjjj=%1 where "
                                     "g_sn<>'00000000' and g_sn not in (select g_sn from jxc_kcsp where ck_sn=?)")
-                         .arg(db::storedSum(QStringLiteral("cast(coalesce(g_jj,0) as real)")));
+                         .arg(db::storedSum(QStringLiteral("cast(coalesce(g_jj,0) as real)")),
+                              db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
     QVariantList updateBinds{quantity, ckSn};
     if (!classCode.isEmpty()) {
         update += QStringLiteral(" and gc_sn=?");

@@ -32,6 +32,9 @@ SqlText qcjzGoodsSql(const QString &ckSn, const QString &classCode = QString(), 
 
 inline const QString kQcjzDuplicateText = QStringLiteral("当前仓库中已存在该商品，不能重复建账！");
 inline const QString kQcjzBusinessText = QStringLiteral("该商品发生过业务，不能修改建账信息！");
+// A change of an entry whose stock row is gone (the list was read before
+// another operator removed it).
+inline const QString kQcjzGoneText = QStringLiteral("当前仓库中已没有该商品的建账信息，请重新选择！");
 QString qcjzRemoveQuestion();
 
 // True when the goods has ledger rows with a document number in the warehouse.
@@ -42,13 +45,16 @@ bool qcjzHasStock(const QString &gSn, const QString &ckSn);
 struct QcjzResult {
     bool done = false;
     QString refusal;  // shown by the window when not done
+    bool stale = false;  // the window's list no longer holds the entry: read it again
 };
 
 // "增加到仓库": the goods enters the warehouse with quantity and cost.
 QcjzResult qcjzAdd(const QString &gSn, const QString &ckSn, double quantity, double cost);
 // "修改数量或成本价": the stock row, the earliest ledger row without document
 // number and the goods prices take the new figures (further rows without
-// number go); g_kc moves by the change of the quantity.
+// number go); g_kc moves by the change of the quantity. A pair without such
+// a row gets its opening row, as an entry would. Refused (stale) when the
+// stock row is gone.
 QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, double cost);
 // "删除该商品": the stock row and the ledger rows without document number
 // go, g_kc loses the quantity; logged. Refused after business.

@@ -188,6 +188,33 @@ private Q_SLOTS:
             QCOMPARE(value(QStringLiteral("select ly_hhsl from jxc_bmlysp where gl_djh='LY24030810001'")), QString("0"));
     }
 
+    // A receipt dated before a goods' first row, audited and then cancelled:
+    // the running values of the rows after it are back where they were, and
+    // the goods' average stays put, however often it happens.
+    void cancelOfABackDatedReceiptRestoresEveryAverage()
+    {
+        LedgerSet set;
+        applyHistory({"goods G3 5", "XS 2024-03-10 : G3 2x9 cost=5"});
+        const QString running =
+            QStringLiteral("select id,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist order by id");
+        const QStringList ledger = dump(running);
+        const QStringList stock = dump(QStringLiteral("select g_sn,ck_sn,kc_sl,kc_cbj from jxc_kcsp order by id"));
+        // The cancel sets g_pjjj to the stock-weighted average of the goods
+        // (the sale alone left it at the preset 5): from then on it holds.
+        QString average;
+        ScriptedPrompter prompter;
+        for (int round = 0; round < 3; ++round) {
+            const TradeDoc receipt = parseDoc(QStringLiteral("CJ 2024-03-05 : G3 10x8"));
+            auditTrade(receipt);
+            QVERIFY(cancelAuditCgjh(receipt.number));
+            QCOMPARE(dump(running), ledger);
+            QCOMPARE(dump(QStringLiteral("select g_sn,ck_sn,kc_sl,kc_cbj from jxc_kcsp order by id")), stock);
+            if (round == 0)
+                average = value(QStringLiteral("select g_pjjj from jxc_goods where g_sn='G3'"));
+            QCOMPARE(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn='G3'")), average);
+        }
+    }
+
     // The header goes back to unaudited; other operators' unaudited copies of
     // the number go.
     void headerReturnsToUnaudited()

@@ -87,11 +87,13 @@ private Q_SLOTS:
             << QStringList{"cj 2024-03-01 10 50 5", "xs 2024-03-02 4 80 20", "cj 2024-03-03 6 42 7",
                            "ct 2024-03-04 -12 -70 6.5"}
             << QStringList{"0 0 10 5 50", "10 50 6 5 30", "6 30 12 6 72", "12 72 0 6.5 0"} << "6.5";
+        // A goods and warehouse without earlier rows starts from nothing at
+        // average 0, whatever the goods' average (4 here) is.
         QTest::newRow("stock below zero keeps the average positive")
             << "" << 4.0 << QStringList{"xs 2024-03-01 2 30 15", "cj 2024-03-02 5 30 6"}
-            << QStringList{"0 0 -2 4 -8", "-2 -8 3 7.33 21.99"} << "7.33";
+            << QStringList{"0 0 -2 0 0", "-2 0 3 10 30"} << "10";
         QTest::newRow("empty count line on empty stock keeps the average")
-            << "" << 4.0 << QStringList{"pd 2024-03-01 0 0 9"} << QStringList{"0 0 0 4 0"} << "4";
+            << "" << 4.0 << QStringList{"pd 2024-03-01 0 0 9"} << QStringList{"0 0 0 0 0"} << "0";
         QTest::newRow("count that empties the stock takes its price")
             << "" << 0.0 << QStringList{"cj 2024-03-01 5 20 4", "pd 2024-03-02 -5 -45 9"}
             << QStringList{"0 0 5 4 20", "5 20 0 9 0"} << "9";

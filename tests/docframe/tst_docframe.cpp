@@ -8,11 +8,13 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
+#include "core/prompt.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docentry.h"
 #include "docframe/handlerlogic.h"
 #include "docframe/lineeditor.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -133,7 +135,9 @@ private Q_SLOTS:
     void handlerItemsFollowTheFlags()
     {
         jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
         ctx().gAdminName = QStringLiteral("admin");
+        loadParameters();
         ctx().gRoleSn = QStringLiteral("100001");
         db::execSql("insert into jxc_user (u_sn,u_name,u_cg,u_xs,u_kc,u_jy) values ('100002','李采购',1,0,0,0)");
         db::execSql("insert into jxc_user (u_sn,u_name,u_cg,u_xs,u_kc,u_jy) values ('100003','王销售',0,1,0,0)");
@@ -188,6 +192,28 @@ private Q_SLOTS:
         QCOMPARE(lineModeOf(k, "cgjh"), LineMode::EntryLine);
         QCOMPARE(lineModeOf(k, "cgjh_modish"), LineMode::PendingLine);
         QCOMPARE(lineModeOf(k, "spxs_add"), LineMode::Unknown);
+    }
+
+    // A line is stored as every statement stores numbers, to six decimals:
+    // 3 x 34.45 is kept as 103.35, not as the product's binary neighbour.
+    void lineWrittenToSixDecimals()
+    {
+        jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
+        ctx().gAdminName = QStringLiteral("admin");
+        loadParameters();
+        const DocWindowDef window = baseWindow(QStringLiteral("TF_Cgjh"));
+        const DocKind &kind = window.kinds.first();
+        LineRow row;
+        row.goods = QStringLiteral("00000000");
+        row.quantity = 3;
+        row.price = 34.45;
+        row.amount = row.quantity * row.price;
+        QVERIFY(row.amount != 103.35);  // what the multiplication gives
+        const qint64 id = insertLine(kind, QStringLiteral("CJ24030510001"), row);
+        QSqlQuery q = db::run(QStringLiteral("select jh_zje from jxc_jhsp where id=?"), {id});
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toDouble() == 103.35, qPrintable(QString::number(q.value(0).toDouble(), 'g', 17)));
     }
 
     void lineArithmetic_data()

@@ -5,8 +5,10 @@
 
 #include "ledgerkit.h"
 
+#include "core/cancel.h"
 #include "core/context.h"
 #include "core/lookups.h"
+#include "core/prompt.h"
 #include "core/ledgerbook.h"
 #include "masterdata/goodslogic.h"
 #include "stock/ledgertools.h"
@@ -97,6 +99,49 @@ private Q_SLOTS:
                  QStringList{"ck_sn=100001;gl_flag=qc;gl_djh=;gl_dj=4;gl_sl=3;gl_zje=12;gl_kc=3;gl_kczje=12;gl_pjjj=4;"
                              "ghs_name=期初建账;gl_note="});
         QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // A sale audited and cancelled leaves a stock row of 0 and no ledger row:
+    // the change writes the opening row it needs, so stock and ledger agree
+    // from then on; the quantity is taken to its decimals (2) everywhere.
+    void changeOfAnEntryWithoutLedgerRows()
+    {
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        const TradeDoc sale = parseDoc(QStringLiteral("XS 2024-03-05 : G1 2x9 cost=3"));
+        auditTrade(sale);
+        QVERIFY(cancelAuditSpxs(sale.number));
+        QCOMPARE(dump(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1'")), QStringList{"kc_sl=0"});
+        QCOMPARE(openingRows(QStringLiteral("G1")), QStringList());
+
+        QVERIFY(qcjzChange(QStringLiteral("G1"), QStringLiteral("100001"), 10.189, 3).done);
+        QCOMPARE(dump(QStringLiteral("select kc_sl,kc_cbj from jxc_kcsp where g_sn='G1'")),
+                 QStringList{"kc_sl=10.19;kc_cbj=3"});
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='G1'")), QString("10.19"));
+        QCOMPARE(openingRows(QStringLiteral("G1")),
+                 QStringList{"ck_sn=100001;gl_flag=qc;gl_djh=;gl_dj=3;gl_sl=10.19;gl_zje=30.57;gl_kc=10.19;"
+                             "gl_kczje=30.57;gl_pjjj=3;ghs_name=期初建账;gl_note="});
+        applyHistory({"CJ 2024-03-06 : G1 3x4"});
+        QCOMPARE(value(QStringLiteral("select gl_kc from jxc_goodslist where g_sn='G1' order by gl_kdrq desc,id desc limit 1")),
+                 QString("13.19"));
+        QCOMPARE(checkInvariants(), QStringList());
+    }
+
+    // A change read from a stale list, after another operator removed the
+    // entry: refused, nothing written, the window told to read its list again.
+    void changeOfAnEntryThatIsGone()
+    {
+        LedgerSet set;
+        QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 5, 3).done);
+        QVERIFY(qcjzRemove(QStringLiteral("G1"), QStringLiteral("100001")).done);
+        const QStringList goods = dump(QStringLiteral("select g_kc,g_jj,g_scjj,g_pjjj from jxc_goods where g_sn='G1'"));
+        const QcjzResult r = qcjzChange(QStringLiteral("G1"), QStringLiteral("100001"), 4, 2);
+        QVERIFY(!r.done);
+        QVERIFY(r.stale);
+        QCOMPARE(r.refusal, kQcjzGoneText);
+        QCOMPARE(dump(QStringLiteral("select g_kc,g_jj,g_scjj,g_pjjj from jxc_goods where g_sn='G1'")), goods);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp where g_sn='G1'")), QString("0"));
+        QCOMPARE(openingRows(QStringLiteral("G1")), QStringList());
     }
 
     // A removal is refused after business in the warehouse; without it the

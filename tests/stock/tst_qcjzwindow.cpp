@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "masterdata/mdcommon.h"
 #include "stock/qcjz.h"
+#include "stock/qcjzlogic.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/windowopener.h"
@@ -79,6 +80,32 @@ private Q_SLOTS:
 
     // Enter, refuse a second entry, change, refuse a change after business,
     // remove and enter in a batch, all from the window.
+    // Another operator removed the entry after the list was read: "修改"
+    // is refused with a message and the list is read again.
+    void changeFromAStaleList()
+    {
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        DialogScript script;
+        QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 5, 3).done);
+        TF_Qcjz w;
+        w.show();
+        DataGrid *stock = grid(&w, "cxGridView");
+        QCOMPARE(stock->rowCount(), 1);
+        QVERIFY(qcjzRemove(QStringLiteral("G1"), QStringLiteral("100001")).done);
+        const QString total = value(QStringLiteral("select g_kc from jxc_goods where g_sn='G1'"));
+
+        script.quantity = 4;
+        script.cost = 2;
+        stock->setCurrentRow(0);
+        w.btnModiClick();
+        QCOMPARE(script.shown, 1);
+        QCOMPARE(prompter.lastText(), kQcjzGoneText);
+        QCOMPARE(stock->rowCount(), 0);
+        QCOMPARE(value(QStringLiteral("select g_kc from jxc_goods where g_sn='G1'")), total);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp where g_sn='G1'")), QString("0"));
+    }
+
     void operatorRoad()
     {
         LedgerSet set;

@@ -1,0 +1,387 @@
+// Random histories over every document kind, the opening entry and the
+// ledger tools, with fixed seeds. After every operation the books hold:
+// - every REAL column of every table at six decimals (x == round(x, 6));
+// - stock rows and goods totals equal to the ledger's last running figures,
+//   and the stock check lists nothing;
+// - a recalculation from the first day changes nothing;
+// - after a document: cancelling its audit gives back the books as they
+//   were before it (but for the counters listed in kLeftMoved).
+// The checks of the last two run in a transaction that is rolled back, so
+// the history goes on from the books the operation left.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+
+#include "core/cancel.h"
+#include "core/context.h"
+#include "core/db.h"
+#include "core/prompt.h"
+#include "stock/ledgertools.h"
+#include "stock/qcjzlogic.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+
+using namespace jxc;
+using namespace jxc::stock;
+using namespace ledgerkit;
+
+namespace {
+
+const QStringList kWarehouses{"100001", "100002"};
+// G1..G4 start with a receipt in every warehouse; N1 and N2 start with
+// nothing and enter the books through opening entries or a first sale.
+const QStringList kGoods{"G1", "G2", "G3", "G4", "N1", "N2"};
+
+// What a cancel leaves as the audit set it, as designed: the last purchase
+// or production price and the last supplier, the purchase and sale
+// counters, which only move forward, and the goods' average, which the
+// cancel takes again from its stock rows (losses, overflows and sales leave
+// it as it was before).
+const QStringList kLeftMoved{"jxc_goods.g_scjj", "jxc_goods.ghs_sn", "jxc_goods.g_cgpl", "jxc_goods.g_xspl",
+                             "jxc_goods.g_pjjj"};
+
+// Each table's test for a REAL value off the six decimals, built once.
+QStringList roundingChecks()
+{
+    QStringList checks;
+    QSqlQuery t = db::run(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' "
+                                         "order by name"));
+    while (t.next()) {
+        const QString table = t.value(0).toString();
+        QStringList terms;
+        QSqlQuery c = db::run(QStringLiteral("select name from pragma_table_info(?) where upper(type)='REAL'"), {table});
+        while (c.next())
+            terms << QStringLiteral("(typeof(%1)='real' and %1<>round(%1,6))").arg(c.value(0).toString());
+        if (!terms.isEmpty())
+            checks << QStringLiteral("select * from %1 where %2 limit 1").arg(table, terms.join(QStringLiteral(" or ")));
+    }
+    return checks;
+}
+
+QStringList unroundedValues(const QStringList &checks)
+{
+    QStringList bad;
+    for (const QString &sql : checks) {
+        const QStringList rows = dump(sql);
+        if (!rows.isEmpty())
+            bad << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(": ") + rows.first();
+    }
+    return bad;
+}
+
+// The books, without the stock rows of goods and warehouses that have no
+// ledger row and no stock: an audit that brings a goods into a warehouse
+// makes its stock row, and its cancel leaves it there, empty.
+QMap<QString, QStringList> books(const QStringList &skip)
+{
+    QMap<QString, QStringList> s = snapshotBooks(skip);
+    s[QStringLiteral("jxc_kcsp")] = dump(
+        QStringLiteral("select g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl from jxc_kcsp k where not (kc_sl=0 and not exists "
+                       "(select 1 from jxc_goodslist l where l.g_sn=k.g_sn and l.ck_sn=k.ck_sn)) order by g_sn,ck_sn"));
+    return s;
+}
+
+class History {
+public:
+    History(quint32 seed) : r(seed) {}
+
+    QRandomGenerator r;
+    int day = 2;          // the latest day used
+    int countDay = 0;     // the day of the latest count: nothing is dated before it
+    int serial = 0;
+    QMap<QString, int> kinds;  // operations run, by kind
+    // Requisition lines with what is left to return: id, goods, warehouse, quantity.
+    struct Issued {
+        qint64 id;
+        QString goods;
+        QString warehouse;
+        double left;
+    };
+    QList<Issued> issued;
+
+    QString date()
+    {
+        if (r.bounded(100) < 30 && day < 28)
+            ++day;
+        // Now and then back-dated, never before the latest count.
+        const int low = std::max(countDay, 2);
+        const int d = r.bounded(100) < 25 && day > low ? low + r.bounded(day - low + 1) : day;
+        return QStringLiteral("2024-01-%1").arg(d, 2, 10, QLatin1Char('0'));
+    }
+    QString goods() { return kGoods.at(r.bounded(kGoods.size())); }
+    QString warehouse() { return kWarehouses.at(r.bounded(kWarehouses.size())); }
+    double quantity() { return r.bounded(1, 60) / 10.0; }
+    double price() { return r.bounded(100, 2000) / 100.0; }
+    QString number(const QString &prefix, const QString &date)
+    {
+        return prefix + date.mid(2).remove(QLatin1Char('-')) + QStringLiteral("9%1").arg(++serial, 4, 10, QLatin1Char('0'));
+    }
+    QString tradeLines(bool withCost)
+    {
+        QStringList lines;
+        const int n = r.bounded(1, 4);
+        for (int i = 0; i < n; ++i) {
+            QString l = QStringLiteral("%1 %2x%3").arg(goods()).arg(quantity()).arg(price());
+            if (withCost)
+                l += QStringLiteral(" cost=%1").arg(price());
+            lines << l;
+        }
+        return lines.join(QStringLiteral("; "));
+    }
+
+    // Runs one random operation; returns the document number it audited ('' for a tool).
+    QString step()
+    {
+        const int k = r.bounded(100);
+        const QString d = date();
+        const QString w = warehouse();
+        if (k < 12) {
+            ++kinds[QStringLiteral("CJ")];
+            const TradeDoc doc = parseDoc(QStringLiteral("CJ %1 wh=%2 : %3").arg(d, w, tradeLines(false)));
+            auditTrade(doc);
+            return doc.number;
+        }
+        if (k < 17) {
+            ++kinds[QStringLiteral("CT")];
+            const TradeDoc doc = parseDoc(QStringLiteral("CT %1 wh=%2 : %3").arg(d, w, tradeLines(false)));
+            auditTrade(doc);
+            return doc.number;
+        }
+        if (k < 29) {
+            ++kinds[QStringLiteral("XS")];
+            const TradeDoc doc = parseDoc(QStringLiteral("XS %1 wh=%2 : %3").arg(d, w, tradeLines(true)));
+            auditTrade(doc);
+            return doc.number;
+        }
+        if (k < 34) {
+            ++kinds[QStringLiteral("XT")];
+            const TradeDoc doc = parseDoc(QStringLiteral("XT %1 wh=%2 : %3").arg(d, w, tradeLines(true)));
+            auditTrade(doc);
+            return doc.number;
+        }
+        if (k < 39) {
+            ++kinds[QStringLiteral("PD")];
+            const QString n = number(QStringLiteral("PD"), d);
+            const QString g = goods();
+            postCount(n, d, w, {{g, r.bounded(0, 80) / 10.0}}, price());
+            countDay = d.right(2).toInt();
+            return n;
+        }
+        if (k < 45) {
+            ++kinds[QStringLiteral("DB")];
+            const QString n = number(QStringLiteral("DB"), d);
+            postTransfer(n, d, w, kWarehouses.at(w == kWarehouses.first()), {{goods(), quantity(), price()}});
+            return n;
+        }
+        if (k < 50) {
+            ++kinds[QStringLiteral("BS")];
+            const QString n = number(QStringLiteral("BS"), d);
+            postLoss(n, d, w, {{goods(), quantity(), price()}});
+            return n;
+        }
+        if (k < 54) {
+            ++kinds[QStringLiteral("BY")];
+            const QString n = number(QStringLiteral("BY"), d);
+            postOverflow(n, d, w, {{goods(), quantity(), price()}});
+            return n;
+        }
+        if (k < 60) {
+            ++kinds[QStringLiteral("LY")];
+            const QString n = number(QStringLiteral("LY"), d);
+            const Move m{goods(), quantity(), price()};
+            const QList<qint64> ids = postRequisition(n, d, w, {m});
+            issued.append({ids.first(), m.goods, w, m.qty});
+            return n;
+        }
+        if (k < 64) {
+            QList<int> open;
+            for (int i = 0; i < issued.size(); ++i)
+                if (issued.at(i).left > 0.05)
+                    open << i;
+            if (!open.isEmpty()) {
+                ++kinds[QStringLiteral("LT")];
+                Issued &line = issued[open.at(r.bounded(open.size()))];
+                const double back = std::max(0.1, std::floor(line.left * 10 * r.bounded(1, 101) / 100.0) / 10.0);
+                const QString n = number(QStringLiteral("LT"), d);
+                postDeptReturn(n, d, line.warehouse, {{line.id, Move{line.goods, back, price()}}});
+                line.left = std::round((line.left - back) * 10) / 10.0;
+                return n;
+            }
+        }
+        if (k < 70) {
+            const bool rework = r.bounded(3) == 0;
+            ++kinds[rework ? QStringLiteral("ST") : QStringLiteral("SC")];
+            const QString n = number(rework ? QStringLiteral("ST") : QStringLiteral("SC"), d);
+            postProduction(n, d, w, rework, {{goods(), quantity(), price()}});
+            return n;
+        }
+        if (k < 76) {
+            ++kinds[QStringLiteral("JG")];
+            const QString n = number(QStringLiteral("JG"), d);
+            // A product and one or two other goods as materials, in whole
+            // quantities per product.
+            const QString product = goods();
+            QStringList others = kGoods;
+            others.removeAll(product);
+            const double made = r.bounded(1, 5);
+            QList<Material> materials;
+            const int count = r.bounded(1, 3);
+            for (int i = 0; i < count; ++i) {
+                const QString m = others.takeAt(r.bounded(others.size()));
+                materials.append({m, made * r.bounded(1, 4), price(), warehouse()});
+            }
+            auditProcessing(n, d, w, {product, made, price()}, materials);
+            return n;
+        }
+        if (k < 82) {
+            ++kinds[QStringLiteral("QC")];
+            // An opening entry where the goods has no stock row yet, else a
+            // change of one where it has had no business.
+            const QString g = goods();
+            const double q = r.bounded(0, 100) / 10.0;
+            QcjzResult done{true, QString()};
+            if (!qcjzHasStock(g, w))
+                done = qcjzAdd(g, w, q, price());
+            else if (!qcjzHasBusiness(g, w))
+                done = qcjzChange(g, w, q, price());
+            if (!done.done)
+                QTest::qFail(qPrintable(QStringLiteral("opening entry refused: ") + done.refusal), __FILE__, __LINE__);
+            return QString();
+        }
+        if (k < 88) {
+            ++kinds[QStringLiteral("recalculation")];
+            recalculateLedger(QStringLiteral("2024-01-%1").arg(r.bounded(1, 29), 2, 10, QLatin1Char('0')),
+                              r.bounded(3) == 0 ? QStringLiteral("-1") : w);
+            return QString();
+        }
+        if (k < 94) {
+            ++kinds[QStringLiteral("sync")];
+            const QList<CheckRow> rows = checkRows(buildCheckList(QStringLiteral("-1"), QString()));
+            syncStock(r.bounded(2) ? SyncDirection::LedgerToStock : SyncDirection::StockToLedger, rows,
+                      QStringLiteral("2024-01-28"));
+            return QString();
+        }
+        ++kinds[QStringLiteral("cost sync")];
+        syncOutboundCost(QStringLiteral("2024-01-%1").arg(r.bounded(1, 29), 2, 10, QLatin1Char('0')),
+                         r.bounded(2) ? QStringLiteral("-1") : w);
+        return QString();
+    }
+};
+
+} // namespace
+
+class TestRandomHistory : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Sums built in SQL from fractions: each is stored to six decimals, not
+    // with the binary remainder of the addition (0.1 + 0.2).
+    void sumsKeepSixDecimals_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("goods total of two opening entries") << "opening";
+        QTest::newRow("count difference and the count's stock sum") << "count";
+        QTest::newRow("quantity returned of a requisition line") << "return";
+        QTest::newRow("requisition total after the cost sync") << "cost sync";
+    }
+    void sumsKeepSixDecimals()
+    {
+        QFETCH(QString, scenario);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        const QStringList checks = roundingChecks();
+        if (scenario == QLatin1String("opening")) {
+            QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 0.1, 1).done);
+            QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100002"), 0.2, 1).done);
+        } else if (scenario == QLatin1String("count")) {
+            applyHistory({"CJ 2024-01-02 : G1 0.1x1; G2 0.2x1"});
+            postCount(QStringLiteral("PD24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                      {{"G1", 0.3}, {"G2", 0.1}}, 1);
+            QCOMPARE(dump(QStringLiteral("select gl_sl from jxc_goodslist where gl_flag='pd' order by id")),
+                     QStringList({"gl_sl=0.2", "gl_sl=-0.1"}));
+        } else if (scenario == QLatin1String("return")) {
+            applyHistory({"CJ 2024-01-02 : G1 5x1"});
+            const QList<qint64> lines = postRequisition(QStringLiteral("LY24010390001"), QStringLiteral("2024-01-03"),
+                                                        QStringLiteral("100001"), {{"G1", 1, 1}});
+            postDeptReturn(QStringLiteral("LT24010490001"), QStringLiteral("2024-01-04"), QStringLiteral("100001"),
+                           {{lines.first(), Move{"G1", 0.1, 1}}});
+            postDeptReturn(QStringLiteral("LT24010490002"), QStringLiteral("2024-01-04"), QStringLiteral("100001"),
+                           {{lines.first(), Move{"G1", 0.2, 1}}});
+        } else {
+            applyHistory({"CJ 2024-01-02 : G1 5x1; G2 5x1"});
+            postRequisition(QStringLiteral("LY24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                            {{"G1", 0.1, 2}, {"G2", 0.2, 2}});
+            QVERIFY(syncOutboundCost(QStringLiteral("2024-01-01"), QStringLiteral("-1")) > 0);
+        }
+        QCOMPARE(unroundedValues(checks), QStringList());
+    }
+
+    void everyOperationKeepsTheBooks_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("operations");
+        QTest::newRow("seed 7") << quint32(7) << 120;
+        QTest::newRow("seed 2024") << quint32(2024) << 120;
+        QTest::newRow("seed 99991") << quint32(99991) << 120;
+    }
+    void everyOperationKeepsTheBooks()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, operations);
+        LedgerSet set;
+        addGoods(QStringLiteral("N1"), QStringLiteral("新货一"), 4);
+        addGoods(QStringLiteral("N2"), QStringLiteral("新货二"), 0);
+        setParameter(QStringLiteral("cs_xsjgts"), 1);
+        ScriptedPrompter prompter;  // yes to every question
+        for (const QString &w : kWarehouses)
+            applyHistory({QStringLiteral("CJ 2024-01-01 wh=%1 : G1 20x5; G2 15.5x3.3; G3 8x7.25; G4 30x1.1").arg(w)});
+        const QStringList checks = roundingChecks();
+
+        History h(seed);
+        for (int i = 0; i < operations; ++i) {
+            const auto before = books(kLeftMoved);
+            const QString djh = h.step();
+            if (QTest::currentTestFailed())
+                return;
+            const QString where = QStringLiteral("operation %1 (%2)").arg(i).arg(djh);
+
+            const QStringList unrounded = unroundedValues(checks);
+            QVERIFY2(unrounded.isEmpty(), qPrintable(where + QLatin1Char('\n') + unrounded.join('\n')));
+            const QStringList broken = checkInvariants();
+            QVERIFY2(broken.isEmpty(), qPrintable(where + QLatin1Char('\n') + broken.mid(0, 5).join('\n')));
+            QVERIFY2(checkRows(buildCheckList(QStringLiteral("-1"), QString())).isEmpty(), qPrintable(where));
+
+            {
+                // The goods' average is brought up to date by the tool after
+                // losses and overflows, which leave it as it was.
+                const auto now = books({QStringLiteral("jxc_goods.g_pjjj")});
+                Transaction t;
+                recalculateLedger(QStringLiteral("2000-01-01"), QStringLiteral("-1"));
+                const QString changed = difference(now, books({QStringLiteral("jxc_goods.g_pjjj")}));
+                t.rollback();
+                QVERIFY2(changed.isEmpty(), qPrintable(where + QStringLiteral(": the recalculation changed ") + changed));
+            }
+            if (djh.isEmpty())
+                continue;
+            Transaction t;
+            ctx().gUnChkResult.clear();
+            const bool cancelled = cancelAuditByNumber(djh);
+            const QString restored = cancelled ? difference(before, books(kLeftMoved)) : QString();
+            const QStringList unroundedAfter = cancelled ? unroundedValues(checks) : QStringList();
+            t.rollback();
+            QVERIFY2(cancelled, qPrintable(where + QStringLiteral(": not cancelled: ") + prompter.lastText()));
+            QVERIFY2(restored.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left ") + restored));
+            QVERIFY2(unroundedAfter.isEmpty(), qPrintable(where + QLatin1Char('\n') + unroundedAfter.join('\n')));
+        }
+        // Every kind and tool took part.
+        for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG", "QC",
+                                 "recalculation", "sync", "cost sync"})
+            QVERIFY2(h.kinds.value(QString::fromLatin1(kind)) > 0, kind);
+    }
+};
+
+JXC_TEST_CLASS(TestRandomHistory)
+#include "tst_randomhistory.moc"
