@@ -155,8 +155,9 @@ VoucherResult VoucherLogic::remove(qint64 id) const
     }
     const QString sale = now.value(QStringLiteral("gl_djh2")).toString();
     if (m_kind.lowersSaleOnDelete && !sale.isEmpty())
-        db::execSql(QStringLiteral("update jxc_lsxsd set ls_hkje=ls_hkje-? where gl_djh=?"),
-                    {now.value(QStringLiteral("k_sfje")).toDouble(), sale});
+        db::execSql(
+            QStringLiteral("update jxc_lsxsd set ls_hkje=%1 where gl_djh=?").arg(db::storedSum(QStringLiteral("ls_hkje-?"))),
+            {now.value(QStringLiteral("k_sfje")).toDouble(), sale});
     t.commit();
     return VoucherResult::Done;
 }

@@ -345,8 +345,9 @@ SqlText bmlyPendingSql(const PendingCriteria &criteria)
 
 void bmlyRetotal(qint64 headerId)
 {
-    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l where "
-                               "l.gl_djh=jxc_bmlyd.gl_djh) where id=?"),
+    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where id=?")
+                    .arg(db::storedSum(QStringLiteral("(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l where "
+                                                      "l.gl_djh=jxc_bmlyd.gl_djh)"))),
                 {headerId});
 }
 

@@ -231,8 +231,9 @@ SqlText bmthPendingSql(const PendingCriteria &criteria)
 
 void bmthRetotal(qint64 headerId)
 {
-    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=-1*(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
-                               "where l.gl_djh=jxc_bmlyd.gl_djh) where id=?"),
+    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where id=?")
+                    .arg(db::storedSum(QStringLiteral("-1*(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
+                                                      "where l.gl_djh=jxc_bmlyd.gl_djh)"))),
                 {headerId});
 }
 
@@ -413,7 +414,7 @@ QString bmthWholeReturn(DocEntry &entry, const QDate &date, const QString &requi
 void bmthWriteOff(const QString &requisition)
 {
     Transaction tr;
-    db::execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=ly_sl-coalesce(ly_hhsl,0) where gl_djh=? and ly_flag=1 and "
+    db::execSql(QStringLiteral("update jxc_bmlysp set ly_qxsl=round(ly_sl-coalesce(ly_hhsl,0),6) where gl_djh=? and ly_flag=1 and "
                                "ly_sl>coalesce(ly_hhsl,0)+coalesce(ly_qxsl,0) and exists (select 1 from jxc_bmlyd h where "
                                "h.gl_djh=jxc_bmlysp.gl_djh and h.ly_status=1 and h.ly_flag=1)"),
                 {requisition});

@@ -255,8 +255,10 @@ void planLineWritten(qint64 lineId)
     const double quantity = q.value(2).toDouble();
     const QString writer = q.value(3).toString();
     q.finish();
-    // A plan's total is not rounded.
-    db::execSql(QStringLiteral("update jxc_planlb set jg_zcb=coalesce(jg_sl,0)*coalesce(jg_cb,0) where id=?"), {lineId});
+    // A plan's total is not rounded to the price decimals, only stored to six.
+    db::execSql(QStringLiteral("update jxc_planlb set jg_zcb=%1 where id=?")
+                    .arg(db::storedSum(QStringLiteral("coalesce(jg_sl,0)*coalesce(jg_cb,0)"))),
+                {lineId});
     const bool pending =
         !db::getSqlValue(QStringLiteral("select id from jxc_plan where gl_djh=? and jg_status=0 limit 1"), {number})
              .isEmpty();

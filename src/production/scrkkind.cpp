@@ -455,9 +455,9 @@ SqlText scrkPendingSql(const PendingCriteria &criteria, bool rework)
 
 void scrkRetotal(qint64 headerId, bool rework)
 {
-    db::execSql(QStringLiteral("update jxc_scrkd set sc_yfje=?*(select coalesce(sum(l.sc_zje),0) from jxc_scrksp l "
-                               "where l.gl_djh=jxc_scrkd.gl_djh and l.g_sn<>?),sc_sfje=?*(select coalesce(sum(l.sc_zje),0) "
-                               "from jxc_scrksp l where l.gl_djh=jxc_scrkd.gl_djh and l.g_sn<>?) where id=?"),
+    const QString total = db::storedSum(QStringLiteral("?*(select coalesce(sum(l.sc_zje),0) from jxc_scrksp l "
+                                                       "where l.gl_djh=jxc_scrkd.gl_djh and l.g_sn<>?)"));
+    db::execSql(QStringLiteral("update jxc_scrkd set sc_yfje=%1,sc_sfje=%1 where id=?").arg(total),
                 {flagOf(rework), kPseudoGoods, flagOf(rework), kPseudoGoods, headerId});
 }
 
