@@ -163,9 +163,8 @@ void setTradeVariables(Report &report, const QString &djh, const QString &key)
     report.setVariable(QStringLiteral("aName"), h["a_name"]);
     report.setVariable(QStringLiteral("Note"), col("note"));
     const bool withPayment = key == QLatin1String("cgjh") || key == QLatin1String("spxs");
-    // The checker of an audited document ('' while it is pending); a
-    // customer return's print has no checker line.
-    if (withPayment || key == QLatin1String("cgth"))
+    // The checker of an audited document ('' while it is pending).
+    if (withPayment || key == QLatin1String("cgth") || key == QLatin1String("xsth"))
         report.setVariable(QStringLiteral("checker"), col("checker"));
     if (withPayment) {
         report.setVariable(QStringLiteral("xxyh"), col("yhje"));

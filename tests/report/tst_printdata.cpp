@@ -215,8 +215,8 @@ private Q_SLOTS:
     }
 
     // Returns keep their amounts negated in the header; both kinds of return
-    // print the capitals of the amount as entered. The purchase return
-    // names its checker (none while pending).
+    // print the capitals of the amount as entered. Both
+    // name their checker (none while pending).
     void returnsPrintTheirAmountsInCapitals_data()
     {
         QTest::addColumn<QString>("key");
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("checker");
         QTest::addColumn<int>("count");
         QTest::newRow("purchase return") << "cgth" << kCgth << "玖拾壹元整" << true << 15;
-        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << false << 18;
+        QTest::newRow("customer return") << "xsth" << kXsth << "捌拾玖元整" << true << 19;
     }
     void returnsPrintTheirAmountsInCapitals()
     {

@@ -291,26 +291,36 @@ private Q_SLOTS:
 
     // A purchase return prints its checker once audited; an unaudited one
     // leaves the line empty.
-    void purchaseReturnPrintsItsChecker_data()
+    // An audited return prints its checker after "审核："; a pending one
+    // leaves it empty.
+    void returnsPrintTheirChecker_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("audited");
-        QTest::newRow("audited") << "cgth" << true;
-        QTest::newRow("audited without cost") << "cgth2" << true;
-        QTest::newRow("pending") << "cgth" << false;
+        QTest::newRow("purchase return, audited") << "cgth" << "cgth" << true;
+        QTest::newRow("purchase return without cost, audited") << "cgth2" << "cgth" << true;
+        QTest::newRow("purchase return, pending") << "cgth" << "cgth" << false;
+        QTest::newRow("customer return, audited") << "xsth" << "xsth" << true;
+        QTest::newRow("customer return, second style, audited") << "xsth4" << "xsth" << true;
+        QTest::newRow("customer return, pending") << "xsth" << "xsth" << false;
     }
-    void purchaseReturnPrintsItsChecker()
+    void returnsPrintTheirChecker()
     {
         QFETCH(QString, name);
+        QFETCH(QString, key);
         QFETCH(bool, audited);
         DocumentFixture fixture;
+        const bool purchase = key == QLatin1String("cgth");
+        const QString djh = purchase ? kCgth : kXsth;
         if (audited)
-            jxc::db::run(QStringLiteral("update jxc_thd set th_status=1,th_checker='李会计',th_chkrq='2024-01-06' "
-                                       "where gl_djh=?"),
-                        {kCgth});
+            jxc::db::run(QStringLiteral("update %1 set th_status=1,th_checker='李会计',th_chkrq='2024-01-06' "
+                                       "where gl_djh=?")
+                             .arg(purchase ? QStringLiteral("jxc_thd") : QStringLiteral("jxc_xsthd")),
+                        {djh});
         Report report = loadShipped(name);
-        report.setDataset(kDocumentDataset, printLines(kCgth, QStringLiteral("CT")));
-        setPrintVariables(report, kCgth, QStringLiteral("cgth"));
+        report.setDataset(kDocumentDataset, printLines(djh, purchase ? QStringLiteral("CT") : QStringLiteral("XT")));
+        setPrintVariables(report, djh, key);
         const QStringList pages = renderPdf(report, m_out.filePath(name + QStringLiteral("_checker.pdf")));
         QCOMPARE(pages.size(), 1);
         const QString all = squeezed(pages.join(QLatin1Char('\n')));
