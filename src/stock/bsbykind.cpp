@@ -8,6 +8,7 @@
 #include "core/textsafety.h"
 #include "docframe/datechangedialog.h"
 #include "docframe/docsql.h"
+#include "docframe/standardviews.h"
 #include "report/layoutkit.h"
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
@@ -227,13 +228,8 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("ts_note", "备注", 90),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid2View");
-    djb.lowerName = QStringLiteral("cxGrid3View");
-    djb.lowerLabelName = QStringLiteral("Label6");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("bsby"), {"cxGrid2View", "cxGrid3View", "Label6"},
+                                              {"cxGrid4View", "cxGrid5View", "Label7"}, "cxGrid6View");
     djb.upperColumns = {
         col("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
         col("rq", w + QStringLiteral("日期"), 85),
@@ -246,9 +242,6 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = lines;
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("bsbydjb");
     djb.upperSql = [loss](const QueryCriteria &c) { return bsbyDocumentSql(loss, c); };
     djb.lowerSql = [loss](const QueryCriteria &, const QVariantMap &row) {
         return bsbyDocumentLinesSql(loss, row.value(QStringLiteral("gl_djh")).toString());
@@ -272,13 +265,6 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("a_name", "操作员", 75),
         col("dnote", "备注", 140),
     };
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid4View");
-    hzb.lowerName = QStringLiteral("cxGrid5View");
-    hzb.lowerLabelName = QStringLiteral("Label7");
     hzb.upperColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_name", "商品名称", 180),
@@ -289,9 +275,6 @@ DocKind buildKind(const DocKind &base, bool loss)
         col("g_bz", "备注", 160),
     };
     hzb.lowerColumns = movements;
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("bsbyhzb");
     hzb.upperSql = [loss](const QueryCriteria &c) { return bsbySummarySql(loss, c); };
     hzb.lowerSql = [loss](const QueryCriteria &c, const QVariantMap &row) {
         return bsbyMovementsSql(loss, c, row.value(QStringLiteral("g_sn")).toString());
@@ -301,15 +284,8 @@ DocKind buildKind(const DocKind &base, bool loss)
     };
     hzb.layout = [loss] { return bsbyListLayout(loss, 1); };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid6View");
     mxb.upperColumns = movements;
     mxb.upperColumns.insert(3, col("g_name", "商品名称", 160));
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("bsbymxb");
     mxb.upperSql = [loss](const QueryCriteria &c) { return bsbyDetailSql(loss, c); };
     mxb.layout = [loss] { return bsbyListLayout(loss, 2); };
     for (QueryViewDef *v : {&djb, &hzb, &mxb}) {

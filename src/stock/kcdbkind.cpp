@@ -12,6 +12,7 @@
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
+#include "docframe/standardviews.h"
 #include "report/reportmodel.h"
 #include "stock/stockui.h"
 
@@ -183,13 +184,8 @@ DocWindowDef buildWindow()
         col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid2View");
-    djb.lowerName = QStringLiteral("cxGrid3View");
-    djb.lowerLabelName = QStringLiteral("ghsname");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("kcdb"), {"cxGrid2View", "cxGrid3View", "ghsname"},
+                                              {"cxGrid4View", "cxGrid5View", "gname"}, "cxGrid6View");
     djb.upperColumns = {
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("dcck", "调出仓库", 90),
@@ -203,9 +199,6 @@ DocWindowDef buildWindow()
         col("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = lines;
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("kcdbdjb");
     djb.upperSql = kcdbDocumentSql;
     djb.lowerSql = [](const QueryCriteria &, const QVariantMap &row) {
         return kcdbLinesSql(row.value(QStringLiteral("gl_djh")).toString());
@@ -214,13 +207,6 @@ DocWindowDef buildWindow()
         return QStringLiteral("单据详细信息：") + row.value(QStringLiteral("gl_djh")).toString();
     };
 
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid4View");
-    hzb.lowerName = QStringLiteral("cxGrid5View");
-    hzb.lowerLabelName = QStringLiteral("gname");
     hzb.upperColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         col("g_name", "商品名称", 150),
@@ -247,20 +233,12 @@ DocWindowDef buildWindow()
         col("a_name", "操作员", 60),
         col("db_note", "备注", 120),
     };
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("kcdbhzb");
     hzb.upperSql = kcdbSummarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
         return kcdbSummaryDetailSql(c, row.value(QStringLiteral("g_sn")).toString());
     };
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid6View");
     mxb.upperColumns = {
         col("gl_djh", "调拨单号", 115, ColumnRole::Text, ColumnFooter::Count),
         col("db_dbrq", "调拨日期", 80),
@@ -278,8 +256,6 @@ DocWindowDef buildWindow()
         col("a_name", "操作员", 60),
         col("db_note", "备注", 120),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("kcdbmxb");
     mxb.upperSql = kcdbDetailSql;
     // The document list first, as the query tab opens on it.
     k.views = {djb, hzb, mxb};

@@ -3,7 +3,9 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "core/kcpdlock.h"
 #include "core/partnerledger.h"
+#include "core/prompt.h"
 #include "docframe/docgrid.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -23,6 +25,15 @@ namespace jxc::trade {
 
 using docframe::makeButton;
 using docframe::makeLabel;
+
+bool countAllowsAudit(const AuditCheckValues &values)
+{
+    const QString guard = checkKcpdBeforeAudit(values.number, values.date);
+    if (guard == kGuardOk)
+        return true;
+    prompt().information(guard, kTitleSystem, PromptIcon::Information);
+    return false;
+}
 
 AuditCheckValues readAuditCheck(const AuditCheckSource &s, qint64 headerId)
 {

@@ -56,6 +56,11 @@ struct AuditCheckSource {
 // The pending (unaudited) header `headerId`; found false when there is none.
 AuditCheckValues readAuditCheck(const AuditCheckSource &source, qint64 headerId);
 
+// The stock count's guard before a return's audit dialog opens: false, the
+// refusal shown, when a count locks the pending document `values`; a
+// refused document opens no dialog.
+bool countAllowsAudit(const AuditCheckValues &values);
+
 // What one kind's dialog shows and does.
 struct AuditCheckKind {
     QString formName;        // objectName, "TF_Cgjh_Check"

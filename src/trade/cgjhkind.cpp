@@ -16,6 +16,7 @@
 #include "docframe/docpending.h"
 #include "docframe/docsql.h"
 #include "docframe/goodspicker.h"
+#include "docframe/standardviews.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
@@ -219,13 +220,8 @@ DocWindowDef buildWindow()
         column("jh_zje", "总金额", 90, ColumnRole::Price),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid1View");
-    djb.lowerName = QStringLiteral("cxGrid11View");
-    djb.lowerLabelName = QStringLiteral("Label6");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("cgjh"), {"cxGrid1View", "cxGrid11View", "Label6"},
+                                              {"cxGrid21View", "cxGrid22View", "gname"}, "cxGrid35View", "djh");
     djb.upperColumns = {
         column("ghs_name", "供货商名称", 130, ColumnRole::Text, ColumnFooter::Count),
         column("rq", "日期", 80),
@@ -256,9 +252,6 @@ DocWindowDef buildWindow()
         column("t_ph", "备注", 110, ColumnRole::Remark),
         column("a_name", "操作员", 70),
     };
-    djb.numberField = QStringLiteral("djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("cgjhdjb");
     djb.titleVariable = QStringLiteral("bTitle");
     djb.titleText = QStringLiteral("供货商采购业务单据表");
     djb.upperSql = documentListSql;
@@ -268,13 +261,6 @@ DocWindowDef buildWindow()
             + row.value(QStringLiteral("ghs_name")).toString();
     };
 
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid21View");
-    hzb.lowerName = QStringLiteral("cxGrid22View");
-    hzb.lowerLabelName = QStringLiteral("gname");
     hzb.upperColumns = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         column("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
@@ -303,18 +289,10 @@ DocWindowDef buildWindow()
         column("gl_chkrq", "审核日期", 80),
         column("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("cgjhhzb");
     hzb.upperSql = summarySql;
     hzb.lowerSql = movementsSql;
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid35View");
     mxb.upperColumns = {
         column("gl_kdrq", "开单日期", 80, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::CountValue),
@@ -332,8 +310,6 @@ DocWindowDef buildWindow()
         column("gl_chkrq", "审核日期", 80),
         column("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("cgjhmxb");
     mxb.upperSql = detailSql;
     k.views = {djb, hzb, mxb};
 

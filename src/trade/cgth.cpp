@@ -1,7 +1,5 @@
 #include "trade/cgth.h"
 
-#include "core/kcpdlock.h"
-#include "core/prompt.h"
 #include "masterdata/mdcommon.h"
 
 namespace jxc::trade {
@@ -55,15 +53,9 @@ LineDialog *TF_Cgth::createLineDialog() { return new TF_Cgth_Sele(this); }
 
 void TF_Cgth::runAuditDialog(qint64 headerId)
 {
-    if (headerId <= 0)
+    // The count guard first.
+    if (headerId <= 0 || !countAllowsAudit(readCgthCheck(headerId)))
         return;
-    // The count guard first: a refused document opens no dialog.
-    const AuditCheckValues v = readCgthCheck(headerId);
-    const QString guard = checkKcpdBeforeAudit(v.number, v.date);
-    if (guard != kGuardOk) {
-        prompt().information(guard, kTitleSystem, PromptIcon::Information);
-        return;
-    }
     TF_Cgth_Check dialog(headerId, this);
     masterdata::runDialog(&dialog);
 }

@@ -18,6 +18,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
+#include "docframe/standardviews.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
@@ -317,13 +318,8 @@ DocWindowDef buildWindow()
         column("th_zje", "总金额", 90, ColumnRole::Price),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid2View");
-    djb.lowerName = QStringLiteral("cxGrid3View");
-    djb.lowerLabelName = QStringLiteral("gname");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("cgth"), {"cxGrid2View", "cxGrid3View", "gname"},
+                                              {"cxGrid4View", "cxGrid1View", "gname2"}, "cxGrid5View");
     djb.upperColumns = {
         column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "单据合计："),
         column("th_thrq", "开单日期", 85, ColumnRole::Text, ColumnFooter::CountValue),
@@ -355,9 +351,6 @@ DocWindowDef buildWindow()
         column("t_ph", "备注", 110, ColumnRole::Remark),
         column("a_name", "操作员", 70),
     };
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("cgthdjb");
     djb.titleVariable = QStringLiteral("bTitle");
     djb.titleText = QStringLiteral("采购退货单据表");
     djb.upperSql = documentListSql;
@@ -385,13 +378,6 @@ DocWindowDef buildWindow()
         column("gl_checker", "审核人", 70),
         column("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid4View");
-    hzb.lowerName = QStringLiteral("cxGrid1View");
-    hzb.lowerLabelName = QStringLiteral("gname2");
     hzb.upperColumns = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "品种合计："),
         column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
@@ -405,27 +391,17 @@ DocWindowDef buildWindow()
         column("g_bz", "备注", 110),
     };
     hzb.lowerColumns = movementColumns;
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("cgthhzb");
     hzb.upperSql = summarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
         return movementSql(c, row.value(QStringLiteral("g_sn")).toString());
     };
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid5View");
     mxb.upperColumns = movementColumns;
     mxb.upperColumns[0].footer = ColumnFooter::None;
     mxb.upperColumns[1].footer = ColumnFooter::Label;
     mxb.upperColumns[1].footerText = QStringLiteral("记录数：");
     mxb.upperColumns[2].footer = ColumnFooter::CountValue;
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("cgthmxb");
     mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString()); };
     k.views = {djb, hzb, mxb};
 

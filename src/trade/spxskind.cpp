@@ -19,6 +19,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
+#include "docframe/standardviews.h"
 #include "masterdata/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
@@ -456,13 +457,8 @@ DocWindowDef buildWindow()
         col("ls_zje", "总金额", 90, ColumnRole::Price),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid11View");
-    djb.lowerName = QStringLiteral("cxGrid12View");
-    djb.lowerLabelName = QStringLiteral("khmsg");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("spxs"), {"cxGrid11View", "cxGrid12View", "khmsg"},
+                                              {"cxGrid33View", "cxGrid34View", "gname"}, "cxGrid5View", "djh");
     djb.upperColumns = {
         col("kh_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         col("rq", "日期", 130, ColumnRole::Text, ColumnFooter::CountValue),
@@ -495,9 +491,6 @@ DocWindowDef buildWindow()
         col("t_ph", "备注", 110, ColumnRole::Remark),
         col("a_name", "操作员", 65),
     };
-    djb.numberField = QStringLiteral("djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("spxsdjb");
     djb.titleVariable = QStringLiteral("bTitle");
     djb.titleText = QStringLiteral("销售单据");
     djb.upperSql = documentListSql;
@@ -506,13 +499,6 @@ DocWindowDef buildWindow()
         return row.value(QStringLiteral("djh")).toString() + QLatin1Char(' ') + row.value(QStringLiteral("kh_name")).toString();
     };
 
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid33View");
-    hzb.lowerName = QStringLiteral("cxGrid34View");
-    hzb.lowerLabelName = QStringLiteral("gname");
     hzb.upperColumns = {
         col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         col("g_name", "商品名称", 170, ColumnRole::Text, ColumnFooter::CountValue),
@@ -541,20 +527,12 @@ DocWindowDef buildWindow()
         col("gl_chkrq", "审核日期", 85),
         col("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("spxshzb");
     hzb.upperSql = summarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
         return movementSql(c, row.value(QStringLiteral("g_sn")).toString(), false);
     };
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid5View");
     mxb.upperColumns = {
         col("gl_kdrq", "开单日期", 130, ColumnRole::Text, ColumnFooter::Label, "记录数："),
         col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::CountValue),
@@ -575,8 +553,6 @@ DocWindowDef buildWindow()
         col("t_ph", "备注", 110, ColumnRole::Remark),
         col("lrl", "毛利率", 50, ColumnRole::Hidden),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("spxsmxb");
     mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString(), true); };
     k.views = {djb, hzb, mxb};
 

@@ -2,8 +2,6 @@
 
 #include "core/context.h"
 #include "core/formats.h"
-#include "core/kcpdlock.h"
-#include "core/prompt.h"
 #include "docframe/docgrid.h"
 #include "masterdata/mdcommon.h"
 #include "trade/spxs.h"
@@ -79,15 +77,9 @@ LineDialog *TF_Xsth::createLineDialog() { return new TF_Xsth_Sele(this); }
 
 void TF_Xsth::runAuditDialog(qint64 headerId)
 {
-    if (headerId <= 0)
+    // The count guard first.
+    if (headerId <= 0 || !countAllowsAudit(readXsthCheck(headerId)))
         return;
-    // The count guard first: a refused return opens no dialog.
-    const AuditCheckValues v = readXsthCheck(headerId);
-    const QString guard = checkKcpdBeforeAudit(v.number, v.date);
-    if (guard != kGuardOk) {
-        prompt().information(guard, kTitleSystem, PromptIcon::Information);
-        return;
-    }
     TF_Xsth_Check dialog(headerId, this);
     masterdata::runDialog(&dialog);
 }

@@ -14,6 +14,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
+#include "docframe/standardviews.h"
 #include "masterdata/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
@@ -271,13 +272,8 @@ DocWindowDef buildWindow()
         column("ls_zje", "总金额", 90, ColumnRole::Price),
     };
 
-    QueryViewDef djb;
-    djb.radioName = QStringLiteral("rDjb");
-    djb.caption = QStringLiteral("单据表");
-    djb.panelName = QStringLiteral("RzPanel_Djb");
-    djb.upperName = QStringLiteral("cxGrid2View");
-    djb.lowerName = QStringLiteral("cxGrid3View");
-    djb.lowerLabelName = QStringLiteral("gname");
+    auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("xsth"), {"cxGrid2View", "cxGrid3View", "gname"},
+                                              {"cxGrid4View", "cxGrid1View", "gname2"}, "cxGrid5View");
     djb.keyCaption = QStringLiteral("客户/单据号：");
     djb.upperColumns = {
         column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "记录数："),
@@ -311,9 +307,6 @@ DocWindowDef buildWindow()
         column("t_ph", "备注", 110, ColumnRole::Remark),
         column("a_name", "操作员", 70),
     };
-    djb.numberField = QStringLiteral("gl_djh");
-    djb.documentList = true;
-    djb.templateName = QStringLiteral("xsthdjb");
     djb.upperSql = documentListSql;
     djb.lowerSql = documentLinesSql;
     djb.lowerLabel = [](const QVariantMap &row) {
@@ -337,13 +330,6 @@ DocWindowDef buildWindow()
         column("gl_chkrq", "审核日期", 85),
         column("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    QueryViewDef hzb;
-    hzb.radioName = QStringLiteral("rHzb");
-    hzb.caption = QStringLiteral("汇总表");
-    hzb.panelName = QStringLiteral("RzPanel_Hzb");
-    hzb.upperName = QStringLiteral("cxGrid4View");
-    hzb.lowerName = QStringLiteral("cxGrid1View");
-    hzb.lowerLabelName = QStringLiteral("gname2");
     hzb.keyCaption = djb.keyCaption;
     hzb.upperColumns = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
@@ -358,9 +344,6 @@ DocWindowDef buildWindow()
         column("g_sccs", "生产厂商", 60, ColumnRole::Hidden),
     };
     hzb.lowerColumns = movementColumns;
-    hzb.numberField = QStringLiteral("gl_djh");
-    hzb.numberFromLower = true;
-    hzb.templateName = QStringLiteral("xsthhzb");
     hzb.upperSql = summarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
         return movementSql(c, row.value(QStringLiteral("g_sn")).toString());
@@ -369,11 +352,6 @@ DocWindowDef buildWindow()
         return QStringLiteral("商品退货明细：") + row.value(QStringLiteral("g_name")).toString();
     };
 
-    QueryViewDef mxb;
-    mxb.radioName = QStringLiteral("rMxb");
-    mxb.caption = QStringLiteral("明细表");
-    mxb.panelName = QStringLiteral("RzPanel_Mxb");
-    mxb.upperName = QStringLiteral("cxGrid5View");
     mxb.keyCaption = djb.keyCaption;
     mxb.upperColumns = {
         column("gl_kdrq", "销售日期", 85, ColumnRole::Text, ColumnFooter::Label, "记录数："),
@@ -393,8 +371,6 @@ DocWindowDef buildWindow()
         column("gl_chkrq", "审核日期", 85),
         column("t_ph", "备注", 110, ColumnRole::Remark),
     };
-    mxb.numberField = QStringLiteral("gl_djh");
-    mxb.templateName = QStringLiteral("xsthmxb");
     mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString()); };
     k.views = {djb, hzb, mxb};
 
