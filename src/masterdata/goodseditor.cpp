@@ -3,7 +3,7 @@
 #include "core/context.h"
 #include "core/formats.h"
 #include "core/prompt.h"
-#include "masterdata/codelist.h"
+#include "masterdata/lists/codelist.h"
 #include "masterdata/goodsui.h"
 #include "masterdata/handback.h"
 #include "masterdata/mdcommon.h"

@@ -6,7 +6,7 @@
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "masterdata/handback.h"
-#include "masterdata/listprint.h"
+#include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/partnertypes.h"
 #include "report/reportdataset.h"

@@ -6,7 +6,7 @@
 #include "core/numbering.h"
 #include "core/prompt.h"
 #include "core/searchcode.h"
-#include "masterdata/codelist.h"
+#include "masterdata/lists/codelist.h"
 #include "masterdata/handback.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/picture.h"

@@ -1,4 +1,4 @@
-#include "masterdata/codelistlogic.h"
+#include "masterdata/lists/codelistlogic.h"
 
 #include "core/db.h"
 #include "core/numbering.h"

@@ -1,13 +1,13 @@
 // Departments: the list window with its add and rename dialog, the delete
 // guard and the hand-back into the production windows' department combos.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
 #include "core/schema.h"
-#include "masterdata/dept.h"
+#include "masterdata/lists/dept.h"
 #include "ui/codecombo.h"
 
 #include <QLineEdit>

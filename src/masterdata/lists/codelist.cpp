@@ -1,4 +1,4 @@
-#include "masterdata/codelist.h"
+#include "masterdata/lists/codelist.h"
 
 #include "ui/datagrid.h"
 

@@ -1,4 +1,4 @@
-#include "masterdata/warehouselogic.h"
+#include "masterdata/lists/ckgllogic.h"
 
 #include "core/db.h"
 #include "core/numbering.h"

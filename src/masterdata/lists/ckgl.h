@@ -4,7 +4,7 @@
 // opener and hand nothing back.
 #pragma once
 
-#include "masterdata/warehouselogic.h"
+#include "masterdata/lists/ckgllogic.h"
 
 #include <QDialog>
 

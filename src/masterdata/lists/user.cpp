@@ -1,6 +1,6 @@
-#include "masterdata/user.h"
+#include "masterdata/lists/user.h"
 
-#include "masterdata/listprint.h"
+#include "masterdata/lists/listprint.h"
 #include "report/reportdataset.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"

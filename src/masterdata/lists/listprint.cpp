@@ -1,4 +1,4 @@
-#include "masterdata/listprint.h"
+#include "masterdata/lists/listprint.h"
 
 #include "core/db.h"
 #include "core/prompt.h"

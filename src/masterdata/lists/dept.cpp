@@ -1,4 +1,4 @@
-#include "masterdata/dept.h"
+#include "masterdata/lists/dept.h"
 
 #include "core/context.h"
 #include "ui/datagrid.h"

@@ -1,13 +1,13 @@
 // Staff: the list window with add, modify, disable, delete, search and
 // print, the unique stored names and the delete guards.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
 #include "core/schema.h"
-#include "masterdata/user.h"
+#include "masterdata/lists/user.h"
 #include "ui/currencyedit.h"
 #include "ui/keywordedit.h"
 

@@ -4,7 +4,7 @@
 // TF_User_Search ("员工查询").
 #pragma once
 
-#include "masterdata/stafflogic.h"
+#include "masterdata/lists/userlogic.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "masterdata/deptlogic.h"
+#include "masterdata/lists/deptlogic.h"
 
 #include "core/db.h"
 #include "core/numbering.h"

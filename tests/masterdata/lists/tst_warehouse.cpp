@@ -1,13 +1,13 @@
 // Warehouses: the list window with its add, modify, search and print, the
 // operator lists, the rename copy into the ledger and the delete guards.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
 #include "core/schema.h"
-#include "masterdata/ckgl.h"
+#include "masterdata/lists/ckgl.h"
 #include "report/reportengine.h"
 #include "ui/checktree.h"
 #include "ui/keywordedit.h"

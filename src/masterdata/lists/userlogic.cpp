@@ -1,4 +1,4 @@
-#include "masterdata/stafflogic.h"
+#include "masterdata/lists/userlogic.h"
 
 #include "core/db.h"
 #include "core/numbering.h"

@@ -8,7 +8,7 @@
 //   TF_HJxx  "货架信息"  + TF_Hjxx_Add  "增加货架信息"  (keeps the last name typed)
 #pragma once
 
-#include "masterdata/codelistlogic.h"
+#include "masterdata/lists/codelistlogic.h"
 
 #include <QDialog>
 

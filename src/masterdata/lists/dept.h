@@ -4,7 +4,7 @@
 // ("add" or "modi").
 #pragma once
 
-#include "masterdata/deptlogic.h"
+#include "masterdata/lists/deptlogic.h"
 
 #include <QDialog>
 

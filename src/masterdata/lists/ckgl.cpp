@@ -1,6 +1,6 @@
-#include "masterdata/ckgl.h"
+#include "masterdata/lists/ckgl.h"
 
-#include "masterdata/listprint.h"
+#include "masterdata/lists/listprint.h"
 #include "report/reportdataset.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"

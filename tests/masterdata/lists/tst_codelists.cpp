@@ -1,12 +1,12 @@
 // Units, colours and shelves: their list windows and add dialogs, and the
 // hand-back into a calling editor's combo box.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
-#include "masterdata/codelist.h"
+#include "masterdata/lists/codelist.h"
 #include "masterdata/handback.h"
 #include "ui/codecombo.h"
 
