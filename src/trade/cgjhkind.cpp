@@ -16,7 +16,7 @@
 #include "docframe/docpending.h"
 #include "docframe/docsql.h"
 #include "docframe/goodspicker.h"
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 

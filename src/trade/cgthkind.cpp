@@ -18,7 +18,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"

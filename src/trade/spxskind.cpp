@@ -19,7 +19,7 @@
 #include "docframe/docwindow.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
-#include "masterdata/khgl.h"
+#include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "ui/windowopener.h"

@@ -14,7 +14,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
-#include "masterdata/khgl.h"
+#include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"

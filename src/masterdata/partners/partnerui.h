@@ -4,8 +4,8 @@
 // name them for each partner kind.
 #pragma once
 
-#include "masterdata/partnerimport.h"
-#include "masterdata/partnerlogic.h"
+#include "masterdata/partners/partnerimport.h"
+#include "masterdata/partners/partnerlogic.h"
 
 #include <QDialog>
 #include <memory>

@@ -5,7 +5,7 @@
 // goods code from gSeleKey.
 #pragma once
 
-#include "masterdata/khbjlogic.h"
+#include "masterdata/partners/khbjlogic.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 // Customer prices: adding from the goods panel, changing, deleting and
 // exporting one customer's prices, and what the window refuses.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
-#include "masterdata/khbj.h"
+#include "masterdata/partners/khbj.h"
 #include "sheet/sheetreader.h"
 #include "ui/currencyedit.h"
 #include "ui/gridexport.h"

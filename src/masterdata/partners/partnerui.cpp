@@ -1,4 +1,4 @@
-#include "masterdata/partnerui.h"
+#include "masterdata/partners/partnerui.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -8,7 +8,7 @@
 #include "masterdata/handback.h"
 #include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
-#include "masterdata/partnertypes.h"
+#include "masterdata/partners/partnertypes.h"
 #include "report/reportdataset.h"
 #include "sheet/sheetreader.h"
 #include "ui/compactbutton.h"

@@ -1,4 +1,4 @@
-#include "masterdata/khbj.h"
+#include "masterdata/partners/khbj.h"
 
 #include "core/context.h"
 #include "core/formats.h"

@@ -1,14 +1,14 @@
 // Suppliers: the list window with its dialogs, searches, forbid toggle,
 // search-code edit and print, and the delete guards.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
 #include "core/schema.h"
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 #include "report/reportengine.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"

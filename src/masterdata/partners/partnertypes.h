@@ -8,7 +8,7 @@
 //     and the same panel; hands nothing back.
 #pragma once
 
-#include "masterdata/partnertypelogic.h"
+#include "masterdata/partners/partnertypelogic.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "masterdata/partnertypelogic.h"
+#include "masterdata/partners/partnertypelogic.h"
 
 #include "core/db.h"
 #include "core/numbering.h"

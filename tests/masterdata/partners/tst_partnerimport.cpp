@@ -3,16 +3,16 @@
 // without a name lie between them, refused rows, the one transaction, and
 // the shipped templates.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/progress.h"
 #include "core/prompt.h"
-#include "masterdata/ghsgl.h"
-#include "masterdata/khgl.h"
-#include "masterdata/partnerimport.h"
+#include "masterdata/partners/ghsgl.h"
+#include "masterdata/partners/khgl.h"
+#include "masterdata/partners/partnerimport.h"
 #include "sheet/sheetwriter.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // Customer types, supplier types and regions: renames, the edit panel, the
 // default flag, the delete guards, the region filter and the hand-backs.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/prompt.h"
-#include "masterdata/partnertypes.h"
+#include "masterdata/partners/partnertypes.h"
 #include "ui/codecombo.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "masterdata/partnerimport.h"
+#include "masterdata/partners/partnerimport.h"
 
 #include "core/db.h"
 #include "core/formats.h"

@@ -1,4 +1,4 @@
-#include "masterdata/partnerlogic.h"
+#include "masterdata/partners/partnerlogic.h"
 
 #include "core/context.h"
 #include "core/db.h"

@@ -1,7 +1,7 @@
-#include "masterdata/khgl.h"
+#include "masterdata/partners/khgl.h"
 
 #include "core/context.h"
-#include "masterdata/khbj.h"
+#include "masterdata/partners/khbj.h"
 #include "ui/datagrid.h"
 
 #include <QPushButton>

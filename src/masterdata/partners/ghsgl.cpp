@@ -1,4 +1,4 @@
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 
 namespace jxc::masterdata {
 

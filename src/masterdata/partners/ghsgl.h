@@ -6,7 +6,7 @@
 // (setPartnerSn); both write the database and hand nothing back.
 #pragma once
 
-#include "masterdata/partnerui.h"
+#include "masterdata/partners/partnerui.h"
 
 namespace jxc::masterdata {
 

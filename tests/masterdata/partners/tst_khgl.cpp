@@ -2,16 +2,16 @@
 // type, the type window's hand-back, the delete guards (the opening counts
 // as business) and the customer prices opened from the list.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
 #include "core/schema.h"
-#include "masterdata/khbj.h"
-#include "masterdata/khgl.h"
-#include "masterdata/partnertypes.h"
+#include "masterdata/partners/khbj.h"
+#include "masterdata/partners/khgl.h"
+#include "masterdata/partners/partnertypes.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/keywordedit.h"

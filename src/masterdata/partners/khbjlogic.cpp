@@ -1,4 +1,4 @@
-#include "masterdata/khbjlogic.h"
+#include "masterdata/partners/khbjlogic.h"
 
 #include "core/context.h"
 #include "core/db.h"

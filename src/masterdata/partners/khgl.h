@@ -6,7 +6,7 @@
 // supplier ones (ghsgl.h).
 #pragma once
 
-#include "masterdata/partnerui.h"
+#include "masterdata/partners/partnerui.h"
 
 namespace jxc::masterdata {
 

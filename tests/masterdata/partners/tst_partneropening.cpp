@@ -3,15 +3,15 @@
 // books, the balance an edit keeps while other operators post, and the
 // rename copied onto the partner's own stock-ledger rows.
 #include "fixture.h"
-#include "mdtestutil.h"
+#include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
 #include "core/partnerledger.h"
 #include "core/prompt.h"
-#include "masterdata/ghsgl.h"
-#include "masterdata/khgl.h"
+#include "masterdata/partners/ghsgl.h"
+#include "masterdata/partners/khgl.h"
 #include "ui/currencyedit.h"
 
 #include <QDate>

@@ -13,7 +13,7 @@
 // database error undoes the whole import.
 #pragma once
 
-#include "masterdata/partnerlogic.h"
+#include "masterdata/partners/partnerlogic.h"
 #include "sheet/sheetreader.h"
 
 #include <QHash>

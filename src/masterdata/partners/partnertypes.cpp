@@ -1,4 +1,4 @@
-#include "masterdata/partnertypes.h"
+#include "masterdata/partners/partnertypes.h"
 
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
