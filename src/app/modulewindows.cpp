@@ -25,7 +25,7 @@
 #include "masterdata/lists/dept.h"
 #include "masterdata/partners/ghsgl.h"
 #include "masterdata/partners/khgl.h"
-#include "masterdata/spxxgl.h"
+#include "masterdata/goods/spxxgl.h"
 #include "masterdata/lists/user.h"
 #include "stock/kcbj.h"
 #include "stock/kccx.h"
