@@ -57,6 +57,7 @@
 #include "masterdata/partners/partnertypes.h"
 #include "masterdata/partners/partnerui.h"
 #include "masterdata/goods/picture.h"
+#include "masterdata/goods/spxxglpic2.h"
 #include "masterdata/goods/spxxglplimport.h"
 #include "masterdata/goods/spxxglsele.h"
 #include "masterdata/goods/cgjhgoodsadd.h"

@@ -2,8 +2,8 @@
 // program folder; the file name is the only link between an item and its
 // picture. Here are the store routine the goods editors call after a save,
 // the scratch file of a camera photo taken while an editor is open, the
-// rename that follows a change of code, the removal that follows a delete,
-// and the viewer TF_Spxxgl_Pic2 ("图片查看").
+// rename that follows a change of code and the removal that follows a delete.
+// The viewer TF_Spxxgl_Pic2 sits in spxxglpic2.h.
 //
 // A stored picture is always a JPEG (quality 90, baseline, colour): a JPEG
 // source (".jpg" or ".jpeg", any letter case) keeps its bytes, a BMP, GIF or
@@ -77,24 +77,5 @@ QImage loadImage(const QString &path);
 
 // Shows an image scaled into a label, keeping its proportions.
 void showImage(QLabel *label, const QImage &image);
-
-// The viewer: shows picture/<gPicName> ("<code>.jpg"), or says
-// kPictureMissingText and stays empty.
-class TF_Spxxgl_Pic2 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_Spxxgl_Pic2(QWidget *parent = nullptr);
-    QLabel *imageLabel() const { return imgPic; }
-    bool hasImage() const { return !m_image.isNull(); }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QImage m_image;
-    QLabel *imgPic = nullptr;
-    QPushButton *btnExit = nullptr;
-};
 
 } // namespace jxc::masterdata

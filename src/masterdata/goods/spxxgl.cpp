@@ -8,6 +8,7 @@
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/label.h"
 #include "masterdata/goods/picture.h"
+#include "masterdata/goods/spxxglpic2.h"
 #include "masterdata/goods/spxxgladd.h"
 #include "masterdata/goods/spxxglclass.h"
 #include "masterdata/goods/spxxglmodi.h"

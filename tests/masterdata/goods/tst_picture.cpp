@@ -11,6 +11,7 @@
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/picture.h"
+#include "masterdata/goods/spxxglpic2.h"
 #include "masterdata/goods/spxxgladd.h"
 #include "masterdata/goods/spxxglmodi.h"
 #include "ui/classtree.h"
