@@ -16,7 +16,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/schema.h"
-#include "masterdata/goodsimport.h"
+#include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
 
 #include <QCoreApplication>

@@ -17,7 +17,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/schema.h"
-#include "masterdata/partnerimport.h"
+#include "masterdata/partners/partnerimport.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "core/formats.h"
 #include "core/ledger.h"
 #include "core/prompt.h"
-#include "masterdata/plxxlogic.h"  // the import texts the master-data imports share
+#include "masterdata/goods/plxxlogic.h"  // the import texts the master-data imports share
 #include "sheet/sheetreader.h"
 #include "sheet/sheetwriter.h"
 

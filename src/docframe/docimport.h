@@ -10,7 +10,7 @@
 #pragma once
 
 #include "docframe/docentry.h"
-#include "masterdata/plxxlogic.h"
+#include "masterdata/goods/plxxlogic.h"
 
 #include <QDate>
 #include <QList>

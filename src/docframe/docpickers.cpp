@@ -5,7 +5,7 @@
 #include "docframe/docprint.h"
 #include "docframe/handlerlogic.h"
 #include "masterdata/mdcommon.h"
-#include "masterdata/user.h"
+#include "masterdata/lists/user.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"

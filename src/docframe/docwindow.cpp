@@ -13,7 +13,7 @@
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
 #include "docframe/newgoods.h"
-#include "masterdata/goodsform.h"
+#include "masterdata/goods/goodsform.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportdataset.h"
 #include "ui/codecombo.h"

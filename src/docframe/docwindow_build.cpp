@@ -1,7 +1,7 @@
 // The document window: building its tabs and panels from the descriptor.
 #include "docframe/docwindow.h"
 #include "docframe/docwindow_p.h"
-#include "masterdata/dept.h"
+#include "masterdata/lists/dept.h"
 #include "masterdata/handback.h"
 
 #include "core/context.h"

@@ -2,7 +2,7 @@
 
 #include "core/context.h"
 #include "masterdata/mdcommon.h"
-#include "masterdata/spxxgladd.h"
+#include "masterdata/goods/spxxgladd.h"
 
 namespace jxc::docframe {
 

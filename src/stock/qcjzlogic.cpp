@@ -6,7 +6,7 @@
 #include "core/ledgerbook.h"
 #include "core/lookups.h"
 #include "core/rights.h"
-#include "masterdata/goodslogic.h"
+#include "masterdata/goods/goodslogic.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -17,7 +17,7 @@
 #include "docframe/docsql.h"
 #include "docframe/goodspicker.h"
 #include "docframe/standardviews.h"
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 

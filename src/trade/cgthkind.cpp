@@ -19,7 +19,7 @@
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "docframe/standardviews.h"
-#include "masterdata/ghsgl.h"
+#include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"

@@ -20,7 +20,7 @@
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
 #include "docframe/standardviews.h"
-#include "masterdata/khgl.h"
+#include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "ui/windowopener.h"

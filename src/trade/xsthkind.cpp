@@ -15,7 +15,7 @@
 #include "docframe/docsql.h"
 #include "docframe/docwindow.h"
 #include "docframe/standardviews.h"
-#include "masterdata/khgl.h"
+#include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"

@@ -3,7 +3,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/ledgerbook.h"
-#include "masterdata/goodslogic.h"
+#include "masterdata/goods/goodslogic.h"
 #include "ui/datagrid.h"
 
 #include <QRegularExpression>

@@ -14,7 +14,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
-#include "masterdata/partnerlogic.h"
+#include "masterdata/partners/partnerlogic.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"

@@ -11,7 +11,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
-#include "masterdata/partnerlogic.h"
+#include "masterdata/partners/partnerlogic.h"
 
 #include <QSqlDatabase>
 #include <QTest>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/db.h"
-#include "masterdata/listprint.h"
+#include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"
 

@@ -10,7 +10,7 @@
 #include "core/lookups.h"
 #include "core/prompt.h"
 #include "core/ledgerbook.h"
-#include "masterdata/goodslogic.h"
+#include "masterdata/goods/goodslogic.h"
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 

@@ -1,0 +1,60 @@
+#include "masterdata/partners/khgl.h"
+
+#include "core/context.h"
+#include "masterdata/partners/khbj.h"
+#include "ui/datagrid.h"
+
+#include <QPushButton>
+
+namespace jxc::masterdata {
+
+TF_Khgl_Add::TF_Khgl_Add(QWidget *parent)
+    : PartnerDialog(PartnerKind::Customer, false, QStringLiteral("TF_Khgl_Add"), QStringLiteral("增加客户"), parent)
+{
+}
+
+TF_Khgl_Modi::TF_Khgl_Modi(QWidget *parent)
+    : PartnerDialog(PartnerKind::Customer, true, QStringLiteral("TF_Khgl_Modi"), QStringLiteral("修改客户"), parent)
+{
+}
+
+TF_Khgl_Search::TF_Khgl_Search(QWidget *parent)
+    : PartnerSearchDialog(PartnerKind::Customer, QStringLiteral("TF_Khgl_Search"), QStringLiteral("客户查找"), parent)
+{
+}
+
+TF_Khgl_Import::TF_Khgl_Import(QWidget *parent)
+    : PartnerImportWindow(PartnerKind::Customer, QStringLiteral("TF_Khgl_Import"), QStringLiteral("导入客户数据"),
+                          parent)
+{
+}
+
+TF_Khgl::TF_Khgl(QWidget *parent) : PartnerListWindow(PartnerKind::Customer, parent)
+{
+    btnPrice = new QPushButton(QStringLiteral("报价"), this);
+    btnPrice->setObjectName(QStringLiteral("btnPrice"));
+    btnPrice->setAutoDefault(false);
+    addButton(btnPrice);
+    connect(btnPrice, &QPushButton::clicked, this, &TF_Khgl::btnPriceClick);
+}
+
+TF_Khbj *TF_Khgl::priceWindow()
+{
+    if (!m_price)
+        m_price = new TF_Khbj(this);
+    return m_price;
+}
+
+void TF_Khgl::btnPriceClick()
+{
+    const QString sn = currentSn();
+    if (grid()->isEmpty() || sn.isEmpty())
+        return;
+    TF_Khbj *window = priceWindow();
+    window->setWindowTitle(QStringLiteral("客户报价--") + currentName());
+    ctx().gKhSn = sn;
+    runDialog(window);
+    ctx().gKhSn.clear();
+}
+
+} // namespace jxc::masterdata
