@@ -181,7 +181,8 @@ void TF_Sjql::btnOK2Click()
 {
     const CleanupChoice choice = rbAll->isChecked() ? CleanupChoice::DeleteAll : CleanupChoice::KeepBasicInfo;
     // The backup of the clean-up lands in the program folder.
-    if (cleanupWithPrompts(choice, db::programFolder()) != CleanupResult::BackupFailed)
+    const CleanupResult result = cleanupWithPrompts(choice, db::programFolder());
+    if (result != CleanupResult::BackupFailed && result != CleanupResult::Cancelled)
         accept();
 }
 

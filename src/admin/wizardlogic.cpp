@@ -2,6 +2,7 @@
 
 #include "core/cleanup.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 
 namespace jxc::admin {
@@ -50,18 +51,24 @@ bool WizardLogic::cleanupStep(WizardCleanup choice)
     }
     if (!prompt().question(kWizardCleanupQuestion))
         return false;
-    switch (choice) {
-    case WizardCleanup::DeleteAll:
-        runCleanup(CleanupChoice::DeleteAll);
-        break;
-    case WizardCleanup::KeepGoodsAndOperators:
-        runCleanup(CleanupChoice::KeepGoodsAndOperators);
-        break;
-    case WizardCleanup::KeepPartners:
-        runCleanup(CleanupChoice::KeepBasicInfo);
-        break;
-    case WizardCleanup::Skip:
-        break;
+    try {
+        switch (choice) {
+        case WizardCleanup::DeleteAll:
+            runCleanup(CleanupChoice::DeleteAll);
+            break;
+        case WizardCleanup::KeepGoodsAndOperators:
+            runCleanup(CleanupChoice::KeepGoodsAndOperators);
+            break;
+        case WizardCleanup::KeepPartners:
+            runCleanup(CleanupChoice::KeepBasicInfo);
+            break;
+        case WizardCleanup::Skip:
+            break;
+        }
+    } catch (const OperationCancelled &) {
+        // Rolled back whole: the wizard stays at this step.
+        prompt().information(kOperationCancelledText);
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 
@@ -101,14 +102,23 @@ const QHash<QString, Creator> &creators()
     return map;
 }
 
-void recreateAll(QSqlDatabase database, const QStringList &tables)
+void recreateAll(QSqlDatabase database, const QStringList &tables, const std::function<void()> &recreated)
 {
     for (const QString &table : tables) {
         recreateTable(database, table);
         if (!g_failAfter.isEmpty() && g_failAfter.compare(table, Qt::CaseInsensitive) == 0)
             throw DbError(QStringLiteral("clean-up made to fail after %1").arg(table), database.databaseName());
+        recreated();
     }
 }
+
+// The report of a clean-up: one step per table re-created.
+struct CleanupProgress {
+    explicit CleanupProgress(qint64 total) : scope(kCleanupProgressText, total) { scope.step(0); }
+    void next() { scope.step(++done); }
+    ProgressScope scope;
+    qint64 done = 0;
+};
 
 void resetGoodsAndBalances(QSqlDatabase database)
 {
@@ -171,16 +181,19 @@ void recreateTable(QSqlDatabase database, const QString &table)
 void clearBusinessData(QSqlDatabase database)
 {
     Transaction tx(database);
+    CleanupProgress progress(businessDataTables().size());
     resetGoodsAndBalances(database);
-    recreateAll(database, businessDataTables());
+    recreateAll(database, businessDataTables(), [&]() { progress.next(); });
     tx.commit();
 }
 
 void clearPartnerData(QSqlDatabase database)
 {
     Transaction tx(database);
-    clearBusinessData(database);
-    recreateAll(database, partnerDataTables());
+    CleanupProgress progress(businessDataTables().size() + partnerDataTables().size());
+    resetGoodsAndBalances(database);
+    recreateAll(database, businessDataTables(), [&]() { progress.next(); });
+    recreateAll(database, partnerDataTables(), [&]() { progress.next(); });
     tx.commit();
 }
 
@@ -197,9 +210,12 @@ void runCleanup(CleanupChoice choice, QSqlDatabase database)
         // The suspended sales would keep lines of goods that no longer
         // exist: they go too, though the table itself is not rebuilt.
         Transaction tx(database);
+        ProgressScope progress(kCleanupProgressText, 0);
+        progress.step(0);
         if (db::tableExists(database, QStringLiteral("jxc_lsxssptemp")))
             db::run(database, QStringLiteral("delete from jxc_lsxssptemp"));
         schema::createAllTables(database);
+        progress.step(1);
         tx.commit();
         break;
     }
@@ -231,7 +247,12 @@ CleanupResult cleanupWithPrompts(CleanupChoice choice, const QString &backupFold
     }
     if (!prompt().question(kCleanupConfirmQuestion))
         return CleanupResult::Declined;
-    runCleanup(choice, db::conn());
+    try {
+        runCleanup(choice, db::conn());
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return CleanupResult::Cancelled;
+    }
     prompt().information(kCleanupDoneText);
     return CleanupResult::Done;
 }

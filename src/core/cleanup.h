@@ -23,6 +23,7 @@ inline const QString kCleanupBackupQuestion = QStringLiteral("系统初始化之
 inline const QString kCleanupConfirmQuestion = QStringLiteral("是否要删除所有营业数据？");
 inline const QString kCleanupDoneText = QStringLiteral("删除完成！");
 inline const QString kCleanupBackupDoneText = QStringLiteral("备份成功！备份文件保存在");
+inline const QString kCleanupProgressText = QStringLiteral("正在清理数据…");
 
 // The tables clearBusinessData re-creates, in order.
 const QStringList &businessDataTables();
@@ -43,6 +44,8 @@ enum class CleanupChoice {
     KeepGoodsAndOperators,  // goods and operators stay: clearPartnerData
     DeleteAll,         // "删除所有数据(admin密码为空)": createAllTables
 };
+// Reports the tables re-created as its steps (re-creating everything reports
+// no count); a cancel throws OperationCancelled after the rollback.
 void runCleanup(CleanupChoice choice, QSqlDatabase database = db::conn());
 
 // Test hook: the clean-up fails right after re-creating `table`, before it
@@ -58,11 +61,13 @@ enum class CleanupResult {
     Done,          // cleaned up
     Declined,      // the operator answered no: nothing changed
     BackupFailed,  // the backup asked for failed: nothing changed
+    Cancelled,     // the operator cancelled while it ran: nothing changed
 };
 
 // The clean-up window's sequence: ask kCleanupBackupQuestion (on yes the
 // backup into `backupFolder`, whose failure is reported and stops
-// everything), ask kCleanupConfirmQuestion, clean up, kCleanupDoneText.
+// everything), ask kCleanupConfirmQuestion, clean up, kCleanupDoneText
+// (kOperationCancelledText when cancelled).
 CleanupResult cleanupWithPrompts(CleanupChoice choice, const QString &backupFolder);
 
 } // namespace jxc

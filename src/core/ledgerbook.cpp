@@ -449,8 +449,9 @@ bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
 
 void LedgerBook::recalcAll() { recalcFrom(QString(), QString()); }
 
-void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
+void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const std::function<void(qint64)> &walked)
 {
+    qint64 rowsWalked = 0;
     finish();
     // kc_cbj as stored: only stock rows whose cost changes are written.
     QHash<PairKey, double> stockCosts;
@@ -532,6 +533,9 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn)
             const auto cost = stockCosts.constFind(key);
             if (cost != stockCosts.constEnd() && !same(*cost, w.finalAverage))
                 setPendingCost(key, p.gSn, p.ckSn, w.finalAverage);
+            rowsWalked += qint64(w.rows.size());
+            if (walked)
+                walked(rowsWalked);
         }
         for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
             write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});

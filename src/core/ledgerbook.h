@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -132,8 +133,10 @@ public:
     // warehouse starts from its last row before the date, else from nothing
     // as recalc() does. A stock row whose pair has no row from the date on
     // but earlier ones takes the last earlier average as kc_cbj (unless the
-    // fixed cost price is on).
-    void recalcFrom(const QString &fromDate, const QString &ckSn = QString());
+    // fixed cost price is on). `walked`, when given, is told the number of
+    // ledger rows walked so far after each goods and warehouse is written.
+    void recalcFrom(const QString &fromDate, const QString &ckSn = QString(),
+                    const std::function<void(qint64)> &walked = {});
 
     // The goods average over all warehouses: the stock-weighted kc_cbj,
     // rounded to the amount decimals; `unitPrice` when the goods has no stock

@@ -5,9 +5,12 @@
 #include "core/db.h"
 #include "core/formats.h"
 #include "core/lookups.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 
 #include <QDir>
+#include <functional>
+#include <iterator>
 
 namespace jxc {
 
@@ -147,7 +150,7 @@ void writeSummary(const NjItem &it, const QString &date, const QString &today)
                 {today, date, QString::fromUtf8(it.item), count, quantity, amount});
 }
 
-void deleteDocuments(const QString &date)
+void deleteDocuments(const QString &date, const std::function<void()> &familyDone)
 {
     for (const DocFamily &f : docFamilies()) {
         const QString header = QString::fromLatin1(f.header);
@@ -157,6 +160,7 @@ void deleteDocuments(const QString &date)
                             .arg(lines, header, dateCol),
                         {date});
         db::execSql(QStringLiteral("delete from %1 where %2<=?").arg(header, dateCol), {date});
+        familyDone();
     }
 }
 
@@ -237,19 +241,30 @@ bool isSettled(const QString &date)
 void settleBooks(const QString &date, const QString &today)
 {
     Transaction tx;
-    for (const NjItem &it : kNjItems)
+    // One step per summary, per document family, per ledger cut and for
+    // the registrations and log.
+    const qint64 total = qint64(std::size(kNjItems) + docFamilies().size() + 3);
+    ProgressScope progress(kSettleProgressText, total);
+    qint64 done = 0;
+    progress.step(done);
+    for (const NjItem &it : kNjItems) {
         writeSummary(it, date, today);
+        progress.step(++done);
+    }
     stageDone("summaries");
-    deleteDocuments(date);
+    deleteDocuments(date, [&]() { progress.step(++done); });
     stageDone("documents");
     cutStockLedger(date);
     clearTempData();
+    progress.step(++done);
     stageDone("goodslist");
     cutPartnerLedger(date);
     clearTempData();
+    progress.step(++done);
     stageDone("ysyfk");
     db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_rq<=?"), {date});
     db::execSql(QStringLiteral("delete from jxc_log where log_time<=?"), {date});
+    progress.step(++done);
     tx.commit();
 }
 
@@ -278,7 +293,12 @@ SettlementResult settleWithPrompts(const QString &date, const QString &backupFol
         return SettlementResult::BackupFailed;
     }
     prompt().information(kSettleBackupDoneText + QDir::toNativeSeparators(file));
-    settleBooks(date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    try {
+        settleBooks(date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return SettlementResult::Cancelled;
+    }
     prompt().information(kSettleDoneText);
     return SettlementResult::Done;
 }

@@ -29,6 +29,7 @@ namespace jxc {
 inline const QString kSettleDoneText = QStringLiteral("结算完成！");
 inline const QString kSettleBackupDoneText = QStringLiteral("备份成功！备份文件保存在：");
 inline const QString kCarriedForwardText = QStringLiteral("数据结算结转");
+inline const QString kSettleProgressText = QStringLiteral("正在结算数据…");
 
 // The date the window proposes: the last day of the year twelve months
 // before `today` (2019-12-31 for any day of 2020).
@@ -48,7 +49,8 @@ QString settlementListSql();
 bool isSettled(const QString &date);
 
 // The summary rows of D (dated `today`), then the cut, in one transaction.
-// No prompt; database errors are thrown after the rollback.
+// No prompt; database errors are thrown after the rollback. Reports each
+// statement as a step; a cancel throws OperationCancelled after the rollback.
 void settleBooks(const QString &date, const QString &today);
 
 // The backup of the settlement: the database in use copied into `folder` as
@@ -60,11 +62,12 @@ enum class SettlementResult {
     AlreadySettled,  // refused: a settlement on or after D exists
     Declined,        // the operator answered no
     BackupFailed,    // the backup failed: nothing was changed
+    Cancelled,       // the operator cancelled while it ran: nothing was changed
 };
 
 // The window's sequence: the refusal of an earlier date, the question, the
 // backup into `backupFolder` (reported; a failure stops the settlement),
-// settleBooks, kSettleDoneText.
+// settleBooks, kSettleDoneText (kOperationCancelledText when cancelled).
 SettlementResult settleWithPrompts(const QString &date, const QString &backupFolder);
 
 // Test hook: the settlement fails right after the named stage ("summaries",

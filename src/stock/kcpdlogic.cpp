@@ -3,6 +3,7 @@
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 
 #include <QSqlQuery>
 
@@ -102,7 +103,15 @@ CancelAllResult cancelAllAfter(const LastCount &count)
     const QStringList numbers = documentsAfter(count.date);
     r.total = int(numbers.size());
     SubTagScope scope;
+    ProgressScope report(kCancelAllProgressText, numbers.size());
+    qint64 done = 0;
     for (const QString &number : numbers) {
+        // Each document is cancelled in a transaction of its own: a stop
+        // comes between documents, never inside one.
+        if (!progress().step(done++)) {
+            r.stopped = true;
+            break;
+        }
         if (!cancelledByTheTool(number))
             continue;
         ctx().gUnChkResult.clear();
@@ -112,6 +121,8 @@ CancelAllResult cancelAllAfter(const LastCount &count)
             r.cancelledNumbers << number;
         }
     }
+    if (!r.stopped)
+        progress().step(done);
     return r;
 }
 

@@ -32,8 +32,11 @@ LastCount lastAuditedCount();
 // dated after the end of `date`, in number order.
 QStringList documentsAfter(const QString &date);
 
+inline const QString kCancelAllProgressText = QStringLiteral("正在取消审核单据…");
+
 struct CancelAllResult {
     int total = 0;      // documents found
+    bool stopped = false;  // the operator stopped the run part-way
     int cancelled = 0;  // documents whose cancel went
     QStringList cancelledNumbers;
     // "取消审核完成，共<total>个单据，\r\n\r\n取消审核 <cancelled> 个单据。"
@@ -44,6 +47,8 @@ struct CancelAllResult {
 // (gSubTag "kcpd", cleared again also when a routine throws). Each cancel
 // is its own transaction with its own right, checker rule, count lock and
 // stock checks; numbers of other kinds are passed over. Shows nothing itself.
+// Reports the documents gone through as its steps; a cancel stops the run
+// before the next document (those done stay done, each whole).
 CancelAllResult cancelAllAfter(const LastCount &count);
 
 } // namespace jxc::stock

@@ -5,12 +5,14 @@
 #include "core/formats.h"
 #include "core/ledger.h"
 #include "core/ledgerbook.h"
+#include "core/progress.h"
 #include "core/settlement.h"
 #include "core/textsafety.h"
 #include "stock/kccxlogic.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -95,6 +97,18 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
     const int cbjs = ctx().cbjs();
     Transaction t;
     LedgerBook book;
+    // The steps are the ledger rows the walk reads: those from the date on
+    // (in the warehouse), the pseudo goods aside; one more for the totals.
+    qint64 total = 0;
+    {
+        QVariantList binds{kPseudoGoods, fromDate};
+        const QString where = warehouseCondition(QStringLiteral("ck_sn"), ck, binds);
+        total = book.value(QStringLiteral("select count(*) from jxc_goodslist where g_sn<>? and gl_kdrq>=?%1").arg(where),
+                           binds)
+                    .toLongLong();
+    }
+    ProgressScope progress(kRecalcProgressText, total + 1);
+    progress.step(0);
     book.exec(QStringLiteral("delete from jxc_goodslist where (ghs_name=? or ghs_name=?) and gl_flag=?"),
               {QStringLiteral("期初结转"), QStringLiteral("库存同步"), QStringLiteral("qc")});
 
@@ -107,7 +121,7 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                   binds);
     }
 
-    book.recalcFrom(fromDate, ck);
+    book.recalcFrom(fromDate, ck, [&](qint64 walked) { progress.step(std::min(walked, total)); });
     book.finish();
 
     // The goods averages of the goods stocked in the warehouses walked.
@@ -147,6 +161,7 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                              "z.ghs_name=?)")
                   .arg(sold),
               {kPseudoGoods, cbjs, cbjs, kCarriedForwardText});
+    progress.step(total + 1);
     t.commit();
 }
 
@@ -157,12 +172,16 @@ void syncStock(SyncDirection direction, const QList<CheckRow> &rows, const QStri
     const int cbjs = ctx().cbjs();
     Transaction t;
     LedgerBook book;
+    ProgressScope progress(kStockSyncProgressText, rows.size());
+    progress.step(0);
+    qint64 done = 0;
     if (direction == SyncDirection::LedgerToStock) {
         QStringList goods;
         for (const CheckRow &r : rows) {
             book.exec(QStringLiteral("update jxc_kcsp set kc_sl=? where ck_sn=? and g_sn=?"), {r.glKc, r.ckSn, r.gSn});
             if (!goods.contains(r.gSn, Qt::CaseInsensitive))
                 goods << r.gSn;
+            progress.step(++done);
         }
         for (const QString &g : goods)
             book.exec(QStringLiteral("update jxc_goods set g_kc=round(coalesce((select sum(kc_sl) from jxc_kcsp "
@@ -170,6 +189,7 @@ void syncStock(SyncDirection direction, const QList<CheckRow> &rows, const QStri
                       {g, g});
     } else {
         for (const CheckRow &r : rows) {
+            progress.step(done++);
             const double d = roundToDecimals(r.kcSl - r.glKc, cbjs);
             if (d == 0)
                 continue;
@@ -195,6 +215,7 @@ void syncStock(SyncDirection direction, const QList<CheckRow> &rows, const QStri
         }
     }
     book.finish();
+    progress.step(rows.size());
     t.commit();
 }
 
@@ -238,9 +259,15 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
         q.finish();
     }
 
+    ProgressScope progress(kOutboundCostProgressText, pairs.size());
+    qint64 done = 0;
+    progress.step(0);
     int repriced = 0;
     std::vector<PricedRow> rows;
     for (const auto &[gSn, ckCode] : pairs) {
+        if (done > 0)
+            progress.step(done);
+        ++done;
         // The rows from the last date before the start on: the cost at a row's
         // date is the average after the last row dated at or before it.
         rows.clear();
@@ -330,6 +357,7 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
         }
     }
     book.finish();
+    progress.step(pairs.size());
     t.commit();
     return repriced;
 }

@@ -16,6 +16,12 @@ namespace jxc::stock {
 
 using docframe::SqlText;
 
+// The progress the changing tools report; each counts its steps and can be
+// cancelled, its transaction rolling back whole.
+inline const QString kRecalcProgressText = QStringLiteral("正在重新计算…");
+inline const QString kStockSyncProgressText = QStringLiteral("正在同步库存…");
+inline const QString kOutboundCostProgressText = QStringLiteral("正在同步出库成本价…");
+
 // --- stock check ------------------------------------------------------------------
 // Replaces the operator's work rows of jxc_jxchz (hz_kc) with the last ledger
 // row (by date, then id) of every goods and warehouse (of `ckSn` unless it is
@@ -53,6 +59,7 @@ QList<CheckRow> checkRows(const SqlText &list);
 //    settlement keeps its kc_xssl: its earlier sales are no longer in the
 //    ledger.
 // Values that agree after rounding to their decimals are not rewritten.
+// Reports the ledger rows walked as its steps.
 void recalculateLedger(const QString &fromDate, const QString &ckSn);
 
 // --- stock sync -------------------------------------------------------------------
@@ -74,6 +81,7 @@ void syncStock(SyncDirection direction, const QList<CheckRow> &rows, const QStri
 // header is re-totalled. Kinds without a line table here ("dh" "hh" "jh"
 // "wp" "wt") are re-priced in the ledger only. Rows already at the cost are
 // left alone. One transaction. Returns the number of ledger rows re-priced.
+// Reports the goods and warehouses re-priced as its steps.
 int syncOutboundCost(const QString &fromDate, const QString &ckSn);
 
 } // namespace jxc::stock

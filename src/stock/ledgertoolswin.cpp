@@ -1,5 +1,6 @@
 #include "stock/ledgertoolswin.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "stock/stockui.h"
 #include "ui/codecombo.h"
@@ -7,6 +8,7 @@
 #include "ui/dateedit.h"
 #include "ui/gridexport.h"
 #include "ui/keywordedit.h"
+#include "ui/waitcursor.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -107,8 +109,13 @@ void TF_Kccx_Tb::btnSaveClick()
         reject();
         return;
     }
-    syncStock(comKctb->currentIndex() == 1 ? SyncDirection::StockToLedger : SyncDirection::LedgerToStock, m_rows,
-              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    try {
+        syncStock(comKctb->currentIndex() == 1 ? SyncDirection::StockToLedger : SyncDirection::LedgerToStock, m_rows,
+                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return;
+    }
     prompt().information(QStringLiteral("同步完成！"));
     accept();
 }
@@ -207,6 +214,8 @@ void TF_kccx_Hd::btnSearch1Click()
         cxGrid1View->clearData();
         return;
     }
+    // The check rewrites the work rows and reads the whole ledger's last rows.
+    const WaitCursor wait;
     m_list = buildCheckList(comCk->currentCode(), tKey->text());
     showRows(cxGrid1View, m_list);
 }

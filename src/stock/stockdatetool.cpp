@@ -1,5 +1,6 @@
 #include "stock/stockdatetool.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "stock/stockui.h"
 #include "ui/codecombo.h"
@@ -67,7 +68,13 @@ void StockDateTool::btnSaveClick()
         reject();  // declined, or bound to no warehouse: nothing to run over
         return;
     }
-    run(tdate1->dateText(), comCk->currentCode());
+    try {
+        run(tdate1->dateText(), comCk->currentCode());
+    } catch (const OperationCancelled &) {
+        // The run rolled back whole: the window stays for another try.
+        prompt().information(kOperationCancelledText);
+        return;
+    }
     prompt().information(done());
     accept();
 }

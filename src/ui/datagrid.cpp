@@ -4,6 +4,7 @@
 #include "core/errorhandler.h"
 #include "core/formats.h"
 #include "ui/gridmodel.h"
+#include "ui/waitcursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -718,12 +719,18 @@ void DataGrid::setQuery(const QString &sql, const QVariantList &binds) { setQuer
 
 void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
+    // A list over a long period may take a while to read.
+    const WaitCursor wait;
     m_model->setQuery(database, sql, binds);
 }
 
 void DataGrid::setRows(const QStringList &fields, const QList<QVariantList> &rows) { m_model->setRows(fields, rows); }
 
-void DataGrid::reload() { m_model->reload(); }
+void DataGrid::reload()
+{
+    const WaitCursor wait;
+    m_model->reload();
+}
 
 void DataGrid::clearData() { m_model->clearSource(); }
 

@@ -1,6 +1,8 @@
 #include "ui/gridexport.h"
 
 #include "core/db.h"
+#include "core/progress.h"
+#include "core/prompt.h"
 #include "sheet/sheetwriter.h"
 #include "ui/chinese.h"
 #include "ui/datagrid.h"
@@ -38,6 +40,8 @@ void exportGridToXlsx(const DataGrid *grid, const QString &path)
     const QList<GridColumn *> columns = grid->visibleColumns();
     const GridModel *model = grid->model();
 
+    ProgressScope progress(kGridExportProgressText, grid->rowCount());
+    progress.step(0);
     sheet::SheetWriter writer(path);
     CellStyle headerStyle;
     headerStyle.bold = true;
@@ -76,6 +80,7 @@ void exportGridToXlsx(const DataGrid *grid, const QString &path)
         styles << s;
     }
 
+    qint64 written = 0;
     model->forEachRow([&](const QVector<QVariant> &values) {
         for (int i = 0; i < columns.size(); ++i) {
             const int f = fieldOf.at(i);
@@ -105,6 +110,7 @@ void exportGridToXlsx(const DataGrid *grid, const QString &path)
             writer.writeText(row, i, db::valueText(v), styles.at(i));
         }
         ++row;
+        progress.step(++written);
     });
 
     if (grid->hasFooter()) {
@@ -144,7 +150,12 @@ QString exportGridWithDialog(const DataGrid *grid, QWidget *parent)
         return QString();
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".xlsx");
-    exportGridToXlsx(grid, path);
+    try {
+        exportGridToXlsx(grid, path);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return QString();
+    }
     return path;
 }
 

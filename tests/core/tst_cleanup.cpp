@@ -9,6 +9,7 @@
 #include "core/cleanup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 
@@ -152,6 +153,48 @@ private Q_SLOTS:
         // And it goes through when nothing fails.
         setCleanupFailureForTest(QString());
         runCleanup(CleanupChoice(choice));
+        QVERIFY(dumpAll() != before);
+    }
+
+    // Each clean-up reports the tables it re-creates; cancelled at its first
+    // or last step it leaves every table as it was, and the window's
+    // sequence says so.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<qint64>("tables");
+        QTest::newRow("保留基本信息") << int(CleanupChoice::KeepBasicInfo) << qint64(businessDataTables().size());
+        QTest::newRow("保留商品和操作员") << int(CleanupChoice::KeepGoodsAndOperators)
+                                          << qint64(businessDataTables().size() + partnerDataTables().size());
+        QTest::newRow("删除所有数据") << int(CleanupChoice::DeleteAll) << qint64(0);
+    }
+    void progressAndCancel()
+    {
+        QFETCH(int, choice);
+        QFETCH(qint64, tables);
+        addBusiness();
+        markEveryTable();
+        const QStringList before = dumpAll();
+        ScriptedProgress progress;
+        for (const qint64 at : {qint64(1), std::max<qint64>(tables, 1)}) {
+            progress.cancelAt(at, kCleanupProgressText);
+            QVERIFY_THROWS_EXCEPTION(OperationCancelled, runCleanup(CleanupChoice(choice)));
+            QCOMPARE(Transaction::depth(db::conn()), 0);
+            QCOMPARE(dumpAll(), before);
+            QCOMPARE(progress.records().last().label, kCleanupProgressText);
+            QCOMPARE(progress.records().last().total, tables);
+            QVERIFY(progress.records().last().ended);
+        }
+
+        m_prompter->clear();
+        m_prompter->answer(PromptAnswer::No);
+        progress.cancelAt(1, kCleanupProgressText);
+        QCOMPARE(cleanupWithPrompts(CleanupChoice(choice), m_set->folder()), CleanupResult::Cancelled);
+        QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+        QCOMPARE(dumpAll(), before);
+
+        runCleanup(CleanupChoice(choice));
+        QCOMPARE(progress.records().last().lastDone, std::max<qint64>(tables, 1));
         QVERIFY(dumpAll() != before);
     }
 

@@ -11,6 +11,7 @@
 #include "core/db.h"
 #include "core/ledger.h"
 #include "core/partnerledger.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/settlement.h"
 
@@ -258,6 +259,35 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, settleBooks(D, "2024-07-01"));
         QCOMPARE(Transaction::depth(db::conn()), 0);
         QCOMPARE(everything(), before);
+    }
+
+    // The settlement reports its statements; cancelled at the first or the
+    // last of them it leaves the database as it was, and the window's
+    // sequence says so; not cancelled it reports every step.
+    void progressAndCancel()
+    {
+        const QStringList before = everything();
+        ScriptedProgress progress;
+        progress.cancelAt(1, kSettleProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, settleBooks(D, "2024-07-01"));
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(everything(), before);
+        QCOMPARE(progress.records().size(), 1);
+        const qint64 total = progress.records().last().total;
+        QCOMPARE(progress.records().last().label, kSettleProgressText);
+        QVERIFY(progress.records().last().ended);
+        QVERIFY(total > 3);
+
+        const QString program = m_set->path().section('/', 0, -3);
+        progress.cancelAt(total, kSettleProgressText);
+        QCOMPARE(settleWithPrompts(D, program), SettlementResult::Cancelled);
+        QCOMPARE(m_prompter->texts().last(), kOperationCancelledText);
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(everything(), before);
+
+        settleBooks(D, "2024-07-01");
+        QCOMPARE(progress.records().last().lastDone, total);
+        QVERIFY(everything() != before);
     }
 
     void aFailedBackupStopsTheSettlement()

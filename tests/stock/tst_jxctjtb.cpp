@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/ledgerbook.h"
 #include "core/prompt.h"
 #include "stock/jxctjtb.h"
@@ -231,6 +232,33 @@ private:
         const auto before = wholeBooks();
         QVERIFY_THROWS_EXCEPTION(DbError, syncOutboundCost("2024-03-01", "-1"));
         QCOMPARE(difference(before, wholeBooks()), QString());
+    }
+
+    // The sync reports each goods and warehouse it re-prices; cancelled
+    // part-way it leaves the books exactly as they were.
+    void progressAndCancel()
+    {
+        addStockMasterData();
+        postStockHistory();
+        db::execSql("update jxc_goodslist set gl_cbj=99 where gl_flag in ('xs','xt')");
+        db::execSql("update jxc_goodslist set gl_dj=99 where gl_flag in ('bs','by')");
+        const auto pairs = qint64(number("select count(*) from (select distinct g_sn,ck_sn from jxc_goodslist where "
+                                         "g_sn<>'00000000' and gl_flag in ('bs','by','pl','wp','wt','hh','xt','lt','xs',"
+                                         "'ly','dh','jh'))"));
+        QVERIFY(pairs > 1);
+        const auto before = wholeBooks();
+        ScriptedProgress progress;
+        progress.cancelAt(pairs - 1, kOutboundCostProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, syncOutboundCost("2000-01-01", "-1"));
+        QCOMPARE(difference(before, wholeBooks()), QString());
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+
+        QVERIFY(syncOutboundCost("2000-01-01", "-1") > 0);
+        const ScriptedProgress::Record &r = progress.records().last();
+        QCOMPARE(r.label, kOutboundCostProgressText);
+        QCOMPARE(r.total, pairs);
+        QCOMPARE(r.lastDone, pairs);
+        QVERIFY(r.ended);
     }
 
     // The dialog: No closes without change; Yes runs, says so and tells

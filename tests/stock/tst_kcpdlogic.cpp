@@ -6,6 +6,7 @@
 
 #include "core/cancel.h"
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "stock/kcpdlogic.h"
 
@@ -114,6 +115,36 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?"), {sameDay.number}), QString("1"));
         QCOMPARE(value(QStringLiteral("select group_concat(pd_status) from jxc_kcpd")), QString("1,1"));
         QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // The run reports each document it goes through; stopped part-way, the
+    // documents already cancelled stay cancelled and the rest stay audited.
+    void progressAndStop()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5"});
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 10}}, 5);
+        applyHistory({"CJ 2024-03-11 : G1 1x5", "CJ 2024-03-12 : G1 2x5", "CJ 2024-03-13 : G1 3x5"});
+        const LastCount last = lastAuditedCount();
+        const QStringList later = documentsAfter(last.date);
+        QCOMPARE(later.size(), 3);
+        ScriptedPrompter prompter;
+        ScriptedProgress progress;
+        progress.cancelAt(1, kCancelAllProgressText);
+        CancelAllResult r = cancelAllAfter(last);
+        QVERIFY(r.stopped);
+        QCOMPARE(r.cancelledNumbers, QStringList{later.first()});
+        QCOMPARE(documentsAfter(last.date), later.mid(1));
+        QCOMPARE(progress.records().last().total, 3);
+        QVERIFY(progress.records().last().ended);
+        QVERIFY(checkInvariants().isEmpty());
+
+        r = cancelAllAfter(last);
+        QVERIFY(!r.stopped);
+        QCOMPARE(r.cancelledNumbers, later.mid(1));
+        QCOMPARE(progress.records().last().total, 2);
+        QCOMPARE(progress.records().last().lastDone, 2);
+        QVERIFY(documentsAfter(last.date).isEmpty());
     }
 
     // A routine that fails part way still leaves gSubTag cleared.

@@ -10,6 +10,7 @@
 #include "core/db.h"
 #include "core/formats.h"
 #include "core/ledger.h"
+#include "core/progress.h"
 #include "core/settlement.h"
 #include "stock/ledgertools.h"
 
@@ -353,6 +354,55 @@ private Q_SLOTS:
         QVERIFY(thrown);
         QCOMPARE(difference(before, wholeBooks()), QString());
         QCOMPARE(Transaction::depth(db::conn()), 0);
+    }
+
+    // Each tool reports its steps up to its total; cancelled at its first
+    // step it leaves the books exactly as they were, and run again in full
+    // it repairs them as before.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("recalculation") << "recalc";
+        QTest::newRow("sync to stock") << "sync0";
+        QTest::newRow("sync to ledger") << "sync1";
+    }
+    void progressAndCancel()
+    {
+        QFETCH(QString, tool);
+        damageBooks();
+        const QList<CheckRow> rows = checkRows(buildCheckList("-1", QString()));
+        QVERIFY(rows.size() > 1);
+        const QString label = tool == "recalc" ? kRecalcProgressText : kStockSyncProgressText;
+        auto run = [&]() {
+            if (tool == "recalc")
+                recalculateLedger("2000-01-01", "-1");
+            else
+                syncStock(tool == "sync0" ? SyncDirection::LedgerToStock : SyncDirection::StockToLedger, rows, today());
+        };
+        const auto ledgerRows = qint64(number("select count(*) from jxc_goodslist where g_sn<>'00000000'"));
+        const auto before = wholeBooks();
+        ScriptedProgress progress;
+        progress.cancelAt(1, label);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, run());
+        QCOMPARE(difference(before, wholeBooks()), QString());
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(progress.records().size(), 1);
+        QVERIFY(progress.records().last().ended);
+
+        run();
+        const ScriptedProgress::Record &r = progress.records().last();
+        QCOMPARE(r.label, label);
+        QVERIFY(r.total > 1);
+        QCOMPARE(r.lastDone, r.total);
+        QVERIFY(r.ended);
+        if (tool == "recalc") {
+            QCOMPARE(r.total, ledgerRows + 1);
+            const QStringList bad = checkInvariants();
+            QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        } else {
+            QCOMPARE(r.total, qint64(rows.size()));
+            QVERIFY(difference(before, wholeBooks()) != QString());
+        }
     }
 };
 

@@ -7,12 +7,15 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "sheet/sheetreader.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
 #include "ui/gridmodel.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace jxc;
@@ -81,6 +84,34 @@ private Q_SLOTS:
                                               "6901234500599"}));
         const double kcSum = 0.5 * (300 * 300);  // i = 1, 3,..., 599
         QCOMPARE(t.rows.at(301), QStringList({"", "合计:", "记录数：300", "", QString::number(kcSum), "", ""}));
+    }
+
+    // The export counts the rows that pass the filter, fetched or not; a
+    // cancel part-way, even at the last row, writes no file at all.
+    void progressAndCancel()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "商品编号");
+        grid.addColumn("g_name", "商品名称");
+        grid.setQuery("select * from t_goods order by id");
+        grid.setFilter(GridFilter().contains("g_name", "瓜子"));
+        QVERIFY(grid.model()->fetchedCount() < 300);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("商品.xlsx");
+        ScriptedProgress progress;
+        progress.cancelAt(150, kGridExportProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, exportGridToXlsx(&grid, file));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(progress.records().last().total, 300);
+        QVERIFY(progress.records().last().ended);
+
+        progress.cancelAt(300, kGridExportProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, exportGridToXlsx(&grid, file));
+        QVERIFY(!QFile::exists(file));
+
+        exportGridToXlsx(&grid, file);
+        QCOMPARE(progress.records().last().lastDone, 300);
+        QCOMPARE(sheet::readFirstSheet(file).rows.size(), 300);
     }
 
     void exportOfHandedOverRows()
