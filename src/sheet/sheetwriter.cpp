@@ -1,8 +1,12 @@
 #include "sheet/sheetwriter.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace jxc::sheet {
@@ -139,19 +143,25 @@ QString excelNumberFormat(const QString &pattern)
     return converted.join(QLatin1Char(';'));
 }
 
-SheetWriter::SheetWriter(const QString &path, const QString &sheetName) : m_path(path)
+SheetWriter::SheetWriter(const QString &path, const QString &sheetName)
+    : m_path(path),
+      // The workbook is written beside the target and takes its name only
+      // when it is complete: an export cancelled or failed half-way leaves a
+      // file of that name as it was.
+      m_work(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName()
+             + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid()))
 {
     lxw_workbook_options options{};
     // Rows go straight to a temporary file, so large exports stay small in memory.
     options.constant_memory = LXW_TRUE;
-    m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    m_book = workbook_new_opt(QFile::encodeName(m_work).constData(), &options);
     if (!m_book)
         throw SheetError(QStringLiteral("无法创建Excel文件：%1").arg(QFileInfo(path).fileName()));
     m_sheet = workbook_add_worksheet(m_book, xmlSafe(sheetName).toUtf8().constData());
     if (!m_sheet) {
         workbook_close(m_book);
         m_book = nullptr;
-        QFile::remove(path);
+        QFile::remove(m_work);
         throw SheetError(QStringLiteral("无法创建Excel文件：%1").arg(QFileInfo(path).fileName()));
     }
 }
@@ -161,7 +171,7 @@ SheetWriter::~SheetWriter()
     if (m_book) {
         // An export abandoned half-way leaves no half-written file behind.
         workbook_close(m_book);
-        QFile::remove(m_path);
+        QFile::remove(m_work);
     }
 }
 
@@ -248,9 +258,15 @@ void SheetWriter::close()
     const lxw_error error = workbook_close(m_book);
     m_book = nullptr;
     if (error != LXW_NO_ERROR) {
-        QFile::remove(m_path);
+        QFile::remove(m_work);
         throw SheetError(QStringLiteral("无法保存Excel文件“%1”：%2")
                              .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(lxw_strerror(error))));
+    }
+    // rename() replaces a file of the target's name in one step.
+    if (std::rename(QFile::encodeName(m_work).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(m_work);
+        throw SheetError(QStringLiteral("无法保存Excel文件“%1”：%2").arg(QFileInfo(m_path).fileName(), why));
     }
 }
 

@@ -65,6 +65,7 @@ private:
     void check(int error, int row, int column);
 
     QString m_path;
+    QString m_work;  // the file written until close() names it m_path
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QList<QPair<CellStyle, lxw_format *>> m_formats;

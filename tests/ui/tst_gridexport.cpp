@@ -14,6 +14,7 @@
 #include "ui/gridexport.h"
 #include "ui/gridmodel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,13 @@ private Q_SLOTS:
         exportGridToXlsx(&grid, file);
         QCOMPARE(progress.records().last().lastDone, 300);
         QCOMPARE(sheet::readFirstSheet(file).rows.size(), 300);
+
+        // Exporting again over that file and cancelling leaves it as it was,
+        // and no work file behind.
+        progress.cancelAt(10, kGridExportProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, exportGridToXlsx(&grid, file));
+        QCOMPARE(sheet::readFirstSheet(file).rows.size(), 300);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"商品.xlsx"});
     }
 
     void exportOfHandedOverRows()
