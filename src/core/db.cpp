@@ -124,6 +124,12 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         // in memory: an audit's nested transaction would otherwise copy
         // every page it changes to a journal file on disk first.
         run(database, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        // Books of 10^6 ledger rows: a page cache of 64 MiB holds the ledger's
+        // indexes and the hot part of its rows, and reads of the file go
+        // through a memory map of up to 256 MiB instead of copies into the
+        // cache (a scan of the ledger reads each page once).
+        run(database, QStringLiteral("PRAGMA cache_size=-65536"));
+        run(database, QStringLiteral("PRAGMA mmap_size=268435456"));
         makeOwnerOnlyDatabase(path);
     } catch (...) {
         database.close();
@@ -159,8 +165,31 @@ void connectDatabase(const QString &fileName, bool create)
     connectDatabasePath(dataFolder() + QLatin1Char('/') + fileName, create);
 }
 
+void optimizeStatistics(QSqlDatabase database)
+{
+    if (!database.isOpen())
+        return;
+    // A sample of a few hundred rows per index is enough for the planner and
+    // keeps this to milliseconds at 10^6 ledger rows. Statistics are an aid
+    // to the planner: books that cannot take them now (read-only, busy) keep
+    // working without.
+    try {
+        run(database, QStringLiteral("PRAGMA analysis_limit=400"));
+        run(database, QStringLiteral("PRAGMA optimize"));
+    } catch (const std::exception &) {
+    }
+}
+
+void analyzeNewBooks(QSqlDatabase database)
+{
+    run(database, QStringLiteral("PRAGMA analysis_limit=400"));
+    run(database, QStringLiteral("ANALYZE"));
+}
+
 void closeDatabase()
 {
+    if (QSqlDatabase::contains(QString::fromLatin1(kAccountConnection)))
+        optimizeStatistics(QSqlDatabase::database(QString::fromLatin1(kAccountConnection), false));
     closeConnection(QString::fromLatin1(kAccountConnection));
     g_accountPath.clear();
 }

@@ -1346,6 +1346,7 @@ void createAccountSetDatabase(const QString &path)
     buildNewDatabase(path, [](QSqlDatabase database) {
         createAllTables(database);
         createTableLsxssptemp(database);
+        db::analyzeNewBooks(database);
     });
 }
 
