@@ -1346,7 +1346,6 @@ void createAccountSetDatabase(const QString &path)
     buildNewDatabase(path, [](QSqlDatabase database) {
         createAllTables(database);
         createTableLsxssptemp(database);
-        db::analyzeNewBooks(database);
     });
 }
 
