@@ -136,7 +136,6 @@ bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const 
             writeLog(QStringLiteral("登录系统"));
             loadParameters();
             schema::upgradeSchema(db::conn());
-            db::optimizeStatistics(db::conn());
             if (shellHooks().setAdminSkin)
                 shellHooks().setAdminSkin();
             t.commit();

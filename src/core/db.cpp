@@ -165,31 +165,8 @@ void connectDatabase(const QString &fileName, bool create)
     connectDatabasePath(dataFolder() + QLatin1Char('/') + fileName, create);
 }
 
-void optimizeStatistics(QSqlDatabase database)
-{
-    if (!database.isOpen())
-        return;
-    // A sample of a few hundred rows per index is enough for the planner and
-    // keeps this to milliseconds at 10^6 ledger rows. Statistics are an aid
-    // to the planner: books that cannot take them now (read-only, busy) keep
-    // working without.
-    try {
-        run(database, QStringLiteral("PRAGMA analysis_limit=400"));
-        run(database, QStringLiteral("PRAGMA optimize"));
-    } catch (const std::exception &) {
-    }
-}
-
-void analyzeNewBooks(QSqlDatabase database)
-{
-    run(database, QStringLiteral("PRAGMA analysis_limit=400"));
-    run(database, QStringLiteral("ANALYZE"));
-}
-
 void closeDatabase()
 {
-    if (QSqlDatabase::contains(QString::fromLatin1(kAccountConnection)))
-        optimizeStatistics(QSqlDatabase::database(QString::fromLatin1(kAccountConnection), false));
     closeConnection(QString::fromLatin1(kAccountConnection));
     g_accountPath.clear();
 }

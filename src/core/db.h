@@ -75,13 +75,6 @@ void connectDatabase(const QString &fileName, bool create = false);
 // Opens the account-set connection on an explicit path (tests, tools).
 void connectDatabasePath(const QString &path, bool create = false);
 void closeDatabase();
-// Brings the planner's statistics up to date after work that changes the
-// size of the tables a great deal (an upgrade, an import, a settlement) and
-// at close: SQLite's own "optimize", which analyses only the tables whose
-// size moved since their last analysis, each within a bounded sample.
-void optimizeStatistics(QSqlDatabase database);
-// Analyses every table of new books, so the planner starts from facts.
-void analyzeNewBooks(QSqlDatabase database);
 QString currentDatabasePath();
 void connectZtDatabase(bool create = false);
 void closeZtDatabase();

@@ -251,7 +251,6 @@ void settleBooks(const QString &date, const QString &today)
     db::execSql(QStringLiteral("delete from jxc_ysyfk_dj where k_rq<=?"), {date});
     db::execSql(QStringLiteral("delete from jxc_log where log_time<=?"), {date});
     tx.commit();
-    db::optimizeStatistics(db::conn());
 }
 
 QString backupBeforeSettlement(const QString &folder)

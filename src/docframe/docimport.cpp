@@ -256,7 +256,6 @@ DocImport::CommitResult DocImport::commit(DocEntry &entry, const QDate &date)
         }
         tr.commit();
     }
-    db::optimizeStatistics(db::conn());
     r.done = true;
     r.number = entry.number();
     prompt().information(summaryText(), kTitleSystem, PromptIcon::Information);

@@ -378,7 +378,6 @@ GoodsImport::Result GoodsImport::run(const Options &options)
         }
         book.finish();
         tx.commit();
-        db::optimizeStatistics(db::conn());
     } catch (...) {
         // Nothing of this import was kept: the rows say what they said before.
         m_rows = before;

@@ -268,7 +268,6 @@ PartnerImport::Result PartnerImport::run()
                 ++result.failed;
         }
         tx.commit();
-        db::optimizeStatistics(db::conn());
     } catch (...) {
         // Nothing of this import was kept: the rows say what they said before.
         m_rows = before;
