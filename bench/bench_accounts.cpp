@@ -8,11 +8,11 @@
 //       written by one prepared update per row, in one transaction);
 //   (b) the detail and (c) the summary search of the receivables ledger, for
 //       all time and for one month (floor: one plain select of the same
-//       ledger rows).
+//       ledger rows, the faster of its index walk and a full scan).
 // Prints the figures and the ratios (targets: (a) within 2x, (b) and (c)
 // within 3x).
 //
-// Usage: jxc_bench_accounts [--customers N] [--rows N] [--repeat R]
+// Usage: jxc_bench_accounts [--customers N] [--rows N | --million] [--repeat R]
 #include "benchkit.h"
 
 #include "accounts/ledgerlogic.h"
@@ -150,6 +150,8 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--repeat"))
             repeat = qMax(1, args[i + 1].toInt());
     }
+    if (benchkit::hasFlag(argc, argv, "--million"))
+        rows = 1000000;
 
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + QStringLiteral("/data"));
@@ -195,18 +197,25 @@ int main(int argc, char **argv)
         c.to = p.to;
         const AccountSql detail = logic.detailSql(c);
         const AccountSql summary = logic.summarySql(c);
-        const QString plain = QStringLiteral("select * from jxc_ysyfk where k_type='kh' and k_rq>=? and k_rq<=?");
+        // The floor's plain select, the partner ledger read through its
+        // (kind, partner, date) index or by a full scan: the faster counts.
+        const QString plainIndexed = QStringLiteral("select * from jxc_ysyfk indexed by idx_jxc_ysyfk_k_type_k_ghskh_k_rq_id "
+                                                    "where k_type='kh' and k_rq>=? and k_rq<=?");
+        const QString plainScan = QStringLiteral("select * from jxc_ysyfk not indexed where k_type='kh' and k_rq>=? and k_rq<=?");
         const QVariantList plainBinds{p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")};
-        std::vector<double> d, s, f;
+        std::vector<double> d, s, f, fi, fs;
         qint64 detailRows = 0, summaryRows = 0, floorRows = 0;
         for (int r = 0; r < repeat; ++r) {
             d.push_back(timed([&] { detailRows = drain(detail.sql, detail.binds); }));
             s.push_back(timed([&] { summaryRows = drain(summary.sql, summary.binds); }));
-            f.push_back(timed([&] { floorRows = drain(plain, plainBinds); }));
+            fi.push_back(timed([&] { floorRows = drain(plainIndexed, plainBinds); }));
+            fs.push_back(timed([&] { floorRows = drain(plainScan, plainBinds); }));
         }
-        std::printf("  period %s: %lld ledger rows, detail %lld lines, summary %lld partners\n", p.name,
-                    static_cast<long long>(floorRows), static_cast<long long>(detailRows),
-                    static_cast<long long>(summaryRows));
+        f.push_back(std::min(median(fi), median(fs)));
+        std::printf("  period %s: %lld ledger rows, detail %lld lines, summary %lld partners; floor by index %.1f ms, "
+                    "by scan %.1f ms\n",
+                    p.name, static_cast<long long>(floorRows), static_cast<long long>(detailRows),
+                    static_cast<long long>(summaryRows), median(fi), median(fs));
         line("(b) detail search", median(d), median(f), "(target <= 3)");
         line("(c) summary search", median(s), median(f), "(target <= 3)");
     }

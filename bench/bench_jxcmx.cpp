@@ -6,7 +6,7 @@
 // month early in the data, a recent month and all time it times:
 //   the ledger detail: the grid's first page, and its footers (count and
 //   sums over every row), beside one bare aggregate (count and sums) of the
-//   same period through the ledger's date index;
+//   same period, the faster of the date index walk and a full scan;
 //   the summary: the whole summary (its stages and every result row), beside
 //   that aggregate grouped per goods plus one bare read of the last row of
 //   each goods and warehouse.
@@ -35,15 +35,24 @@ using stockbench::Period;
 using stockbench::readAll;
 using stockbench::timed;
 
-// The bare aggregate of a period through the date index.
-void periodAggregate(const Period &p, bool perGoods)
+// The bare aggregate of a period, the ledger read with `access` (the date
+// index or a full scan).
+void periodAggregate(const Period &p, bool perGoods, const QString &access)
 {
-    QSqlQuery f = db::run(QStringLiteral("select %1count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist where gl_kdrq>=? "
+    QSqlQuery f = db::run(QStringLiteral("select %1count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist%3 where gl_kdrq>=? "
                                          "and gl_kdrq<=?%2")
                               .arg(perGoods ? QStringLiteral("g_sn,") : QString(),
-                                   perGoods ? QStringLiteral(" group by g_sn") : QString()),
+                                   perGoods ? QStringLiteral(" group by g_sn") : QString(), access),
                           {periodStartText(p.from), periodEndText(p.to)});
     readAll(f);
+}
+
+// The faster of the index walk and the full scan of that aggregate.
+double aggregateFloor(int repeat, const Period &p, bool perGoods)
+{
+    return benchkit::periodFloor(benchkit::kLedgerDateIndex, [&](const QString &access) {
+               return timed(repeat, [&] { periodAggregate(p, perGoods, access); });
+           }).best();
 }
 
 QList<Figure> measureDetail(int repeat)
@@ -80,7 +89,7 @@ QList<Figure> measureDetail(int repeat)
             QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
             readAll(r);
         });
-        const double floor = timed(repeat, [&] { periodAggregate(p, false); });
+        const double floor = aggregateFloor(repeat, p, false);
         out << Figure{QStringLiteral("detail %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
             << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
             << Figure{QStringLiteral("detail %1: footers").arg(QString::fromLatin1(p.name)),
@@ -103,8 +112,8 @@ QList<Figure> measureSummary(int repeat)
                 QSqlQuery r = db::run(q.sql, q.binds);
                 readAll(r);
             });
-            const double floor = timed(repeat, [&] {
-                periodAggregate(p, true);
+            const double aggregate = aggregateFloor(repeat, p, true);
+            const double floor = aggregate + timed(repeat, [&] {
                 QSqlQuery last = db::run(
                     QStringLiteral("select l.gl_kc,l.gl_kczje from (select (select x.id from jxc_goodslist x where "
                                    "x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id desc "

@@ -8,7 +8,8 @@
 //   (count and sums over every row), as the window's grid runs them, and
 //   for reference the bare read of that first page through QSqlQuery;
 // each beside a floor measured in the same run: one bare aggregate (count
-// and sums) of the same period and kinds through the ledger's date index.
+// and sums) of the same period and kinds, the faster of the walk of the
+// ledger's date index and a full scan of the ledger (both printed).
 // Medians of --repeat runs (default 5).
 //
 // Usage: jxc_bench_stats [--million] [--repeat R] [--folder DIR]
@@ -71,18 +72,24 @@ QList<Figure> measureInOut(int repeat)
             sums.push_back(benchkit::ms(t));
         }
         const double footers = benchkit::median(sums);
-        const double floor = timed(repeat, [&] {
-            QSqlQuery f = db::run(QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist where "
-                                                 "gl_kdrq>=? and gl_kdrq<=? and gl_flag in ('cj','sc')"),
-                                  {periodStartText(p.from), periodEndText(p.to)});
-            f.next();
+        const benchkit::PeriodFloor pf = benchkit::periodFloor(benchkit::kLedgerDateIndex, [&](const QString &access) {
+            return timed(repeat, [&] {
+                QSqlQuery f = db::run(QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist%1 where "
+                                                     "gl_kdrq>=? and gl_kdrq<=? and gl_flag in ('cj','sc')")
+                                          .arg(access),
+                                      {periodStartText(p.from), periodEndText(p.to)});
+                f.next();
+            });
         });
+        const double floor = pf.best();
         // For reference: the same statement's first page read bare through QSqlQuery.
         const double bare = timed(repeat, [&] {
             QSqlQuery r = db::run(QStringLiteral("select * from (%1) order by id desc limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
             stockbench::readAll(r);
         });
-        out << Figure{QStringLiteral("in/out %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
+        out << Figure{QStringLiteral("in/out %1: floor by index").arg(QString::fromLatin1(p.name)), pf.index, floor}
+            << Figure{QStringLiteral("in/out %1: floor by scan").arg(QString::fromLatin1(p.name)), pf.scan, floor}
+            << Figure{QStringLiteral("in/out %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
             << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
             << Figure{QStringLiteral("in/out %1: footers").arg(QString::fromLatin1(p.name)), footers, floor};
     }

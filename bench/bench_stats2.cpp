@@ -1,8 +1,8 @@
 // Salesperson and statement benchmark.
 //
 // Generates an account set with 200 staff, 5,000 customers, 5*10^4 sales
-// headers (and a tenth as many customer returns) with their lines, 10^6
-// stock-ledger rows and 10^5 partner-ledger rows over two years, then times
+// headers (and a tenth as many customer returns) with their lines, 10^5
+// stock-ledger rows (10^6 with --million) and 10^5 partner-ledger rows over two years, then times
 // for one month and for all time, each beside floors measured in the same
 // run:
 //   - the staff statement (commission) and one staff member's customer
@@ -10,11 +10,12 @@
 //   - the first page (100 rows) and the footers (count and sums) of the
 //     delivery statement and of both gross-profit views.
 // Floors: bare aggregates (count and sums) of the period's sales headers,
-// of its ledger rows read through the date index, and of its partner-ledger
+// of its ledger rows (the faster of the date index walk and a full scan of
+// the ledger, both measured), and of its partner-ledger
 // rows. Each figure is printed with its ratio to the floors of the sources
 // it reads (target within 3x).
 //
-// Usage: jxc_bench_stats2 [--repeat R]
+// Usage: jxc_bench_stats2 [--million] [--repeat R]
 #include "benchkit.h"
 
 #include "accounts/commission.h"
@@ -41,7 +42,7 @@ constexpr int kCustomers = 5000;
 constexpr int kGoods = 2000;
 constexpr int kSales = 50000;
 constexpr int kReturns = 5000;
-constexpr qint64 kLedgerRows = 1000000;
+qint64 kLedgerRows = 100000;  // --million: 10^6
 constexpr int kPartnerRows = 100000;
 
 QString staffCode(int i) { return QString::number(200001 + i); }
@@ -193,6 +194,8 @@ void printFigure(const char *what, double value, double floor)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (hasFlag(argc, argv, "--million"))
+        kLedgerRows = 1000000;
     int repeat = 3;
     for (int i = 1; i + 1 < argc; ++i)
         if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
@@ -221,11 +224,15 @@ int main(int argc, char **argv)
             drain({QStringLiteral("select count(*),sum(ls_yfje),sum(ls_sfje) from jxc_lsxsd where ls_xsrq>=? and ls_xsrq<=?"),
                    {d1, d2}});
         });
-        const double ledger = timed(repeat, [&] {
-            drain({QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist indexed by "
-                                  "idx_jxc_goodslist_gl_kdrq_gl_flag where gl_kdrq>=? and gl_kdrq<=?"),
-                   {d1, d2}});
+        const PeriodFloor ledgerFloor = periodFloor(kLedgerDateIndex, [&](const QString &access) {
+            return timed(repeat, [&] {
+                drain({QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist%1 where gl_kdrq>=? "
+                                      "and gl_kdrq<=?")
+                           .arg(access),
+                       {d1, d2}});
+            });
         });
+        const double ledger = ledgerFloor.best();
         const double partners = timed(repeat, [&] {
             drain({QStringLiteral("select count(*),sum(k_yfje),sum(k_sfje) from jxc_ysyfk where k_rq>=? and k_rq<=?"),
                    {d1, d2}});
@@ -252,8 +259,8 @@ int main(int argc, char **argv)
                                                           QStringLiteral("zje"), QStringLiteral("zlr")});
         });
         std::printf("%s (median of %d)\n", p.name, repeat);
-        std::printf("  floors: headers %.1f ms, ledger rows %.1f ms, partner-ledger rows %.1f ms\n", headers, ledger,
-                    partners);
+        std::printf("  floors: headers %.1f ms, ledger rows %.1f ms (index %.1f, scan %.1f), partner-ledger rows %.1f ms\n",
+                    headers, ledger, ledgerFloor.index, ledgerFloor.scan, partners);
         printFigure("staff statement", staff, headers + ledger + partners);
         printFigure("customer breakdown of one staff member", customers, headers + partners);
         printFigure("delivery statement: first page and footers", delivery, ledger);

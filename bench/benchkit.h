@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace benchkit {
 
@@ -59,6 +60,35 @@ double median(Runs runs)
 {
     std::sort(runs.begin(), runs.end());
     return runs.empty() ? 0 : runs[runs.size() / 2];
+}
+
+// The floor of reading a period's rows of one table, both ways measured in
+// the same run: the walk of the date index and a full scan of the table.
+// A period that covers most of the table reads faster by the scan, so the
+// floor is the faster of the two. `time` runs the floor's statement with the
+// given access put right after the table's name (and alias) and returns its
+// time in ms.
+struct PeriodFloor {
+    double index = 0;
+    double scan = 0;
+    double best() const { return std::min(index, scan); }
+};
+
+inline PeriodFloor periodFloor(const QString &dateIndex, const std::function<double(const QString &access)> &time)
+{
+    return {time(QStringLiteral(" indexed by ") + dateIndex), time(QStringLiteral(" not indexed"))};
+}
+
+// The ledger's date index, and the partner ledger's.
+inline const QString kLedgerDateIndex = QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag");
+
+// True when the arguments hold `flag`.
+inline bool hasFlag(int argc, char **argv, const char *flag)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QLatin1String(argv[i]) == QLatin1String(flag))
+            return true;
+    return false;
 }
 
 } // namespace benchkit

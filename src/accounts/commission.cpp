@@ -1,4 +1,5 @@
 #include "accounts/commission.h"
+#include "accounts/statbase.h"
 
 #include "core/db.h"
 #include "accounts/shdzdkit.h"
@@ -60,9 +61,9 @@ AccountSql Commission::staffSql(const QString &staffCode) const
                        "sum(case when g.g_tclb=2 then a.gl_zje*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcb,"
                        "sum(case when g.g_tclb=3 then a.gl_lr*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcc "
                        "from jxc_goodslist a join jxc_goods g on g.g_sn=a.g_sn "
-                       "where a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt') and g.g_tclb in (1,2,3) "
+                       "where %2>=? and %2<=? and a.gl_flag in ('xs','xt') and g.g_tclb in (1,2,3) "
                        "and a.%1 group by a.u_name")
-            .arg(kWarehouseExists);
+            .arg(kWarehouseExists, ledgerDateColumn(QStringLiteral("a"), m_from, m_to));
     // Gift lines of audited sales of every warehouse: exactly the lines whose
     // ledger rows earned the class commission that the deduction cancels.
     const QString gifts =

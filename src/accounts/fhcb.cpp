@@ -1,4 +1,5 @@
 #include "accounts/fhcb.h"
+#include "accounts/statbase.h"
 
 #include "core/context.h"
 #include "docframe/docsql.h"
@@ -12,7 +13,8 @@ namespace {
 // or all four kinds.
 QString costConditions(const ProfitCriteria &c, QVariantList &binds)
 {
-    QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=?");
+    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
+    QString w = QStringLiteral(" %1>=? and %1<=?").arg(date);
     binds << periodStartText(c.from) << periodEndText(c.to);
     w += bindingCondition(QStringLiteral("b"), binds);
     // Sales and customer returns of a customer, requisitions and department

@@ -1,4 +1,5 @@
 #include "accounts/jxchzlogic.h"
+#include "accounts/statbase.h"
 
 #include "core/db.h"
 #include "core/ledger.h"
@@ -86,8 +87,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             "case when %1 then 0 when %5 then abs(l.gl_sl) else 0 end as cksl,"
             "case when %1 then (case when l.gl_flag='xs' then l.gl_zje else 0 end) when %5 then %6 else 0 end as ckzje,"
             "case when (%1 and l.gl_flag in ('cj','xs')) or (not %1 and (%2 or %3 or %5)) then 1 else 0 end as counted "
-            "from jxc_goodslist l where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (%7)")
-                          .arg(kPseudo, kCount, kIn, inAmount, kOut, outAmount, kKinds);
+            "from jxc_goodslist l where %8>=? and %8<=? and l.gl_flag in (%7)")
+                          .arg(kPseudo, kCount, kIn, inAmount, kOut, outAmount, kKinds, ledgerDateColumn(QStringLiteral("l"), c.from, c.to));
         QVariantList binds{start, end};
         if (!ck.isEmpty()) {
             sql += QStringLiteral(" and l.ck_sn=?");

@@ -1,4 +1,5 @@
 #include "accounts/jxcmxlogic.h"
+#include "accounts/statbase.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
@@ -160,7 +161,8 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     sql += QStringLiteral(
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where l.gl_kdrq>=? and l.gl_kdrq<=? and l.gl_flag in (")
+               "where %1>=? and %1<=? and l.gl_flag in (")
+               .arg(ledgerDateColumn(QStringLiteral("l"), c.from, c.to))
         + listedKinds() + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {

@@ -1,13 +1,24 @@
 #include "accounts/statbase.h"
 
 #include "core/context.h"
+#include "core/db.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
 #include "report/printdata.h"
 #include "ui/datepresets.h"
 
+#include <QSqlQuery>
+#include <algorithm>
+
 
 namespace jxc::accounts {
+
+namespace {
+
+// The share of the ledger's days from which a period reads by a scan.
+constexpr double kScanShare = 0.5;
+
+} // namespace
 
 QString departmentPickCode(const QString &deSn) { return QStringLiteral("d") + deSn; }
 
@@ -26,26 +37,53 @@ AccountSql partnerPickerSql(const PartnerSide &side, bool withDepartments)
     return q;
 }
 
+bool periodReadsByScan(const QDate &from, const QDate &to)
+{
+    // Both ends come from the date index (one seek each).
+    QSqlQuery q = db::run(QStringLiteral("select min(gl_kdrq),max(gl_kdrq) from jxc_goodslist"));
+    if (!q.next() || q.value(0).isNull())
+        return false;
+    const QDate first = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+    if (!first.isValid() || !last.isValid() || last < first)
+        return false;
+    const QDate a = std::max(from, first);
+    const QDate b = std::min(to, last);
+    if (b < a)
+        return false;
+    // The share of the ledger's days the period covers; past about half, the
+    // index walk reads each row by a lookup of its own and loses to the scan.
+    const double span = double(first.daysTo(last) + 1);
+    return double(a.daysTo(b) + 1) / span >= kScanShare;
+}
+
+QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &to)
+{
+    return (periodReadsByScan(from, to) ? QStringLiteral("+") : QString()) + alias + QStringLiteral(".gl_kdrq");
+}
+
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)
 {
     binds << periodStartText(from) << periodEndText(to);
-    return QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias);
+    const QString date = ledgerDateColumn(alias, from, to);
+    return QStringLiteral(" and %1>=? and %1<=?").arg(date);
 }
 
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds)
 {
-    QString sql = QStringLiteral(" and %1.id in (select x.id from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?").arg(alias);
-    binds << periodStartText(from) << periodEndText(to);
-    if (!kinds.isEmpty()) {
-        QStringList marks;
-        for (const QString &k : kinds) {
-            marks << QStringLiteral("?");
-            binds << k;
-        }
-        sql += QStringLiteral(" and x.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
-    }
-    return sql + QLatin1Char(')');
+    QStringList marks;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString kindsCondition =
+        kinds.isEmpty() ? QString() : QStringLiteral(" and %2.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
+    binds << periodStartText(from) << periodEndText(to) << QVariantList(kinds.cbegin(), kinds.cend());
+    // A period over most of the ledger reads its rows in one scan: the same
+    // rows as the id list, without building it.
+    if (periodReadsByScan(from, to))
+        return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition.arg(alias);
+    return QStringLiteral(" and %1.id in (select x.id from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?").arg(alias)
+        + kindsCondition.arg(QStringLiteral("x")) + QLatin1Char(')');
 }
 
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)

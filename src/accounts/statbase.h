@@ -77,6 +77,18 @@ struct PartnerKinds {
     QStringList all() const { return partnerKinds + departmentKinds; }
 };
 
+// How a statement reads the ledger rows of a period: "<alias>.gl_kdrq"
+// (searched through the ledger's date index) for a period that covers a
+// small part of the ledger's dates, "+<alias>.gl_kdrq" (the same values and
+// comparisons, but no index: the ledger is read by one scan) for a period
+// that covers most of them, where the scan reads faster than the walk of the
+// index and its lookups of every row. The ledger's date range is read from
+// the date index's ends. Every statement over the ledger's dates compares
+// this column, so the choice is made in one place.
+QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &to);
+// True when a period covers enough of the ledger's dates to read by a scan.
+bool periodReadsByScan(const QDate &from, const QDate &to);
+
 // " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
 // 23:59:59 (text comparison of the stored dates).
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds);

@@ -1,4 +1,5 @@
 #include "accounts/xsml.h"
+#include "accounts/statbase.h"
 
 #include "core/context.h"
 #include "docframe/docsql.h"
@@ -11,7 +12,8 @@ namespace {
 // warehouse name), warehouse binding, customer and warehouse.
 QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 {
-    QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt')");
+    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
+    QString w = QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
     binds << periodStartText(c.from) << periodEndText(c.to);
     w += keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
                            c.key, binds);

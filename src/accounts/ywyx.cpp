@@ -1,4 +1,5 @@
 #include "accounts/ywyx.h"
+#include "accounts/statbase.h"
 
 #include "core/context.h"
 
@@ -16,7 +17,8 @@ bool allStaff(const SalespersonCriteria &c) { return c.staff.isEmpty() || c.staf
 // The period and salesperson of the ledger rows of sales and returns.
 QString ledgerConditions(const SalespersonCriteria &c, QVariantList &binds)
 {
-    QString w = QStringLiteral(" a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('xs','xt') and ") + kWarehouseExists;
+    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
+    QString w = QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt') and ").arg(date) + kWarehouseExists;
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!allStaff(c)) {
         w += QStringLiteral(" and a.u_name=?");
@@ -37,9 +39,9 @@ QString documentBranch(const QString &header, const QString &col, const QString 
                           "case when b.%2_yfje=0 then 0 else round(sum(a.gl_lr)*100/b.%2_yfje,2) end as lrl,"
                           "? as fktype,max(a.u_name) as uname,b.%2_note as dnote,max(a.a_name) as aname,"
                           "max(a.ck_name) as ckname from jxc_goodslist a cross join %1 b on a.gl_djh=b.gl_djh "
-                          "join jxc_ckxx c on b.ck_sn=c.ck_sn where a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag=? "
+                          "join jxc_ckxx c on b.ck_sn=c.ck_sn where %3>=? and %3<=? and a.gl_flag=? "
                           "group by +a.gl_djh")
-        .arg(header, col);
+        .arg(header, col, ledgerDateColumn(QStringLiteral("a"), c.from, c.to));
 }
 
 

@@ -124,6 +124,12 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         // in memory: an audit's nested transaction would otherwise copy
         // every page it changes to a journal file on disk first.
         run(database, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        // Books of 10^6 ledger rows: a page cache of 64 MiB holds the ledger's
+        // indexes and the hot part of its rows, and reads of the file go
+        // through a memory map of up to 256 MiB instead of copies into the
+        // cache (a scan of the ledger reads each page once).
+        run(database, QStringLiteral("PRAGMA cache_size=-65536"));
+        run(database, QStringLiteral("PRAGMA mmap_size=268435456"));
         makeOwnerOnlyDatabase(path);
     } catch (...) {
         database.close();

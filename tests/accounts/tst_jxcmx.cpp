@@ -448,7 +448,8 @@ private Q_SLOTS:
         QCOMPARE(rows(w.grid(), {QStringLiteral("dnote")}), QStringList{QStringLiteral("dnote=库存调拨入库")});
     }
 
-    // A one-month period reads the ledger through one of its two indexes,
+    // A one-month period of a ledger of several years reads the ledger
+    // through one of its two indexes,
     // whatever the filters; never by a bare scan.
     void planUsesTheLedgerIndexes_data()
     {
@@ -467,6 +468,9 @@ private Q_SLOTS:
         QFETCH(bool, exact);
         AccountsSet set;
         postMarch();
+        // The ledger's dates reach years before and after the month.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                                   "('qc','PLANEDGE','2015-01-01','',''),('qc','PLANEDGE','2035-12-31','','')"));
         JxcmxCriteria c;
         c.from = QDate(2024, 3, 1);
         c.to = QDate(2024, 3, 31);

@@ -14,6 +14,8 @@
 #include "accounts/commission.h"
 #include "accounts/voucherlogic.h"
 #include "core/context.h"
+
+#include <QScopeGuard>
 #include "core/db.h"
 #include "core/prompt.h"
 #include "report/reportdataset.h"
@@ -508,10 +510,15 @@ private slots:
         QCOMPARE(rowsOf(customers, "kh_sn,hjje,sfje,wfje"), (QStringList{"100001|0|0|0", "100002|440|400|40"}));
     }
 
-    // For a one-month period every statement over the ledger reads it
-    // through the date index, never scanning it whole.
+    // For a one-month period of a ledger of several years every statement
+    // over the ledger reads it through the date index, never scanning it
+    // whole.
     void ledgerStatementsUseTheDateIndex()
     {
+        // The ledger's dates reach years before and after the month.
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                    "('qc','PLANEDGE','2015-01-01','',''),('qc','PLANEDGE','2035-12-31','','')");
+        const auto edges = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANEDGE'"); });
         StatementCriteria s = period();
         ProfitCriteria p = profitPeriod();
         SalespersonCriteria y = staffPeriod();
@@ -549,6 +556,21 @@ private slots:
             }
             QVERIFY2(steps > 0, qPrintable(name + ": " + plan.join(" / ")));
         }
+    }
+
+    // A period over most of the ledger's dates reads the ledger by one scan,
+    // not by the date index and a lookup of every row.
+    void periodOverTheLedgerReadsByScan()
+    {
+        ProfitCriteria p = profitPeriod();
+        p.from = QDate(2000, 1, 1);
+        p.to = QDate(9999, 12, 31);
+        const AccountSql q = GrossProfit().listSql(p);
+        QStringList plan;
+        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
+        while (e.next())
+            plan << e.value(QStringLiteral("detail")).toString();
+        QVERIFY2(!plan.join(" / ").contains("idx_jxc_goodslist_gl_kdrq_gl_flag"), qPrintable(plan.join(" / ")));
     }
 
 private:
