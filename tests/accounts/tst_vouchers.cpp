@@ -258,6 +258,14 @@ private Q_SLOTS:
         QCOMPARE(sk.remove(id), VoucherResult::Done);
         QCOMPARE(sk.remove(plain), VoucherResult::Done);
         QCOMPARE(ledgerkit::number(QStringLiteral("select ls_hkje from jxc_lsxsd")), 50.0);
+
+        // The lowered amount is stored to six decimals: 0.3 - 0.1 is 0.2.
+        db::execSql(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ls_hkje,ls_status) values ('XS2403050002','100002',0.3,1)"));
+        const qint64 small = addVoucher(QStringLiteral("SK"), QStringLiteral("100002"), QStringLiteral("2024-03-05"), 0.1);
+        db::execSql(QStringLiteral("update jxc_ysyfk_dj set gl_djh2='XS2403050002' where id=?"), {small});
+        QCOMPARE(sk.remove(small), VoucherResult::Done);
+        QCOMPARE(ledgerkit::number(QStringLiteral("select ls_hkje=round(ls_hkje,6) from jxc_lsxsd where gl_djh='XS2403050002'")),
+                 1.0);
     }
 
     // The opening voucher of a customer belongs to the customer's record.
