@@ -98,7 +98,7 @@ DocWindow::DocWindow(const DocWindowDef &def, QWidget *parent)
             continue;
         installed << key;
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this, key] {
-            if (runCaptionKey(key) || runKeyBinding(key))
+            if (runKey(key))
                 return;
             for (int i = 0; i < kind().entryTab.actions.size(); ++i) {
                 const EntryAction &a = kind().entryTab.actions.at(i);
@@ -825,11 +825,16 @@ void DocWindow::tabChanged(int index)
     }
 }
 
-bool DocWindow::runKeyBinding(int key)
+bool DocWindow::runKey(int key)
+{
+    return runKeyBinding(key, true) || runCaptionKey(key) || runKeyBinding(key, false);
+}
+
+bool DocWindow::runKeyBinding(int key, bool thisTabOnly)
 {
     const int tab = cxPage->currentIndex();
     for (const KeyBinding &b : kind().entryTab.keys) {
-        if (b.key == key && (b.tab < 0 || b.tab == tab) && b.run) {
+        if (b.key == key && (b.tab == tab || (b.tab < 0 && !thisTabOnly)) && b.run) {
             b.run(*this);
             return true;
         }
@@ -865,13 +870,6 @@ QList<int> DocWindow::captionKeys() const
 
 bool DocWindow::runCaptionKey(int key)
 {
-    const int tab = cxPage->currentIndex();
-    for (const KeyBinding &b : kind().entryTab.keys) {
-        if (b.key == key && b.tab >= 0 && b.tab == tab && b.run) {
-            b.run(*this);
-            return true;
-        }
-    }
     // A shown panel covers the tab: its captions only.
     QWidget *where = nullptr;
     if (partnerPanelShown())
@@ -893,7 +891,7 @@ bool DocWindow::runCaptionKey(int key)
 
 void DocWindow::onF2()
 {
-    if (runCaptionKey(Qt::Key_F2) || runKeyBinding(Qt::Key_F2))
+    if (runKey(Qt::Key_F2))
         return;
     switch (cxPage->currentIndex()) {
     case 0: btnAddOldClick(); break;
@@ -908,7 +906,7 @@ void DocWindow::onF2()
 
 void DocWindow::onF5()
 {
-    if (runCaptionKey(Qt::Key_F5) || runKeyBinding(Qt::Key_F5))
+    if (runKey(Qt::Key_F5))
         return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsOKClick();
@@ -920,7 +918,7 @@ void DocWindow::onF5()
 
 void DocWindow::onF9()
 {
-    if (runCaptionKey(Qt::Key_F9) || runKeyBinding(Qt::Key_F9))
+    if (runKey(Qt::Key_F9))
         return;
     if (RzPanelGhs && RzPanelGhs->isVisible())
         btnGhsModiClick();

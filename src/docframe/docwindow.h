@@ -204,12 +204,15 @@ private:
     void onF2();
     void onF5();
     void onF9();
-    // The kind's binding of `key` on the current tab; true when it ran.
-    bool runKeyBinding(int key);
-    // A key named on a caption works where the caption stands: the button of
-    // the shown partner panel, else of the entry tab, whose caption names
-    // `key` runs before the kind's every-tab bindings (a binding of the
-    // current tab alone still comes first). True when something ran.
+    // What `key` runs before the frame's own handling, first that applies:
+    // the kind's binding of the current tab alone; the button whose caption
+    // names `key` where that caption stands (the shown partner or filter
+    // panel, else the entry tab); the kind's every-tab binding. True when
+    // something ran.
+    bool runKey(int key);
+    // The kind's binding of `key`: of the current tab alone when
+    // `thisTabOnly`, else of the current tab or every tab.
+    bool runKeyBinding(int key, bool thisTabOnly);
     bool runCaptionKey(int key);
     // The keys the captions of the panels and the entry tab name.
     QList<int> captionKeys() const;
