@@ -115,9 +115,10 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         throw DbError(driverText(e), path);
     }
     try {
-        // Owner-only before the write-ahead log is made: SQLite gives the
-        // -wal and -shm files the mode of the database file.
-        makeOwnerOnlyFile(path);
+        // Owner-only before the write-ahead log is made: SQLite gives new
+        // -wal and -shm files the mode of the database file; those an older
+        // program left are tightened here too.
+        makeOwnerOnlyDatabase(path);
         run(database, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(database, QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Statement and savepoint journals, sorts and temporary tables stay
@@ -130,7 +131,6 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         // cache (a scan of the ledger reads each page once).
         run(database, QStringLiteral("PRAGMA cache_size=-65536"));
         run(database, QStringLiteral("PRAGMA mmap_size=268435456"));
-        makeOwnerOnlyDatabase(path);
     } catch (...) {
         database.close();
         database = QSqlDatabase();
