@@ -66,6 +66,9 @@ bool LoginLogic::openAccountSet(const ComboItem &set)
                              kTitleSystem, PromptIcon::Warning);
         return false;
     }
+    // The connected set passed these checks when it was connected.
+    if (isCurrentConnection(set.code))
+        return true;
     // The checks a restore applies, before anything is written into the
     // file (connecting would already switch it to WAL): a file that is not
     // the program's is refused with its reason and the file named.
@@ -75,8 +78,6 @@ bool LoginLogic::openAccountSet(const ComboItem &set)
         prompt().information(check.reason, kTitleSystem, PromptIcon::Warning);
         return false;
     }
-    if (isCurrentConnection(set.code))
-        return true;
     try {
         db::connectDatabase(set.code);
         // An unusable file shows here rather than in the operator list.
