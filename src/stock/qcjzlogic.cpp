@@ -24,14 +24,21 @@ QString safeOrder(const QString &orderBy, const QString &fallback)
     return allowed.match(orderBy).hasMatch() ? orderBy : fallback;
 }
 
+// The goods row of an opening entry: its stock raised by the quantity, its
+// prices set to the opening cost.
+QString goodsOpeningSql()
+{
+    return QStringLiteral("update jxc_goods set g_kc=%1,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?")
+        .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
+}
+
 // The goods row and its opening posting of one entry, in the caller's
 // transaction and book.
 // `note` is the goods' remark g_bz, `handler` the default staff member's name.
 void enter(LedgerBook &book, const QString &gSn, const QString &ckSn, double quantity, double cost, const QString &note,
            const QString &handler)
 {
-    book.exec((QStringLiteral("update jxc_goods set g_kc=%1,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))),
-              {quantity, cost, cost, cost, gSn});
+    book.exec(goodsOpeningSql(), {quantity, cost, cost, cost, gSn});
     masterdata::OpeningStock opening;
     opening.gSn = gSn;
     opening.ckSn = ckSn;
@@ -141,8 +148,7 @@ QcjzResult qcjzChange(const QString &gSn, const QString &ckSn, double quantity, 
                                    "id<>?"),
                     {gSn, ckSn, first.toLongLong()});
     }
-    db::execSql((QStringLiteral("update jxc_goods set g_kc=%1,g_jj=?,g_scjj=?,g_pjjj=? where g_sn=?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))),
-                {quantity - old, cost, cost, cost, gSn});
+    db::execSql(goodsOpeningSql(), {quantity - old, cost, cost, cost, gSn});
     LedgerBook book;
     if (first.isEmpty()) {
         masterdata::OpeningStock opening;
