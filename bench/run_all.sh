@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every benchmark once at its default size (10^5 ledger rows where it
+# builds a ledger) and, where it takes --million, at 10^6 rows. Each run's
+# output goes to OUT/<bench>[-million].txt headed by its command line, the
+# date and the load average, so the figures in bench/README.md can be
+# traced to the run that gave them.
+#
+# Usage: bench/run_all.sh [BUILD_DIR] [OUT_DIR] [--no-million]
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+OUT="${2:-$ROOT/build/bench-runs/$(date -u +%Y%m%d-%H%M)}"
+MILLION=1
+[[ "${3:-}" == "--no-million" ]] && MILLION=0
+mkdir -p "$OUT"
+export QT_QPA_PLATFORM=offscreen
+
+run() {
+    local name="$1"; shift
+    local file="$OUT/$name.txt"
+    {
+        echo "\$ $*"
+        echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); load: $(cut -d' ' -f1-3 /proc/loadavg); cores: $(nproc)"
+        /usr/bin/time -f "wall %e s, peak rss %M KiB" "$@" 2>&1
+    } > "$file" 2>&1
+    echo "$name: $(tail -1 "$file")"
+}
+
+for exe in "$BUILD"/bench/jxc_bench_*; do
+    [[ -x "$exe" ]] || continue
+    name="$(basename "$exe")"
+    run "$name" "$exe"
+    if (( MILLION )) && grep -q -- "--million" "$ROOT/bench/${name#jxc_}.cpp" 2>/dev/null; then
+        run "$name-million" "$exe" --million
+    fi
+done
+echo "outputs in $OUT"
