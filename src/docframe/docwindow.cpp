@@ -413,45 +413,6 @@ void DocWindow::btnDelClick()
         tsfje->setValue(tyfje->value());
 }
 
-report::Report DocWindow::setPrinPara(const QString &number, const QString &flag)
-{
-    // A saved document prints as the kind its number's prefix names: the
-    // pending list of a two-kind window holds both kinds.
-    const DocKind *saved = &kind();
-    if (flag != QLatin1String("1"))
-        for (const DocKind &each : m_def.kinds)
-            if (!each.prefix.isEmpty() && number.startsWith(each.prefix, Qt::CaseInsensitive))
-                saved = &each;
-    const DocKind &k = *saved;
-    LoginContext &c = ctx();
-    if (!k.printStyleParam.isEmpty() && c.isOn(k.printStyleParam)) {
-        c.gPrintKind = k.printKind;
-        masterdata::runDialog(TF_PrinSele::instance());
-        c.gPrintKind.clear();
-    } else if (!k.printKind.isEmpty()) {
-        // Never the template with prices the operator may not see.
-        printStyleFor(k.printKind);
-    }
-    if (flag == QLatin1String("1")) {
-        EntryPrint e;
-        e.number = number;
-        e.date = dayText(documentDate());
-        // Department kinds choose their partner in the department combo.
-        e.partnerCode = comDept ? comDept->currentCode() : m_partnerSn;
-        e.partnerText = tghs ? tghs->text() : (comDept ? comDept->currentText() : QString());
-        e.warehouseText = comCk->currentText();
-        e.warehouseInText = comCkIn ? comCkIn->currentText() : QString();
-        e.handlerText = comUser->currentText();
-        e.note = tnote->text();
-        e.fields = headerFieldValues();
-        e.payable = tyfje->value();
-        e.paid = tsfje->value();
-        e.settlement = comJsfs->currentIndex() < 0 ? 0 : comJsfs->currentIndex();
-        return documentReport(k, number, &e);
-    }
-    return documentReport(k, number);
-}
-
 QVariantMap DocWindow::headerFieldValues() const
 {
     QVariantMap values;
@@ -473,33 +434,6 @@ void DocWindow::resetHeaderFields()
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();
     }
-}
-
-bool DocWindow::sameWarehouses() const
-{
-    if (!comCkIn || comCkIn->currentText() != comCk->currentText())
-        return false;
-    prompt().information(kind().entryTab.sameWarehouseText, kTitleSystem, PromptIcon::Information);
-    return true;
-}
-
-void DocWindow::btnPrinWClick()
-{
-    if (sameWarehouses() || lineCount() == 0)
-        return;
-    // A print brings no activation here; the flag is set for the print only.
-    skipNextActivation = QStringLiteral("1");
-    const report::Report r = setPrinPara(m_entry.number(), QStringLiteral("1"));
-    runDocumentReport(r, report::PrintMode::PrintWithDialog, this);
-    skipNextActivation = QStringLiteral("0");
-    showLineButtons();
-}
-
-void DocWindow::btnPrinXClick()
-{
-    if (sameWarehouses() || lineCount() == 0)
-        return;
-    runDocumentReport(setPrinPara(m_entry.number(), QStringLiteral("1")), report::PrintMode::Preview, this);
 }
 
 void DocWindow::tSptmReturn()
