@@ -1,22 +1,11 @@
+// The particulars every document window shares with the frame
+// (baseWindow): captions, tabs, kinds with their tables, numbering,
+// handlers, rights, partner and money blocks and prints.
 #include "docframe/docdescriptor.h"
 
 #include "core/context.h"
-#include "core/lookups.h"
-#include "core/rights.h"
 
 namespace jxc::docframe {
-
-bool RightSet::granted() const { return isEmpty() || hasAnyRight(group, positions); }
-
-bool pricesVisible(PriceRight right)
-{
-    switch (right) {
-    case PriceRight::Cost: return ctx().gShowCostPrice;
-    case PriceRight::SalePrice: return ctx().gShowSalePrice;
-    case PriceRight::None: break;
-    }
-    return true;
-}
 
 namespace {
 
@@ -89,6 +78,40 @@ MoneyColumns tradeMoney(const QString &prefix, bool discount, const QString &kin
     return m;
 }
 
+// The prints of a kind: its document template (read when it prints) and the
+// template files, the print variables and the list templates under its key.
+void prints(DocKind &k, std::function<QString()> documentTemplate, QStringList files, bool summary = true)
+{
+    k.documentTemplate = std::move(documentTemplate);
+    k.documentTemplates = std::move(files);
+    k.printVariablesKey = k.key;
+    listTemplates(k, k.key, summary);
+}
+
+// A trade kind: its partner, the money block with the settlement, the audit
+// through a dialog.
+void trade(DocKind &k, PartnerDef partner, MoneyColumns money)
+{
+    k.partner = std::move(partner);
+    k.money = MoneyBlock::Trade;
+    k.moneyColumns = std::move(money);
+    k.auditDialog = true;
+}
+
+// The purchase receipt and the sale, not their returns: printed on save,
+// the previous date kept, the print-style picker before a print, barcode
+// entry, the import and whole-document returns.
+void forwardTrade(DocKind &k, const QString &printStyleParam)
+{
+    k.printsOnSave = true;
+    k.keepsPreviousDate = true;
+    k.printStyleParam = printStyleParam;
+    k.printKind = k.key;
+    k.barcode = true;
+    k.importLines = true;
+    k.wholeReturn = true;
+}
+
 DocWindowDef window(const QString &form, const QString &caption, const QStringList &tabs, RightSet open)
 {
     DocWindowDef w;
@@ -100,61 +123,6 @@ DocWindowDef window(const QString &form, const QString &caption, const QStringLi
 }
 
 } // namespace
-
-PartnerDef supplierPartner()
-{
-    PartnerDef p;
-    p.kind = PartnerKind::Supplier;
-    p.caption = QStringLiteral("供货商：");
-    p.table = QStringLiteral("jxc_ghsxx");
-    p.code = QStringLiteral("ghs_sn");
-    p.name = QStringLiteral("ghs_name");
-    p.jm = QStringLiteral("ghs_jm");
-    p.contact = QStringLiteral("ghs_lxr");
-    p.tele = QStringLiteral("ghs_tele");
-    p.address = QStringLiteral("ghs_address");
-    p.typeName = QStringLiteral("gt_name");
-    p.forbid = QStringLiteral("ghs_forbid");
-    p.searchHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
-    p.missingText = QStringLiteral("请选择供货商！");
-    p.allText = QStringLiteral("全部供货商");
-    p.currentText = QStringLiteral("当前供货商");
-    p.filterAllCaption = QStringLiteral("查询全部供货商");
-    p.filterCurrentCaption = QStringLiteral("查询当前列表中的供货商");
-    p.addCaption = QStringLiteral("添加供货商(F8)");
-    p.listColumnCaption = QStringLiteral("供货商名称");
-    p.defaultCode = [] { return getDefaultGhsSn(); };
-    p.defaultName = [] { return getDefaultGhsName(); };
-    return p;
-}
-
-PartnerDef customerPartner()
-{
-    PartnerDef p;
-    p.kind = PartnerKind::Customer;
-    p.caption = QStringLiteral("客户名称：");
-    p.table = QStringLiteral("jxc_khxx");
-    p.code = QStringLiteral("kh_sn");
-    p.name = QStringLiteral("kh_name");
-    p.jm = QStringLiteral("kh_jm");
-    p.contact = QStringLiteral("kh_lxr");
-    p.contactSearched = true;
-    p.tele = QStringLiteral("kh_tele");
-    p.address = QStringLiteral("kh_address");
-    p.typeName = QStringLiteral("kt_name");
-    p.forbid = QStringLiteral("kh_forbid");
-    p.searchHint = QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询");
-    p.missingText = QStringLiteral("请选择客户！");
-    p.allText = QStringLiteral("全部客户");
-    p.currentText = QStringLiteral("当前客户");
-    p.filterAllCaption = QStringLiteral("查询全部客户");
-    p.filterCurrentCaption = QStringLiteral("查询当前列表中的客户");
-    p.addCaption = QStringLiteral("添加客户(F8)");
-    p.listColumnCaption = QStringLiteral("客户名称");
-    p.defaultCode = [] { return getDefaultKhSn(); };
-    p.defaultName = [] { return getDefaultKhName(); };
-    return p;
-}
 
 QStringList documentWindowNames()
 {
@@ -175,24 +143,13 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("jh_"), QStringLiteral("j_jhrq"), QStringLiteral("j_note")),
                          NumberDate::DocumentDate, kPurchaseHandlers, QStringLiteral("jh"), right("cggl", {2}),
                          right("cggl", {12}));
-        k.printsOnSave = true;
-        k.keepsPreviousDate = true;
-        k.partner = supplierPartner();
-        k.money = MoneyBlock::Trade;
-        k.moneyColumns = tradeMoney(QStringLiteral("j_"), true, QStringLiteral("cg"), QStringLiteral("cs_cgje"));
+        trade(k, supplierPartner(),
+              tradeMoney(QStringLiteral("j_"), true, QStringLiteral("cg"), QStringLiteral("cs_cgje")));
+        forwardTrade(k, QStringLiteral("cs_cs011"));
         k.addToPendingRight = right("cggl", {16});
         k.deletePendingRight = right("cggl", {17});
         k.wholeReturnRight = right("cggl", {3, 4, 13});
-        k.documentTemplate = [] { return ctx().gTemplateCgjh; };
-        k.documentTemplates = {QStringLiteral("cgjh.fr3"), QStringLiteral("cgjh2.fr3")};
-        k.printStyleParam = QStringLiteral("cs_cs011");
-        k.printKind = QStringLiteral("cgjh");
-        k.printVariablesKey = QStringLiteral("cgjh");
-        listTemplates(k, QStringLiteral("cgjh"));
-        k.barcode = true;
-        k.importLines = true;
-        k.wholeReturn = true;
-        k.auditDialog = true;
+        prints(k, [] { return ctx().gTemplateCgjh; }, {QStringLiteral("cgjh.fr3"), QStringLiteral("cgjh2.fr3")});
         w.kinds << k;
         return w;
     }
@@ -205,14 +162,8 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("th_"), QStringLiteral("th_thrq"), QStringLiteral("th_note")),
                          NumberDate::Today, kPurchaseHandlers, QStringLiteral("th"), right("cggl", {4}),
                          right("cggl", {13}));
-        k.partner = supplierPartner();
-        k.money = MoneyBlock::Trade;
-        k.moneyColumns = tradeMoney(QStringLiteral("th_"), false, QStringLiteral("cg"), QString());
-        k.documentTemplate = [] { return ctx().gTemplateCgth; };
-        k.documentTemplates = {QStringLiteral("cgth.fr3"), QStringLiteral("cgth2.fr3")};
-        k.printVariablesKey = QStringLiteral("cgth");
-        listTemplates(k, QStringLiteral("cgth"));
-        k.auditDialog = true;
+        trade(k, supplierPartner(), tradeMoney(QStringLiteral("th_"), false, QStringLiteral("cg"), QString()));
+        prints(k, [] { return ctx().gTemplateCgth; }, {QStringLiteral("cgth.fr3"), QStringLiteral("cgth2.fr3")});
         w.kinds << k;
         return w;
     }
@@ -225,11 +176,9 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("ls_"), QStringLiteral("ls_xsrq"), QStringLiteral("ls_note")),
                          NumberDate::DocumentDate, kSalesHandlers, QStringLiteral("xs"), right("xsgl", {2}),
                          right("xsgl", {12}));
-        k.printsOnSave = true;
-        k.keepsPreviousDate = true;
-        k.partner = customerPartner();
-        k.money = MoneyBlock::Trade;
-        k.moneyColumns = tradeMoney(QStringLiteral("ls_"), true, QStringLiteral("xs"), QStringLiteral("cs_xsje"));
+        trade(k, customerPartner(),
+              tradeMoney(QStringLiteral("ls_"), true, QStringLiteral("xs"), QStringLiteral("cs_xsje")));
+        forwardTrade(k, QStringLiteral("cs_cs010"));
         k.priceRight = PriceRight::SalePrice;
         k.tables.lineDiscount = QStringLiteral("ls_dzl");
         k.tables.lineCost = QStringLiteral("ls_cbj");
@@ -237,16 +186,7 @@ DocWindowDef baseWindow(const QString &formName)
         k.tables.lineGift = QStringLiteral("t_zp");
         k.entryTab.payableCaption = QStringLiteral("应收金额：");
         k.entryTab.paidCaption = QStringLiteral("实收金额：");
-        k.documentTemplate = [] { return ctx().gTemplateSpxs; };
-        k.documentTemplates = {QStringLiteral("spxs.fr3"), QStringLiteral("spxs4.fr3")};
-        k.printStyleParam = QStringLiteral("cs_cs010");
-        k.printKind = QStringLiteral("spxs");
-        k.printVariablesKey = QStringLiteral("spxs");
-        listTemplates(k, QStringLiteral("spxs"));
-        k.barcode = true;
-        k.importLines = true;
-        k.wholeReturn = true;
-        k.auditDialog = true;
+        prints(k, [] { return ctx().gTemplateSpxs; }, {QStringLiteral("spxs.fr3"), QStringLiteral("spxs4.fr3")});
         w.kinds << k;
         return w;
     }
@@ -259,20 +199,14 @@ DocWindowDef baseWindow(const QString &formName)
                                 QStringLiteral("th_"), QStringLiteral("th_xsrq"), QStringLiteral("th_note")),
                          NumberDate::Today, kSalesHandlers, QStringLiteral("xsth"), right("xsgl", {4}),
                          right("xsgl", {13}));
-        k.partner = customerPartner();
-        k.money = MoneyBlock::Trade;
-        k.moneyColumns = tradeMoney(QStringLiteral("th_"), false, QStringLiteral("xs"), QString());
+        trade(k, customerPartner(), tradeMoney(QStringLiteral("th_"), false, QStringLiteral("xs"), QString()));
         k.priceRight = PriceRight::SalePrice;
         k.entryTab.payableCaption = QStringLiteral("应付金额：");
         k.entryTab.paidCaption = QStringLiteral("实付金额：");
         k.entryTab.settlementText = QStringLiteral("余款记入应收帐款");
         k.tables.lineCost = QStringLiteral("th_cbj");
         k.tables.lineCostTotal = QStringLiteral("th_zcb");
-        k.documentTemplate = [] { return ctx().gTemplateXsth; };
-        k.documentTemplates = {QStringLiteral("xsth.fr3"), QStringLiteral("xsth4.fr3")};
-        k.printVariablesKey = QStringLiteral("xsth");
-        listTemplates(k, QStringLiteral("xsth"));
-        k.auditDialog = true;
+        prints(k, [] { return ctx().gTemplateXsth; }, {QStringLiteral("xsth.fr3"), QStringLiteral("xsth4.fr3")});
         w.kinds << k;
         return w;
     }
@@ -292,10 +226,7 @@ DocWindowDef baseWindow(const QString &formName)
         k.tables.lineRemark.clear();
         k.tables.lineBookQuantity = QStringLiteral("kc_sl");
         k.priceRight = PriceRight::None;
-        k.documentTemplate = [] { return QStringLiteral("kcpdd.fr3"); };
-        k.documentTemplates = {QStringLiteral("kcpdd.fr3")};
-        k.printVariablesKey = QStringLiteral("kcpd");
-        listTemplates(k, QStringLiteral("kcpd"), false);
+        prints(k, [] { return QStringLiteral("kcpdd.fr3"); }, {QStringLiteral("kcpdd.fr3")}, false);
         k.importLines = true;
         w.kinds << k;
         return w;
@@ -312,10 +243,7 @@ DocWindowDef baseWindow(const QString &formName)
         k.tables.warehouse = QStringLiteral("ck_out");
         k.tables.warehouseIn = QStringLiteral("ck_in");
         k.tables.lineSalePrice = QStringLiteral("db_sj");
-        k.documentTemplate = [] { return ctx().gTemplateKcdbd; };
-        k.documentTemplates = {QStringLiteral("kcdbd.fr3"), QStringLiteral("kcdbd2.fr3")};
-        k.printVariablesKey = QStringLiteral("kcdb");
-        listTemplates(k, QStringLiteral("kcdb"));
+        prints(k, [] { return ctx().gTemplateKcdbd; }, {QStringLiteral("kcdbd.fr3"), QStringLiteral("kcdbd2.fr3")});
         w.kinds << k;
         return w;
     }
@@ -377,10 +305,8 @@ DocWindowDef baseWindow(const QString &formName)
         k.excludePseudoGoods = false;
         k.lockWarehouseWhileLines = true;
         k.entryTab.closeOnRefusedSave = false;
-        k.documentTemplate = [] { return ctx().gTemplateBmlyd; };
-        k.documentTemplates = {QStringLiteral("bmlyd.fr3"), QStringLiteral("bmlyd2.fr3")};
+        prints(k, [] { return ctx().gTemplateBmlyd; }, {QStringLiteral("bmlyd.fr3"), QStringLiteral("bmlyd2.fr3")});
         k.printVariablesKey = QStringLiteral("LY");
-        listTemplates(k, QStringLiteral("bmly"));
         k.barcode = true;
         w.kinds << k;
         return w;
