@@ -2,6 +2,7 @@
 
 #include "core/prompt.h"
 #include "report/designer_canvas.h"
+#include "report/designer_fields.h"
 #include "report/designer_panel.h"
 #include "report/printdata.h"
 #include "report/reportpreview.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -175,19 +175,6 @@ void appendUnique(QStringList &list, const QString &value)
         if (v.compare(value, Qt::CaseInsensitive) == 0)
             return;
     list.append(value);
-}
-
-// [ds."field"] and [SUM(ds."field")] in a text: (dataset, field) pairs.
-QList<QPair<QString, QString>> fieldReferences(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("\\[(?:SUM\\()?\\s*([^\\[\\]\\.\"()]+)\\.\"([^\"]+)\""),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QList<QPair<QString, QString>> out;
-    for (auto it = re.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out.append({m.captured(1).trimmed(), m.captured(2)});
-    }
-    return out;
 }
 
 } // namespace
