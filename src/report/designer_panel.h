@@ -1,11 +1,9 @@
-// The designer's side panels: the property panel of the selection (object,
-// band or, with nothing selected, the report and its page) and the field
-// list (datasets with their fields, variables, system values).
+// The designer's property panel: the properties of the selection (object,
+// band or, with nothing selected, the report and its page).
 #pragma once
 
 #include "report/designer.h"
 
-#include <QTreeWidget>
 #include <QWidget>
 
 class QFormLayout;
@@ -45,24 +43,6 @@ private:
     QPlainTextEdit *m_textEditor = nullptr;
     DesignItem m_item;
     bool m_editing = false;
-};
-
-// The field list. Double click inserts the item's expression; items can be
-// dragged onto a band.
-class DesignFieldTree : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit DesignFieldTree(ReportDesigner *designer, QWidget *parent = nullptr);
-    void rebuild();
-    // The expression an item inserts ('' for group items).
-    static QString expressionOf(const QTreeWidgetItem *item);
-
-protected:
-    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
-    QStringList mimeTypes() const override;
-
-private:
-    ReportDesigner *m_designer;
 };
 
 } // namespace jxc::report

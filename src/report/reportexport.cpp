@@ -76,6 +76,12 @@ QString n2(double v) { return QString::number(v, 'f', 3); }
 
 QString htmlEscape(const QString &t) { return t.toHtmlEscaped(); }
 
+// The text an exported item shows; a barcode that could not be drawn says why.
+QString itemText(const PreparedItem &it)
+{
+    return it.kind == ObjectKind::Barcode && !it.barcodeOk ? QStringLiteral("条码错误：") + it.barcodeError : it.text;
+}
+
 } // namespace
 
 QList<QList<const PreparedItem *>> textLines(const PreparedPage &page)
@@ -267,7 +273,7 @@ bool exportHtml(const PreparedReport &report, const QString &path, QString *erro
                 continue;
             if (barcodeText && it.barcodeOk && !it.showText)
                 continue;
-            QString text = barcodeText && !it.barcodeOk ? QStringLiteral("条码错误：") + it.barcodeError : it.text;
+            QString text = itemText(it);
             if (text.isEmpty() && !it.background.isValid())
                 continue;
             QString style = QStringLiteral("left:%1;top:%2;width:%3;height:%4;font-family:'%5';font-size:%6pt;")
@@ -357,9 +363,7 @@ bool exportRtf(const PreparedReport &report, const QString &path, QString *error
             double size = 0;
             bool firstItem = true;
             for (const PreparedItem *it : line) {
-                const QString text = it->kind == ObjectKind::Barcode && !it->barcodeOk
-                                         ? QStringLiteral("条码错误：") + it->barcodeError
-                                         : it->text;
+                const QString text = itemText(*it);
                 if (text.isEmpty())
                     continue;
                 size = qMax(size, it->font.size);
@@ -429,9 +433,7 @@ bool exportXlsx(const PreparedReport &report, const QString &path, QString *erro
                 bool any = false;
                 int lastColumn = -1;
                 for (const PreparedItem *it : line) {
-                    const QString text = it->kind == ObjectKind::Barcode && !it->barcodeOk
-                                             ? QStringLiteral("条码错误：") + it->barcodeError
-                                             : it->text;
+                    const QString text = itemText(*it);
                     if (text.isEmpty())
                         continue;
                     int column = columnOf(it->rect.left());

@@ -15,21 +15,6 @@ namespace jxc {
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int rgb(const QColor &c) { return c.isValid() ? int(c.rgb() & 0xFFFFFF) : -1; }
 
 } // namespace
@@ -94,7 +79,7 @@ void exportGridToXlsx(const DataGrid *grid, const QString &path)
                 continue;
             }
             const GridColumn *c = columns.at(i);
-            if (isNumber(v)) {
+            if (isNumberValue(v)) {
                 writer.writeNumber(row, i, v.toDouble(), styles.at(i));
                 continue;
             }

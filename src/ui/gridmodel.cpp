@@ -25,6 +25,21 @@ QString foldLatinCase(const QString &text)
     return out;
 }
 
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 QString quoteIdentifier(const QString &name)
@@ -102,21 +117,6 @@ QString closingOrderRemoved(const QString &sql)
     if (orderAt < 0 || limitAfter || depth != 0)
         return sql;
     return sql.left(orderAt).trimmed();
-}
-
-bool isNumberValue(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Ordering of the handed-over rows: NULL first, then numbers by value, then

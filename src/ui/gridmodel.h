@@ -151,4 +151,8 @@ private:
     QHash<QString, double> m_sums;  // lower-case field -> sum
 };
 
+// True for a value of a number type (integers, floating point); a number
+// held as text is no number here.
+bool isNumberValue(const QVariant &v);
+
 } // namespace jxc

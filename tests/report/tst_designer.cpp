@@ -13,6 +13,7 @@
 #include "core/prompt.h"
 #include "report/designer.h"
 #include "report/designer_canvas.h"
+#include "report/designer_fields.h"
 #include "report/designer_panel.h"
 
 #include <QAction>
