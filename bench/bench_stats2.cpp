@@ -217,13 +217,17 @@ QString formerProfitConditions(const QDate &from, const QDate &to, QVariantList 
     return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
 }
 
-AccountSql formerProfitList(const QDate &from, const QDate &to)
+// A list newest first: `columns` of every ledger row of the period with its
+// class, under `conditions`.
+using FormerConditions = QString (*)(const QDate &, const QDate &, QVariantList &);
+AccountSql formerList(const char *columns, FormerConditions conditions, const QDate &from, const QDate &to)
 {
     AccountSql q;
-    q.sql = QStringLiteral("select a.*,a.gl_zcb as glcbj,a.gl_lr as xslr,d.gc_name from jxc_goodslist a "
-                           "cross join jxc_ckxx b on a.ck_sn=b.ck_sn join jxc_goods c on a.g_sn=c.g_sn "
-                           "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>'' and");
-    q.sql += formerProfitConditions(from, to, q.binds) + kFormerNewestFirst;
+    q.sql = QStringLiteral("select %1,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
+                           "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
+                           "where a.gl_djh<>'' and")
+                .arg(QLatin1String(columns));
+    q.sql += conditions(from, to, q.binds) + kFormerNewestFirst;
     return q;
 }
 
@@ -248,16 +252,6 @@ QString formerCostConditions(const QDate &from, const QDate &to, QVariantList &b
     binds << periodStartText(from) << periodEndText(to) << QStringLiteral("xs") << QStringLiteral("xt")
           << QStringLiteral("ly") << QStringLiteral("lt");
     return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in (?,?,?,?)").arg(date);
-}
-
-AccountSql formerCostList(const QDate &from, const QDate &to)
-{
-    AccountSql q;
-    q.sql = QStringLiteral("select a.*,a.gl_zcb as zje,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
-                           "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
-                           "where a.gl_djh<>'' and");
-    q.sql += formerCostConditions(from, to, q.binds) + kFormerNewestFirst;
-    return q;
 }
 
 AccountSql formerCostSummary(const QDate &from, const QDate &to)
@@ -296,11 +290,13 @@ QList<Statement> statements(const QDate &from, const QDate &to)
          formerStatement(true, from, to), {sl, je}},
         {"receipt statement", PartnerStatement(PartnerStatement::Side::Receipt).listSql(sc),
          formerStatement(false, from, to), {sl, je}},
-        {"gross profit list", GrossProfit().listSql(pc), formerProfitList(from, to),
+        {"gross profit list", GrossProfit().listSql(pc),
+         formerList("a.*,a.gl_zcb as glcbj,a.gl_lr as xslr", formerProfitConditions, from, to),
          {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}},
         {"gross profit summary", GrossProfit().summarySql(pc), formerProfitSummary(from, to),
          {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")}},
-        {"cost issued list", IssueCost().listSql(pc), formerCostList(from, to), {sl, QStringLiteral("zje")}},
+        {"cost issued list", IssueCost().listSql(pc), formerList("a.*,a.gl_zcb as zje", formerCostConditions, from, to),
+         {sl, QStringLiteral("zje")}},
         {"cost issued summary", IssueCost().summarySql(pc), formerCostSummary(from, to),
          {QStringLiteral("zsl"), QStringLiteral("zje")}},
     };
