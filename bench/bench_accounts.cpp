@@ -8,12 +8,15 @@
 //       written by one prepared update per row, in one transaction);
 //   (b) the detail and (c) the summary search of the receivables ledger, for
 //       all time and for one month (floor: one plain select of the same
-//       ledger rows, the faster of its index walk and a full scan).
+//       ledger rows, the faster of its index walk and a full scan), each
+//       read whole and as the window shows it (a grid: its first page, then
+//       its footers).
 // Prints the figures and the ratios (targets: (a) within 2x, (b) and (c)
 // within 3x).
 //
 // Usage: jxc_bench_accounts [--customers N] [--rows N | --million] [--repeat R]
 #include "benchkit.h"
+#include "statbench.h"
 
 #include "accounts/ledgerlogic.h"
 #include "core/context.h"
@@ -21,7 +24,7 @@
 #include "core/params.h"
 #include "core/schema.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,7 +140,8 @@ double timed(const std::function<void()> &f)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int customers = 5000;
     int rows = 100000;
     int repeat = 3;
@@ -218,6 +222,16 @@ int main(int argc, char **argv)
                     static_cast<long long>(summaryRows), median(fi), median(fs));
         line("(b) detail search", median(d), median(f), "(target <= 3)");
         line("(c) summary search", median(s), median(f), "(target <= 3)");
+        // As the window shows them: the grid's first page, then its footers.
+        const statbench::GridTimes dg = statbench::gridTimes(
+            repeat, detail.sql, detail.binds, {QStringLiteral("k_qcje"), QStringLiteral("k_yfje"), QStringLiteral("k_sfje")});
+        const statbench::GridTimes sg =
+            statbench::gridTimes(repeat, summary.sql, summary.binds,
+                                 {QStringLiteral("qcje"), QStringLiteral("yfje"), QStringLiteral("sfje"), QStringLiteral("wfje")});
+        line("(b) detail in the grid: first page", dg.page, median(f), "");
+        line("(b) detail in the grid: footers", dg.footers, median(f), "");
+        line("(b) detail in the grid: first page and footers", dg.both(), median(f), "(target <= 3)");
+        line("(c) summary in the grid: first page and footers", sg.both(), median(f), "(target <= 3)");
     }
     db::closeDatabase();
     return 0;

@@ -7,22 +7,30 @@
 // run:
 //   - the staff statement (commission) and one staff member's customer
 //     breakdown;
-//   - the first page (100 rows) and the footers (count and sums) of the
-//     delivery statement and of both gross-profit views.
+//   - the first page and the footers (count and sums) of the delivery and
+//     the receipt statement, of both gross-profit views and of both views
+//     of the cost issued, each read as the windows read them (a grid: its
+//     first page, then its footers in one statement).
 // Floors: bare aggregates (count and sums) of the period's sales headers,
 // of its ledger rows (the faster of the date index walk and a full scan of
 // the ledger, both measured), and of its partner-ledger
 // rows. Each figure is printed with its ratio to the floors of the sources
 // it reads (target within 3x).
 //
-// Usage: jxc_bench_stats2 [--million] [--repeat R]
+// Then, for each period, every statement is read beside the former text
+// of it that the bench keeps, and both must return the same rows in the
+// same order (values compared one by one).
+//
+// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR]
 #include "benchkit.h"
+#include "statbench.h"
 
 #include "accounts/commission.h"
+#include "accounts/fhcb.h"
 #include "accounts/shdzd.h"
 #include "accounts/xsml.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -161,17 +169,6 @@ qint64 drain(const AccountSql &q, int limit = -1)
     return n;
 }
 
-// The grid's first page and its footers: count and sums over the whole
-// statement.
-void pageAndFooters(const AccountSql &q, const QStringList &sums)
-{
-    drain(q, 100);
-    QStringList cols{QStringLiteral("count(*)")};
-    for (const QString &s : sums)
-        cols << QStringLiteral("sum(%1)").arg(s);
-    drain({QStringLiteral("select %1 from (%2)").arg(cols.join(QLatin1Char(',')), q.sql), q.binds});
-}
-
 double timed(int repeat, const std::function<void()> &f)
 {
     std::vector<double> v;
@@ -186,22 +183,143 @@ double timed(int repeat, const std::function<void()> &f)
 
 void printFigure(const char *what, double value, double floor)
 {
-    std::printf("  %-44s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
+    std::printf("  %-52s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
+}
+
+// The former texts of the statements over the ledger, as they read for
+// this bench's criteria (every warehouse and partner, no keyword, no class,
+// an operator bound to no warehouse). Each present statement must return
+// exactly their rows in their order.
+const QString kFormerNewestFirst = QStringLiteral(" order by +a.id desc");
+
+AccountSql formerStatement(bool delivery, const QDate &from, const QDate &to)
+{
+    AccountSql q;
+    q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
+                                      "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
+                     : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
+    const QString date = ledgerDateColumn(QStringLiteral("a"), from, to);
+    q.sql += QStringLiteral("where a.gl_djh<>'' and %1>=? and %1<=?").arg(date);
+    q.binds << periodStartText(from) << periodEndText(to);
+    const QStringList kinds = delivery ? QStringList{QStringLiteral("xs"), QStringLiteral("xt"), QStringLiteral("ly"), QStringLiteral("lt")}
+                                       : QStringList{QStringLiteral("cj"), QStringLiteral("ct"), QStringLiteral("sc"), QStringLiteral("st")};
+    q.sql += QStringLiteral(" and a.gl_flag in (?,?,?,?)");
+    for (const QString &k : kinds)
+        q.binds << k;
+    q.sql += kFormerNewestFirst;
+    return q;
+}
+
+QString formerProfitConditions(const QDate &from, const QDate &to, QVariantList &binds)
+{
+    const QString date = ledgerDateColumn(QStringLiteral("a"), from, to);
+    binds << periodStartText(from) << periodEndText(to);
+    return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
+}
+
+// A list newest first: `columns` of every ledger row of the period with its
+// class, under `conditions`.
+using FormerConditions = QString (*)(const QDate &, const QDate &, QVariantList &);
+AccountSql formerList(const char *columns, FormerConditions conditions, const QDate &from, const QDate &to)
+{
+    AccountSql q;
+    q.sql = QStringLiteral("select %1,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
+                           "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
+                           "where a.gl_djh<>'' and")
+                .arg(QLatin1String(columns));
+    q.sql += conditions(from, to, q.binds) + kFormerNewestFirst;
+    return q;
+}
+
+AccountSql formerProfitSummary(const QDate &from, const QDate &to)
+{
+    AccountSql q;
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
+                                   "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
+                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+    inner += formerProfitConditions(from, to, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_sn");
+    q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
+                           "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
+                           "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn "
+                           "order by s.g_sn desc,s.ghs_sn")
+                .arg(inner);
+    return q;
+}
+
+QString formerCostConditions(const QDate &from, const QDate &to, QVariantList &binds)
+{
+    const QString date = ledgerDateColumn(QStringLiteral("a"), from, to);
+    binds << periodStartText(from) << periodEndText(to) << QStringLiteral("xs") << QStringLiteral("xt")
+          << QStringLiteral("ly") << QStringLiteral("lt");
+    return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in (?,?,?,?)").arg(date);
+}
+
+AccountSql formerCostSummary(const QDate &from, const QDate &to)
+{
+    AccountSql q;
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
+                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+    inner += formerCostConditions(from, to, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
+    q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
+                           "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn "
+                           "order by s.g_sn,s.ghs_name")
+                .arg(inner);
+    return q;
+}
+
+// One window's statement: its present text, the former one and its footers.
+struct Statement {
+    const char *name;
+    AccountSql present;
+    AccountSql former;
+    QStringList sums;
+};
+
+QList<Statement> statements(const QDate &from, const QDate &to)
+{
+    StatementCriteria sc;
+    sc.from = from;
+    sc.to = to;
+    ProfitCriteria pc;
+    pc.from = from;
+    pc.to = to;
+    const QString sl = QStringLiteral("gl_sl");
+    const QString je = QStringLiteral("gl_zje");
+    return {
+        {"delivery statement", PartnerStatement(PartnerStatement::Side::Delivery).listSql(sc),
+         formerStatement(true, from, to), {sl, je}},
+        {"receipt statement", PartnerStatement(PartnerStatement::Side::Receipt).listSql(sc),
+         formerStatement(false, from, to), {sl, je}},
+        {"gross profit list", GrossProfit().listSql(pc),
+         formerList("a.*,a.gl_zcb as glcbj,a.gl_lr as xslr", formerProfitConditions, from, to),
+         {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}},
+        {"gross profit summary", GrossProfit().summarySql(pc), formerProfitSummary(from, to),
+         {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")}},
+        {"cost issued list", IssueCost().listSql(pc), formerList("a.*,a.gl_zcb as zje", formerCostConditions, from, to),
+         {sl, QStringLiteral("zje")}},
+        {"cost issued summary", IssueCost().summarySql(pc), formerCostSummary(from, to),
+         {QStringLiteral("zsl"), QStringLiteral("zje")}},
+    };
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (hasFlag(argc, argv, "--million"))
         kLedgerRows = 1000000;
     int repeat = 3;
-    for (int i = 1; i + 1 < argc; ++i)
+    QString folder;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
             repeat = QString::fromLatin1(argv[i + 1]).toInt();
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--folder"))
+            folder = QString::fromLocal8Bit(argv[i + 1]);
+    }
     QTemporaryDir dir;
-    openAccountSet(dir.path());
+    openAccountSet(folder.isEmpty() ? dir.path() : folder);
     QElapsedTimer g;
     g.start();
     generate();
@@ -217,6 +335,7 @@ int main(int argc, char **argv)
     };
     const Period periods[] = {{"one month (2024-06)", QDate(2024, 6, 1), QDate(2024, 6, 30)},
                               {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
+    bool same = true;
     for (const Period &p : periods) {
         const QString d1 = periodStartText(p.from);
         const QString d2 = periodEndText(p.to);
@@ -240,32 +359,26 @@ int main(int argc, char **argv)
         const Commission commission(p.from, p.to);
         const double staff = timed(repeat, [&] { drain(commission.staffSql()); });
         const double customers = timed(repeat, [&] { drain(commission.customerSql(staffCode(17))); });
-        StatementCriteria sc;
-        sc.from = p.from;
-        sc.to = p.to;
-        const double delivery = timed(repeat, [&] {
-            pageAndFooters(PartnerStatement(PartnerStatement::Side::Delivery).listSql(sc),
-                           {QStringLiteral("gl_sl"), QStringLiteral("gl_zje")});
-        });
-        ProfitCriteria pc;
-        pc.from = p.from;
-        pc.to = p.to;
-        const double profitList = timed(repeat, [&] {
-            pageAndFooters(GrossProfit().listSql(pc), {QStringLiteral("gl_sl"), QStringLiteral("gl_zje"),
-                                                       QStringLiteral("glcbj"), QStringLiteral("xslr")});
-        });
-        const double profitSummary = timed(repeat, [&] {
-            pageAndFooters(GrossProfit().summarySql(pc), {QStringLiteral("glzcb"), QStringLiteral("zsl"),
-                                                          QStringLiteral("zje"), QStringLiteral("zlr")});
-        });
         std::printf("%s (median of %d)\n", p.name, repeat);
         std::printf("  floors: headers %.1f ms, ledger rows %.1f ms (index %.1f, scan %.1f), partner-ledger rows %.1f ms\n",
                     headers, ledger, ledgerFloor.index, ledgerFloor.scan, partners);
         printFigure("staff statement", staff, headers + ledger + partners);
         printFigure("customer breakdown of one staff member", customers, headers + partners);
-        printFigure("delivery statement: first page and footers", delivery, ledger);
-        printFigure("gross profit list: first page and footers", profitList, ledger);
-        printFigure("gross profit summary: first page and footers", profitSummary, ledger);
+        const QList<Statement> list = statements(p.from, p.to);
+        // Each statement in a grid, its former text first ("before").
+        for (const Statement &st : list) {
+            const statbench::GridTimes b = statbench::gridTimes(repeat, st.former.sql, st.former.binds, st.sums);
+            const statbench::GridTimes t = statbench::gridTimes(repeat, st.present.sql, st.present.binds, st.sums);
+            const QByteArray name(st.name);
+            printFigure((name + ": first page, before").constData(), b.page, ledger);
+            printFigure((name + ": footers, before").constData(), b.footers, ledger);
+            printFigure((name + ": first page and footers, before").constData(), b.both(), ledger);
+            printFigure((name + ": first page").constData(), t.page, ledger);
+            printFigure((name + ": footers").constData(), t.footers, ledger);
+            printFigure((name + ": first page and footers").constData(), t.both(), ledger);
+        }
+        for (const Statement &st : list)
+            same = statbench::sameResults(st.name, st.former.sql, st.former.binds, st.present.sql, st.present.binds) && same;
     }
-    return 0;
+    return same ? 0 : 1;
 }

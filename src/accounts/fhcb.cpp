@@ -39,7 +39,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += kNewestFirst;
+    q.sql += newestFirst(ledgerDateColumn(QStringLiteral("a"), c.from, c.to));
     return q;
 }
 

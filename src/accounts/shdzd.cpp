@@ -46,7 +46,9 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
     q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                                       "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
                      : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
-    q.sql += QStringLiteral("where a.gl_djh<>''") + periodCondition(QStringLiteral("a"), c.from, c.to, q.binds);
+    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
+    q.sql += QStringLiteral("where a.gl_djh<>'' and %1>=? and %1<=?").arg(date);
+    q.binds << periodStartText(c.from) << periodEndText(c.to);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (delivery && !c.classCode.isEmpty()) {
@@ -59,7 +61,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
                                         : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
                                                        {QStringLiteral("sc"), QStringLiteral("st")}};
     q.sql += partnerCondition(QStringLiteral("a"), kinds, c.partnerCode, q.binds);
-    q.sql += kNewestFirst;
+    q.sql += newestFirst(date);
     return q;
 }
 

@@ -65,6 +65,10 @@ struct ColumnRights {
 // over the ledger mark their first key the same way, for the same reason
 // (the goods and number indexes would otherwise be walked whole).
 inline const QString kNewestFirst = QStringLiteral(" order by +a.id desc");
+// The same order for a statement that compares `dateColumn` (its
+// ledgerDateColumn): a period read by one scan walks the table backwards by
+// id instead, so the first page is read without sorting every row.
+QString newestFirst(const QString &dateColumn);
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

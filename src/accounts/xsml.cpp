@@ -45,7 +45,7 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += kNewestFirst;
+    q.sql += newestFirst(ledgerDateColumn(QStringLiteral("a"), c.from, c.to));
     return q;
 }
 

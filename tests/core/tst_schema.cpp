@@ -400,9 +400,11 @@ private Q_SLOTS:
         for (const DesignedTable &t : kDesigned)
             designed << t.name;
         QCOMPARE(schema::allTableNames(), designed);
+        // SQLite's own tables (sqlite_sequence, the planner statistics
+        // sqlite_stat*) are not the program's.
         QStringList present;
         QSqlQuery q = db::run(db::conn(),
-                              "select name from sqlite_master where type='table' and name<>'sqlite_sequence'");
+                              "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'");
         while (q.next())
             present << q.value(0).toString();
         present.sort();

@@ -1,0 +1,108 @@
+// Helpers of the statistics benchmarks: a statement shown as a window shows
+// it (a DataGrid: its first page, then the count and sums of its footers),
+// and the check that a statement returns exactly what a former text of it
+// returned on the same book.
+#pragma once
+
+#include "benchkit.h"
+#include "ui/datagrid.h"
+#include "ui/gridmodel.h"
+
+#include <QSqlRecord>
+#include <cstdio>
+#include <vector>
+
+namespace statbench {
+
+using namespace jxc;
+
+// The times of one statement in a grid: its first page, and its footers
+// (the count and the sums of `sums`) read after it.
+struct GridTimes {
+    double page = 0;
+    double footers = 0;
+    double both() const { return page + footers; }
+};
+
+// Medians of `repeat` runs of the statement in a fresh grid whose first
+// column counts and whose `sums` columns sum, as the windows' grids do.
+inline GridTimes gridTimes(int repeat, const QString &sql, const QVariantList &binds, const QStringList &sums)
+{
+    std::vector<double> pages, footers;
+    for (int i = 0; i < repeat; ++i) {
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("count"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : sums)
+            grid.addColumn(f, f)->setFooterSum();
+        QElapsedTimer t;
+        t.start();
+        grid.setQuery(sql, binds);
+        pages.push_back(benchkit::ms(t));
+        t.restart();
+        grid.model()->ensureAggregates(sums);
+        grid.model()->totalCount();
+        footers.push_back(benchkit::ms(t));
+    }
+    return {benchkit::median(pages), benchkit::median(footers)};
+}
+
+// Reads the former and the present text of a statement side by side and
+// compares every value of every row in order; prints the row count, the
+// sums of the numeric columns and "same" or where they first differ.
+// Returns true when both return the same rows in the same order.
+inline bool sameResults(const char *what, const QString &formerSql, const QVariantList &formerBinds, const QString &sql,
+                        const QVariantList &binds)
+{
+    QSqlQuery a = benchkit::prepare(formerSql);
+    QSqlQuery b = benchkit::prepare(sql);
+    a.setForwardOnly(true);
+    b.setForwardOnly(true);
+    benchkit::exec(a, formerBinds);
+    benchkit::exec(b, binds);
+    const int columns = a.record().count();
+    if (b.record().count() != columns) {
+        std::printf("  check %-40s DIFFERENT: %d columns before, %d after\n", what, columns, int(b.record().count()));
+        return false;
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (a.record().fieldName(c) != b.record().fieldName(c)) {
+            std::printf("  check %-40s DIFFERENT: column %d named %s before, %s after\n", what, c,
+                        qPrintable(a.record().fieldName(c)), qPrintable(b.record().fieldName(c)));
+            return false;
+        }
+    }
+    std::vector<double> sums(columns, 0.0);
+    qint64 rows = 0;
+    for (;;) {
+        const bool moreA = a.next();
+        const bool moreB = b.next();
+        if (moreA != moreB) {
+            std::printf("  check %-40s DIFFERENT: %lld rows on one side, more on the other\n", what, rows);
+            return false;
+        }
+        if (!moreA)
+            break;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant x = a.value(c);
+            const QVariant y = b.value(c);
+            if (x.isNull() != y.isNull() || x.toString() != y.toString() || x.metaType() != y.metaType()) {
+                std::printf("  check %-40s DIFFERENT: row %lld column %s: %s before, %s after\n", what, rows + 1,
+                            qPrintable(a.record().fieldName(c)), qPrintable(x.toString()), qPrintable(y.toString()));
+                return false;
+            }
+            bool ok = false;
+            const double d = x.toDouble(&ok);
+            if (ok)
+                sums[c] += d;
+        }
+        ++rows;
+    }
+    double total = 0;
+    for (double s : sums)
+        total += s;
+    std::printf("  check %-40s same: %lld rows in the same order, every value equal (sum of numbers %.2f)\n", what, rows,
+                total);
+    return true;
+}
+
+} // namespace statbench
