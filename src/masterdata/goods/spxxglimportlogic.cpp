@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <vector>
 
 namespace jxc::masterdata {
 
@@ -305,8 +306,12 @@ struct GoodsImport::RunState {
     QString handler;
     QString today;
     QSet<QString> names;                  // stored goods names (uniqueNames)
+    QSet<QString> codes;                  // stored goods codes, folded as the NOCASE column compares
     QHash<QString, QSet<QString>> lists;  // list table -> its names
     QHash<QString, int> widths;           // goods column -> width
+    // The opening stock of the imported rows, posted together once every
+    // goods row is written (the same books as row by row).
+    std::vector<OpeningStock> openings;
 
     QString fit(const QString &text, const QString &column)
     {
@@ -315,10 +320,7 @@ struct GoodsImport::RunState {
             it = widths.insert(column, columnWidth(kGoods, column));
         return it.value() > 0 ? text.left(it.value()) : text;
     }
-    bool codeTaken(const QString &code)
-    {
-        return book->value(QStringLiteral("select id from jxc_goods where g_sn=? limit 1"), {code}).isValid();
-    }
+    bool codeTaken(const QString &code) const { return codes.contains(foldKey(code)); }
     QString freeCode(QString code)
     {
         while (codeTaken(code))
@@ -347,6 +349,11 @@ GoodsImport::Result GoodsImport::run(const Options &options)
         state.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         if (options.autoNumber)
             state.code = getNewGoodsSn(m_class.cid);
+        {
+            QSqlQuery q = db::run(QStringLiteral("select g_sn from jxc_goods where g_sn is not null"));
+            while (q.next())
+                state.codes.insert(foldKey(q.value(0).toString()));
+        }
         if (options.uniqueNames) {
             QSqlQuery q = db::run(QStringLiteral("select g_name from jxc_goods"));
             while (q.next())
@@ -376,6 +383,7 @@ GoodsImport::Result GoodsImport::run(const Options &options)
             else
                 ++result.failed;
         }
+        GoodsLogic::postOpeningStocks(book, state.openings);
         book.finish();
         tx.commit();
     } catch (...) {
@@ -482,7 +490,7 @@ void GoodsImport::importRow(Row &row, RunState &s)
                         shelf};
     for (const char *level : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         values << money(n.value(QString::fromLatin1(level)));
-    s.book->exec(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
+    s.book->write(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
                                 "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
                                 "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"
                                 "g_tj,g_yjlx,g_tssp,g_tclb,g_tc,g_dzll,g_tym) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
@@ -500,12 +508,12 @@ void GoodsImport::importRow(Row &row, RunState &s)
         const QString table = QString::fromLatin1(l.table);
         const QString sn = getNextSn(table, QString::fromLatin1(l.codeColumn));
         if (table == QLatin1String("jxc_hjxx"))
-            s.book->exec(QStringLiteral("insert into jxc_hjxx (hj_sn,hj_name,hj_wz,hj_flag) values (?,?,?,'0')"),
-                         {sn, entry, kGoodsImportShelfPlace});
+            s.book->write(QStringLiteral("insert into jxc_hjxx (hj_sn,hj_name,hj_wz,hj_flag) values (?,?,?,'0')"),
+                          {sn, entry, kGoodsImportShelfPlace});
         else
-            s.book->exec(QStringLiteral("insert into %1 (%2,%3) values (?,?)")
-                             .arg(table, QLatin1String(l.codeColumn), QLatin1String(l.nameColumn)),
-                         {sn, entry});
+            s.book->write(QStringLiteral("insert into %1 (%2,%3) values (?,?)")
+                              .arg(table, QLatin1String(l.codeColumn), QLatin1String(l.nameColumn)),
+                          {sn, entry});
         names.insert(key);
     };
     addToList(kLists[0], unit);
@@ -522,8 +530,9 @@ void GoodsImport::importRow(Row &row, RunState &s)
     opening.date = s.today;
     opening.note = remark;
     opening.handlerName = s.handler;
-    GoodsLogic::postOpeningStock(*s.book, opening);
+    s.openings.push_back(opening);
 
+    s.codes.insert(foldKey(code));
     s.names.insert(foldKey(name));
     if (s.options.autoNumber)
         s.code = nextCode(s.code);

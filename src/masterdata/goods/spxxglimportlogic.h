@@ -9,8 +9,9 @@
 // table that other operators share.
 //
 // Each imported row becomes a goods row, its opening stock in the chosen
-// warehouse (a stock row and a "qc" ledger row through
-// GoodsLogic::postOpeningStock, valued at the item's average cost), and the
+// warehouse (a stock row and a "qc" ledger row, valued at the item's average
+// cost; GoodsLogic::postOpeningStocks posts them all once the goods rows are
+// written, with the same books as one by one), and the
 // unit, specification, colour and shelf it names are added to their lists
 // when missing. A row is refused, with its status, when its code or (on
 // request) its name exists or a number cell is not a number; refused rows
