@@ -227,17 +227,6 @@ void GoodsImport::setColumnField(int column, const QString &fieldId)
         m_columns[column].fieldId = fieldId;
 }
 
-QHash<QString, int> GoodsImport::assignment() const
-{
-    QHash<QString, int> assigned;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const Column &c = m_columns.at(i);
-        if (c.sele && !c.fieldId.isEmpty())
-            assigned.insert(c.fieldId, i);  // a later column replaces an earlier one
-    }
-    return assigned;
-}
-
 QString GoodsImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId) const
 {
     const auto it = assigned.constFind(fieldId);
@@ -335,9 +324,7 @@ GoodsImport::Result GoodsImport::run(const Options &options)
         throw AppError(kChooseGoodsClassText);
     if (options.ckSn.isEmpty())
         throw AppError(QStringLiteral("请添加仓库信息！"));
-    Result result;
-    const QList<Row> before = m_rows;
-    try {
+    return keepingRowsOnFailure(m_rows, [&] {
         Transaction tx;
         LedgerBook book;
         RunState state;
@@ -365,33 +352,13 @@ GoodsImport::Result GoodsImport::run(const Options &options)
             while (q.next())
                 names.insert(foldKey(db::fieldText(q, 0)));
         }
-        ProgressScope scope(kGoodsImportProgressText, m_rows.size());
-        qint64 done = 0;
-        for (Row &row : m_rows) {
-            scope.step(done++);
-            // A row imported by an earlier click stays imported: never twice.
-            if (row.image == Imported)
-                continue;
-            ++result.total;
-            if (!row.sele) {
-                ++result.cancelled;
-                continue;
-            }
-            importRow(row, state);
-            if (row.image == Imported)
-                ++result.imported;
-            else
-                ++result.failed;
-        }
+        const Result result =
+            importRows(m_rows, kGoodsImportProgressText, true, [&](Row &row) { importRow(row, state); });
         GoodsLogic::postOpeningStocks(book, state.openings);
         book.finish();
         tx.commit();
-    } catch (...) {
-        // Nothing of this import was kept: the rows say what they said before.
-        m_rows = before;
-        throw;
-    }
-    return result;
+        return result;
+    });
 }
 
 void GoodsImport::importRow(Row &row, RunState &s)
@@ -539,15 +506,6 @@ void GoodsImport::importRow(Row &row, RunState &s)
     row.code = code;
     row.image = Imported;
     row.status = kGoodsImportSucceededText;
-}
-
-QString GoodsImport::summaryText(const Result &r)
-{
-    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n取消导入%4条")
-        .arg(r.total)
-        .arg(r.imported)
-        .arg(r.failed)
-        .arg(r.cancelled);
 }
 
 } // namespace jxc::masterdata
