@@ -23,30 +23,23 @@ inline bool resetPeak()
     return f.write("5") == 1;
 }
 
-// The resident high-water mark in MiB (0 when unknown).
-inline double peakMiB()
+// A memory line of /proc/self/status ("VmHWM", "VmRSS") in MiB (0 when unknown).
+inline double statusMiB(const QByteArray &key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
 
-// The resident size now in MiB (0 when unknown).
-inline double residentMiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
+// The resident high-water mark in MiB.
+inline double peakMiB() { return statusMiB("VmHWM"); }
+
+// The resident size now in MiB.
+inline double residentMiB() { return statusMiB("VmRSS"); }
 
 } // namespace benchmem
