@@ -42,6 +42,20 @@ public:
     static QString summaryText(const Result &result);
 
 protected:
+    // Ticks or unticks one staged row (a row out of range is left alone), or all of them.
+    template <typename Row>
+    static void setRowSele(QList<Row> &rows, int row, bool sele)
+    {
+        if (row >= 0 && row < rows.size())
+            rows[row].sele = sele;
+    }
+    template <typename Row>
+    static void setAllSele(QList<Row> &rows, bool sele)
+    {
+        for (Row &r : rows)
+            r.sele = sele;
+    }
+
     // The sheet column feeding each field: the last ticked column mapped to it.
     static QHash<QString, int> assignment(const QList<Column> &columns);
 

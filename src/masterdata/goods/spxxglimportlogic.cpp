@@ -272,17 +272,9 @@ int GoodsImport::stage(bool ticked, bool autoNumber)
     return int(m_rows.size());
 }
 
-void GoodsImport::setRowSele(int row, bool sele)
-{
-    if (row >= 0 && row < m_rows.size())
-        m_rows[row].sele = sele;
-}
+void GoodsImport::setRowSele(int row, bool sele) { SheetImport::setRowSele(m_rows, row, sele); }
 
-void GoodsImport::setAllSele(bool sele)
-{
-    for (Row &r : m_rows)
-        r.sele = sele;
-}
+void GoodsImport::setAllSele(bool sele) { SheetImport::setAllSele(m_rows, sele); }
 
 // --- import ---------------------------------------------------------------------------------------------------
 

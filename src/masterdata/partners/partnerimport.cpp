@@ -175,17 +175,9 @@ int PartnerImport::stage(bool ticked)
     return int(m_rows.size());
 }
 
-void PartnerImport::setRowSele(int row, bool sele)
-{
-    if (row >= 0 && row < m_rows.size())
-        m_rows[row].sele = sele;
-}
+void PartnerImport::setRowSele(int row, bool sele) { SheetImport::setRowSele(m_rows, row, sele); }
 
-void PartnerImport::setAllSele(bool sele)
-{
-    for (Row &r : m_rows)
-        r.sele = sele;
-}
+void PartnerImport::setAllSele(bool sele) { SheetImport::setAllSele(m_rows, sele); }
 
 // --- import -------------------------------------------------------------------------------------------
 
