@@ -450,11 +450,11 @@ void GoodsImport::importRow(Row &row, RunState &s)
     for (const char *level : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         values << money(n.value(QString::fromLatin1(level)));
     s.book->write(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
-                                "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
-                                "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"
-                                "g_tj,g_yjlx,g_tssp,g_tclb,g_tc,g_dzll,g_tym) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                                "?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0,0,1,'')"),
-                 values);
+                                 "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
+                                 "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"
+                                 "g_tj,g_yjlx,g_tssp,g_tclb,g_tc,g_dzll,g_tym) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                 "?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0,0,1,'')"),
+                  values);
 
     // The lists take the names they lack.
     auto addToList = [&s](const ListDef &l, const QString &entry) {
