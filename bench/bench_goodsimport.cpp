@@ -8,9 +8,13 @@
 //       through the opening-stock routine, all in one transaction);
 //   (b) the floor: the same goods, stock and ledger rows written with
 //       prepared statements in one transaction.
-// Prints the figures and their ratio; the target for (a) is under 5 s.
+// Prints the figures and their ratio (target: (a) within 3x (b), linear in
+// the rows), and what the import wrote: per table its row count, the sums of
+// its amounts and a digest of every value of every row in id order, to be
+// compared between versions of the import (the date of the run aside, the
+// figures do not change from run to run).
 //
-// Usage: jxc_bench_goodsimport [--rows N] [--repeat R] [--folder DIR]
+// Usage: see main().
 #include "benchkit.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -20,6 +24,7 @@
 #include "sheet/sheetwriter.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,24 +145,58 @@ double runFloor(const QString &folder, int rows)
     return ms(t);
 }
 
+// What the import wrote: per table its rows, the sums of its amounts and a
+// digest of every value in id order.
+void printWritten()
+{
+    const QList<QPair<QString, QStringList>> tables{
+        {QStringLiteral("jxc_goods"), {"g_kc", "g_jj", "g_sj", "g_pjjj", "g_hyj", "g_cbj"}},
+        {QStringLiteral("jxc_kcsp"), {"kc_sl", "kc_cbj", "kc_xssl"}},
+        {QStringLiteral("jxc_goodslist"), {"gl_sl", "gl_dj", "gl_zje", "gl_kc", "gl_pjjj", "gl_kczje"}},
+        {QStringLiteral("jxc_dw"), {}},
+        {QStringLiteral("jxc_ggxh"), {}},
+        {QStringLiteral("jxc_color"), {}},
+        {QStringLiteral("jxc_hjxx"), {}}};
+    std::printf("  written (table: rows, sums, digest of every value):\n");
+    for (const auto &[table, amounts] : tables) {
+        QStringList sums;
+        for (const QString &a : amounts)
+            sums << QStringLiteral("total(%1)").arg(a);
+        QSqlQuery q = db::run(QStringLiteral("select count(*)%1 from %2")
+                                  .arg(sums.isEmpty() ? QString() : QLatin1Char(',') + sums.join(QLatin1Char(',')), table));
+        q.next();
+        QString line = QStringLiteral("%1: %2 rows").arg(table).arg(q.value(0).toLongLong());
+        for (int i = 0; i < amounts.size(); ++i)
+            line += QStringLiteral(", %1 %2").arg(amounts.at(i), QString::number(q.value(i + 1).toDouble(), 'f', 2));
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        QSqlQuery rows = db::run(QStringLiteral("select * from %1 order by id").arg(table));
+        const int columns = rows.record().count();
+        while (rows.next()) {
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v = rows.value(c);
+                digest.addData((v.isNull() ? QStringLiteral("\x01null") : v.toString()).toUtf8());
+                digest.addData(QByteArrayView("\x1f", 1));
+            }
+        }
+        line += QStringLiteral(", digest %1").arg(QString::fromLatin1(digest.result().toHex().left(16)));
+        std::printf("    %s\n", qPrintable(line));
+    }
+}
+
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    int rows = 10000;
-    int repeat = 3;
-    if (const int i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
-        rows = std::max(1, args.at(i + 1).toInt());
-    if (const int i = args.indexOf(QStringLiteral("--repeat")); i > 0 && i + 1 < args.size())
-        repeat = std::max(1, args.at(i + 1).toInt());
-    QTemporaryDir temporary;
-    QString folder = temporary.path();
-    if (const int i = args.indexOf(QStringLiteral("--folder")); i > 0 && i + 1 < args.size())
-        folder = args.at(i + 1);
-    QDir().mkpath(folder);
+namespace {
 
+struct SizeFigures {
+    double total = 0;
+    double floor = 0;
+    bool complete = false;
+};
+
+// The import of a workbook of `rows` goods and its floor, medians of `repeat` runs.
+SizeFigures benchSize(const QString &folder, int rows, int repeat)
+{
+    QDir().mkpath(folder);
     const QString book = folder + QStringLiteral("/goods.xlsx");
     QElapsedTimer t;
     t.start();
@@ -173,16 +212,50 @@ int main(int argc, char **argv)
         imports.push_back(f.import);
         totals.push_back(f.read + f.import);
         imported = f.imported;
+        if (r == 0)
+            printWritten();
         floors.push_back(runFloor(folder + QStringLiteral("/floor%1").arg(r), rows));
     }
     db::closeDatabase();
-    const double total = median(totals);
-    const double floor = median(floors);
+    SizeFigures s;
+    s.total = median(totals);
+    s.floor = median(floors);
+    s.complete = imported == rows;
     std::printf("  read and stage the workbook     %9.1f ms\n", median(reads));
     std::printf("  import (one transaction)        %9.1f ms  (%d goods imported)\n", median(imports), imported);
-    std::printf("  (a) import total                %9.1f ms  target < 5000 ms: %s\n", total,
-                total < 5000 ? "met" : "NOT met");
-    std::printf("  (b) floor: prepared inserts     %9.1f ms\n", floor);
-    std::printf("  ratio (a)/(b)                   %9.2f\n", floor > 0 ? total / floor : 0.0);
-    return imported == rows ? 0 : 1;
+    std::printf("  (a) import total                %9.1f ms\n", s.total);
+    std::printf("  (b) floor: prepared inserts     %9.1f ms\n", s.floor);
+    std::printf("  ratio (a)/(b)                   %9.2f  target <= 3: %s\n", s.floor > 0 ? s.total / s.floor : 0.0,
+                s.floor > 0 && s.total / s.floor <= 3 ? "met" : "NOT met");
+    return s;
+}
+
+} // namespace
+
+// Usage: jxc_bench_goodsimport [--rows N] [--linear] [--repeat R] [--folder DIR]
+// (--linear runs 10 N rows as well and prints the time per row against N's)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int rows = 10000;
+    int repeat = 3;
+    if (const int i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
+        rows = std::max(1, args.at(i + 1).toInt());
+    if (const int i = args.indexOf(QStringLiteral("--repeat")); i > 0 && i + 1 < args.size())
+        repeat = std::max(1, args.at(i + 1).toInt());
+    QTemporaryDir temporary;
+    QString folder = temporary.path();
+    if (const int i = args.indexOf(QStringLiteral("--folder")); i > 0 && i + 1 < args.size())
+        folder = args.at(i + 1);
+
+    const SizeFigures small = benchSize(folder + QStringLiteral("/n%1").arg(rows), rows, repeat);
+    bool complete = small.complete;
+    if (args.contains(QStringLiteral("--linear"))) {
+        const SizeFigures large = benchSize(folder + QStringLiteral("/n%1").arg(rows * 10), rows * 10, repeat);
+        complete = complete && large.complete;
+        std::printf("time per row, %d against %d rows: ratio %.2f (floor's %.2f)\n", rows * 10, rows,
+                    large.total / small.total / 10, large.floor / small.floor / 10);
+    }
+    return complete ? 0 : 1;
 }

@@ -10,9 +10,14 @@
 //   - one search keystroke: the six-column "contains" filter of the goods
 //     list, until the first filtered rows are painted, and its footer;
 //   - clearing the filter again;
-//   - the export of every row to .xlsx (extra figure).
-// Targets: first rows under 100 ms, a filter keystroke under 50 ms.
+//   - the export of every row to .xlsx, beside its floor: the grid's rows
+//     read bare through SQLite and the same cells (same formats, captions,
+//     widths and footer) written by libxlsxwriter in constant-memory mode;
+//     with the peak resident memory of each (flat in the row count).
+// Targets: first rows under 100 ms, a filter keystroke under 50 ms, the
+// export within 2x its floor.
 #include "benchkit.h"
+#include "benchmem.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -22,15 +27,20 @@
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
 #include "ui/gridmodel.h"
+#include "sheet/sheetwriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
 
 using namespace jxc;
 using benchkit::median;
@@ -123,6 +133,79 @@ void row(const QString &label, const QString &a, const QString &b, const QString
 }
 
 QString fig(double v) { return QString::number(v, 'f', 1); }
+
+// The export's floor: the grid's visible columns read bare from the goods
+// query through SQLite's own interface, and the same cells written by
+// libxlsxwriter in constant-memory mode (header row with widths and frozen
+// panes, number formats, yes/no cells, the footer row). Returns ms.
+double exportFloor(const DataGrid &grid, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    const QList<GridColumn *> columns = grid.visibleColumns();
+    QStringList fields;
+    for (const GridColumn *c : columns)
+        fields << c->field();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_format *header = workbook_add_format(book);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    std::vector<lxw_format *> formats;
+    std::vector<bool> yesNo;
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn *c = columns.at(i);
+        worksheet_write_string(sheet, 0, lxw_col_t(i), c->caption().toUtf8().constData(), header);
+        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::max(6.0, c->width() / 7.0), nullptr);
+        lxw_format *f = nullptr;
+        const QString numberFormat = sheet::excelNumberFormat(c->displayFormat());
+        if (!numberFormat.isEmpty()) {
+            f = workbook_add_format(book);
+            format_set_num_format(f, numberFormat.toUtf8().constData());
+        }
+        formats.push_back(f);
+        yesNo.push_back(grid.model()->isBoolField(grid.model()->fieldIndex(c->field())));
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(db::conn().driver()->handle().data());
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("select %1 from (%2) s").arg(fields.join(QLatin1Char(',')), kGoodsSql).toUtf8();
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    lxw_row_t row = 1;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < int(fields.size()); ++i) {
+            const lxw_col_t col = lxw_col_t(i);
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                if (yesNo[size_t(i)])
+                    worksheet_write_boolean(sheet, row, col, sqlite3_column_int(st, i) != 0, formats[size_t(i)]);
+                else
+                    worksheet_write_number(sheet, row, col, sqlite3_column_double(st, i), formats[size_t(i)]);
+                break;
+            default:
+                worksheet_write_string(sheet, row, col, reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                       formats[size_t(i)]);
+            }
+        }
+        ++row;
+    }
+    sqlite3_finalize(st);
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn *c = columns.at(i);
+        if (c->footerKind() == FooterKind::Sum)
+            worksheet_write_number(sheet, row, lxw_col_t(i), grid.sum(c->field()), nullptr);
+        else if (c->footerKind() != FooterKind::None)
+            worksheet_write_string(sheet, row, lxw_col_t(i), grid.footerText(c->field()).toUtf8().constData(), nullptr);
+    }
+    workbook_close(book);
+    return ms(t);
+}
 
 } // namespace
 
@@ -229,9 +312,25 @@ int main(int argc, char **argv)
     const int filtered = grid.rowCount();
     grid.clearFilter();
 
-    t.restart();
-    exportGridToXlsx(&grid, dir.path() + "/goods.xlsx");
-    const double exportMs = ms(t);
+    // The export and its floor, alternating, each with the process's peak
+    // resident memory while it ran (and the resident memory before it).
+    QList<double> exports, exportFloors, exportPeaks, floorPeaks;
+    double residentBefore = 0;
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(dir.path() + "/goods.xlsx");
+        benchmem::resetPeak();
+        residentBefore = benchmem::residentMiB();
+        t.restart();
+        exportGridToXlsx(&grid, dir.path() + "/goods.xlsx");
+        exports << ms(t);
+        exportPeaks << benchmem::peakMiB();
+        QFile::remove(dir.path() + "/floor.xlsx");
+        benchmem::resetPeak();
+        exportFloors << exportFloor(grid, dir.path() + "/floor.xlsx");
+        floorPeaks << benchmem::peakMiB();
+    }
+    const double exportMs = median(exports);
+    const double exportFloorMs = median(exportFloors);
 
     row(QStringLiteral("operation (median of 5 rounds)"), "rows ms", "footer ms", "floor ms");
     row(QStringLiteral("open goods grid, first rows painted"), fig(median(open)), fig(median(footer)),
@@ -243,7 +342,7 @@ int main(int argc, char **argv)
     row(QStringLiteral("\"可乐9\" at once (every row scanned)"), fig(median(cold)), fig(median(coldFooter)),
         fig(median(floorFilter)));
     row(QStringLiteral("clear the filter, first rows painted"), fig(median(clear)), "", "");
-    row(QStringLiteral("export every row to .xlsx"), fig(exportMs), "", "");
+    row(QStringLiteral("export every row to .xlsx (median of 3)"), fig(exportMs), "", fig(exportFloorMs));
     std::printf("\nrows in the grid: %lld (fetched %d), after the filter: %d\n", static_cast<long long>(total),
                 grid.model()->fetchedCount(), filtered);
     double worstKey = 0;
@@ -251,6 +350,14 @@ int main(int argc, char **argv)
         worstKey = std::max(worstKey, median(k));
     std::printf("targets: first rows < 100 ms: %s; filter keystroke < 50 ms: %s (slowest key %.1f ms)\n",
                 median(open) < 100 ? "met" : "NOT met", worstKey < 50 ? "met" : "NOT met", worstKey);
+    const double exportRatio = exportFloorMs > 0 ? exportMs / exportFloorMs : 0.0;
+    std::printf("export: %.1f ms, floor %.1f ms (bare SQLite read + libxlsxwriter, constant memory), ratio %.2f "
+                "(target <= 2: %s)\n",
+                exportMs, exportFloorMs, exportRatio, exportRatio <= 2 ? "met" : "NOT met");
+    std::printf("export peak resident memory %.1f MiB (resident before the exports %.1f MiB), floor's %.1f MiB; "
+                "workbook %.1f MiB, floor's %.1f MiB\n",
+                median(exportPeaks), residentBefore, median(floorPeaks), QFileInfo(dir.path() + "/goods.xlsx").size() / 1048576.0,
+                QFileInfo(dir.path() + "/floor.xlsx").size() / 1048576.0);
     db::closeDatabase();
     return 0;
 }

@@ -12,11 +12,18 @@
 // each beside its floor: the same rows written with prepared statements in
 // one transaction, measured in the same run. Prints the figures and ratios.
 //
-// Usage: jxc_bench_ledger [--rows N] [--million] [--repeat R] [--folder DIR] [--cache-mb M]
+// For (d) it also prints the floor with the ordered read of the rows timed
+// as well (the recalculation has to read them), the ledger recalculation
+// tool (every warehouse, from the first day: its clean-ups, the walk and the
+// goods averages) on the same ledger, and the peak resident memory of each.
+//
+// Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--repeat R] [--folder DIR] [--cache-mb M]
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
-// otherwise keeps the driver's default)
+// otherwise keeps the driver's default; --recalc stops after the
+// recalculation figures)
 #include "benchkit.h"
+#include "benchmem.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
@@ -26,6 +33,7 @@
 #include "core/partnerledger.h"
 #include "core/posting.h"
 #include "core/schema.h"
+#include "stock/ledgertools.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -66,6 +74,10 @@ struct Figures {
     QMap<int, double> backDated, backDatedFloor;
     double cancel = 0, cancelFloor = 0;
     double recalc = 0, recalcFloor = 0;
+    double recalcRead = 0;   // the floor's ordered read of every row
+    double recalcPeak = 0;   // MiB above what the process held before
+    double tool = 0, toolPeak = 0;
+    double peakBase = 0;     // MiB resident before the recalculation
     double returnAudit = 0, returnAuditFloor = 0;
     double customerReturnAudit = 0, customerReturnAuditFloor = 0;
 };
@@ -385,8 +397,10 @@ double backDatedFloor(const QString &goods)
 // Every ledger row written with the running values that the recalculation
 // gave it, by id (the values are read untimed and the rows zeroed first, so
 // the floor writes what the recalculation wrote).
-double recalcFloor()
+double recalcFloor(double *readMs)
 {
+    QElapsedTimer readTimer;
+    readTimer.start();
     struct Values {
         qint64 id;
         double v[5];
@@ -399,6 +413,7 @@ double recalcFloor()
                             {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
                              q.value(5).toDouble()}});
     }
+    *readMs = ms(readTimer);
     db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_pjjj=0,gl_kc=0,gl_kczje=0"));
     QSqlQuery update = prepare(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
                                               "where id=?"));
@@ -414,6 +429,7 @@ double recalcFloor()
 // --- one account set ------------------------------------------------------------
 
 int g_cacheMb = 0;
+bool g_recalcOnly = false;
 
 Figures run(const QString &folder, qint64 targetRows, int repeat)
 {
@@ -442,11 +458,27 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     // (d) the recalculation rebuilds every row of the new ledger (written
     // with zero running values) from its goods' first row; the floor then
     // writes the same values into the same rows.
+    benchmem::resetPeak();
+    double base = benchmem::residentMiB();
     timer.restart();
     recalcAllGoodslist();
     f.recalc = ms(timer);
-    f.recalcFloor = recalcFloor();
+    f.recalcPeak = benchmem::peakMiB() - base;
+    f.peakBase = base;
+    f.recalcFloor = recalcFloor(&f.recalcRead);
     settleStock();
+    // The tool over the whole ledger, as the operator runs it (from a day
+    // before the first row, every warehouse).
+    benchmem::resetPeak();
+    base = benchmem::residentMiB();
+    timer.restart();
+    stock::recalculateLedger(QStringLiteral("2000-01-01"), QStringLiteral("-1"));
+    f.tool = ms(timer);
+    f.toolPeak = benchmem::peakMiB() - base;
+    if (g_recalcOnly) {
+        db::closeDatabase();
+        return f;
+    }
 
     // (a) and (c): 100-line receipts of goods with history, after every row;
     // each repetition takes 100 goods of its own.
@@ -536,12 +568,22 @@ void print(const Figures &f)
         std::printf("  %-52s %10.2f %10.2f %7.2f  %s\n", what.toUtf8().constData(), t, floor, floor > 0 ? t / floor : 0.0,
                     target);
     };
-    line(QStringLiteral("(a) audit of a 100-line purchase receipt"), f.audit, f.auditFloor, "(target <= 3)");
-    for (int later : kLaterRows)
-        line(QStringLiteral("(b) back-dated sale line, %1 later rows").arg(later), f.backDated.value(later),
-             f.backDatedFloor.value(later), "(grows with the later rows)");
-    line(QStringLiteral("(c) cancel of a 100-line purchase receipt"), f.cancel, f.cancelFloor, "(no target)");
+    if (!g_recalcOnly) {
+        line(QStringLiteral("(a) audit of a 100-line purchase receipt"), f.audit, f.auditFloor, "(target <= 3)");
+        for (int later : kLaterRows)
+            line(QStringLiteral("(b) back-dated sale line, %1 later rows").arg(later), f.backDated.value(later),
+                 f.backDatedFloor.value(later), "(grows with the later rows)");
+        line(QStringLiteral("(c) cancel of a 100-line purchase receipt"), f.cancel, f.cancelFloor, "(no target)");
+    }
     line(QStringLiteral("(d) full recalculation of the ledger"), f.recalc, f.recalcFloor, "(target <= 2)");
+    line(QStringLiteral("    the same, floor with the ordered read timed"), f.recalc, f.recalcRead + f.recalcFloor,
+         "(read + update)");
+    line(QStringLiteral("    the recalculation tool, all warehouses"), f.tool, f.recalcRead + f.recalcFloor,
+         "(read + update)");
+    std::printf("  peak resident memory above the %.1f MiB held before: recalculation %.1f MiB, tool %.1f MiB\n",
+                f.peakBase, f.recalcPeak, f.toolPeak);
+    if (g_recalcOnly)
+        return;
     line(QStringLiteral("(e) audit of a 100-line purchase return"), f.returnAudit, f.returnAuditFloor, "(target <= 3)");
     line(QStringLiteral("(f) audit of a 100-line customer return"), f.customerReturnAudit, f.customerReturnAuditFloor,
          "(target <= 3)");
@@ -560,6 +602,7 @@ int main(int argc, char **argv)
     if (const int i = args.indexOf(QStringLiteral("--repeat")); i > 0 && i + 1 < args.size())
         repeat = std::max(1, args.at(i + 1).toInt());
     const bool million = args.contains(QStringLiteral("--million"));
+    g_recalcOnly = args.contains(QStringLiteral("--recalc"));
     if (const int i = args.indexOf(QStringLiteral("--cache-mb")); i > 0 && i + 1 < args.size())
         g_cacheMb = args.at(i + 1).toInt();
 
@@ -572,6 +615,12 @@ int main(int argc, char **argv)
     if (million) {
         const Figures large = run(folder + QStringLiteral("/large"), 1000000, repeat);
         print(large);
+        if (g_recalcOnly) {
+            std::printf("\n  (d) recalculation per row, %lld against %lld rows: ratio %.2f\n",
+                        static_cast<long long>(large.rows), static_cast<long long>(small.rows),
+                        (large.recalc / large.rows) / (small.recalc / small.rows));
+            return 0;
+        }
         std::printf("\n%lld against %lld rows:\n", static_cast<long long>(large.rows), static_cast<long long>(small.rows));
         std::printf("  (a) audit time ratio %.2f (target <= 1.5)\n", large.audit / small.audit);
         for (int later : kLaterRows)

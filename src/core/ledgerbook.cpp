@@ -471,9 +471,14 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
         std::vector<Row> rows;
     };
     // From a date on (and in one warehouse): only the rows from that date
-    // are walked, each pair from its last earlier row.
-    QString filter = QStringLiteral(" and gl_kdrq>=?");
-    QVariantList filterBinds{fromDate};
+    // are walked, each pair from its last earlier row. Without a date every
+    // row is walked (a comparison with no date would let none through).
+    QString filter;
+    QVariantList filterBinds;
+    if (!fromDate.isEmpty()) {
+        filter = QStringLiteral(" and gl_kdrq>=?");
+        filterBinds << fromDate;
+    }
     if (!ckSn.isEmpty()) {
         filter += QStringLiteral(" and ck_sn=?");
         filterBinds << ckSn;

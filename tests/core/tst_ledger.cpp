@@ -170,6 +170,30 @@ private Q_SLOTS:
         QCOMPARE(running(ids.at(2)), QString("20 120 15 6 90"));
     }
 
+    // The full recalculation walks every row of every goods and warehouse
+    // from its first one: running values and stock costs written wrong (or
+    // not at all) are all put right, none is left as it was.
+    void fullRecalculationRewritesEveryRow()
+    {
+        LedgerSet set;
+        addStockRow(QStringLiteral("G1"), QStringLiteral("100001"), 0, 0);
+        addStockRow(QStringLiteral("G1"), QStringLiteral("100002"), 0, 0);
+        const QList<qint64> main = insertRows({"cj 2024-03-04 10 50 5", "xs 2024-03-05 4 72 18"});
+        const QList<qint64> other =
+            insertRows({"cj 2024-03-01 2 14 7", "cj 2024-03-02 2 18 9"}, QStringLiteral("G1"), QStringLiteral("100002"));
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_kc=0,gl_pjjj=0,gl_kczje=0"));
+        db::execSql(QStringLiteral("update jxc_kcsp set kc_cbj=1"));
+
+        recalcAllGoodslist();
+
+        QCOMPARE(running(main.at(0)), QString("0 0 10 5 50"));
+        QCOMPARE(running(main.at(1)), QString("10 50 6 5 30"));
+        QCOMPARE(running(other.at(0)), QString("0 0 2 7 14"));
+        QCOMPARE(running(other.at(1)), QString("2 14 4 8 32"));
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100001'")), QString("5"));
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100002'")), QString("8"));
+    }
+
     // Leaving out the only row from its date walks nothing; kc_cbj goes back
     // to the average the goods had before (the last earlier row, else g_pjjj).
     void leavingOutTheOnlyRowRestoresTheEarlierAverage_data()

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <vector>
 
 namespace jxc::masterdata {
 
@@ -226,17 +227,6 @@ void GoodsImport::setColumnField(int column, const QString &fieldId)
         m_columns[column].fieldId = fieldId;
 }
 
-QHash<QString, int> GoodsImport::assignment() const
-{
-    QHash<QString, int> assigned;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const Column &c = m_columns.at(i);
-        if (c.sele && !c.fieldId.isEmpty())
-            assigned.insert(c.fieldId, i);  // a later column replaces an earlier one
-    }
-    return assigned;
-}
-
 QString GoodsImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId) const
 {
     const auto it = assigned.constFind(fieldId);
@@ -282,17 +272,9 @@ int GoodsImport::stage(bool ticked, bool autoNumber)
     return int(m_rows.size());
 }
 
-void GoodsImport::setRowSele(int row, bool sele)
-{
-    if (row >= 0 && row < m_rows.size())
-        m_rows[row].sele = sele;
-}
+void GoodsImport::setRowSele(int row, bool sele) { SheetImport::setRowSele(m_rows, row, sele); }
 
-void GoodsImport::setAllSele(bool sele)
-{
-    for (Row &r : m_rows)
-        r.sele = sele;
-}
+void GoodsImport::setAllSele(bool sele) { SheetImport::setAllSele(m_rows, sele); }
 
 // --- import ---------------------------------------------------------------------------------------------------
 
@@ -305,8 +287,12 @@ struct GoodsImport::RunState {
     QString handler;
     QString today;
     QSet<QString> names;                  // stored goods names (uniqueNames)
+    QSet<QString> codes;                  // stored goods codes, folded as the NOCASE column compares
     QHash<QString, QSet<QString>> lists;  // list table -> its names
     QHash<QString, int> widths;           // goods column -> width
+    // The opening stock of the imported rows, posted together once every
+    // goods row is written (the same books as row by row).
+    std::vector<OpeningStock> openings;
 
     QString fit(const QString &text, const QString &column)
     {
@@ -315,10 +301,7 @@ struct GoodsImport::RunState {
             it = widths.insert(column, columnWidth(kGoods, column));
         return it.value() > 0 ? text.left(it.value()) : text;
     }
-    bool codeTaken(const QString &code)
-    {
-        return book->value(QStringLiteral("select id from jxc_goods where g_sn=? limit 1"), {code}).isValid();
-    }
+    bool codeTaken(const QString &code) const { return codes.contains(foldKey(code)); }
     QString freeCode(QString code)
     {
         while (codeTaken(code))
@@ -333,9 +316,7 @@ GoodsImport::Result GoodsImport::run(const Options &options)
         throw AppError(kChooseGoodsClassText);
     if (options.ckSn.isEmpty())
         throw AppError(QStringLiteral("请添加仓库信息！"));
-    Result result;
-    const QList<Row> before = m_rows;
-    try {
+    return keepingRowsOnFailure(m_rows, [&] {
         Transaction tx;
         LedgerBook book;
         RunState state;
@@ -347,6 +328,11 @@ GoodsImport::Result GoodsImport::run(const Options &options)
         state.today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         if (options.autoNumber)
             state.code = getNewGoodsSn(m_class.cid);
+        {
+            QSqlQuery q = db::run(QStringLiteral("select g_sn from jxc_goods where g_sn is not null"));
+            while (q.next())
+                state.codes.insert(foldKey(q.value(0).toString()));
+        }
         if (options.uniqueNames) {
             QSqlQuery q = db::run(QStringLiteral("select g_name from jxc_goods"));
             while (q.next())
@@ -358,32 +344,13 @@ GoodsImport::Result GoodsImport::run(const Options &options)
             while (q.next())
                 names.insert(foldKey(db::fieldText(q, 0)));
         }
-        ProgressScope scope(kGoodsImportProgressText, m_rows.size());
-        qint64 done = 0;
-        for (Row &row : m_rows) {
-            scope.step(done++);
-            // A row imported by an earlier click stays imported: never twice.
-            if (row.image == Imported)
-                continue;
-            ++result.total;
-            if (!row.sele) {
-                ++result.cancelled;
-                continue;
-            }
-            importRow(row, state);
-            if (row.image == Imported)
-                ++result.imported;
-            else
-                ++result.failed;
-        }
+        const Result result =
+            importRows(m_rows, kGoodsImportProgressText, true, [&](Row &row) { importRow(row, state); });
+        GoodsLogic::postOpeningStocks(book, state.openings);
         book.finish();
         tx.commit();
-    } catch (...) {
-        // Nothing of this import was kept: the rows say what they said before.
-        m_rows = before;
-        throw;
-    }
-    return result;
+        return result;
+    });
 }
 
 void GoodsImport::importRow(Row &row, RunState &s)
@@ -482,12 +449,12 @@ void GoodsImport::importRow(Row &row, RunState &s)
                         shelf};
     for (const char *level : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         values << money(n.value(QString::fromLatin1(level)));
-    s.book->exec(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
-                                "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
-                                "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"
-                                "g_tj,g_yjlx,g_tssp,g_tclb,g_tc,g_dzll,g_tym) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                                "?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0,0,1,'')"),
-                 values);
+    s.book->write(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
+                                 "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
+                                 "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"
+                                 "g_tj,g_yjlx,g_tssp,g_tclb,g_tc,g_dzll,g_tym) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                 "?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,0,0,0,0,0,0,0,1,'')"),
+                  values);
 
     // The lists take the names they lack.
     auto addToList = [&s](const ListDef &l, const QString &entry) {
@@ -500,12 +467,12 @@ void GoodsImport::importRow(Row &row, RunState &s)
         const QString table = QString::fromLatin1(l.table);
         const QString sn = getNextSn(table, QString::fromLatin1(l.codeColumn));
         if (table == QLatin1String("jxc_hjxx"))
-            s.book->exec(QStringLiteral("insert into jxc_hjxx (hj_sn,hj_name,hj_wz,hj_flag) values (?,?,?,'0')"),
-                         {sn, entry, kGoodsImportShelfPlace});
+            s.book->write(QStringLiteral("insert into jxc_hjxx (hj_sn,hj_name,hj_wz,hj_flag) values (?,?,?,'0')"),
+                          {sn, entry, kGoodsImportShelfPlace});
         else
-            s.book->exec(QStringLiteral("insert into %1 (%2,%3) values (?,?)")
-                             .arg(table, QLatin1String(l.codeColumn), QLatin1String(l.nameColumn)),
-                         {sn, entry});
+            s.book->write(QStringLiteral("insert into %1 (%2,%3) values (?,?)")
+                              .arg(table, QLatin1String(l.codeColumn), QLatin1String(l.nameColumn)),
+                          {sn, entry});
         names.insert(key);
     };
     addToList(kLists[0], unit);
@@ -522,23 +489,15 @@ void GoodsImport::importRow(Row &row, RunState &s)
     opening.date = s.today;
     opening.note = remark;
     opening.handlerName = s.handler;
-    GoodsLogic::postOpeningStock(*s.book, opening);
+    s.openings.push_back(opening);
 
+    s.codes.insert(foldKey(code));
     s.names.insert(foldKey(name));
     if (s.options.autoNumber)
         s.code = nextCode(s.code);
     row.code = code;
     row.image = Imported;
     row.status = kGoodsImportSucceededText;
-}
-
-QString GoodsImport::summaryText(const Result &r)
-{
-    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n取消导入%4条")
-        .arg(r.total)
-        .arg(r.imported)
-        .arg(r.failed)
-        .arg(r.cancelled);
 }
 
 } // namespace jxc::masterdata

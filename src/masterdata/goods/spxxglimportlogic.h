@@ -9,8 +9,9 @@
 // table that other operators share.
 //
 // Each imported row becomes a goods row, its opening stock in the chosen
-// warehouse (a stock row and a "qc" ledger row through
-// GoodsLogic::postOpeningStock, valued at the item's average cost), and the
+// warehouse (a stock row and a "qc" ledger row, valued at the item's average
+// cost; GoodsLogic::postOpeningStocks posts them all once the goods rows are
+// written, with the same books as one by one), and the
 // unit, specification, colour and shelf it names are added to their lists
 // when missing. A row is refused, with its status, when its code or (on
 // request) its name exists or a number cell is not a number; refused rows
@@ -28,6 +29,7 @@
 
 #include "core/lookups.h"
 #include "masterdata/goods/goodsclasslogic.h"
+#include "masterdata/sheetimport.h"
 #include "sheet/sheetreader.h"
 
 #include <QHash>
@@ -37,10 +39,10 @@
 
 namespace jxc::masterdata {
 
-inline const QString kGoodsImportNoExcelText =
-    QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
-inline const QString kGoodsImportNoDataText = QStringLiteral("模板中没有数据，不能进行导入操作！");
-inline const QString kGoodsImportSucceededText = QStringLiteral("导入成功");
+// The goods wizard's names of the texts every import shows.
+inline const QString &kGoodsImportNoExcelText = kImportNoExcelText;
+inline const QString &kGoodsImportNoDataText = kImportNoDataText;
+inline const QString &kGoodsImportSucceededText = kImportSucceededText;
 inline const QString kGoodsImportCodeExistsText = QStringLiteral("导入失败,商品编号已经存在!");
 inline const QString kGoodsImportNameExistsText = QStringLiteral("导入失败,商品名称已经存在!");
 inline const QString kGoodsImportOneClassText = QStringLiteral("说明：每次只能导入一个类别的商品。");
@@ -53,20 +55,8 @@ QString goodsImportNotNumberText(const QString &header);
 // "导入失败,第<n>行<what>超过<limit>个字符!" for a code or name longer than its column.
 QString goodsImportTooLongText(int sheetRow, const QString &what, int limit);
 
-class GoodsImport {
+class GoodsImport : public SheetImport {
 public:
-    // The state icon of a staged row.
-    enum Image { Staged = 1, Imported = 2, Failed = 3 };
-
-    struct Column {
-        QString header;   // the workbook column's header
-        QString fieldId;  // the goods column it feeds ('' for none)
-        bool sele = false;
-    };
-    struct Field {
-        QString id;    // i_fieldid
-        QString name;  // i_fieldname, the header that maps to it
-    };
     struct Row {
         int sheetRow = -1;  // the row among the sheet's data rows
         QString code;       // the code shown ('' when none)
@@ -81,12 +71,6 @@ public:
         bool autoNumber = true;    // "自动编号": new codes of the class, the code column ignored
         bool uniqueNames = false;  // "商品名称不允许重复"
         QString ckSn;              // "导入仓库："
-    };
-    struct Result {
-        int total = 0;
-        int imported = 0;
-        int failed = 0;
-        int cancelled = 0;
     };
 
     GoodsImport() = default;
@@ -144,13 +128,10 @@ public:
     // warehouse; a database error undoes the import and leaves the rows as
     // they were.
     Result run(const Options &options);
-    // "导入完毕\r\n\r\n共<total>条记录\r\n\r\n成功导入<n>条\r\n\r\n失败<n>条\r\n\r\n取消导入<n>条"
-    static QString summaryText(const Result &result);
 
 private:
     struct RunState;
-    // The sheet column feeding each field: the last ticked column mapped to it.
-    QHash<QString, int> assignment() const;
+    QHash<QString, int> assignment() const { return SheetImport::assignment(m_columns); }
     QString cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId) const;
     void importRow(Row &row, RunState &state);
 

@@ -142,17 +142,6 @@ void PartnerImport::setColumnField(int column, const QString &fieldId)
         m_columns[column].fieldId = fieldId;
 }
 
-QHash<QString, int> PartnerImport::assignment() const
-{
-    QHash<QString, int> assigned;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const Column &c = m_columns.at(i);
-        if (c.sele && !c.fieldId.isEmpty())
-            assigned.insert(c.fieldId, i);  // a later column replaces an earlier one
-    }
-    return assigned;
-}
-
 QString PartnerImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit) const
 {
     const auto it = assigned.constFind(fieldId);
@@ -186,17 +175,9 @@ int PartnerImport::stage(bool ticked)
     return int(m_rows.size());
 }
 
-void PartnerImport::setRowSele(int row, bool sele)
-{
-    if (row >= 0 && row < m_rows.size())
-        m_rows[row].sele = sele;
-}
+void PartnerImport::setRowSele(int row, bool sele) { SheetImport::setRowSele(m_rows, row, sele); }
 
-void PartnerImport::setAllSele(bool sele)
-{
-    for (Row &r : m_rows)
-        r.sele = sele;
-}
+void PartnerImport::setAllSele(bool sele) { SheetImport::setAllSele(m_rows, sele); }
 
 // --- import -------------------------------------------------------------------------------------------
 
@@ -231,10 +212,7 @@ QSet<QString> foldedColumn(const QString &sql)
 
 PartnerImport::Result PartnerImport::run()
 {
-    Result result;
-    result.total = int(m_rows.size());
-    const QList<Row> before = m_rows;
-    try {
+    return keepingRowsOnFailure(m_rows, [&] {
         Transaction tx;
         const PartnerProfile &p = profile();
         RunState state;
@@ -253,27 +231,11 @@ PartnerImport::Result PartnerImport::run()
         state.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         state.handler = getDefaultUserSn();
 
-        ProgressScope scope(importProgressText(), m_rows.size());
-        qint64 done = 0;
-        for (Row &row : m_rows) {
-            scope.step(done++);
-            if (!row.sele) {
-                ++result.cancelled;
-                continue;
-            }
-            importRow(row, state);
-            if (row.image == Imported)
-                ++result.imported;
-            else
-                ++result.failed;
-        }
+        const Result result =
+            importRows(m_rows, importProgressText(), false, [&](Row &row) { importRow(row, state); });
         tx.commit();
-    } catch (...) {
-        // Nothing of this import was kept: the rows say what they said before.
-        m_rows = before;
-        throw;
-    }
-    return result;
+        return result;
+    });
 }
 
 void PartnerImport::importRow(Row &row, RunState &state)
@@ -371,15 +333,6 @@ void PartnerImport::importRow(Row &row, RunState &state)
 
     row.image = Imported;
     row.status = kImportSucceededText;
-}
-
-QString PartnerImport::summaryText(const Result &r)
-{
-    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条\r\n\r\n取消导入%4条")
-        .arg(r.total)
-        .arg(r.imported)
-        .arg(r.failed)
-        .arg(r.cancelled);
 }
 
 } // namespace jxc::masterdata

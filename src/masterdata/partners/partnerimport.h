@@ -14,6 +14,7 @@
 #pragma once
 
 #include "masterdata/partners/partnerlogic.h"
+#include "masterdata/sheetimport.h"
 #include "sheet/sheetreader.h"
 
 #include <QHash>
@@ -24,37 +25,14 @@
 
 namespace jxc::masterdata {
 
-inline const QString kImportNoExcelText =
-    QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
-inline const QString kImportNoDataText = QStringLiteral("模板中没有数据，不能进行导入操作！");
-inline const QString kImportSucceededText = QStringLiteral("导入成功");
-
-class PartnerImport {
+class PartnerImport : public SheetImport {
 public:
-    // The state icon of a staged row.
-    enum Image { Staged = 1, Imported = 2, Failed = 3 };
-
-    struct Column {
-        QString header;   // the workbook column's header
-        QString fieldId;  // the partner column it feeds ('' for none)
-        bool sele = false;
-    };
-    struct Field {
-        QString id;    // i_fieldid
-        QString name;  // i_fieldname, the header that maps to it
-    };
     struct Row {
         int sheetRow = -1;  // the row among the sheet's data rows
         QString name;       // its name cell
         bool sele = true;
         int image = Staged;
         QString status;
-    };
-    struct Result {
-        int total = 0;
-        int imported = 0;
-        int failed = 0;
-        int cancelled = 0;
     };
 
     explicit PartnerImport(PartnerKind kind);
@@ -93,8 +71,6 @@ public:
     //
     // Imports the ticked staged rows; asks nothing. Writes each row's status.
     Result run();
-    // The closing message of an import.
-    static QString summaryText(const Result &result);
 
     // The status texts of a refused row.
     QString emptyNameText() const;
@@ -107,8 +83,7 @@ public:
     QString importProgressText() const;
 
 private:
-    // The sheet column feeding each field: the last ticked column mapped to it.
-    QHash<QString, int> assignment() const;
+    QHash<QString, int> assignment() const { return SheetImport::assignment(m_columns); }
     QString cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit = 0) const;
     struct RunState;
     void importRow(Row &row, RunState &state);
