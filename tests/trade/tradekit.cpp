@@ -2,15 +2,8 @@
 
 #include "fixture.h"
 
-#include "app/login.h"
-#include "app/mainform.h"
 #include "core/context.h"
 #include "core/params.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 #include <QDir>
 #include <QFile>
@@ -20,23 +13,6 @@
 using namespace jxc;
 
 namespace tradekit {
-
-std::unique_ptr<TF_MainForm> loginMainForm(const QString &name)
-{
-    auto form = std::make_unique<TF_MainForm>();
-    form->setTerminate([] {});
-    TF_MainForm *f = form.get();
-    QTimer::singleShot(0, f, [f, name] {
-        TF_Login *dialog = f->loginDialog();
-        dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-        dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-        dialog->findChild<QPushButton *>("btnOK")->click();
-    });
-    if (!f->startUp())
-        qFatal("login failed");
-    f->afterLoginTimer()->stop();
-    return form;
-}
 
 TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccountSet>(withMaster))
 {

@@ -16,9 +16,6 @@
 namespace jxctest {
 class TempAccountSet;
 }
-namespace jxc {
-class TF_MainForm;
-}
 
 namespace tradekit {
 
@@ -72,10 +69,6 @@ QString value(const QString &sql, const QVariantList &binds = {});
 // Every row of the books (ledger, partner ledger, stock, goods averages and
 // totals, supplier balance) as texts, for before/after comparisons.
 QMap<QString, QStringList> books();
-
-// The main window after a login as `name` (empty password) through its
-// login dialog, its after-login timer stopped; fatal when the login fails.
-std::unique_ptr<jxc::TF_MainForm> loginMainForm(const QString &name);
 
 // A save request as the entry tab builds it.
 jxc::docframe::DocEntry::SaveRequest request(const QString &supplier = QStringLiteral("100002"),
