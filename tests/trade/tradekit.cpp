@@ -1,14 +1,19 @@
 #include "tradekit.h"
 
 #include "fixture.h"
+#include "guikit.h"
 
+#include "app/mainform.h"
 #include "core/context.h"
 #include "core/params.h"
+#include "ui/datagrid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
 
 using namespace jxc;
 
@@ -187,6 +192,20 @@ QMap<QString, QStringList> books()
     b.insert(QStringLiteral("goods"), rows(QStringLiteral("select g_sn,g_kc,g_pjjj,g_cgpl from jxc_goods order by g_sn")));
     b.insert(QStringLiteral("suppliers"), rows(QStringLiteral("select ghs_sn,ghs_lwje from jxc_ghsxx order by ghs_sn")));
     return b;
+}
+
+void returnWholeFrom(TF_MainForm &form, const QString &source, const char *grid, const QString &number)
+{
+    form.registry().setShowFunction([source, grid, number](QDialog *d) {
+        d->show();
+        if (d->objectName() != source)
+            return;
+        guikit::child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
+        auto *docs = guikit::child<DataGrid>(d, grid);
+        docs->setCurrentRow(guikit::rowOf(docs, QStringLiteral("djh"), number));
+        guikit::click(d, "btn_Zdth");
+        QVERIFY(!d->isVisible());
+    });
 }
 
 docframe::DocEntry::SaveRequest request(const QString &supplier, const QString &supplierText, double paid,

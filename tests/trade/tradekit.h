@@ -16,6 +16,9 @@
 namespace jxctest {
 class TempAccountSet;
 }
+namespace jxc {
+class TF_MainForm;
+}
 
 namespace tradekit {
 
@@ -69,6 +72,12 @@ QString value(const QString &sql, const QVariantList &binds = {});
 // Every row of the books (ledger, partner ledger, stock, goods averages and
 // totals, supplier balance) as texts, for before/after comparisons.
 QMap<QString, QStringList> books();
+
+// Makes `form` show the windows it opens without blocking; when the window
+// `source` opens, its query tab's document grid `grid` picks the document
+// `number` and "整单退货" is pressed there: the source window closes (checked)
+// and the main window goes on to open the return window.
+void returnWholeFrom(jxc::TF_MainForm &form, const QString &source, const char *grid, const QString &number);
 
 // A save request as the entry tab builds it.
 jxc::docframe::DocEntry::SaveRequest request(const QString &supplier = QStringLiteral("100002"),

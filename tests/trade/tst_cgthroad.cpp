@@ -82,16 +82,7 @@ private Q_SLOTS:
         logIn(QStringLiteral("采购员"));
         // "整单退货" on the receipt's query tab: the receipt window closes and
         // the main window shows the return window.
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Cgjh"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid1View");
-            docs->setCurrentRow(rowOf(docs, "djh", receipt));
-            click(d, "btn_Zdth");
-            QVERIFY(!d->isVisible());
-        });
+        returnWholeFrom(*m_form, QStringLiteral("TF_Cgjh"), "cxGrid1View", receipt);
         auto *w = open<trade::TF_Cgth>("btn_Menu1_Btn1", "TF_Cgth");
         QVERIFY(w && w->isVisible());
         QVERIFY(ctx().gZdthDjh.isEmpty());
@@ -302,15 +293,7 @@ private Q_SLOTS:
                                       QStringLiteral("admin"), QStringLiteral("100002"), 1, 0);
         QCOMPARE(auditCgjh(rid).status, AuditStatus::Posted);
         logIn(QStringLiteral("采购员"));
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Cgjh"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid1View");
-            docs->setCurrentRow(rowOf(docs, "djh", receipt));
-            click(d, "btn_Zdth");
-        });
+        returnWholeFrom(*m_form, QStringLiteral("TF_Cgjh"), "cxGrid1View", receipt);
         auto *w = open<trade::TF_Cgth>("btn_Menu1_Btn1", "TF_Cgth");
         QVERIFY(w && w->isVisible());
         const QString number = w->number();

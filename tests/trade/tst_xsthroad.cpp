@@ -103,16 +103,7 @@ private Q_SLOTS:
         logIn(QStringLiteral("销售员"));
         // "整单退货" on the sale's query tab: the desk closes and the main
         // window shows the return window.
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Spxs"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid11View");
-            docs->setCurrentRow(rowOf(docs, "djh", sale));
-            click(d, "btn_Zdth");
-            QVERIFY(!d->isVisible());
-        });
+        returnWholeFrom(*m_form, QStringLiteral("TF_Spxs"), "cxGrid11View", sale);
         auto *w = open<trade::TF_Xsth>("btn_Menu2_Btn1", "TF_Xsth");
         QVERIFY(w && w->isVisible());
         QVERIFY(ctx().gZdthDjh.isEmpty());
