@@ -208,6 +208,19 @@ void returnWholeFrom(TF_MainForm &form, const QString &source, const char *grid,
     });
 }
 
+docframe::GoodsPicker entryPicker(docframe::DocEntry &entry, const QString &partner, const QString &warehouse)
+{
+    docframe::GoodsPicker p(entry.kind());
+    docframe::PickTarget t;
+    t.entry = &entry;
+    t.documentDate = QDate::currentDate();
+    t.partner = partner;
+    t.warehouse = warehouse;
+    p.setTarget(t);
+    p.begin();
+    return p;
+}
+
 docframe::DocEntry::SaveRequest request(const QString &supplier, const QString &supplierText, double paid,
                                         int settlement)
 {

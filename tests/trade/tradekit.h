@@ -6,6 +6,7 @@
 
 #include "core/db.h"
 #include "docframe/docentry.h"
+#include "docframe/goodspicker.h"
 
 #include <QMap>
 #include <QString>
@@ -78,6 +79,11 @@ QMap<QString, QStringList> books();
 // `number` and "整单退货" is pressed there: the source window closes (checked)
 // and the main window goes on to open the return window.
 void returnWholeFrom(jxc::TF_MainForm &form, const QString &source, const char *grid, const QString &number);
+
+// The browser logic begun on the entry's unsaved document of today for
+// `partner` and `warehouse`.
+jxc::docframe::GoodsPicker entryPicker(jxc::docframe::DocEntry &entry, const QString &partner,
+                                       const QString &warehouse = QStringLiteral("100001"));
 
 // A save request as the entry tab builds it.
 jxc::docframe::DocEntry::SaveRequest request(const QString &supplier = QStringLiteral("100002"),

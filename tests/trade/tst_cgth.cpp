@@ -54,18 +54,7 @@ DocEntry::SaveRequest returnRequest(double value, double refund)
     return r;
 }
 
-GoodsPicker picker(DocEntry &entry)
-{
-    GoodsPicker p(trade::cgthKind());
-    PickTarget t;
-    t.entry = &entry;
-    t.documentDate = QDate::currentDate();
-    t.partner = QStringLiteral("100002");
-    t.warehouse = QStringLiteral("100001");
-    p.setTarget(t);
-    p.begin();
-    return p;
-}
+GoodsPicker picker(DocEntry &entry) { return entryPicker(entry, QStringLiteral("100002")); }
 
 int questions(const ScriptedPrompter &p, const QString &part)
 {
