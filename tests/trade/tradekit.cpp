@@ -178,6 +178,15 @@ QStringList rows(const QString &sql, const QVariantList &binds)
     return out;
 }
 
+int questions(const ScriptedPrompter &p, const QString &part)
+{
+    int n = 0;
+    for (const auto &r : p.records())
+        if (r.kind == QLatin1String("question") && r.text.contains(part))
+            ++n;
+    return n;
+}
+
 QString value(const QString &sql, const QVariantList &binds) { return db::getSqlValue(sql, binds); }
 
 QMap<QString, QStringList> books()

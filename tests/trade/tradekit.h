@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/prompt.h"
 #include "docframe/docentry.h"
 #include "docframe/goodspicker.h"
 
@@ -66,6 +67,9 @@ qint64 addSale(const QString &number, const QString &date, const QString &custom
                const QString &op = QStringLiteral("admin"));
 // A pending stock count of the warehouse at `date` holding `goods`.
 void addPendingCount(const QString &number, const QString &warehouse, const QString &date, const QString &goods);
+
+// How many questions `p` asked whose text contains `part`.
+int questions(const jxc::ScriptedPrompter &p, const QString &part);
 
 // Rows of a select as "a|b|c" texts (numbers in number text).
 QStringList rows(const QString &sql, const QVariantList &binds = {});

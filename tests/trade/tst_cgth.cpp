@@ -56,15 +56,6 @@ DocEntry::SaveRequest returnRequest(double value, double refund)
 
 GoodsPicker picker(DocEntry &entry) { return entryPicker(entry, QStringLiteral("100002")); }
 
-int questions(const ScriptedPrompter &p, const QString &part)
-{
-    int n = 0;
-    for (const auto &r : p.records())
-        if (r.kind == QLatin1String("question") && r.text.contains(part))
-            ++n;
-    return n;
-}
-
 } // namespace
 
 class TestCgth : public QObject {
