@@ -1,17 +1,21 @@
 // Helpers of the road tests, which run the program from its login offscreen:
 // the ledger kit's account set with the master database beside it, a main
-// form logged in as one operator, a rights string with some positions off,
-// and screenshots for the operator's eye. For suites that link the shell
-// (jxc_app) and the ledger kit.
+// form logged in as one operator, the members and steps every road test
+// class shares (Road), a rights string with some positions off, and
+// screenshots for the operator's eye. For suites that link the shell
+// (jxc_app); RoadSet needs the ledger kit too.
 #pragma once
 
 #include "ledgerkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
+#include "app/shellhooks.h"
 #include "core/context.h"
+#include "core/prompt.h"
 #include "core/schema.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace roadkit {
 
@@ -68,6 +73,59 @@ inline std::unique_ptr<jxc::TF_MainForm> startLoggedIn(const QString &name)
         qFatal("logged in as someone else");
     return form;
 }
+
+// What a road test class holds besides its own: the account set of the road
+// (`Set`), the scripted prompter and the main form once logged in. The class
+// derives from QObject first and from Road<Set>; its init() calls
+// startRoad() (with the set's arguments) before its own data, its cleanup()
+// endRoad().
+template <class Set>
+class Road {
+protected:
+    std::unique_ptr<Set> m_set;
+    std::unique_ptr<jxc::ScriptedPrompter> m_prompter;
+    std::unique_ptr<jxc::TF_MainForm> m_form;
+
+    // The shell hooks emptied, a new set and a new prompter.
+    template <class... Args>
+    void startRoad(Args &&...args)
+    {
+        jxc::shellHooks() = jxc::ShellHooks();
+        m_set = std::make_unique<Set>(std::forward<Args>(args)...);
+        m_prompter = std::make_unique<jxc::ScriptedPrompter>();
+    }
+    // The main form, the prompter and the set gone, in that order; the shell
+    // hooks emptied.
+    void endRoad()
+    {
+        m_form.reset();
+        m_prompter.reset();
+        m_set.reset();
+        jxc::shellHooks() = jxc::ShellHooks();
+    }
+    // A main form logged in as `name` (see startLoggedIn), the prompter's
+    // record cleared of what the login asked.
+    void logIn(const QString &name)
+    {
+        m_form = startLoggedIn(name);
+        m_prompter->clear();
+    }
+    // Clicks the main form's button `button`; the window registered as
+    // `form` afterwards, null when none opened.
+    template <class W>
+    W *open(const char *button, const QString &form)
+    {
+        m_form->findChild<QAbstractButton *>(QString::fromLatin1(button))->click();
+        return qobject_cast<W *>(m_form->registry().existingWindow(form));
+    }
+    // Logs in as `name` and opens the window `form` by its button.
+    template <class W>
+    W *loginAndOpen(const QString &name, const char *button, const QString &form)
+    {
+        logIn(name);
+        return open<W>(button, form);
+    }
+};
 
 // A rights string of 32 places, all granted but the (1-based) positions given.
 inline QString rightsWithout(std::initializer_list<int> positions)

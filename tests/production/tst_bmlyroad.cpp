@@ -72,27 +72,19 @@ void scanCode(production::TF_Bmly *w, const QString &code)
 
 } // namespace
 
-class TestBmlyRoad : public QObject {
+class TestBmlyRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
     production::TF_Bmly *openAs(const QString &name)
     {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn5")->click();
-        return qobject_cast<production::TF_Bmly *>(m_form->registry().existingWindow("TF_Bmly"));
+        return loginAndOpen<production::TF_Bmly>(name, "btn_Menu2_Btn5", QStringLiteral("TF_Bmly"));
     }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("bm*.fr3")});
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(QStringList{QStringLiteral("bm*.fr3")});
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -114,13 +106,7 @@ private Q_SLOTS:
         db::execSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl) values ('KIT','G1',2),('KIT','G2',1)");
         db::execSql("update jxc_goods set g_sptm='6900001' where g_sn='G1'");
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheRights()
     {

@@ -55,19 +55,13 @@ QString lastLog() { return value("select log_note from jxc_log order by id desc 
 
 } // namespace
 
-class TestBmthRoad : public QObject {
+class TestBmthRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
     QList<qint64> m_lines;  // the requisition's lines: G1 5 at 5, G2 2 at 3
 
     production::TF_Bmth *openAs(const QString &name)
     {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn2")->click();
-        return qobject_cast<production::TF_Bmth *>(m_form->registry().existingWindow("TF_Bmth"));
+        return loginAndOpen<production::TF_Bmth>(name, "btn_Menu2_Btn2", QStringLiteral("TF_Bmth"));
     }
 
     // The entry tab's warehouse and department.
@@ -83,9 +77,7 @@ private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("bm*.fr3")});
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(QStringList{QStringLiteral("bm*.fr3")});
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -101,13 +93,7 @@ private Q_SLOTS:
         // Another warehouse's requisition is not the main warehouse's to return.
         postRequisition(numberOf("LY", 2), today(), QStringLiteral("100002"), {{"G1", 1, 7}});
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheRights()
     {

@@ -73,31 +73,14 @@ QString lastLog() { return value("select log_note from jxc_log order by id desc 
 
 } // namespace
 
-class TestScrkRoad : public QObject {
+class TestScrkRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
-
-    void logIn(const QString &name)
-    {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-    }
-    template <class W>
-    W *open(const char *button, const QString &form)
-    {
-        m_form->findChild<QAbstractButton *>(button)->click();
-        return qobject_cast<W *>(m_form->registry().existingWindow(form));
-    }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("sc*.fr3")});
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(QStringList{QStringLiteral("sc*.fr3")});
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_kc=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -110,13 +93,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("仓管"), QStringLiteral("200003"), noRework, all, all, all);
         applyHistory({"CJ 2024-03-01 : G1 10x3; G2 6x3"});
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheRights()
     {

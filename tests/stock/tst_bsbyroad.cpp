@@ -48,18 +48,12 @@ QString today6() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")
 
 } // namespace
 
-class TestBsbyRoad : public QObject {
+class TestBsbyRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Bsby *openAs(const QString &name)
     {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu3_Btn3")->click();
-        return qobject_cast<stock::TF_Bsby *>(m_form->registry().existingWindow("TF_Bsby"));
+        return loginAndOpen<stock::TF_Bsby>(name, "btn_Menu3_Btn3", QStringLiteral("TF_Bsby"));
     }
 
     // A pending document written as the window writes it (handler 100001).
@@ -73,9 +67,7 @@ private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>();
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad();
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -83,13 +75,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, roadkit::rightsWithout({7, 8, 11}), all);
         applyHistory({"CJ 2024-03-01 : G1 10x3; G2 6x4"});
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheStockRights()
     {

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "kcbooks.h"
 #include "guikit.h"
+#include "roadkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -267,16 +268,8 @@ private Q_SLOTS:
         jxctest::TempAccountSet set(true);
         ScriptedPrompter prompter;
         db::execSql("update jxc_xtcs set cs_mryt=0");
-        TF_MainForm form;
-        form.setTerminate([] {});
-        QTimer::singleShot(0, &form, [&form] {
-            TF_Login *dialog = form.loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText("admin");
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        QVERIFY(form.startUp());
-        form.afterLoginTimer()->stop();
+        const std::unique_ptr<TF_MainForm> logged = roadkit::startLoggedIn(QStringLiteral("admin"));
+        TF_MainForm &form = *logged;
         QStringList opened;
         form.registry().setShowFunction([&](QDialog *d) { opened << d->objectName(); });
         ctx().setParam("cs_tx", tx);

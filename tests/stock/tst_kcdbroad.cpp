@@ -47,27 +47,19 @@ namespace {
 
 } // namespace
 
-class TestKcdbRoad : public QObject {
+class TestKcdbRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Kcdb *openAs(const QString &name)
     {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu3_Btn1")->click();
-        return qobject_cast<stock::TF_Kcdb *>(m_form->registry().existingWindow("TF_Kcdb"));
+        return loginAndOpen<stock::TF_Kcdb>(name, "btn_Menu3_Btn1", QStringLiteral("TF_Kcdb"));
     }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("kcdb*.fr3")});
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(QStringList{QStringLiteral("kcdb*.fr3")});
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_dbdj='0',cs_kc=0,cs_shdj=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -78,13 +70,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("调拨员"), QStringLiteral("200003"), all, all, noCancelRight, all);
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3", "CJ 2024-03-01 wh=100002 : G2 2x4"});
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheTransferRights()
     {

@@ -59,27 +59,19 @@ void saveShot(QWidget *w, const QString &name)
 
 } // namespace
 
-class TestKcpdRoad : public QObject {
+class TestKcpdRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
-    std::unique_ptr<roadkit::RoadSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
     stock::TF_Kcpd *openAs(const QString &name)
     {
-        m_form = roadkit::startLoggedIn(name);
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu3_Btn4")->click();
-        return qobject_cast<stock::TF_Kcpd *>(m_form->registry().existingWindow("TF_Kcpd"));
+        return loginAndOpen<stock::TF_Kcpd>(name, "btn_Menu3_Btn4", QStringLiteral("TF_Kcpd"));
     }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<roadkit::RoadSet>(QStringList{QStringLiteral("kcpd*.fr3")});
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(QStringList{QStringLiteral("kcpd*.fr3")});
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0");
         loadParameters();
         const QString all = roadkit::rightsWithout({});
@@ -88,13 +80,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("仓管"), QStringLiteral("200002"), all, all, noCountRights, all);
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 6x3"});
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutTheCountRights()
     {

@@ -1,42 +1,23 @@
 #include "tradekit.h"
 
 #include "fixture.h"
+#include "guikit.h"
 
-#include "app/login.h"
 #include "app/mainform.h"
 #include "core/context.h"
 #include "core/params.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
+#include "ui/datagrid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
 
 using namespace jxc;
 
 namespace tradekit {
-
-std::unique_ptr<TF_MainForm> loginMainForm(const QString &name)
-{
-    auto form = std::make_unique<TF_MainForm>();
-    form->setTerminate([] {});
-    TF_MainForm *f = form.get();
-    QTimer::singleShot(0, f, [f, name] {
-        TF_Login *dialog = f->loginDialog();
-        dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-        dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-        dialog->findChild<QPushButton *>("btnOK")->click();
-    });
-    if (!f->startUp())
-        qFatal("login failed");
-    f->afterLoginTimer()->stop();
-    return form;
-}
 
 TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccountSet>(withMaster))
 {
@@ -197,6 +178,15 @@ QStringList rows(const QString &sql, const QVariantList &binds)
     return out;
 }
 
+int questions(const ScriptedPrompter &p, const QString &part)
+{
+    int n = 0;
+    for (const auto &r : p.records())
+        if (r.kind == QLatin1String("question") && r.text.contains(part))
+            ++n;
+    return n;
+}
+
 QString value(const QString &sql, const QVariantList &binds) { return db::getSqlValue(sql, binds); }
 
 QMap<QString, QStringList> books()
@@ -211,6 +201,33 @@ QMap<QString, QStringList> books()
     b.insert(QStringLiteral("goods"), rows(QStringLiteral("select g_sn,g_kc,g_pjjj,g_cgpl from jxc_goods order by g_sn")));
     b.insert(QStringLiteral("suppliers"), rows(QStringLiteral("select ghs_sn,ghs_lwje from jxc_ghsxx order by ghs_sn")));
     return b;
+}
+
+void returnWholeFrom(TF_MainForm &form, const QString &source, const char *grid, const QString &number)
+{
+    form.registry().setShowFunction([source, grid, number](QDialog *d) {
+        d->show();
+        if (d->objectName() != source)
+            return;
+        guikit::child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
+        auto *docs = guikit::child<DataGrid>(d, grid);
+        docs->setCurrentRow(guikit::rowOf(docs, QStringLiteral("djh"), number));
+        guikit::click(d, "btn_Zdth");
+        QVERIFY(!d->isVisible());
+    });
+}
+
+docframe::GoodsPicker entryPicker(docframe::DocEntry &entry, const QString &partner, const QString &warehouse)
+{
+    docframe::GoodsPicker p(entry.kind());
+    docframe::PickTarget t;
+    t.entry = &entry;
+    t.documentDate = QDate::currentDate();
+    t.partner = partner;
+    t.warehouse = warehouse;
+    p.setTarget(t);
+    p.begin();
+    return p;
 }
 
 docframe::DocEntry::SaveRequest request(const QString &supplier, const QString &supplierText, double paid,

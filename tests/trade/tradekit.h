@@ -5,7 +5,9 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/prompt.h"
 #include "docframe/docentry.h"
+#include "docframe/goodspicker.h"
 
 #include <QMap>
 #include <QString>
@@ -66,6 +68,9 @@ qint64 addSale(const QString &number, const QString &date, const QString &custom
 // A pending stock count of the warehouse at `date` holding `goods`.
 void addPendingCount(const QString &number, const QString &warehouse, const QString &date, const QString &goods);
 
+// How many questions `p` asked whose text contains `part`.
+int questions(const jxc::ScriptedPrompter &p, const QString &part);
+
 // Rows of a select as "a|b|c" texts (numbers in number text).
 QStringList rows(const QString &sql, const QVariantList &binds = {});
 QString value(const QString &sql, const QVariantList &binds = {});
@@ -73,9 +78,16 @@ QString value(const QString &sql, const QVariantList &binds = {});
 // totals, supplier balance) as texts, for before/after comparisons.
 QMap<QString, QStringList> books();
 
-// The main window after a login as `name` (empty password) through its
-// login dialog, its after-login timer stopped; fatal when the login fails.
-std::unique_ptr<jxc::TF_MainForm> loginMainForm(const QString &name);
+// Makes `form` show the windows it opens without blocking; when the window
+// `source` opens, its query tab's document grid `grid` picks the document
+// `number` and "整单退货" is pressed there: the source window closes (checked)
+// and the main window goes on to open the return window.
+void returnWholeFrom(jxc::TF_MainForm &form, const QString &source, const char *grid, const QString &number);
+
+// The browser logic begun on the entry's unsaved document of today for
+// `partner` and `warehouse`.
+jxc::docframe::GoodsPicker entryPicker(jxc::docframe::DocEntry &entry, const QString &partner,
+                                       const QString &warehouse = QStringLiteral("100001"));
 
 // A save request as the entry tab builds it.
 jxc::docframe::DocEntry::SaveRequest request(const QString &supplier = QStringLiteral("100002"),

@@ -33,14 +33,7 @@ QStringList linesOf(const QString &number)
 // Picks `goods` through the browser logic into the entry's unsaved document.
 void pick(DocEntry &entry, const QStringList &goods, double quantity = 1)
 {
-    GoodsPicker picker(entry.kind());
-    PickTarget t;
-    t.entry = &entry;
-    t.documentDate = QDate::currentDate();
-    t.partner = QStringLiteral("100002");
-    t.warehouse = QStringLiteral("100001");
-    picker.setTarget(t);
-    picker.begin();
+    GoodsPicker picker = entryPicker(entry, QStringLiteral("100002"));
     QCOMPARE(picker.addDirect(goods, quantity), int(goods.size()));
     QVERIFY(picker.commit());
 }

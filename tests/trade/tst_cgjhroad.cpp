@@ -9,6 +9,7 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "app/mainform.h"
@@ -58,26 +59,15 @@ void typeText(QWidget *w, const QString &text)
 
 } // namespace
 
-class TestCgjhRoad : public QObject {
+class TestCgjhRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
-    // A main window logged in as `name`; module windows shown without
-    // blocking.
+    // The purchase window, opened by `name` from a main window that shows
+    // module windows without blocking.
     trade::TF_Cgjh *openAs(const QString &name, bool expectRefusal = false)
     {
-        m_form = loginMainForm(name);
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        if (ctx().gAdminName != name)
-            qFatal("logged in as someone else");
-        m_prompter->clear();
-        m_form->findChild<QAbstractButton *>("btn_Menu1_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Cgjh *>(m_form->registry().existingWindow("TF_Cgjh"));
-        if (expectRefusal)
-            return w;
-        if (!w || !w->isVisible())
+        auto *w = loginAndOpen<trade::TF_Cgjh>(name, "btn_Menu1_Btn1", QStringLiteral("TF_Cgjh"));
+        if (!expectRefusal && (!w || !w->isVisible()))
             qFatal("the purchase window did not open");
         return w;
     }
@@ -86,9 +76,7 @@ private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_cgdj=2,cs_cgyh=1");
         // Operators: a clerk who composes and audits, a manager who may
         // cancel audits, a storeman without purchase rights and a clerk
@@ -105,13 +93,7 @@ private Q_SLOTS:
                                         {{"G1", 2, 10}, {"G2", 3, 20}, {"G3", 10, 5}});
         QCOMPARE(auditCgjh(first).status, AuditStatus::Posted);
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void refusedWithoutThePurchaseRights()
     {

@@ -54,27 +54,7 @@ DocEntry::SaveRequest returnRequest(double value, double refund)
     return r;
 }
 
-GoodsPicker picker(DocEntry &entry)
-{
-    GoodsPicker p(trade::cgthKind());
-    PickTarget t;
-    t.entry = &entry;
-    t.documentDate = QDate::currentDate();
-    t.partner = QStringLiteral("100002");
-    t.warehouse = QStringLiteral("100001");
-    p.setTarget(t);
-    p.begin();
-    return p;
-}
-
-int questions(const ScriptedPrompter &p, const QString &part)
-{
-    int n = 0;
-    for (const auto &r : p.records())
-        if (r.kind == QLatin1String("question") && r.text.contains(part))
-            ++n;
-    return n;
-}
+GoodsPicker picker(DocEntry &entry) { return entryPicker(entry, QStringLiteral("100002")); }
 
 } // namespace
 

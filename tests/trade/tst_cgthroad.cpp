@@ -10,6 +10,7 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "app/mainform.h"
@@ -49,38 +50,21 @@ QString todayText() { return QDate::currentDate().toString(QStringLiteral("yyyy-
 
 } // namespace
 
-class TestCgthRoad : public QObject {
+class TestCgthRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
-
-    void login(const QString &name)
-    {
-        m_form = loginMainForm(name);
-        m_prompter->clear();
-    }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_cgyh=0,cs_kc=0,cs_ct=0,cs_shdj=0,cs_cgje=1");
         // A clerk who receives, returns and audits, without the right to
         // cancel a return's audit.
         addOperator(QStringLiteral("100002"), QStringLiteral("采购员"), QStringLiteral("1111"),
                     QStringLiteral("0000000000001"));
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void road()
     {
@@ -95,21 +79,11 @@ private Q_SLOTS:
         const auto booksBefore = books();
         const double balanceBefore = value("select ghs_lwje from jxc_ghsxx where ghs_sn='100002'").toDouble();
 
-        login(QStringLiteral("采购员"));
+        logIn(QStringLiteral("采购员"));
         // "整单退货" on the receipt's query tab: the receipt window closes and
         // the main window shows the return window.
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Cgjh"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid1View");
-            docs->setCurrentRow(rowOf(docs, "djh", receipt));
-            click(d, "btn_Zdth");
-            QVERIFY(!d->isVisible());
-        });
-        m_form->findChild<QAbstractButton *>("btn_Menu1_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Cgth *>(m_form->registry().existingWindow("TF_Cgth"));
+        returnWholeFrom(*m_form, QStringLiteral("TF_Cgjh"), "cxGrid1View", receipt);
+        auto *w = open<trade::TF_Cgth>("btn_Menu1_Btn1", "TF_Cgth");
         QVERIFY(w && w->isVisible());
         QVERIFY(ctx().gZdthDjh.isEmpty());
         const QString number = QStringLiteral("CT") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10001");
@@ -318,18 +292,9 @@ private Q_SLOTS:
         const qint64 rid = addReceipt(receipt, todayText(), {{"G1", 5, 10}, {"00000000", 1, -5}}, 0,
                                       QStringLiteral("admin"), QStringLiteral("100002"), 1, 0);
         QCOMPARE(auditCgjh(rid).status, AuditStatus::Posted);
-        login(QStringLiteral("采购员"));
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Cgjh"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid1View");
-            docs->setCurrentRow(rowOf(docs, "djh", receipt));
-            click(d, "btn_Zdth");
-        });
-        m_form->findChild<QAbstractButton *>("btn_Menu1_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Cgth *>(m_form->registry().existingWindow("TF_Cgth"));
+        logIn(QStringLiteral("采购员"));
+        returnWholeFrom(*m_form, QStringLiteral("TF_Cgjh"), "cxGrid1View", receipt);
+        auto *w = open<trade::TF_Cgth>("btn_Menu1_Btn1", "TF_Cgth");
         QVERIFY(w && w->isVisible());
         const QString number = w->number();
         QCOMPARE(rows("select g_sn,th_zje from jxc_thsp where gl_djh=? order by id", {number}),

@@ -9,6 +9,7 @@
 
 #include "fakegateway.h"
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "app/mainform.h"
@@ -36,19 +37,10 @@ using namespace jxc;
 using namespace guikit;
 using namespace tradekit;
 
-class TestScanPayRoad : public QObject {
+class TestScanPayRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
     std::unique_ptr<fakegw::Certificates> m_certs;
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<fakegw::FakeGateway> m_gateway;
-    std::unique_ptr<TF_MainForm> m_form;
-
-    void login(const QString &name)
-    {
-        m_form = loginMainForm(name);
-        m_prompter->clear();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -59,9 +51,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         m_gateway = std::make_unique<fakegw::FakeGateway>(m_certs->localCert(), m_certs->localKey(), 120000);
         QVERIFY(m_gateway->listening());
         // Audit on save, scan-code payment on with the merchant and the
@@ -83,22 +73,18 @@ private Q_SLOTS:
     {
         m_form.reset();
         m_gateway.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
+        endRoad();
         trade::awaitingQuery().clear();
     }
 
     void road()
     {
         DialogScript dialogs;
-        login(QStringLiteral("admin"));
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
+        logIn(QStringLiteral("admin"));
 
         // The desk, opened from the main window, proposes the number and the
         // default customer and offers the payment.
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Spxs *>(m_form->registry().existingWindow("TF_Spxs"));
+        auto *w = open<trade::TF_Spxs>("btn_Menu2_Btn1", "TF_Spxs");
         QVERIFY(w && w->isVisible());
         w->resize(1280, 720);
         const QString number = QStringLiteral("XS") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10001");
@@ -198,8 +184,7 @@ private Q_SLOTS:
                  QStringLiteral("XS") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10002"));
 
         // The records window lists the payment.
-        m_form->findChild<QAbstractButton *>("btn_Menu4_Btn8")->click();
-        auto *records = qobject_cast<trade::TF_Wxcx *>(m_form->registry().existingWindow("TF_Wxcx"));
+        auto *records = open<trade::TF_Wxcx>("btn_Menu4_Btn8", "TF_Wxcx");
         QVERIFY(records && records->isVisible());
         DataGrid *list = records->grid();
         QCOMPARE(list->rowCount(), 1);

@@ -67,15 +67,6 @@ QStringList saleLines(const QString &number)
                 {number});
 }
 
-int questions(const ScriptedPrompter &p, const QString &part)
-{
-    int n = 0;
-    for (const auto &r : p.records())
-        if (r.kind == QLatin1String("question") && r.text.contains(part))
-            ++n;
-    return n;
-}
-
 DocEntry::SaveRequest saleRequest(double receivable, double received, int settlement,
                                   const QString &customer = QStringLiteral("100001"),
                                   const QString &customerText = QStringLiteral("普通客户"))

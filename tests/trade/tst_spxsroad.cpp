@@ -9,6 +9,7 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "app/login.h"
@@ -64,35 +65,14 @@ void setStock(const QString &goods, double quantity)
 
 } // namespace
 
-class TestSpxsRoad : public QObject {
+class TestSpxsRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
-
-    void login(const QString &name)
-    {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_prompter->clear();
-    }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_cgyh=0,cs_kc=0,cs_shdj=0,cs_xsje=1,cs_cs013=1,cs_xsdj=0,"
                     "cs_cs001=1,cs_xsjgts=1,cs_jhzk=1,cs_zjews=0,cs_activatets=1");
         db::execSql("update jxc_goods set g_sj=11,g_sj1=10.5,g_sj2=10,g_sj3=9.5,g_sj4=9,g_sj5=8.5,g_iszp=1");
@@ -108,13 +88,7 @@ private Q_SLOTS:
         addOperator(QStringLiteral("100002"), QStringLiteral("销售员"), QString(), QStringLiteral("00000000000001"));
         db::execSql("update jxc_role set xsgl='11000000000000001' where r_sn='200002'");
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     // Typing in the customer edit filters the drop panel by name, search
     // code, number, telephone, contact person or address: the contact person
@@ -149,11 +123,9 @@ private Q_SLOTS:
     {
         DialogScript dialogs;
         ReportCapture reports;
-        login(QStringLiteral("销售员"));
+        logIn(QStringLiteral("销售员"));
         QVERIFY(ctx().gShowSalePrice);
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Spxs *>(m_form->registry().existingWindow("TF_Spxs"));
+        auto *w = open<trade::TF_Spxs>("btn_Menu2_Btn1", "TF_Spxs");
         QVERIFY(w && w->isVisible());
         w->resize(1280, 720);
         const QString number = QStringLiteral("XS") + QDate::currentDate().toString("yyMMdd") + QStringLiteral("10001");
@@ -329,11 +301,9 @@ private Q_SLOTS:
         db::execSql("update jxc_goods set g_kc=1 where g_sn='G1'");
         addOperator(QStringLiteral("100004"), QStringLiteral("营业员"), QString(), QStringLiteral("00000000000000"));
         db::execSql("update jxc_role set xsgl='11000000000100001' where r_sn='200004'");
-        login(QStringLiteral("营业员"));
+        logIn(QStringLiteral("营业员"));
         QVERIFY(!ctx().gShowSalePrice);
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Spxs *>(m_form->registry().existingWindow("TF_Spxs"));
+        auto *w = open<trade::TF_Spxs>("btn_Menu2_Btn1", "TF_Spxs");
         QVERIFY(w && w->isVisible());
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));

@@ -8,6 +8,7 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "accounts/partnerpanel.h"
@@ -58,16 +59,13 @@ void pickPartner(QWidget *w, const QString &code)
 
 } // namespace
 
-class TestStatementsRoad : public QObject {
+class TestStatementsRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
 
+    // The window `form` opened by `button`, null unless it shows.
     QDialog *open(const char *button, const QString &form)
     {
-        m_form->findChild<QAbstractButton *>(button)->click();
-        QDialog *w = m_form->registry().existingWindow(form);
+        QDialog *w = Road::open<QDialog>(button, form);
         return w && w->isVisible() ? w : nullptr;
     }
 
@@ -121,9 +119,7 @@ private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         m_prompter->setDefaultAnswer(PromptAnswer::Yes);
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_cgyh=0,cs_kc=0,cs_shdj=0,cs_xsje=1,cs_cs013=1,cs_xsdj=0,"
                     "cs_cs001=0,cs_xt=1,cs_xgdj=0,cs_zjews=0");
@@ -133,20 +129,12 @@ private Q_SLOTS:
                                     {{"G1", 50, 10}, {"G2", 50, 20}, {"G3", 50, 5}});
         QCOMPARE(auditCgjh(r).status, AuditStatus::Posted);
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void monthAcrossTheStatements()
     {
         DialogScript dialogs;
-        m_form = loginMainForm(QStringLiteral("admin"));
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        m_prompter->clear();
+        logIn(QStringLiteral("admin"));
 
         // --- two sales, the first with a gift of G2 -------------------------------------------------------
         sell({"G1", "G1", "G3"}, QStringLiteral("G2"));

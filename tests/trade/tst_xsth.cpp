@@ -69,18 +69,7 @@ DocEntry::SaveRequest returnRequest(double due, double refund, const QString &cu
     return r;
 }
 
-GoodsPicker picker(DocEntry &entry, const QString &customer = kLevel3)
-{
-    GoodsPicker p(trade::xsthKind());
-    PickTarget t;
-    t.entry = &entry;
-    t.documentDate = QDate::currentDate();
-    t.partner = customer;
-    t.warehouse = kMain;
-    p.setTarget(t);
-    p.begin();
-    return p;
-}
+GoodsPicker picker(DocEntry &entry, const QString &customer = kLevel3) { return entryPicker(entry, customer, kMain); }
 
 // Makes every write of `what` ("insert"/"update") on `table` fail for the goods code.
 void failOn(const QString &what, const QString &table, const QString &condition)

@@ -13,6 +13,7 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "roadkit.h"
 #include "tradekit.h"
 
 #include "app/login.h"
@@ -63,35 +64,14 @@ QMap<QString, QStringList> returnBooks()
 
 } // namespace
 
-class TestXsthRoad : public QObject {
+class TestXsthRoad : public QObject, roadkit::Road<TradeSet> {
     Q_OBJECT
-    std::unique_ptr<TradeSet> m_set;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<TF_MainForm> m_form;
-
-    void login(const QString &name)
-    {
-        m_form = std::make_unique<TF_MainForm>();
-        m_form->setTerminate([] {});
-        QTimer::singleShot(0, m_form.get(), [this, name] {
-            TF_Login *dialog = m_form->loginDialog();
-            dialog->findChild<QComboBox *>("comAdmin")->setCurrentText(name);
-            dialog->findChild<QLineEdit *>("tpwd")->setText(QString());
-            dialog->findChild<QPushButton *>("btnOK")->click();
-        });
-        if (!m_form->startUp())
-            qFatal("login failed");
-        m_form->afterLoginTimer()->stop();
-        m_prompter->clear();
-    }
 
 private Q_SLOTS:
     void initTestCase() { initProductInfo(); }
     void init()
     {
-        shellHooks() = ShellHooks();
-        m_set = std::make_unique<TradeSet>(true);
-        m_prompter = std::make_unique<ScriptedPrompter>();
+        startRoad(true);
         db::execSql("update jxc_xtcs set cs_mryt=0,cs_tx=0,cs_cgyh=0,cs_kc=0,cs_shdj=0,cs_xsje=1,cs_cs013=1,cs_xsdj=0,"
                     "cs_cs001=0,cs_xt=1,cs_xgdj=0,cs_zjews=0");
         db::execSql("update jxc_goods set g_sj=15,g_sj1=14,g_sj2=13,g_sj3=12,g_sj4=11,g_sj5=10");
@@ -106,13 +86,7 @@ private Q_SLOTS:
                                     {{"G1", 10, 10}, {"G2", 10, 20}});
         QCOMPARE(auditCgjh(r).status, AuditStatus::Posted);
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_prompter.reset();
-        m_set.reset();
-        shellHooks() = ShellHooks();
-    }
+    void cleanup() { endRoad(); }
 
     void road()
     {
@@ -126,21 +100,11 @@ private Q_SLOTS:
         const auto booksBefore = returnBooks();
         const double balanceBefore = value("select kh_lwje from jxc_khxx where kh_sn=?", {kCustomer}).toDouble();
 
-        login(QStringLiteral("销售员"));
+        logIn(QStringLiteral("销售员"));
         // "整单退货" on the sale's query tab: the desk closes and the main
         // window shows the return window.
-        m_form->registry().setShowFunction([&](QDialog *d) {
-            d->show();
-            if (d->objectName() != QLatin1String("TF_Spxs"))
-                return;
-            child<QTabWidget>(d, "cxPage")->setCurrentIndex(2);
-            auto *docs = child<DataGrid>(d, "cxGrid11View");
-            docs->setCurrentRow(rowOf(docs, "djh", sale));
-            click(d, "btn_Zdth");
-            QVERIFY(!d->isVisible());
-        });
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn1")->click();
-        auto *w = qobject_cast<trade::TF_Xsth *>(m_form->registry().existingWindow("TF_Xsth"));
+        returnWholeFrom(*m_form, QStringLiteral("TF_Spxs"), "cxGrid11View", sale);
+        auto *w = open<trade::TF_Xsth>("btn_Menu2_Btn1", "TF_Xsth");
         QVERIFY(w && w->isVisible());
         QVERIFY(ctx().gZdthDjh.isEmpty());
         QCOMPARE(w->windowTitle(), QString("顾客退货"));
@@ -386,10 +350,8 @@ private Q_SLOTS:
     {
         db::execSql("update jxc_xtcs set cs_xgdj=1");
         DialogScript dialogs;
-        login(QStringLiteral("销售员"));
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn4")->click();
-        auto *w = qobject_cast<trade::TF_Xsth *>(m_form->registry().existingWindow("TF_Xsth"));
+        logIn(QStringLiteral("销售员"));
+        auto *w = open<trade::TF_Xsth>("btn_Menu2_Btn4", "TF_Xsth");
         QVERIFY(w);
         w->btnSeleGhsClick();
         auto *customers = child<DataGrid>(w, "cxGridGhsView");
@@ -428,11 +390,9 @@ private Q_SLOTS:
     void withoutTheSalePriceRight()
     {
         db::execSql("update jxc_role set qtcz='0000000000000' where r_sn='200002'");
-        login(QStringLiteral("销售员"));
+        logIn(QStringLiteral("销售员"));
         QVERIFY(!ctx().gShowSalePrice);
-        m_form->registry().setShowFunction([](QDialog *d) { d->show(); });
-        m_form->findChild<QAbstractButton *>("btn_Menu2_Btn4")->click();
-        auto *w = qobject_cast<trade::TF_Xsth *>(m_form->registry().existingWindow("TF_Xsth"));
+        auto *w = open<trade::TF_Xsth>("btn_Menu2_Btn4", "TF_Xsth");
         QVERIFY(w && w->isVisible());
         auto *lines = child<DataGrid>(w, "cxGridView");
         QVERIFY(!lines->column("th_dj")->isVisible());
