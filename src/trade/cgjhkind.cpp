@@ -20,6 +20,7 @@
 #include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -101,17 +102,8 @@ SqlText detailSql(const QueryCriteria &c)
 
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    r.setVariable(QStringLiteral("ghsName"), e.partnerText.trimmed());
-    const QList<QVariantMap> rows =
-        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode});
-    const QVariantMap g = rows.value(0);
-    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
-    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
-    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    setCompanyVariables(r);
+    setSupplierVariables(r, e, SupplierName::Shown);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
@@ -134,11 +126,7 @@ DocWindowDef buildWindow()
         masterdata::TF_Ghsgl_Add dialog(parent);
         masterdata::runDialog(&dialog);
     };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Ghsgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Ghsgl_Modi>;
     k.unauditedSaveLog = QStringLiteral("增加未审核进货单");
     k.deleteLog = QStringLiteral("删除采购进货单：");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，"

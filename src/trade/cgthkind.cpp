@@ -23,6 +23,7 @@
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 
@@ -100,16 +101,8 @@ SqlText movementSql(const QueryCriteria &c, const QString &goods)
 
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap g =
-        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("ghsName"), g.value(QStringLiteral("ghs_name")).toString());
-    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
-    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
-    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    setCompanyVariables(r);
+    setSupplierVariables(r, e, SupplierName::Stored);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
@@ -185,11 +178,7 @@ DocWindowDef buildWindow()
     // difference line among them: the audit posts them all.
     k.excludePseudoGoods = false;
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Ghsgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Ghsgl_Modi>;
     k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_cgje");
     k.unauditedSaveLog = QStringLiteral("增加未审核退货单");

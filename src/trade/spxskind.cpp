@@ -23,6 +23,7 @@
 #include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/tradekindkit.h"
 #include "ui/windowopener.h"
 
 #include <QDateTime>
@@ -189,17 +190,8 @@ bool giftPickFilter(const QVariantMap &row, const QString &warehouse, QString &a
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
     const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap k =
-        db::selectRows(QStringLiteral("select * from jxc_khxx where kh_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("khName"), e.partnerText.trimmed());
-    r.setVariable(QStringLiteral("khBh"), k.value(QStringLiteral("kh_sn")).toString());
-    r.setVariable(QStringLiteral("khLxr"), k.value(QStringLiteral("kh_lxr")).toString());
-    r.setVariable(QStringLiteral("khTele"), k.value(QStringLiteral("kh_tele")).toString());
-    r.setVariable(QStringLiteral("khAddress"), k.value(QStringLiteral("kh_address")).toString());
-    r.setVariable(QStringLiteral("khNote"), k.value(QStringLiteral("kh_note")).toString());
+    setCompanyVariables(r);
+    setCustomerVariables(r, e);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     const double before = textNumber(getCurrentLjje(e.partnerCode, QStringLiteral("kh")));
     r.setVariable(QStringLiteral("khqk"), numberText(before));
@@ -306,11 +298,7 @@ DocWindowDef buildWindow()
         masterdata::runDialog(&dialog);
         ctx().gSubTag.clear();
     };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Khgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Khgl_Modi>;
     k.addToPendingRight = RightSet{QStringLiteral("xsgl"), {17}};
     k.deletePendingRight = RightSet{QStringLiteral("xsgl"), {18}};
     k.wholeReturnRight = RightSet{QStringLiteral("xsgl"), {3, 4, 13}};

@@ -20,6 +20,7 @@
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
 #include "trade/spxskind.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 
@@ -102,17 +103,8 @@ SqlText movementSql(const QueryCriteria &c, const QString &goods)
 // and his balance before and after this return.
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap k =
-        db::selectRows(QStringLiteral("select * from jxc_khxx where kh_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("khName"), e.partnerText.trimmed());
-    for (const char *v : {"khBh:kh_sn", "khLxr:kh_lxr", "khTele:kh_tele", "khAddress:kh_address", "khNote:kh_note"}) {
-        const QStringList pair = QString::fromLatin1(v).split(QLatin1Char(':'));
-        r.setVariable(pair.at(0), k.value(pair.at(1)).toString());
-    }
+    setCompanyVariables(r);
+    setCustomerVariables(r, e);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
@@ -135,11 +127,7 @@ DocWindowDef buildWindow()
     w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Khgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Khgl_Modi>;
     k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_xsje");
     k.unauditedSaveLog = QStringLiteral("增加未审核顾客退货单");
