@@ -324,22 +324,19 @@ const DocWindowDef &cgjhWindow()
 
 const DocKind &cgjhKind() { return cgjhWindow().kinds.first(); }
 
-void cgjhInsertHeader(EntryHeader &h)
+namespace {
+
+const SettledTables &cgjhTables()
 {
-    const LoginContext &c = ctx();
-    const double paid = h.paid;
-    const double payable = h.payable;
-    const bool settleByPaid = h.settlement == 0;
-    const double storedPayable = settleByPaid && c.xsjgts() == QLatin1String("0") ? paid : payable;
-    QSqlQuery q = db::run(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
-                                         "j_status,j_checker,j_chkrq,j_yhje,j_th,j_jsfs) "
-                                         "values (?,?,?,?,?,?,?,?,?,0,'','',0,0,?)"),
-                          {h.number, h.partner, h.warehouse, h.date, storedPayable, paid, h.handler,
-                           h.note.trimmed().left(200), c.gAdminName, h.settlement});
-    h.id = db::lastInsertId(q);
-    if (settleByPaid && std::fabs(paid - payable) > 1e-9)
-        adjustCgjhToPaid(h.number, paid, payable);
+    static const SettledTables t{QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_"),
+                                 QStringLiteral("j_jhrq"),  QStringLiteral("ghs_sn"),   QStringLiteral("jh_zje"),
+                                 QStringLiteral("cs_cgje"), adjustCgjhToPaid};
+    return t;
 }
+
+} // namespace
+
+void cgjhInsertHeader(EntryHeader &h) { insertSettledHeader(cgjhTables(), h, h.date); }
 
 SqlText cgjhPendingSql(const PendingCriteria &criteria)
 {
@@ -366,24 +363,7 @@ SqlText cgjhPendingSql(const PendingCriteria &criteria)
     return {sql, binds};
 }
 
-void cgjhRetotal(qint64 headerId)
-{
-    QSqlQuery h = db::run(QStringLiteral("select gl_djh,j_jsfs from jxc_jhd where id=?"), {headerId});
-    if (!h.next())
-        return;
-    const QString number = h.value(0).toString();
-    const QString mode = db::valueText(h.value(1));
-    h.finish();
-    const double goods = textNumber(db::getSqlValue(
-        QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudoGoods, number}));
-    const double all =
-        textNumber(db::getSqlValue(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}));
-    if (mode == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_cgje")))
-        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=? where id=?"), {textNumber(numberText(goods)), headerId});
-    else
-        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where id=?"),
-                    {textNumber(numberText(goods)), textNumber(numberText(all)), headerId});
-}
+void cgjhRetotal(qint64 headerId) { retotalSettled(cgjhTables(), headerId); }
 
 SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const QString &classCode)
 {

@@ -560,10 +560,7 @@ AuditCheckValues readCgthCheck(qint64 headerId)
 
 AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)
 {
-    TradeAuditInput in;
-    in.paid = refund;
-    in.note = makeSqlSafeValue(note.trimmed()).left(100);
-    return auditCgth(headerId, in);
+    return auditCgth(headerId, returnAuditInput(refund, note));
 }
 
 } // namespace jxc::trade

@@ -491,10 +491,7 @@ AuditCheckValues readXsthCheck(qint64 headerId)
 
 AuditResult saveXsthChecked(qint64 headerId, double refund, const QString &note)
 {
-    TradeAuditInput in;
-    in.paid = refund;
-    in.note = makeSqlSafeValue(note.trimmed()).left(100);
-    return auditXsth(headerId, in);
+    return auditXsth(headerId, returnAuditInput(refund, note));
 }
 
 } // namespace jxc::trade
