@@ -511,40 +511,13 @@ bool cgthPickFilter(const QVariantMap &goodsRow, const QString &, QString &answe
 
 void cgthActivation(EntryState &state)
 {
-    LoginContext &c = ctx();
-    const QString receipt = c.gZdthDjh;
-    if (receipt.isEmpty())
-        return;
-    const QVariantMap r = db::selectRows(
-        QStringLiteral("select a.*,b.ghs_name,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,jxc_ckxx c,jxc_user d "
-                       "where a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.j_status=1 "
-                       "order by a.id limit 1"),
-        {receipt}).value(0);
-    if (r.isEmpty())
-        return;  // the receipt is gone: an ordinary new return
-    const DocKind &k = cgthKind();
-    {
-        Transaction tr;
-        // The copy claims the number like every other path that adds lines.
-        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
-            state.number = freshNumber(k, dateText(QDate::currentDate()));
-        db::execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
-                                   "select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph from jxc_jhsp where gl_djh=? order by id"),
-                    {state.number, c.gAdminName, receipt});
-        tr.commit();
-    }
-    c.gZdthDjh.clear();
-    state.changed = true;
-    state.partnerCode = r.value(QStringLiteral("ghs_sn")).toString();
-    state.partnerText = r.value(QStringLiteral("ghs_name")).toString();
-    state.warehouseText = r.value(QStringLiteral("ck_name")).toString();
-    state.handlerText = r.value(QStringLiteral("u_name")).toString();
-    state.note = r.value(QStringLiteral("j_note")).toString();
-    state.payable = r.value(QStringLiteral("j_yfje")).toDouble();
-    state.paid = r.value(QStringLiteral("j_sfje")).toDouble();
-    state.lockPartner = true;
-    state.lockWarehouse = true;
-    state.keepTotals = true;
+    static const ReturnCopySource source{
+        QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"),
+        QStringLiteral("ghs_name"), QStringLiteral("j_note"), QStringLiteral("j_yfje"), QStringLiteral("j_sfje"),
+        QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
+                       "select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph from jxc_jhsp where gl_djh=? order by id"),
+        false};
+    copyWholeDocument(cgthKind(), source, state);
 }
 
 AuditCheckValues readCgthCheck(qint64 headerId)

@@ -441,41 +441,14 @@ SqlText xsthHistorySql(const QString &goods, const QString &customer) { return s
 
 void xsthActivation(EntryState &state)
 {
-    LoginContext &c = ctx();
-    const QString sale = c.gZdthDjh;
-    c.gZdthDjh.clear();
-    if (sale.isEmpty())
-        return;
-    const QVariantMap s = db::selectRows(
-        QStringLiteral("select a.*,b.kh_name,c.ck_name,d.u_name from jxc_lsxsd a,jxc_khxx b,jxc_ckxx c,jxc_user d "
-                       "where a.kh_sn=b.kh_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.ls_status=1 "
-                       "order by a.id limit 1"),
-        {sale}).value(0);
-    if (s.isEmpty())
-        return;  // no such sale: an ordinary new return
-    const DocKind &k = xsthKind();
-    {
-        Transaction tr;
-        // The copy claims the number like every other path that adds lines.
-        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
-            state.number = freshNumber(k, dateText(QDate::currentDate()));
-        db::execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
-                                   "t_ph,th_cbj,th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,?,g_xlh,t_ph,"
-                                   "ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? order by id"),
-                    {state.number, c.gAdminName, sale});
-        tr.commit();
-    }
-    state.changed = true;
-    state.partnerCode = s.value(QStringLiteral("kh_sn")).toString();
-    state.partnerText = s.value(QStringLiteral("kh_name")).toString();
-    state.warehouseText = s.value(QStringLiteral("ck_name")).toString();
-    state.handlerText = s.value(QStringLiteral("u_name")).toString();
-    state.note = s.value(QStringLiteral("ls_note")).toString();
-    state.payable = s.value(QStringLiteral("ls_yfje")).toDouble();
-    state.paid = s.value(QStringLiteral("ls_sfje")).toDouble();
-    state.lockPartner = true;
-    state.lockWarehouse = true;
-    state.keepTotals = true;
+    static const ReturnCopySource source{
+        QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"),
+        QStringLiteral("kh_name"), QStringLiteral("ls_note"), QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"),
+        QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph,th_cbj,"
+                       "th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,?,g_xlh,t_ph,ls_cbj,ls_zcb from jxc_lsxssp "
+                       "where gl_djh=? order by id"),
+        true};
+    copyWholeDocument(xsthKind(), source, state);
 }
 
 AuditCheckValues readXsthCheck(qint64 headerId)
