@@ -13,6 +13,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
+#include "docframe/stockquestion.h"
 #include "production/queryviews.h"
 #include "trade/spxskind.h"
 
@@ -372,23 +373,8 @@ SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode)
 
 bool bmlyStockAllows(double stock, double atLeast, QString *answer)
 {
-    if (stock >= atLeast)
-        return true;
-    if (answer && *answer == QLatin1String("1"))
-        return false;
-    if (answer && *answer == QLatin1String("2"))
-        return true;
-    if (!ctx().allowNegativeStock()) {
-        prompt().information(QStringLiteral("领用数量不能大于库存数量，重新输入！"), kTitleSystem, PromptIcon::Information);
-        if (answer)
-            *answer = QStringLiteral("1");
-        return false;
-    }
-    const bool yes = prompt().question(QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
-                                       kTitleQuestion, PromptIcon::Information);
-    if (answer)
-        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
-    return yes;
+    return stockAllows(stock, atLeast, answer, QStringLiteral("领用数量不能大于库存数量，重新输入！"),
+                       QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"));
 }
 
 QString bmlyScanGoods(const QString &code, const LineContext &context)

@@ -13,6 +13,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "docframe/standardviews.h"
+#include "docframe/stockquestion.h"
 #include "report/reportmodel.h"
 #include "stock/stockui.h"
 
@@ -323,22 +324,8 @@ double kcdbLineAmount(double quantity, double price, double salePrice)
 
 bool kcdbStockAllows(double stock, double atLeast, QString *answer)
 {
-    if (stock >= atLeast)
-        return true;
-    if (answer && *answer == QLatin1String("1"))
-        return false;
-    if (answer && *answer == QLatin1String("2"))
-        return true;
-    if (!ctx().allowNegativeStock()) {
-        prompt().information(kKcdbShortText, kTitleSystem, PromptIcon::Information);
-        if (answer)
-            *answer = QStringLiteral("1");
-        return false;
-    }
-    const bool yes = prompt().question(kKcdbShortQuestion, kTitleQuestion, PromptIcon::Information);
-    if (answer)
-        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
-    return yes;
+    return stockAllows(stock, atLeast, answer, kKcdbShortText,
+                       kKcdbShortQuestion);
 }
 
 QString kcdbScanGoods(const QString &code, const QString &outWarehouse)
