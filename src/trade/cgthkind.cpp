@@ -60,9 +60,7 @@ SqlText documentListSql(const QueryCriteria &c)
 
 SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
 {
-    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_thsp a,"
-                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
-            {row.value(QStringLiteral("gl_djh"))}};
+    return returnDocumentLinesSql(QStringLiteral("jxc_thsp"), row);
 }
 
 SqlText summarySql(const QueryCriteria &c)
@@ -80,23 +78,9 @@ SqlText summarySql(const QueryCriteria &c)
     return {sql, binds};
 }
 
-// Movements "ct" of the period, shown positive; `goods` limits them to one goods item.
 SqlText movementSql(const QueryCriteria &c, const QString &goods)
 {
-    QVariantList binds;
-    LikeParts like;
-    like.add(QStringLiteral("a.gl_djh"), c.partnerText, StoredAs::Plain);
-    like.add(QStringLiteral("a.ghs_name"), c.partnerText, StoredAs::SqlSafeValue);
-    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
-                                 "where a.gl_flag='ct' and a.ck_sn=b.ck_sn and ")
-        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << like.binds << fromText(c) << toText(c);
-    if (!goods.isEmpty()) {
-        sql += QStringLiteral(" and a.g_sn=?");
-        binds << goods;
-    }
-    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
-    return {sql, binds};
+    return returnMovementSql(QStringLiteral("ct"), c.partnerText, c, goods);
 }
 
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
