@@ -91,32 +91,8 @@ trade::TF_Spxs_Clsele *TF_Bmly::kitPicker()
 
 void bmlyRunKitIssue(DocWindow &window)
 {
-    auto *bmly = qobject_cast<TF_Bmly *>(&window);
-    if (!bmly)
-        return;
-    LoginContext &c = ctx();
-    c.gSubTag.clear();
-    c.gSeleMode = QStringLiteral("bmly");
-    trade::TF_Spxs_Clsele *picker = bmly->kitPicker();
-    masterdata::runDialog(picker);
-    c.gSeleMode.clear();
-    if (c.gSubTag != QLatin1String("ok")) {
-        c.gSubTag.clear();
-        return;
-    }
-    c.gSubTag.clear();
-    if (!window.mayReplaceLines())
-        return;
-    const QString kit = picker->kitCode();
-    const double kits = picker->kits();
-    // Asked whatever the negative-stock setting says: the materials are
-    // tested against their stock over all warehouses.
-    if (!trade::kitShortMaterial(kit, kits).isEmpty()
-        && !prompt().question(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), kTitleQuestion,
-                              PromptIcon::Information))
-        return;
-    window.setNoteText(bmlyIssueKit(window.entry(), window.documentDate(), kit, picker->kitName(), kits));
-    window.refreshEntry();
+    if (auto *bmly = qobject_cast<TF_Bmly *>(&window))
+        trade::runKitIssue(window, bmly->kitPicker(), QStringLiteral("bmly"), bmlyIssueKit);
 }
 
 GoodsBrowser *TF_Bmly::createBrowser() { return new TF_Bmly_Add(this); }

@@ -13,6 +13,7 @@
 #include "docframe/docquery.h"
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
+#include "docframe/stockquestion.h"
 #include "production/queryviews.h"
 #include "trade/spxskind.h"
 
@@ -318,22 +319,22 @@ ProductionQuerySql bmlyQuerySql(int flag)
     return q;
 }
 
-void bmlyInsertHeader(EntryHeader &h)
+void requisitionInsertHeader(EntryHeader &h, int flag)
 {
     QSqlQuery q = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,"
-                                         "ly_status,ly_checker,ly_chkrq,ly_flag) values (?,?,?,?,?,?,?,?,0,'','',1)"),
-                          {h.number, h.warehouse, h.partner, h.handler, ctx().gAdminName, h.date, h.total,
-                           makeSqlSafe(h.note.trimmed()).left(100)});
+                                         "ly_status,ly_checker,ly_chkrq,ly_flag) values (?,?,?,?,?,?,?,?,0,'','',?)"),
+                          {h.number, h.warehouse, h.partner, h.handler, ctx().gAdminName, h.date,
+                           flag < 0 ? -h.total : h.total, makeSqlSafe(h.note.trimmed()).left(100), flag});
     h.id = db::lastInsertId(q);
 }
 
-SqlText bmlyPendingSql(const PendingCriteria &criteria)
+SqlText requisitionPendingSql(const PendingCriteria &criteria, int flag)
 {
-    QVariantList binds;
+    QVariantList binds{flag};
     QString sql = QStringLiteral(
         "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
         "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
-        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=0 and a.ly_flag=1 ");
+        "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_status=0 and a.ly_flag=? ");
     LikeParts like;
     like.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
     like.add(QStringLiteral("a.ly_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
@@ -343,13 +344,20 @@ SqlText bmlyPendingSql(const PendingCriteria &criteria)
     return {sql, binds};
 }
 
-void bmlyRetotal(qint64 headerId)
+void requisitionRetotal(qint64 headerId, int flag)
 {
+    const QString sum = QStringLiteral("(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l where "
+                                       "l.gl_djh=jxc_bmlyd.gl_djh)");
     db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where id=?")
-                    .arg(db::storedSum(QStringLiteral("(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l where "
-                                                      "l.gl_djh=jxc_bmlyd.gl_djh)"))),
+                    .arg(db::storedSum(flag < 0 ? QStringLiteral("-1*") + sum : sum)),
                 {headerId});
 }
+
+void bmlyInsertHeader(EntryHeader &h) { requisitionInsertHeader(h, 1); }
+
+SqlText bmlyPendingSql(const PendingCriteria &criteria) { return requisitionPendingSql(criteria, 1); }
+
+void bmlyRetotal(qint64 headerId) { requisitionRetotal(headerId, 1); }
 
 double bmlyLinePrice(const QString &goods, const QString &warehouse, const QDate &date)
 {
@@ -372,23 +380,8 @@ SqlText bmlyGoodsSql(const QString &warehouse, const QString &classCode)
 
 bool bmlyStockAllows(double stock, double atLeast, QString *answer)
 {
-    if (stock >= atLeast)
-        return true;
-    if (answer && *answer == QLatin1String("1"))
-        return false;
-    if (answer && *answer == QLatin1String("2"))
-        return true;
-    if (!ctx().allowNegativeStock()) {
-        prompt().information(QStringLiteral("领用数量不能大于库存数量，重新输入！"), kTitleSystem, PromptIcon::Information);
-        if (answer)
-            *answer = QStringLiteral("1");
-        return false;
-    }
-    const bool yes = prompt().question(QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"),
-                                       kTitleQuestion, PromptIcon::Information);
-    if (answer)
-        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
-    return yes;
+    return stockAllows(stock, atLeast, answer, QStringLiteral("领用数量不能大于库存数量，重新输入！"),
+                       QStringLiteral("领用数量不能大于库存数量，领用后将产生负库存，继续领用吗?"));
 }
 
 QString bmlyScanGoods(const QString &code, const LineContext &context)

@@ -25,6 +25,13 @@ const docframe::DocKind &bmlyKind();
 ProductionQuerySql bmlyQuerySql(int flag);
 
 // The header of a saved requisition (status 0, flag 1) with the editable total.
+// The requisition (flag 1) and the department return (flag -1) share
+// jxc_bmlyd: the pending header stored with its flag (the return's total
+// negated), the pending list of that flag, the re-total from the lines.
+void requisitionInsertHeader(docframe::EntryHeader &header, int flag);
+docframe::SqlText requisitionPendingSql(const docframe::PendingCriteria &criteria, int flag);
+void requisitionRetotal(qint64 headerId, int flag);
+
 void bmlyInsertHeader(docframe::EntryHeader &header);
 docframe::SqlText bmlyPendingSql(const docframe::PendingCriteria &criteria);
 // ly_zje from the lines ("0" without lines).

@@ -28,12 +28,6 @@ const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
 
-// A return header with its department, warehouse, handler and line quantity.
-const QString kHeaderSelect = QStringLiteral(
-    "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
-    "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
-    "a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=e.gl_djh and a.ly_flag=-1 ");
-
 // A requisition line is outstanding on an audited requisition while more was
 // issued than came back or was written off.
 const QString kOutstanding = QStringLiteral(
@@ -207,35 +201,11 @@ const DocWindowDef &bmthWindow()
 
 const DocKind &bmthKind() { return bmthWindow().kinds.first(); }
 
-void bmthInsertHeader(EntryHeader &h)
-{
-    QSqlQuery q = db::run(QStringLiteral("insert into jxc_bmlyd (gl_djh,ck_sn,de_sn,u_sn,a_name,ly_rq,ly_zje,ly_note,"
-                                         "ly_status,ly_checker,ly_chkrq,ly_flag) values (?,?,?,?,?,?,?,?,0,'','',-1)"),
-                          {h.number, h.warehouse, h.partner, h.handler, ctx().gAdminName, h.date, -h.total,
-                           makeSqlSafe(h.note.trimmed()).left(100)});
-    h.id = db::lastInsertId(q);
-}
+void bmthInsertHeader(EntryHeader &h) { requisitionInsertHeader(h, -1); }
 
-SqlText bmthPendingSql(const PendingCriteria &criteria)
-{
-    QVariantList binds;
-    QString sql = kHeaderSelect + QStringLiteral("and a.ly_status=0 ");
-    LikeParts like;
-    like.add(QStringLiteral("a.gl_djh"), criteria.key.trimmed(), StoredAs::Plain);
-    like.add(QStringLiteral("a.ly_note"), criteria.key.trimmed(), StoredAs::SqlSafeValue);
-    sql += QStringLiteral(" and ") + like.joined();
-    binds << like.binds;
-    sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh,a.id");
-    return {sql, binds};
-}
+SqlText bmthPendingSql(const PendingCriteria &criteria) { return requisitionPendingSql(criteria, -1); }
 
-void bmthRetotal(qint64 headerId)
-{
-    db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where id=?")
-                    .arg(db::storedSum(QStringLiteral("-1*(select coalesce(sum(l.ly_zje),0) from jxc_bmlysp l "
-                                                      "where l.gl_djh=jxc_bmlyd.gl_djh)"))),
-                {headerId});
-}
+void bmthRetotal(qint64 headerId) { requisitionRetotal(headerId, -1); }
 
 qint64 bmthRequisitionLineOf(const LineTarget &target)
 {

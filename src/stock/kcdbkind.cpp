@@ -13,8 +13,10 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "docframe/standardviews.h"
+#include "docframe/stockquestion.h"
 #include "report/reportmodel.h"
 #include "stock/stockui.h"
+#include "stock/warehousegoods.h"
 
 #include <QSqlQuery>
 
@@ -323,22 +325,8 @@ double kcdbLineAmount(double quantity, double price, double salePrice)
 
 bool kcdbStockAllows(double stock, double atLeast, QString *answer)
 {
-    if (stock >= atLeast)
-        return true;
-    if (answer && *answer == QLatin1String("1"))
-        return false;
-    if (answer && *answer == QLatin1String("2"))
-        return true;
-    if (!ctx().allowNegativeStock()) {
-        prompt().information(kKcdbShortText, kTitleSystem, PromptIcon::Information);
-        if (answer)
-            *answer = QStringLiteral("1");
-        return false;
-    }
-    const bool yes = prompt().question(kKcdbShortQuestion, kTitleQuestion, PromptIcon::Information);
-    if (answer)
-        *answer = yes ? QStringLiteral("2") : QStringLiteral("1");
-    return yes;
+    return stockAllows(stock, atLeast, answer, kKcdbShortText,
+                       kKcdbShortQuestion);
 }
 
 QString kcdbScanGoods(const QString &code, const QString &outWarehouse)
@@ -451,15 +439,8 @@ SqlText kcdbDetailSql(const QueryCriteria &c)
 
 SqlText kcdbGoodsSql(const QString &outWarehouse, const QString &classCode)
 {
-    QString sql = QStringLiteral("select a.g_sn,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.g_sptm,a.color_name,a.g_jj,a.g_sj,"
-                                 "b.kc_sl,b.ck_sn,b.kc_cbj from jxc_goods a,jxc_kcsp b where a.g_sn=b.g_sn and a.g_jy=0 "
-                                 "and a.g_sn<>'00000000' and b.ck_sn=?");
-    QVariantList binds{outWarehouse};
-    if (!classCode.isEmpty()) {
-        sql += QStringLiteral(" and a.gc_sn=?");
-        binds << classCode;
-    }
-    return {sql + QStringLiteral(" order by a.g_sn"), binds};
+    return warehouseGoodsSql(QStringLiteral("a.g_sn,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.g_sptm,a.color_name,a.g_jj,a.g_sj,b.kc_sl,b.ck_sn,b.kc_cbj"),
+                             outWarehouse, classCode);
 }
 
 void kcdbEntryPrintVariables(report::Report &r, const EntryPrint &e)

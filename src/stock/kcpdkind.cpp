@@ -17,6 +17,7 @@
 #include "docframe/lineeditor.h"
 #include "stock/kcpdlogic.h"
 #include "report/reportmodel.h"
+#include "stock/warehousegoods.h"
 
 #include <QSqlQuery>
 
@@ -363,15 +364,8 @@ SqlText kcpdDetailSql(const QueryCriteria &c)
 
 SqlText kcpdGoodsSql(const QString &warehouse, const QString &classCode)
 {
-    QString sql = QStringLiteral("select a.g_sn,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.g_sptm,a.color_name,a.g_jj,"
-                                 "b.kc_sl,b.kc_cbj from jxc_goods a,jxc_kcsp b where a.g_sn=b.g_sn and a.g_jy=0 and "
-                                 "a.g_sn<>'00000000' and b.ck_sn=?");
-    QVariantList binds{warehouse};
-    if (!classCode.isEmpty()) {
-        sql += QStringLiteral(" and a.gc_sn=?");
-        binds << classCode;
-    }
-    return {sql + QStringLiteral(" order by a.g_sn"), binds};
+    return warehouseGoodsSql(QStringLiteral("a.g_sn,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.g_sptm,a.color_name,a.g_jj,b.kc_sl,b.kc_cbj"),
+                             warehouse, classCode);
 }
 
 bool kcpdHasGoods(const QString &number, const QString &goods)

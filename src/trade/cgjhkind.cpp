@@ -20,6 +20,7 @@
 #include "masterdata/partners/ghsgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -101,17 +102,8 @@ SqlText detailSql(const QueryCriteria &c)
 
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    r.setVariable(QStringLiteral("ghsName"), e.partnerText.trimmed());
-    const QList<QVariantMap> rows =
-        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode});
-    const QVariantMap g = rows.value(0);
-    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
-    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
-    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    setCompanyVariables(r);
+    setSupplierVariables(r, e, SupplierName::Shown);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
@@ -134,11 +126,7 @@ DocWindowDef buildWindow()
         masterdata::TF_Ghsgl_Add dialog(parent);
         masterdata::runDialog(&dialog);
     };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Ghsgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Ghsgl_Modi>;
     k.unauditedSaveLog = QStringLiteral("增加未审核进货单");
     k.deleteLog = QStringLiteral("删除采购进货单：");
     k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的采购单，"
@@ -336,22 +324,19 @@ const DocWindowDef &cgjhWindow()
 
 const DocKind &cgjhKind() { return cgjhWindow().kinds.first(); }
 
-void cgjhInsertHeader(EntryHeader &h)
+namespace {
+
+const SettledTables &cgjhTables()
 {
-    const LoginContext &c = ctx();
-    const double paid = h.paid;
-    const double payable = h.payable;
-    const bool settleByPaid = h.settlement == 0;
-    const double storedPayable = settleByPaid && c.xsjgts() == QLatin1String("0") ? paid : payable;
-    QSqlQuery q = db::run(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,"
-                                         "j_status,j_checker,j_chkrq,j_yhje,j_th,j_jsfs) "
-                                         "values (?,?,?,?,?,?,?,?,?,0,'','',0,0,?)"),
-                          {h.number, h.partner, h.warehouse, h.date, storedPayable, paid, h.handler,
-                           h.note.trimmed().left(200), c.gAdminName, h.settlement});
-    h.id = db::lastInsertId(q);
-    if (settleByPaid && std::fabs(paid - payable) > 1e-9)
-        adjustCgjhToPaid(h.number, paid, payable);
+    static const SettledTables t{QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("j_"),
+                                 QStringLiteral("j_jhrq"),  QStringLiteral("ghs_sn"),   QStringLiteral("jh_zje"),
+                                 QStringLiteral("cs_cgje"), adjustCgjhToPaid};
+    return t;
 }
+
+} // namespace
+
+void cgjhInsertHeader(EntryHeader &h) { insertSettledHeader(cgjhTables(), h, h.date); }
 
 SqlText cgjhPendingSql(const PendingCriteria &criteria)
 {
@@ -378,24 +363,7 @@ SqlText cgjhPendingSql(const PendingCriteria &criteria)
     return {sql, binds};
 }
 
-void cgjhRetotal(qint64 headerId)
-{
-    QSqlQuery h = db::run(QStringLiteral("select gl_djh,j_jsfs from jxc_jhd where id=?"), {headerId});
-    if (!h.next())
-        return;
-    const QString number = h.value(0).toString();
-    const QString mode = db::valueText(h.value(1));
-    h.finish();
-    const double goods = textNumber(db::getSqlValue(
-        QStringLiteral("select sum(jh_zje) from jxc_jhsp where g_sn<>? and gl_djh=?"), {kPseudoGoods, number}));
-    const double all =
-        textNumber(db::getSqlValue(QStringLiteral("select sum(jh_zje) from jxc_jhsp where gl_djh=?"), {number}));
-    if (mode == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_cgje")))
-        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=? where id=?"), {textNumber(numberText(goods)), headerId});
-    else
-        db::execSql(QStringLiteral("update jxc_jhd set j_yfje=?,j_sfje=? where id=?"),
-                    {textNumber(numberText(goods)), textNumber(numberText(all)), headerId});
-}
+void cgjhRetotal(qint64 headerId) { retotalSettled(cgjhTables(), headerId); }
 
 SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const QString &classCode)
 {

@@ -23,6 +23,7 @@
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 
@@ -59,9 +60,7 @@ SqlText documentListSql(const QueryCriteria &c)
 
 SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
 {
-    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_thsp a,"
-                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
-            {row.value(QStringLiteral("gl_djh"))}};
+    return returnDocumentLinesSql(QStringLiteral("jxc_thsp"), row);
 }
 
 SqlText summarySql(const QueryCriteria &c)
@@ -79,37 +78,15 @@ SqlText summarySql(const QueryCriteria &c)
     return {sql, binds};
 }
 
-// Movements "ct" of the period, shown positive; `goods` limits them to one goods item.
 SqlText movementSql(const QueryCriteria &c, const QString &goods)
 {
-    QVariantList binds;
-    LikeParts like;
-    like.add(QStringLiteral("a.gl_djh"), c.partnerText, StoredAs::Plain);
-    like.add(QStringLiteral("a.ghs_name"), c.partnerText, StoredAs::SqlSafeValue);
-    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
-                                 "where a.gl_flag='ct' and a.ck_sn=b.ck_sn and ")
-        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << like.binds << fromText(c) << toText(c);
-    if (!goods.isEmpty()) {
-        sql += QStringLiteral(" and a.g_sn=?");
-        binds << goods;
-    }
-    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
-    return {sql, binds};
+    return returnMovementSql(QStringLiteral("ct"), c.partnerText, c, goods);
 }
 
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap g =
-        db::selectRows(QStringLiteral("select * from jxc_ghsxx where ghs_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("ghsName"), g.value(QStringLiteral("ghs_name")).toString());
-    r.setVariable(QStringLiteral("ghsLxr"), g.value(QStringLiteral("ghs_lxr")).toString());
-    r.setVariable(QStringLiteral("ghsTele"), g.value(QStringLiteral("ghs_tele")).toString());
-    r.setVariable(QStringLiteral("ghsAddress"), g.value(QStringLiteral("ghs_address")).toString());
+    setCompanyVariables(r);
+    setSupplierVariables(r, e, SupplierName::Stored);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
@@ -185,11 +162,7 @@ DocWindowDef buildWindow()
     // difference line among them: the audit posts them all.
     k.excludePseudoGoods = false;
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Ghsgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Ghsgl_Modi>;
     k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_cgje");
     k.unauditedSaveLog = QStringLiteral("增加未审核退货单");
@@ -522,40 +495,13 @@ bool cgthPickFilter(const QVariantMap &goodsRow, const QString &, QString &answe
 
 void cgthActivation(EntryState &state)
 {
-    LoginContext &c = ctx();
-    const QString receipt = c.gZdthDjh;
-    if (receipt.isEmpty())
-        return;
-    const QVariantMap r = db::selectRows(
-        QStringLiteral("select a.*,b.ghs_name,c.ck_name,d.u_name from jxc_jhd a,jxc_ghsxx b,jxc_ckxx c,jxc_user d "
-                       "where a.ghs_sn=b.ghs_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.j_status=1 "
-                       "order by a.id limit 1"),
-        {receipt}).value(0);
-    if (r.isEmpty())
-        return;  // the receipt is gone: an ordinary new return
-    const DocKind &k = cgthKind();
-    {
-        Transaction tr;
-        // The copy claims the number like every other path that adds lines.
-        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
-            state.number = freshNumber(k, dateText(QDate::currentDate()));
-        db::execSql(QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
-                                   "select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph from jxc_jhsp where gl_djh=? order by id"),
-                    {state.number, c.gAdminName, receipt});
-        tr.commit();
-    }
-    c.gZdthDjh.clear();
-    state.changed = true;
-    state.partnerCode = r.value(QStringLiteral("ghs_sn")).toString();
-    state.partnerText = r.value(QStringLiteral("ghs_name")).toString();
-    state.warehouseText = r.value(QStringLiteral("ck_name")).toString();
-    state.handlerText = r.value(QStringLiteral("u_name")).toString();
-    state.note = r.value(QStringLiteral("j_note")).toString();
-    state.payable = r.value(QStringLiteral("j_yfje")).toDouble();
-    state.paid = r.value(QStringLiteral("j_sfje")).toDouble();
-    state.lockPartner = true;
-    state.lockWarehouse = true;
-    state.keepTotals = true;
+    static const ReturnCopySource source{
+        QStringLiteral("jxc_jhd"), QStringLiteral("j_status"), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"),
+        QStringLiteral("ghs_name"), QStringLiteral("j_note"), QStringLiteral("j_yfje"), QStringLiteral("j_sfje"),
+        QStringLiteral("insert into jxc_thsp (gl_djh,th_dj,th_sl,th_zje,g_sn,a_name,t_ph) "
+                       "select ?,jh_dj,jh_sl,jh_zje,g_sn,?,t_ph from jxc_jhsp where gl_djh=? order by id"),
+        false};
+    copyWholeDocument(cgthKind(), source, state);
 }
 
 AuditCheckValues readCgthCheck(qint64 headerId)
@@ -571,10 +517,7 @@ AuditCheckValues readCgthCheck(qint64 headerId)
 
 AuditResult saveCgthChecked(qint64 headerId, double refund, const QString &note)
 {
-    TradeAuditInput in;
-    in.paid = refund;
-    in.note = makeSqlSafeValue(note.trimmed()).left(100);
-    return auditCgth(headerId, in);
+    return auditCgth(headerId, returnAuditInput(refund, note));
 }
 
 } // namespace jxc::trade

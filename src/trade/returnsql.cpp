@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "docframe/docentry.h"
 
 #include <QSqlQuery>
 
@@ -52,6 +53,32 @@ void retotalReturn(const ReturnTables &t, qint64 headerId)
     else
         db::execSql(QStringLiteral("update %1 set th_yfje=?,th_sfje=? where id=?").arg(t.header),
                     {-1 * total, -1 * total, headerId});
+}
+
+SqlText returnDocumentLinesSql(const QString &lines, const QVariantMap &row)
+{
+    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from %1 a,"
+                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id")
+                .arg(lines),
+            {row.value(QStringLiteral("gl_djh"))}};
+}
+
+SqlText returnMovementSql(const QString &flag, const QString &key, const QueryCriteria &c, const QString &goods)
+{
+    QVariantList binds;
+    LikeParts like;
+    like.add(QStringLiteral("a.gl_djh"), key, StoredAs::Plain);
+    like.add(QStringLiteral("a.ghs_name"), key, StoredAs::SqlSafeValue);
+    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
+                                 "where a.gl_flag=? and a.ck_sn=b.ck_sn and ")
+        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
+    binds << flag << like.binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    if (!goods.isEmpty()) {
+        sql += QStringLiteral(" and a.g_sn=?");
+        binds << goods;
+    }
+    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
+    return {sql, binds};
 }
 
 } // namespace jxc::trade

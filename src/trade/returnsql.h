@@ -1,7 +1,8 @@
 // What the purchase return and the customer return share of their pending
 // headers: the header insert (amounts stored negated, settlement 1), the
-// pending list with its key on number and note, and the re-total of a pending
-// return from its lines. Each return names its own tables and columns.
+// pending list with its key on number and note, the re-total of a pending
+// return from its lines, and the query tab's lines and ledger movements of
+// audited returns. Each return names its own tables and columns.
 #pragma once
 
 #include "docframe/docdescriptor.h"
@@ -27,5 +28,13 @@ struct ReturnTables {
 void insertReturnHeader(const ReturnTables &t, docframe::EntryHeader &h);
 docframe::SqlText returnPendingSql(const ReturnTables &t, const docframe::PendingCriteria &criteria);
 void retotalReturn(const ReturnTables &t, qint64 headerId);
+
+// The query tab's lines of an audited return (`lines`, jxc_thsp) with their
+// goods, the row's number.
+docframe::SqlText returnDocumentLinesSql(const QString &lines, const QVariantMap &row);
+// The ledger's return movements `flag` ("ct") of the period, shown positive,
+// `key` on number or partner name; `goods` limits them to one goods item.
+docframe::SqlText returnMovementSql(const QString &flag, const QString &key, const docframe::QueryCriteria &c,
+                                    const QString &goods);
 
 } // namespace jxc::trade

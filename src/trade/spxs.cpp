@@ -402,15 +402,11 @@ void TF_Spxs::runAuditDialog(qint64 headerId)
 
 // --- the desk's actions --------------------------------------------------------------------------
 
-void spxsRunKitIssue(DocWindow &desk)
+void runKitIssue(DocWindow &window, TF_Spxs_Clsele *picker, const QString &mode, KitIssue issue)
 {
-    auto *spxs = qobject_cast<TF_Spxs *>(&desk);
-    if (!spxs)
-        return;
     LoginContext &c = ctx();
     c.gSubTag.clear();
-    c.gSeleMode = QStringLiteral("spxs");
-    TF_Spxs_Clsele *picker = spxs->kitPicker();
+    c.gSeleMode = mode;
     masterdata::runDialog(picker);
     c.gSeleMode.clear();
     if (c.gSubTag != QLatin1String("ok")) {
@@ -418,17 +414,24 @@ void spxsRunKitIssue(DocWindow &desk)
         return;
     }
     c.gSubTag.clear();
-    if (!desk.mayReplaceLines())
+    if (!window.mayReplaceLines())
         return;
     const QString kit = picker->kitCode();
     const double kits = picker->kits();
+    // Asked whatever the negative-stock setting says: the materials are
+    // tested against their stock over all warehouses.
     if (!kitShortMaterial(kit, kits).isEmpty()
         && !prompt().question(QStringLiteral("配料库存数量小于出库数量，出库后将产生负库存，继续出库吗?"), kTitleQuestion,
                               PromptIcon::Information))
         return;
-    const QString note = issueKit(desk.entry(), desk.documentDate(), kit, picker->kitName(), kits);
-    desk.setNoteText(note);
-    desk.refreshEntry();
+    window.setNoteText(issue(window.entry(), window.documentDate(), kit, picker->kitName(), kits));
+    window.refreshEntry();
+}
+
+void spxsRunKitIssue(DocWindow &desk)
+{
+    if (auto *spxs = qobject_cast<TF_Spxs *>(&desk))
+        runKitIssue(desk, spxs->kitPicker(), QStringLiteral("spxs"), issueKit);
 }
 
 void spxsRunGiftEntry(DocWindow &desk, bool pending)

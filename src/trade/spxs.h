@@ -112,6 +112,16 @@ private:
     QPushButton *btnCancel = nullptr;
 };
 
+// Writes a kit's materials as the entry's lines; returns the note text.
+using KitIssue = QString (*)(docframe::DocEntry &entry, const QDate &date, const QString &kit, const QString &kitName,
+                             double kits);
+// The kit issue of the sales desk ("材料套料出库(F3)") and of the requisition
+// ("材料套料领用(F3)"): the kit picker opens with gSeleMode `mode`; a
+// confirmed kit, where the window may replace its lines, is asked about when
+// a material is short over all warehouses, then `issue` writes it and its
+// text becomes the note.
+void runKitIssue(docframe::DocWindow &window, TF_Spxs_Clsele *picker, const QString &mode, KitIssue issue);
+
 class TF_Spxs_Check : public AuditCheckDialog {
     Q_OBJECT
 public:

@@ -23,6 +23,7 @@
 #include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/tradekindkit.h"
 #include "ui/windowopener.h"
 
 #include <QDateTime>
@@ -186,27 +187,22 @@ bool giftPickFilter(const QVariantMap &row, const QString &warehouse, QString &a
     return prompt().question(kSaleStockQuestion, kTitleQuestion, PromptIcon::Information);
 }
 
+// The sale's date as stored and printed: with the time of day when cs_cs014 is on.
+QString saleDateWithTime(const QString &date)
+{
+    if (ctx().isOn(QStringLiteral("cs_cs014")) && date.size() == 10)
+        return date + QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    return date;
+}
+
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap k =
-        db::selectRows(QStringLiteral("select * from jxc_khxx where kh_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("khName"), e.partnerText.trimmed());
-    r.setVariable(QStringLiteral("khBh"), k.value(QStringLiteral("kh_sn")).toString());
-    r.setVariable(QStringLiteral("khLxr"), k.value(QStringLiteral("kh_lxr")).toString());
-    r.setVariable(QStringLiteral("khTele"), k.value(QStringLiteral("kh_tele")).toString());
-    r.setVariable(QStringLiteral("khAddress"), k.value(QStringLiteral("kh_address")).toString());
-    r.setVariable(QStringLiteral("khNote"), k.value(QStringLiteral("kh_note")).toString());
+    setCompanyVariables(r);
+    setCustomerVariables(r, e);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     const double before = textNumber(getCurrentLjje(e.partnerCode, QStringLiteral("kh")));
     r.setVariable(QStringLiteral("khqk"), numberText(before));
-    QString date = e.date;
-    if (c.isOn(QStringLiteral("cs_cs014")) && date.size() == 10)
-        date += QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    r.setVariable(QStringLiteral("jhDate"), date);
+    r.setVariable(QStringLiteral("jhDate"), saleDateWithTime(e.date));
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("uName"), e.handlerText);
     r.setVariable(QStringLiteral("checker"), QString());
@@ -306,11 +302,7 @@ DocWindowDef buildWindow()
         masterdata::runDialog(&dialog);
         ctx().gSubTag.clear();
     };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Khgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Khgl_Modi>;
     k.addToPendingRight = RightSet{QStringLiteral("xsgl"), {17}};
     k.deletePendingRight = RightSet{QStringLiteral("xsgl"), {18}};
     k.wholeReturnRight = RightSet{QStringLiteral("xsgl"), {3, 4, 13}};
@@ -670,23 +662,19 @@ void spxsCompleteNewLine(const LineContext &c, LineRow &row)
     row.flags.insert(QStringLiteral("ls_zhje"), c.source == LineSource::Barcode ? row.price : row.amount);
 }
 
-void spxsInsertHeader(EntryHeader &h)
+namespace {
+
+const SettledTables &spxsTables()
 {
-    const LoginContext &c = ctx();
-    const bool settleByPaid = h.settlement == 0;
-    const double storedPayable = settleByPaid && c.xsjgts() == QLatin1String("0") ? h.paid : h.payable;
-    QString date = h.date;
-    if (c.isOn(QStringLiteral("cs_cs014")) && date.size() == 10)
-        date += QLatin1Char(' ') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    QSqlQuery q = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
-                                         "a_name,ls_status,ls_checker,ls_chkrq,ls_yhje,ls_th,ls_jsfs) "
-                                         "values (?,?,?,?,?,?,?,?,?,0,'','',0,0,?)"),
-                          {h.number, h.partner, h.warehouse, date, storedPayable, h.paid, h.handler,
-                           h.note.trimmed().left(200), c.gAdminName, h.settlement});
-    h.id = db::lastInsertId(q);
-    if (settleByPaid && std::fabs(h.paid - h.payable) > 1e-9)
-        adjustSpxsToPaid(h.number, h.paid, h.payable);
+    static const SettledTables t{QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("ls_"),
+                                 QStringLiteral("ls_xsrq"),   QStringLiteral("kh_sn"),      QStringLiteral("ls_zje"),
+                                 QStringLiteral("cs_xsje"),   adjustSpxsToPaid};
+    return t;
 }
+
+} // namespace
+
+void spxsInsertHeader(EntryHeader &h) { insertSettledHeader(spxsTables(), h, saleDateWithTime(h.date)); }
 
 SqlText spxsPendingSql(const PendingCriteria &criteria)
 {
@@ -705,22 +693,7 @@ SqlText spxsPendingSql(const PendingCriteria &criteria)
     return {sql, binds};
 }
 
-void spxsRetotal(qint64 headerId)
-{
-    const QVariantMap h =
-        db::selectRows(QStringLiteral("select gl_djh,ls_jsfs from jxc_lsxsd where id=?"), {headerId}).value(0);
-    if (h.isEmpty())
-        return;
-    const QString number = h.value(QStringLiteral("gl_djh")).toString();
-    const double goods = textNumber(numberText(textNumber(db::getSqlValue(
-        QStringLiteral("select sum(ls_zje) from jxc_lsxssp where g_sn<>? and gl_djh=?"), {kPseudoGoods, number}))));
-    const double all = textNumber(numberText(
-        textNumber(db::getSqlValue(QStringLiteral("select sum(ls_zje) from jxc_lsxssp where gl_djh=?"), {number}))));
-    if (db::valueText(h.value(QStringLiteral("ls_jsfs"))) == QLatin1String("1") && ctx().isOn(QStringLiteral("cs_xsje")))
-        db::execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=? where id=?"), {goods, headerId});
-    else
-        db::execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=?,ls_sfje=? where id=?"), {goods, all, headerId});
-}
+void spxsRetotal(qint64 headerId) { retotalSettled(spxsTables(), headerId); }
 
 SqlText spxsGoodsSql(const GoodsListContext &c)
 {

@@ -20,6 +20,7 @@
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
 #include "trade/spxskind.h"
+#include "trade/tradekindkit.h"
 
 #include <QSqlQuery>
 
@@ -59,9 +60,7 @@ SqlText documentListSql(const QueryCriteria &c)
 
 SqlText documentLinesSql(const QueryCriteria &, const QVariantMap &row)
 {
-    return {QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz from jxc_xsthsp a,"
-                           "jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=? order by a.id"),
-            {row.value(QStringLiteral("gl_djh"))}};
+    return returnDocumentLinesSql(QStringLiteral("jxc_xsthsp"), row);
 }
 
 SqlText summarySql(const QueryCriteria &c)
@@ -79,40 +78,17 @@ SqlText summarySql(const QueryCriteria &c)
     return {sql, binds};
 }
 
-// Movements "xt" of the period, shown positive; `goods` limits them to one goods item.
 SqlText movementSql(const QueryCriteria &c, const QString &goods)
 {
-    QVariantList binds;
-    LikeParts like;
-    like.add(QStringLiteral("a.gl_djh"), c.partnerText.trimmed(), StoredAs::Plain);
-    like.add(QStringLiteral("a.ghs_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
-    QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
-                                 "where a.gl_flag='xt' and a.ck_sn=b.ck_sn and ")
-        + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << like.binds << fromText(c) << toText(c);
-    if (!goods.isEmpty()) {
-        sql += QStringLiteral(" and a.g_sn=?");
-        binds << goods;
-    }
-    sql += warehouseBinding(QStringLiteral("b"), binds) + QStringLiteral(" order by a.id");
-    return {sql, binds};
+    return returnMovementSql(QStringLiteral("xt"), c.partnerText.trimmed(), c, goods);
 }
 
 // The unsaved return's print: the window's values, the customer's record
 // and his balance before and after this return.
 void entryPrintVariables(report::Report &r, const EntryPrint &e)
 {
-    const LoginContext &c = ctx();
-    r.setVariable(QStringLiteral("comName"), c.gCompanyName);
-    r.setVariable(QStringLiteral("comTele"), c.gCompanyTele);
-    r.setVariable(QStringLiteral("comAddress"), c.gCompanyAddress);
-    const QVariantMap k =
-        db::selectRows(QStringLiteral("select * from jxc_khxx where kh_sn=? limit 1"), {e.partnerCode}).value(0);
-    r.setVariable(QStringLiteral("khName"), e.partnerText.trimmed());
-    for (const char *v : {"khBh:kh_sn", "khLxr:kh_lxr", "khTele:kh_tele", "khAddress:kh_address", "khNote:kh_note"}) {
-        const QStringList pair = QString::fromLatin1(v).split(QLatin1Char(':'));
-        r.setVariable(pair.at(0), k.value(pair.at(1)).toString());
-    }
+    setCompanyVariables(r);
+    setCustomerVariables(r, e);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
@@ -135,11 +111,7 @@ DocWindowDef buildWindow()
     w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
-    k.partner.modifyPartner = [](QWidget *parent, const QString &code) {
-        masterdata::TF_Khgl_Modi dialog(parent);
-        dialog.setPartnerSn(code);
-        masterdata::runDialog(&dialog);
-    };
+    k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Khgl_Modi>;
     k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_xsje");
     k.unauditedSaveLog = QStringLiteral("增加未审核顾客退货单");
@@ -453,41 +425,14 @@ SqlText xsthHistorySql(const QString &goods, const QString &customer) { return s
 
 void xsthActivation(EntryState &state)
 {
-    LoginContext &c = ctx();
-    const QString sale = c.gZdthDjh;
-    c.gZdthDjh.clear();
-    if (sale.isEmpty())
-        return;
-    const QVariantMap s = db::selectRows(
-        QStringLiteral("select a.*,b.kh_name,c.ck_name,d.u_name from jxc_lsxsd a,jxc_khxx b,jxc_ckxx c,jxc_user d "
-                       "where a.kh_sn=b.kh_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and a.gl_djh=? and a.ls_status=1 "
-                       "order by a.id limit 1"),
-        {sale}).value(0);
-    if (s.isEmpty())
-        return;  // no such sale: an ordinary new return
-    const DocKind &k = xsthKind();
-    {
-        Transaction tr;
-        // The copy claims the number like every other path that adds lines.
-        if (ownLineCount(k, state.number) == 0 && isNumberHeldByOthers(k, state.number))
-            state.number = freshNumber(k, dateText(QDate::currentDate()));
-        db::execSql(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,"
-                                   "t_ph,th_cbj,th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,?,g_xlh,t_ph,"
-                                   "ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=? order by id"),
-                    {state.number, c.gAdminName, sale});
-        tr.commit();
-    }
-    state.changed = true;
-    state.partnerCode = s.value(QStringLiteral("kh_sn")).toString();
-    state.partnerText = s.value(QStringLiteral("kh_name")).toString();
-    state.warehouseText = s.value(QStringLiteral("ck_name")).toString();
-    state.handlerText = s.value(QStringLiteral("u_name")).toString();
-    state.note = s.value(QStringLiteral("ls_note")).toString();
-    state.payable = s.value(QStringLiteral("ls_yfje")).toDouble();
-    state.paid = s.value(QStringLiteral("ls_sfje")).toDouble();
-    state.lockPartner = true;
-    state.lockWarehouse = true;
-    state.keepTotals = true;
+    static const ReturnCopySource source{
+        QStringLiteral("jxc_lsxsd"), QStringLiteral("ls_status"), QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"),
+        QStringLiteral("kh_name"), QStringLiteral("ls_note"), QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"),
+        QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph,th_cbj,"
+                       "th_zcb) select ?,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zje,g_sn,?,g_xlh,t_ph,ls_cbj,ls_zcb from jxc_lsxssp "
+                       "where gl_djh=? order by id"),
+        true};
+    copyWholeDocument(xsthKind(), source, state);
 }
 
 AuditCheckValues readXsthCheck(qint64 headerId)
@@ -503,10 +448,7 @@ AuditCheckValues readXsthCheck(qint64 headerId)
 
 AuditResult saveXsthChecked(qint64 headerId, double refund, const QString &note)
 {
-    TradeAuditInput in;
-    in.paid = refund;
-    in.note = makeSqlSafeValue(note.trimmed()).left(100);
-    return auditXsth(headerId, in);
+    return auditXsth(headerId, returnAuditInput(refund, note));
 }
 
 } // namespace jxc::trade
