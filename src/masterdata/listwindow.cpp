@@ -115,6 +115,11 @@ void ListWindow::runQuery(const ListQuery &query, const QString &selectKey)
         selectGridRow(dbgList, m_keyField, selectKey);
 }
 
+void ListWindow::refresh(const QString &selectKey)
+{
+    runQuery(m_query.sql.isEmpty() ? listQuery() : m_query, selectKey);
+}
+
 QString ListWindow::currentKey() const
 {
     const int row = dbgList->currentRow();
@@ -153,15 +158,13 @@ bool ListWindow::printRows(const QString &name)
 
 // --- name dialog ----------------------------------------------------------------------------
 
-NameDialog::NameDialog(const QString &objectName, const QString &caption, const QString &label, int maxLength,
-                       QWidget *parent)
+NameDialog::NameDialog(const QString &objectName, const QString &caption, const QString &label, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setMaxLength(maxLength);
     edtName->setMinimumWidth(220);
     btnSave = formButton(this, "btnSave", QStringLiteral("保存(F5)"));
     btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));

@@ -82,8 +82,8 @@ protected:
     // Runs `query` on the grid and keeps it; selects the row `selectKey`
     // names (none when '').
     void runQuery(const ListQuery &query, const QString &selectKey = QString());
-    // Runs the last query again.
-    void refresh(const QString &selectKey = QString()) { runQuery(m_query, selectKey); }
+    // Runs the last query again (every row while none has run).
+    void refresh(const QString &selectKey = QString());
     const ListQuery &lastQuery() const { return m_query; }
     // The key of the current row; '' when the list is empty or no row is
     // current.
@@ -121,8 +121,7 @@ public:
     QLineEdit *nameEdit() const { return edtName; }
 
 protected:
-    NameDialog(const QString &objectName, const QString &caption, const QString &label, int maxLength,
-               QWidget *parent);
+    NameDialog(const QString &objectName, const QString &caption, const QString &label, QWidget *parent);
     // "保存(F5)" and F5 run `save`.
     template <class D>
     void onSave(D *self, void (D::*save)())
