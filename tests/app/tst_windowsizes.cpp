@@ -55,7 +55,7 @@
 #include "masterdata/partners/khbj.h"
 #include "masterdata/partners/khgl.h"
 #include "masterdata/partners/partnertypes.h"
-#include "masterdata/partners/partnerui.h"
+#include "masterdata/partners/partnerlist.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/spxxglpic2.h"
 #include "masterdata/goods/spxxglplimport.h"

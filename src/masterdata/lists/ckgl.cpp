@@ -1,7 +1,5 @@
 #include "masterdata/lists/ckgl.h"
 
-#include "masterdata/lists/listprint.h"
-#include "report/reportdataset.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
@@ -10,7 +8,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,23 +19,6 @@
 namespace jxc::masterdata {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
 
 const QString kCaptionWidth = QStringLiteral("仓库名称：");
 
@@ -55,11 +35,11 @@ WarehouseDialog::WarehouseDialog(const QString &objectName, const QString &capti
     setObjectName(objectName);
     setWindowTitle(caption_);
 
-    edtName = edit(this, "edtName", WarehouseLogic::inputLimit(QStringLiteral("ck_name")));
-    edtFzr = edit(this, "edtFzr", WarehouseLogic::inputLimit(QStringLiteral("ck_fzr")));
-    edtTele = edit(this, "edtTele", WarehouseLogic::inputLimit(QStringLiteral("ck_tele")));
-    edtAddress = edit(this, "edtAddress", WarehouseLogic::inputLimit(QStringLiteral("ck_address")));
-    edtNote = edit(this, "edtNote", WarehouseLogic::inputLimit(QStringLiteral("ck_note")));
+    edtName = formEdit(this, "edtName", WarehouseLogic::inputLimit(QStringLiteral("ck_name")));
+    edtFzr = formEdit(this, "edtFzr", WarehouseLogic::inputLimit(QStringLiteral("ck_fzr")));
+    edtTele = formEdit(this, "edtTele", WarehouseLogic::inputLimit(QStringLiteral("ck_tele")));
+    edtAddress = formEdit(this, "edtAddress", WarehouseLogic::inputLimit(QStringLiteral("ck_address")));
+    edtNote = formEdit(this, "edtNote", WarehouseLogic::inputLimit(QStringLiteral("ck_note")));
     chkDefault = new QCheckBox(QStringLiteral("默认仓库"), this);
     chkDefault->setObjectName(QStringLiteral("chkDefault"));
     chkPos = new QCheckBox(QStringLiteral("默认POS仓库"), this);
@@ -94,8 +74,8 @@ WarehouseDialog::WarehouseDialog(const QString &objectName, const QString &capti
     body->addLayout(form, 3);
     body->addLayout(treeBox, 2);
 
-    btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
+    btnSave = formButton(this, "btnSave", QStringLiteral("保存(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnSave);
@@ -209,10 +189,10 @@ TF_Ckgl_Search::TF_Ckgl_Search(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Ckgl_Search"));
     setWindowTitle(QStringLiteral("仓库查找"));
-    edtName = edit(this, "edtName", WarehouseLogic::inputLimit(QStringLiteral("ck_name")));
-    edtFzr = edit(this, "edtFzr", WarehouseLogic::inputLimit(QStringLiteral("ck_fzr")));
-    edtTele = edit(this, "edtTele", WarehouseLogic::inputLimit(QStringLiteral("ck_tele")));
-    edtAddress = edit(this, "edtAddress", WarehouseLogic::inputLimit(QStringLiteral("ck_address")));
+    edtName = formEdit(this, "edtName", WarehouseLogic::inputLimit(QStringLiteral("ck_name")));
+    edtFzr = formEdit(this, "edtFzr", WarehouseLogic::inputLimit(QStringLiteral("ck_fzr")));
+    edtTele = formEdit(this, "edtTele", WarehouseLogic::inputLimit(QStringLiteral("ck_tele")));
+    edtAddress = formEdit(this, "edtAddress", WarehouseLogic::inputLimit(QStringLiteral("ck_address")));
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight);
     form->setVerticalSpacing(10);
@@ -221,8 +201,8 @@ TF_Ckgl_Search::TF_Ckgl_Search(QWidget *parent) : QDialog(parent)
     form->addRow(caption(this, QStringLiteral("联系电话：")), edtTele);
     form->addRow(caption(this, QStringLiteral("仓库地址：")), edtAddress);
     edtName->setMinimumWidth(240);
-    btnQuery = button(this, "btnQuery", QStringLiteral("查询(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
+    btnQuery = formButton(this, "btnQuery", QStringLiteral("查询(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnQuery);
@@ -246,160 +226,80 @@ void TF_Ckgl_Search::searchValue() { accept(); }
 
 // --- list window ----------------------------------------------------------------------------
 
-TF_Ckgl::TF_Ckgl(QWidget *parent) : QDialog(parent)
+TF_Ckgl::TF_Ckgl(QWidget *parent)
+    : ListWindow(QStringLiteral("TF_Ckgl"), QStringLiteral("仓库管理"), QSize(900, 520), QStringLiteral("ck_sn"),
+                 QStringLiteral("请输入仓库的相关信息进行查询："), parent)
 {
-    setObjectName(QStringLiteral("TF_Ckgl"));
-    setWindowTitle(QStringLiteral("仓库管理"));
-    resize(900, 520);
+    grid()->addColumn(QStringLiteral("ck_name"), QStringLiteral("仓库名称"), 130)->setFooterCount(QStringLiteral("合计:"));
+    grid()->addColumn(QStringLiteral("ck_fzr"), QStringLiteral("负责人"), 80);
+    grid()->addColumn(QStringLiteral("ck_aname"), QStringLiteral("操作员"), 110);
+    grid()->addColumn(QStringLiteral("ck_tele"), QStringLiteral("联系电话"), 100);
+    grid()->addColumn(QStringLiteral("ck_address"), QStringLiteral("仓库地址"), 140);
+    grid()->addColumn(QStringLiteral("ck_default"), QStringLiteral("默认仓库"), 70);
+    grid()->addColumn(QStringLiteral("ck_pos"), QStringLiteral("默认POS仓库"), 90);
+    grid()->addColumn(QStringLiteral("ck_sn"), QStringLiteral("仓库编号"), 75);
+    grid()->addColumn(QStringLiteral("ck_note"), QStringLiteral("备注"), 120);
 
-    edtKey = new KeywordEdit(this);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
-    edtKey->setMinimumWidth(260);
-    btnQuery = button(this, "btnQuery", QStringLiteral("查询(F2)"));
-    auto *keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(QStringLiteral("请输入仓库的相关信息进行查询："), this));
-    keyRow->addWidget(edtKey);
-    keyRow->addWidget(btnQuery);
-    keyRow->addStretch();
+    btnAdd = formButton(this, "btnAdd", QStringLiteral("增加"));
+    btnModi = formButton(this, "btnModi", QStringLiteral("修改"));
+    btnDele = formButton(this, "btnDele", QStringLiteral("删除"));
+    btnSearch = formButton(this, "btnSearch", QStringLiteral("查找"));
+    btnPrint = formButton(this, "btnPrint", QStringLiteral("打印"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
+    placeButtons({btnAdd, btnModi, btnDele, btnSearch, btnPrint}, {btnExit});
 
-    dbgList = new DataGrid(this);
-    dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->addColumn(QStringLiteral("ck_name"), QStringLiteral("仓库名称"), 130)->setFooterCount(QStringLiteral("合计:"));
-    dbgList->addColumn(QStringLiteral("ck_fzr"), QStringLiteral("负责人"), 80);
-    dbgList->addColumn(QStringLiteral("ck_aname"), QStringLiteral("操作员"), 110);
-    dbgList->addColumn(QStringLiteral("ck_tele"), QStringLiteral("联系电话"), 100);
-    dbgList->addColumn(QStringLiteral("ck_address"), QStringLiteral("仓库地址"), 140);
-    dbgList->addColumn(QStringLiteral("ck_default"), QStringLiteral("默认仓库"), 70);
-    dbgList->addColumn(QStringLiteral("ck_pos"), QStringLiteral("默认POS仓库"), 90);
-    dbgList->addColumn(QStringLiteral("ck_sn"), QStringLiteral("仓库编号"), 75);
-    dbgList->addColumn(QStringLiteral("ck_note"), QStringLiteral("备注"), 120);
-    dbgList->setColumnAutoWidth(true);
-    dbgList->setContextMenuHook([this](QMenu *menu, int) { fillMenu(menu); });
-
-    btnAdd = button(this, "btnAdd", QStringLiteral("增加"));
-    btnModi = button(this, "btnModi", QStringLiteral("修改"));
-    btnDele = button(this, "btnDele", QStringLiteral("删除"));
-    btnSearch = button(this, "btnSearch", QStringLiteral("查找"));
-    btnPrint = button(this, "btnPrint", QStringLiteral("打印"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnAdd, btnModi, btnDele, btnSearch, btnPrint})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
-
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(keyRow);
-    v->addWidget(dbgList, 1);
-    v->addLayout(buttons);
-
-    connect(btnQuery, &QPushButton::clicked, this, &TF_Ckgl::search2Value);
-    connect(edtKey, &QLineEdit::returnPressed, this, &TF_Ckgl::search2Value);
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &TF_Ckgl::search2Value);
     connect(btnAdd, &QPushButton::clicked, this, &TF_Ckgl::btnAddClick);
     connect(btnModi, &QPushButton::clicked, this, &TF_Ckgl::btnModiClick);
     connect(btnDele, &QPushButton::clicked, this, &TF_Ckgl::btnDeleClick);
     connect(btnSearch, &QPushButton::clicked, this, &TF_Ckgl::btnSearchClick);
     connect(btnPrint, &QPushButton::clicked, this, &TF_Ckgl::btnPrintClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgList, &DataGrid::rowDoubleClicked, this, &TF_Ckgl::btnModiClick);
+    connect(grid(), &DataGrid::rowDoubleClicked, this, &TF_Ckgl::btnModiClick);
 }
 
-void TF_Ckgl::fillMenu(QMenu *menu) const
+void TF_Ckgl::fillMenu(QMenu *menu)
 {
-    auto *self = const_cast<TF_Ckgl *>(this);
-    menu->addAction(QStringLiteral("增加(&T)"), self, &TF_Ckgl::btnAddClick);
-    menu->addAction(QStringLiteral("修改(&V)"), self, &TF_Ckgl::btnModiClick);
-    menu->addAction(QStringLiteral("删除(&W)"), self, &TF_Ckgl::btnDeleClick);
-    menu->addAction(QStringLiteral("查找(&X)"), self, &TF_Ckgl::btnSearchClick);
-    menu->addAction(QStringLiteral("全部(&Y)"), self, &TF_Ckgl::btnAllClick);
-    menu->addAction(QStringLiteral("打印(&Z)"), self, &TF_Ckgl::btnPrintClick);
+    menu->addAction(QStringLiteral("增加(&T)"), this, &TF_Ckgl::btnAddClick);
+    menu->addAction(QStringLiteral("修改(&V)"), this, &TF_Ckgl::btnModiClick);
+    menu->addAction(QStringLiteral("删除(&W)"), this, &TF_Ckgl::btnDeleClick);
+    menu->addAction(QStringLiteral("查找(&X)"), this, &TF_Ckgl::btnSearchClick);
+    menu->addAction(QStringLiteral("全部(&Y)"), this, &TF_Ckgl::btnAllClick);
+    menu->addAction(QStringLiteral("打印(&Z)"), this, &TF_Ckgl::btnPrintClick);
 }
 
 TF_Ckgl_Add *TF_Ckgl::addDialog()
 {
-    if (!m_add)
-        m_add = new TF_Ckgl_Add(this);
-    return m_add;
+    return madeOnce(m_add, [this] { return new TF_Ckgl_Add(this); });
 }
 
 TF_Ckgl_Modi *TF_Ckgl::modiDialog()
 {
-    if (!m_modi)
-        m_modi = new TF_Ckgl_Modi(this);
-    return m_modi;
+    return madeOnce(m_modi, [this] { return new TF_Ckgl_Modi(this); });
 }
 
 TF_Ckgl_Search *TF_Ckgl::searchDialog()
 {
-    if (!m_search)
-        m_search = new TF_Ckgl_Search(this);
-    return m_search;
+    return madeOnce(m_search, [this] { return new TF_Ckgl_Search(this); });
 }
 
-void TF_Ckgl::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    edtKey->clear();
-    search2Value();
-}
-
-void TF_Ckgl::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        dbgList->clearData();
-}
-
-void TF_Ckgl::runQuery(const ListQuery &query, const QString &selectSn)
-{
-    m_query = query;
-    dbgList->setQuery(query.sql, query.binds);
-    if (!selectSn.isEmpty())
-        selectGridRow(dbgList, QStringLiteral("ck_sn"), selectSn);
-}
-
-QString TF_Ckgl::currentSn() const
-{
-    const int row = dbgList->currentRow();
-    return row < 0 ? QString() : dbgList->text(row, QStringLiteral("ck_sn"));
-}
-
-void TF_Ckgl::search2Value() { runQuery(m_logic.keySearch(edtKey->text())); }
-
-void TF_Ckgl::btnAllClick()
-{
-    edtKey->clear();
-    search2Value();
-}
+void TF_Ckgl::search2Value() { searchKeys(); }
 
 void TF_Ckgl::btnAddClick()
 {
-    TF_Ckgl_Add *dialog = addDialog();
-    if (runDialog(dialog) == QDialog::Accepted)
-        runQuery(m_query, dialog->savedSn());
+    addRow(addDialog(), [this] { return addDialog()->savedSn(); });
 }
 
 void TF_Ckgl::btnModiClick()
 {
-    const QString sn = currentSn();
-    if (dbgList->isEmpty() || sn.isEmpty())
-        return;
-    TF_Ckgl_Modi *dialog = modiDialog();
-    dialog->setWarehouseSn(sn);
-    if (runDialog(dialog) == QDialog::Accepted)
-        runQuery(m_query, sn);
+    modifyRow([this](const QString &sn) {
+        modiDialog()->setWarehouseSn(sn);
+        return modiDialog();
+    });
 }
 
 void TF_Ckgl::btnDeleClick()
 {
-    const QString sn = currentSn();
-    if (dbgList->isEmpty() || sn.isEmpty())
-        return;
-    if (m_logic.remove(sn))
-        runQuery(m_query);
+    deleteRow([this](const QString &sn) { return m_logic.remove(sn); });
 }
 
 void TF_Ckgl::btnSearchClick()
@@ -407,14 +307,9 @@ void TF_Ckgl::btnSearchClick()
     TF_Ckgl_Search *dialog = searchDialog();
     if (runDialog(dialog) == QDialog::Accepted)
         runQuery(m_logic.advancedSearch(dialog->criteria()));
-    edtKey->clear();
+    keyEdit()->clear();
 }
 
-void TF_Ckgl::btnPrintClick()
-{
-    if (dbgList->isEmpty())
-        return;
-    printList(QStringLiteral("ckxxb"), report::ReportDataset::fromSql(m_query.sql, m_query.binds), this);
-}
+void TF_Ckgl::btnPrintClick() { printRows(QStringLiteral("ckxxb")); }
 
 } // namespace jxc::masterdata

@@ -4,6 +4,7 @@
 // opener and hand nothing back.
 #pragma once
 
+#include "masterdata/listwindow.h"
 #include "masterdata/lists/ckgllogic.h"
 
 #include <QDialog>
@@ -16,8 +17,6 @@ class QTreeWidgetItem;
 
 namespace jxc {
 class CheckTree;
-class DataGrid;
-class KeywordEdit;
 }
 
 namespace jxc::masterdata {
@@ -105,22 +104,18 @@ private:
     QPushButton *btnExit = nullptr;
 };
 
-class TF_Ckgl : public QDialog {
+class TF_Ckgl : public ListWindow {
     Q_OBJECT
 public:
     explicit TF_Ckgl(QWidget *parent = nullptr);
 
-    DataGrid *grid() const { return dbgList; }
-    KeywordEdit *keyEdit() const { return edtKey; }
     TF_Ckgl_Add *addDialog();
     TF_Ckgl_Modi *modiDialog();
     TF_Ckgl_Search *searchDialog();
-    // The context menu of the grid, as the right mouse button fills it.
-    void fillMenu(QMenu *menu) const;
+    void fillMenu(QMenu *menu) override;
 
 public Q_SLOTS:
     void search2Value();  // "查询(F2)"
-    void btnAllClick();   // "全部(&Y)"
     void btnAddClick();
     void btnModiClick();
     void btnDeleClick();
@@ -128,21 +123,14 @@ public Q_SLOTS:
     void btnPrintClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ListQuery listQuery() const override { return m_logic.keySearch(QString()); }
+    ListQuery keyQuery(const QString &key) const override { return m_logic.keySearch(key); }
 
 private:
-    void runQuery(const ListQuery &query, const QString &selectSn = QString());
-    QString currentSn() const;
-
     WarehouseLogic m_logic;
-    ListQuery m_query;
     TF_Ckgl_Add *m_add = nullptr;
     TF_Ckgl_Modi *m_modi = nullptr;
     TF_Ckgl_Search *m_search = nullptr;
-    KeywordEdit *edtKey = nullptr;
-    QPushButton *btnQuery = nullptr;
-    DataGrid *dbgList = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnModi = nullptr;
     QPushButton *btnDele = nullptr;

@@ -2,63 +2,23 @@
 
 #include "ui/datagrid.h"
 
-#include <QHBoxLayout>
-#include <QHideEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace jxc::masterdata {
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 // --- add dialog ---------------------------------------------------------------
 
 CodeAddDialog::CodeAddDialog(const CodeListDef &def, const QString &objectName, const QString &caption,
                              const QString &label, bool clearOnShow, bool handBackOnSave, QWidget *parent)
-    : QDialog(parent), m_logic(def), m_clearOnShow(clearOnShow), m_handBackOnSave(handBackOnSave)
+    : NameDialog(objectName, caption, label, parent), m_logic(def), m_clearOnShow(clearOnShow),
+      m_handBackOnSave(handBackOnSave)
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMaxLength(m_logic.nameLimit());
-    edtName->setMinimumWidth(220);
-    btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
-
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(label, this));
-    row->addWidget(edtName, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
-    v->setSpacing(16);
-    v->addLayout(row);
-    v->addLayout(buttons);
-
-    connect(btnSave, &QPushButton::clicked, this, &CodeAddDialog::saveValue);
+    onSave(this, &CodeAddDialog::saveValue);
     // The one field: Enter saves, as F5 does.
     connect(edtName, &QLineEdit::returnPressed, this, &CodeAddDialog::saveValue);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &CodeAddDialog::saveValue);
 }
 
 void CodeAddDialog::showEvent(QShowEvent *event)
@@ -105,94 +65,54 @@ TF_Hjxx_Add::TF_Hjxx_Add(QWidget *parent)
 
 CodeListWindow::CodeListWindow(const CodeListDef &def, const QString &objectName, const QString &caption,
                                const QString &codeCaption, const QString &nameCaption, QWidget *parent)
-    : QDialog(parent), m_logic(def)
+    : ListWindow(objectName, caption, QSize(380, 420), def.codeColumn, QString(), parent), m_logic(def)
 {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-    resize(380, 420);
+    grid()->addColumn(def.codeColumn, codeCaption, 90);
+    grid()->addColumn(def.nameColumn, nameCaption, 200);
 
-    dbgList = new DataGrid(this);
-    dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->addColumn(def.codeColumn, codeCaption, 90);
-    dbgList->addColumn(def.nameColumn, nameCaption, 200);
-    dbgList->setColumnAutoWidth(true);
-
-    btnAdd = button(this, "btnAdd", QStringLiteral("增加"));
-    btnDele = button(this, "btnDele", QStringLiteral("删除"));
-    btnOK = button(this, "btnOK", QStringLiteral("确定"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnAdd);
-    buttons->addWidget(btnDele);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(dbgList, 1);
-    v->addLayout(buttons);
+    btnAdd = formButton(this, "btnAdd", QStringLiteral("增加"));
+    btnDele = formButton(this, "btnDele", QStringLiteral("删除"));
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
+    placeButtons({btnAdd, btnDele}, {btnOK, btnExit});
 
     connect(btnAdd, &QPushButton::clicked, this, &CodeListWindow::btnAddClick);
     connect(btnDele, &QPushButton::clicked, this, &CodeListWindow::btnDeleClick);
     connect(btnOK, &QPushButton::clicked, this, &CodeListWindow::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgList, &DataGrid::rowDoubleClicked, this, &CodeListWindow::btnOKClick);
-    connect(dbgList, &DataGrid::rowEntered, this, &CodeListWindow::btnOKClick);
+    connect(grid(), &DataGrid::rowDoubleClicked, this, &CodeListWindow::btnOKClick);
+    connect(grid(), &DataGrid::rowEntered, this, &CodeListWindow::btnOKClick);
 }
 
 CodeAddDialog *CodeListWindow::addDialog()
 {
-    if (!m_addDialog)
-        m_addDialog = createAddDialog();
-    return m_addDialog;
-}
-
-void CodeListWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        reload();
-}
-
-void CodeListWindow::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        dbgList->clearData();
-}
-
-void CodeListWindow::reload()
-{
-    const ListQuery q = m_logic.listQuery();
-    dbgList->setQuery(q.sql, q.binds);
+    return madeOnce(m_addDialog, [this] { return createAddDialog(); });
 }
 
 void CodeListWindow::handBackCurrent()
 {
-    const int row = dbgList->currentRow();
-    m_logic.handBack(row < 0 ? QString() : dbgList->text(row, m_logic.def().nameColumn));
+    const int row = grid()->currentRow();
+    m_logic.handBack(row < 0 ? QString() : grid()->text(row, m_logic.def().nameColumn));
 }
 
 void CodeListWindow::btnAddClick()
 {
     CodeAddDialog *dialog = addDialog();
     runDialog(dialog);
-    if (dialog->savedCode().isEmpty())
-        return;
     // The new entry becomes the current row; the list hands back only on "确定".
-    reload();
-    selectGridRow(dbgList, m_logic.def().codeColumn, dialog->savedCode());
+    if (!dialog->savedCode().isEmpty())
+        refresh(dialog->savedCode());
 }
 
 void CodeListWindow::btnDeleClick()
 {
-    const int row = dbgList->currentRow();
-    if (dbgList->isEmpty() || row < 0)
+    const int row = grid()->currentRow();
+    const QString code = currentKey();
+    if (code.isEmpty() || !m_logic.remove(code))
         return;
-    if (!m_logic.remove(dbgList->text(row, m_logic.def().codeColumn)))
-        return;
-    reload();
-    if (!dbgList->isEmpty())
-        dbgList->setCurrentRow(std::min(row, dbgList->rowCount() - 1));
+    refresh();
+    if (!grid()->isEmpty())
+        grid()->setCurrentRow(std::min(row, grid()->rowCount() - 1));
     handBackCurrent();
 }
 

@@ -8,23 +8,14 @@
 //   TF_HJxx  "货架信息"  + TF_Hjxx_Add  "增加货架信息"  (keeps the last name typed)
 #pragma once
 
+#include "masterdata/listwindow.h"
 #include "masterdata/lists/codelistlogic.h"
-
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-
-namespace jxc {
-class DataGrid;
-}
 
 namespace jxc::masterdata {
 
-class CodeAddDialog : public QDialog {
+class CodeAddDialog : public NameDialog {
     Q_OBJECT
 public:
-    QLineEdit *nameEdit() const { return edtName; }
     // The code of the entry saved by the last showing ('' when none).
     QString savedCode() const { return m_savedCode; }
 
@@ -41,15 +32,11 @@ private:
     bool m_clearOnShow;
     bool m_handBackOnSave;
     QString m_savedCode;
-    QLineEdit *edtName = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnExit = nullptr;
 };
 
-class CodeListWindow : public QDialog {
+class CodeListWindow : public ListWindow {
     Q_OBJECT
 public:
-    DataGrid *grid() const { return dbgList; }
     const CodeListLogic &logic() const { return m_logic; }
     // The add dialog (created on first use).
     CodeAddDialog *addDialog();
@@ -63,16 +50,13 @@ protected:
     CodeListWindow(const CodeListDef &def, const QString &objectName, const QString &caption,
                    const QString &codeCaption, const QString &nameCaption, QWidget *parent);
     virtual CodeAddDialog *createAddDialog() = 0;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ListQuery listQuery() const override { return m_logic.listQuery(); }
 
 private:
-    void reload();
     void handBackCurrent();
 
     CodeListLogic m_logic;
     CodeAddDialog *m_addDialog = nullptr;
-    DataGrid *dbgList = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnDele = nullptr;
     QPushButton *btnOK = nullptr;

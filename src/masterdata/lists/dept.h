@@ -4,27 +4,18 @@
 // ("add" or "modi").
 #pragma once
 
+#include "masterdata/listwindow.h"
 #include "masterdata/lists/deptlogic.h"
-
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-
-namespace jxc {
-class DataGrid;
-}
 
 namespace jxc::masterdata {
 
 inline const QString kModeAdd = QStringLiteral("add");
 inline const QString kModeModi = QStringLiteral("modi");
 
-class TF_Dept_Sele : public QDialog {
+class TF_Dept_Sele : public NameDialog {
     Q_OBJECT
 public:
     explicit TF_Dept_Sele(QWidget *parent = nullptr);
-    QLineEdit *nameEdit() const { return edtName; }
     // The department renamed in mode "modi" (set before showing).
     void setDeptSn(const QString &sn) { m_sn = sn; }
     // The code saved by the last showing ('' when none).
@@ -40,16 +31,12 @@ private:
     DeptLogic m_logic;
     QString m_sn;
     QString m_savedSn;
-    QLineEdit *edtName = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnExit = nullptr;
 };
 
-class TF_Dept : public QDialog {
+class TF_Dept : public ListWindow {
     Q_OBJECT
 public:
     explicit TF_Dept(QWidget *parent = nullptr);
-    DataGrid *grid() const { return dbgList; }
     TF_Dept_Sele *editDialog();
 
 public Q_SLOTS:
@@ -59,16 +46,13 @@ public Q_SLOTS:
     void btnOKClick();  // hands the current department back, closes
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ListQuery listQuery() const override { return m_logic.listQuery(); }
 
 private:
-    void reload(const QString &selectSn = QString());
     void runEdit(const QString &mode, const QString &sn);
 
     DeptLogic m_logic;
     TF_Dept_Sele *m_edit = nullptr;
-    DataGrid *dbgList = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnModi = nullptr;
     QPushButton *btnDele = nullptr;

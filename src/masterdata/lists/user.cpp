@@ -1,7 +1,5 @@
 #include "masterdata/lists/user.h"
 
-#include "masterdata/lists/listprint.h"
-#include "report/reportdataset.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
@@ -11,7 +9,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,14 +22,6 @@ namespace jxc::masterdata {
 namespace {
 
 const QString kRatePattern = QStringLiteral("0.00%");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *edit(QWidget *parent, const char *name, const char *column)
 {
@@ -104,8 +93,8 @@ StaffDialog::StaffDialog(const QString &objectName, const QString &caption, QWid
     form->addRow(label(QStringLiteral("业务权限：")), rights);
     edtName->setMinimumWidth(300);
 
-    btnOK = button(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = button(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -223,8 +212,8 @@ TF_User_Search::TF_User_Search(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("所任职务："), edtDuty);
     form->addRow(QStringLiteral("联系电话："), edtTele);
     form->addRow(QStringLiteral("联系地址："), edtAddress);
-    btnOK = button(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = button(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -258,57 +247,29 @@ void TF_User_Search::searchData() { accept(); }
 
 // --- list window ----------------------------------------------------------------------------
 
-TF_User::TF_User(QWidget *parent) : QDialog(parent)
+TF_User::TF_User(QWidget *parent)
+    : ListWindow(QStringLiteral("TF_User"), QStringLiteral("员工信息"), QSize(900, 520), QStringLiteral("id"),
+                 QStringLiteral("请输入员工的相关信息进行查询："), parent)
 {
-    setObjectName(QStringLiteral("TF_User"));
-    setWindowTitle(QStringLiteral("员工信息"));
-    resize(900, 520);
-
-    edtKey = new KeywordEdit(this);
-    edtKey->setObjectName(QStringLiteral("edtKey"));
-    edtKey->setMinimumWidth(260);
-    btnQuery = button(this, "btnQuery", QStringLiteral("查询(F2)"));
-    auto *keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(QStringLiteral("请输入员工的相关信息进行查询："), this));
-    keyRow->addWidget(edtKey);
-    keyRow->addWidget(btnQuery);
-    keyRow->addStretch();
-
-    dbgList = new DataGrid(this);
-    dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->addColumn(QStringLiteral("u_name"), QStringLiteral("员工姓名"), 110)->setFooterCount(QStringLiteral("合计人数："));
-    dbgList->addColumn(QStringLiteral("u_duty"), QStringLiteral("所任职务"), 100);
-    GridColumn *tc = dbgList->addColumn(QStringLiteral("u_tc"), QStringLiteral("提成比例"), 80);
+    grid()->addColumn(QStringLiteral("u_name"), QStringLiteral("员工姓名"), 110)->setFooterCount(QStringLiteral("合计人数："));
+    grid()->addColumn(QStringLiteral("u_duty"), QStringLiteral("所任职务"), 100);
+    GridColumn *tc = grid()->addColumn(QStringLiteral("u_tc"), QStringLiteral("提成比例"), 80);
     tc->setCurrency(true);
     tc->setDisplayFormat(kRatePattern);
-    dbgList->addColumn(QStringLiteral("u_tele"), QStringLiteral("联系电话"), 110);
-    dbgList->addColumn(QStringLiteral("u_address"), QStringLiteral("联系地址"), 170);
-    dbgList->addColumn(QStringLiteral("u_jy"), QStringLiteral("禁用"), 50);
-    dbgList->addColumn(QStringLiteral("u_note"), QStringLiteral("备注"), 140);
-    dbgList->setColumnAutoWidth(true);
-    dbgList->setContextMenuHook([this](QMenu *menu, int) { fillMenu(menu); });
+    grid()->addColumn(QStringLiteral("u_tele"), QStringLiteral("联系电话"), 110);
+    grid()->addColumn(QStringLiteral("u_address"), QStringLiteral("联系地址"), 170);
+    grid()->addColumn(QStringLiteral("u_jy"), QStringLiteral("禁用"), 50);
+    grid()->addColumn(QStringLiteral("u_note"), QStringLiteral("备注"), 140);
 
-    btn_Add = button(this, "btn_Add", QStringLiteral("增加"));
-    btn_Modi = button(this, "btn_Modi", QStringLiteral("修改"));
-    btn_Dele = button(this, "btn_Dele", QStringLiteral("删除"));
-    btn_Search = button(this, "btn_Search", QStringLiteral("查找"));
-    btn_All = button(this, "btn_All", QStringLiteral("全部"));
-    btn_Prin = button(this, "btn_Prin", QStringLiteral("打印"));
-    btn_Exit = button(this, "btn_Exit", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btn_Add, btn_Modi, btn_Dele, btn_Search, btn_All, btn_Prin})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btn_Exit);
+    btn_Add = formButton(this, "btn_Add", QStringLiteral("增加"));
+    btn_Modi = formButton(this, "btn_Modi", QStringLiteral("修改"));
+    btn_Dele = formButton(this, "btn_Dele", QStringLiteral("删除"));
+    btn_Search = formButton(this, "btn_Search", QStringLiteral("查找"));
+    btn_All = formButton(this, "btn_All", QStringLiteral("全部"));
+    btn_Prin = formButton(this, "btn_Prin", QStringLiteral("打印"));
+    btn_Exit = formButton(this, "btn_Exit", QStringLiteral("退出"));
+    placeButtons({btn_Add, btn_Modi, btn_Dele, btn_Search, btn_All, btn_Prin}, {btn_Exit});
 
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(keyRow);
-    v->addWidget(dbgList, 1);
-    v->addLayout(buttons);
-
-    connect(btnQuery, &QPushButton::clicked, this, &TF_User::searchKeys);
-    connect(edtKey, &QLineEdit::returnPressed, this, &TF_User::searchKeys);
-    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this, &TF_User::searchKeys);
     connect(btn_Add, &QPushButton::clicked, this, &TF_User::btn_AddClick);
     connect(btn_Modi, &QPushButton::clicked, this, &TF_User::btn_ModiClick);
     connect(btn_Dele, &QPushButton::clicked, this, &TF_User::btn_DeleClick);
@@ -316,7 +277,7 @@ TF_User::TF_User(QWidget *parent) : QDialog(parent)
     connect(btn_All, &QPushButton::clicked, this, &TF_User::btnAllClick);
     connect(btn_Prin, &QPushButton::clicked, this, &TF_User::btn_PrinClick);
     connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgList, &DataGrid::rowDoubleClicked, this, &TF_User::btn_ModiClick);
+    connect(grid(), &DataGrid::rowDoubleClicked, this, &TF_User::btn_ModiClick);
 }
 
 void TF_User::fillMenu(QMenu *menu)
@@ -327,8 +288,8 @@ void TF_User::fillMenu(QMenu *menu)
     QAction *jy = menu->addAction(QStringLiteral("禁用(&W)"), this, &TF_User::btn_JyClick);
     jy->setObjectName(QStringLiteral("miJy"));
     jy->setCheckable(true);
-    const int row = dbgList->currentRow();
-    jy->setChecked(row >= 0 && dbgList->value(row, QStringLiteral("u_jy")).toInt() != 0);
+    const int row = grid()->currentRow();
+    jy->setChecked(row >= 0 && grid()->value(row, QStringLiteral("u_jy")).toInt() != 0);
     jy->setEnabled(row >= 0);
     menu->addAction(QStringLiteral("查找(&X)"), this, &TF_User::btn_SearchClick);
     menu->addAction(QStringLiteral("全部(&Y)"), this, &TF_User::btnAllClick);
@@ -337,61 +298,17 @@ void TF_User::fillMenu(QMenu *menu)
 
 TF_User_Add *TF_User::addDialog()
 {
-    if (!m_add)
-        m_add = new TF_User_Add(this);
-    return m_add;
+    return madeOnce(m_add, [this] { return new TF_User_Add(this); });
 }
 
 TF_User_Modi *TF_User::modiDialog()
 {
-    if (!m_modi)
-        m_modi = new TF_User_Modi(this);
-    return m_modi;
+    return madeOnce(m_modi, [this] { return new TF_User_Modi(this); });
 }
 
 TF_User_Search *TF_User::searchDialog()
 {
-    if (!m_search)
-        m_search = new TF_User_Search(this);
-    return m_search;
-}
-
-void TF_User::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    edtKey->clear();
-    runQuery(m_logic.listQuery());
-}
-
-void TF_User::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        dbgList->clearData();
-}
-
-void TF_User::runQuery(const ListQuery &query, qint64 selectId)
-{
-    m_query = query;
-    dbgList->setQuery(query.sql, query.binds);
-    if (selectId > 0)
-        selectGridRow(dbgList, QStringLiteral("id"), QString::number(selectId));
-}
-
-qint64 TF_User::currentId() const
-{
-    const int row = dbgList->currentRow();
-    return row < 0 ? 0 : dbgList->value(row, QStringLiteral("id")).toLongLong();
-}
-
-void TF_User::searchKeys() { runQuery(m_logic.keySearch(edtKey->text())); }
-
-void TF_User::btnAllClick()
-{
-    edtKey->clear();
-    searchKeys();
+    return madeOnce(m_search, [this] { return new TF_User_Search(this); });
 }
 
 void TF_User::filterData()
@@ -406,39 +323,32 @@ void TF_User::filterData()
 
 void TF_User::btn_AddClick()
 {
-    TF_User_Add *dialog = addDialog();
-    if (runDialog(dialog) == QDialog::Accepted)
-        runQuery(m_query, dialog->savedId());
+    addRow(addDialog(), [this] {
+        const qint64 id = addDialog()->savedId();
+        return id > 0 ? QString::number(id) : QString();
+    });
 }
 
 void TF_User::btn_ModiClick()
 {
-    const qint64 id = currentId();
-    if (dbgList->isEmpty() || id <= 0)
-        return;
-    TF_User_Modi *dialog = modiDialog();
-    dialog->setStaffId(id);
-    if (runDialog(dialog) == QDialog::Accepted)
-        runQuery(m_query, id);
+    modifyRow([this](const QString &id) {
+        modiDialog()->setStaffId(id.toLongLong());
+        return modiDialog();
+    });
 }
 
 void TF_User::btn_DeleClick()
 {
-    const qint64 id = currentId();
-    if (dbgList->isEmpty() || id <= 0)
-        return;
-    if (m_logic.remove(id))
-        runQuery(m_query);
+    deleteRow([this](const QString &id) { return m_logic.remove(id.toLongLong()); });
 }
 
 void TF_User::btn_JyClick()
 {
-    const int row = dbgList->currentRow();
-    if (dbgList->isEmpty() || row < 0)
+    const QString id = currentKey();
+    if (id.isEmpty())
         return;
-    const qint64 id = currentId();
-    m_logic.setDisabled(id, dbgList->value(row, QStringLiteral("u_jy")).toInt() == 0);
-    runQuery(m_query, id);
+    m_logic.setDisabled(id.toLongLong(), grid()->currentValue(QStringLiteral("u_jy")).toInt() == 0);
+    refresh(id);
 }
 
 void TF_User::btn_SearchClick()
@@ -456,11 +366,9 @@ void TF_User::btn_SearchClick()
 
 void TF_User::btn_PrinClick()
 {
-    if (dbgList->isEmpty())
-        return;
-    printList(QStringLiteral("ygxxb"), report::ReportDataset::fromSql(m_query.sql, m_query.binds), this);
     // The print ends the search: the list shows every staff member again.
-    btnAllClick();
+    if (printRows(QStringLiteral("ygxxb")))
+        btnAllClick();
 }
 
 } // namespace jxc::masterdata

@@ -4,6 +4,7 @@
 // TF_User_Search ("员工查询").
 #pragma once
 
+#include "masterdata/listwindow.h"
 #include "masterdata/lists/userlogic.h"
 
 #include <QDialog>
@@ -16,8 +17,6 @@ class QPushButton;
 
 namespace jxc {
 class CurrencyEdit;
-class DataGrid;
-class KeywordEdit;
 }
 
 namespace jxc::masterdata {
@@ -106,26 +105,22 @@ private:
     QPushButton *btnCancel = nullptr;
 };
 
-class TF_User : public QDialog {
+class TF_User : public ListWindow {
     Q_OBJECT
 public:
     explicit TF_User(QWidget *parent = nullptr);
 
-    DataGrid *grid() const { return dbgList; }
-    KeywordEdit *keyEdit() const { return edtKey; }
     TF_User_Add *addDialog();
     TF_User_Modi *modiDialog();
     TF_User_Search *searchDialog();
     // The context menu of the grid as the right mouse button fills it; the
     // check item "禁用(&W)" shows the current staff member's state.
-    void fillMenu(QMenu *menu);
+    void fillMenu(QMenu *menu) override;
 
     // The criteria of the last advanced search.
     QString strname, strlxr, strtele, straddress;
 
 public Q_SLOTS:
-    void searchKeys();    // "查询(F2)"
-    void btnAllClick();   // "全部"
     void btn_AddClick();
     void btn_ModiClick();
     void btn_DeleClick();
@@ -134,22 +129,16 @@ public Q_SLOTS:
     void btn_JyClick();   // "禁用(&W)": flips the current staff member's state
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    ListQuery listQuery() const override { return m_logic.listQuery(); }
+    ListQuery keyQuery(const QString &key) const override { return m_logic.keySearch(key); }
 
 private:
-    void runQuery(const ListQuery &query, qint64 selectId = 0);
     void filterData();
-    qint64 currentId() const;
 
     StaffLogic m_logic;
-    ListQuery m_query;
     TF_User_Add *m_add = nullptr;
     TF_User_Modi *m_modi = nullptr;
     TF_User_Search *m_search = nullptr;
-    KeywordEdit *edtKey = nullptr;
-    QPushButton *btnQuery = nullptr;
-    DataGrid *dbgList = nullptr;
     QPushButton *btn_Add = nullptr;
     QPushButton *btn_Modi = nullptr;
     QPushButton *btn_Dele = nullptr;

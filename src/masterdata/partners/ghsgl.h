@@ -6,7 +6,7 @@
 // (setPartnerSn); both write the database and hand nothing back.
 #pragma once
 
-#include "masterdata/partners/partnerui.h"
+#include "masterdata/partners/partnerlist.h"
 
 namespace jxc::masterdata {
 

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/formats.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/compactbutton.h"
 #include "ui/currencyedit.h"
@@ -24,14 +25,6 @@
 namespace jxc::masterdata {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QString kModeAdd = QStringLiteral("add");
 const QString kModeModi = QStringLiteral("modi");
@@ -88,8 +81,8 @@ TF_Khbj_Sele::TF_Khbj_Sele(QWidget *parent) : QDialog(parent)
     inputs->addWidget(edtNote, 1, 1);
     inputs->setColumnStretch(1, 1);
 
-    btnOK = button(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -153,7 +146,7 @@ TF_Khbj::TF_Khbj(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("客户报价"));
     resize(860, 500);
 
-    btnGoods = button(this, "btnGoods", QStringLiteral("..."));
+    btnGoods = formButton(this, "btnGoods", QStringLiteral("..."));
     makeCompactButton(btnGoods);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("报价商品："), this));
@@ -186,8 +179,8 @@ TF_Khbj::TF_Khbj(QWidget *parent) : QDialog(parent)
     dbgGoods->addColumn(QStringLiteral("g_pjjj"), QStringLiteral("平均进价"), 80);
     dbgGoods->addColumn(QStringLiteral("g_sj"), QStringLiteral("商品售价"), 80);
     dbgGoods->setColumnAutoWidth(true);
-    btnGoodsOK = button(pnlGoods, "btnGoodsOK", QStringLiteral("确定(F5)"));
-    btnGoodsExit = button(pnlGoods, "btnGoodsExit", QStringLiteral("退出(Esc)"));
+    btnGoodsOK = formButton(pnlGoods, "btnGoodsOK", QStringLiteral("确定(F5)"));
+    btnGoodsExit = formButton(pnlGoods, "btnGoodsExit", QStringLiteral("退出(Esc)"));
     auto *panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(btnGoodsOK);
@@ -198,11 +191,11 @@ TF_Khbj::TF_Khbj(QWidget *parent) : QDialog(parent)
     pv->addLayout(panelButtons);
     pnlGoods->hide();
 
-    btnDele = button(this, "btnDele", QStringLiteral("删除"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
-    btnAdd = button(this, "btnAdd", QStringLiteral("增加"));
-    btnModi = button(this, "btnModi", QStringLiteral("修改"));
-    btnExport = button(this, "btnExport", QStringLiteral("导出"));
+    btnDele = formButton(this, "btnDele", QStringLiteral("删除"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
+    btnAdd = formButton(this, "btnAdd", QStringLiteral("增加"));
+    btnModi = formButton(this, "btnModi", QStringLiteral("修改"));
+    btnExport = formButton(this, "btnExport", QStringLiteral("导出"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {btnAdd, btnModi, btnDele, btnExport})
         buttons->addWidget(b);

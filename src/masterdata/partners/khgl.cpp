@@ -47,8 +47,8 @@ TF_Khbj *TF_Khgl::priceWindow()
 
 void TF_Khgl::btnPriceClick()
 {
-    const QString sn = currentSn();
-    if (grid()->isEmpty() || sn.isEmpty())
+    const QString sn = currentKey();
+    if (sn.isEmpty())
         return;
     TF_Khbj *window = priceWindow();
     window->setWindowTitle(QStringLiteral("客户报价--") + currentName());

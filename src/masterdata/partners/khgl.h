@@ -6,7 +6,7 @@
 // supplier ones (ghsgl.h).
 #pragma once
 
-#include "masterdata/partners/partnerui.h"
+#include "masterdata/partners/partnerlist.h"
 
 namespace jxc::masterdata {
 

@@ -127,6 +127,13 @@ const PartnerProfile &partnerProfile(PartnerKind kind)
     return kind == PartnerKind::Supplier ? supplierProfile() : customerProfile();
 }
 
+std::unique_ptr<PartnerLogic> makePartnerLogic(PartnerKind kind)
+{
+    if (kind == PartnerKind::Supplier)
+        return std::make_unique<SupplierLogic>();
+    return std::make_unique<CustomerLogic>();
+}
+
 void copyNameToLedger(const PartnerProfile &profile, const QString &sn, const QString &name)
 {
     // Supplier, customer and department codes overlap in ghs_sn: the

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 
 namespace jxc::masterdata {
 
@@ -182,6 +183,9 @@ protected:
     void deleteDependants(const QString &sn) const override;
     void typeValues(const PartnerInput &input, QStringList *columns, QVariantList *values) const override;
 };
+
+// The logic of the partner kind.
+std::unique_ptr<PartnerLogic> makePartnerLogic(PartnerKind kind);
 
 // The copy of a partner's name on the stock ledger: the rows of this
 // partner's own movement kinds, by code.

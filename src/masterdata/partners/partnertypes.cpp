@@ -17,45 +17,13 @@
 
 namespace jxc::masterdata {
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 // --- customer types -------------------------------------------------------------------
 
-TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget *parent) : QDialog(parent)
+TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget *parent)
+    : NameDialog(QStringLiteral("TF_Khgl_Type_Sele"), QStringLiteral("客户类型修改"), QStringLiteral("类型名称："), parent)
 {
-    setObjectName(QStringLiteral("TF_Khgl_Type_Sele"));
-    setWindowTitle(QStringLiteral("客户类型修改"));
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMaxLength(CustomerTypeLogic::nameLimit());
-    edtName->setMinimumWidth(220);
-    btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("类型名称："), this));
-    row->addWidget(edtName, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
-    v->setSpacing(16);
-    v->addLayout(row);
-    v->addLayout(buttons);
-    connect(btnSave, &QPushButton::clicked, this, &TF_Khgl_Type_Sele::btnSaveClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &TF_Khgl_Type_Sele::btnSaveClick);
+    onSave(this, &TF_Khgl_Type_Sele::btnSaveClick);
 }
 
 void TF_Khgl_Type_Sele::showEvent(QShowEvent *event)
@@ -73,72 +41,40 @@ void TF_Khgl_Type_Sele::btnSaveClick()
         accept();
 }
 
-TF_Khgl_Type::TF_Khgl_Type(QWidget *parent) : QDialog(parent)
+TF_Khgl_Type::TF_Khgl_Type(QWidget *parent)
+    : ListWindow(QStringLiteral("TF_Khgl_Type"), QStringLiteral("客户类型"), QSize(380, 360), QStringLiteral("kt_sn"),
+                 QString(), parent)
 {
-    setObjectName(QStringLiteral("TF_Khgl_Type"));
-    setWindowTitle(QStringLiteral("客户类型"));
-    resize(380, 360);
-    dbgList = new DataGrid(this);
-    dbgList->setObjectName(QStringLiteral("dbgList"));
-    dbgList->addColumn(QStringLiteral("kt_sn"), QStringLiteral("类型编号"), 90);
-    dbgList->addColumn(QStringLiteral("kt_name"), QStringLiteral("类型名称"), 200);
-    dbgList->setColumnAutoWidth(true);
-    btnModi = button(this, "btnModi", QStringLiteral("修改"));
-    btnOK = button(this, "btnOK", QStringLiteral("确定"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnModi);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(dbgList, 1);
-    v->addLayout(buttons);
+    grid()->addColumn(QStringLiteral("kt_sn"), QStringLiteral("类型编号"), 90);
+    grid()->addColumn(QStringLiteral("kt_name"), QStringLiteral("类型名称"), 200);
+    btnModi = formButton(this, "btnModi", QStringLiteral("修改"));
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
+    placeButtons({btnModi}, {btnOK, btnExit});
     connect(btnModi, &QPushButton::clicked, this, &TF_Khgl_Type::btnModiClick);
     connect(btnOK, &QPushButton::clicked, this, &TF_Khgl_Type::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgList, &DataGrid::rowDoubleClicked, this, &TF_Khgl_Type::btnOKClick);
-    connect(dbgList, &DataGrid::rowEntered, this, &TF_Khgl_Type::btnOKClick);
+    connect(grid(), &DataGrid::rowDoubleClicked, this, &TF_Khgl_Type::btnOKClick);
+    connect(grid(), &DataGrid::rowEntered, this, &TF_Khgl_Type::btnOKClick);
 }
 
 TF_Khgl_Type_Sele *TF_Khgl_Type::editDialog()
 {
-    if (!m_edit)
-        m_edit = new TF_Khgl_Type_Sele(this);
-    return m_edit;
-}
-
-void TF_Khgl_Type::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        reload();
-}
-
-void TF_Khgl_Type::reload(const QString &selectSn)
-{
-    const ListQuery q = m_logic.listQuery();
-    dbgList->setQuery(q.sql, q.binds);
-    if (!selectSn.isEmpty())
-        selectGridRow(dbgList, QStringLiteral("kt_sn"), selectSn);
+    return madeOnce(m_edit, [this] { return new TF_Khgl_Type_Sele(this); });
 }
 
 void TF_Khgl_Type::btnModiClick()
 {
-    const int row = dbgList->currentRow();
-    if (dbgList->isEmpty() || row < 0)
-        return;
-    const QString sn = dbgList->text(row, QStringLiteral("kt_sn"));
-    TF_Khgl_Type_Sele *dialog = editDialog();
-    dialog->setTypeSn(sn);
-    if (runDialog(dialog) == QDialog::Accepted)
-        reload(sn);
+    modifyRow([this](const QString &sn) {
+        editDialog()->setTypeSn(sn);
+        return editDialog();
+    });
 }
 
 void TF_Khgl_Type::btnOKClick()
 {
-    const int row = dbgList->currentRow();
-    m_logic.handBack(row < 0 ? QString() : dbgList->text(row, QStringLiteral("kt_name")));
+    const int row = grid()->currentRow();
+    m_logic.handBack(row < 0 ? QString() : grid()->text(row, QStringLiteral("kt_name")));
     accept();
 }
 
@@ -179,8 +115,8 @@ ClassifierWindow::ClassifierWindow(const ClassifierDef &def, const QString &obje
     edtName->setMaxLength(m_logic.nameLimit());
     chkDefault = new QCheckBox(QStringLiteral("默认选择"), pnlEdit);
     chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    btnPanelOK = button(pnlEdit, "btnPanelOK", QStringLiteral("确定"));
-    btnPanelExit = button(pnlEdit, "btnPanelExit", QStringLiteral("退出"));
+    btnPanelOK = formButton(pnlEdit, "btnPanelOK", QStringLiteral("确定"));
+    btnPanelExit = formButton(pnlEdit, "btnPanelExit", QStringLiteral("退出"));
     auto *ph = new QHBoxLayout(pnlEdit);
     ph->addWidget(new QLabel(nameCaption, pnlEdit));
     ph->addWidget(edtName, 1);
@@ -194,10 +130,10 @@ ClassifierWindow::ClassifierWindow(const ClassifierDef &def, const QString &obje
     tabs->setObjectName(QStringLiteral("cxPage"));
     tabs->addTab(page, tabCaption);
 
-    btnAdd = button(this, "btnAdd", QStringLiteral("添加"));
-    btnModi = button(this, "btnModi", QStringLiteral("修改"));
-    btnDele = button(this, "btnDele", QStringLiteral("删除"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
+    btnAdd = formButton(this, "btnAdd", QStringLiteral("添加"));
+    btnModi = formButton(this, "btnModi", QStringLiteral("修改"));
+    btnDele = formButton(this, "btnDele", QStringLiteral("删除"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnModi);

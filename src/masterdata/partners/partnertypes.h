@@ -8,6 +8,7 @@
 //     and the same panel; hands nothing back.
 #pragma once
 
+#include "masterdata/listwindow.h"
 #include "masterdata/partners/partnertypelogic.h"
 
 #include <QDialog>
@@ -24,11 +25,10 @@ class DataGrid;
 
 namespace jxc::masterdata {
 
-class TF_Khgl_Type_Sele : public QDialog {
+class TF_Khgl_Type_Sele : public NameDialog {
     Q_OBJECT
 public:
     explicit TF_Khgl_Type_Sele(QWidget *parent = nullptr);
-    QLineEdit *nameEdit() const { return edtName; }
     void setTypeSn(const QString &sn) { m_sn = sn; }
 
 public Q_SLOTS:
@@ -40,16 +40,12 @@ protected:
 private:
     CustomerTypeLogic m_logic;
     QString m_sn;
-    QLineEdit *edtName = nullptr;
-    QPushButton *btnSave = nullptr;
-    QPushButton *btnExit = nullptr;
 };
 
-class TF_Khgl_Type : public QDialog {
+class TF_Khgl_Type : public ListWindow {
     Q_OBJECT
 public:
     explicit TF_Khgl_Type(QWidget *parent = nullptr);
-    DataGrid *grid() const { return dbgList; }
     TF_Khgl_Type_Sele *editDialog();
 
 public Q_SLOTS:
@@ -57,14 +53,11 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    ListQuery listQuery() const override { return m_logic.listQuery(); }
 
 private:
-    void reload(const QString &selectSn = QString());
-
     CustomerTypeLogic m_logic;
     TF_Khgl_Type_Sele *m_edit = nullptr;
-    DataGrid *dbgList = nullptr;
     QPushButton *btnModi = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnExit = nullptr;
