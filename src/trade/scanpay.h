@@ -1,8 +1,11 @@
 // Scan-code payment through the payment gateway, without widgets: the
-// request fields and their signature, the body, the HTTPS exchange, the
-// reading of the reply, the decision on what it means and the records in
-// jxc_wxfk. The payment dialog (TF_Wxfk) only wires its controls to this.
+// request fields and their signature, the body, the reading of the reply,
+// the decision on what it means and the records in jxc_wxfk (the HTTPS
+// exchange itself is scanpaygateway.h's). The payment dialog (TF_Wxfk) only
+// wires its controls to this.
 #pragma once
+
+#include "trade/scanpaygateway.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -19,16 +22,12 @@ namespace jxc::trade {
 
 inline const QString kPayService = QStringLiteral("unified.trade.micropay");
 inline const QString kQueryService = QStringLiteral("unified.trade.query");
-inline const QString kGatewayPath = QStringLiteral("/pay/gateway");
 inline const QString kPendingText = QStringLiteral("需要查询");
 inline const QString kAuthCodeRequired = QStringLiteral("授权码不能为空！");
 inline const QString kAmountRequired = QStringLiteral("付款金额必须大于0！");
-inline const QString kNoGatewayHost =
-    QStringLiteral("未设置支付网关地址，请在“系统设置”的“微信支付宝参数”中填写网关地址！");
 inline const QString kErrorPrefix = QStringLiteral("错误提示: ");
 inline const QString kBadReplySign = QStringLiteral("返回数据签名错误");
 inline const QString kUnreadableReply = QStringLiteral("返回信息无法识别");
-inline const QString kCancelledText = QStringLiteral("已取消等待");
 inline const QString kAskQueryText = QStringLiteral("付款结果未知，请按“付款查询(F6)”查询付款结果。");
 inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
 inline const QString kQueryFirstText =
@@ -37,9 +36,8 @@ inline const QString kQueryFirstText =
 inline const QString kRecordNotSavedText =
     QStringLiteral("付款记录暂时无法保存（数据库忙）：%1\n请稍后按“付款查询(F6)”查询，查询结果将保存付款记录。");
 inline const QString kSavingRecordText = QStringLiteral("正在保存付款记录……");
-inline constexpr int kDefaultTimeoutMs = 90000;
-// A reply is read only up to this size and this depth of elements.
-inline constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
+// A reply is read only down to this depth of elements (and up to
+// kMaxReplyBytes).
 inline constexpr int kMaxReplyDepth = 16;
 // How long a record of a gateway outcome is tried again while the books
 // are locked by another desk, and how often.
@@ -94,66 +92,6 @@ GatewayReply parseReply(const QByteArray &bytes);
 bool replySignatureValid(const GatewayReply &reply, const QString &key);
 // The text of a trade_state ('' for an unknown state).
 QString tradeStateText(const QString &state);
-
-// Where the gateway is and how long to wait; read from the parameters.
-struct GatewaySettings {
-    QString host;  // host[:port] (an https address kept in the setting gives its host and port)
-    int connectTimeoutMs = kDefaultTimeoutMs;
-    int readTimeoutMs = kDefaultTimeoutMs;
-    QString caFile;  // extra CA certificates (PEM) to trust
-    QString url() const { return QStringLiteral("https://") + host + kGatewayPath; }
-    static GatewaySettings fromParameters();
-};
-
-// The outcome of one POST.
-struct ExchangeResult {
-    bool ok = false;         // a 2xx reply arrived; `body` holds it
-    bool sent = false;       // the request reached the gateway's connection
-    bool cancelled = false;  // the operator stopped waiting
-    QString error;           // what went wrong
-    QByteArray body;
-};
-
-// One HTTPS POST to the gateway at a time, with the connect and the read
-// time-out enforced; certificate errors are never ignored. Each exchange
-// has a connection of its own, closed after it, and its request is written
-// once: nothing is ever sent again by itself. A connection lost after the
-// request went out ends the exchange with `sent` set (outcome unknown).
-class GatewayClient : public QObject {
-    Q_OBJECT
-public:
-    explicit GatewayClient(QObject *parent = nullptr);
-    ~GatewayClient() override;
-    // False (and `error` set) when it cannot start: busy, no host, CA file
-    // not readable.
-    bool post(const GatewaySettings &settings, const QByteArray &body, QString *error);
-    void cancel();
-    bool busy() const { return m_socket != nullptr; }
-
-Q_SIGNALS:
-    void finished(const jxc::trade::ExchangeResult &result);
-
-private:
-    void onEncrypted();
-    void onReadyRead();
-    // The connection ended (`closed`) or the response may be whole.
-    void onClosed(bool closed);
-    void stop(const QString &timeout);
-    // True when the response in m_buffer is whole (`closed`: the gateway
-    // has closed the connection); sets `status` and `body`.
-    bool responseComplete(bool closed, int *status, QByteArray *body, QString *error) const;
-    void finish(ExchangeResult r);
-
-    QPointer<QSslSocket> m_socket;
-    QByteArray m_request;
-    QByteArray m_buffer;
-    QTimer *m_connectTimer = nullptr;
-    QTimer *m_readTimer = nullptr;
-    QStringList m_sslErrors;
-    QString m_timeout;
-    bool m_sent = false;
-    bool m_cancelled = false;
-};
 
 enum class ExchangeKind { Payment, Query };
 
