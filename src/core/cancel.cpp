@@ -407,12 +407,11 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     std::vector<CancelRow> rows;
     QSet<qint64> documentRows;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,id2 from jxc_goodslist "
-                                                "where gl_djh=? order by id"),
-                                 {djh});
+        auto q = book.read(QStringLiteral("select id,g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,id2 from jxc_goodslist "
+                                          "where gl_djh=? order by id"),
+                           {djh});
         while (q.next()) {
-            CancelRow r{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                        q.value(4).toDouble(), q.value(5).toDouble(), q.value(6)};
+            CancelRow r{q.integer(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.value(6)};
             documentRows.insert(r.id);
             if (r.goods.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
                 rows.push_back(r);

@@ -6,6 +6,8 @@
 // driver's text and the database file's name.
 #pragma once
 
+#include "core/dbvalue.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -89,13 +91,6 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
 void closeConnection(const QString &connectionName);
 
 // --- statements -----------------------------------------------------------
-// A bound value as the statement receives it: a double as storedNumber()
-// stores it, anything else as it is. Every statement of this module binds
-// through it; code that prepares its own statements does the same.
-QVariant storedValue(const QVariant &value);
-// "round(<expression>,6)": a running sum built in SQL (kc_sl=kc_sl+?),
-// stored with the six decimals of its column.
-QString storedSum(const QString &expression);
 
 // Prepares and runs a statement, throwing DbError on failure.
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
@@ -120,144 +115,15 @@ bool tableExists(QSqlDatabase database, const QString &table);
 bool columnExists(QSqlDatabase database, const QString &table, const QString &column);
 qint64 lastInsertId(const QSqlQuery &query);
 
-// Statements prepared once and run many times (bulk writes such as imports
-// and ledger postings): exec binds the values in order and runs the
-// statement prepared for that text on first use. Throws DbError. A returned
-// query is valid until the next exec of the same statement.
-//
-// write(), read() and the values of value() go through SQLite's own
-// interface on the same connection (so inside its transaction), with the
-// statement kept prepared on the connection from one cache to the next:
-// values are bound as exec() binds them and read back as QSqlQuery::value()
-// gives them, without the driver's per-statement and per-row costs. A
-// statement with a date or time value bound goes through exec() instead
-// (the driver keeps its own text form for those).
-class StatementCache {
-public:
-    explicit StatementCache(QSqlDatabase database = conn());
-    ~StatementCache();
-    StatementCache(const StatementCache &) = delete;
-    StatementCache &operator=(const StatementCache &) = delete;
-    QSqlDatabase database() const { return m_db; }
-    QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
-    // First column of the first row (invalid when there is no row).
-    QVariant value(const QString &sql, const QVariantList &binds = {});
-    // A statement that returns no rows (insert, update, delete). Returns
-    // the number of rows changed.
-    int write(const QString &sql, const QVariantList &binds = {});
-    // An insert; returns the id of the row it inserted.
-    qint64 insert(const QString &sql, const QVariantList &binds = {});
-
-    struct RawStatement;
-    // The rows of a select, read while the cursor lives:
-    //   for (auto r = cache.read(sql, binds); r.next();) ... r.number(2) ...
-    class Rows {
-    public:
-        Rows(Rows &&other) noexcept;
-        Rows &operator=(Rows &&) = delete;
-        Rows(const Rows &) = delete;
-        ~Rows();
-        // Steps to the next row; false after the last one (the statement
-        // is then released).
-        bool next();
-        // The column as QSqlQuery::value() gives it (NULL as a null string).
-        QVariant value(int column) const;
-        bool isNull(int column) const;
-        QString text(int column) const;    // value(column).toString()
-        double number(int column) const;   // value(column).toDouble()
-        qint64 integer(int column) const;  // value(column).toLongLong()
-        // Releases the statement before the end of the rows.
-        void finish();
-        // The columns of the select, as QSqlQuery::record() names them; a
-        // column declared BOOLEAN is one the driver reports as Bool. Known
-        // after the first next(), whatever it returned: a kept statement is
-        // prepared again there when the schema changed under it.
-        int columnCount() const;
-        QString columnName(int column) const;
-        bool isBoolColumn(int column) const;
-
-    private:
-        friend class StatementCache;
-        Rows() = default;
-        std::shared_ptr<RawStatement> m_raw;  // SQLite's statement, or
-        // The driver's (date binds), shared with the cache: the rows stay
-        // readable when the cache that ran them is gone.
-        std::shared_ptr<QSqlQuery> m_query;
-        QString m_sql;
-        QString m_file;
-        bool m_done = false;
-        bool m_described = false;
-        QStringList m_columns;
-        QVector<bool> m_boolColumns;
-        void describe();
-    };
-    Rows read(const QString &sql, const QVariantList &binds = {});
-
-private:
-    QSqlDatabase m_db;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
-    QHash<QString, std::shared_ptr<RawStatement>> m_raw;
-    void *m_sqlite = nullptr;  // the connection's sqlite3 handle, read once
-    bool m_sqliteRead = false;
-    void *handle();
-    // The statement for `sql` with `binds` bound, ready to step; null when
-    // the statement has to go through the driver.
-    std::shared_ptr<RawStatement> bound(const QString &sql, const QVariantList &binds);
-};
-
-// The first column of the first row as text, as getSqlValue() gives it,
-// with the statement kept prepared on the connection (checks that every
-// audit runs).
-QString cachedValue(const QString &sql, const QVariantList &binds = {});
-QString cachedValue(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
-
 // Rows of a select as maps of column name -> value (small result sets).
 QList<QVariantMap> selectRows(const QString &sql, const QVariantList &binds = {});
 QList<QVariantMap> selectRows(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
 
-// --- values as text -------------------------------------------------------
-// A column value as the program reads it: NULL gives '', REAL gives the
-// number text, a yes/no column (declared BOOLEAN) gives "True"/"False".
-QString fieldText(const QSqlRecord &record, int index);
-QString fieldText(const QSqlQuery &query, const QString &name);
-QString fieldText(const QSqlQuery &query, int index);
-QString valueText(const QVariant &value);
-QString boolText(const QVariant &value);
-
 } // namespace db
 
-// Every number column of the books is designed numeric(28,6): it holds six
-// decimals. A value is stored that way (rounded half away from zero to six
-// decimals), so that sums of fractions never leave a binary remainder:
-// 0.1 + 0.2 - 0.3 is stored as 0. Values of 9e9 and more keep what a double
-// can hold of them.
-inline constexpr int kStoredDecimals = 6;
-double storedNumber(double value);
-
-// Number text: general format, at most 15 significant digits, "." as decimal
-// point, no thousands separators and no exponent for ordinary values.
-QString numberText(double value);
-// Reads a number text back (empty or bad text gives 0).
-double textNumber(const QString &text);
-
-// RAII transaction: BEGIN IMMEDIATE on the outermost guard of a connection,
-// SAVEPOINT for nested guards. Rolls back unless commit() was called.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase database = db::conn());
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-    void commit();
-    void rollback();
-    bool isNested() const { return m_depth > 1; }
-    static int depth(const QSqlDatabase &database);
-
-private:
-    QSqlDatabase m_db;
-    int m_depth = 0;
-    bool m_done = false;
-};
-
 } // namespace jxc
+
+// Kept prepared statements and transactions belong with every caller of the
+// connection.
+#include "core/statementcache.h"
+#include "core/transaction.h"

@@ -168,8 +168,8 @@ std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &ro
             c << QStringLiteral("c%1").arg(i);
         return c.join(QLatin1Char(','));
     }();
-    exec(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
-    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (%1) values (?%2)")
                                      .arg(columns, QStringLiteral(",?").repeated(kInsertBinds - 1));
     QVariantList binds;
@@ -187,8 +187,8 @@ std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &ro
         "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
         "limit 1) order by s.seq");
     const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    exec(sql);
-    exec(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    write(sql);
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     auto q = read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
     while (q.next())
         ids.push_back(q.integer(0));

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/documentrow.h"
 #include "core/duplicates.h"
 #include "core/formats.h"
 #include "core/kcpdlock.h"
@@ -12,8 +13,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <vector>
 
 namespace jxc {
@@ -141,22 +140,23 @@ struct Header {
 
 std::optional<Header> readHeader(const TradeDef &d, qint64 id)
 {
-    QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(d.header), {id});
-    if (!q.next())
+    db::StatementCache statements;
+    const std::optional<DocumentRow> row = DocumentRow::read(statements, d.header, id);
+    if (!row)
         return std::nullopt;
     Header h;
     h.id = id;
-    h.number = db::fieldText(q, QStringLiteral("gl_djh"));
-    h.date = db::fieldText(q, d.date);
-    h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
-    h.partner = db::fieldText(q, d.partner);
-    h.handler = db::fieldText(q, QStringLiteral("u_sn"));
-    h.writer = db::fieldText(q, QStringLiteral("a_name"));
-    h.note = db::fieldText(q, d.note);
-    h.mode = db::fieldText(q, d.mode);
-    h.payable = textNumber(db::fieldText(q, d.payable));
-    h.paid = textNumber(db::fieldText(q, d.paid));
-    h.audited = db::fieldText(q, d.status) == QLatin1String("1");
+    h.number = row->text(QStringLiteral("gl_djh"));
+    h.date = row->text(d.date);
+    h.warehouse = row->text(QStringLiteral("ck_sn"));
+    h.partner = row->text(d.partner);
+    h.handler = row->text(QStringLiteral("u_sn"));
+    h.writer = row->text(QStringLiteral("a_name"));
+    h.note = row->text(d.note);
+    h.mode = row->text(d.mode);
+    h.payable = textNumber(row->text(d.payable));
+    h.paid = textNumber(row->text(d.paid));
+    h.audited = row->text(d.status) == QLatin1String("1");
     return h;
 }
 

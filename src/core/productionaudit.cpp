@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMap>
 #include <QSqlQuery>
+#include <utility>
 
 namespace jxc {
 
@@ -61,13 +62,13 @@ QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
         const QString goods = name.isEmpty() ? l.goods : name;
         if (!(l.sl > 0))
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量必须大于0，不能审核！");
-        QSqlQuery &r = book.exec(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0) "
+        auto r = book.read(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0) "
                                                 "from jxc_bmlysp l,jxc_bmlyd h "
                                                 "where l.id=? and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 "
                                                 "and h.ly_status=1"),
                                  {l.id2});
         const bool found = r.next();
-        const double remainder = found ? r.value(0).toDouble() : 0;
+        const double remainder = found ? r.number(0) : 0;
         r.finish();
         if (!found)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的领用单已不存在或未审核，不能审核！");
@@ -84,10 +85,10 @@ QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
 QString attachLedgerIds(LedgerBook &book, const QString &number, qint64 lastId, std::vector<StockPostingRow> &rows)
 {
     std::vector<qint64> inserted;
-    QSqlQuery &ids = book.exec(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
-                               {number, lastId});
+    auto ids = book.read(QStringLiteral("select id from jxc_goodslist where gl_djh=? and id>? order by id"),
+                         {number, lastId});
     while (ids.next())
-        inserted.push_back(ids.value(0).toLongLong());
+        inserted.push_back(ids.integer(0));
     ids.finish();
     if (inserted.size() != rows.size())
         return QStringLiteral("单据") + number + QStringLiteral("的记账行数与商品行数不符，不能审核！");
@@ -108,8 +109,8 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
     const QString departmentName =
         book.value(QStringLiteral("select de_name from jxc_dept where de_sn=? limit 1"), {department}).toString();
     if (d.kind == ProductionKind::Requisition)
-        book.exec(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {h.number});
-    QSqlQuery &q = book.exec(QStringLiteral("select id,g_sn,%1_dj,%1_sl,%1_zje,a_name,t_ph,%3 from %2 where gl_djh=? "
+        book.write(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {h.number});
+    auto q = book.read(QStringLiteral("select id,g_sn,%1_dj,%1_sl,%1_zje,a_name,t_ph,%3 from %2 where gl_djh=? "
                                             "order by id")
                                  .arg(c, d.lines, d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("id2")
                                                                                           : QStringLiteral("0")),
@@ -123,8 +124,8 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
     };
     std::vector<Line> lines;
     while (q.next())
-        lines.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(),
-                         q.value(4).toDouble(), q.value(5).toString(), q.value(6).toString(), q.value(7).toLongLong()});
+        lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.text(5), q.text(6),
+                         q.integer(7)});
     q.finish();
     if (d.kind == ProductionKind::DeptReturn) {
         const QString refusal = deptReturnRefusal(book, lines);
@@ -167,7 +168,7 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
             r.receiptCounter = d.sign;
             r.lastCost = d.kind == ProductionKind::Receipt;
         }
-        rows.push_back(r);
+        rows.push_back(std::move(r));
         if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
             book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?").arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))), {l.sl, l.id2});
     }
@@ -181,7 +182,7 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         : d.kind == ProductionKind::DeptReturn                 ? QStringLiteral("coalesce(a.id2,0)")
                                                                : QStringLiteral("NULL");
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    book.exec(QStringLiteral(
+    book.write(QStringLiteral(
                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
                   "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
                   "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
@@ -229,7 +230,7 @@ StockAuditKind makeKind(ProductionKind k)
 // The refusal when a material's goods or warehouse has no master record.
 QString missingMaterial(const StockAuditHeader &h, LedgerBook &book)
 {
-    QSqlQuery &q = book.exec(QStringLiteral(
+    auto q = book.read(QStringLiteral(
                                  "select p.pl_gsn,p.ck_sn,exists(select 1 from jxc_goods d where d.g_sn=p.pl_gsn),"
                                  "exists(select 1 from jxc_ckxx c where c.ck_sn=p.ck_sn) from jxc_scjgdpl p "
                                  "where p.gl_djh=? and exists(select 1 from jxc_scjgdlb a where a.gl_djh=p.gl_djh "
@@ -237,11 +238,11 @@ QString missingMaterial(const StockAuditHeader &h, LedgerBook &book)
                              {h.number});
     QString refusal;
     while (refusal.isEmpty() && q.next()) {
-        if (q.value(2).toInt() == 0)
-            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的材料【") + q.value(0).toString()
+        if (q.integer(2) == 0)
+            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的材料【") + q.text(0)
                 + QStringLiteral("】已不存在，不能审核！");
-        else if (q.value(3).toInt() == 0)
-            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + q.value(1).toString()
+        else if (q.integer(3) == 0)
+            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + q.text(1)
                 + QStringLiteral("】已不存在，不能审核！");
     }
     q.finish();
@@ -258,11 +259,11 @@ void advancePlans(const QString &number, LedgerBook &book)
     };
     std::vector<Pair> pairs;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select b.gl_djh,a.g_sn,coalesce(a.jg_sl,0) from jxc_scjgdlb a,"
+        auto q = book.read(QStringLiteral("select b.gl_djh,a.g_sn,coalesce(a.jg_sl,0) from jxc_scjgdlb a,"
                                                 "jxc_plan b where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
                                  {number});
         while (q.next())
-            pairs.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+            pairs.push_back({q.text(0), q.text(1), q.number(2)});
         q.finish();
     }
     for (const Pair &p : pairs) {
@@ -274,7 +275,7 @@ void advancePlans(const QString &number, LedgerBook &book)
         book.write(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
                       .arg(db::storedSum(QStringLiteral("coalesce(pl_jgzsl,0)+coalesce(pl_sl,0)*?"))),
                   {p.quantity, p.plan, p.goods});
-        book.exec(
+        book.write(
             QStringLiteral("update jxc_planpl set pl_jgzsl=pl_zsl where pl_jgzsl>pl_zsl and gl_djh=? and g_sn=?"),
             {p.plan, p.goods});
     }
@@ -284,8 +285,8 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
 {
     if (const QString refusal = missingMaterial(h, book); !refusal.isEmpty())
         return refusal;
-    book.exec(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"), {h.number});
-    book.exec(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"), {h.number});
+    book.write(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"), {h.number});
+    book.write(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"), {h.number});
 
     // The rows as the posting walks them: products in line order, then the
     // materials of those products in material-line order.
@@ -307,27 +308,25 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.reaverage = true;
         r.receiptCounter = 1;
         r.lastCost = true;
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     };
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,coalesce(jg_cb,0),coalesce(jg_sl,0),coalesce(jg_zcb,0) "
+        auto q = book.read(QStringLiteral("select g_sn,coalesce(jg_cb,0),coalesce(jg_sl,0),coalesce(jg_zcb,0) "
                                                 "from jxc_scjgdlb where gl_djh=? order by id"),
                                  {h.number});
         while (q.next())
-            addRow(QStringLiteral("jg"), q.value(0).toString(), h.warehouse, q.value(1).toDouble(),
-                   q.value(2).toDouble(), q.value(3).toDouble());
+            addRow(QStringLiteral("jg"), q.text(0), h.warehouse, q.number(1), q.number(2), q.number(3));
         q.finish();
     }
     const QString materialJoin = QStringLiteral(
         "from jxc_scjgdlb a join jxc_scjgdpl p on p.gl_djh=a.gl_djh and p.g_sn=a.g_sn where a.gl_djh=? order by p.id");
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
+        auto q = book.read(QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
                                                 "coalesce(p.pl_zcb,0) ")
                                      + materialJoin,
                                  {h.number});
         while (q.next())
-            addRow(QStringLiteral("pl"), q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                   -q.value(3).toDouble(), -q.value(4).toDouble());
+            addRow(QStringLiteral("pl"), q.text(0), q.text(1), q.number(2), -q.number(3), -q.number(4));
         q.finish();
     }
     if (rows.empty())
@@ -342,7 +341,7 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     const QString handlerName = QStringLiteral("(select u_name from jxc_user where u_sn=? limit 1)");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    book.exec(columns
+    book.write(columns
                   + QStringLiteral(
                       "select 'jg',a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.jg_cb,0),"
                       "coalesce(a.jg_sl,0),coalesce(a.jg_zcb,0),0,NULL,NULL,a.a_name,'','生产入库',coalesce(a.jg_sl,0),"
@@ -352,7 +351,7 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                   + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn "
                                    "where a.gl_djh=? order by a.id"),
               {h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
-    book.exec(columns
+    book.write(columns
                   + QStringLiteral(
                       "select 'pl',a.gl_djh,?,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,"
                       "coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),0,NULL,NULL,a.a_name,'',"

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/documentrow.h"
 #include "core/duplicates.h"
 #include "core/formats.h"
 #include "core/kcpdlock.h"
@@ -11,36 +12,29 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace jxc {
 
 namespace {
 
-QString fieldOf(const QSqlQuery &q, const QString &column)
-{
-    if (column.isEmpty() || q.record().indexOf(column) < 0)
-        return QString();
-    return db::fieldText(q, column);
-}
-
 std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
 {
-    QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(k.header), {id});
-    if (!q.next())
+    db::StatementCache statements;
+    const std::optional<DocumentRow> row = DocumentRow::read(statements, k.header, id);
+    if (!row)
         return std::nullopt;
     StockAuditHeader h;
     h.id = id;
-    h.number = fieldOf(q, QStringLiteral("gl_djh"));
-    h.date = fieldOf(q, k.date);
-    h.warehouse = fieldOf(q, k.warehouse);
-    h.handler = fieldOf(q, QStringLiteral("u_sn"));
-    h.writer = fieldOf(q, QStringLiteral("a_name"));
-    h.note = fieldOf(q, k.note);
-    h.audited = fieldOf(q, k.status) == QLatin1String("1");
+    h.number = row->text(QStringLiteral("gl_djh"));
+    h.date = row->text(k.date);
+    h.warehouse = row->text(k.warehouse);
+    h.handler = row->text(QStringLiteral("u_sn"));
+    h.writer = row->text(QStringLiteral("a_name"));
+    h.note = row->text(k.note);
+    h.audited = row->text(k.status) == QLatin1String("1");
     return h;
 }
 
@@ -57,10 +51,10 @@ QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
     const QString warehouseSql = QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1");
     QStringList warehouses{h.warehouse};
     if (!k.otherWarehouses.isEmpty()) {
-        QSqlQuery q = db::run(QStringLiteral("select * from %1 where id=?").arg(k.header), {h.id});
-        if (q.next())
+        db::StatementCache statements;
+        if (const std::optional<DocumentRow> row = DocumentRow::read(statements, k.header, h.id))
             for (const QString &column : k.otherWarehouses)
-                warehouses << fieldOf(q, column);
+                warehouses << row->text(column);
     }
     for (const QString &w : warehouses)
         if (!exists(warehouseSql, w))
@@ -96,6 +90,7 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
 {
     // The rows the kind did not write itself go in together, in their order.
     std::vector<LedgerRowInput> toInsert;
+    toInsert.reserve(rows.size());
     for (const StockPostingRow &r : rows)
         if (r.ledgerId == 0)
             toInsert.push_back(r.ledger);
@@ -315,7 +310,7 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.stockDelta = g.sl;
         r.costIfNew = l.cost;
         r.goodsDelta = g.sl;
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     if (changed)
         book.write(QStringLiteral("update jxc_kcpd set kc_sl=%1 where id=?")
@@ -423,7 +418,7 @@ StockAuditKind bsbyKind(bool loss)
             r.stockDelta = g.sl;
             r.costIfNew = g.dj;
             r.goodsDelta = g.sl;
-            rows.push_back(r);
+            rows.push_back(std::move(r));
         }
         q.finish();
         return QString();
@@ -482,7 +477,7 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             r.stockDelta = g.sl;
             r.costIfNew = l.price;
             r.goodsDelta = 0;
-            rows.push_back(r);
+            rows.push_back(std::move(r));
         }
     }
 

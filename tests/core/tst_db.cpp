@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "core/db.h"
+#include "core/documentrow.h"
 #include "core/errorhandler.h"
 #include "core/prompt.h"
 #include "core/progress.h"
@@ -147,6 +148,87 @@ private Q_SLOTS:
         QCOMPARE(cache.value(sql, {1}), q.value(0));
         QVERIFY(!cache.value("select i from r where 1=?", {2}).isValid());  // no row
         QCOMPARE(db::cachedValue("select i from r where 1=?", {2}), QString());
+    }
+
+    // A value bound to a statement reaches SQLite the same way through the
+    // cache as through the driver, and comes back the same: stored in
+    // columns of each declared type, compared in a where clause and given
+    // back as an expression, every column read both ways gives a variant
+    // of the same type and value.
+    void boundReadGivesWhatQueryGives_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null variant") << QVariant();
+        QTest::newRow("null string") << QVariant(QString());
+        QTest::newRow("null double") << QVariant(QMetaType(QMetaType::Double));
+        QTest::newRow("integer") << QVariant(42);
+        QTest::newRow("negative integer") << QVariant(-7);
+        QTest::newRow("large integer") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("integer beyond a double") << QVariant(qlonglong(9007199254740993LL));
+        QTest::newRow("unsigned") << QVariant(uint(4000000000U));
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("0.1+0.2") << QVariant(0.1 + 0.2);
+        QTest::newRow("1e-7") << QVariant(1e-7);
+        QTest::newRow("half a millionth") << QVariant(0.0000005);
+        QTest::newRow("negative real") << QVariant(-2.25);
+        QTest::newRow("whole real") << QVariant(7.0);
+        QTest::newRow("real beyond rounding") << QVariant(123456789012.345678);
+        QTest::newRow("empty text") << QVariant(QString(""));
+        QTest::newRow("chinese text with quotes") << QVariant(QString("商品'一\"号''"));
+        QTest::newRow("number as text") << QVariant(QString("12.50"));
+        QTest::newRow("date text") << QVariant(QString("2024-03-05"));
+        QTest::newRow("date and time text") << QVariant(QString("2024-03-05 10:11:12"));
+        QTest::newRow("blob") << QVariant(QByteArray("ab\0c", 4));
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5));
+    }
+    void boundReadGivesWhatQueryGives()
+    {
+        QFETCH(QVariant, value);
+        db::execSql("create table r (id INTEGER PRIMARY KEY, i INTEGER, n NUMERIC(28,6), "
+                    "v VARCHAR(16) COLLATE NOCASE, b BOOLEAN, x, d DATETIME)");
+        const QString insert = "insert into r (i,n,v,b,x,d) values (?,?,?,?,?,?)";
+        db::execSql(insert, {value, value, value, value, value, value});
+        db::StatementCache cache;
+        cache.write(insert, {value, value, value, value, value, value});
+        const QStringList statements{
+            "select i,n,v,b,x,d,?,typeof(?) from r order by rowid",
+            "select count(*),sum(x is ?),sum(v=?),sum(n=?) from r",
+        };
+        for (const QString &sql : statements) {
+            const QVariantList binds(sql.count(QLatin1Char('?')), value);
+            QSqlQuery q = db::run(sql, binds);
+            auto rows = cache.read(sql, binds);
+            int n = 0;
+            while (q.next()) {
+                QVERIFY(rows.next());
+                ++n;
+                QCOMPARE(rows.columnCount(), q.record().count());
+                for (int c = 0; c < rows.columnCount(); ++c) {
+                    const QVariant expected = q.value(c);
+                    const QVariant got = rows.value(c);
+                    QCOMPARE(got.typeId(), expected.typeId());
+                    QCOMPARE(got.isNull(), expected.isNull());
+                    QCOMPARE(got, expected);
+                    QCOMPARE(rows.text(c), expected.toString());
+                    QCOMPARE(rows.number(c), expected.toDouble());
+                    QCOMPARE(rows.integer(c), expected.toLongLong());
+                    QCOMPARE(rows.isBoolColumn(c), q.record().field(c).metaType().id() == QMetaType::Bool);
+                }
+            }
+            QVERIFY(!rows.next());
+            QVERIFY(n > 0);
+        }
+        // A document's row read again by its id gives every column's text
+        // as db::fieldText() gives it from the driver's record.
+        for (qint64 id : {1, 2}) {
+            QSqlQuery q = db::run("select * from r where id=?", {id});
+            QVERIFY(q.next());
+            const std::optional<DocumentRow> row = DocumentRow::read(cache, "r", id);
+            QVERIFY(row);
+            for (const QString column : {"id", "i", "n", "v", "b", "x", "d", "B", "nosuch", ""})
+                QCOMPARE(row->text(column), db::fieldText(q, column));
+        }
+        QVERIFY(!DocumentRow::read(cache, "r", 3));
     }
 
     // A statement stays prepared on the connection from one cache to the

@@ -1,0 +1,29 @@
+// What the parts of the database layer share among themselves (db.cpp,
+// statementcache.cpp, transaction.cpp): the driver's error text, the
+// connection's SQLite handle and the clean-up when a connection closes.
+// Not for use outside src/core's database files.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+struct sqlite3;
+
+namespace jxc::db::detail {
+
+QString driverText(const QSqlError &e);
+// SQLite's "database is locked" (busy) and "database table is locked".
+bool isBusyCode(int code);
+// Throws DbError for a failed statement of `database`.
+[[noreturn]] void fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql);
+// The text of the last error of a raw handle, as fail() gives it.
+QString rawErrorText(sqlite3 *h);
+// The connection's sqlite3 handle; null when it is not open or not SQLite.
+sqlite3 *sqliteOf(const QSqlDatabase &database);
+// Finalizes the statements kept prepared on a connection (before it closes).
+void dropPool(const QString &connectionName);
+// Forgets the transaction depth of a connection (when it closes).
+void forgetTransactions(const QString &connectionName);
+
+} // namespace jxc::db::detail

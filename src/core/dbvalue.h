@@ -1,0 +1,47 @@
+// Values between the program and its books: what a statement binds, and a
+// stored value as the program reads it as text.
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+namespace jxc {
+
+namespace db {
+
+// A bound value as the statement receives it: a double as storedNumber()
+// stores it, anything else as it is. Every statement of this module binds
+// through it; code that prepares its own statements does the same.
+QVariant storedValue(const QVariant &value);
+// "round(<expression>,6)": a running sum built in SQL (kc_sl=kc_sl+?),
+// stored with the six decimals of its column.
+QString storedSum(const QString &expression);
+
+// --- values as text -------------------------------------------------------
+// A column value as the program reads it: NULL gives '', REAL gives the
+// number text, a yes/no column (declared BOOLEAN) gives "True"/"False".
+QString fieldText(const QSqlRecord &record, int index);
+QString fieldText(const QSqlQuery &query, const QString &name);
+QString fieldText(const QSqlQuery &query, int index);
+QString valueText(const QVariant &value);
+QString boolText(const QVariant &value);
+
+} // namespace db
+
+// Every number column of the books is designed numeric(28,6): it holds six
+// decimals. A value is stored that way (rounded half away from zero to six
+// decimals), so that sums of fractions never leave a binary remainder:
+// 0.1 + 0.2 - 0.3 is stored as 0. Values of 9e9 and more keep what a double
+// can hold of them.
+inline constexpr int kStoredDecimals = 6;
+double storedNumber(double value);
+
+// Number text: general format, at most 15 significant digits, "." as decimal
+// point, no thousands separators and no exponent for ordinary values.
+QString numberText(double value);
+// Reads a number text back (empty or bad text gives 0).
+double textNumber(const QString &text);
+
+} // namespace jxc
