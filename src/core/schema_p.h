@@ -1,0 +1,54 @@
+// The schema's table definitions as data, shared by the creation routines
+// (schema.cpp) and the definitions themselves (schematables.cpp). Private to
+// src/core.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace jxc::schema::tables {
+
+using namespace Qt::StringLiterals;
+
+struct Column {
+    QString name;
+    QString decl;
+};
+
+struct TableDef {
+    QString name;
+    QList<Column> columns;
+    QList<QStringList> indexes; // each one index over these columns
+};
+
+inline const QString kInt = u"INTEGER"_s;
+inline const QString kBit = u"BOOLEAN"_s;
+inline const QString kNum = u"REAL"_s;
+inline const QString kMemo = u"TEXT"_s;
+// Empty text (written as '', not NULL).
+inline const QString kEmpty = u""_s;
+inline QString vc(int n) { return u"VARCHAR(%1)"_s.arg(n); }
+inline QString nvc(int n) { return u"NVARCHAR(%1)"_s.arg(n); }
+// Code, number, name and flag columns: compared without regard to case.
+inline QString vcK(int n) { return vc(n) + u" COLLATE NOCASE"_s; }
+inline QString nvcK(int n) { return nvc(n) + u" COLLATE NOCASE"_s; }
+
+// One system parameter of jxc_xtcs: column, type and the value of the
+// default row.
+struct Param {
+    QString name;
+    QString decl;
+    QVariant value;
+};
+
+// The parameters of jxc_xtcs in column order, and their columns.
+const QList<Param> &xtcsParams();
+QList<Column> xtcsColumns();
+// The tables in creation order.
+const QList<TableDef> &designedTables();
+// A table's definition by name (any case); throws AppError for an unknown one.
+const TableDef &tableDef(const QString &table);
+
+} // namespace jxc::schema::tables
