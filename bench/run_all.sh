@@ -27,7 +27,7 @@ run() {
 }
 
 for exe in "$BUILD"/bench/jxc_bench_*; do
-    [[ -x "$exe" ]] || continue
+    [[ -f "$exe" && -x "$exe" ]] || continue
     name="$(basename "$exe")"
     run "$name" "$exe"
     if (( MILLION )) && grep -q -- "--million" "$ROOT/bench/${name#jxc_}.cpp" 2>/dev/null; then
