@@ -6,6 +6,7 @@
 #include "core/textsafety.h"
 #include "ui/datagrid.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
@@ -117,6 +118,16 @@ QString closingOrderRemoved(const QString &sql)
     if (orderAt < 0 || limitAfter || depth != 0)
         return sql;
     return sql.left(orderAt).trimmed();
+}
+
+// A select that groups rows: its result is few rows against those it reads,
+// so carrying every row of it beside the figures costs little (a long result
+// that is only sorted keeps just the first page while sorting, which costs
+// less than carrying every row).
+bool groupsRows(const QString &sql)
+{
+    static const QRegularExpression grouping(QStringLiteral("\\bgroup\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    return sql.contains(grouping);
 }
 
 // Ordering of the handed-over rows: NULL first, then numbers by value, then
@@ -388,18 +399,153 @@ void GridModel::load()
     }
     m_atEnd = false;
     m_nextPage = kFirstPage;
+    // Footers that show figures are wanted with the first page. Where that
+    // page's statement computes every row of a grouping select anyway, the
+    // page and the figures come from one pass over the result instead of two.
+    const std::optional<QStringList> figures = footerFigures();
+    const bool onePass = figures && groupsRows(m_sql);
     // The fields of the select: told by the first page itself unless the
-    // filter or the sort, which name fields, must be checked and put into
-    // that page's statement first.
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty())) {
+    // filter, the sort or the figures, which name fields, must be checked
+    // and put into that page's statement first.
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass)) {
         db::StatementCache::Rows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
     }
     checkFilterFields();
-    fetchPage(kFirstPage);
+    bool done = false;
+    if (onePass) {
+        QVariantList binds;
+        const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+        binds << kFirstPage << 0;
+        if (pageReadsWhole(page, binds))
+            done = fetchFirstPageWithFigures(*figures);
+        if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
+            // What the filter lets through is small: fetch it whole, as the
+            // figures would, so further typing narrows it in memory.
+            fetchPage(kNarrowCap - int(m_rows.size()));
+        }
+        // Every row at hand: the figures come from the rows, as they always do then.
+        if (done && allFetched())
+            m_aggValid = false;
+    }
+    if (!done)
+        fetchPage(kFirstPage);
     resolveColumns();
     m_nextPage = kFirstPage * 2;
+}
+
+std::optional<QStringList> GridModel::footerFigures() const
+{
+    bool wanted = false;
+    for (const GridColumn *c : m_grid->columns())
+        wanted |= c->footerKind() == FooterKind::Sum || c->footerKind() == FooterKind::Count;
+    if (!wanted)
+        return std::nullopt;
+    return m_grid->sumFields();
+}
+
+bool GridModel::pageReadsWhole(const QString &sql, const QVariantList &binds) const
+{
+    const QString key = m_connection + QLatin1Char('\n') + sql;
+    const auto known = m_readsWhole.constFind(key);
+    if (known != m_readsWhole.cend())
+        return *known;
+    // The plan's steps as a tree. A temporary b-tree for ORDER BY, GROUP BY
+    // or DISTINCT that serves the result itself (not a subquery run per row
+    // or for a value) means every row is computed before the first is
+    // returned.
+    struct Step {
+        int parent;
+        QString detail;
+    };
+    QHash<int, Step> steps;
+    {
+        db::StatementCache::Rows q = read(QStringLiteral("explain query plan ") + sql, binds);
+        while (q.next())
+            steps.insert(int(q.integer(0)), Step{int(q.integer(1)), q.value(3).toString()});
+    }
+    auto servesResult = [&steps](int id) {
+        for (int at = id; steps.contains(at); at = steps.value(at).parent) {
+            const QString &d = steps.value(at).detail;
+            const bool resultPart = d.startsWith(QLatin1String("CO-ROUTINE jxc_grid_src"))
+                || d.startsWith(QLatin1String("MATERIALIZE jxc_grid_src")) || d.startsWith(QLatin1String("COMPOUND QUERY"))
+                || d.startsWith(QLatin1String("LEFT-MOST SUBQUERY")) || d.startsWith(QLatin1String("UNION "))
+                || d.startsWith(QLatin1String("EXCEPT ")) || d.startsWith(QLatin1String("INTERSECT "))
+                || d.startsWith(QLatin1String("MERGE ("));
+            if (at != id && !resultPart)
+                return false;
+        }
+        return true;
+    };
+    bool whole = false;
+    for (auto it = steps.cbegin(); !whole && it != steps.cend(); ++it) {
+        const QString &d = it->detail;
+        if (d.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY")) || d.startsWith(QLatin1String("USE TEMP B-TREE FOR GROUP BY"))
+            || d.startsWith(QLatin1String("USE TEMP B-TREE FOR DISTINCT")))
+            whole = servesResult(it.key());
+    }
+    m_readsWhole.insert(key, whole);
+    return whole;
+}
+
+bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
+{
+    QStringList wanted;
+    for (const QString &f : sumFields) {
+        if (fieldIndex(f) >= 0 && !wanted.contains(f.toLower()))
+            wanted << f.toLower();
+    }
+    // Window aggregates over the whole filtered result, beside each row of
+    // the page: the page is cut from the result after they are taken.
+    QStringList parts{QStringLiteral("count(*) over ()")};
+    for (const QString &f : std::as_const(wanted))
+        parts << QStringLiteral("total(%1) over ()").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
+    QVariantList binds = m_binds;
+    QString sql = QStringLiteral("select *, %1 from (%2) jxc_grid_src").arg(parts.join(QLatin1Char(',')), m_sql);
+    sql += whereClause(&binds);
+    if (!m_sortField.isEmpty()) {
+        sql += QStringLiteral(" order by %1%2")
+                   .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
+                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+    }
+    sql += QStringLiteral(" limit ?");
+    binds << kFirstPage;
+    db::StatementCache::Rows q = read(sql, binds);
+    bool more = q.next();
+    const int nf = int(m_fields.size());
+    if (q.columnCount() != nf + int(parts.size()))
+        return false;
+    for (int i = 0; i < nf; ++i) {
+        if (q.columnName(i) != m_fields.at(i))
+            return false;
+    }
+    qint64 count = 0;
+    QHash<QString, double> sums;
+    for (const QString &f : std::as_const(wanted))
+        sums.insert(f, 0.0);
+    if (more) {
+        count = q.integer(nf);
+        for (int i = 0; i < wanted.size(); ++i)
+            sums.insert(wanted.at(i), q.number(nf + 1 + i));
+    }
+    m_rows.reserve(kFirstPage);
+    for (; more; more = q.next()) {
+        QVector<QVariant> row(nf);
+        for (int i = 0; i < nf; ++i)
+            row[i] = q.value(i);
+        m_rows.append(std::move(row));
+    }
+    q.finish();
+    m_atEnd = m_rows.size() < kFirstPage;
+    // Unknown fields sum to 0, as the aggregate statement has them.
+    for (const QString &f : sumFields)
+        if (!sums.contains(f.toLower()))
+            sums.insert(f.toLower(), 0.0);
+    m_count = count;
+    m_sums = sums;
+    m_aggValid = true;
+    return true;
 }
 
 void GridModel::takeFields(const db::StatementCache::Rows &rows)

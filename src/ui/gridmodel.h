@@ -113,6 +113,15 @@ private:
     QSqlDatabase database() const;
     void load();  // first page of the source with filter and sort
     void fetchPage(int count);
+    // The first page with the count and the sums of `sumFields` (lower case,
+    // known fields) from one statement; false (nothing read) when the fields
+    // it was built for are not the select's.
+    bool fetchFirstPageWithFigures(const QStringList &sumFields);
+    // Sum fields of the grid's footers when they show figures; nullopt when none do.
+    std::optional<QStringList> footerFigures() const;
+    // The first page's statement computes every row of the result before
+    // its first row comes.
+    bool pageReadsWhole(const QString &sql, const QVariantList &binds) const;
     QString wrappedSql(QVariantList *binds, bool withOrder) const;
     QString whereClause(QVariantList *binds) const;
     void takeFields(const db::StatementCache::Rows &rows);
@@ -145,6 +154,8 @@ private:
     int m_nextPage = kFirstPage;
 
     QVector<int> m_columnField;  // grid column -> source field (-1: none)
+    // pageReadsWhole per page statement, as the connection's planner told it.
+    mutable QHash<QString, bool> m_readsWhole;
 
     bool m_aggValid = false;
     qint64 m_count = 0;

@@ -362,6 +362,88 @@ private Q_SLOTS:
         QCOMPARE(footers("select * from t_goods order by id desc limit 10").at(2), numberText(jj));
     }
 
+    // A grouped select is sorted whole before its first row: a grid whose
+    // footers show figures takes its first page and the figures from one
+    // statement. Page, every later row, count and sums are those of a grid
+    // that reads them apart, with a view filter and a view sort too.
+    void figuresWithTheFirstPage_data()
+    {
+        QTest::addColumn<QString>("filterText");  // "contains" on grp and g_name; empty: none
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("select's own order") << QString() << QString() << false;
+        QTest::newRow("filter") << QStringLiteral("1") << QString() << false;
+        QTest::newRow("filter to under a page") << QStringLiteral("香蕉_3") << QString() << false;
+        QTest::newRow("sort with ties") << QString() << QStringLiteral("g_kc") << true;
+        QTest::newRow("filter and sort") << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+    }
+    void figuresWithTheFirstPage()
+    {
+        QFETCH(QString, filterText);
+        QFETCH(QString, sortField);
+        QFETCH(bool, descending);
+        const QString sql = QStringLiteral(
+            "select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
+            "total(g_jj) as g_jj, count(*) as n from t_goods group by id / 3 order by g_jj desc");
+        const QStringList sums{"g_kc", "g_jj", "n"};
+        const auto open = [&](DataGrid &grid, bool footers) {
+            grid.addColumn("grp", "组");
+            grid.addColumn("g_name", "名称");
+            grid.addColumn("g_last", "名称");
+            for (const QString &f : sums) {
+                GridColumn *c = grid.addColumn(f, f);
+                if (footers)
+                    c->setFooterSum();
+            }
+            if (footers)
+                grid.column("grp")->setFooterCount();
+            if (!sortField.isEmpty())
+                grid.sortBy(sortField, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            if (!filterText.isEmpty())
+                grid.setFilter(GridFilter::containsAny({"grp", "g_last"}, filterText));
+            grid.setQuery(sql);
+        };
+        const auto rows = [](const GridModel *m) {
+            QList<QVariantList> list;
+            for (int r = 0; r < m->fetchedCount(); ++r) {
+                QVariantList row;
+                for (int f = 0; f < m->fields().size(); ++f)
+                    row << m->rawValue(r, f);
+                list << row;
+            }
+            return list;
+        };
+        DataGrid onePass;
+        open(onePass, true);
+        DataGrid apart;
+        open(apart, false);
+        GridModel *one = onePass.model();
+        GridModel *two = apart.model();
+        QVERIFY(rows(one).size() > 0);
+        QCOMPARE(one->fields(), two->fields());
+        // A filter letting few rows through fetches them whole at once (as
+        // the figures would have): the first page is where both begin.
+        QVERIFY(one->fetchedCount() >= two->fetchedCount());
+        QCOMPARE(rows(one).mid(0, two->fetchedCount()), rows(two));
+        // The figures are there with the first page, before any footer asks.
+        QVERIFY(one->cachedCount().has_value());
+        QVERIFY(!one->atEnd() || one->allFetched());
+        for (const QString &f : sums)
+            QVERIFY2(one->cachedSum(f).has_value() || one->allFetched(), qPrintable(f));
+        two->ensureAggregates(sums);
+        QCOMPARE(one->totalCount(), two->totalCount());
+        for (const QString &f : sums)
+            QCOMPARE(one->sum(f), two->sum(f));
+        for (const QString &f : QStringList{"grp", "g_kc", "g_jj", "n"})
+            QCOMPARE(onePass.footerText(f), QString(f == "grp" ? QString::number(two->totalCount())
+                                                              : numberText(two->sum(f))));
+        // The later pages continue the first one.
+        one->fetchAll();
+        two->fetchAll();
+        QCOMPARE(rows(one), rows(two));
+        QCOMPARE(qint64(one->fetchedCount()), two->totalCount());
+    }
+
     // A select binding a date runs through the driver: its pages, its
     // columns and its footers read as any other's.
     void dateBindsReadAsOthers()
