@@ -107,13 +107,7 @@ struct Figures {
 Figures runSet(const QString &folder, qint64 rows)
 {
     Figures f;
-    benchkit::openAccountSet(folder);
-    QRandomGenerator rnd(7);
-    QElapsedTimer gen;
-    gen.start();
-    generate(rows, rnd);
-    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
-    std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
+    f.rows = stockbench::openGenerated(folder, rows);
     std::vector<double> audits, floors;
     for (int day = 26; day <= 30; ++day) {
         const QString number = QStringLiteral("BS2406%110001").arg(day);
@@ -139,12 +133,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool million = args.contains(QStringLiteral("--million"));
-    QTemporaryDir tmp;
-    QString folder = tmp.path();
-    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
-        folder = args.at(i + 1);
-        QDir().mkpath(folder);
-    }
+    const stockbench::BenchFolder benchFolder(args);
+    const QString &folder = benchFolder.path();
     std::vector<Figures> sets;
     sets.push_back(runSet(folder, 100000));
     if (million)

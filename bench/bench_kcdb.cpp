@@ -109,21 +109,7 @@ struct Figures {
 Figures runSet(const QString &folder, qint64 rows)
 {
     Figures f;
-    const QString path = folder + QStringLiteral("/kcdb%1.db").arg(rows);
-    QFile::remove(path);
-    schema::createAccountSetDatabase(path);
-    db::connectDatabasePath(path);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
-    QRandomGenerator rnd(7);
-    QElapsedTimer gen;
-    gen.start();
-    generate(rows, rnd);
-    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
-    std::fprintf(stderr, "generated %lld rows in %.0f ms\n", f.rows, ms(gen));
+    f.rows = stockbench::openGenerated(folder, rows);
 
     // Each timed part starts with the write-ahead log copied back (and none
     // is copied back while one runs), so that none pays for checkpoints of
@@ -167,14 +153,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool million = args.contains(QStringLiteral("--million"));
-    QTemporaryDir tmp;
-    QString folder = tmp.path();
-    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
-        folder = args.at(i + 1);
-        QDir().mkpath(folder);
-    }
-    db::setProgramFolder(folder);
-    QDir().mkpath(folder + QStringLiteral("/data"));
+    const stockbench::BenchFolder benchFolder(args);
+    const QString &folder = benchFolder.path();
     ScriptedPrompter prompter;  // the cancel's confirmation answers Yes
 
     std::vector<Figures> sets;

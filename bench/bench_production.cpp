@@ -182,18 +182,7 @@ struct Figures {
 Figures runSet(const QString &folder, qint64 rows)
 {
     Figures f;
-    const QString path = folder + QStringLiteral("/production%1.db").arg(rows);
-    QFile::remove(path);
-    schema::createAccountSetDatabase(path);
-    db::connectDatabasePath(path);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
-    QRandomGenerator rnd(7);
-    generate(rows, rnd);
-    f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
+    f.rows = stockbench::openGenerated(folder, rows);
     // Five requisitions of other goods on successive days, each beside a floor run; the medians.
     std::vector<double> audits, floors;
     for (int day = 26; day <= 30; ++day) {
@@ -234,14 +223,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool million = args.contains(QStringLiteral("--million"));
-    QTemporaryDir tmp;
-    QString folder = tmp.path();
-    if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
-        folder = args.at(i + 1);
-        QDir().mkpath(folder);
-    }
-    db::setProgramFolder(folder);
-    QDir().mkpath(folder + QStringLiteral("/data"));
+    const stockbench::BenchFolder benchFolder(args);
+    const QString &folder = benchFolder.path();
     std::vector<Figures> sets;
     sets.push_back(runSet(folder, 100000));
     if (million)

@@ -218,29 +218,8 @@ void ledger(const QString &folder, qint64 targetRows)
     timer.start();
     stock::recalculateLedger(QStringLiteral("2000-01-01"), QStringLiteral("-1"));
     const double recalc = ms(timer);
-    double recalcFloor = 0;
-    {
-        struct Values {
-            qint64 id;
-            double v[5];
-        };
-        std::vector<Values> values;
-        QSqlQuery q = db::run(QStringLiteral("select id,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist order by id"));
-        while (q.next())
-            values.push_back({q.value(0).toLongLong(),
-                              {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
-                               q.value(5).toDouble()}});
-        q.finish();
-        db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_pjjj=0,gl_kc=0,gl_kczje=0"));
-        QSqlQuery update = prepare(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
-                                                  "where id=?"));
-        timer.restart();
-        Transaction t;
-        for (const Values &r : values)
-            exec(update, {r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.id});
-        t.commit();
-        recalcFloor = ms(timer);
-    }
+    double readMs = 0;
+    const double recalcFloor = benchkit::recalcFloor(&readMs);
 
     // (b) the historical stock of one warehouse.
     qint64 listed = 0;

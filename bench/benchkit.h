@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace benchkit {
 
@@ -77,6 +78,40 @@ struct PeriodFloor {
 inline PeriodFloor periodFloor(const QString &dateIndex, const std::function<double(const QString &access)> &time)
 {
     return {time(QStringLiteral(" indexed by ") + dateIndex), time(QStringLiteral(" not indexed"))};
+}
+
+// The floor of a full recalculation of the stock ledger: every ledger row
+// written with the running values that the recalculation gave it, by id (the
+// rows zeroed first, so the floor writes what the recalculation wrote).
+// Returns the writing's time; `readMs` gets the time of the ordered read of
+// the values.
+inline double recalcFloor(double *readMs)
+{
+    QElapsedTimer readTimer;
+    readTimer.start();
+    struct Values {
+        qint64 id;
+        double v[5];
+    };
+    std::vector<Values> rows;
+    {
+        QSqlQuery q = db::run(QStringLiteral("select id,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist order by id"));
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(),
+                            {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
+                             q.value(5).toDouble()}});
+    }
+    *readMs = ms(readTimer);
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_pjjj=0,gl_kc=0,gl_kczje=0"));
+    QSqlQuery update = prepare(QStringLiteral("update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
+                                              "where id=?"));
+    QElapsedTimer timer;
+    timer.start();
+    Transaction t;
+    for (const Values &r : rows)
+        exec(update, {r.v[0], r.v[1], r.v[2], r.v[3], r.v[4], r.id});
+    t.commit();
+    return ms(timer);
 }
 
 // The ledger's date index, and the partner ledger's.

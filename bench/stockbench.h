@@ -3,7 +3,8 @@
 // warehouses during 2023, then the stock rows and totals they give); and
 // what the report benchmarks over that ledger share: the ledger re-dated
 // over 2020-2024, their periods, the figures beside their floors and the
-// run over one or two ledger sizes.
+// run over one or two ledger sizes; and the folder the audit benchmarks
+// write in with a new account set holding the generated ledger.
 #pragma once
 
 #include "benchkit.h"
@@ -74,6 +75,40 @@ inline void generate(qint64 rows, QRandomGenerator &rnd)
     db::execSql(QStringLiteral("update jxc_goods set g_kc=(select sum(kc_sl) from jxc_kcsp k where k.g_sn=jxc_goods.g_sn),"
                                "g_pjjj=5 where g_sn<>'00000000'"));
     t.commit();
+}
+
+// The folder a benchmark writes its books in: the one after --folder
+// (made when missing), else a temporary one removed at the end.
+class BenchFolder {
+public:
+    explicit BenchFolder(const QStringList &args)
+    {
+        m_path = m_tmp.path();
+        if (const int i = int(args.indexOf(QStringLiteral("--folder"))); i >= 0 && i + 1 < args.size()) {
+            m_path = args.at(i + 1);
+            QDir().mkpath(m_path);
+        }
+    }
+    const QString &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_path;
+};
+
+// A new account set in `folder` with the generated ledger of about `rows`
+// rows (the same book for every audit benchmark); returns the count of its
+// ledger rows and says on stderr how long the generation took.
+inline qint64 openGenerated(const QString &folder, qint64 rows)
+{
+    benchkit::openAccountSet(folder);
+    QRandomGenerator rnd(7);
+    QElapsedTimer gen;
+    gen.start();
+    generate(rows, rnd);
+    const qint64 n = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
+    std::fprintf(stderr, "generated %lld rows in %.0f ms\n", n, ms(gen));
+    return n;
 }
 
 // --- the report benchmarks ---------------------------------------------------------------------
