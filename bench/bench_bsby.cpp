@@ -108,20 +108,12 @@ Figures runSet(const QString &folder, qint64 rows)
 {
     Figures f;
     f.rows = stockbench::openGenerated(folder, rows);
-    std::vector<double> audits, floors;
-    for (int day = 26; day <= 30; ++day) {
-        const QString number = QStringLiteral("BS2406%110001").arg(day);
-        // Each loss holds a hundred goods of its own.
-        const qint64 id = saveLoss(number, QStringLiteral("2024-06-%1").arg(day), 1 + (day - 26) * kLines);
-        floors.push_back(lossFloor(number));
-        QElapsedTimer t;
-        t.start();
-        if (auditBsd(id).status != AuditStatus::Posted)
-            qFatal("loss not posted");
-        audits.push_back(ms(t));
-    }
-    f.audit = median(audits);
-    f.floor = median(floors);
+    // Each loss holds a hundred goods of its own.
+    const auto m = stockbench::auditFiveDays(
+        "BS", [](const QString &number, const QString &date, int i) { return saveLoss(number, date, 1 + i * kLines); },
+        lossFloor, [](qint64 id) { return auditBsd(id).status == AuditStatus::Posted; });
+    f.audit = m.audit;
+    f.floor = m.floor;
     db::closeDatabase();
     return f;
 }

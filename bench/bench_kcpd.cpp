@@ -229,21 +229,11 @@ Figures runSet(const QString &folder, qint64 rows, bool withOpening, double *ope
 
     // (a) the count's audit beside its floor: five counts of the same goods
     // on successive days, each beside a floor run; the medians.
-    {
-        std::vector<double> audits, floors;
-        for (int day = 26; day <= 30; ++day) {
-            const QString number = QStringLiteral("PD2406%110001").arg(day);
-            const qint64 id = saveCount(number, QStringLiteral("2024-06-%1").arg(day), 1);
-            floors.push_back(countFloor(number));
-            QElapsedTimer t;
-            t.start();
-            if (auditKcpd(id).status != AuditStatus::Posted)
-                qFatal("count not posted");
-            audits.push_back(ms(t));
-        }
-        f.count = median(audits);
-        f.countFloor = median(floors);
-    }
+    const auto counts = stockbench::auditFiveDays(
+        "PD", [](const QString &number, const QString &date, int) { return saveCount(number, date, 1); }, countFloor,
+        [](qint64 id) { return auditKcpd(id).status == AuditStatus::Posted; });
+    f.count = counts.audit;
+    f.countFloor = counts.floor;
     QElapsedTimer t;
 
     // (b) the later-movement tests over a second pending count.

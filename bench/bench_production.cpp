@@ -184,34 +184,17 @@ Figures runSet(const QString &folder, qint64 rows)
     Figures f;
     f.rows = stockbench::openGenerated(folder, rows);
     // Five requisitions of other goods on successive days, each beside a floor run; the medians.
-    std::vector<double> audits, floors;
-    for (int day = 26; day <= 30; ++day) {
-        const QString number = QStringLiteral("LY2406%110001").arg(day);
-        const qint64 id = saveRequisition(number, QStringLiteral("2024-06-%1").arg(day), 1 + (day - 26) * kLines);
-        floors.push_back(floorRun(number));
-        QElapsedTimer t;
-        t.start();
-        if (auditBmly(id, true).status != AuditStatus::Posted)
-            qFatal("requisition not posted");
-        audits.push_back(ms(t));
-    }
-    f.audit = median(audits);
-    f.floor = median(floors);
+    const auto requisitions = stockbench::auditFiveDays(
+        "LY",
+        [](const QString &number, const QString &date, int i) { return saveRequisition(number, date, 1 + i * kLines); },
+        floorRun, [](qint64 id) { return auditBmly(id, true).status == AuditStatus::Posted; });
+    f.audit = requisitions.audit;
+    f.floor = requisitions.floor;
     // Five processing orders of other goods, each beside its floor run.
-    audits.clear();
-    floors.clear();
-    for (int order = 0; order < 5; ++order) {
-        const QString number = QStringLiteral("JG2406%110001").arg(26 + order);
-        const qint64 id = saveProcessing(number, QStringLiteral("2024-06-%1").arg(26 + order), order);
-        floors.push_back(processingFloor(number));
-        QElapsedTimer t;
-        t.start();
-        if (auditCpjg(id).status != AuditStatus::Posted)
-            qFatal("processing order not posted");
-        audits.push_back(ms(t));
-    }
-    f.processing = median(audits);
-    f.processingFloor = median(floors);
+    const auto orders = stockbench::auditFiveDays("JG", saveProcessing, processingFloor,
+                                                  [](qint64 id) { return auditCpjg(id).status == AuditStatus::Posted; });
+    f.processing = orders.audit;
+    f.processingFloor = orders.floor;
     db::closeDatabase();
     return f;
 }

@@ -111,6 +111,33 @@ inline qint64 openGenerated(const QString &folder, qint64 rows)
     return n;
 }
 
+// An audit beside its floor on five documents, one a day from 2024-06-26 to
+// 2024-06-30: each is saved by `save(number, date, index)` (index 0 to 4),
+// its floor run by `floor(number)`, then its audit timed; the medians. A
+// document the audit does not post stops the bench.
+struct AuditMedians {
+    double audit = 0;
+    double floor = 0;
+};
+inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64(const QString &, const QString &, int)> &save,
+                                  const std::function<double(const QString &)> &floor,
+                                  const std::function<bool(qint64)> &audit)
+{
+    std::vector<double> audits, floors;
+    for (int i = 0; i < 5; ++i) {
+        const int day = 26 + i;
+        const QString number = QString::fromLatin1(prefix) + QStringLiteral("2406%110001").arg(day);
+        const qint64 id = save(number, QStringLiteral("2024-06-%1").arg(day), i);
+        floors.push_back(floor(number));
+        QElapsedTimer t;
+        t.start();
+        if (!audit(id))
+            qFatal("%s not posted", prefix);
+        audits.push_back(ms(t));
+    }
+    return {median(audits), median(floors)};
+}
+
 // --- the report benchmarks ---------------------------------------------------------------------
 
 inline qint64 count(const QString &sql)
