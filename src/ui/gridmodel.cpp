@@ -491,25 +491,14 @@ bool GridModel::pageReadsWhole(const QString &sql, const QVariantList &binds) co
 
 bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
 {
-    QStringList wanted;
-    for (const QString &f : sumFields) {
-        if (fieldIndex(f) >= 0 && !wanted.contains(f.toLower()))
-            wanted << f.toLower();
-    }
+    const QStringList wanted = knownSumFields(sumFields);
     // Window aggregates over the whole filtered result, beside each row of
     // the page: the page is cut from the result after they are taken.
     QStringList parts{QStringLiteral("count(*) over ()")};
     for (const QString &f : std::as_const(wanted))
         parts << QStringLiteral("total(%1) over ()").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
-    QVariantList binds = m_binds;
-    QString sql = QStringLiteral("select *, %1 from (%2) jxc_grid_src").arg(parts.join(QLatin1Char(',')), m_sql);
-    sql += whereClause(&binds);
-    if (!m_sortField.isEmpty()) {
-        sql += QStringLiteral(" order by %1%2")
-                   .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
-                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
-    }
-    sql += QStringLiteral(" limit ?");
+    QVariantList binds;
+    const QString sql = wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
     binds << kFirstPage;
     db::StatementCache::Rows q = read(sql, binds);
     bool more = q.next();
@@ -626,10 +615,12 @@ QString GridModel::whereClause(QVariantList *binds) const
     return QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));
 }
 
-QString GridModel::wrappedSql(QVariantList *binds, bool withOrder) const
+QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns) const
 {
- *binds = m_binds;
-    QString sql = QStringLiteral("select * from (%1) jxc_grid_src").arg(m_sql);
+    *binds = m_binds;
+    QString sql = QStringLiteral("select *%1 from (%2) jxc_grid_src")
+                      .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QLatin1Char(',')),
+                           m_sql);
     sql += whereClause(binds);
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
@@ -637,6 +628,16 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder) const
                         m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
     }
     return sql;
+}
+
+QStringList GridModel::knownSumFields(const QStringList &sumFields) const
+{
+    QStringList known;
+    for (const QString &f : sumFields) {
+        if (fieldIndex(f) >= 0 && !known.contains(f.toLower()))
+            known << f.toLower();
+    }
+    return known;
 }
 
 void GridModel::fetchPage(int count)
@@ -838,11 +839,7 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
 {
     if (aggregatesReady(sumFields))
         return;
-    QStringList wanted;
-    for (const QString &f : sumFields) {
-        if (fieldIndex(f) >= 0 && !wanted.contains(f.toLower()))
-            wanted << f.toLower();
-    }
+    QStringList wanted = knownSumFields(sumFields);
     if (m_aggValid) {
         for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
             if (!wanted.contains(it.key()))

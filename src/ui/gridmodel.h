@@ -122,7 +122,11 @@ private:
     // The first page's statement computes every row of the result before
     // its first row comes.
     bool pageReadsWhole(const QString &sql, const QVariantList &binds) const;
-    QString wrappedSql(QVariantList *binds, bool withOrder) const;
+    // The select under the filter (and the sort); `extraColumns` stand
+    // after the select's own fields.
+    QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {}) const;
+    // The fields of `sumFields` the select has, in lower case, each once.
+    QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
     void takeFields(const db::StatementCache::Rows &rows);
     // A statement of the grid, kept prepared on its connection.
