@@ -4,6 +4,7 @@
 #include "ui/datagrid.h"
 #include "ui/keyentry.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QPainter>
 #include <QStyle>
@@ -138,6 +139,44 @@ void fillImportRows(QTableWidget *table, qsizetype count, const std::function<Im
         else if (v.image == 2)
             status->setForeground(QColor(0, 0x80, 0));
         table->setItem(int(i), 3, status);
+    }
+}
+
+void fillImportColumns(QTableWidget *table, const QList<SheetImport::Column> &columns,
+                       const QList<SheetImport::Field> &fields, QObject *context,
+                       const std::function<void(int, const QString &)> &setField,
+                       const std::function<void(int)> &showField)
+{
+    const Qt::ItemFlags textFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const QIcon columnIcon = table->style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    table->setRowCount(int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        const SheetImport::Column &c = columns.at(i);
+        auto *tick = new QTableWidgetItem;
+        tick->setFlags(textFlags | Qt::ItemIsUserCheckable);
+        tick->setCheckState(c.sele ? Qt::Checked : Qt::Unchecked);
+        table->setItem(i, 0, tick);
+        auto *icon = new QTableWidgetItem;
+        icon->setFlags(textFlags);
+        icon->setIcon(columnIcon);
+        table->setItem(i, 1, icon);
+        auto *header = new QTableWidgetItem(c.header);
+        header->setFlags(textFlags);
+        table->setItem(i, 2, header);
+        auto *combo = qobject_cast<QComboBox *>(table->cellWidget(i, 3));
+        if (!combo) {
+            combo = new QComboBox(table);
+            combo->setObjectName(QStringLiteral("comField%1").arg(i));
+            table->setCellWidget(i, 3, combo);
+            QObject::connect(combo, &QComboBox::activated, context,
+                             [setField, combo, i] { setField(i, combo->currentData().toString()); });
+        }
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItem(QString(), QString());
+        for (const SheetImport::Field &f : fields)
+            combo->addItem(f.name, f.id);
+        showField(i);
     }
 }
 

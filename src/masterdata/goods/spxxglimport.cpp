@@ -76,21 +76,6 @@ QTableWidget *importTable(QWidget *parent, const char *name, const QStringList &
     return t;
 }
 
-QTableWidgetItem *tickItem(bool ticked)
-{
-    auto *item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-QTableWidgetItem *textItem(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
 // The button row at the foot of a panel: `left` widgets, a stretch, `right` buttons.
 QHBoxLayout *footer(const QList<QWidget *> &left, const QList<QWidget *> &right)
 {
@@ -346,32 +331,10 @@ bool TF_Spxxgl_Import::openFile(const QString &path)
 void TF_Spxxgl_Import::showColumns()
 {
     m_filling = true;
-    const QList<GoodsImport::Field> fields = GoodsImport::fields();
-    const QList<GoodsImport::Column> &columns = m_import->columns();
-    tblColumns->setRowCount(int(columns.size()));
-    for (int i = 0; i < columns.size(); ++i) {
-        const GoodsImport::Column &c = columns.at(i);
-        tblColumns->setItem(i, ColTick, tickItem(c.sele));
-        auto *icon = textItem(QString());
-        icon->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        tblColumns->setItem(i, ColIcon, icon);
-        tblColumns->setItem(i, ColHeader, textItem(c.header));
-        auto *combo = qobject_cast<QComboBox *>(tblColumns->cellWidget(i, ColField));
-        if (!combo) {
-            combo = new QComboBox(tblColumns);
-            combo->setObjectName(QStringLiteral("comField%1").arg(i));
-            tblColumns->setCellWidget(i, ColField, combo);
-            connect(combo, &QComboBox::activated, this, [this, combo, i] {
-                m_import->setColumnField(i, combo->currentData().toString());
-            });
-        }
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItem(QString(), QString());
-        for (const GoodsImport::Field &f : fields)
-            combo->addItem(f.name, f.id);
-        showColumnField(i);
-    }
+    fillImportColumns(
+        tblColumns, m_import->columns(), GoodsImport::fields(), this,
+        [this](int column, const QString &fieldId) { m_import->setColumnField(column, fieldId); },
+        [this](int row) { showColumnField(row); });
     m_filling = false;
 }
 

@@ -47,21 +47,6 @@ QTableWidget *importTable(QWidget *parent, const char *name, const QStringList &
     return t;
 }
 
-QTableWidgetItem *tickItem(bool ticked)
-{
-    auto *item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-QTableWidgetItem *textItem(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
 } // namespace
 
 PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &objectName, const QString &caption,
@@ -210,32 +195,10 @@ bool PartnerImportWindow::openFile(const QString &path)
 void PartnerImportWindow::showColumns()
 {
     m_filling = true;
-    const QList<PartnerImport::Field> fields = m_import->fields();
-    const QList<PartnerImport::Column> &columns = m_import->columns();
-    tblColumns->setRowCount(int(columns.size()));
-    for (int i = 0; i < columns.size(); ++i) {
-        const PartnerImport::Column &c = columns.at(i);
-        tblColumns->setItem(i, ColTick, tickItem(c.sele));
-        auto *icon = textItem(QString());
-        icon->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        tblColumns->setItem(i, ColIcon, icon);
-        tblColumns->setItem(i, ColHeader, textItem(c.header));
-        auto *combo = qobject_cast<QComboBox *>(tblColumns->cellWidget(i, ColField));
-        if (!combo) {
-            combo = new QComboBox(tblColumns);
-            combo->setObjectName(QStringLiteral("comField%1").arg(i));
-            tblColumns->setCellWidget(i, ColField, combo);
-            connect(combo, &QComboBox::activated, this, [this, combo, i] {
-                m_import->setColumnField(i, combo->currentData().toString());
-            });
-        }
-        QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItem(QString(), QString());
-        for (const PartnerImport::Field &f : fields)
-            combo->addItem(f.name, f.id);
-        showColumnField(i);
-    }
+    fillImportColumns(
+        tblColumns, m_import->columns(), m_import->fields(), this,
+        [this](int column, const QString &fieldId) { m_import->setColumnField(column, fieldId); },
+        [this](int row) { showColumnField(row); });
     m_filling = false;
 }
 
