@@ -3,8 +3,6 @@
 // a list window runs its modal dialogs, and small grid and form helpers.
 #pragma once
 
-#include "masterdata/sheetimport.h"
-
 #include <QLabel>
 #include <QList>
 #include <QString>
@@ -76,15 +74,6 @@ inline const QString kImportListingProgressText = QStringLiteral("正在列出�
 // rows reported through progress(), so a long list shows the progress dialog
 // instead of a frozen window. A cancel stops the listing (OperationCancelled).
 void fillImportRows(QTableWidget *table, qsizetype count, const std::function<ImportRowView(qsizetype)> &row);
-// Fills the column grid of an import window (columns: tick, icon, the sheet
-// column's header, a field picker named comField<row>) from the sheet's
-// `columns`, each picker offering none and `fields`. Picking calls
-// setField(row, fieldId) (the picker's slot lives with `context`); each
-// row's field is then shown by showField(row).
-void fillImportColumns(QTableWidget *table, const QList<SheetImport::Column> &columns,
-                       const QList<SheetImport::Field> &fields, QObject *context,
-                       const std::function<void(int, const QString &)> &setField,
-                       const std::function<void(int)> &showField);
 // Makes the row of `grid` whose `field` reads `value` the current one; false
 // when no row has it (the current row stays).
 bool selectGridRow(DataGrid *grid, const QString &field, const QString &value);

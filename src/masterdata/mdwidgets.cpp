@@ -1,4 +1,5 @@
 #include "masterdata/mdcommon.h"
+#include "masterdata/sheetimportview.h"
 
 #include "core/progress.h"
 #include "ui/datagrid.h"

@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/mdcommon.h"
+#include "masterdata/sheetimportview.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/texttone.h"

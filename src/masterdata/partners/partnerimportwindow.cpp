@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
+#include "masterdata/sheetimportview.h"
 #include "sheet/sheetreader.h"
 #include "ui/chinese.h"
 #include "ui/texttone.h"
