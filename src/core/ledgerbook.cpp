@@ -45,11 +45,21 @@ const QString kWalkColumns =
 struct LedgerBook::Row {
     qint64 id = 0;
     QString flag;
+    QString date;  // gl_kdrq, kept only where new rows are placed among them
     double q = 0, z = 0, p = 0;
     // as stored
     double sqsl = kNull, sqje = kNull, kc = kNull, pjjj = kNull, kczje = kNull;
     // as computed by the last walk
     double nsqsl = 0, nsqje = 0, nkc = 0, npjjj = 0, nkczje = 0;
+};
+
+// A row about to be inserted: what its walk needs.
+struct LedgerBook::NewRow {
+    QString gSn;
+    QString ckSn;
+    QString date;
+    QString flag;
+    double q = 0, z = 0, p = 0;
 };
 
 struct LedgerBook::Walk {
@@ -151,50 +161,165 @@ qint64 LedgerBook::insertRow(const LedgerRowInput &r)
     return insert(sql, binds);
 }
 
-std::vector<qint64> LedgerBook::insertRows(const std::vector<LedgerRowInput> &rows)
+std::vector<qint64> LedgerBook::insertWalked(const std::vector<NewRow> &rows,
+                                             const std::function<qint64(size_t, const double *)> &insertOne)
 {
+    // The new rows of each goods and warehouse, in the order given.
+    QHash<PairKey, std::vector<size_t>> byPair;
+    std::vector<PairKey> pairOrder;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (sameCode(rows[i].gSn, kPseudoGoods))
+            continue;
+        const PairKey key = pairKey(rows[i].gSn, rows[i].ckSn);
+        auto it = byPair.find(key);
+        if (it == byPair.end()) {
+            it = byPair.insert(key, {});
+            pairOrder.push_back(key);
+        }
+        it->push_back(i);
+    }
+    // Where each new row sits in its walk: found again after the walk is
+    // computed (a new row's id is 0 until it is written).
+    struct Placed {
+        std::shared_ptr<Walk> walk;
+        size_t position = 0;
+    };
+    std::vector<Placed> placed(rows.size());
+    for (const PairKey &key : pairOrder) {
+        const std::vector<size_t> &mine = byPair[key];
+        flushPair(key);
+        auto w = std::make_shared<Walk>();
+        w->gSn = rows[mine.front()].gSn;
+        w->ckSn = rows[mine.front()].ckSn;
+        w->fromDate = rows[mine.front()].date;
+        for (size_t i : mine)
+            w->fromDate = std::min(w->fromDate, rows[i].date);
+        loadWalk(*w);
+        // A new row follows every stored row of its date and earlier ones
+        // (its id is the greatest), and the new rows keep their order among
+        // themselves within a date: the walk's order by date and id.
+        std::vector<size_t> ordered = mine;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&rows](size_t a, size_t b) { return rows[a].date < rows[b].date; });
+        std::vector<Row> merged;
+        merged.reserve(w->rows.size() + ordered.size());
+        std::vector<std::pair<size_t, size_t>> positions;  // row index, place in merged
+        size_t next = 0;
+        for (size_t i : ordered) {
+            while (next < w->rows.size() && w->rows[next].date <= rows[i].date)
+                merged.push_back(std::move(w->rows[next++]));
+            Row r;
+            r.flag = rows[i].flag.trimmed().toLower();
+            r.date = rows[i].date;
+            r.q = rows[i].q;
+            r.z = rows[i].z;
+            r.p = rows[i].p;
+            positions.emplace_back(i, merged.size());
+            merged.push_back(std::move(r));
+        }
+        while (next < w->rows.size())
+            merged.push_back(std::move(w->rows[next++]));
+        w->rows = std::move(merged);
+        compute(*w);
+        for (const auto &[i, position] : positions)
+            placed[i] = {w, position};
+        m_walks.insert(key, w);
+    }
     std::vector<qint64> ids;
-    if (rows.empty())
-        return ids;
     ids.reserve(rows.size());
-    for (const LedgerRowInput &r : rows)
-        flushPair(pairKey(r.gSn, r.ckSn));
-    // The rows are staged in a temporary table with the values insertRow()
-    // binds (a statement of a few binds each: binding thousands of values to
-    // one statement costs more than it saves), then inserted by one statement.
-    static const QString columns = [] {
-        QStringList c;
-        for (int i = 1; i <= kInsertBinds; ++i)
-            c << QStringLiteral("c%1").arg(i);
-        return c.join(QLatin1Char(','));
-    }();
-    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
-    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
-    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (%1) values (?%2)")
-                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds - 1));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!placed[i].walk) {
+            ids.push_back(insertOne(i, nullptr));
+            continue;
+        }
+        Row &r = placed[i].walk->rows[placed[i].position];
+        const double running[] = {r.nsqsl, r.nsqje, r.nkc, r.npjjj, r.nkczje};
+        r.id = insertOne(i, running);
+        r.sqsl = r.nsqsl;
+        r.sqje = r.nsqje;
+        r.kc = r.nkc;
+        r.pjjj = r.npjjj;
+        r.kczje = r.nkczje;
+        ids.push_back(r.id);
+    }
+    return ids;
+}
+
+std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInput> &input)
+{
+    std::vector<NewRow> rows;
+    rows.reserve(input.size());
+    for (const LedgerRowInput &r : input)
+        rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj});
+    // insertRow()'s statement with the running values bound.
+    static const QString walked = kInsertColumns + QStringLiteral(
+        "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "?,?,?,?,?,?,?,?,?,?,?,0,?,"
+        "?,coalesce(?,d.g_pjjj),?,?,?,?,?,?,?,?,?,?,"
+        "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+        "(select u_name from jxc_user where u_sn=? limit 1),?,? "
+        "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
     QVariantList binds;
-    for (const LedgerRowInput &r : rows) {
+    return insertWalked(rows, [&](size_t i, const double *running) {
+        const LedgerRowInput &r = input[i];
         binds.clear();
         appendInsertBinds(r, binds);
-        write(stage, binds);
+        // appendInsertBinds() gives the provisional average at 16 and the
+        // checker at 17; the running values go around them.
+        if (running) {
+            binds[16] = running[3];
+            binds.insert(16, running[2]);
+            binds.insert(18, running[4]);
+            binds.insert(21, running[0]);
+            binds.insert(22, running[1]);
+        } else {
+            binds.insert(16, 0.0);
+            binds.insert(18, 0.0);
+            binds.insert(21, 0.0);
+            binds.insert(22, 0.0);
+        }
+        binds.insert(28, r.ckSn);  // ck_sn and the warehouse name's lookup
+        binds << r.gSn;
+        return insert(walked, binds);
+    });
+}
+
+std::vector<qint64> LedgerBook::insertSelectedWalked(const QString &columns, const QString &select,
+                                                     const QVariantList &binds, std::vector<QVariantList> *values)
+{
+    const QStringList names = columns.split(QLatin1Char(','));
+    auto at = [&names, &select](const char *name) {
+        const qsizetype i = names.indexOf(QLatin1String(name));
+        if (i < 0)
+            throw DbError(QStringLiteral("账本行缺少列 %1").arg(QLatin1String(name)), QString(), select);
+        return int(i);
+    };
+    const int flag = at("gl_flag"), date = at("gl_kdrq"), goods = at("g_sn"), warehouse = at("ck_sn"),
+              price = at("gl_dj"), quantity = at("gl_sl"), amount = at("gl_zje");
+    const int running[] = {at("gl_sqsl"), at("gl_sqje"), at("gl_kc"), at("gl_pjjj"), at("gl_kczje")};
+    std::vector<QVariantList> read;
+    std::vector<NewRow> rows;
+    for (auto q = this->read(select, binds); q.next();) {
+        QVariantList v;
+        v.reserve(names.size());
+        for (int c = 0; c < names.size(); ++c)
+            v << q.value(c);
+        rows.push_back({q.text(goods), q.text(warehouse), q.text(date), q.text(flag), q.number(quantity),
+                        q.number(amount), q.number(price)});
+        read.push_back(std::move(v));
     }
-    static const QString sql = kInsertColumns + QStringLiteral(
-        "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
-        "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
-        "0,coalesce(s.c17,d.g_pjjj),0,s.c18,s.c19,0,0,s.c20,s.c21,s.c22,s.c23,s.c24,"
-        "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
-        "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27 "
-        "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
-        "limit 1) order by s.seq");
-    const qint64 before = value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    write(sql);
-    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
-    auto q = read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {before});
-    while (q.next())
-        ids.push_back(q.integer(0));
-    q.finish();
-    if (ids.size() != rows.size())
-        throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) values (?%2)")
+                            .arg(columns, QStringLiteral(",?").repeated(names.size() - 1));
+    const std::vector<qint64> ids = insertWalked(rows, [&](size_t i, const double *values) {
+        if (!values)
+            return insert(sql, read[i]);
+        QVariantList v = read[i];
+        for (int c = 0; c < 5; ++c)
+            v[running[c]] = values[c];
+        return insert(sql, v);
+    });
+    if (values)
+        *values = std::move(read);
     return ids;
 }
 
@@ -263,6 +388,7 @@ void LedgerBook::loadWalk(Walk &w)
         Row r;
         r.id = id;
         r.flag = q.text(2).trimmed().toLower();
+        r.date = q.text(1);
         r.q = q.number(3);
         r.z = q.number(4);
         r.p = q.number(5);

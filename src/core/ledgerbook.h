@@ -97,8 +97,20 @@ public:
     // Inserts a ledger row with its descriptive copies; returns its id.
     qint64 insertRow(const LedgerRowInput &row);
     // Inserts the rows in the order given, as insertRow() would one by one,
-    // with a few multi-row statements; returns their ids in that order.
-    std::vector<qint64> insertRows(const std::vector<LedgerRowInput> &rows);
+    // and walks every goods and warehouse they touch (the pseudo goods
+    // aside) from the earliest date of its new rows, as recalc() with that
+    // date and no exclusion would after the inserts: each row is written
+    // once, with its running values, and that recalc() reuses the walk.
+    // Returns the ids in the order given.
+    std::vector<qint64> insertRowsWalked(const std::vector<LedgerRowInput> &rows);
+    // The same for the rows of a select: `columns` names the ledger columns
+    // its result columns go to, in order (gl_flag, gl_kdrq, g_sn, ck_sn,
+    // gl_dj, gl_sl, gl_zje and the running values gl_sqsl, gl_sqje, gl_kc,
+    // gl_pjjj and gl_kczje among them); each row is written with the values
+    // the select gives, its running values as walked. The rows' values, as
+    // the select gave them, go to `values` when given.
+    std::vector<qint64> insertSelectedWalked(const QString &columns, const QString &select, const QVariantList &binds,
+                                             std::vector<QVariantList> *values = nullptr);
     // Records kc_cbj of a stock row the caller inserted or set itself, so a
     // walk ending at that same average does not write it again.
     void noteStockCost(const QString &gSn, const QString &ckSn, double cost);
@@ -153,7 +165,14 @@ public:
 private:
     struct Row;
     struct Walk;
+    struct NewRow;
     using PairKey = QPair<QString, QString>;
+
+    // Walks the goods and warehouses of `rows` with the rows in place, then
+    // has `insertOne(i, running)` write row i (running: sqsl, sqje, kc,
+    // pjjj, kczje; null for a row no walk takes) and return its id.
+    std::vector<qint64> insertWalked(const std::vector<NewRow> &rows,
+                                     const std::function<qint64(size_t, const double *)> &insertOne);
 
     void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
     void loadWalk(Walk &w);

@@ -40,7 +40,8 @@ struct TradeDef {
     QString kind;       // partner kind of the partner ledger
     QString djtxt;
     QString shortageType;  // checked at audit ('' for none)
-    QString ledgerInsert;  // one ledger row per line, in line order; binds: checker, today, header id
+    QString ledgerColumns;  // the ledger columns of ledgerSelect's result
+    QString ledgerSelect;   // one ledger row per line, in line order; binds: checker, today, header id
 };
 
 const QString kLedgerColumns = QStringLiteral(
@@ -54,14 +55,14 @@ const QString kSalesLedgerColumns = QStringLiteral(
 
 // Descriptive columns come by left join: a missing handler, partner or
 // warehouse name leaves the copy empty instead of dropping the line.
-QString ledgerInsert(const QString &columns, const QString &select, const QString &header, const QString &lines,
-                     const QString &partnerTable, const QString &partnerKey, const QString &partnerColumn)
+QString ledgerSelect(const QString &select, const QString &header, const QString &lines, const QString &partnerTable,
+                     const QString &partnerKey, const QString &partnerColumn)
 {
-    return QStringLiteral("insert into jxc_goodslist (%1) select %2 from %3 c join %4 b on b.gl_djh=c.gl_djh "
+    return QStringLiteral("select %1 from %2 c join %3 b on b.gl_djh=c.gl_djh "
                           "left join jxc_goods d on d.g_sn=b.g_sn left join jxc_ckxx e on e.ck_sn=c.ck_sn "
-                          "left join jxc_user f on f.u_sn=c.u_sn left join %5 g on g.%6=c.%7 "
+                          "left join jxc_user f on f.u_sn=c.u_sn left join %4 g on g.%5=c.%6 "
                           "where c.id=? order by b.id")
-        .arg(columns, select, header, lines, partnerTable, partnerKey, partnerColumn);
+        .arg(select, header, lines, partnerTable, partnerKey, partnerColumn);
 }
 
 const TradeDef &tradeDef(Trade t)
@@ -71,7 +72,7 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("j_status"), QStringLiteral("j_checker"), QStringLiteral("j_chkrq"), QStringLiteral("j_jhrq"),
         QStringLiteral("j_yfje"), QStringLiteral("j_sfje"), QStringLiteral("j_yhje"), QStringLiteral("j_note"),
         QStringLiteral("j_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购进货单"), QString(),
-        ledgerInsert(kLedgerColumns,
+        kLedgerColumns, ledgerSelect(
                      QStringLiteral("'cj',b.gl_djh,c.j_jhrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.jh_dj,b.jh_sl,b.jh_zje,"
                                     "0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.jh_sl,'',0,c.j_note,0,"
                                     "d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
@@ -83,7 +84,7 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
         QStringLiteral("th_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购退货单"),
         QStringLiteral("CT"),
-        ledgerInsert(kLedgerColumns,
+        kLedgerColumns, ledgerSelect(
                      QStringLiteral("'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
                                     "-1*b.th_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,'',0,"
                                     "c.th_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
@@ -95,7 +96,7 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"), QStringLiteral("ls_yhje"), QStringLiteral("ls_note"),
         QStringLiteral("ls_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("商品销售单"),
         QStringLiteral("XS"),
-        ledgerInsert(kSalesLedgerColumns,
+        kSalesLedgerColumns, ledgerSelect(
                      QStringLiteral("'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),"
                                     "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,round(b.ls_zje-b.ls_zcb,6),b.a_name,"
                                     "c.kh_sn,g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
@@ -107,7 +108,7 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_xsrq"),
         QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
         QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
-        ledgerInsert(kSalesLedgerColumns,
+        kSalesLedgerColumns, ledgerSelect(
                      QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
                                     "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
                                     "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,"
@@ -216,7 +217,10 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     const QString checker = ctx().gAdminName;
     const QString now = today();
-    book.write(d.ledgerInsert, {checker, now, headerId});
+    // Each line's ledger row is written once, with the running values of its
+    // goods and warehouse walked from the document's date.
+    std::vector<QVariantList> values;
+    book.insertSelectedWalked(d.ledgerColumns, d.ledgerSelect, {checker, now, headerId}, &values);
     if (d.trade == Trade::Spxs)
         book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
                   {kPseudoGoods, h.number, lastId});
@@ -227,7 +231,7 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         QString date;
         double q;
         double p;
-        double cbj;
+        double cbj;  // the sales kinds' cost price (their stock row's cost when new)
     };
     std::vector<PostedRow> rows;
     // The customer's last prices by goods (codes compare without regard to
@@ -240,16 +244,19 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             lastPrices[q.text(0).toLower()].append(q.integer(1));
     }
     {
-        auto q = book.read(QStringLiteral("select g_sn,ck_sn,gl_kdrq,gl_sl,gl_dj,gl_cbj from jxc_goodslist "
-                                          "where id>? and gl_djh=? and g_sn<>? order by id"),
-                           {lastId, h.number, kPseudoGoods});
-        while (q.next())
-            rows.push_back({q.text(0), q.text(1), q.text(2), q.number(3), q.number(4), q.number(5)});
+        const QStringList columns = d.ledgerColumns.split(QLatin1Char(','));
+        const qsizetype goods = columns.indexOf(QLatin1String("g_sn")), warehouse = columns.indexOf(QLatin1String("ck_sn")),
+                        date = columns.indexOf(QLatin1String("gl_kdrq")), quantity = columns.indexOf(QLatin1String("gl_sl")),
+                        price = columns.indexOf(QLatin1String("gl_dj")), cost = columns.indexOf(QLatin1String("gl_cbj"));
+        for (const QVariantList &v : values) {
+            const QString code = v.at(goods).toString();
+            if (code.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
+                continue;
+            rows.push_back({code, v.at(warehouse).toString(), v.at(date).toString(), v.at(quantity).toDouble(),
+                            v.at(price).toDouble(), cost < 0 ? 0.0 : v.at(cost).toDouble()});
+        }
     }
 
-    // Every goods and warehouse of the document is walked from its date: one
-    // read for all of them.
-    book.preloadDocument(h.number, lastId + 1);
     const QString goodsStockSum = db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
     for (const PostedRow &r : rows) {
         // The walk reads neither stock rows nor goods totals, so it runs

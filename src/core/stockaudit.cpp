@@ -88,13 +88,14 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 // and the stock and goods changes row by row.
 void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
 {
-    // The rows the kind did not write itself go in together, in their order.
+    // The rows the kind did not write itself go in together, in their order,
+    // each with the running values of its goods and warehouse.
     std::vector<LedgerRowInput> toInsert;
     toInsert.reserve(rows.size());
     for (const StockPostingRow &r : rows)
         if (r.ledgerId == 0)
             toInsert.push_back(r.ledger);
-    const std::vector<qint64> inserted = book.insertRows(toInsert);
+    const std::vector<qint64> inserted = book.insertRowsWalked(toInsert);
     const qint64 firstInserted = inserted.empty() ? 0 : inserted.front();
     qint64 firstId = firstInserted;
     for (const StockPostingRow &r : rows)

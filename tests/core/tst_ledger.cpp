@@ -327,9 +327,9 @@ private Q_SLOTS:
     }
 };
 
-// Ledger rows written many at a time are the rows written one at a time:
-// the same columns (descriptive copies, NULLs and lookups of missing master
-// records included), in the order given, across the statement's chunks.
+// Ledger rows written with their running values are the rows written one at
+// a time and walked afterwards: the same columns (descriptive copies, NULLs
+// and lookups of missing master records included), in the order given.
 class TestLedgerInsertRows : public QObject {
     Q_OBJECT
 
@@ -385,38 +385,96 @@ class TestLedgerInsertRows : public QObject {
         return dump(QStringLiteral("select %1 from jxc_goodslist order by id").arg(cols.join(QLatin1Char(','))));
     }
 
-private slots:
-    void sameAsOneByOne_data()
+    // Rows already in the ledger around the new rows' dates (the new rows
+    // land between them), walked as stored.
+    static void seed()
     {
-        QTest::addColumn<int>("count");
-        QTest::newRow("one") << 1;
-        QTest::newRow("a chunk and a bit") << 230;
-        QTest::newRow("several chunks") << 601;
+        Transaction t;
+        LedgerBook book;
+        for (int i = 0; i < 12; ++i) {
+            LedgerRowInput r;
+            r.flag = i == 0 ? QStringLiteral("qc") : (i % 2 ? QStringLiteral("cj") : QStringLiteral("xs"));
+            r.djh = QStringLiteral("SEED%1").arg(i);
+            r.kdrq = QStringLiteral("2024-0%1-05").arg(2 + i % 2);  // before and inside the new rows' dates
+            r.gSn = QStringList{"G1", "G2", "G3"}.at(i % 3);
+            r.ckSn = i % 2 ? QStringLiteral("100002") : QStringLiteral("100001");  // some on a new row's date
+            r.dj = 2 + i;
+            r.sl = i % 2 ? 10 + i : -(1 + i);
+            r.zje = r.dj * r.sl;
+            r.aName = QStringLiteral("admin");
+            const qint64 id = book.insertRow(r);
+            book.recalcRow(id, RecalcMode::IncludeRow);
+        }
+        book.finish();
+        t.commit();
     }
 
-    void sameAsOneByOne()
+    // The ledger after `rows` are written one by one, then every goods and
+    // warehouse walked from the earliest date of its new rows.
+    static QStringList insertedThenWalked(const std::vector<LedgerRowInput> &rows)
+    {
+        Transaction t;
+        LedgerBook book;
+        QMap<QPair<QString, QString>, QString> from;
+        for (const LedgerRowInput &r : rows) {
+            book.insertRow(r);
+            if (r.gSn == kPseudoGoods)
+                continue;
+            QString &date = from[{r.gSn.toLower(), r.ckSn.toLower()}];
+            if (date.isEmpty() || r.kdrq < date)
+                date = r.kdrq;
+        }
+        for (const LedgerRowInput &r : rows)
+            if (r.gSn != kPseudoGoods)
+                book.recalc(r.gSn, r.ckSn, from.value({r.gSn.toLower(), r.ckSn.toLower()}));
+        book.finish();
+        t.commit();
+        return ledgerWithoutIds();
+    }
+
+private slots:
+    void sameAsInsertedThenWalked_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("seeded");
+        QTest::newRow("one") << 1 << false;
+        QTest::newRow("one among stored rows") << 1 << true;
+        QTest::newRow("many") << 230 << false;
+        QTest::newRow("many among stored rows") << 601 << true;
+    }
+
+    // Each row written once with its running values gives the ledger that
+    // writing the rows and walking them afterwards gives: every column and
+    // its type, the rows' order, the stored rows the walk rewrites, the rows
+    // no walk takes (the pseudo goods) as given.
+    void sameAsInsertedThenWalked()
     {
         QFETCH(int, count);
+        QFETCH(bool, seeded);
+        std::vector<LedgerRowInput> rows = sampleRows(count);
+        if (count > 1)
+            rows[1].gSn = kPseudoGoods;
+        QStringList expected;
+        {
+            LedgerSet set;
+            db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.5 where g_sn='G2'"));
+            if (seeded)
+                seed();
+            expected = insertedThenWalked(rows);
+        }
         LedgerSet set;
         db::execSql(QStringLiteral("update jxc_goods set g_pjjj=3.5 where g_sn='G2'"));
-        const std::vector<LedgerRowInput> rows = sampleRows(count);
-        {
-            Transaction t;
-            LedgerBook book;
-            for (const LedgerRowInput &r : rows)
-                book.insertRow(r);
-            t.commit();
-        }
-        const QStringList one = ledgerWithoutIds();
-        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        if (seeded)
+            seed();
         std::vector<qint64> ids;
         {
             Transaction t;
             LedgerBook book;
-            ids = book.insertRows(rows);
+            ids = book.insertRowsWalked(rows);
+            book.finish();
             t.commit();
         }
-        QCOMPARE(ledgerWithoutIds(), one);
+        QCOMPARE(ledgerWithoutIds(), expected);
         QCOMPARE(int(ids.size()), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(number(QStringLiteral("select gl_dj from jxc_goodslist where id=?"), {ids[size_t(i)]}),
