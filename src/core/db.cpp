@@ -127,6 +127,7 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
         // cache (a scan of the ledger reads each page once).
         run(database, QStringLiteral("PRAGMA cache_size=-65536"));
         run(database, QStringLiteral("PRAGMA mmap_size=268435456"));
+        detail::addFunctions(detail::sqliteOf(database));
     } catch (...) {
         database.close();
         database = QSqlDatabase();

@@ -21,6 +21,8 @@ bool isBusyCode(int code);
 QString rawErrorText(sqlite3 *h);
 // The connection's sqlite3 handle; null when it is not open or not SQLite.
 sqlite3 *sqliteOf(const QSqlDatabase &database);
+// Adds the application's own SQL functions to a new connection.
+void addFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).
 void dropPool(const QString &connectionName);
 // Forgets the transaction depth of a connection (when it closes).

@@ -161,8 +161,12 @@ qint64 LedgerBook::insertRow(const LedgerRowInput &r)
     return insert(sql, binds);
 }
 
-std::vector<qint64> LedgerBook::insertWalked(const std::vector<NewRow> &rows,
-                                             const std::function<qint64(size_t, const double *)> &insertOne)
+struct LedgerBook::Placed {
+    std::shared_ptr<Walk> walk;  // null for a row no walk takes
+    size_t position = 0;
+};
+
+std::vector<LedgerBook::Placed> LedgerBook::walkNewRows(const std::vector<NewRow> &rows, std::vector<double> *running)
 {
     // The new rows of each goods and warehouse, in the order given.
     QHash<PairKey, std::vector<size_t>> byPair;
@@ -178,12 +182,6 @@ std::vector<qint64> LedgerBook::insertWalked(const std::vector<NewRow> &rows,
         }
         it->push_back(i);
     }
-    // Where each new row sits in its walk: found again after the walk is
-    // computed (a new row's id is 0 until it is written).
-    struct Placed {
-        std::shared_ptr<Walk> walk;
-        size_t position = 0;
-    };
     std::vector<Placed> placed(rows.size());
     for (const PairKey &key : pairOrder) {
         const std::vector<size_t> &mine = byPair[key];
@@ -203,7 +201,6 @@ std::vector<qint64> LedgerBook::insertWalked(const std::vector<NewRow> &rows,
                          [&rows](size_t a, size_t b) { return rows[a].date < rows[b].date; });
         std::vector<Row> merged;
         merged.reserve(w->rows.size() + ordered.size());
-        std::vector<std::pair<size_t, size_t>> positions;  // row index, place in merged
         size_t next = 0;
         for (size_t i : ordered) {
             while (next < w->rows.size() && w->rows[next].date <= rows[i].date)
@@ -214,35 +211,46 @@ std::vector<qint64> LedgerBook::insertWalked(const std::vector<NewRow> &rows,
             r.q = rows[i].q;
             r.z = rows[i].z;
             r.p = rows[i].p;
-            positions.emplace_back(i, merged.size());
+            placed[i] = {w, merged.size()};
             merged.push_back(std::move(r));
         }
         while (next < w->rows.size())
             merged.push_back(std::move(w->rows[next++]));
         w->rows = std::move(merged);
         compute(*w);
-        for (const auto &[i, position] : positions)
-            placed[i] = {w, position};
         m_walks.insert(key, w);
     }
-    std::vector<qint64> ids;
-    ids.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!placed[i].walk) {
-            ids.push_back(insertOne(i, nullptr));
-            continue;
+    if (running) {
+        running->assign(rows.size() * 5, kNull);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!placed[i].walk)
+                continue;
+            const Row &r = placed[i].walk->rows[placed[i].position];
+            double *v = running->data() + i * 5;
+            v[0] = r.nsqsl;
+            v[1] = r.nsqje;
+            v[2] = r.nkc;
+            v[3] = r.npjjj;
+            v[4] = r.nkczje;
         }
+    }
+    return placed;
+}
+
+void LedgerBook::placeWritten(std::vector<Placed> &placed, const std::vector<qint64> &ids)
+{
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i].walk)
+            continue;
+        // Written with the values just computed: nothing left to write.
         Row &r = placed[i].walk->rows[placed[i].position];
-        const double running[] = {r.nsqsl, r.nsqje, r.nkc, r.npjjj, r.nkczje};
-        r.id = insertOne(i, running);
+        r.id = ids[i];
         r.sqsl = r.nsqsl;
         r.sqje = r.nsqje;
         r.kc = r.nkc;
         r.pjjj = r.npjjj;
         r.kczje = r.nkczje;
-        ids.push_back(r.id);
     }
-    return ids;
 }
 
 std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInput> &input)
@@ -251,76 +259,128 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
     rows.reserve(input.size());
     for (const LedgerRowInput &r : input)
         rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj});
+    std::vector<double> running;
+    std::vector<Placed> placed = walkNewRows(rows, &running);
     // insertRow()'s statement with the running values bound.
-    static const QString walked = kInsertColumns + QStringLiteral(
+    static const QString sql = kInsertColumns + QStringLiteral(
         "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
         "?,?,?,?,?,?,?,?,?,?,?,0,?,"
-        "?,coalesce(?,d.g_pjjj),?,?,?,?,?,?,?,?,?,?,"
+        "coalesce(?,0),coalesce(?,d.g_pjjj),coalesce(?,0),?,?,coalesce(?,0),coalesce(?,0),?,?,?,?,?,"
         "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
         "(select u_name from jxc_user where u_sn=? limit 1),?,? "
         "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
+    const QVariant none(QMetaType(QMetaType::Double));
+    auto walked = [&none](double v) { return std::isnan(v) ? none : QVariant(v); };
+    std::vector<qint64> ids;
+    ids.reserve(input.size());
     QVariantList binds;
-    return insertWalked(rows, [&](size_t i, const double *running) {
+    for (size_t i = 0; i < input.size(); ++i) {
         const LedgerRowInput &r = input[i];
+        const double *v = running.data() + i * 5;
         binds.clear();
         appendInsertBinds(r, binds);
-        // appendInsertBinds() gives the provisional average at 16 and the
-        // checker at 17; the running values go around them.
-        if (running) {
-            binds[16] = running[3];
-            binds.insert(16, running[2]);
-            binds.insert(18, running[4]);
-            binds.insert(21, running[0]);
-            binds.insert(22, running[1]);
-        } else {
-            binds.insert(16, 0.0);
-            binds.insert(18, 0.0);
-            binds.insert(21, 0.0);
-            binds.insert(22, 0.0);
-        }
+        // appendInsertBinds() gives the provisional average at 16 (the
+        // walked average takes its place) and the checker at 17; the other
+        // running values go around them, each falling back on insertRow()'s
+        // value for a row no walk takes.
+        if (!std::isnan(v[3]))
+            binds[16] = v[3];
+        binds.insert(16, walked(v[2]));
+        binds.insert(18, walked(v[4]));
+        binds.insert(21, walked(v[0]));
+        binds.insert(22, walked(v[1]));
         binds.insert(28, r.ckSn);  // ck_sn and the warehouse name's lookup
         binds << r.gSn;
-        return insert(walked, binds);
-    });
+        ids.push_back(insert(sql, binds));
+    }
+    placeWritten(placed, ids);
+    return ids;
 }
 
-std::vector<qint64> LedgerBook::insertSelectedWalked(const QString &columns, const QString &select,
-                                                     const QVariantList &binds, std::vector<QVariantList> *values)
+namespace {
+
+// The expressions of a select list, split at its top-level commas.
+QStringList splitExpressions(const QString &list)
+{
+    QStringList out;
+    int depth = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            out << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << list.mid(start).trimmed();
+    return out;
+}
+
+} // namespace
+
+std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QString &columns, const QString &exprs,
+                                                                      const QString &from, const QString &order,
+                                                                      const QVariantList &binds,
+                                                                      const QStringList &also)
 {
     const QStringList names = columns.split(QLatin1Char(','));
-    auto at = [&names, &select](const char *name) {
-        const qsizetype i = names.indexOf(QLatin1String(name));
-        if (i < 0)
-            throw DbError(QStringLiteral("账本行缺少列 %1").arg(QLatin1String(name)), QString(), select);
-        return int(i);
+    QStringList expressions = splitExpressions(exprs);
+    auto at = [&names, &expressions, &exprs](const QString &name) {
+        const qsizetype i = names.indexOf(name);
+        if (i < 0 || names.size() != expressions.size())
+            throw DbError(QStringLiteral("账本行缺少列 %1").arg(name), QString(), exprs);
+        return i;
     };
-    const int flag = at("gl_flag"), date = at("gl_kdrq"), goods = at("g_sn"), warehouse = at("ck_sn"),
-              price = at("gl_dj"), quantity = at("gl_sl"), amount = at("gl_zje");
-    const int running[] = {at("gl_sqsl"), at("gl_sqje"), at("gl_kc"), at("gl_pjjj"), at("gl_kczje")};
-    std::vector<QVariantList> read;
+    // What a walk needs, and the columns asked for, read first.
+    const QStringList walkColumns{QStringLiteral("g_sn"), QStringLiteral("ck_sn"), QStringLiteral("gl_kdrq"),
+                                  QStringLiteral("gl_flag"), QStringLiteral("gl_sl"), QStringLiteral("gl_zje"),
+                                  QStringLiteral("gl_dj")};
+    QStringList readList;
+    for (const QString &c : walkColumns + also)
+        readList << expressions.at(at(c));
     std::vector<NewRow> rows;
-    for (auto q = this->read(select, binds); q.next();) {
-        QVariantList v;
-        v.reserve(names.size());
-        for (int c = 0; c < names.size(); ++c)
-            v << q.value(c);
-        rows.push_back({q.text(goods), q.text(warehouse), q.text(date), q.text(flag), q.number(quantity),
-                        q.number(amount), q.number(price)});
-        read.push_back(std::move(v));
+    std::vector<SelectedRow> out;
+    for (auto q = read(QStringLiteral("select %1 %2 order by %3").arg(readList.join(QLatin1Char(',')), from, order), binds);
+         q.next();) {
+        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6)});
+        SelectedRow r{q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
+        for (int c = 0; c < also.size(); ++c)
+            r.also << q.value(int(walkColumns.size()) + c);
+        out.push_back(std::move(r));
     }
-    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) values (?%2)")
-                            .arg(columns, QStringLiteral(",?").repeated(names.size() - 1));
-    const std::vector<qint64> ids = insertWalked(rows, [&](size_t i, const double *values) {
-        if (!values)
-            return insert(sql, read[i]);
-        QVariantList v = read[i];
-        for (int c = 0; c < 5; ++c)
-            v[running[c]] = values[c];
-        return insert(sql, v);
-    });
-    if (values)
-        *values = std::move(read);
-    return ids;
+    if (rows.empty())
+        return out;
+    std::vector<double> running;
+    std::vector<Placed> placed = walkNewRows(rows, &running);
+    // The running values come from the walks by row number; a row no walk
+    // takes keeps the select's own value.
+    const char *runningColumns[] = {"gl_sqsl", "gl_sqje", "gl_kc", "gl_pjjj", "gl_kczje"};
+    for (int k = 0; k < 5; ++k) {
+        QString &e = expressions[at(QLatin1String(runningColumns[k]))];
+        e = QStringLiteral("coalesce(jxc_row_value(row_number() over jxc_w,%1),%2)").arg(k + 1).arg(e);
+    }
+    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 window jxc_w as (order by %4) "
+                                       "order by %4")
+                            .arg(columns, expressions.join(QLatin1Char(',')), from, order);
+    qint64 last = 0;
+    {
+        const db::RowValues values(running, 5);
+        last = insert(sql, binds);
+    }
+    std::vector<qint64> ids(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        ids[i] = last - qint64(rows.size() - 1 - i);  // one statement's rows take consecutive ids
+    placeWritten(placed, ids);
+    return out;
 }
 
 void LedgerBook::noteStockCost(const QString &gSn, const QString &ckSn, double cost)

@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -103,14 +104,29 @@ public:
     // once, with its running values, and that recalc() reuses the walk.
     // Returns the ids in the order given.
     std::vector<qint64> insertRowsWalked(const std::vector<LedgerRowInput> &rows);
-    // The same for the rows of a select: `columns` names the ledger columns
-    // its result columns go to, in order (gl_flag, gl_kdrq, g_sn, ck_sn,
-    // gl_dj, gl_sl, gl_zje and the running values gl_sqsl, gl_sqje, gl_kc,
-    // gl_pjjj and gl_kczje among them); each row is written with the values
-    // the select gives, its running values as walked. The rows' values, as
-    // the select gave them, go to `values` when given.
-    std::vector<qint64> insertSelectedWalked(const QString &columns, const QString &select, const QVariantList &binds,
-                                             std::vector<QVariantList> *values = nullptr);
+    // A row of insertSelectedWalked(): the values its walk took, and the
+    // columns asked for beside them.
+    struct SelectedRow {
+        QString gSn;
+        QString ckSn;
+        QString date;
+        double q = 0;  // gl_sl
+        double p = 0;  // gl_dj
+        QVariantList also;
+    };
+    // The same for the rows of a select, by one insert statement: `exprs`
+    // are its result expressions (comma-separated) for the ledger columns
+    // `columns` in order, gl_flag, gl_kdrq, g_sn, ck_sn, gl_dj, gl_sl, gl_zje
+    // and the running values gl_sqsl, gl_sqje, gl_kc, gl_pjjj and gl_kczje
+    // among them; `from` its from clause and conditions, `order` a key of
+    // its rows that orders them as they are written. Binds are numbered
+    // (?1, ?2, ...) in exprs and from: the rows are read first with only the
+    // expressions a walk needs. Each row is written with the values the
+    // select gives, its running values as walked (a row no walk takes keeps
+    // the select's). Returns the rows in order, with the columns `also`.
+    std::vector<SelectedRow> insertSelectedWalked(const QString &columns, const QString &exprs, const QString &from,
+                                                  const QString &order, const QVariantList &binds,
+                                                  const QStringList &also = {});
     // Records kc_cbj of a stock row the caller inserted or set itself, so a
     // walk ending at that same average does not write it again.
     void noteStockCost(const QString &gSn, const QString &ckSn, double cost);
@@ -166,13 +182,16 @@ private:
     struct Row;
     struct Walk;
     struct NewRow;
+    struct Placed;
     using PairKey = QPair<QString, QString>;
 
-    // Walks the goods and warehouses of `rows` with the rows in place, then
-    // has `insertOne(i, running)` write row i (running: sqsl, sqje, kc,
-    // pjjj, kczje; null for a row no walk takes) and return its id.
-    std::vector<qint64> insertWalked(const std::vector<NewRow> &rows,
-                                     const std::function<qint64(size_t, const double *)> &insertOne);
+    // Walks the goods and warehouses of `rows` (the pseudo goods aside) with
+    // the rows in place; gives each row's place in its walk, and its running
+    // values (sqsl, sqje, kc, pjjj, kczje; NaN for a row no walk takes) to
+    // `running` when given.
+    std::vector<Placed> walkNewRows(const std::vector<NewRow> &rows, std::vector<double> *running);
+    // Records that the rows are written with the ids given.
+    static void placeWritten(std::vector<Placed> &placed, const std::vector<qint64> &ids);
 
     void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
     void loadWalk(Walk &w);

@@ -40,8 +40,12 @@ struct TradeDef {
     QString kind;       // partner kind of the partner ledger
     QString djtxt;
     QString shortageType;  // checked at audit ('' for none)
-    QString ledgerColumns;  // the ledger columns of ledgerSelect's result
-    QString ledgerSelect;   // one ledger row per line, in line order; binds: checker, today, header id
+    QString ledgerColumns;
+    // One ledger row per line: the expressions of ledgerColumns, from the
+    // header and lines (ledgerFrom), in line order (by b.id). Binds ?1
+    // checker, ?2 today, ?3 header id.
+    QString ledgerExprs;
+    QString ledgerFrom;
 };
 
 const QString kLedgerColumns = QStringLiteral(
@@ -55,14 +59,14 @@ const QString kSalesLedgerColumns = QStringLiteral(
 
 // Descriptive columns come by left join: a missing handler, partner or
 // warehouse name leaves the copy empty instead of dropping the line.
-QString ledgerSelect(const QString &select, const QString &header, const QString &lines, const QString &partnerTable,
-                     const QString &partnerKey, const QString &partnerColumn)
+QString ledgerFrom(const QString &header, const QString &lines, const QString &partnerTable, const QString &partnerKey,
+                   const QString &partnerColumn)
 {
-    return QStringLiteral("select %1 from %2 c join %3 b on b.gl_djh=c.gl_djh "
+    return QStringLiteral("from %1 c join %2 b on b.gl_djh=c.gl_djh "
                           "left join jxc_goods d on d.g_sn=b.g_sn left join jxc_ckxx e on e.ck_sn=c.ck_sn "
-                          "left join jxc_user f on f.u_sn=c.u_sn left join %4 g on g.%5=c.%6 "
-                          "where c.id=? order by b.id")
-        .arg(select, header, lines, partnerTable, partnerKey, partnerColumn);
+                          "left join jxc_user f on f.u_sn=c.u_sn left join %3 g on g.%4=c.%5 "
+                          "where c.id=?3")
+        .arg(header, lines, partnerTable, partnerKey, partnerColumn);
 }
 
 const TradeDef &tradeDef(Trade t)
@@ -72,49 +76,49 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("j_status"), QStringLiteral("j_checker"), QStringLiteral("j_chkrq"), QStringLiteral("j_jhrq"),
         QStringLiteral("j_yfje"), QStringLiteral("j_sfje"), QStringLiteral("j_yhje"), QStringLiteral("j_note"),
         QStringLiteral("j_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购进货单"), QString(),
-        kLedgerColumns, ledgerSelect(
+        kLedgerColumns,
                      QStringLiteral("'cj',b.gl_djh,c.j_jhrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.jh_dj,b.jh_sl,b.jh_zje,"
                                     "0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.jh_sl,'',0,c.j_note,0,"
-                                    "d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
-                     QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_ghsxx"),
-                     QStringLiteral("ghs_sn"), QStringLiteral("ghs_sn"))};
+                                    "d.g_pjjj,0,?1,?2,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
+                     ledgerFrom(QStringLiteral("jxc_jhd"), QStringLiteral("jxc_jhsp"), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"),
+                                QStringLiteral("ghs_sn"))};
     static const TradeDef cgth{
         Trade::Cgth, QStringLiteral("CT"), QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"),
         QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_thrq"),
         QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
         QStringLiteral("th_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购退货单"),
         QStringLiteral("CT"),
-        kLedgerColumns, ledgerSelect(
+        kLedgerColumns,
                      QStringLiteral("'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
                                     "-1*b.th_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,'',0,"
-                                    "c.th_note,0,d.g_pjjj,0,?,?,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
-                     QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("jxc_ghsxx"),
-                     QStringLiteral("ghs_sn"), QStringLiteral("ghs_sn"))};
+                                    "c.th_note,0,d.g_pjjj,0,?1,?2,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
+                     ledgerFrom(QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"),
+                                QStringLiteral("ghs_sn"))};
     static const TradeDef spxs{
         Trade::Spxs, QStringLiteral("XS"), QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"),
         QStringLiteral("ls_status"), QStringLiteral("ls_checker"), QStringLiteral("ls_chkrq"), QStringLiteral("ls_xsrq"),
         QStringLiteral("ls_yfje"), QStringLiteral("ls_sfje"), QStringLiteral("ls_yhje"), QStringLiteral("ls_note"),
         QStringLiteral("ls_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("商品销售单"),
         QStringLiteral("XS"),
-        kSalesLedgerColumns, ledgerSelect(
+        kSalesLedgerColumns,
                      QStringLiteral("'xs',b.gl_djh,c.ls_xsrq,b.g_sn,coalesce(d.g_name,'')||coalesce(b.t_zp,''),"
                                     "d.g_jm,d.dw_name,b.ls_dj,b.ls_sl,b.ls_zje,round(b.ls_zje-b.ls_zcb,6),b.a_name,"
                                     "c.kh_sn,g.kh_name,d.gg_name,d.color_name,b.ls_sl,g.kh_address,0,b.g_xlh,b.t_ph,"
-                                    "c.ls_note,0,d.g_pjjj,0,?,?,0,0,c.ck_sn,e.ck_name,f.u_name,b.ls_cbj,b.ls_zcb"),
-                     QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_khxx"),
-                     QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
+                                    "c.ls_note,0,d.g_pjjj,0,?1,?2,0,0,c.ck_sn,e.ck_name,f.u_name,b.ls_cbj,b.ls_zcb"),
+                     ledgerFrom(QStringLiteral("jxc_lsxsd"), QStringLiteral("jxc_lsxssp"), QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"),
+                                QStringLiteral("kh_sn"))};
     static const TradeDef xsth{
         Trade::Xsth, QStringLiteral("XT"), QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"),
         QStringLiteral("th_status"), QStringLiteral("th_checker"), QStringLiteral("th_chkrq"), QStringLiteral("th_xsrq"),
         QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
         QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
-        kSalesLedgerColumns, ledgerSelect(
+        kSalesLedgerColumns,
                      QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
                                     "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
-                                    "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?,?,0,0,"
+                                    "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?1,?2,0,0,"
                                     "c.ck_sn,e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
-                     QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"),
-                     QStringLiteral("kh_sn"), QStringLiteral("kh_sn"))};
+                     ledgerFrom(QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"),
+                                QStringLiteral("kh_sn"))};
     switch (t) {
     case Trade::Cgjh: return cgjh;
     case Trade::Cgth: return cgth;
@@ -219,8 +223,11 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     const QString now = today();
     // Each line's ledger row is written once, with the running values of its
     // goods and warehouse walked from the document's date.
-    std::vector<QVariantList> values;
-    book.insertSelectedWalked(d.ledgerColumns, d.ledgerSelect, {checker, now, headerId}, &values);
+    const bool sales = d.trade == Trade::Spxs || d.trade == Trade::Xsth;
+    const std::vector<LedgerBook::SelectedRow> lines =
+        book.insertSelectedWalked(d.ledgerColumns, d.ledgerExprs, d.ledgerFrom, QStringLiteral("b.id"),
+                                  {checker, now, headerId},
+                                  sales ? QStringList{QStringLiteral("gl_cbj")} : QStringList());
     if (d.trade == Trade::Spxs)
         book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
                   {kPseudoGoods, h.number, lastId});
@@ -243,19 +250,9 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         for (auto q = book.read(QStringLiteral("select g_sn,rowid from jxc_khbj where kh_sn=?"), {h.partner}); q.next();)
             lastPrices[q.text(0).toLower()].append(q.integer(1));
     }
-    {
-        const QStringList columns = d.ledgerColumns.split(QLatin1Char(','));
-        const qsizetype goods = columns.indexOf(QLatin1String("g_sn")), warehouse = columns.indexOf(QLatin1String("ck_sn")),
-                        date = columns.indexOf(QLatin1String("gl_kdrq")), quantity = columns.indexOf(QLatin1String("gl_sl")),
-                        price = columns.indexOf(QLatin1String("gl_dj")), cost = columns.indexOf(QLatin1String("gl_cbj"));
-        for (const QVariantList &v : values) {
-            const QString code = v.at(goods).toString();
-            if (code.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
-                continue;
-            rows.push_back({code, v.at(warehouse).toString(), v.at(date).toString(), v.at(quantity).toDouble(),
-                            v.at(price).toDouble(), cost < 0 ? 0.0 : v.at(cost).toDouble()});
-        }
-    }
+    for (const LedgerBook::SelectedRow &l : lines)
+        if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
+            rows.push_back({l.gSn, l.ckSn, l.date, l.q, l.p, sales ? l.also.at(0).toDouble() : 0.0});
 
     const QString goodsStockSum = db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
     for (const PostedRow &r : rows) {

@@ -9,6 +9,9 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace jxc::db {
 
 using detail::fail;
@@ -478,5 +481,51 @@ QString cachedValue(QSqlDatabase database, const QString &sql, const QVariantLis
 }
 
 QString cachedValue(const QString &sql, const QVariantList &binds) { return cachedValue(conn(), sql, binds); }
+
+namespace {
+thread_local const RowValues *t_rowValues = nullptr;
+} // namespace
+
+struct RowValuesAccess {
+    static void value(sqlite3_context *context, int, sqlite3_value **args)
+    {
+        const RowValues *v = t_rowValues;
+        if (!v || sqlite3_value_type(args[0]) != SQLITE_INTEGER || sqlite3_value_type(args[1]) != SQLITE_INTEGER) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const sqlite3_int64 row = sqlite3_value_int64(args[0]);
+        const sqlite3_int64 column = sqlite3_value_int64(args[1]);
+        const sqlite3_int64 rows = sqlite3_int64(v->m_values.size()) / v->m_columns;
+        if (row < 1 || row > rows || column < 1 || column > v->m_columns) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const double x = v->m_values[size_t((row - 1) * v->m_columns + column - 1)];
+        if (std::isnan(x))
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_double(context, x);
+    }
+};
+
+RowValues::RowValues(const std::vector<double> &values, int columns)
+    : m_values(values), m_columns(std::max(columns, 1)), m_outer(t_rowValues)
+{
+    t_rowValues = this;
+}
+
+RowValues::~RowValues() { t_rowValues = m_outer; }
+
+namespace detail {
+
+void addFunctions(sqlite3 *h)
+{
+    if (h)
+        sqlite3_create_function_v2(h, "jxc_row_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                   &RowValuesAccess::value, nullptr, nullptr, nullptr);
+}
+
+} // namespace detail
 
 } // namespace jxc::db

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 namespace jxc::db {
 
@@ -99,6 +100,25 @@ private:
     // The statement for `sql` with `binds` bound, ready to step; null when
     // the statement has to go through the driver.
     std::shared_ptr<RawStatement> bound(const QString &sql, const QVariantList &binds);
+};
+
+// Numbers a statement reads by row and column through the SQL function
+// jxc_row_value(row, column) (both from 1) while a RowValues lives on the
+// thread: its number, or NULL where it holds NaN or row or column is out of
+// range (and when no RowValues lives). Every connection opened by
+// openConnection() has the function. RowValues nest: the innermost counts.
+class RowValues {
+public:
+    RowValues(const std::vector<double> &values, int columns);
+    ~RowValues();
+    RowValues(const RowValues &) = delete;
+    RowValues &operator=(const RowValues &) = delete;
+
+private:
+    const std::vector<double> &m_values;
+    int m_columns;
+    const RowValues *m_outer;
+    friend struct RowValuesAccess;
 };
 
 // The first column of the first row as text, as getSqlValue() gives it,

@@ -481,6 +481,64 @@ private slots:
                      storedNumber(rows[size_t(i)].dj));
         QVERIFY(std::is_sorted(ids.begin(), ids.end()));
     }
+
+    // Rows that one insert statement writes from a select, their running
+    // values taken from the walks, are the rows the plain insert of that
+    // select writes and a walk from their dates then rewrites.
+    void selectedSameAsInsertedThenWalked()
+    {
+        const QString columns = QStringLiteral(
+            "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_sl,gl_dj,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_note,ck_sn");
+        // Commas and brackets inside an expression and a quoted text.
+        const QString exprs = QStringLiteral("'cj',?1,b.d,b.g,d.g_name,b.sl,b.dj,round(b.sl*b.dj,2),0,d.g_pjjj,0,0,0,"
+                                             "coalesce(b.note,'x,(y'),b.ck");
+        const QString from = QStringLiteral("from t_lines b left join jxc_goods d on d.g_sn=b.g where b.id>?2");
+        const QVariantList binds{QStringLiteral("DOC1"), 0};
+        auto lines = [] {
+            db::execSql(QStringLiteral("create temp table t_lines (id integer primary key,g text,ck text,d text,sl,dj,"
+                                       "note text)"));
+            const QStringList goods{"G1", "G2", "00000000", "G3", "GX", "G1", "g2"};
+            for (int i = 0; i < 40; ++i)
+                db::execSql(QStringLiteral("insert into t_lines (g,ck,d,sl,dj,note) values (?,?,?,?,?,?)"),
+                            {goods.at(i % goods.size()), i % 3 ? QStringLiteral("100001") : QStringLiteral("100002"),
+                             QStringLiteral("2024-03-0%1").arg(3 + i % 4), i % 5 ? QVariant(2.5 * i) : QVariant(i),
+                             0.1 * i + 1, i % 6 ? QVariant(QStringLiteral("n%1").arg(i)) : QVariant()});
+        };
+        QStringList expected;
+        {
+            LedgerSet set;
+            seed();
+            lines();
+            Transaction t;
+            LedgerBook book;
+            book.write(QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 order by b.id").arg(columns, exprs, from),
+                       binds);
+            for (auto q = book.read(QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) from jxc_goodslist where gl_djh='DOC1' "
+                                                   "and g_sn<>'00000000' group by g_sn,ck_sn"));
+                 q.next();)
+                book.recalc(q.text(0), q.text(1), q.text(2));
+            book.finish();
+            t.commit();
+            expected = ledgerWithoutIds();
+        }
+        LedgerSet set;
+        seed();
+        lines();
+        std::vector<LedgerBook::SelectedRow> rows;
+        {
+            Transaction t;
+            LedgerBook book;
+            rows = book.insertSelectedWalked(columns, exprs, from, QStringLiteral("b.id"), binds,
+                                             {QStringLiteral("gl_note")});
+            book.finish();
+            t.commit();
+        }
+        QCOMPARE(ledgerWithoutIds(), expected);
+        QCOMPARE(int(rows.size()), 40);
+        QCOMPARE(rows[2].gSn, QStringLiteral("00000000"));
+        QCOMPARE(rows[7].also.value(0).toString(), QStringLiteral("n7"));
+        QCOMPARE(rows[6].also.value(0).toString(), QStringLiteral("x,(y"));
+    }
 };
 
 JXC_TEST_CLASS(TestLedgerWalk)
