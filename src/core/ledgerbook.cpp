@@ -328,7 +328,7 @@ QStringList splitExpressions(const QString &list)
 } // namespace
 
 std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QString &columns, const QString &exprs,
-                                                                      const QString &from, const QString &order,
+                                                                      const QString &from, const QString &key,
                                                                       const QVariantList &binds,
                                                                       const QStringList &also)
 {
@@ -349,8 +349,12 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
         readList << expressions.at(at(c));
     std::vector<NewRow> rows;
     std::vector<SelectedRow> out;
-    for (auto q = read(QStringLiteral("select %1 %2 order by %3").arg(readList.join(QLatin1Char(',')), from, order), binds);
+    std::vector<qint64> keys;
+    readList << key;
+    const int keyColumn = int(readList.size()) - 1;
+    for (auto q = read(QStringLiteral("select %1 %2 order by %3").arg(readList.join(QLatin1Char(',')), from, key), binds);
          q.next();) {
+        keys.push_back(q.integer(keyColumn));
         rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6)});
         SelectedRow r{q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
         for (int c = 0; c < also.size(); ++c)
@@ -359,21 +363,22 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
     }
     if (rows.empty())
         return out;
+    if (std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<qint64>()) != keys.end())
+        throw DbError(QStringLiteral("账本行的键不唯一"), m_db.databaseName(), from);
     std::vector<double> running;
     std::vector<Placed> placed = walkNewRows(rows, &running);
-    // The running values come from the walks by row number; a row no walk
-    // takes keeps the select's own value.
+    // The running values come from the walks by the rows' keys; a row no
+    // walk takes keeps the select's own value.
     const char *runningColumns[] = {"gl_sqsl", "gl_sqje", "gl_kc", "gl_pjjj", "gl_kczje"};
     for (int k = 0; k < 5; ++k) {
         QString &e = expressions[at(QLatin1String(runningColumns[k]))];
-        e = QStringLiteral("coalesce(jxc_row_value(row_number() over jxc_w,%1),%2)").arg(k + 1).arg(e);
+        e = QStringLiteral("coalesce(jxc_row_value(%1,%2),%3)").arg(key).arg(k + 1).arg(e);
     }
-    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 window jxc_w as (order by %4) "
-                                       "order by %4")
-                            .arg(columns, expressions.join(QLatin1Char(',')), from, order);
+    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 order by %4")
+                            .arg(columns, expressions.join(QLatin1Char(',')), from, key);
     qint64 last = 0;
     {
-        const db::RowValues values(running, 5);
+        const db::RowValues values(keys, running, 5);
         last = insert(sql, binds);
     }
     std::vector<qint64> ids(rows.size());

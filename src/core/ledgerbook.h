@@ -118,14 +118,15 @@ public:
     // are its result expressions (comma-separated) for the ledger columns
     // `columns` in order, gl_flag, gl_kdrq, g_sn, ck_sn, gl_dj, gl_sl, gl_zje
     // and the running values gl_sqsl, gl_sqje, gl_kc, gl_pjjj and gl_kczje
-    // among them; `from` its from clause and conditions, `order` a key of
-    // its rows that orders them as they are written. Binds are numbered
-    // (?1, ?2, ...) in exprs and from: the rows are read first with only the
-    // expressions a walk needs. Each row is written with the values the
-    // select gives, its running values as walked (a row no walk takes keeps
-    // the select's). Returns the rows in order, with the columns `also`.
+    // among them; `from` its from clause and conditions, `key` an integer
+    // key of its rows, unique among them, that orders them as they are
+    // written. Binds are numbered (?1, ?2, ...) in exprs and from: the rows
+    // are read first with only the expressions a walk needs. Each row is
+    // written with the values the select gives, its running values as
+    // walked (a row no walk takes keeps the select's). Returns the rows in
+    // order, with the columns `also`.
     std::vector<SelectedRow> insertSelectedWalked(const QString &columns, const QString &exprs, const QString &from,
-                                                  const QString &order, const QVariantList &binds,
+                                                  const QString &key, const QVariantList &binds,
                                                   const QStringList &also = {});
     // Records kc_cbj of a stock row the caller inserted or set itself, so a
     // walk ending at that same average does not write it again.

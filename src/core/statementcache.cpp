@@ -494,14 +494,15 @@ struct RowValuesAccess {
             sqlite3_result_null(context);
             return;
         }
-        const sqlite3_int64 row = sqlite3_value_int64(args[0]);
+        const sqlite3_int64 key = sqlite3_value_int64(args[0]);
         const sqlite3_int64 column = sqlite3_value_int64(args[1]);
-        const sqlite3_int64 rows = sqlite3_int64(v->m_values.size()) / v->m_columns;
-        if (row < 1 || row > rows || column < 1 || column > v->m_columns) {
+        const auto found = std::lower_bound(v->m_keys.begin(), v->m_keys.end(), key);
+        if (found == v->m_keys.end() || *found != key || column < 1 || column > v->m_columns) {
             sqlite3_result_null(context);
             return;
         }
-        const double x = v->m_values[size_t((row - 1) * v->m_columns + column - 1)];
+        const size_t at = size_t(found - v->m_keys.begin()) * size_t(v->m_columns) + size_t(column - 1);
+        const double x = at < v->m_values.size() ? v->m_values[at] : std::nan("");
         if (std::isnan(x))
             sqlite3_result_null(context);
         else
@@ -509,8 +510,8 @@ struct RowValuesAccess {
     }
 };
 
-RowValues::RowValues(const std::vector<double> &values, int columns)
-    : m_values(values), m_columns(std::max(columns, 1)), m_outer(t_rowValues)
+RowValues::RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns)
+    : m_keys(keys), m_values(values), m_columns(std::max(columns, 1)), m_outer(t_rowValues)
 {
     t_rowValues = this;
 }

@@ -102,19 +102,22 @@ private:
     std::shared_ptr<RawStatement> bound(const QString &sql, const QVariantList &binds);
 };
 
-// Numbers a statement reads by row and column through the SQL function
-// jxc_row_value(row, column) (both from 1) while a RowValues lives on the
-// thread: its number, or NULL where it holds NaN or row or column is out of
-// range (and when no RowValues lives). Every connection opened by
+// Numbers a statement reads by key and column through the SQL function
+// jxc_row_value(key, column) (column from 1) while a RowValues lives on the
+// thread: the number of the row with that key, or NULL where it holds NaN,
+// the key is not among the keys or the column is out of range (and when no
+// RowValues lives). `keys` are integers in ascending order, one per row of
+// `values` (`columns` numbers each). Every connection opened by
 // openConnection() has the function. RowValues nest: the innermost counts.
 class RowValues {
 public:
-    RowValues(const std::vector<double> &values, int columns);
+    RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
     ~RowValues();
     RowValues(const RowValues &) = delete;
     RowValues &operator=(const RowValues &) = delete;
 
 private:
+    const std::vector<qint64> &m_keys;
     const std::vector<double> &m_values;
     int m_columns;
     const RowValues *m_outer;

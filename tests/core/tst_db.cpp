@@ -6,6 +6,7 @@
 #include "core/documentrow.h"
 #include "core/errorhandler.h"
 #include "core/prompt.h"
+#include "core/statementcache.h"
 #include "core/progress.h"
 
 #include <QDate>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <cmath>
+#include <vector>
 
 using namespace jxc;
 
@@ -148,6 +151,40 @@ private Q_SLOTS:
         QCOMPARE(cache.value(sql, {1}), q.value(0));
         QVERIFY(!cache.value("select i from r where 1=?", {2}).isValid());  // no row
         QCOMPARE(db::cachedValue("select i from r where 1=?", {2}), QString());
+    }
+
+    // Numbers a statement takes from the program by key: each key's row,
+    // exact; NULL for a key, a column or a NaN that is not a number; the
+    // innermost set while sets nest, and none once they are gone.
+    void rowValuesByKey()
+    {
+        db::StatementCache cache;
+        auto type = [&](qint64 key, int column) {
+            return cache.value("select typeof(jxc_row_value(?,?))", {key, column}).toString();
+        };
+        auto at = [&](qint64 key, int column) { return cache.value("select jxc_row_value(?,?)", {key, column}).toDouble(); };
+        QCOMPARE(type(3, 1), QString("null"));
+        const std::vector<qint64> keys{3, 7, 20};
+        const std::vector<double> values{1.5, 2.5, std::nan(""), 0.1 + 0.2, -4, 5};
+        {
+            const db::RowValues outer(keys, values, 2);
+            QCOMPARE(at(3, 2), 2.5);
+            QCOMPARE(at(7, 2), 0.1 + 0.2);
+            QCOMPARE(at(20, 1), -4.0);
+            QCOMPARE(type(7, 1), QString("null"));   // NaN
+            QCOMPARE(type(8, 1), QString("null"));   // no such key
+            QCOMPARE(type(3, 0), QString("null"));
+            QCOMPARE(type(3, 3), QString("null"));
+            {
+                const std::vector<qint64> innerKeys{7};
+                const std::vector<double> innerValues{9, 10};
+                const db::RowValues inner(innerKeys, innerValues, 2);
+                QCOMPARE(at(7, 1), 9.0);
+                QCOMPARE(type(3, 1), QString("null"));
+            }
+            QCOMPARE(at(3, 1), 1.5);
+        }
+        QCOMPARE(type(3, 1), QString("null"));
     }
 
     // A value bound to a statement reaches SQLite the same way through the
