@@ -103,10 +103,7 @@ double documentFloor(const Kind &k, const QString &number)
                                   .arg(k.lines));
     QSqlQuery last = prepare(QStringLiteral("select gl_kc,gl_pjjj from jxc_goodslist where g_sn=? and ck_sn=? "
                                             "order by gl_kdrq desc,id desc limit 1"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        Transaction t;
+    return stockbench::timedFloor(k.header, k.p + QStringLiteral("_status"), number, [&] {
         struct V {
             QString g;
             double kc;
@@ -124,14 +121,7 @@ double documentFloor(const Kind &k, const QString &number)
             exec(stock, {v.cbj, kMain, v.g});
             exec(goods, {v.g});
         }
-        db::execSql(QStringLiteral("update %1 set %2_status=%2_status where gl_djh=?").arg(k.header, k.p), {number});
-        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
-        t.commit();
-    }
-    const double elapsed = ms(timer);
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
-    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
-    return elapsed;
+    });
 }
 
 // Five documents of a kind, each of a hundred goods of its own; the medians.

@@ -80,10 +80,7 @@ double floorRun(const QString &number)
     QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc where g_sn=?"));
     QSqlQuery lines = prepare(QStringLiteral("select a.id,a.g_sn,k.kc_sl from jxc_bmlysp a join jxc_kcsp k on "
                                              "k.g_sn=a.g_sn and k.ck_sn=? where a.gl_djh=? order by a.id"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        Transaction t;
+    return stockbench::timedFloor(QStringLiteral("jxc_bmlyd"), QStringLiteral("ly_status"), number, [&] {
         struct V {
             qint64 id;
             QString g;
@@ -99,14 +96,7 @@ double floorRun(const QString &number)
             exec(stock, {v.kc, kMain, v.g});
             exec(goods, {v.g});
         }
-        db::execSql(QStringLiteral("update jxc_bmlyd set ly_status=ly_status where gl_djh=?"), {number});
-        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
-        t.commit();
-    }
-    const double elapsed = ms(timer);
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
-    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
-    return elapsed;
+    });
 }
 
 // --- department returns, production receipts and rework returns ------------------------------
@@ -226,10 +216,7 @@ double productionFloor(const ProductionDocument &d, const QString &number)
               .arg(d.lines)
         + (d.returnsRequisition ? QStringLiteral("join jxc_bmlysp l on l.id=a.id2 ") : QString())
         + QStringLiteral("where a.gl_djh=? order by a.id"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        Transaction t;
+    return stockbench::timedFloor(d.header, c + QStringLiteral("_status"), number, [&] {
         struct V {
             QString g;
             double dj, sl, zje, kc, cbj, gkc, cgpl, pjjj, scjj;
@@ -266,14 +253,7 @@ double productionFloor(const ProductionDocument &d, const QString &number)
             if (d.returnsRequisition)
                 exec(returned, {v.hhsl, v.id2});
         }
-        db::execSql(QStringLiteral("update %1 set %2_status=%2_status where gl_djh=?").arg(d.header, c), {number});
-        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
-        t.commit();
-    }
-    const double elapsed = ms(timer);
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
-    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
-    return elapsed;
+    });
 }
 
 // Five documents of a kind beside their floors, each saved by `save`.
@@ -328,10 +308,7 @@ double processingFloor(const QString &number)
         "select 'jg',a.g_sn,?,k.kc_sl from jxc_scjgdlb a left join jxc_kcsp k on k.g_sn=a.g_sn and k.ck_sn=? where "
         "a.gl_djh=? union all select 'pl',p.pl_gsn,p.ck_sn,k.kc_sl from jxc_scjgdpl p left join jxc_kcsp k on "
         "k.g_sn=p.pl_gsn and k.ck_sn=p.ck_sn where p.gl_djh=?"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        Transaction t;
+    return stockbench::timedFloor(QStringLiteral("jxc_scjgd"), QStringLiteral("jg_status"), number, [&] {
         struct V {
             QString flag, g, w;
             double kc;
@@ -346,14 +323,7 @@ double processingFloor(const QString &number)
             exec(stock, {v.kc, v.w, v.g});
             exec(goods, {v.g});
         }
-        db::execSql(QStringLiteral("update jxc_scjgd set jg_status=jg_status where gl_djh=?"), {number});
-        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
-        t.commit();
-    }
-    const double elapsed = ms(timer);
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
-    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
-    return elapsed;
+    });
 }
 
 struct Figures {
