@@ -420,6 +420,22 @@ int main(int argc, char **argv)
                             grouped.best(), grouped.index, grouped.scan, grouped.best() / ledger);
                 printFigure((name + ": first page and footers, before, grouped floor").constData(), b.both(), grouped.best());
                 printFigure((name + ": first page and footers, grouped floor").constData(), t.both(), grouped.best());
+                // The grid reads a grouping select's first page and footers in
+                // one pass (window sums beside the page); the same as two
+                // statements, the page and then the count and sums without the
+                // closing order, for comparison.
+                const QString sql = st.present.sql;
+                QStringList totals{QStringLiteral("count(*)")};
+                for (const QString &f : st.sums)
+                    totals << QStringLiteral("total(%1)").arg(f);
+                const AccountSql page{QStringLiteral("select * from (%1) limit 100").arg(sql), st.present.binds};
+                const AccountSql footers{QStringLiteral("select %1 from (%2)")
+                                             .arg(totals.join(QLatin1Char(',')), sql.left(sql.lastIndexOf(QLatin1String(" order by ")))),
+                                         st.present.binds};
+                const double pageMs = timed(repeat, [&] { drain(page); });
+                const double footersMs = timed(repeat, [&] { drain(footers); });
+                std::printf("  %s: as two statements: page %.1f ms + footers %.1f ms = %.1f ms (one pass above %.1f ms)\n",
+                            st.name, pageMs, footersMs, pageMs + footersMs, t.both());
             }
         }
         for (const Statement &st : list)
