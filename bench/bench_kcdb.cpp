@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -122,12 +123,22 @@ Figures runSet(const QString &folder, qint64 rows)
         const int first = 1 + run * kLines;
         const qint64 id = saveTransfer(number, first);
         checkpoint();
-        auditFloors.push_back(floorRun(number, false));
+        {
+            // The statement list (JXC_BENCH_TRACE) of the last run only.
+            std::optional<StatementCount> counted;
+            if (run == kRuns - 1)
+                counted.emplace("the floor");
+            auditFloors.push_back(floorRun(number, false));
+        }
         checkpoint();
+        std::optional<StatementCount> counted;
+        if (run == kRuns - 1)
+            counted.emplace("the audit");
         QElapsedTimer t;
         t.start();
         const AuditResult r = auditKcdb(id, true);
         audits.push_back(ms(t));
+        counted.reset();
         if (r.status != AuditStatus::Posted)
             qFatal("transfer not posted: %s", qPrintable(r.message));
         checkpoint();
