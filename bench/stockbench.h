@@ -178,6 +178,15 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
                                   const std::function<bool(qint64)> &audit)
 {
     std::vector<double> audits, floors;
+    // Each timed part starts with the write-ahead log copied back (and none
+    // is copied back while one runs), so that neither pays for checkpoints
+    // of the other's writes.
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    const auto checkpoint = [] {
+        QSqlQuery q = db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        if (std::getenv("JXC_BENCH_TRACE") && q.next())
+            std::fprintf(stderr, "pages in the write-ahead log: %d\n", q.value(1).toInt());
+    };
     for (int i = 0; i < 5; ++i) {
         const int day = 26 + i;
         const QString number = QString::fromLatin1(prefix) + QStringLiteral("2406%110001").arg(day);
@@ -187,8 +196,10 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
             std::optional<StatementCount> counted;
             if (i == 4)
                 counted.emplace("the floor");
+            checkpoint();
             floors.push_back(floor(number));
         }
+        checkpoint();
         std::optional<StatementCount> counted;
         if (i == 4)
             counted.emplace("the audit");
@@ -198,6 +209,7 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
             qFatal("%s not posted", prefix);
         audits.push_back(ms(t));
     }
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
     return {median(audits), median(floors)};
 }
 
