@@ -213,6 +213,29 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
     return {median(audits), median(floors)};
 }
 
+// The time of an audit's floor: `work` (the rows the audit writes, by
+// prepared statements) with the document's header row written (its status
+// column `status` set to itself) and a log line, in one transaction. The
+// floor's ledger rows (numbered "FLOOR") and its log line are removed
+// afterwards, untimed.
+inline double timedFloor(const QString &header, const QString &status, const QString &number,
+                         const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        work();
+        db::execSql(QStringLiteral("update %1 set %2=%2 where gl_djh=?").arg(header, status), {number});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
+    return elapsed;
+}
+
 // --- the report benchmarks ---------------------------------------------------------------------
 
 inline qint64 count(const QString &sql)
