@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMap>
 #include <QSqlQuery>
+#include <optional>
 #include <utility>
 
 namespace jxc {
@@ -51,31 +52,23 @@ const ProductionDef &def(ProductionKind k)
 // quantity above 0, its requisition line present on an audited requisition,
 // and the document's lines on one requisition line together within that
 // line's remainder (issued less returned less written off as consumed). Read inside the audit's
-// transaction, so two returns of one remainder cannot both pass.
+// transaction, so two returns of one remainder cannot both pass. Each line
+// comes with its goods' name and its requisition line's remainder (none when
+// that line is missing or not on an audited requisition).
 template <typename Lines>
-QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
+QString deptReturnRefusal(const Lines &lines)
 {
     QMap<qint64, double> taken;
     for (const auto &l : lines) {
-        const QString name =
-            book.value(QStringLiteral("select g_name from jxc_goods where g_sn=? limit 1"), {l.goods}).toString();
-        const QString goods = name.isEmpty() ? l.goods : name;
+        const QString goods = l.goodsName.isEmpty() ? l.goods : l.goodsName;
         if (!(l.sl > 0))
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量必须大于0，不能审核！");
-        auto r = book.read(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0) "
-                                                "from jxc_bmlysp l,jxc_bmlyd h "
-                                                "where l.id=? and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 "
-                                                "and h.ly_status=1"),
-                                 {l.id2});
-        const bool found = r.next();
-        const double remainder = found ? r.number(0) : 0;
-        r.finish();
-        if (!found)
+        if (!l.remainder)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的领用单已不存在或未审核，不能审核！");
         taken[l.id2] += l.sl;
-        if (taken[l.id2] > remainder + 1e-9)
+        if (taken[l.id2] > *l.remainder + 1e-9)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量大于剩余数量")
-                + numberText(remainder) + QStringLiteral("，不能审核！");
+                + numberText(*l.remainder) + QStringLiteral("，不能审核！");
     }
     return QString();
 }
@@ -110,12 +103,21 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         book.value(QStringLiteral("select de_name from jxc_dept where de_sn=? limit 1"), {department}).toString();
     if (d.kind == ProductionKind::Requisition)
         book.write(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {h.number});
-    auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.%1_dj,a.%1_sl,a.%1_zje,a.a_name,a.t_ph,%3,%4 from %2 a%5 "
+    // A department return's lines also with what its checks read: the
+    // goods' name and the requisition line's remainder (NULL: no such line
+    // on an audited requisition).
+    const QString returnChecks = d.kind == ProductionKind::DeptReturn
+        ? QStringLiteral("(select g_name from jxc_goods where g_sn=a.g_sn limit 1),(select coalesce(l.ly_sl-"
+                         "coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0),0) from jxc_bmlysp l,jxc_bmlyd h where l.id=a.id2 "
+                         "and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 and h.ly_status=1 limit 1)")
+        : QStringLiteral("NULL,NULL");
+    auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.%1_dj,a.%1_sl,a.%1_zje,a.a_name,a.t_ph,%3,%4,%6 from %2 a%5 "
                                       "where a.gl_djh=? order by a.id")
                            .arg(c, d.lines,
                                 d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("a.id2") : QStringLiteral("0"),
                                 RunningValueGuess::lastRowColumns(),
-                                RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?"))),
+                                RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?")),
+                                returnChecks),
                        {h.warehouse, h.number});
     struct Line {
         qint64 id;
@@ -124,14 +126,17 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         QString writer, remark;
         qint64 id2;
         RunningValueGuess::LastRow last;
+        QString goodsName;
+        std::optional<double> remainder;
     };
     std::vector<Line> lines;
     while (q.next())
         lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.text(5), q.text(6),
-                         q.integer(7), RunningValueGuess::LastRow::read(q, 8)});
+                         q.integer(7), RunningValueGuess::LastRow::read(q, 8), q.text(13),
+                         q.isNull(14) ? std::nullopt : std::optional<double>(q.number(14))});
     q.finish();
     if (d.kind == ProductionKind::DeptReturn) {
-        const QString refusal = deptReturnRefusal(book, lines);
+        const QString refusal = deptReturnRefusal(lines);
         if (!refusal.isEmpty())
             return refusal;
     }
