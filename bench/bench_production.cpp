@@ -357,8 +357,12 @@ Figures runSet(const QString &folder, qint64 rows)
     const auto orders = stockbench::auditFiveDays(
         "JG", saveProcessing,
         [&linked](const QString &number) {
+            // Each floor run starts with the write-ahead log copied back,
+            // as the audit does.
+            const double plain = processingFloor(number, false);
+            db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
             linked.push_back(processingFloor(number, true));
-            return processingFloor(number, false);
+            return plain;
         },
         [](qint64 id) { return auditCpjg(id).status == AuditStatus::Posted; });
     f.processing = orders.audit;
