@@ -111,39 +111,32 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
                          "coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0),0) from jxc_bmlysp l,jxc_bmlyd h where l.id=a.id2 "
                          "and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 and h.ly_status=1 limit 1)")
         : QStringLiteral("NULL,NULL");
-    auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.%1_dj,a.%1_sl,a.%1_zje,a.a_name,a.t_ph,%3,%4,%6 from %2 a%5 "
+    auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.%1_dj,a.%1_sl,a.%1_zje,a.a_name,a.t_ph,%3,%4 from %2 a "
                                       "where a.gl_djh=? order by a.id")
                            .arg(c, d.lines,
                                 d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("a.id2") : QStringLiteral("0"),
-                                RunningValueGuess::lastRowColumns(),
-                                RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?")),
                                 returnChecks),
-                       {h.warehouse, h.number});
+                       {h.number});
     struct Line {
         qint64 id;
         QString goods;
         double dj, sl, zje;
         QString writer, remark;
         qint64 id2;
-        RunningValueGuess::LastRow last;
         QString goodsName;
         std::optional<double> remainder;
     };
     std::vector<Line> lines;
     while (q.next())
         lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.text(5), q.text(6),
-                         q.integer(7), RunningValueGuess::LastRow::read(q, 8), q.text(13),
-                         q.isNull(14) ? std::nullopt : std::optional<double>(q.number(14))});
+                         q.integer(7), q.text(8), q.isNull(9) ? std::nullopt : std::optional<double>(q.number(9))});
     q.finish();
     if (d.kind == ProductionKind::DeptReturn) {
         const QString refusal = deptReturnRefusal(lines);
         if (!refusal.isEmpty())
             return refusal;
     }
-    RunningValueGuess guess(book.params());
     for (const Line &l : lines) {
-        // As the insert below stores them.
-        guess.add(l.id, l.goods, h.warehouse, h.date, d.flag, d.sign * l.sl, d.sign * l.zje, l.dj, l.last);
         StockPostingRow r;
         LedgerRowInput &g = r.ledger;
         g.flag = d.flag;
@@ -192,9 +185,6 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
     const QString id2 = d.kind == ProductionKind::Requisition ? QStringLiteral("a.id")
         : d.kind == ProductionKind::DeptReturn                 ? QStringLiteral("coalesce(a.id2,0)")
                                                                : QStringLiteral("NULL");
-    // The running values go in as the walk will find them where they are
-    // known (see RunningValueGuess), else as 0 at the goods' average.
-    guess.stage(book);
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     book.write(QStringLiteral(
                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
@@ -203,15 +193,13 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
                   "gl_dzl) "
                   "select ?,a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.%1_dj,0),"
                   "?*coalesce(a.%1_sl,0),?*coalesce(a.%1_zje,0),0,NULL,NULL,a.a_name,?,?,coalesce(a.%1_sl,0),NULL,0,?,"
-                  "coalesce(rg.kc,0),coalesce(rg.pjjj,g.g_pjjj),coalesce(rg.kczje,0),?,?,coalesce(rg.sqsl,0),"
-                  "coalesce(rg.sqje,0),a.t_ph,NULL,NULL,NULL,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+                  "0,g.g_pjjj,0,?,?,0,0,a.t_ph,NULL,NULL,NULL,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
                   "(select u_name from jxc_user where u_sn=? limit 1),%3,NULL,1 "
-                  "from %2 a left join jxc_goods g on g.g_sn=a.g_sn%4 where a.gl_djh=? order by a.id")
-                  .arg(c, d.lines, id2, RunningValueGuess::join(QStringLiteral("a.id"))),
+                  "from %2 a left join jxc_goods g on g.g_sn=a.g_sn where a.gl_djh=? order by a.id")
+                  .arg(c, d.lines, id2),
               {d.flag, h.date, double(d.sign), double(d.sign), department, departmentName, h.note, ctx().gAdminName,
                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), h.warehouse, h.warehouse, h.handler,
                h.number});
-    RunningValueGuess::clear(book);
     if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
         return refusal;
     return QString();
@@ -326,41 +314,28 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.lastCost = true;
         rows.push_back(std::move(r));
     };
-    // The running values the walk will find, row by row as inserted below
-    // (see RunningValueGuess); the products keyed by their line id, the
-    // materials by minus theirs.
-    RunningValueGuess guess(book.params());
     {
-        auto q = book.read(QStringLiteral("select a.g_sn,coalesce(a.jg_cb,0),coalesce(a.jg_sl,0),coalesce(a.jg_zcb,0),"
-                                          "a.id,%1 from jxc_scjgdlb a%2 where a.gl_djh=? order by a.id")
-                               .arg(RunningValueGuess::lastRowColumns(),
-                                    RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?"))),
-                           {h.warehouse, h.number});
-        while (q.next()) {
+        auto q = book.read(QStringLiteral("select g_sn,coalesce(jg_cb,0),coalesce(jg_sl,0),coalesce(jg_zcb,0) "
+                                                "from jxc_scjgdlb where gl_djh=? order by id"),
+                                 {h.number});
+        while (q.next())
             addRow(QStringLiteral("jg"), q.text(0), h.warehouse, q.number(1), q.number(2), q.number(3));
-            guess.add(q.integer(4), q.text(0), h.warehouse, h.date, QStringLiteral("jg"), q.number(2), q.number(3),
-                      q.number(1), RunningValueGuess::LastRow::read(q, 5));
-        }
         q.finish();
     }
     // Each material once for every product line of its product, in
-    // material-line order (the product lines of one material in line order).
+    // material-line order (the product lines of one material in line
+    // order): the order's product lines are read once, not per material.
     const QString products = QStringLiteral(
         "with a as materialized (select id,gl_djh,g_sn,a_name from jxc_scjgdlb where gl_djh=? order by id) ");
     const QString materials = QStringLiteral("from jxc_scjgdpl p cross join a on a.g_sn=p.g_sn");
     {
         auto q = book.read(products
                                + QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
-                                                "coalesce(p.pl_zcb,0),p.id,%1 %2%3 where p.gl_djh=? order by p.id")
-                                     .arg(RunningValueGuess::lastRowColumns(), materials,
-                                          RunningValueGuess::lastRowJoin(QStringLiteral("p.pl_gsn"),
-                                                                         QStringLiteral("p.ck_sn"))),
+                                                "coalesce(p.pl_zcb,0) %1 where p.gl_djh=? order by p.id")
+                                     .arg(materials),
                            {h.number, h.number});
-        while (q.next()) {
+        while (q.next())
             addRow(QStringLiteral("pl"), q.text(0), q.text(1), q.number(2), -q.number(3), -q.number(4));
-            guess.add(-q.integer(5), q.text(0), q.text(1), h.date, QStringLiteral("pl"), -q.number(3), -q.number(4),
-                      q.number(2), RunningValueGuess::LastRow::read(q, 6));
-        }
         q.finish();
     }
     if (rows.empty())
@@ -374,34 +349,28 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         "gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) ");
     const QString handlerName = QStringLiteral("(select u_name from jxc_user where u_sn=? limit 1)");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString running = QStringLiteral("coalesce(rg.kc,0),coalesce(rg.pjjj,g.g_pjjj),coalesce(rg.kczje,0),?,?,"
-                                           "coalesce(rg.sqsl,0),coalesce(rg.sqje,0)");
-    guess.stage(book);
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     book.write(columns
                   + QStringLiteral(
                       "select 'jg',a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.jg_cb,0),"
                       "coalesce(a.jg_sl,0),coalesce(a.jg_zcb,0),0,NULL,NULL,a.a_name,'','生产入库',coalesce(a.jg_sl,0),"
-                      "'',0,?,%1,'',NULL,NULL,'',?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),")
-                        .arg(running)
+                      "'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',?,(select ck_name from jxc_ckxx where ck_sn=? "
+                      "limit 1),")
                   + handlerName
-                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn%1 "
-                                   "where a.gl_djh=? order by a.id")
-                        .arg(RunningValueGuess::join(QStringLiteral("a.id"))),
+                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn "
+                                   "where a.gl_djh=? order by a.id"),
               {h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
     book.write(columns + products
                   + QStringLiteral(
                       "select 'pl',a.gl_djh,?,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,"
                       "coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),0,NULL,NULL,a.a_name,'',"
-                      "'配料消耗',coalesce(p.pl_zsl,0),'',0,?,%1,'',NULL,NULL,'',p.ck_sn,"
+                      "'配料消耗',coalesce(p.pl_zsl,0),'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',p.ck_sn,"
                       "(select ck_name from jxc_ckxx where ck_sn=p.ck_sn limit 1),")
-                        .arg(running)
                   + handlerName
-                  + QStringLiteral(",NULL,NULL,1 %1 left join jxc_goods g on g.g_sn=p.pl_gsn%2 where p.gl_djh=? "
+                  + QStringLiteral(",NULL,NULL,1 %1 left join jxc_goods g on g.g_sn=p.pl_gsn where p.gl_djh=? "
                                    "order by p.id")
-                        .arg(materials, RunningValueGuess::join(QStringLiteral("-p.id"))),
+                        .arg(materials),
               {h.number, h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
-    RunningValueGuess::clear(book);
     if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
         return refusal;
     advancePlans(h.number, book);

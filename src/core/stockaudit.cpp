@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -239,101 +238,6 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
     return result;
 }
 
-// --- running values of the rows a kind inserts itself -------------------------------
-
-RunningValueGuess::LastRow RunningValueGuess::LastRow::read(const db::StatementCache::Rows &q, int first)
-{
-    LastRow r;
-    r.exists = !q.isNull(first);
-    if (r.exists) {
-        r.date = q.text(first + 1);
-        r.state = {q.number(first + 2), q.number(first + 3), q.number(first + 4)};
-    }
-    return r;
-}
-
-QString RunningValueGuess::lastRowColumns(const QString &alias)
-{
-    return QStringLiteral("%1.id,%1.gl_kdrq,%1.gl_kc,%1.gl_pjjj,%1.gl_kczje").arg(alias);
-}
-
-QString RunningValueGuess::lastRowJoin(const QString &goods, const QString &warehouse, const QString &alias)
-{
-    return QStringLiteral(" left join jxc_goodslist %3 on %3.id=(select x.id from jxc_goodslist x where x.g_sn=%1 "
-                          "and x.ck_sn=%2 order by x.gl_kdrq desc,x.id desc limit 1)")
-        .arg(goods, warehouse, alias);
-}
-
-void RunningValueGuess::add(qint64 key, const QString &gSn, const QString &ckSn, const QString &date,
-                            const QString &flag, double q, double z, double p, const LastRow &last)
-{
-    // The pseudo goods is not walked: its rows keep what is inserted.
-    if (gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
-        return;
-    const QPair<QString, QString> pair{gSn.toLower(), ckSn.toLower()};
-    auto chain = m_chains.find(pair);
-    if (chain == m_chains.end()) {
-        // The walk starts from the stored values of the last row dated
-        // before the posting; a later row moves the new rows' figures.
-        Chain c;
-        c.known = !last.exists || last.date <= date;
-        if (last.exists)
-            c.state = last.state;
-        chain = m_chains.insert(pair, c);
-    }
-    if (m_keys.contains(key))
-        chain->known = false;
-    if (!chain->known)
-        return;
-    m_keys.insert(key);
-    const LedgerState before = chain->state;
-    const LedgerState after = ledgerStep(before, flag, q, z, p, m_params);
-    const double figures[] = {before.quantity, before.value, after.quantity, after.average, after.value};
-    // The shortest text that reads back as the same double.
-    char buffer[160];
-    char *end = buffer + sizeof buffer;
-    char *at = buffer;
-    *at++ = m_json.empty() ? '[' : ',';
-    *at++ = '[';
-    at = std::to_chars(at, end, key).ptr;
-    for (double v : figures) {
-        if (!std::isfinite(v)) {
-            chain->known = false;
-            return;
-        }
-        *at++ = ',';
-        at = std::to_chars(at, end, v).ptr;
-    }
-    *at++ = ']';
-    m_json.append(buffer, at);
-    chain->state = after;
-}
-
-void RunningValueGuess::skip(const QString &gSn, const QString &ckSn)
-{
-    m_chains[{gSn.toLower(), ckSn.toLower()}].known = false;
-}
-
-void RunningValueGuess::stage(LedgerBook &book) const
-{
-    book.write(QStringLiteral("create temp table if not exists jxc_runningguess (id integer primary key,sqsl real,"
-                              "sqje real,kc real,pjjj real,kczje real)"));
-    clear(book);
-    if (m_json.empty())
-        return;
-    // One statement for all rows, their figures in a JSON array.
-    book.write(QStringLiteral("insert into temp.jxc_runningguess (id,sqsl,sqje,kc,pjjj,kczje) select value->>0,"
-                              "value->>1,value->>2,value->>3,value->>4,value->>5 from json_each(?)"),
-               {QString::fromLatin1(m_json.data(), qsizetype(m_json.size())) + QLatin1Char(']')});
-}
-
-void RunningValueGuess::clear(LedgerBook &book) { book.write(QStringLiteral("delete from temp.jxc_runningguess")); }
-
-QString RunningValueGuess::join(const QString &key)
-{
-    return QStringLiteral(" left join temp.jxc_runningguess rg on rg.id=%1").arg(key);
-}
-
 // --- the stock count ----------------------------------------------------------------
 
 double kcpdLineAmount(double cost, double counted, double book)
@@ -356,22 +260,17 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         double amount;
         QString writer;
         double stock;  // the warehouse's kc_sl now (0 without a stock row)
-        double difference;  // gl_sl as the insert stores it from the line as read
-        RunningValueGuess::LastRow last;
     };
     std::vector<Line> lines;
     {
         auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.pd_sl,a.kc_sl,a.pd_dj,a.pd_zje,a.a_name,"
                                           "coalesce((select k.kc_sl from jxc_kcsp k where k.g_sn=a.g_sn and "
-                                          "k.ck_sn=? limit 1),0),%1,%2 from jxc_kcpdsp a%3 where a.gl_djh=? order by a.id")
-                               .arg(db::storedSum(QStringLiteral("a.pd_sl-a.kc_sl")), RunningValueGuess::lastRowColumns(),
-                                    RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?"))),
-                           {h.warehouse, h.warehouse, h.number});
+                                          "k.ck_sn=? limit 1),0) from jxc_kcpdsp a where a.gl_djh=? order by a.id"),
+                           {h.warehouse, h.number});
         while (q.next())
             lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.number(5), q.text(6),
-                             q.number(7), q.number(8), RunningValueGuess::LastRow::read(q, 9)});
+                             q.number(7)});
     }
-    RunningValueGuess guess(book.params());
     // The stock each goods holds as the posting goes (a goods counted twice
     // starts its second line from the first line's figure).
     QHash<QString, double> stockNow;
@@ -388,9 +287,6 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             l.amount = kcpdLineAmount(l.cost, l.counted, current);
             book.write(QStringLiteral("update jxc_kcpdsp set kc_sl=?,pd_zje=? where id=?"), {l.book, l.amount, l.id});
             changed = true;
-            guess.skip(l.goods, h.warehouse);
-        } else {
-            guess.add(l.id, l.goods, h.warehouse, h.date, QStringLiteral("pd"), l.difference, l.amount, l.cost, l.last);
         }
         stockNow.insert(key, l.counted);
 
@@ -424,9 +320,6 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
 
     // The ledger rows of all lines in one insert, in line order; each line's
     // book quantity is now the one the difference is taken from.
-    // The running values go in as the walk will find them where they are
-    // known (see RunningValueGuess), else as 0 at the line's price.
-    guess.stage(book);
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     book.write(QStringLiteral(
                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
@@ -434,15 +327,13 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                   "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
                   "gl_dzl) "
                   "select 'pd',a.gl_djh,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,a.pd_dj,"
-                  "%1,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,coalesce(rg.kc,0),"
-                  "coalesce(rg.pjjj,a.pd_dj),coalesce(rg.kczje,0),?,?,coalesce(rg.sqsl,0),coalesce(rg.sqje,0),'','','','',?,"
-                  "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+                  "%1,a.pd_zje,0,NULL,NULL,a.a_name,'','库存盘点',a.pd_sl,'',0,?,0,a.pd_dj,"
+                  "0,?,?,0,0,'','','','',?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
                   "(select u_name from jxc_user where u_sn=? limit 1),a.id,'',1 "
-                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn%2 where a.gl_djh=? order by a.id")
-                  .arg(db::storedSum(QStringLiteral("a.pd_sl-a.kc_sl")), RunningValueGuess::join(QStringLiteral("a.id"))),
+                  "from jxc_kcpdsp a left join jxc_goods d on d.g_sn=a.g_sn where a.gl_djh=? order by a.id")
+                  .arg(db::storedSum(QStringLiteral("a.pd_sl-a.kc_sl"))),
               {h.date, h.note, ctx().gAdminName, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                h.warehouse, h.warehouse, h.handler, h.number});
-    RunningValueGuess::clear(book);
     {
         QHash<qint64, qint64> ledgerOfLine;
         for (auto q = book.read(QStringLiteral("select id,id2 from jxc_goodslist where gl_djh=? and id>?"),
@@ -549,56 +440,25 @@ namespace {
 QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
 {
     const QString in = book.value(QStringLiteral("select ck_in from jxc_kcdbd where id=?"), {h.id}).toString();
-    // Each line with the price, quantities and amounts its two ledger rows
-    // store, and its goods' last ledger row in each warehouse.
     struct Line {
-        qint64 id;
         QString goods;
         double quantity;
         double price;
         QString writer;
-        double stored[5];  // price, quantity in, out, amount in, out
-        RunningValueGuess::LastRow last[2];  // in, out
-    };
-    const QString price = db::storedSum(QStringLiteral("coalesce(a.db_dj,0)"));
-    const QString quantity = db::storedSum(QStringLiteral("coalesce(a.db_sl,0)"));
-    const auto signedQuantity = [](const QString &minus) {
-        return db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)"));
-    };
-    const auto signedAmount = [](const QString &minus) {
-        return db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))"));
     };
     std::vector<Line> lines;
     {
-        auto q = book.read(QStringLiteral("select a.id,a.g_sn,coalesce(a.db_sl,0),coalesce(a.db_dj,0),a.a_name,%1,%2,%3,%4,%5,"
-                                          "%6,%7 from jxc_dbsp a%8%9 where a.gl_djh=? order by a.id")
-                               .arg(price, signedQuantity(QString()), signedQuantity(QStringLiteral("-")),
-                                    signedAmount(QString()), signedAmount(QStringLiteral("-")),
-                                    RunningValueGuess::lastRowColumns(QStringLiteral("li")),
-                                    RunningValueGuess::lastRowColumns(QStringLiteral("lo")),
-                                    RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?"),
-                                                                   QStringLiteral("li")),
-                                    RunningValueGuess::lastRowJoin(QStringLiteral("a.g_sn"), QStringLiteral("?"),
-                                                                   QStringLiteral("lo"))),
-                           {in, h.warehouse, h.number});
+        auto q = book.read(QStringLiteral("select g_sn,coalesce(db_sl,0),coalesce(db_dj,0),a_name from jxc_dbsp "
+                                          "where gl_djh=? order by id"),
+                           {h.number});
         while (q.next())
-            lines.push_back({q.integer(0),
-                             q.text(1),
-                             q.number(2),
-                             q.number(3),
-                             q.text(4),
-                             {q.number(5), q.number(6), q.number(7), q.number(8), q.number(9)},
-                             {RunningValueGuess::LastRow::read(q, 10), RunningValueGuess::LastRow::read(q, 15)}});
+            lines.push_back({q.text(0), q.number(1), q.number(2), q.text(3)});
     }
-    RunningValueGuess guess(book.params());
     // Incoming rows of every line first, then the outgoing ones: the
     // receiving warehouse is revalued at the transfer price, the sending one
     // keeps its average.
     for (int sign : {1, -1}) {
-        const int side = sign > 0 ? 0 : 1;
         for (const Line &l : lines) {
-            guess.add(sign * l.id, l.goods, sign > 0 ? in : h.warehouse, h.date, QStringLiteral("db"),
-                      l.stored[1 + side], l.stored[3 + side], l.stored[0], l.last[side]);
             StockPostingRow r;
             LedgerRowInput &g = r.ledger;
             g.flag = QStringLiteral("db");
@@ -631,26 +491,23 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
         "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) "
         "select 'db',?,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,%1,%2,%3,0,?,?,a.a_name,?,?,%4,?,0,?,"
-        "coalesce(rg.kc,0),coalesce(rg.pjjj,d.g_pjjj),coalesce(rg.kczje,0),?,?,coalesce(rg.sqsl,0),"
-        "coalesce(rg.sqje,0),?,?,?,?,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+        "0,d.g_pjjj,0,?,?,0,0,?,?,?,?,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
         "(select u_name from jxc_user where u_sn=? limit 1),NULL,?,1 "
-        "from jxc_dbsp a left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=a.g_sn limit 1)%5 "
+        "from jxc_dbsp a left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=a.g_sn limit 1) "
         "where a.gl_djh=? order by a.id");
-    // The running values go in as the walk will find them where they are
-    // known (see RunningValueGuess), else as 0 at the goods' average.
-    guess.stage(book);
+    const QString price = db::storedSum(QStringLiteral("coalesce(a.db_dj,0)"));
+    const QString quantity = db::storedSum(QStringLiteral("coalesce(a.db_sl,0)"));
     const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     for (int sign : {1, -1}) {
         const QString minus = sign > 0 ? QString() : QStringLiteral("-");
         const QString warehouse = sign > 0 ? in : h.warehouse;
-        book.write(insert.arg(price, signedQuantity(minus), signedAmount(minus), quantity,
-                              RunningValueGuess::join(sign > 0 ? QStringLiteral("a.id") : QStringLiteral("-a.id"))),
+        book.write(insert.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
+                             db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))")), quantity),
                   {h.number, h.date, none, none, QString(),
                    sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库"), QString(), h.note,
                    ctx().gAdminName, today(), QString(), QString(), QString(), QString(), warehouse, warehouse,
                    h.handler, QString(), h.number});
     }
-    RunningValueGuess::clear(book);
     {
         auto q = book.read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {lastId});
         size_t i = 0;

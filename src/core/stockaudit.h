@@ -17,12 +17,9 @@
 #include "core/ledgerbook.h"
 #include "core/posting.h"  // AuditResult
 
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace jxc {
@@ -57,58 +54,6 @@ struct StockPostingRow {
     int receiptCounter = 0;
     bool reaverage = false;
     bool lastCost = false;
-};
-
-// The running values of ledger rows that a kind inserts itself (one insert
-// over its lines), worked out from the last stored row of each goods and
-// warehouse before the insert, so that the posting's walk over them finds
-// them as it computes them and writes nothing back. What is inserted is
-// only a first figure: the walk still reads every row and writes any value
-// that differs, so the books are the same either way.
-class RunningValueGuess {
-public:
-    explicit RunningValueGuess(const CostParams &params) : m_params(params) {}
-
-    // The last stored ledger row of a goods and warehouse, as a kind's read
-    // of its lines gives it: lastRowColumns() added to its columns and
-    // lastRowJoin() to its tables (`goods` and `warehouse` are expressions
-    // of that read); read() takes them from the first of those columns.
-    struct LastRow {
-        bool exists = false;
-        QString date;
-        LedgerState state;
-        static LastRow read(const db::StatementCache::Rows &q, int first);
-    };
-    static QString lastRowColumns(const QString &alias = QStringLiteral("lr"));
-    static QString lastRowJoin(const QString &goods, const QString &warehouse, const QString &alias = QStringLiteral("lr"));
-
-    // The next row in insertion order, keyed by `key`, with its flag,
-    // quantity, amount and price as the insert stores them; `last` is its
-    // goods and warehouse's last row before the insert. A key given twice
-    // (a line the insert writes twice) gets no figure after the first.
-    void add(qint64 key, const QString &gSn, const QString &ckSn, const QString &date, const QString &flag,
-             double q, double z, double p, const LastRow &last);
-    // A row whose stored figures are not known here: its goods and
-    // warehouse's later rows get no figure either.
-    void skip(const QString &gSn, const QString &ckSn);
-
-    // Puts the figures in temp.jxc_runningguess (id, sqsl, sqje, kc, pjjj,
-    // kczje), emptied first; an insert joins it by its key with join().
-    void stage(LedgerBook &book) const;
-    // Empties it again.
-    static void clear(LedgerBook &book);
-    // " left join temp.jxc_runningguess r on r.id=<key>"
-    static QString join(const QString &key);
-
-private:
-    struct Chain {
-        bool known = false;
-        LedgerState state;
-    };
-    CostParams m_params;
-    QHash<QPair<QString, QString>, Chain> m_chains;
-    QSet<qint64> m_keys;
-    std::string m_json;  // "[[key,sqsl,sqje,kc,pjjj,kczje],..." of the rows with figures
 };
 
 // A stock document kind as the audit sees it.

@@ -392,10 +392,10 @@ private Q_SLOTS:
     }
 
     // The stock, transfer and production kinds insert their ledger rows
-    // with the running values worked out beforehand from each goods and
-    // warehouse's last row; the walk still reads every row and writes what
-    // differs. The books equal those of the same audit with the inserted
-    // running values cleared, whatever the last row is: a later row (G1 in
+    // themselves; the walk then writes every inserted row's running values,
+    // so the books do not depend on what the insert puts there: they equal
+    // those of the same audit with the inserted running values cleared,
+    // whatever the goods and warehouse's last row is: a later row (G1 in
     // 100001), a row of the same date whose stored values are wrong (G2), a
     // goods on two lines (G3), a goods without rows (G4).
     void insertedRunningValuesMatchTheWalk_data()
