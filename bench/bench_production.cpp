@@ -294,9 +294,13 @@ qint64 saveProcessing(const QString &number, const QString &date, int order)
 }
 
 // The rows a processing order's audit must write: one ledger row per product
-// and material line, its stock and goods rows, the header and a log line.
-double processingFloor(const QString &number)
+// and material line, its stock and goods rows, the header and a log line;
+// with `links` also the line links (id2) of its product and material lines,
+// which the audit writes as well (the floor first printed left them out).
+double processingFloor(const QString &number, bool links)
 {
+    QSqlQuery productLinks = prepare(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"));
+    QSqlQuery materialLinks = prepare(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"));
     QSqlQuery ledger = prepare(QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,"
         "gl_lr,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
@@ -318,6 +322,10 @@ double processingFloor(const QString &number)
         while (rows.next())
             values.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                               rows.value(3).toDouble()});
+        if (links) {
+            exec(productLinks, {number});
+            exec(materialLinks, {number});
+        }
         for (const V &v : values) {
             exec(ledger, {v.flag, v.g, v.g, v.g, v.flag == QLatin1String("jg") ? 2.0 : -2.0, v.kc, v.kc * 5, v.w});
             exec(stock, {v.kc, v.w, v.g});
@@ -329,7 +337,7 @@ double processingFloor(const QString &number)
 struct Figures {
     qint64 rows = 0;
     double audit = 0, floor = 0;
-    double processing = 0, processingFloor = 0;
+    double processing = 0, processingFloor = 0, processingLinkedFloor = 0;
     stockbench::AuditMedians deptReturn, receipt, rework;
 };
 
@@ -345,10 +353,21 @@ Figures runSet(const QString &folder, qint64 rows)
     f.audit = requisitions.audit;
     f.floor = requisitions.floor;
     // Five processing orders of other goods, each beside its floor run.
-    const auto orders = stockbench::auditFiveDays("JG", saveProcessing, processingFloor,
-                                                  [](qint64 id) { return auditCpjg(id).status == AuditStatus::Posted; });
+    std::vector<double> linked;
+    const auto orders = stockbench::auditFiveDays(
+        "JG", saveProcessing,
+        [&linked](const QString &number) {
+            // Each floor run starts with the write-ahead log copied back,
+            // as the audit does.
+            const double plain = processingFloor(number, false);
+            db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            linked.push_back(processingFloor(number, true));
+            return plain;
+        },
+        [](qint64 id) { return auditCpjg(id).status == AuditStatus::Posted; });
     f.processing = orders.audit;
     f.processingFloor = orders.floor;
+    f.processingLinkedFloor = median(linked);
     // Five department returns, each of the whole requisition of its day.
     f.deptReturn = fiveProductionDocuments(deptReturn(), [](const QString &number, const QString &date, int) {
         return saveDeptReturn(number, date, QStringLiteral("LY") + number.mid(2));
@@ -383,8 +402,10 @@ int main(int argc, char **argv)
         std::printf("ledger rows %lld: audit of a %d-line requisition %8.1f  floor %8.1f  ratio %.2f\n", f.rows, kLines,
                     f.audit, f.floor, f.audit / f.floor);
     for (const Figures &f : sets)
-        std::printf("ledger rows %lld: audit of a %dx%d processing order %8.1f  floor %8.1f  ratio %.2f\n", f.rows,
-                    kProducts, kMaterials, f.processing, f.processingFloor, f.processing / f.processingFloor);
+        std::printf("ledger rows %lld: audit of a %dx%d processing order %8.1f  floor %8.1f  ratio %.2f  "
+                    "(floor with the line links %.1f, ratio %.2f)\n",
+                    f.rows, kProducts, kMaterials, f.processing, f.processingFloor, f.processing / f.processingFloor,
+                    f.processingLinkedFloor, f.processing / f.processingLinkedFloor);
     const struct {
         const char *name;
         stockbench::AuditMedians Figures::*figures;
