@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace jxc;
@@ -122,14 +124,37 @@ Figures runSet(const QString &folder, qint64 rows)
         const int first = 1 + run * kLines;
         const qint64 id = saveTransfer(number, first);
         checkpoint();
-        auditFloors.push_back(floorRun(number, false));
+        {
+            // The statement list (JXC_BENCH_TRACE) of the last run only.
+            std::optional<StatementCount> counted;
+            if (run == kRuns - 1)
+                counted.emplace("the floor");
+            auditFloors.push_back(floorRun(number, false));
+        }
+        // The floor's rows (dated with the transfer, their running values
+        // not worked out) stand aside while the audit runs, else its walk
+        // rewrites them; they come back, with their ids, for the cancel's
+        // floor to delete.
+        const bool floorRowsAside = !std::getenv("JXC_FLOOR_ROWS_STAY");
+        if (floorRowsAside) {
+            db::execSql(QStringLiteral("create temp table floorrows as select * from jxc_goodslist where gl_djh='FLOOR'"));
+            db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+        }
         checkpoint();
+        std::optional<StatementCount> counted;
+        if (run == kRuns - 1)
+            counted.emplace("the audit");
         QElapsedTimer t;
         t.start();
         const AuditResult r = auditKcdb(id, true);
         audits.push_back(ms(t));
+        counted.reset();
         if (r.status != AuditStatus::Posted)
             qFatal("transfer not posted: %s", qPrintable(r.message));
+        if (floorRowsAside) {
+            db::execSql(QStringLiteral("insert into jxc_goodslist select * from temp.floorrows"));
+            db::execSql(QStringLiteral("drop table temp.floorrows"));
+        }
         checkpoint();
         cancelFloors.push_back(floorRun(number, true));
         checkpoint();

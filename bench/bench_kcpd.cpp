@@ -76,10 +76,7 @@ double countFloor(const QString &number)
     QSqlQuery goods = prepare(QStringLiteral("update jxc_goods set g_kc=g_kc where g_sn=?"));
     QSqlQuery lines = prepare(QStringLiteral("select a.id,a.g_sn,k.kc_sl,k.kc_cbj from jxc_kcpdsp a join jxc_kcsp k on "
                                              "k.g_sn=a.g_sn and k.ck_sn=? where a.gl_djh=? order by a.id"));
-    QElapsedTimer timer;
-    timer.start();
-    {
-        Transaction t;
+    return stockbench::timedFloor(QStringLiteral("jxc_kcpd"), QStringLiteral("pd_status"), number, [&] {
         struct V {
             qint64 id;
             QString g;
@@ -98,14 +95,7 @@ double countFloor(const QString &number)
             exec(stock, {v.kc, v.cbj, kMain, v.g});
             exec(goods, {v.g});
         }
-        db::execSql(QStringLiteral("update jxc_kcpd set pd_status=pd_status where gl_djh=?"), {number});
-        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
-        t.commit();
-    }
-    const double elapsed = ms(timer);
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
-    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
-    return elapsed;
+    });
 }
 
 // The lines of the count and, per goods, one probe of its newest ledger row:

@@ -15,7 +15,11 @@
 // of its ledger rows (the faster of the date index walk and a full scan of
 // the ledger, both measured), and of its partner-ledger
 // rows. Each figure is printed with its ratio to the floors of the sources
-// it reads (target within 3x).
+// it reads (target within 3x). The two summaries, which group the period's
+// rows, are also printed beside a grouped floor: the bare grouped aggregate
+// of the same rows (same period and kinds, grouped by the same keys, the
+// count and sums of the groups), the faster of the date index walk and the
+// scan; it is what SQLite itself needs to group those rows.
 //
 // Then, for each period, every statement is read beside the former text
 // of it that the bench keeps, and both must return the same rows in the
@@ -183,7 +187,7 @@ double timed(int repeat, const std::function<void()> &f)
 
 void printFigure(const char *what, double value, double floor)
 {
-    std::printf("  %-52s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
+    std::printf("  %-68s %9.1f ms   floor %8.1f ms   %5.2fx\n", what, value, floor, floor > 0 ? value / floor : 0.0);
 }
 
 // The former texts of the statements over the ledger, as they read for
@@ -267,12 +271,33 @@ AccountSql formerCostSummary(const QDate &from, const QDate &to)
     return q;
 }
 
-// One window's statement: its present text, the former one and its footers.
+// The bare grouped aggregate of the rows a summary groups: `keys` and the
+// sums of `columns` per group over the period's rows of `kinds` (through
+// `access`: the date index or a scan), then the count of the groups and the
+// totals of their sums.
+AccountSql groupedFloor(const QString &access, const char *keys, const QStringList &columns, const char *kinds,
+                        const QDate &from, const QDate &to)
+{
+    QStringList sums, totals;
+    for (int i = 0; i < columns.size(); ++i) {
+        sums << QStringLiteral("sum(a.%1) as s%2").arg(columns.at(i)).arg(i);
+        totals << QStringLiteral("total(s%1)").arg(i);
+    }
+    return {QStringLiteral("select count(*),%1 from (select %2,%3 from jxc_goodslist a%4 where a.gl_kdrq>=? and a.gl_kdrq<=? "
+                           "and a.gl_flag in (%5) group by %2)")
+                .arg(totals.join(QLatin1Char(',')), QLatin1String(keys), sums.join(QLatin1Char(',')), access,
+                     QLatin1String(kinds)),
+            {periodStartText(from), periodEndText(to)}};
+}
+
+// One window's statement: its present text, the former one and its footers;
+// for a summary, the grouped floor of its rows through an access path.
 struct Statement {
     const char *name;
     AccountSql present;
     AccountSql former;
     QStringList sums;
+    std::function<AccountSql(const QString &access)> grouped;
 };
 
 QList<Statement> statements(const QDate &from, const QDate &to)
@@ -287,18 +312,27 @@ QList<Statement> statements(const QDate &from, const QDate &to)
     const QString je = QStringLiteral("gl_zje");
     return {
         {"delivery statement", PartnerStatement(PartnerStatement::Side::Delivery).listSql(sc),
-         formerStatement(true, from, to), {sl, je}},
+         formerStatement(true, from, to), {sl, je}, {}},
         {"receipt statement", PartnerStatement(PartnerStatement::Side::Receipt).listSql(sc),
-         formerStatement(false, from, to), {sl, je}},
+         formerStatement(false, from, to), {sl, je}, {}},
         {"gross profit list", GrossProfit().listSql(pc),
          formerList("a.*,a.gl_zcb as glcbj,a.gl_lr as xslr", formerProfitConditions, from, to),
-         {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}},
+         {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}, {}},
         {"gross profit summary", GrossProfit().summarySql(pc), formerProfitSummary(from, to),
-         {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")}},
+         {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")},
+         [from, to](const QString &access) {
+             return groupedFloor(access, "a.g_sn,a.ghs_sn",
+                                 {QStringLiteral("gl_zcb"), QStringLiteral("gl_sl"), QStringLiteral("gl_zje"), QStringLiteral("gl_lr")},
+                                 "'xs','xt'", from, to);
+         }},
         {"cost issued list", IssueCost().listSql(pc), formerList("a.*,a.gl_zcb as zje", formerCostConditions, from, to),
-         {sl, QStringLiteral("zje")}},
+         {sl, QStringLiteral("zje")}, {}},
         {"cost issued summary", IssueCost().summarySql(pc), formerCostSummary(from, to),
-         {QStringLiteral("zsl"), QStringLiteral("zje")}},
+         {QStringLiteral("zsl"), QStringLiteral("zje")},
+         [from, to](const QString &access) {
+             return groupedFloor(access, "a.g_sn,a.ghs_name", {QStringLiteral("gl_sl"), QStringLiteral("gl_zcb")},
+                                 "'xs','xt','ly','lt'", from, to);
+         }},
     };
 }
 
@@ -376,6 +410,33 @@ int main(int argc, char **argv)
             printFigure((name + ": first page").constData(), t.page, ledger);
             printFigure((name + ": footers").constData(), t.footers, ledger);
             printFigure((name + ": first page and footers").constData(), t.both(), ledger);
+            if (st.grouped) {
+                // Beside the floor above, never in its place.
+                const PeriodFloor grouped = periodFloor(kLedgerDateIndex, [&](const QString &access) {
+                    const AccountSql g = st.grouped(access);
+                    return timed(repeat, [&] { drain(g); });
+                });
+                std::printf("  %s: grouped floor %.1f ms (index %.1f, scan %.1f), %.2fx the ledger rows' floor\n", st.name,
+                            grouped.best(), grouped.index, grouped.scan, grouped.best() / ledger);
+                printFigure((name + ": first page and footers, before, grouped floor").constData(), b.both(), grouped.best());
+                printFigure((name + ": first page and footers, grouped floor").constData(), t.both(), grouped.best());
+                // The grid reads a grouping select's first page and footers in
+                // one pass (window sums beside the page); the same as two
+                // statements, the page and then the count and sums without the
+                // closing order, for comparison.
+                const QString sql = st.present.sql;
+                QStringList totals{QStringLiteral("count(*)")};
+                for (const QString &f : st.sums)
+                    totals << QStringLiteral("total(%1)").arg(f);
+                const AccountSql page{QStringLiteral("select * from (%1) limit 100").arg(sql), st.present.binds};
+                const AccountSql footers{QStringLiteral("select %1 from (%2)")
+                                             .arg(totals.join(QLatin1Char(',')), sql.left(sql.lastIndexOf(QLatin1String(" order by ")))),
+                                         st.present.binds};
+                const double pageMs = timed(repeat, [&] { drain(page); });
+                const double footersMs = timed(repeat, [&] { drain(footers); });
+                std::printf("  %s: as two statements: page %.1f ms + footers %.1f ms = %.1f ms (one pass above %.1f ms)\n",
+                            st.name, pageMs, footersMs, pageMs + footersMs, t.both());
+            }
         }
         for (const Statement &st : list)
             same = statbench::sameResults(st.name, st.former.sql, st.former.binds, st.present.sql, st.present.binds) && same;

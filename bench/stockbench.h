@@ -20,9 +20,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QSqlDriver>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace stockbench {
@@ -111,6 +117,54 @@ inline qint64 openGenerated(const QString &folder, qint64 rows)
     return n;
 }
 
+// With JXC_BENCH_TRACE set in the environment, the statements SQLite runs on
+// the connection while it lives are counted by their text and listed on
+// stderr under `title` (most run first): what an operation runs per line,
+// beside what its floor runs.
+class StatementCount {
+public:
+    explicit StatementCount(const char *title)
+        : m_title(title)
+    {
+        if (!std::getenv("JXC_BENCH_TRACE"))
+            return;
+        const QVariant v = db::conn().driver()->handle();
+        if (qstrcmp(v.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(v.constData());
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCount::seen, this);
+    }
+    ~StatementCount()
+    {
+        if (!m_db)
+            return;
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        std::vector<std::pair<int, std::string>> sorted;
+        int total = 0;
+        for (const auto &[sql, n] : m_counts) {
+            sorted.emplace_back(n, sql);
+            total += n;
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::fprintf(stderr, "statements of %s: %d\n", m_title, total);
+        for (const auto &[n, sql] : sorted)
+            std::fprintf(stderr, "%6d  %.160s\n", n, sql.c_str());
+    }
+    StatementCount(const StatementCount &) = delete;
+    StatementCount &operator=(const StatementCount &) = delete;
+
+private:
+    static int seen(unsigned, void *self, void *stmt, void *)
+    {
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+        ++static_cast<StatementCount *>(self)->m_counts[sql ? sql : "?"];
+        return 0;
+    }
+    const char *m_title;
+    sqlite3 *m_db = nullptr;
+    std::map<std::string, int> m_counts;
+};
+
 // An audit beside its floor on five documents, one a day from 2024-06-26 to
 // 2024-06-30: each is saved by `save(number, date, index)` (index 0 to 4),
 // its floor run by `floor(number)`, then its audit timed; the medians. A
@@ -124,18 +178,62 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
                                   const std::function<bool(qint64)> &audit)
 {
     std::vector<double> audits, floors;
+    // Each timed part starts with the write-ahead log copied back (and none
+    // is copied back while one runs), so that neither pays for checkpoints
+    // of the other's writes.
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    const auto checkpoint = [] {
+        QSqlQuery q = db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        if (std::getenv("JXC_BENCH_TRACE") && q.next())
+            std::fprintf(stderr, "pages in the write-ahead log: %d\n", q.value(1).toInt());
+    };
     for (int i = 0; i < 5; ++i) {
         const int day = 26 + i;
         const QString number = QString::fromLatin1(prefix) + QStringLiteral("2406%110001").arg(day);
         const qint64 id = save(number, QStringLiteral("2024-06-%1").arg(day), i);
-        floors.push_back(floor(number));
+        {
+            // The statement list (JXC_BENCH_TRACE) of the last document only.
+            std::optional<StatementCount> counted;
+            if (i == 4)
+                counted.emplace("the floor");
+            checkpoint();
+            floors.push_back(floor(number));
+        }
+        checkpoint();
+        std::optional<StatementCount> counted;
+        if (i == 4)
+            counted.emplace("the audit");
         QElapsedTimer t;
         t.start();
         if (!audit(id))
             qFatal("%s not posted", prefix);
         audits.push_back(ms(t));
     }
+    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
     return {median(audits), median(floors)};
+}
+
+// The time of an audit's floor: `work` (the rows the audit writes, by
+// prepared statements) with the document's header row written (its status
+// column `status` set to itself) and a log line, in one transaction. The
+// floor's ledger rows (numbered "FLOOR") and its log line are removed
+// afterwards, untimed.
+inline double timedFloor(const QString &header, const QString &status, const QString &number,
+                         const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction t;
+        work();
+        db::execSql(QStringLiteral("update %1 set %2=%2 where gl_djh=?").arg(header, status), {number});
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('now','admin','floor')"));
+        t.commit();
+    }
+    const double elapsed = ms(timer);
+    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh='FLOOR'"));
+    db::execSql(QStringLiteral("delete from jxc_log where log_time='now'"));
+    return elapsed;
 }
 
 // --- the report benchmarks ---------------------------------------------------------------------

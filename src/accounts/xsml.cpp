@@ -55,11 +55,15 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     if (c.warehouse.isEmpty())
         return q;
     // Sums per goods and partner first (rows without a number count too),
-    // then named; sums of a partner that is no customer drop out.
+    // then named; sums of a partner that is no customer drop out. The sums
+    // come out of their grouping in the order shown (goods descending, then
+    // partner), so the closing sort reads its rows already in order (the
+    // limit keeps SQLite from dropping the order of a subquery in a join).
     QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
                                    "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
-    inner += profitConditions(c, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_sn");
+    inner += profitConditions(c, q.binds)
+             + QStringLiteral(" group by +a.g_sn,a.ghs_sn order by +a.g_sn desc,a.ghs_sn limit -1");
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
                            "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
                            "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn")

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QMap>
 #include <QSqlQuery>
+#include <optional>
 #include <utility>
 
 namespace jxc {
@@ -51,31 +52,23 @@ const ProductionDef &def(ProductionKind k)
 // quantity above 0, its requisition line present on an audited requisition,
 // and the document's lines on one requisition line together within that
 // line's remainder (issued less returned less written off as consumed). Read inside the audit's
-// transaction, so two returns of one remainder cannot both pass.
+// transaction, so two returns of one remainder cannot both pass. Each line
+// comes with its goods' name and its requisition line's remainder (none when
+// that line is missing or not on an audited requisition).
 template <typename Lines>
-QString deptReturnRefusal(LedgerBook &book, const Lines &lines)
+QString deptReturnRefusal(const Lines &lines)
 {
     QMap<qint64, double> taken;
     for (const auto &l : lines) {
-        const QString name =
-            book.value(QStringLiteral("select g_name from jxc_goods where g_sn=? limit 1"), {l.goods}).toString();
-        const QString goods = name.isEmpty() ? l.goods : name;
+        const QString goods = l.goodsName.isEmpty() ? l.goods : l.goodsName;
         if (!(l.sl > 0))
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量必须大于0，不能审核！");
-        auto r = book.read(QStringLiteral("select l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0) "
-                                                "from jxc_bmlysp l,jxc_bmlyd h "
-                                                "where l.id=? and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 "
-                                                "and h.ly_status=1"),
-                                 {l.id2});
-        const bool found = r.next();
-        const double remainder = found ? r.number(0) : 0;
-        r.finish();
-        if (!found)
+        if (!l.remainder)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的领用单已不存在或未审核，不能审核！");
         taken[l.id2] += l.sl;
-        if (taken[l.id2] > remainder + 1e-9)
+        if (taken[l.id2] > *l.remainder + 1e-9)
             return QStringLiteral("商品“") + goods + QStringLiteral("”的退回数量大于剩余数量")
-                + numberText(remainder) + QStringLiteral("，不能审核！");
+                + numberText(*l.remainder) + QStringLiteral("，不能审核！");
     }
     return QString();
 }
@@ -110,25 +103,36 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         book.value(QStringLiteral("select de_name from jxc_dept where de_sn=? limit 1"), {department}).toString();
     if (d.kind == ProductionKind::Requisition)
         book.write(QStringLiteral("update jxc_bmlysp set id2=id,ly_qxsl=0,ly_hhsl=0 where gl_djh=?"), {h.number});
-    auto q = book.read(QStringLiteral("select id,g_sn,%1_dj,%1_sl,%1_zje,a_name,t_ph,%3 from %2 where gl_djh=? "
-                                            "order by id")
-                                 .arg(c, d.lines, d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("id2")
-                                                                                          : QStringLiteral("0")),
-                             {h.number});
+    // A department return's lines also with what its checks read: the
+    // goods' name and the requisition line's remainder (NULL: no such line
+    // on an audited requisition).
+    const QString returnChecks = d.kind == ProductionKind::DeptReturn
+        ? QStringLiteral("(select g_name from jxc_goods where g_sn=a.g_sn limit 1),(select coalesce(l.ly_sl-"
+                         "coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0),0) from jxc_bmlysp l,jxc_bmlyd h where l.id=a.id2 "
+                         "and l.ly_flag=1 and h.gl_djh=l.gl_djh and h.ly_flag=1 and h.ly_status=1 limit 1)")
+        : QStringLiteral("NULL,NULL");
+    auto q = book.read(QStringLiteral("select a.id,a.g_sn,a.%1_dj,a.%1_sl,a.%1_zje,a.a_name,a.t_ph,%3,%4 from %2 a "
+                                      "where a.gl_djh=? order by a.id")
+                           .arg(c, d.lines,
+                                d.lines == QLatin1String("jxc_bmlysp") ? QStringLiteral("a.id2") : QStringLiteral("0"),
+                                returnChecks),
+                       {h.number});
     struct Line {
         qint64 id;
         QString goods;
         double dj, sl, zje;
         QString writer, remark;
         qint64 id2;
+        QString goodsName;
+        std::optional<double> remainder;
     };
     std::vector<Line> lines;
     while (q.next())
         lines.push_back({q.integer(0), q.text(1), q.number(2), q.number(3), q.number(4), q.text(5), q.text(6),
-                         q.integer(7)});
+                         q.integer(7), q.text(8), q.isNull(9) ? std::nullopt : std::optional<double>(q.number(9))});
     q.finish();
     if (d.kind == ProductionKind::DeptReturn) {
-        const QString refusal = deptReturnRefusal(book, lines);
+        const QString refusal = deptReturnRefusal(lines);
         if (!refusal.isEmpty())
             return refusal;
     }
@@ -233,9 +237,9 @@ QString missingMaterial(const StockAuditHeader &h, LedgerBook &book)
     auto q = book.read(QStringLiteral(
                                  "select p.pl_gsn,p.ck_sn,exists(select 1 from jxc_goods d where d.g_sn=p.pl_gsn),"
                                  "exists(select 1 from jxc_ckxx c where c.ck_sn=p.ck_sn) from jxc_scjgdpl p "
-                                 "where p.gl_djh=? and exists(select 1 from jxc_scjgdlb a where a.gl_djh=p.gl_djh "
-                                 "and a.g_sn=p.g_sn) order by p.id"),
-                             {h.number});
+                                 "where p.gl_djh=? and p.g_sn in (select a.g_sn from jxc_scjgdlb a where a.gl_djh=?) "
+                                 "order by p.id"),
+                             {h.number, h.number});
     QString refusal;
     while (refusal.isEmpty() && q.next()) {
         if (q.integer(2) == 0)
@@ -318,13 +322,18 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             addRow(QStringLiteral("jg"), q.text(0), h.warehouse, q.number(1), q.number(2), q.number(3));
         q.finish();
     }
-    const QString materialJoin = QStringLiteral(
-        "from jxc_scjgdlb a join jxc_scjgdpl p on p.gl_djh=a.gl_djh and p.g_sn=a.g_sn where a.gl_djh=? order by p.id");
+    // Each material once for every product line of its product, in
+    // material-line order (the product lines of one material in line
+    // order): the order's product lines are read once, not per material.
+    const QString products = QStringLiteral(
+        "with a as materialized (select id,gl_djh,g_sn,a_name from jxc_scjgdlb where gl_djh=? order by id) ");
+    const QString materials = QStringLiteral("from jxc_scjgdpl p cross join a on a.g_sn=p.g_sn");
     {
-        auto q = book.read(QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
-                                                "coalesce(p.pl_zcb,0) ")
-                                     + materialJoin,
-                                 {h.number});
+        auto q = book.read(products
+                               + QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
+                                                "coalesce(p.pl_zcb,0) %1 where p.gl_djh=? order by p.id")
+                                     .arg(materials),
+                           {h.number, h.number});
         while (q.next())
             addRow(QStringLiteral("pl"), q.text(0), q.text(1), q.number(2), -q.number(3), -q.number(4));
         q.finish();
@@ -351,17 +360,17 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
                   + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn "
                                    "where a.gl_djh=? order by a.id"),
               {h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
-    book.write(columns
+    book.write(columns + products
                   + QStringLiteral(
                       "select 'pl',a.gl_djh,?,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,"
                       "coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),0,NULL,NULL,a.a_name,'',"
                       "'配料消耗',coalesce(p.pl_zsl,0),'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',p.ck_sn,"
                       "(select ck_name from jxc_ckxx where ck_sn=p.ck_sn limit 1),")
                   + handlerName
-                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a join jxc_scjgdpl p on p.gl_djh=a.gl_djh and "
-                                   "p.g_sn=a.g_sn left join jxc_goods g on g.g_sn=p.pl_gsn where a.gl_djh=? "
-                                   "order by p.id"),
-              {h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
+                  + QStringLiteral(",NULL,NULL,1 %1 left join jxc_goods g on g.g_sn=p.pl_gsn where p.gl_djh=? "
+                                   "order by p.id")
+                        .arg(materials),
+              {h.number, h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
     if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
         return refusal;
     advancePlans(h.number, book);

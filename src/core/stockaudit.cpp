@@ -106,6 +106,17 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     if (firstInserted != 0)
         book.write(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
     book.preloadDocument(h.number, firstId);
+    // The goods updates' texts, built once (the statements stay prepared
+    // under them).
+    static const QString goodsTotal = QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
+                                          .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
+    static const QString reaveraged[2] = {
+        QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?,")
+            .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
+        QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?,g_scjj=?,")
+            .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))};
+    QString averageAssignment;
+    QString reaverageSql[2];
     for (const StockPostingRow &r : rows) {
         const LedgerRowInput &l = r.ledger;
         if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
@@ -116,19 +127,20 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
         book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
         if (r.reaverage) {
             QVariantList binds{r.goodsDelta, r.receiptCounter};
-            QString sql = QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?").arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
-            if (r.lastCost) {
-                sql += QStringLiteral(",g_scjj=?");
+            if (r.lastCost)
                 binds << l.dj;
+            const QString assignment = book.goodsAverageAssignment(l.gSn, l.dj, binds);
+            if (assignment != averageAssignment) {
+                averageAssignment = assignment;
+                for (int i = 0; i < 2; ++i)
+                    reaverageSql[i] = reaveraged[i] + assignment + QStringLiteral(" where g_sn=?");
             }
-            sql += QLatin1Char(',') + book.goodsAverageAssignment(l.gSn, l.dj, binds);
             binds << l.gSn;
-            book.write(sql + QStringLiteral(" where g_sn=?"), binds);
-            book.write(QStringLiteral("update jxc_goods set g_pjjj=? where g_pjjj<0 and g_sn=?"), {l.dj, l.gSn});
+            // The average is never below 0 (an absolute value, or the line's
+            // cost when no stock is left), so no second pass mends it.
+            book.write(reaverageSql[r.lastCost ? 1 : 0], binds);
         } else if (r.goodsDelta != 0)
-            book.write(QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
-                          .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
-                      {r.goodsDelta, l.gSn});
+            book.write(goodsTotal, {r.goodsDelta, l.gSn});
     }
     book.finish();
 }

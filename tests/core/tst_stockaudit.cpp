@@ -10,10 +10,13 @@
 #include "core/context.h"
 #include "core/duplicates.h"
 #include "core/prompt.h"
+#include "core/productionaudit.h"
 #include "core/stockaudit.h"
 
 #include <QSqlQuery>
 #include <QTest>
+#include <tuple>
+#include <utility>
 
 using namespace jxc;
 using namespace ledgerkit;
@@ -82,6 +85,30 @@ qint64 saveLoss(const QString &number, const QString &date, const QString &goods
                                          "a_name) values (?,'100001',?,0,'','','100001','admin')"),
                           {number, date});
     return db::lastInsertId(q);
+}
+
+// A pending processing order in warehouse 100001: each product line
+// (goods, quantity, cost, writer) with the given materials of its product.
+qint64 saveProcessingOrder(const QString &number, const QString &date,
+                           const QList<std::tuple<QString, double, double, QString>> &products,
+                           const QList<Material> &materials, const QString &productOfMaterials)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,"
+                                         "jg_chkrq,u_sn,a_name,jg_note) values (?,'100001','100002',?,0,'','',"
+                                         "'100001','admin','')"),
+                          {number, date});
+    const qint64 id = db::lastInsertId(h);
+    for (const auto &[goods, qty, cost, writer] : products)
+        db::execSql(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,"
+                                   "a_name) values (?,?,?,?,?,0,'','1',?)"),
+                    {number, goods, qty, cost, qty * cost, writer});
+    for (const Material &m : materials)
+        db::execSql(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_zcb,ck_sn,"
+                                   "a_name) values (?,?,?,1,?,?,?,?,?,'admin')"),
+                    {number, productOfMaterials, m.goods, m.price, m.price, m.total, m.total * m.price, m.warehouse});
+    t.commit();
+    return id;
 }
 
 } // namespace
@@ -362,6 +389,101 @@ private Q_SLOTS:
         const QString msg = getPdMsg(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"));
         QCOMPARE(msg, refused ? QString("在【2024-03-10】日期之后盘点的商品已发生业务，\r\n\r\n不能盘点，该盘点单 PD24031010001 已作废！")
                               : QString());
+    }
+
+    // The stock, transfer and production kinds insert their ledger rows
+    // themselves; the walk then writes every inserted row's running values,
+    // so the books do not depend on what the insert puts there: they equal
+    // those of the same audit with the inserted running values cleared,
+    // whatever the goods and warehouse's last row is: a later row (G1 in
+    // 100001), a row of the same date whose stored values are wrong (G2), a
+    // goods on two lines (G3), a goods without rows (G4).
+    void insertedRunningValuesMatchTheWalk_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"count", "transfer", "requisition", "receipt", "processing"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void insertedRunningValuesMatchTheWalk()
+    {
+        QFETCH(QString, kind);
+        const QString date = QStringLiteral("2024-03-05");
+        auto books = [&](bool cleared) {
+            LedgerSet set;
+            applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x2.2; G3 3x1.1", "CJ 2024-03-01 wh=100002 : G1 2x10; G3 1x4",
+                          "CJ 2024-03-05 : G2 1x3", "XS 2024-03-09 partner=100002 : G1 1x9"});
+            db::execSql(QStringLiteral("update jxc_goodslist set gl_kc=gl_kc+1,gl_kczje=gl_kczje+7 where "
+                                       "gl_kdrq='2024-03-05' and g_sn='G2'"));
+            StockAuditKind k;
+            qint64 id = 0;
+            const QList<Move> moves{{"G1", 1, 5}, {"G2", 2, 2.5}, {"G3", 1, 1.1}, {"G3", 0.5, 1.25}};
+            if (kind == QLatin1String("count")) {
+                k = kcpdAuditKind();
+                id = saveCount(QStringLiteral("PD24030500001"), date, QStringLiteral("100001"),
+                               {{"G1", 7}, {"G2", 3}, {"G3", 2}, {"G3", 1.5}, {"G4", 2}}, 3.3);
+            } else if (kind == QLatin1String("transfer")) {
+                k = kcdbAuditKind();
+                id = saveTransfer(QStringLiteral("DB24030500001"), date, QStringLiteral("100001"),
+                                  QStringLiteral("100002"), moves);
+            } else if (kind == QLatin1String("requisition")) {
+                k = productionAuditKind(ProductionKind::Requisition);
+                id = saveRequisition(QStringLiteral("LY24030500001"), date, QStringLiteral("100001"), moves);
+            } else if (kind == QLatin1String("receipt")) {
+                k = productionAuditKind(ProductionKind::Receipt);
+                id = saveProduction(QStringLiteral("SC24030500001"), date, QStringLiteral("100001"), false,
+                                    moves + QList<Move>{{"G4", 2, 7}});
+            } else {
+                k = cpjgAuditKind();
+                id = saveProcessingOrder(QStringLiteral("JG24030500001"), date, {{"G4", 2, 8, "admin"}},
+                                         {{"G1", 1, 5, "100001"}, {"G2", 2, 2.2, "100001"}, {"G3", 1, 4, "100002"},
+                                          {"G3", 0.5, 1.1, "100001"}},
+                                         QStringLiteral("G4"));
+            }
+            if (cleared) {
+                const auto rows = k.rows;
+                k.rows = [rows](const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &out) {
+                    const QString refusal = rows(h, book, out);
+                    for (const StockPostingRow &r : out)
+                        book.write(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_kc=0,gl_pjjj=0,"
+                                                  "gl_kczje=0 where id=?"),
+                                   {r.ledgerId});
+                    return refusal;
+                };
+            }
+            const AuditResult r = auditStockDocument(k, id, true);
+            QStringList problems = checkInvariants();
+            if (r.status != AuditStatus::Posted)
+                problems << r.message;
+            return std::make_pair(snapshotBooks(), problems);
+        };
+        const auto [guessed, guessedProblems] = books(false);
+        const auto [cleared, clearedProblems] = books(true);
+        QCOMPARE(guessedProblems, QStringList());
+        QCOMPARE(clearedProblems, QStringList());
+        QCOMPARE(difference(guessed, cleared), QString());
+    }
+
+    // A product on two lines of one processing order: each of its materials
+    // is posted once per product line, in material-line order, each with the
+    // writer of its product line.
+    void materialOfAProductOnTwoLines()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x2", "CJ 2024-03-01 wh=100002 : G2 3x4"});
+        const qint64 id = saveProcessingOrder(QStringLiteral("JG24030500001"), QStringLiteral("2024-03-05"),
+                                              {{"G4", 1, 9, "admin"}, {"G3", 1, 2, "admin"}, {"G4", 2, 9, "other"}},
+                                              {{"G1", 2, 5, "100001"}, {"G2", 1, 4, "100002"}}, QStringLiteral("G4"));
+        QCOMPARE(auditCpjg(id).status, AuditStatus::Posted);
+        QCOMPARE(dump(QStringLiteral("select gl_flag,g_sn,ck_sn,gl_sl,a_name from jxc_goodslist where "
+                                     "gl_djh='JG24030500001' order by id")),
+                 QStringList({"gl_flag=jg;g_sn=G4;ck_sn=100001;gl_sl=1;a_name=admin",
+                              "gl_flag=jg;g_sn=G3;ck_sn=100001;gl_sl=1;a_name=admin",
+                              "gl_flag=jg;g_sn=G4;ck_sn=100001;gl_sl=2;a_name=other",
+                              "gl_flag=pl;g_sn=G1;ck_sn=100001;gl_sl=-2;a_name=admin",
+                              "gl_flag=pl;g_sn=G1;ck_sn=100001;gl_sl=-2;a_name=other",
+                              "gl_flag=pl;g_sn=G2;ck_sn=100002;gl_sl=-1;a_name=admin",
+                              "gl_flag=pl;g_sn=G2;ck_sn=100002;gl_sl=-1;a_name=other"}));
+        QCOMPARE(checkInvariants(), QStringList());
     }
 };
 
