@@ -49,6 +49,7 @@
 #include <vector>
 
 using namespace jxc;
+using benchkit::copyWalBack;
 using benchkit::exec;
 using benchkit::median;
 using benchkit::ms;
@@ -455,11 +456,14 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
                                   / kLines);
     std::vector<double> audits, auditFloors, cancels, cancelFloors;
     QStringList numbers;
+    benchkit::walByHand();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
+        copyWalBack();
         auditFloors.push_back(auditFloor(first));
         const QString number = QStringLiteral("CJ240115%1").arg(10001 + r);
         const qint64 id = saveReceipt(number, first);
+        copyWalBack();
         timer.restart();
         const AuditResult result = auditCgjh(id);
         audits.push_back(ms(timer));
@@ -468,7 +472,9 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         numbers << number;
     }
     for (int r = repeat - 1; r >= 0; --r) {
+        copyWalBack();
         cancelFloors.push_back(cancelFloor(1 + r * kLines));
+        copyWalBack();
         timer.restart();
         if (!cancelAuditCgjh(numbers.at(r)))
             qFatal("receipt not cancelled");
@@ -483,8 +489,10 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     std::vector<double> returns, returnFloors;
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
+        copyWalBack();
         returnFloors.push_back(auditFloor(first, QStringLiteral("ct")));
         const qint64 id = saveReturn(QStringLiteral("CT240116%1").arg(10001 + r), first);
+        copyWalBack();
         timer.restart();
         const AuditResult result = auditCgth(id);
         returns.push_back(ms(timer));
@@ -498,8 +506,10 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     std::vector<double> customerReturns, customerReturnFloors;
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
+        copyWalBack();
         customerReturnFloors.push_back(auditFloor(first, QStringLiteral("xt")));
         const qint64 id = saveCustomerReturn(QStringLiteral("XT240117%1").arg(10001 + r), first);
+        copyWalBack();
         timer.restart();
         const AuditResult result = auditXsth(id);
         customerReturns.push_back(ms(timer));

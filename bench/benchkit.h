@@ -54,6 +54,13 @@ inline void exec(QSqlQuery &q, const QVariantList &binds)
 
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
+// Timed writes beside their floors: with the automatic copy of the
+// write-ahead log off for the rest of the connection (walByHand), the log is
+// copied back into the book before each timed part (copyWalBack), so that no
+// part pays for copying the pages of the part before it.
+inline void walByHand() { db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0")).finish(); }
+inline void copyWalBack() { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish(); }
+
 // The middle of a set of timings (the upper middle of an even count), 0 for
 // none; a vector or a list.
 template <typename Runs>
