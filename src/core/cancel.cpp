@@ -7,6 +7,7 @@
 #include "core/partnerledger.h"
 #include "core/prompt.h"
 #include "core/rights.h"
+#include "core/statementcache.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -444,7 +445,7 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         const QString stockWarehouse = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
         book.changeStock(r.goods, stockWarehouse, d.stockSign * r.q, d.soldBack ? -r.q : 0.0);
         if (d.returnedQuantity && !r.id2.isNull())
-            book.exec(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
+            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
                           .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))),
                       {r.q, r.id2.toLongLong()});
         if (goodsSql.isEmpty())
@@ -454,7 +455,7 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         if (d.average)
             sql += QLatin1Char(',') + book.goodsAverageAssignment(r.goods, r.p, binds);
         binds << r.goods;
-        book.exec(sql + QStringLiteral(" where g_sn=?"), binds);
+        book.write(sql + QStringLiteral(" where g_sn=?"), binds);
     }
     book.finish();
 
@@ -501,6 +502,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
 
     AuditedHeader h;
     QString shortage;
+    const db::BookMark checked = db::bookMark();
     if (const QString refusal = guards(d, djh, h, shortage); !refusal.isEmpty()) {
         show(refusal);
         return false;
@@ -526,11 +528,13 @@ bool runCancel(const CancelDef &d, const QString &djh)
     QString refusal;
     {
         Transaction tr;
-        // The guards again, now that nobody else can write: what changed
-        // since the questions decides.
-        refusal = guards(d, djh, h, shortage);
-        if (refusal.isEmpty() && !shortage.isEmpty() && !shortageAccepted)
-            refusal = checkKcShortage(djh, h.warehouse, d.shortageType, false);
+        // The guards again, now that nobody else can write, when the book
+        // changed since they ran: what changed since the questions decides.
+        if (!(db::bookMark() == checked)) {
+            refusal = guards(d, djh, h, shortage);
+            if (refusal.isEmpty() && !shortage.isEmpty() && !shortageAccepted)
+                refusal = checkKcShortage(djh, h.warehouse, d.shortageType, false);
+        }
         if (refusal.isEmpty()) {
             reverse(d, djh, h);
             tr.commit();

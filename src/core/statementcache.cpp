@@ -529,4 +529,18 @@ void addFunctions(sqlite3 *h)
 
 } // namespace detail
 
+BookMark bookMark(QSqlDatabase database)
+{
+    BookMark mark;
+    sqlite3 *h = sqliteOf(database);
+    if (!h)
+        return mark;  // never equal to a mark of an open book
+    unsigned int version = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return mark;
+    mark.dataVersion = version;
+    mark.changes = sqlite3_total_changes64(h);
+    return mark;
+}
+
 } // namespace jxc::db

@@ -124,6 +124,17 @@ private:
     friend struct RowValuesAccess;
 };
 
+// A mark of the book as a connection sees it: two marks differ when the
+// book changed between them, by any connection's commit or by a row this
+// connection wrote. Checks made before a question can stand inside the
+// transaction that follows when the mark has not moved.
+struct BookMark {
+    qint64 dataVersion = -1;
+    qint64 changes = -1;
+    bool operator==(const BookMark &) const = default;
+};
+BookMark bookMark(QSqlDatabase database = conn());
+
 // The first column of the first row as text, as getSqlValue() gives it,
 // with the statement kept prepared on the connection (checks that every
 // audit runs).

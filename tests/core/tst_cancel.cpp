@@ -10,6 +10,8 @@
 #include "core/context.h"
 #include "core/prompt.h"
 
+#include <QSqlQuery>
+
 #include <QTest>
 #include <functional>
 
@@ -598,6 +600,33 @@ private Q_SLOTS:
         QVERIFY(prompter.lastText().contains(QStringLiteral("PD24031510001")));
         QCOMPARE(value(QStringLiteral("select j_status from jxc_jhd where gl_djh=?"), {d.number}), QString("1"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {d.number}), QString("1"));
+    }
+
+    // The same when another connection writes while the operator reads the
+    // confirmation (another workstation cancels the audit first): the
+    // guards see the book as it now stands and nothing is taken back twice.
+    void guardsSeeWhatAnotherConnectionWrote()
+    {
+        LedgerSet set;
+        applyHistory(kHistory);
+        const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-10 : G2 3x4"));
+        auditTrade(d);
+        const QString stock = value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G2' and ck_sn='100001'"));
+        InterruptingPrompter prompter;
+        prompter.onQuestion = [&d] {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db::conn(), QStringLiteral("other"));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("update jxc_jhd set j_status=0 where gl_djh='%1'").arg(d.number)));
+            q = QSqlQuery();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        };
+        QVERIFY(!cancelAuditCgjh(d.number));
+        QCOMPARE(prompter.lastText(), QStringLiteral("单据：") + d.number + QStringLiteral("，不是已审核的单据，不能取消审核！"));
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {d.number}), QString("1"));
+        QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G2' and ck_sn='100001'")), stock);
     }
 
     // A statement failing in the middle of the reversal rolls the whole
