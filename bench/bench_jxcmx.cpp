@@ -12,9 +12,18 @@
 //   each goods and warehouse.
 // Medians of --repeat runs (default 5).
 //
+// The summary keeps the former text of its movements stage: for each period,
+// "统计本期" on and off, by price and by cost, the summary is read with the
+// former stage and with the present one and every value of every row is
+// compared in order; the same again after the ledger's kinds, signs and
+// goods codes are varied over every kind the stage reads (the generated
+// ledger holds purchases and sales only). The bench exits 1 on any
+// difference.
+//
 // Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR]
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmxlogic.h"
+#include "accounts/statbase.h"
 #include "core/db.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
@@ -23,6 +32,7 @@
 #include "benchkit.h"
 #include "stockbench.h"
 
+#include <QSqlRecord>
 #include <functional>
 #include <vector>
 
@@ -129,12 +139,160 @@ QList<Figure> measureSummary(int repeat)
     return out;
 }
 
+// The movements stage as it read before its figures became one CASE over
+// the kind each (the same binds as the present stage).
+QString formerMovementsSql(const accounts::JxchzCriteria &c)
+{
+    const QString kinds = QStringLiteral(
+        "'cj','xt','lt','sc','jg','ws','by','db','cf','kb','xs','pd','qc','ct','ly','st','pl','wp','bs','wt','dh','bf'");
+    const QString in = QStringLiteral(
+        "(l.gl_flag in ('cj','xt','lt','sc','jg','ws','by') or (l.gl_flag in ('db','cf','kb') and l.gl_sl>0) "
+        "or (l.gl_flag='xs' and l.gl_sl<0))");
+    const QString out = QStringLiteral(
+        "((l.gl_flag='xs' and l.gl_sl>0) or l.gl_flag in ('ct','ly','st','pl','wp','bs','wt','dh','bf') "
+        "or (l.gl_flag in ('db','cf','kb') and l.gl_sl<0))");
+    const QString count = QStringLiteral("l.gl_flag in ('pd','qc')");
+    const QString customerReturn = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and l.gl_sl<0))");
+    const QString sale = QStringLiteral("(l.gl_flag='xs' and l.gl_sl>0)");
+    const QString pseudo = QStringLiteral("l.g_sn='00000000'");
+    const QString inAmount = c.byCost
+        ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(customerReturn)
+        : QStringLiteral("abs(l.gl_zje)");
+    const QString outAmount = c.byCost ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(sale)
+                                       : QStringLiteral("abs(l.gl_zje)");
+    return QStringLiteral(
+               "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
+               "sum(cksl),sum(ckzje) from (select l.g_sn,"
+               "case when %1 then 0 when %2 then l.gl_sl when %3 then abs(l.gl_sl) else 0 end as rksl,"
+               "case when %1 then (case when l.gl_flag='cj' then l.gl_zje else 0 end) when %2 then l.gl_zje "
+               "when %3 then %4 else 0 end as rkzje,"
+               "case when %1 then 0 when %5 then abs(l.gl_sl) else 0 end as cksl,"
+               "case when %1 then (case when l.gl_flag='xs' then l.gl_zje else 0 end) when %5 then %6 else 0 end as ckzje,"
+               "case when (%1 and l.gl_flag in ('cj','xs')) or (not %1 and (%2 or %3 or %5)) then 1 else 0 end as counted "
+               "from jxc_goodslist l where %8>=? and %8<=? and l.gl_flag in (%7)")
+               .arg(pseudo, count, in, inAmount, out, outAmount, kinds,
+                    accounts::ledgerDateColumn(QStringLiteral("l"), c.from, c.to))
+        + QStringLiteral(") m group by g_sn having sum(counted)>0");
+}
+
+// Every value of every row of the summary, its stages run with the former
+// movements text (`former`) or the present one.
+QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
+{
+    const accounts::JxchzLogic logic;
+    const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
+    QList<accounts::SqlText> stages = logic.stageStatements(c);
+    if (former)
+        stages[1].sql = formerMovementsSql(c);
+    for (const accounts::SqlText &st : stages)
+        db::execSql(st.sql, st.binds);
+    QList<QVariantList> rows;
+    QSqlQuery r = db::run(result.sql, result.binds);
+    const int n = r.record().count();
+    while (r.next()) {
+        QVariantList row;
+        for (int i = 0; i < n; ++i)
+            row << r.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// The summary read with the former and the present movements text, every
+// value compared in order; prints the row count and the sum of the numbers.
+bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
+{
+    const QList<QVariantList> a = summaryRows(c, true);
+    const QList<QVariantList> b = summaryRows(c, false);
+    double total = 0;
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size()) {
+            std::printf("  check %-44s DIFFERENT: %lld rows before, %lld after\n", qPrintable(what), qint64(a.size()),
+                        qint64(b.size()));
+            return false;
+        }
+        for (qsizetype k = 0; k < a.at(i).size(); ++k) {
+            const QVariant &x = a.at(i).at(k);
+            const QVariant &y = b.at(i).at(k);
+            if (x.isNull() != y.isNull() || x.metaType() != y.metaType() || x.toString() != y.toString()) {
+                std::printf("  check %-44s DIFFERENT: row %lld column %lld: %s before, %s after\n", qPrintable(what),
+                            qint64(i + 1), qint64(k), qPrintable(x.toString()), qPrintable(y.toString()));
+                return false;
+            }
+            bool ok = false;
+            const double d = x.toDouble(&ok);
+            if (ok)
+                total += d;
+        }
+    }
+    std::printf("  check %-44s same: %lld rows in the same order, every value equal (sum of numbers %.2f)\n",
+                qPrintable(what), qint64(a.size()), total);
+    return true;
+}
+
+bool checkSummaries(const char *book)
+{
+    bool same = true;
+    for (const Period &p : stockbench::datedPeriods()) {
+        for (bool periodOnly : {true, false}) {
+            for (bool byCost : {false, true}) {
+                accounts::JxchzCriteria c;
+                c.from = p.from;
+                c.to = p.to;
+                c.periodOnly = periodOnly;
+                c.byCost = byCost;
+                same = sameSummary(QStringLiteral("%1 summary %2%3%4").arg(QString::fromLatin1(book), QString::fromLatin1(p.name),
+                                                                          periodOnly ? QStringLiteral(" 统计本期") : QString(),
+                                                                          byCost ? QStringLiteral(" by cost") : QString()),
+                                   c)
+                    && same;
+            }
+        }
+    }
+    return same;
+}
+
+// Spreads the ledger's rows over every kind the summary reads, with
+// negative, zero and NULL quantities, cost amounts, the placeholder goods
+// and rows without goods code, so the checks see every branch.
+void varyKinds()
+{
+    const QString kinds = QStringLiteral("xs,cj,qc,pd,ct,xt,db,lt,sc,jg,ws,by,cf,kb,ly,st,pl,wp,bs,wt,dh,bf,XS,Db,zz");
+    const QStringList k = kinds.split(QLatin1Char(','));
+    QStringList when;
+    for (int i = 0; i < k.size(); ++i)
+        when << QStringLiteral("when %1 then '%2'").arg(i).arg(k.at(i));
+    Transaction t;
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_flag=case (id*7)%") + QString::number(k.size())
+                + QLatin1Char(' ') + when.join(QLatin1Char(' '))
+                + QStringLiteral(" end,gl_sl=case id%9 when 0 then -gl_sl when 1 then 0 when 2 then null "
+                                 "when 3 then -gl_sl*1.5 else gl_sl end,gl_zcb=gl_zje*0.75+id%3,"
+                                 "g_sn=case id%997 when 0 then '00000000' when 1 then null else g_sn end"));
+    t.commit();
+}
+
 QList<Figure> measureAll(int repeat) { return measureDetail(repeat) + measureSummary(repeat); }
+
+bool g_same = true;
+
+QList<Figure> measureAndCheck(int repeat)
+{
+    const QList<Figure> figures = measureAll(repeat);
+    g_same = checkSummaries("generated") && g_same;
+    varyKinds();
+    g_same = checkSummaries("varied kinds") && g_same;
+    return figures;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark", stockbench::generateDated,
-                                      measureAll);
+    const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
+                                              stockbench::generateDated, measureAndCheck);
+    if (!g_same) {
+        std::printf("DIFFERENT results: see the checks above\n");
+        return 1;
+    }
+    return rc;
 }
