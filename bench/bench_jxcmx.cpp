@@ -12,13 +12,15 @@
 //   each goods and warehouse.
 // Medians of --repeat runs (default 5).
 //
-// The summary keeps the former text of its movements stage: for each period,
+// The detail keeps the former text of its kinds condition and the summary
+// the former text of its movements stage: for each period,
 // "统计本期" on and off, by price and by cost, the summary is read with the
 // former stage and with the present one and every value of every row is
 // compared in order; the same again after the ledger's kinds, signs and
 // goods codes are varied over every kind the stage reads (the generated
 // ledger holds purchases and sales only). The bench exits 1 on any
-// difference.
+// difference. The detail's former and present statements are compared the
+// same way, read whole in their order and as the grid's footers.
 //
 // Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR]
 #include "accounts/jxchzlogic.h"
@@ -30,6 +32,7 @@
 #include "ui/gridmodel.h"
 
 #include "benchkit.h"
+#include "statbench.h"
 #include "stockbench.h"
 
 #include <QSqlRecord>
@@ -230,6 +233,47 @@ bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
     return true;
 }
 
+// The detail as it read before its kinds condition became one CASE: the
+// present text with the former condition in its place.
+QString formerDetailSql(const QString &present)
+{
+    const QString head = QStringLiteral(" and case l.gl_flag when 'xs' then 1 ");
+    const QString tail = QStringLiteral(" else 0 end and l.g_name is not null");
+    const qsizetype a = present.indexOf(head);
+    const qsizetype b = present.indexOf(tail, a);
+    if (a < 0 || b < 0)
+        qFatal("the detail's kinds condition is not where the former text expects it");
+    return present.left(a)
+        + QStringLiteral(" and l.gl_flag in ('xs','cj','qc','ct','xt','pd','db','bs','by','sc','st','ly','lt','jg','bf','pl') "
+                         "and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null")
+        + present.mid(b + tail.size());
+}
+
+bool checkDetails(const char *book)
+{
+    bool same = true;
+    for (const Period &p : stockbench::datedPeriods()) {
+        for (bool byCost : {false, true}) {
+            accounts::JxcmxCriteria c;
+            c.from = p.from;
+            c.to = p.to;
+            c.byCost = byCost;
+            const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
+            const QString former = formerDetailSql(q.sql);
+            const QString what = QStringLiteral("%1 detail %2%3").arg(QString::fromLatin1(book), QString::fromLatin1(p.name),
+                                                                     byCost ? QStringLiteral(" by cost") : QString());
+            same = statbench::sameResults(qPrintable(what), former, q.binds, q.sql, q.binds) && same;
+            const QString footers = QStringLiteral(
+                "select count(*),total(rksl),total(rkje),total(cksl),total(ckje) from (%1) jxc_grid_src");
+            same = statbench::sameResults(qPrintable(what + QStringLiteral(" footers")),
+                                          footers.arg(GridModel::unorderedSql(former)), q.binds,
+                                          footers.arg(GridModel::unorderedSql(q.sql)), q.binds)
+                && same;
+        }
+    }
+    return same;
+}
+
 bool checkSummaries(const char *book)
 {
     bool same = true;
@@ -252,7 +296,7 @@ bool checkSummaries(const char *book)
     return same;
 }
 
-// Spreads the ledger's rows over every kind the summary reads, with
+// Spreads the ledger's rows over every kind the detail and the summary read, with
 // negative, zero and NULL quantities, cost amounts, the placeholder goods
 // and rows without goods code, so the checks see every branch.
 void varyKinds()
@@ -278,8 +322,10 @@ bool g_same = true;
 QList<Figure> measureAndCheck(int repeat)
 {
     const QList<Figure> figures = measureAll(repeat);
+    g_same = checkDetails("generated") && g_same;
     g_same = checkSummaries("generated") && g_same;
     varyKinds();
+    g_same = checkDetails("varied kinds") && g_same;
     g_same = checkSummaries("varied kinds") && g_same;
     return figures;
 }
