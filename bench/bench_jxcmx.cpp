@@ -6,7 +6,9 @@
 // month early in the data, a recent month and all time it times:
 //   the ledger detail: the grid's first page, and its footers (count and
 //   sums over every row), beside one bare aggregate (count and sums) of the
-//   same period, the faster of the date index walk and a full scan;
+//   same period, the faster of the date index walk and a full scan, and
+//   beside it the same aggregate over the ledger rows joined to their goods
+//   and class (the rows the detail lists: the join is part of its work);
 //   the summary: the whole summary (its stages and every result row), beside
 //   that aggregate grouped per goods plus one bare read of the last row of
 //   each goods and warehouse.
@@ -22,7 +24,7 @@
 // difference. The detail's former and present statements are compared the
 // same way, read whole in their order and as the grid's footers.
 //
-// Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR]
+// Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR] [--stages]
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
@@ -60,14 +62,41 @@ void periodAggregate(const Period &p, bool perGoods, const QString &access)
     readAll(f);
 }
 
-// The faster of the index walk and the full scan of that aggregate.
-double aggregateFloor(int repeat, const Period &p, bool perGoods)
+// The bare read of the rows the detail lists: the ledger rows of the period
+// joined to their goods and the goods' class, as the detail joins them (count
+// and sums), the ledger read with `access`.
+void joinedAggregate(const Period &p, const QString &access)
 {
-    return benchkit::periodFloor(benchkit::kLedgerDateIndex, [&](const QString &access) {
-               return timed(repeat, [&] { periodAggregate(p, perGoods, access); });
-           }).best();
+    QSqlQuery f = db::run(QStringLiteral("select count(*),sum(l.gl_sl),sum(l.gl_zje) from jxc_goodslist l%1 cross join "
+                                         "jxc_goods g on g.g_sn=l.g_sn cross join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+                                         "where l.gl_kdrq>=? and l.gl_kdrq<=?")
+                              .arg(access),
+                          {periodStartText(p.from), periodEndText(p.to)});
+    readAll(f);
 }
 
+double elapsed(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return benchkit::ms(t);
+}
+
+// A period's floor from runs taken in turn with the figure's: the faster of
+// the medians of the index walk and of the full scan.
+struct FloorRuns {
+    std::vector<double> index, scan;
+    void add(const std::function<void(const QString &access)> &read)
+    {
+        index.push_back(elapsed([&] { read(QStringLiteral(" indexed by ") + benchkit::kLedgerDateIndex); }));
+        scan.push_back(elapsed([&] { read(QStringLiteral(" not indexed")); }));
+    }
+    double best() const { return std::min(benchkit::median(index), benchkit::median(scan)); }
+};
+
+// Each figure and its floors are measured in turn, run after run, so that a
+// change of the machine's load between them moves both alike.
 QList<Figure> measureDetail(int repeat)
 {
     QList<Figure> out;
@@ -77,39 +106,43 @@ QList<Figure> measureDetail(int repeat)
         c.to = p.to;
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
-        // A grid as the window's: the count under the number, four sums.
-        auto makeGrid = [&sums](DataGrid &grid) {
+        std::vector<double> pages, footers, bare;
+        FloorRuns plain, joined;
+        for (int i = 0; i < repeat; ++i) {
+            // A grid as the window's: the count under the number, four sums.
+            DataGrid grid;
             grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
             for (const QString &f : sums)
                 grid.addColumn(f, f)->setFooterSum();
-        };
-        std::vector<double> pages, footers;
-        for (int i = 0; i < repeat; ++i) {
-            DataGrid grid;
-            makeGrid(grid);
-            QElapsedTimer t;
-            t.start();
-            grid.setQuery(q.sql, q.binds);
-            pages.push_back(benchkit::ms(t));
-            t.restart();
-            grid.model()->ensureAggregates(sums);
-            grid.model()->totalCount();
-            footers.push_back(benchkit::ms(t));
+            pages.push_back(elapsed([&] { grid.setQuery(q.sql, q.binds); }));
+            footers.push_back(elapsed([&] {
+                grid.model()->ensureAggregates(sums);
+                grid.model()->totalCount();
+            }));
+            // For reference: the first page read bare through QSqlQuery.
+            bare.push_back(elapsed([&] {
+                QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage),
+                                      q.binds);
+                readAll(r);
+            }));
+            plain.add([&](const QString &access) { periodAggregate(p, false, access); });
+            joined.add([&](const QString &access) { joinedAggregate(p, access); });
         }
         const double page = benchkit::median(pages);
-        // For reference: the first page read bare through QSqlQuery.
-        const double bare = timed(repeat, [&] {
-            QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
-            readAll(r);
-        });
-        const double floor = aggregateFloor(repeat, p, false);
-        out << Figure{QStringLiteral("detail %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
-            << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
-            << Figure{QStringLiteral("detail %1: footers").arg(QString::fromLatin1(p.name)),
-                      benchkit::median(footers), floor};
+        const double footer = benchkit::median(footers);
+        const QString name = QString::fromLatin1(p.name);
+        out << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
+            << Figure{QStringLiteral("  (bare read of that page)"), benchkit::median(bare), plain.best()}
+            << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
+            << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
+            << Figure{QStringLiteral("  footers, joined-rows floor"), footer, joined.best()};
     }
     return out;
 }
+
+// With --stages: each statement of a summary timed on its own (the stages
+// in order, then the result read whole), for where the time goes.
+bool g_stages = false;
 
 QList<Figure> measureSummary(int repeat)
 {
@@ -120,23 +153,39 @@ QList<Figure> measureSummary(int repeat)
             c.from = p.from;
             c.to = p.to;
             c.periodOnly = periodOnly;
-            const double whole = timed(repeat, [&] {
-                const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
-                QSqlQuery r = db::run(q.sql, q.binds);
-                readAll(r);
-            });
-            const double aggregate = aggregateFloor(repeat, p, true);
-            const double floor = aggregate + timed(repeat, [&] {
-                QSqlQuery last = db::run(
-                    QStringLiteral("select l.gl_kc,l.gl_kczje from (select (select x.id from jxc_goodslist x where "
-                                   "x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id desc "
-                                   "limit 1) as lid from jxc_goods g,jxc_ckxx w) p join jxc_goodslist l on l.id=p.lid"),
-                    {periodEndText(p.to)});
-                readAll(last);
-            });
-            out << Figure{QStringLiteral("summary %1%2").arg(QString::fromLatin1(p.name),
-                                                             periodOnly ? QStringLiteral(" (统计本期)") : QString()),
-                          whole, floor};
+            const QString name = QStringLiteral("summary %1%2").arg(QString::fromLatin1(p.name),
+                                                                    periodOnly ? QStringLiteral(" (统计本期)") : QString());
+            std::vector<double> wholes, lasts;
+            FloorRuns aggregate;
+            for (int i = 0; i < repeat; ++i) {
+                wholes.push_back(elapsed([&] {
+                    const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
+                    QSqlQuery r = db::run(q.sql, q.binds);
+                    readAll(r);
+                }));
+                aggregate.add([&](const QString &access) { periodAggregate(p, true, access); });
+                lasts.push_back(elapsed([&] {
+                    QSqlQuery last = db::run(
+                        QStringLiteral("select l.gl_kc,l.gl_kczje from (select (select x.id from jxc_goodslist x where "
+                                       "x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id desc "
+                                       "limit 1) as lid from jxc_goods g,jxc_ckxx w) p join jxc_goodslist l on l.id=p.lid"),
+                        {periodEndText(p.to)});
+                    readAll(last);
+                }));
+                if (g_stages) {
+                    QString line;
+                    const accounts::JxchzLogic logic;
+                    const accounts::SqlText result = logic.summarize(c);
+                    for (const accounts::SqlText &st : logic.stageStatements(c))
+                        line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                    const double read = elapsed([&] {
+                        QSqlQuery r = db::run(result.sql, result.binds);
+                        readAll(r);
+                    });
+                    std::printf("    %s: stages%s, result read %.1f ms\n", qPrintable(name), qPrintable(line), read);
+                }
+            }
+            out << Figure{name, benchkit::median(wholes), aggregate.best() + benchkit::median(lasts)};
         }
     }
     return out;
@@ -334,6 +383,8 @@ QList<Figure> measureAndCheck(int repeat)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i)
+        g_stages = g_stages || qstrcmp(argv[i], "--stages") == 0;
     const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
                                               stockbench::generateDated, measureAndCheck);
     if (!g_same) {
