@@ -9,9 +9,10 @@
 //   same period, the faster of the date index walk and a full scan, and
 //   beside it the same aggregate over the ledger rows joined to their goods
 //   and class (the rows the detail lists: the join is part of its work);
-//   the summary: the whole summary (its stages and every result row), beside
-//   that aggregate grouped per goods plus one bare read of the last row of
-//   each goods and warehouse.
+//   the summary: the whole summary (its stages and every result row), and
+//   as the window shows it (the stages, the grid's first page and footers),
+//   beside that aggregate grouped per goods plus one bare read of the last
+//   row of each goods and warehouse.
 // Medians of --repeat runs (default 5).
 //
 // The detail keeps the former text of its kinds condition and the summary
@@ -155,13 +156,29 @@ QList<Figure> measureSummary(int repeat)
             c.periodOnly = periodOnly;
             const QString name = QStringLiteral("summary %1%2").arg(QString::fromLatin1(p.name),
                                                                     periodOnly ? QStringLiteral(" (统计本期)") : QString());
-            std::vector<double> wholes, lasts;
+            std::vector<double> wholes, grids, lasts;
             FloorRuns aggregate;
+            const QStringList sums{QStringLiteral("gl_kc"), QStringLiteral("rksl"), QStringLiteral("cksl"),
+                                   QStringLiteral("glkc"), QStringLiteral("gl_kczje"), QStringLiteral("rkzje"),
+                                   QStringLiteral("ckzje"), QStringLiteral("glkczje")};
             for (int i = 0; i < repeat; ++i) {
                 wholes.push_back(elapsed([&] {
                     const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
                     QSqlQuery r = db::run(q.sql, q.binds);
                     readAll(r);
+                }));
+                // As the window shows it: the stages, then a grid's first page
+                // with its count and eight sums.
+                grids.push_back(elapsed([&] {
+                    DataGrid grid;
+                    grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"))
+                        ->setFooterCount(QStringLiteral("记录数："));
+                    for (const QString &f : sums)
+                        grid.addColumn(f, f)->setFooterSum();
+                    const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
+                    grid.setQuery(q.sql, q.binds);
+                    grid.model()->ensureAggregates(sums);
+                    grid.model()->totalCount();
                 }));
                 aggregate.add([&](const QString &access) { periodAggregate(p, true, access); });
                 lasts.push_back(elapsed([&] {
@@ -185,7 +202,9 @@ QList<Figure> measureSummary(int repeat)
                     std::printf("    %s: stages%s, result read %.1f ms\n", qPrintable(name), qPrintable(line), read);
                 }
             }
-            out << Figure{name, benchkit::median(wholes), aggregate.best() + benchkit::median(lasts)};
+            const double floor = aggregate.best() + benchkit::median(lasts);
+            out << Figure{name, benchkit::median(wholes), floor}
+                << Figure{QStringLiteral("  in the grid (first page, footers)"), benchkit::median(grids), floor};
         }
     }
     return out;
