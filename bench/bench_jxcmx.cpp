@@ -6,23 +6,39 @@
 // month early in the data, a recent month and all time it times:
 //   the ledger detail: the grid's first page, and its footers (count and
 //   sums over every row), beside one bare aggregate (count and sums) of the
-//   same period, the faster of the date index walk and a full scan;
-//   the summary: the whole summary (its stages and every result row), beside
-//   that aggregate grouped per goods plus one bare read of the last row of
-//   each goods and warehouse.
+//   same period, the faster of the date index walk and a full scan, and
+//   beside it the same aggregate over the ledger rows joined to their goods
+//   and class (the rows the detail lists: the join is part of its work);
+//   the summary: the whole summary (its stages and every result row), and
+//   as the window shows it (the stages, the grid's first page and footers),
+//   beside that aggregate grouped per goods plus one bare read of the last
+//   row of each goods and warehouse.
 // Medians of --repeat runs (default 5).
 //
-// Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR]
+// The detail keeps the former text of its kinds condition and the summary
+// the former text of its movements stage: for each period,
+// "统计本期" on and off, by price and by cost, the summary is read with the
+// former stage and with the present one and every value of every row is
+// compared in order; the same again after the ledger's kinds, signs and
+// goods codes are varied over every kind the stage reads (the generated
+// ledger holds purchases and sales only). The bench exits 1 on any
+// difference. The detail's former and present statements are compared the
+// same way, read whole in their order and as the grid's footers.
+//
+// Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR] [--stages]
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmxlogic.h"
+#include "accounts/statbase.h"
 #include "core/db.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
 
 #include "benchkit.h"
+#include "statbench.h"
 #include "stockbench.h"
 
+#include <QSqlRecord>
 #include <functional>
 #include <vector>
 
@@ -47,14 +63,41 @@ void periodAggregate(const Period &p, bool perGoods, const QString &access)
     readAll(f);
 }
 
-// The faster of the index walk and the full scan of that aggregate.
-double aggregateFloor(int repeat, const Period &p, bool perGoods)
+// The bare read of the rows the detail lists: the ledger rows of the period
+// joined to their goods and the goods' class, as the detail joins them (count
+// and sums), the ledger read with `access`.
+void joinedAggregate(const Period &p, const QString &access)
 {
-    return benchkit::periodFloor(benchkit::kLedgerDateIndex, [&](const QString &access) {
-               return timed(repeat, [&] { periodAggregate(p, perGoods, access); });
-           }).best();
+    QSqlQuery f = db::run(QStringLiteral("select count(*),sum(l.gl_sl),sum(l.gl_zje) from jxc_goodslist l%1 cross join "
+                                         "jxc_goods g on g.g_sn=l.g_sn cross join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+                                         "where l.gl_kdrq>=? and l.gl_kdrq<=?")
+                              .arg(access),
+                          {periodStartText(p.from), periodEndText(p.to)});
+    readAll(f);
 }
 
+double elapsed(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return benchkit::ms(t);
+}
+
+// A period's floor from runs taken in turn with the figure's: the faster of
+// the medians of the index walk and of the full scan.
+struct FloorRuns {
+    std::vector<double> index, scan;
+    void add(const std::function<void(const QString &access)> &read)
+    {
+        index.push_back(elapsed([&] { read(QStringLiteral(" indexed by ") + benchkit::kLedgerDateIndex); }));
+        scan.push_back(elapsed([&] { read(QStringLiteral(" not indexed")); }));
+    }
+    double best() const { return std::min(benchkit::median(index), benchkit::median(scan)); }
+};
+
+// Each figure and its floors are measured in turn, run after run, so that a
+// change of the machine's load between them moves both alike.
 QList<Figure> measureDetail(int repeat)
 {
     QList<Figure> out;
@@ -64,39 +107,43 @@ QList<Figure> measureDetail(int repeat)
         c.to = p.to;
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
-        // A grid as the window's: the count under the number, four sums.
-        auto makeGrid = [&sums](DataGrid &grid) {
+        std::vector<double> pages, footers, bare;
+        FloorRuns plain, joined;
+        for (int i = 0; i < repeat; ++i) {
+            // A grid as the window's: the count under the number, four sums.
+            DataGrid grid;
             grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
             for (const QString &f : sums)
                 grid.addColumn(f, f)->setFooterSum();
-        };
-        std::vector<double> pages, footers;
-        for (int i = 0; i < repeat; ++i) {
-            DataGrid grid;
-            makeGrid(grid);
-            QElapsedTimer t;
-            t.start();
-            grid.setQuery(q.sql, q.binds);
-            pages.push_back(benchkit::ms(t));
-            t.restart();
-            grid.model()->ensureAggregates(sums);
-            grid.model()->totalCount();
-            footers.push_back(benchkit::ms(t));
+            pages.push_back(elapsed([&] { grid.setQuery(q.sql, q.binds); }));
+            footers.push_back(elapsed([&] {
+                grid.model()->ensureAggregates(sums);
+                grid.model()->totalCount();
+            }));
+            // For reference: the first page read bare through QSqlQuery.
+            bare.push_back(elapsed([&] {
+                QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage),
+                                      q.binds);
+                readAll(r);
+            }));
+            plain.add([&](const QString &access) { periodAggregate(p, false, access); });
+            joined.add([&](const QString &access) { joinedAggregate(p, access); });
         }
         const double page = benchkit::median(pages);
-        // For reference: the first page read bare through QSqlQuery.
-        const double bare = timed(repeat, [&] {
-            QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
-            readAll(r);
-        });
-        const double floor = aggregateFloor(repeat, p, false);
-        out << Figure{QStringLiteral("detail %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
-            << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}
-            << Figure{QStringLiteral("detail %1: footers").arg(QString::fromLatin1(p.name)),
-                      benchkit::median(footers), floor};
+        const double footer = benchkit::median(footers);
+        const QString name = QString::fromLatin1(p.name);
+        out << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
+            << Figure{QStringLiteral("  (bare read of that page)"), benchkit::median(bare), plain.best()}
+            << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
+            << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
+            << Figure{QStringLiteral("  footers, joined-rows floor"), footer, joined.best()};
     }
     return out;
 }
+
+// With --stages: each statement of a summary timed on its own (the stages
+// in order, then the result read whole), for where the time goes.
+bool g_stages = false;
 
 QList<Figure> measureSummary(int repeat)
 {
@@ -107,34 +154,261 @@ QList<Figure> measureSummary(int repeat)
             c.from = p.from;
             c.to = p.to;
             c.periodOnly = periodOnly;
-            const double whole = timed(repeat, [&] {
-                const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
-                QSqlQuery r = db::run(q.sql, q.binds);
-                readAll(r);
-            });
-            const double aggregate = aggregateFloor(repeat, p, true);
-            const double floor = aggregate + timed(repeat, [&] {
-                QSqlQuery last = db::run(
-                    QStringLiteral("select l.gl_kc,l.gl_kczje from (select (select x.id from jxc_goodslist x where "
-                                   "x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id desc "
-                                   "limit 1) as lid from jxc_goods g,jxc_ckxx w) p join jxc_goodslist l on l.id=p.lid"),
-                    {periodEndText(p.to)});
-                readAll(last);
-            });
-            out << Figure{QStringLiteral("summary %1%2").arg(QString::fromLatin1(p.name),
-                                                             periodOnly ? QStringLiteral(" (统计本期)") : QString()),
-                          whole, floor};
+            const QString name = QStringLiteral("summary %1%2").arg(QString::fromLatin1(p.name),
+                                                                    periodOnly ? QStringLiteral(" (统计本期)") : QString());
+            std::vector<double> wholes, grids, lasts;
+            FloorRuns aggregate;
+            const QStringList sums{QStringLiteral("gl_kc"), QStringLiteral("rksl"), QStringLiteral("cksl"),
+                                   QStringLiteral("glkc"), QStringLiteral("gl_kczje"), QStringLiteral("rkzje"),
+                                   QStringLiteral("ckzje"), QStringLiteral("glkczje")};
+            for (int i = 0; i < repeat; ++i) {
+                wholes.push_back(elapsed([&] {
+                    const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
+                    QSqlQuery r = db::run(q.sql, q.binds);
+                    readAll(r);
+                }));
+                // As the window shows it: the stages, then a grid's first page
+                // with its count and eight sums.
+                grids.push_back(elapsed([&] {
+                    DataGrid grid;
+                    grid.addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"))
+                        ->setFooterCount(QStringLiteral("记录数："));
+                    for (const QString &f : sums)
+                        grid.addColumn(f, f)->setFooterSum();
+                    const accounts::SqlText q = accounts::JxchzLogic().summarize(c);
+                    grid.setQuery(q.sql, q.binds);
+                    grid.model()->ensureAggregates(sums);
+                    grid.model()->totalCount();
+                }));
+                aggregate.add([&](const QString &access) { periodAggregate(p, true, access); });
+                lasts.push_back(elapsed([&] {
+                    QSqlQuery last = db::run(
+                        QStringLiteral("select l.gl_kc,l.gl_kczje from (select (select x.id from jxc_goodslist x where "
+                                       "x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id desc "
+                                       "limit 1) as lid from jxc_goods g,jxc_ckxx w) p join jxc_goodslist l on l.id=p.lid"),
+                        {periodEndText(p.to)});
+                    readAll(last);
+                }));
+                if (g_stages) {
+                    QString line;
+                    const accounts::JxchzLogic logic;
+                    const accounts::SqlText result = logic.summarize(c);
+                    for (const accounts::SqlText &st : logic.stageStatements(c))
+                        line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                    const double read = elapsed([&] {
+                        QSqlQuery r = db::run(result.sql, result.binds);
+                        readAll(r);
+                    });
+                    std::printf("    %s: stages%s, result read %.1f ms\n", qPrintable(name), qPrintable(line), read);
+                }
+            }
+            const double floor = aggregate.best() + benchkit::median(lasts);
+            out << Figure{name, benchkit::median(wholes), floor}
+                << Figure{QStringLiteral("  in the grid (first page, footers)"), benchkit::median(grids), floor};
         }
     }
     return out;
 }
 
+// The movements stage as it read before its figures became one CASE over
+// the kind each (the same binds as the present stage).
+QString formerMovementsSql(const accounts::JxchzCriteria &c)
+{
+    const QString kinds = QStringLiteral(
+        "'cj','xt','lt','sc','jg','ws','by','db','cf','kb','xs','pd','qc','ct','ly','st','pl','wp','bs','wt','dh','bf'");
+    const QString in = QStringLiteral(
+        "(l.gl_flag in ('cj','xt','lt','sc','jg','ws','by') or (l.gl_flag in ('db','cf','kb') and l.gl_sl>0) "
+        "or (l.gl_flag='xs' and l.gl_sl<0))");
+    const QString out = QStringLiteral(
+        "((l.gl_flag='xs' and l.gl_sl>0) or l.gl_flag in ('ct','ly','st','pl','wp','bs','wt','dh','bf') "
+        "or (l.gl_flag in ('db','cf','kb') and l.gl_sl<0))");
+    const QString count = QStringLiteral("l.gl_flag in ('pd','qc')");
+    const QString customerReturn = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and l.gl_sl<0))");
+    const QString sale = QStringLiteral("(l.gl_flag='xs' and l.gl_sl>0)");
+    const QString pseudo = QStringLiteral("l.g_sn='00000000'");
+    const QString inAmount = c.byCost
+        ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(customerReturn)
+        : QStringLiteral("abs(l.gl_zje)");
+    const QString outAmount = c.byCost ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(sale)
+                                       : QStringLiteral("abs(l.gl_zje)");
+    return QStringLiteral(
+               "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
+               "sum(cksl),sum(ckzje) from (select l.g_sn,"
+               "case when %1 then 0 when %2 then l.gl_sl when %3 then abs(l.gl_sl) else 0 end as rksl,"
+               "case when %1 then (case when l.gl_flag='cj' then l.gl_zje else 0 end) when %2 then l.gl_zje "
+               "when %3 then %4 else 0 end as rkzje,"
+               "case when %1 then 0 when %5 then abs(l.gl_sl) else 0 end as cksl,"
+               "case when %1 then (case when l.gl_flag='xs' then l.gl_zje else 0 end) when %5 then %6 else 0 end as ckzje,"
+               "case when (%1 and l.gl_flag in ('cj','xs')) or (not %1 and (%2 or %3 or %5)) then 1 else 0 end as counted "
+               "from jxc_goodslist l where %8>=? and %8<=? and l.gl_flag in (%7)")
+               .arg(pseudo, count, in, inAmount, out, outAmount, kinds,
+                    accounts::ledgerDateColumn(QStringLiteral("l"), c.from, c.to))
+        + QStringLiteral(") m group by g_sn having sum(counted)>0");
+}
+
+// Every value of every row of the summary, its stages run with the former
+// movements text (`former`) or the present one.
+QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
+{
+    const accounts::JxchzLogic logic;
+    const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
+    QList<accounts::SqlText> stages = logic.stageStatements(c);
+    if (former)
+        stages[1].sql = formerMovementsSql(c);
+    for (const accounts::SqlText &st : stages)
+        db::execSql(st.sql, st.binds);
+    QList<QVariantList> rows;
+    QSqlQuery r = db::run(result.sql, result.binds);
+    const int n = r.record().count();
+    while (r.next()) {
+        QVariantList row;
+        for (int i = 0; i < n; ++i)
+            row << r.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// The summary read with the former and the present movements text, every
+// value compared in order; prints the row count and the sum of the numbers.
+bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
+{
+    const QList<QVariantList> a = summaryRows(c, true);
+    const QList<QVariantList> b = summaryRows(c, false);
+    double total = 0;
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size()) {
+            std::printf("  check %-44s DIFFERENT: %lld rows before, %lld after\n", qPrintable(what), qint64(a.size()),
+                        qint64(b.size()));
+            return false;
+        }
+        for (qsizetype k = 0; k < a.at(i).size(); ++k) {
+            const QVariant &x = a.at(i).at(k);
+            const QVariant &y = b.at(i).at(k);
+            if (x.isNull() != y.isNull() || x.metaType() != y.metaType() || x.toString() != y.toString()) {
+                std::printf("  check %-44s DIFFERENT: row %lld column %lld: %s before, %s after\n", qPrintable(what),
+                            qint64(i + 1), qint64(k), qPrintable(x.toString()), qPrintable(y.toString()));
+                return false;
+            }
+            bool ok = false;
+            const double d = x.toDouble(&ok);
+            if (ok)
+                total += d;
+        }
+    }
+    std::printf("  check %-44s same: %lld rows in the same order, every value equal (sum of numbers %.2f)\n",
+                qPrintable(what), qint64(a.size()), total);
+    return true;
+}
+
+// The detail as it read before its kinds condition became one CASE: the
+// present text with the former condition in its place.
+QString formerDetailSql(const QString &present)
+{
+    const QString head = QStringLiteral(" and case l.gl_flag when 'xs' then 1 ");
+    const QString tail = QStringLiteral(" else 0 end and l.g_name is not null");
+    const qsizetype a = present.indexOf(head);
+    const qsizetype b = present.indexOf(tail, a);
+    if (a < 0 || b < 0)
+        qFatal("the detail's kinds condition is not where the former text expects it");
+    return present.left(a)
+        + QStringLiteral(" and l.gl_flag in ('xs','cj','qc','ct','xt','pd','db','bs','by','sc','st','ly','lt','jg','bf','pl') "
+                         "and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null")
+        + present.mid(b + tail.size());
+}
+
+bool checkDetails(const char *book)
+{
+    bool same = true;
+    for (const Period &p : stockbench::datedPeriods()) {
+        for (bool byCost : {false, true}) {
+            accounts::JxcmxCriteria c;
+            c.from = p.from;
+            c.to = p.to;
+            c.byCost = byCost;
+            const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
+            const QString former = formerDetailSql(q.sql);
+            const QString what = QStringLiteral("%1 detail %2%3").arg(QString::fromLatin1(book), QString::fromLatin1(p.name),
+                                                                     byCost ? QStringLiteral(" by cost") : QString());
+            same = statbench::sameResults(qPrintable(what), former, q.binds, q.sql, q.binds) && same;
+            const QString footers = QStringLiteral(
+                "select count(*),total(rksl),total(rkje),total(cksl),total(ckje) from (%1) jxc_grid_src");
+            same = statbench::sameResults(qPrintable(what + QStringLiteral(" footers")),
+                                          footers.arg(GridModel::unorderedSql(former)), q.binds,
+                                          footers.arg(GridModel::unorderedSql(q.sql)), q.binds)
+                && same;
+        }
+    }
+    return same;
+}
+
+bool checkSummaries(const char *book)
+{
+    bool same = true;
+    for (const Period &p : stockbench::datedPeriods()) {
+        for (bool periodOnly : {true, false}) {
+            for (bool byCost : {false, true}) {
+                accounts::JxchzCriteria c;
+                c.from = p.from;
+                c.to = p.to;
+                c.periodOnly = periodOnly;
+                c.byCost = byCost;
+                same = sameSummary(QStringLiteral("%1 summary %2%3%4").arg(QString::fromLatin1(book), QString::fromLatin1(p.name),
+                                                                          periodOnly ? QStringLiteral(" 统计本期") : QString(),
+                                                                          byCost ? QStringLiteral(" by cost") : QString()),
+                                   c)
+                    && same;
+            }
+        }
+    }
+    return same;
+}
+
+// Spreads the ledger's rows over every kind the detail and the summary read, with
+// negative, zero and NULL quantities, cost amounts, the placeholder goods
+// and rows without goods code, so the checks see every branch.
+void varyKinds()
+{
+    const QString kinds = QStringLiteral("xs,cj,qc,pd,ct,xt,db,lt,sc,jg,ws,by,cf,kb,ly,st,pl,wp,bs,wt,dh,bf,XS,Db,zz");
+    const QStringList k = kinds.split(QLatin1Char(','));
+    QStringList when;
+    for (int i = 0; i < k.size(); ++i)
+        when << QStringLiteral("when %1 then '%2'").arg(i).arg(k.at(i));
+    Transaction t;
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_flag=case (id*7)%") + QString::number(k.size())
+                + QLatin1Char(' ') + when.join(QLatin1Char(' '))
+                + QStringLiteral(" end,gl_sl=case id%9 when 0 then -gl_sl when 1 then 0 when 2 then null "
+                                 "when 3 then -gl_sl*1.5 else gl_sl end,gl_zcb=gl_zje*0.75+id%3,"
+                                 "g_sn=case id%997 when 0 then '00000000' when 1 then null else g_sn end"));
+    t.commit();
+}
+
 QList<Figure> measureAll(int repeat) { return measureDetail(repeat) + measureSummary(repeat); }
+
+bool g_same = true;
+
+QList<Figure> measureAndCheck(int repeat)
+{
+    const QList<Figure> figures = measureAll(repeat);
+    g_same = checkDetails("generated") && g_same;
+    g_same = checkSummaries("generated") && g_same;
+    varyKinds();
+    g_same = checkDetails("varied kinds") && g_same;
+    g_same = checkSummaries("varied kinds") && g_same;
+    return figures;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark", stockbench::generateDated,
-                                      measureAll);
+    for (int i = 1; i < argc; ++i)
+        g_stages = g_stages || qstrcmp(argv[i], "--stages") == 0;
+    const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
+                                              stockbench::generateDated, measureAndCheck);
+    if (!g_same) {
+        std::printf("DIFFERENT results: see the checks above\n");
+        return 1;
+    }
+    return rc;
 }

@@ -18,19 +18,107 @@ namespace {
 // Every kind a stage reads: the in and out kinds, counts and openings.
 const QString kKinds = QStringLiteral(
     "'cj','xt','lt','sc','jg','ws','by','db','cf','kb','xs','pd','qc','ct','ly','st','pl','wp','bs','wt','dh','bf'");
-// In and out rows of ordinary goods (counts and openings apart).
-const QString kIn = QStringLiteral(
-    "(l.gl_flag in ('cj','xt','lt','sc','jg','ws','by') or (l.gl_flag in ('db','cf','kb') and l.gl_sl>0) "
-    "or (l.gl_flag='xs' and l.gl_sl<0))");
-const QString kOut = QStringLiteral(
-    "((l.gl_flag='xs' and l.gl_sl>0) or l.gl_flag in ('ct','ly','st','pl','wp','bs','wt','dh','bf') "
-    "or (l.gl_flag in ('db','cf','kb') and l.gl_sl<0))");
-const QString kCount = QStringLiteral("l.gl_flag in ('pd','qc')");
-const QString kCustomerReturn = QStringLiteral("(l.gl_flag='xt' or (l.gl_flag='xs' and l.gl_sl<0))");
-const QString kSale = QStringLiteral("(l.gl_flag='xs' and l.gl_sl>0)");
 // The placeholder goods: its purchase rows carry in amounts, its sales rows
 // out amounts (the payment differences of the documents).
 const QString kPseudo = QStringLiteral("l.g_sn='00000000'");
+
+// How the movements stage counts a ledger row of ordinary goods, by its kind.
+enum class Side {
+    Count,           // counts and openings: in, with the quantity and amount as stored
+    In,              // in
+    CustomerReturn,  // in, at cost when asked
+    Out,             // out
+    BySign,          // transfers and the like: in when positive, out when negative
+    Sale,            // sales: out at cost when asked when positive, in as a customer return when negative
+};
+struct KindSide {
+    const char *flag;
+    Side side;
+};
+// The commonest kinds stand first: each figure is one CASE over the kind.
+constexpr KindSide kKindSides[] = {
+    {"xs", Side::Sale},  {"cj", Side::In},           {"qc", Side::Count}, {"pd", Side::Count}, {"ct", Side::Out},
+    {"xt", Side::CustomerReturn}, {"db", Side::BySign}, {"lt", Side::In}, {"sc", Side::In}, {"jg", Side::In},
+    {"ws", Side::In},    {"by", Side::In},           {"cf", Side::BySign}, {"kb", Side::BySign}, {"ly", Side::Out},
+    {"st", Side::Out},   {"pl", Side::Out},          {"wp", Side::Out},   {"bs", Side::Out},   {"wt", Side::Out},
+    {"dh", Side::Out},   {"bf", Side::Out},
+};
+
+enum class Figure { InQuantity, InAmount, OutQuantity, OutAmount, Counted };
+
+// The figure of a row of ordinary goods of side `s`; amounts of sales and
+// customer returns at cost when `byCost`.
+QString sideFigure(Side s, Figure f, bool byCost)
+{
+    const QString amountAtCost = byCost ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("abs(l.gl_zje)");
+    auto when = [](const char *test, const QString &value) {
+        return QStringLiteral("case when %1 then %2 else 0 end").arg(QLatin1String(test), value);
+    };
+    switch (s) {
+    case Side::Count:
+        switch (f) {
+        case Figure::InQuantity: return QStringLiteral("l.gl_sl");
+        case Figure::InAmount: return QStringLiteral("l.gl_zje");
+        case Figure::Counted: return QStringLiteral("1");
+        default: return QStringLiteral("0");
+        }
+    case Side::In:
+    case Side::CustomerReturn:
+        switch (f) {
+        case Figure::InQuantity: return QStringLiteral("abs(l.gl_sl)");
+        case Figure::InAmount: return s == Side::CustomerReturn ? amountAtCost : QStringLiteral("abs(l.gl_zje)");
+        case Figure::Counted: return QStringLiteral("1");
+        default: return QStringLiteral("0");
+        }
+    case Side::Out:
+        switch (f) {
+        case Figure::OutQuantity: return QStringLiteral("abs(l.gl_sl)");
+        case Figure::OutAmount: return QStringLiteral("abs(l.gl_zje)");
+        case Figure::Counted: return QStringLiteral("1");
+        default: return QStringLiteral("0");
+        }
+    case Side::BySign:
+    case Side::Sale: {
+        // A sale is in when negative (a customer return), a transfer when positive.
+        const bool sale = s == Side::Sale;
+        const char *inTest = sale ? "l.gl_sl<0" : "l.gl_sl>0";
+        const char *outTest = sale ? "l.gl_sl>0" : "l.gl_sl<0";
+        const QString amount = sale ? amountAtCost : QStringLiteral("abs(l.gl_zje)");
+        switch (f) {
+        case Figure::InQuantity: return when(inTest, QStringLiteral("abs(l.gl_sl)"));
+        case Figure::InAmount: return when(inTest, amount);
+        case Figure::OutQuantity: return when(outTest, QStringLiteral("abs(l.gl_sl)"));
+        case Figure::OutAmount: return when(outTest, amount);
+        case Figure::Counted: return when("l.gl_sl>0 or l.gl_sl<0", QStringLiteral("1"));
+        }
+        break;
+    }
+    }
+    return QStringLiteral("0");
+}
+
+// One figure of a ledger row: the placeholder goods' own rule, else one
+// CASE over the kind (kinds whose figure is 0 left to the else). A row
+// without goods code counts for no goods.
+QString movementFigure(Figure f, bool byCost)
+{
+    QString pseudo;
+    switch (f) {
+    case Figure::InAmount: pseudo = QStringLiteral("case when l.gl_flag='cj' then l.gl_zje else 0 end"); break;
+    case Figure::OutAmount: pseudo = QStringLiteral("case when l.gl_flag='xs' then l.gl_zje else 0 end"); break;
+    case Figure::Counted: pseudo = QStringLiteral("case when l.gl_flag in ('cj','xs') then 1 else 0 end"); break;
+    default: pseudo = QStringLiteral("0"); break;
+    }
+    QString kinds = QStringLiteral("case l.gl_flag");
+    for (const KindSide &k : kKindSides) {
+        const QString v = sideFigure(k.side, f, byCost);
+        if (v != QLatin1String("0"))
+            kinds += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag), v);
+    }
+    kinds += QStringLiteral(" else 0 end");
+    return QStringLiteral("case when %1 then %2%3 else %4 end")
+        .arg(kPseudo, pseudo, f == Figure::Counted ? QStringLiteral(" when l.g_sn is null then 0") : QString(), kinds);
+}
 
 // "(a.g_sn like ? or a.g_jm like ? or a.g_name like ? or a.gg_name like ?)"
 QString keyCondition(const QString &alias, const QString &key, QVariantList &binds)
@@ -73,22 +161,14 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // figures of its goods. Amounts of sales and customer returns at cost
     // when asked.
     {
-        const QString inAmount = c.byCost
-            ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(kCustomerReturn)
-            : QStringLiteral("abs(l.gl_zje)");
-        const QString outAmount = c.byCost ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(kSale)
-                                           : QStringLiteral("abs(l.gl_zje)");
         QString sql = QStringLiteral(
             "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
-            "sum(cksl),sum(ckzje) from (select l.g_sn,"
-            "case when %1 then 0 when %2 then l.gl_sl when %3 then abs(l.gl_sl) else 0 end as rksl,"
-            "case when %1 then (case when l.gl_flag='cj' then l.gl_zje else 0 end) when %2 then l.gl_zje "
-            "when %3 then %4 else 0 end as rkzje,"
-            "case when %1 then 0 when %5 then abs(l.gl_sl) else 0 end as cksl,"
-            "case when %1 then (case when l.gl_flag='xs' then l.gl_zje else 0 end) when %5 then %6 else 0 end as ckzje,"
-            "case when (%1 and l.gl_flag in ('cj','xs')) or (not %1 and (%2 or %3 or %5)) then 1 else 0 end as counted "
-            "from jxc_goodslist l where %8>=? and %8<=? and l.gl_flag in (%7)")
-                          .arg(kPseudo, kCount, kIn, inAmount, kOut, outAmount, kKinds, ledgerDateColumn(QStringLiteral("l"), c.from, c.to));
+            "sum(cksl),sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
+            "from jxc_goodslist l where %7>=? and %7<=? and l.gl_flag in (%6)")
+                          .arg(movementFigure(Figure::InQuantity, c.byCost), movementFigure(Figure::InAmount, c.byCost),
+                               movementFigure(Figure::OutQuantity, c.byCost), movementFigure(Figure::OutAmount, c.byCost),
+                               movementFigure(Figure::Counted, c.byCost), kKinds,
+                               ledgerDateColumn(QStringLiteral("l"), c.from, c.to));
         QVariantList binds{start, end};
         if (!ck.isEmpty()) {
             sql += QStringLiteral(" and l.ck_sn=?");

@@ -77,16 +77,24 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
     return sql + QStringLiteral(" else %1 end").arg(otherwise);
 }
 
-// The listed kinds as an SQL list: 'xs','cj',...
-QString listedKinds()
+// The rows the detail lists: 1 for a row of a listed kind (an opening or
+// a transfer only with a quantity), 0 for the others. One CASE over the
+// kind, the commonest first: it costs a few comparisons a row where a list
+// of kinds costs a search of that list.
+QString listedRowCondition()
 {
-    QStringList flags;
+    QString sql = QStringLiteral("case l.gl_flag");
+    QStringList seen;
     for (const Movement &m : kMovements) {
-        const QString f = QStringLiteral("'%1'").arg(QLatin1String(m.flag));
-        if (!flags.contains(f))
-            flags << f;
+        const QString flag = QLatin1String(m.flag);
+        if (seen.contains(flag))
+            continue;
+        seen << flag;
+        const bool needsQuantity = flag == QLatin1String("qc") || flag == QLatin1String("db");
+        sql += QStringLiteral(" when '%1' then %2")
+                   .arg(flag, needsQuantity ? QStringLiteral("not (l.gl_sl=0)") : QStringLiteral("1"));
     }
-    return flags.join(QLatin1Char(','));
+    return sql + QStringLiteral(" else 0 end");
 }
 
 enum class Figure { Quantity, Price, Amount };
@@ -161,9 +169,8 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     sql += QStringLiteral(
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where %1>=? and %1<=? and l.gl_flag in (")
-               .arg(ledgerDateColumn(QStringLiteral("l"), c.from, c.to))
-        + listedKinds() + QStringLiteral(") and not (l.gl_flag in ('qc','db') and l.gl_sl=0) and l.g_name is not null");
+               "where %1>=? and %1<=? and %2 and l.g_name is not null")
+               .arg(ledgerDateColumn(QStringLiteral("l"), c.from, c.to), listedRowCondition());
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {
         sql += QStringLiteral(" and l.ck_sn=?");

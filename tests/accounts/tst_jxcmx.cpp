@@ -148,6 +148,36 @@ private Q_SLOTS:
         QCOMPARE(g->rowCount(), 2);
     }
 
+    // The kinds the detail lists, whatever the case of their letters; an
+    // opening or a transfer only with a quantity; no other kind.
+    void listedKinds()
+    {
+        AccountsSet set;
+        postMarch();
+        db::execSql(QStringLiteral(
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_dj,gl_zje) values "
+            "('qc','EDGE1','2024-03-15','G1','G1','100001','主仓库',0,5,0),"
+            "('db','EDGE2','2024-03-15','G1','G1','100001','主仓库',0,5,0),"
+            "('qc','EDGE3','2024-03-15','G1','G1','100001','主仓库',null,5,0),"
+            "('zz','EDGE4','2024-03-15','G1','G1','100001','主仓库',1,5,5),"
+            "('DB','EDGE5','2024-03-15','G1','G1','100001','主仓库',2,5,10),"
+            "('Xs','EDGE6','2024-03-15','G1','G1','100001','主仓库',-1,5,-5),"
+            "('QC','EDGE7','2024-03-15','G1','G1','100001','主仓库',4,5,20)"));
+        JxcmxCriteria c;
+        c.from = QDate(2024, 3, 1);
+        c.to = QDate(2024, 3, 31);
+        c.ckSn = QStringLiteral("-1");
+        const SqlText q = JxcmxLogic::detailSql(c);
+        QStringList listed;
+        for (const QVariantMap &r : db::selectRows(q.sql, q.binds)) {
+            if (r.value(QStringLiteral("gl_djh")).toString().startsWith(QLatin1String("EDGE")))
+                listed << r.value(QStringLiteral("gl_djh")).toString() + QLatin1Char('|') + r.value(QStringLiteral("dnote")).toString()
+                        + QLatin1Char('|') + r.value(QStringLiteral("rksl")).toString();
+        }
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"EDGE5|库存调拨入库|2", "EDGE6|顾客退货单|1", "EDGE7|期初数|4"}));
+    }
+
     // "按成本价统计" changes the sales and customer returns only: cost price
     // and cost amount, a return's taken positive.
     void byCostChangesOnlySales()
