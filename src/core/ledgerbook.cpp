@@ -255,44 +255,61 @@ void LedgerBook::placeWritten(std::vector<Placed> &placed, const std::vector<qin
 
 std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInput> &input)
 {
+    std::vector<qint64> ids;
+    if (input.empty())
+        return ids;
     std::vector<NewRow> rows;
     rows.reserve(input.size());
     for (const LedgerRowInput &r : input)
         rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj});
     std::vector<double> running;
     std::vector<Placed> placed = walkNewRows(rows, &running);
-    // insertRow()'s statement with the running values bound.
-    static const QString sql = kInsertColumns + QStringLiteral(
-        "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
-        "?,?,?,?,?,?,?,?,?,?,?,0,?,"
-        "coalesce(?,0),coalesce(?,d.g_pjjj),coalesce(?,0),?,?,coalesce(?,0),coalesce(?,0),?,?,?,?,?,"
-        "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
-        "(select u_name from jxc_user where u_sn=? limit 1),?,? "
-        "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
-    const QVariant none(QMetaType(QMetaType::Double));
-    auto walked = [&none](double v) { return std::isnan(v) ? none : QVariant(v); };
-    std::vector<qint64> ids;
-    ids.reserve(input.size());
+    // The rows are staged in a temporary table with the values insertRow()
+    // binds (a statement of a few binds each: binding thousands of values to
+    // one statement costs more than it saves), then inserted by one
+    // statement that takes each row's running values from its walk by the
+    // row's place in the stage (insertRow()'s values for a row no walk takes).
+    // Its last column is gl_dzl.
+    static const QString columns = [] {
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds + 1; ++i)
+            c << QStringLiteral("c%1").arg(i);
+        return c.join(QLatin1Char(','));
+    }();
+    write(QStringLiteral("create temp table if not exists jxc_ledgerstage2 (seq integer primary key,%1)").arg(columns));
+    write(QStringLiteral("delete from temp.jxc_ledgerstage2"));
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage2 (seq,%1) values (?%2)")
+                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));
+    std::vector<qint64> keys;
+    keys.reserve(input.size());
     QVariantList binds;
     for (size_t i = 0; i < input.size(); ++i) {
-        const LedgerRowInput &r = input[i];
-        const double *v = running.data() + i * 5;
+        keys.push_back(qint64(i) + 1);
         binds.clear();
-        appendInsertBinds(r, binds);
-        // appendInsertBinds() gives the provisional average at 16 (the
-        // walked average takes its place) and the checker at 17; the other
-        // running values go around them, each falling back on insertRow()'s
-        // value for a row no walk takes.
-        if (!std::isnan(v[3]))
-            binds[16] = v[3];
-        binds.insert(16, walked(v[2]));
-        binds.insert(18, walked(v[4]));
-        binds.insert(21, walked(v[0]));
-        binds.insert(22, walked(v[1]));
-        binds.insert(28, r.ckSn);  // ck_sn and the warehouse name's lookup
-        binds << r.gSn;
-        ids.push_back(insert(sql, binds));
+        binds << keys.back();
+        appendInsertBinds(input[i], binds);
+        binds << (input[i].dzl ? QVariant(*input[i].dzl) : QVariant(QMetaType(QMetaType::Double)));
+        write(stage, binds);
     }
+    static const QString sql = QString(kInsertColumns).replace(QStringLiteral("gl_djh2)"), QStringLiteral("gl_djh2,gl_dzl)")) + QStringLiteral(
+        "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
+        "coalesce(jxc_row_value(s.seq,3),0),coalesce(jxc_row_value(s.seq,4),s.c17,d.g_pjjj),"
+        "coalesce(jxc_row_value(s.seq,5),0),s.c18,s.c19,coalesce(jxc_row_value(s.seq,1),0),"
+        "coalesce(jxc_row_value(s.seq,2),0),s.c20,s.c21,s.c22,s.c23,s.c24,"
+        "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
+        "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27,s.c28 "
+        "from temp.jxc_ledgerstage2 s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
+        "limit 1) order by s.seq");
+    qint64 last = 0;
+    {
+        const db::RowValues values(keys, running, 5);
+        last = insert(sql);
+    }
+    write(QStringLiteral("delete from temp.jxc_ledgerstage2"));
+    ids.reserve(input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        ids.push_back(last - qint64(input.size() - 1 - i));  // one statement's rows take consecutive ids
     placeWritten(placed, ids);
     return ids;
 }
@@ -356,7 +373,7 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
          q.next();) {
         keys.push_back(q.integer(keyColumn));
         rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6)});
-        SelectedRow r{q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
+        SelectedRow r{0, q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
         for (int c = 0; c < also.size(); ++c)
             r.also << q.value(int(walkColumns.size()) + c);
         out.push_back(std::move(r));
@@ -382,8 +399,10 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
         last = insert(sql, binds);
     }
     std::vector<qint64> ids(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i) {
         ids[i] = last - qint64(rows.size() - 1 - i);  // one statement's rows take consecutive ids
+        out[i].id = ids[i];
+    }
     placeWritten(placed, ids);
     return out;
 }

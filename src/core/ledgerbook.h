@@ -64,6 +64,8 @@ struct LedgerRowInput {
     QString gXlh;
     QString djh2;        // gl_djh2
     std::optional<qint64> id2;
+    // gl_dzl; written by insertRowsWalked() only (NULL when not given).
+    std::optional<double> dzl;
     // gl_pjjj until the recalculation fills it; the goods' g_pjjj when not given.
     std::optional<double> provisionalAverage;
     // gl_checker and gl_chkrq; the logged-in operator and today when empty.
@@ -107,6 +109,7 @@ public:
     // A row of insertSelectedWalked(): the values its walk took, and the
     // columns asked for beside them.
     struct SelectedRow {
+        qint64 id = 0;  // the ledger row written
         QString gSn;
         QString ckSn;
         QString date;

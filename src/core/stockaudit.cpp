@@ -93,8 +93,10 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     std::vector<LedgerRowInput> toInsert;
     toInsert.reserve(rows.size());
     for (const StockPostingRow &r : rows)
-        if (r.ledgerId == 0)
+        if (r.ledgerId == 0) {
             toInsert.push_back(r.ledger);
+            toInsert.back().dzl = 1;
+        }
     const std::vector<qint64> inserted = book.insertRowsWalked(toInsert);
     const qint64 firstInserted = inserted.empty() ? 0 : inserted.front();
     qint64 firstId = firstInserted;
@@ -103,9 +105,10 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
             firstId = r.ledgerId;
     if (firstId == 0)
         return;
-    if (firstInserted != 0)
-        book.write(QStringLiteral("update jxc_goodslist set gl_dzl=1 where gl_djh=? and id>=?"), {h.number, firstInserted});
-    book.preloadDocument(h.number, firstId);
+    // The rows the kind wrote itself are walked from their dates too (the
+    // inserted rows' walks are loaded already).
+    if (firstId != firstInserted)
+        book.preloadDocument(h.number, firstId);
     // The goods updates' texts, built once (the statements stay prepared
     // under them).
     static const QString goodsTotal = QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
@@ -496,39 +499,39 @@ QString kcdbRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
 
     // The ledger rows straight from the lines, one insert per side in line
     // order, with the values a row-by-row insert binds (numbers kept to the
-    // stored six decimals).
+    // stored six decimals), each with the running values of its walk.
     const QVariant none(QMetaType(QMetaType::Double));
-    const QString insert = QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,"
-        "gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,"
-        "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) "
-        "select 'db',?,?,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,%1,%2,%3,0,?,?,a.a_name,?,?,%4,?,0,?,"
-        "0,d.g_pjjj,0,?,?,0,0,?,?,?,?,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
-        "(select u_name from jxc_user where u_sn=? limit 1),NULL,?,1 "
+    static const QString columns = QStringLiteral(
+        "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,"
+        "a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,"
+        "gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl");
+    const QString expressions = QStringLiteral(
+        "'db',?1,?2,a.g_sn,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,%1,%2,%3,0,?3,?4,a.a_name,?5,?6,%4,?7,0,?8,"
+        "0,d.g_pjjj,0,?9,?10,0,0,?11,?12,?13,?14,?15,(select ck_name from jxc_ckxx where ck_sn=?16 limit 1),"
+        "(select u_name from jxc_user where u_sn=?17 limit 1),NULL,?18,1");
+    static const QString from = QStringLiteral(
         "from jxc_dbsp a left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=a.g_sn limit 1) "
-        "where a.gl_djh=? order by a.id");
+        "where a.gl_djh=?19");
     const QString price = db::storedSum(QStringLiteral("coalesce(a.db_dj,0)"));
     const QString quantity = db::storedSum(QStringLiteral("coalesce(a.db_sl,0)"));
-    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
+    size_t i = 0;
     for (int sign : {1, -1}) {
         const QString minus = sign > 0 ? QString() : QStringLiteral("-");
         const QString warehouse = sign > 0 ? in : h.warehouse;
-        book.write(insert.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
-                             db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))")), quantity),
-                  {h.number, h.date, none, none, QString(),
-                   sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库"), QString(), h.note,
-                   ctx().gAdminName, today(), QString(), QString(), QString(), QString(), warehouse, warehouse,
-                   h.handler, QString(), h.number});
+        const std::vector<LedgerBook::SelectedRow> written = book.insertSelectedWalked(
+            columns,
+            expressions.arg(price, db::storedSum(minus + QStringLiteral("coalesce(a.db_sl,0)")),
+                            db::storedSum(minus + QStringLiteral("(coalesce(a.db_dj,0)*coalesce(a.db_sl,0))")), quantity),
+            from, QStringLiteral("a.id"),
+            {h.number, h.date, none, none, QString(), sign > 0 ? QStringLiteral("调拨入库") : QStringLiteral("调拨出库"),
+             QString(), h.note, ctx().gAdminName, today(), QString(), QString(), QString(), QString(), warehouse,
+             warehouse, h.handler, QString(), h.number});
+        for (const LedgerBook::SelectedRow &w : written)
+            if (i < rows.size())
+                rows[i++].ledgerId = w.id;
     }
-    {
-        auto q = book.read(QStringLiteral("select id from jxc_goodslist where id>? order by id"), {lastId});
-        size_t i = 0;
-        while (i < rows.size() && q.next())
-            rows[i++].ledgerId = q.integer(0);
-        q.finish();
-        if (i != rows.size())
-            throw DbError(QStringLiteral("账本行写入数目不符"), book.database().databaseName(), insert);
-    }
+    if (i != rows.size())
+        throw DbError(QStringLiteral("账本行写入数目不符"), book.database().databaseName(), from);
     return QString();
 }
 

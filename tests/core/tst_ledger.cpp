@@ -365,6 +365,8 @@ class TestLedgerInsertRows : public QObject {
                 r.id2 = 1000 + i;
             if (i % 4 == 2)
                 r.provisionalAverage = 4.5;
+            if (i % 3 == 2)
+                r.dzl = 1;
             if (i % 8 == 3) {
                 r.checker = QStringLiteral("审核员");
                 r.chkrq = QStringLiteral("2024-03-09");
@@ -417,7 +419,9 @@ class TestLedgerInsertRows : public QObject {
         LedgerBook book;
         QMap<QPair<QString, QString>, QString> from;
         for (const LedgerRowInput &r : rows) {
-            book.insertRow(r);
+            const qint64 id = book.insertRow(r);
+            if (r.dzl)
+                book.write(QStringLiteral("update jxc_goodslist set gl_dzl=? where id=?"), {*r.dzl, id});
             if (r.gSn == kPseudoGoods)
                 continue;
             QString &date = from[{r.gSn.toLower(), r.ckSn.toLower()}];

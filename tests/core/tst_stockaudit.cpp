@@ -9,9 +9,11 @@
 
 #include "core/context.h"
 #include "core/duplicates.h"
+#include "core/ledgerbook.h"
 #include "core/prompt.h"
 #include "core/productionaudit.h"
 #include "core/stockaudit.h"
+#include "core/transaction.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -392,21 +394,25 @@ private Q_SLOTS:
     }
 
     // The stock, transfer and production kinds insert their ledger rows
-    // themselves; the walk then writes every inserted row's running values,
-    // so the books do not depend on what the insert puts there: they equal
-    // those of the same audit with the inserted running values cleared,
-    // whatever the goods and warehouse's last row is: a later row (G1 in
-    // 100001), a row of the same date whose stored values are wrong (G2), a
-    // goods on two lines (G3), a goods without rows (G4).
+    // themselves, whatever the goods and warehouse's last row is: a later
+    // row (G1 in 100001), a row of the same date whose stored values are
+    // wrong (G2), a goods on two lines (G3), a goods without rows (G4). The
+    // running values are those of a walk: a full recalculation afterwards
+    // changes nothing. Where the walk writes them after the insert, the
+    // books do not depend on what the insert puts there: they equal those
+    // of the same audit with the inserted running values cleared. (The
+    // transfer writes each row once, with its walked values.)
     void insertedRunningValuesMatchTheWalk_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("walkedAfterInsert");
         for (const char *k : {"count", "transfer", "requisition", "receipt", "processing"})
-            QTest::newRow(k) << QString::fromLatin1(k);
+            QTest::newRow(k) << QString::fromLatin1(k) << (QByteArray(k) != "transfer");
     }
     void insertedRunningValuesMatchTheWalk()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, walkedAfterInsert);
         const QString date = QStringLiteral("2024-03-05");
         auto books = [&](bool cleared) {
             LedgerSet set;
@@ -454,11 +460,23 @@ private Q_SLOTS:
             QStringList problems = checkInvariants();
             if (r.status != AuditStatus::Posted)
                 problems << r.message;
-            return std::make_pair(snapshotBooks(), problems);
+            const auto audited = snapshotBooks();
+            {
+                Transaction t;
+                LedgerBook book;
+                book.recalcAll();
+                book.finish();
+                t.commit();
+            }
+            if (const QString changed = difference(audited, snapshotBooks()); !changed.isEmpty())
+                problems << QStringLiteral("a full recalculation changes: ") + changed;
+            return std::make_pair(audited, problems);
         };
         const auto [guessed, guessedProblems] = books(false);
-        const auto [cleared, clearedProblems] = books(true);
         QCOMPARE(guessedProblems, QStringList());
+        if (!walkedAfterInsert)
+            return;
+        const auto [cleared, clearedProblems] = books(true);
         QCOMPARE(clearedProblems, QStringList());
         QCOMPARE(difference(guessed, cleared), QString());
     }
