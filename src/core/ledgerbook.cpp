@@ -124,11 +124,12 @@ namespace {
 
 // The columns of a new ledger row and, per row, the values bound for them;
 // the descriptive copies come from the goods row `d`.
-const QString kInsertColumns = QStringLiteral(
-    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+const QString kColumnList = QStringLiteral(
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
     "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
     "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
-    "u_name,id2,gl_djh2) ");
+    "u_name,id2,gl_djh2");
+const QString kInsertColumns = QStringLiteral("insert into jxc_goodslist (%1) ").arg(kColumnList);
 constexpr int kInsertBinds = 27;
 
 } // namespace
@@ -237,9 +238,20 @@ std::vector<LedgerBook::Placed> LedgerBook::walkNewRows(const std::vector<NewRow
     return placed;
 }
 
-void LedgerBook::placeWritten(std::vector<Placed> &placed, const std::vector<qint64> &ids)
+std::vector<qint64> LedgerBook::insertWalkedRows(const QString &sql, const QVariantList &binds,
+                                                 const std::vector<qint64> &keys, const std::vector<double> &running,
+                                                 std::vector<Placed> &placed)
 {
+    qint64 last = 0;
+    {
+        const db::RowValues values(keys, running, 5);
+        last = insert(sql, binds);
+    }
+    if (value(QStringLiteral("select changes()")).toLongLong() != qint64(placed.size()))
+        throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    std::vector<qint64> ids(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
+        ids[i] = last - qint64(placed.size() - 1 - i);
         if (!placed[i].walk)
             continue;
         // Written with the values just computed: nothing left to write.
@@ -251,13 +263,13 @@ void LedgerBook::placeWritten(std::vector<Placed> &placed, const std::vector<qin
         r.pjjj = r.npjjj;
         r.kczje = r.nkczje;
     }
+    return ids;
 }
 
 std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInput> &input)
 {
-    std::vector<qint64> ids;
     if (input.empty())
-        return ids;
+        return {};
     std::vector<NewRow> rows;
     rows.reserve(input.size());
     for (const LedgerRowInput &r : input)
@@ -276,9 +288,9 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
             c << QStringLiteral("c%1").arg(i);
         return c.join(QLatin1Char(','));
     }();
-    write(QStringLiteral("create temp table if not exists jxc_ledgerstage2 (seq integer primary key,%1)").arg(columns));
-    write(QStringLiteral("delete from temp.jxc_ledgerstage2"));
-    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage2 (seq,%1) values (?%2)")
+    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
                                      .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));
     std::vector<qint64> keys;
     keys.reserve(input.size());
@@ -291,7 +303,7 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
         binds << (input[i].dzl ? QVariant(*input[i].dzl) : QVariant(QMetaType(QMetaType::Double)));
         write(stage, binds);
     }
-    static const QString sql = QString(kInsertColumns).replace(QStringLiteral("gl_djh2)"), QStringLiteral("gl_djh2,gl_dzl)")) + QStringLiteral(
+    static const QString sql = QStringLiteral("insert into jxc_goodslist (%1,gl_dzl) ").arg(kColumnList) + QStringLiteral(
         "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
         "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
         "coalesce(jxc_row_value(s.seq,3),0),coalesce(jxc_row_value(s.seq,4),s.c17,d.g_pjjj),"
@@ -299,18 +311,10 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
         "coalesce(jxc_row_value(s.seq,2),0),s.c20,s.c21,s.c22,s.c23,s.c24,"
         "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
         "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27,s.c28 "
-        "from temp.jxc_ledgerstage2 s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
+        "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
         "limit 1) order by s.seq");
-    qint64 last = 0;
-    {
-        const db::RowValues values(keys, running, 5);
-        last = insert(sql);
-    }
-    write(QStringLiteral("delete from temp.jxc_ledgerstage2"));
-    ids.reserve(input.size());
-    for (size_t i = 0; i < input.size(); ++i)
-        ids.push_back(last - qint64(input.size() - 1 - i));  // one statement's rows take consecutive ids
-    placeWritten(placed, ids);
+    const std::vector<qint64> ids = insertWalkedRows(sql, {}, keys, running, placed);
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     return ids;
 }
 
@@ -393,17 +397,9 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
     }
     const QString sql = QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 order by %4")
                             .arg(columns, expressions.join(QLatin1Char(',')), from, key);
-    qint64 last = 0;
-    {
-        const db::RowValues values(keys, running, 5);
-        last = insert(sql, binds);
-    }
-    std::vector<qint64> ids(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        ids[i] = last - qint64(rows.size() - 1 - i);  // one statement's rows take consecutive ids
+    const std::vector<qint64> ids = insertWalkedRows(sql, binds, keys, running, placed);
+    for (size_t i = 0; i < out.size(); ++i)
         out[i].id = ids[i];
-    }
-    placeWritten(placed, ids);
     return out;
 }
 

@@ -194,8 +194,13 @@ private:
     // values (sqsl, sqje, kc, pjjj, kczje; NaN for a row no walk takes) to
     // `running` when given.
     std::vector<Placed> walkNewRows(const std::vector<NewRow> &rows, std::vector<double> *running);
-    // Records that the rows are written with the ids given.
-    static void placeWritten(std::vector<Placed> &placed, const std::vector<qint64> &ids);
+    // Runs `sql`, an insert of the rows of `placed` in their order whose
+    // running values come from jxc_row_value(key, column) over `keys` and
+    // `running`; checks every row went in, records the rows as written in
+    // their walks and returns their ids (one statement's rows take
+    // consecutive ids).
+    std::vector<qint64> insertWalkedRows(const QString &sql, const QVariantList &binds, const std::vector<qint64> &keys,
+                                         const std::vector<double> &running, std::vector<Placed> &placed);
 
     void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
     void loadWalk(Walk &w);
