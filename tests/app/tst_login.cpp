@@ -438,7 +438,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("restored");
         QTest::newRow("trigger typed Trigger") << "Trigger" << "触发器或视图" << false;
         QTest::newRow("view typed VIEW") << "VIEW" << "触发器或视图" << false;
-        QTest::newRow("trigger typed table") << "tableText" << "evil" << false;
+        QTest::newRow("trigger typed table") << "tableText" << "本程序" << false;
         QTest::newRow("hot journal that brings a trigger back") << "journal" << "-journal" << false;
         QTest::newRow("trigger in the write-ahead log beside it") << "wal" << "触发器或视图" << false;
         QTest::newRow("file swapped after the check") << "swapped" << "触发器或视图" << true;
@@ -461,6 +461,7 @@ private Q_SLOTS:
         db::connectDatabase(kDefaultSet.code);
         db::execSql("insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker','books')");
         db::execSql("insert into jxc_goods (g_sn,g_name) values ('G1','商品一')");
+        const QString goods = db::getSqlValue("select count(*) from jxc_goods");
         const QString clean = m_set->folder() + "/clean.DAT";
         copyDatabaseFile(dbFileOf(kBranchSet.code), clean);
         onFile(clean, {"insert into jxc_log (log_time,a_name,log_note) values ('2024-01-02','marker','backup')"});
@@ -552,7 +553,7 @@ private Q_SLOTS:
             QVERIFY2(outcome.error.contains(messagePart), qPrintable(outcome.error));
             QCOMPARE(db::getSqlValue("select group_concat(log_note) from jxc_log where a_name='marker'"),
                      QString("books"));
-            QCOMPARE(db::getSqlValue("select count(*) from jxc_goods"), QString("1"));
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_goods"), goods);
         } else {
             QCOMPARE(db::getSqlValue("select group_concat(log_note) from jxc_log where a_name='marker'"),
                      QString("backup"));
@@ -563,8 +564,8 @@ private Q_SLOTS:
         if (kind != "swapped" && kind != "fifo")
             QCOMPARE(fileHash(candidate), candidateHash);
         QCOMPARE(namesIn(QFileInfo(candidate).absolutePath()), besideBefore);
-        for (const QString &driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
-            QVERIFY2(!outcome.error.contains(driverWords, Qt::CaseInsensitive), qPrintable(outcome.error));
+        for (const char *driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
+            QVERIFY2(!outcome.error.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(outcome.error));
 
         // --- open: the branch set is the crafted file -----------------------
         const QString path = dbFileOf(kBranchSet.code);
@@ -584,8 +585,8 @@ private Q_SLOTS:
         setAfterCheckHookForTest(nullptr);
         const QString shown = m_prompter->lastText();
         QVERIFY2(shown.contains(messagePart), qPrintable(shown));
-        for (const QString &driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
-            QVERIFY2(!shown.contains(driverWords, Qt::CaseInsensitive), qPrintable(shown));
+        for (const char *driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
+            QVERIFY2(!shown.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(shown));
         QVERIFY(!db::conn().isOpen());
         QVERIFY(!logic.login(kBranchSet, "admin", ""));
         QVERIFY(ctx().gAdminSn.isEmpty());
