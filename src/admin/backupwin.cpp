@@ -317,8 +317,12 @@ bool runWithProgress(QProgressBar *bar, QTimer *timer, const SettledWork &work)
             throw;
         }
     }
-    if (!ok)
+    if (!ok) {
         stop();
+    } else if (!timer->isActive()) {
+        // A message of the work stopped the animation: the work is done.
+        bar->setValue(100);
+    }
     return ok;
 }
 
