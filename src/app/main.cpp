@@ -71,8 +71,10 @@ int main(int argc, char **argv)
             jxc::WaitCursor wait;
             jxc::LoginLogic::connectAccountSet(QString::fromLatin1(jxc::schema::kBuiltInSetDbName));
         }
-        if (!mainForm.startUp())
+        if (!mainForm.startUp()) {
+            jxc::closeAccountSet();
             return 0;
+        }
         if (QScreen *screen = mainForm.screen())
             mainForm.setGeometry(screen->availableGeometry());
         mainForm.showMaximized();
