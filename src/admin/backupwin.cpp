@@ -1,5 +1,7 @@
 #include "admin/backupwin.h"
 
+#include "core/prompt.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,24 +247,88 @@ BackupSettings TF_Backup::settings() const
     return s;
 }
 
-bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work)
+namespace {
+
+// Passes every message of the work on after the animation was stopped and
+// the bar set to what is known of the outcome.
+class HoldingPrompter : public Prompter {
+public:
+    HoldingPrompter(QProgressBar *bar, QTimer *timer, const int *settledValue)
+        : m_inner(prompt()), m_bar(bar), m_timer(timer), m_settledValue(settledValue)
+    {
+        m_previous = setPrompter(this);
+    }
+    ~HoldingPrompter() override { setPrompter(m_previous); }
+    HoldingPrompter(const HoldingPrompter &) = delete;
+    HoldingPrompter &operator=(const HoldingPrompter &) = delete;
+
+    void information(const QString &text, const QString &title, PromptIcon icon) override
+    {
+        hold();
+        m_inner.information(text, title, icon);
+    }
+    bool question(const QString &text, const QString &title, PromptIcon icon) override
+    {
+        hold();
+        return m_inner.question(text, title, icon);
+    }
+    PromptAnswer questionYesNoCancel(const QString &text, const QString &title, PromptIcon icon) override
+    {
+        hold();
+        return m_inner.questionYesNoCancel(text, title, icon);
+    }
+    void errorBox(const QString &text, const QString &title) override
+    {
+        hold();
+        m_inner.errorBox(text, title);
+    }
+
+private:
+    void hold()
+    {
+        m_timer->stop();
+        m_bar->setValue(*m_settledValue);
+    }
+    Prompter &m_inner;
+    Prompter *m_previous = nullptr;
+    QProgressBar *m_bar;
+    QTimer *m_timer;
+    const int *m_settledValue;
+};
+
+} // namespace
+
+bool runWithProgress(QProgressBar *bar, QTimer *timer, const SettledWork &work)
 {
     const auto stop = [bar, timer] {
         timer->stop();
         bar->setValue(0);
     };
     bar->setValue(0);
-    timer->start();
+    int settledValue = 0;
     bool ok = false;
-    try {
-        ok = work();
-    } catch (...) {
-        stop();
-        throw;
+    {
+        HoldingPrompter holding(bar, timer, &settledValue);
+        timer->start();
+        try {
+            ok = work([&settledValue](bool done) { settledValue = done ? 100 : 0; });
+        } catch (...) {
+            stop();
+            throw;
+        }
     }
-    if (!ok)
+    if (!ok) {
         stop();
+    } else if (!timer->isActive()) {
+        // A message of the work stopped the animation: the work is done.
+        bar->setValue(100);
+    }
     return ok;
+}
+
+bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work)
+{
+    return runWithProgress(bar, timer, SettledWork([&work](const std::function<void(bool)> &) { return work(); }));
 }
 
 QProgressBar *TF_Backup::currentBar() const { return cxPage->currentIndex() == 0 ? pbBackup : pbRestore; }
@@ -282,13 +348,17 @@ void TF_Backup::btnOKClick()
             m_logic.backup(settings());  // says the path is required
             return;
         }
-        runWithProgress(pbBackup, Timer1, [this] { return m_logic.backup(settings()); });
+        runWithProgress(pbBackup, Timer1, SettledWork([this](const std::function<void(bool)> &settled) {
+                            return m_logic.backup(settings(), settled);
+                        }));
     } else {
         if (edtRestore->text().trimmed().isEmpty()) {
             m_logic.restore(QString());
             return;
         }
-        runWithProgress(pbRestore, Timer1, [this] { return m_logic.restore(edtRestore->text()); });
+        runWithProgress(pbRestore, Timer1, SettledWork([this](const std::function<void(bool)> &settled) {
+                            return m_logic.restore(edtRestore->text(), settled);
+                        }));
     }
 }
 
@@ -418,7 +488,7 @@ void TF_Backup2::btnOKClick()
     if (edtPath->text().trimmed().isEmpty())
         work();  // says the path is required
     else
-        runWithProgress(pbBackup, Timer1, work);
+        runWithProgress(pbBackup, Timer1, std::function<bool()>(work));
 }
 
 void TF_Backup2::btnExitClick() { reject(); }

@@ -26,9 +26,14 @@ namespace jxc::admin {
 class BackupExplanation;
 
 // Runs a backup or restore under a progress animation: `timer` moves `bar`
-// on while `work` runs. When the work fails (false or an exception) the
-// animation stops and the bar goes back to 0, so a failure never shows a
-// full bar. Returns what `work` returned.
+// on while `work` runs. The animation never runs on behind a message of the
+// work: before any message the timer stops and the bar shows the outcome as
+// far as the work has told it through `settled` (full when done, empty when
+// failed or not yet told). When the work fails (false or an exception) the
+// bar goes back to 0, so a failure never shows a full bar. Returns what
+// `work` returned.
+using SettledWork = std::function<bool(const std::function<void(bool)> &settled)>;
+bool runWithProgress(QProgressBar *bar, QTimer *timer, const SettledWork &work);
 bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work);
 
 class TF_Backup : public QDialog {

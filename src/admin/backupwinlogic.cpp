@@ -67,20 +67,22 @@ void BackupLogic::saveReducedSettings(const QString &folder, bool backupOnExit)
 
 namespace {
 
-bool copyNow(const QString &folder)
+bool copyNow(const QString &folder, const std::function<void(bool)> &settled = {})
 {
     const BackupOutcome outcome = backupDatabase(folder, db::currentDatabasePath(), ctx().gZtName,
                                                  QDateTime::currentDateTime());
     // A failure has been shown and logged by backupDatabase.
     if (outcome.status != BackupOutcome::Done)
         return false;
+    if (settled)
+        settled(true);
     prompt().information(kBackupDoneText);
     return true;
 }
 
 } // namespace
 
-bool BackupLogic::backup(const BackupSettings &settings) const
+bool BackupLogic::backup(const BackupSettings &settings, const std::function<void(bool)> &settled) const
 {
     const QString folder = settings.folder.trimmed();
     if (folder.isEmpty()) {
@@ -99,7 +101,7 @@ bool BackupLogic::backup(const BackupSettings &settings) const
         return false;
     }
     // Pruning follows a written backup (backupDatabase) with the days just saved.
-    return copyNow(folder);
+    return copyNow(folder, settled);
 }
 
 bool BackupLogic::backupReduced(const QString &folder, bool backupOnExit) const
@@ -113,13 +115,15 @@ bool BackupLogic::backupReduced(const QString &folder, bool backupOnExit) const
     return copyNow(folder.trimmed());
 }
 
-bool BackupLogic::restore(const QString &file) const
+bool BackupLogic::restore(const QString &file, const std::function<void(bool)> &settled) const
 {
     if (file.trimmed().isEmpty()) {
         prompt().information(kRestorePathRequiredText);
         return false;
     }
     const RestoreOutcome outcome = restoreCurrentDatabase(file.trimmed(), db::programFolder());
+    if (settled)
+        settled(outcome.done);
     if (!outcome.done) {
         prompt().information(restoreFailedText(outcome.error), kTitleSystem, PromptIcon::Warning);
         return false;

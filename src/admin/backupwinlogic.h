@@ -49,7 +49,9 @@ public:
     // values, backup timer); then the copy into the folder, which must
     // exist, "备份完成！" or the reason of a failure, and the pruning of
     // expired backups. True when a backup was written.
-    bool backup(const BackupSettings &settings) const;
+    // `settled`, when given, hears the outcome (true: written) before any
+    // message about it is shown.
+    bool backup(const BackupSettings &settings, const std::function<void(bool)> &settled = {}) const;
 
     // The reduced twin's "确定(F5)": the settings row becomes automatic
     // backup off, days 0, the folder and the exit box; then the copy and
@@ -61,7 +63,9 @@ public:
     // checked, the database as it was kept in the program folder, the data
     // restored into the database in use and upgraded, then the login values
     // and parameters reloaded (or a new login asked for). True when restored.
-    bool restore(const QString &file) const;
+    // `settled`, when given, hears the outcome (true: restored) before any
+    // message about it is shown.
+    bool restore(const QString &file, const std::function<void(bool)> &settled = {}) const;
 
     // The rows as written (tests, the windows).
     static void saveSettings(const BackupSettings &settings);

@@ -3,7 +3,9 @@
 #include "app/productinfo.h"
 #include "app/shellicons.h"
 #include "core/context.h"
+#include "core/progress.h"
 #include "ui/texttone.h"
+#include "ui/waitcursor.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,10 +18,41 @@
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace jxc {
 
 namespace {
+
+// While the login window opens a set, every note of the work (the check of
+// a set file that reads its pages, a wait for another desk) also shows the
+// wait cursor; the note itself goes on to the program's progress reporter.
+class WaitCursorNotes : public Progress {
+public:
+    WaitCursorNotes() : m_inner(progress()) { m_previous = setProgress(this); }
+    ~WaitCursorNotes() override { setProgress(m_previous); }
+    WaitCursorNotes(const WaitCursorNotes &) = delete;
+    WaitCursorNotes &operator=(const WaitCursorNotes &) = delete;
+
+    void begin(const QString &label, qint64 total) override
+    {
+        m_cursors.push_back(std::make_unique<WaitCursor>());
+        m_inner.begin(label, total);
+    }
+    bool step(qint64 done) override { return m_inner.step(done); }
+    void end() override
+    {
+        m_inner.end();
+        if (!m_cursors.empty())
+            m_cursors.pop_back();
+    }
+
+private:
+    Progress &m_inner;
+    Progress *m_previous = nullptr;
+    std::vector<std::unique_ptr<WaitCursor>> m_cursors;
+};
 
 // The blue band on the left of the dialog with the product's name.
 class LoginBanner : public QWidget {
@@ -169,7 +202,11 @@ void TF_Login::setAdminValue()
 {
     comAdmin->clear();
     const int index = comZt->currentIndex();
-    const bool opened = index >= 0 && index < m_sets.size() && m_logic.openAccountSet(m_sets.at(index));
+    bool opened = false;
+    {
+        WaitCursorNotes notes;
+        opened = index >= 0 && index < m_sets.size() && m_logic.openAccountSet(m_sets.at(index));
+    }
     if (opened) {
         comAdmin->addItems(m_logic.operators());
         comAdmin->setCurrentIndex(comAdmin->count() > 0 ? 0 : -1);

@@ -1,6 +1,7 @@
 #include "app/loginlogic.h"
 
 #include "app/shellhooks.h"
+#include "core/accountset.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
@@ -57,35 +58,51 @@ ComboItems LoginLogic::loadAccountSets()
     return sets;
 }
 
-bool LoginLogic::openAccountSet(const ComboItem &set)
+QString LoginLogic::connectAccountSet(const QString &fileName)
 {
-    const QString path = accountSetPath(set.code);
-    if (set.code.trimmed().isEmpty() || !QFileInfo(path).isFile()) {
-        db::closeDatabase();
-        prompt().information(kAccountSetFileMissingText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path),
-                             kTitleSystem, PromptIcon::Warning);
-        return false;
+    const QString path = accountSetPath(fileName);
+    const QFileInfo info(path);
+    if (fileName.trimmed().isEmpty() || !info.exists()) {
+        closeAccountSet();
+        return kAccountSetFileMissingText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
     }
-    // The connected set passed these checks when it was connected.
-    if (isCurrentConnection(set.code))
-        return true;
+    // The set connected before is closed first, so that its clean state is
+    // remembered (and a switch back to it need not read it again).
+    closeAccountSet();
     // The checks a restore applies, before anything is written into the
     // file (connecting would already switch it to WAL): a file that is not
     // the program's is refused with its reason and the file named.
-    const AccountSetFileCheck check = checkAccountSetFile(path, FileCheckPurpose::Open);
-    if (!check.ok) {
-        db::closeDatabase();
-        prompt().information(check.reason, kTitleSystem, PromptIcon::Warning);
-        return false;
-    }
+    const AccountSetFileCheck check = checkAccountSetBeforeUse(path);
+    if (!check.ok)
+        return check.reason;
+    runAfterCheckHook();
     try {
-        db::connectDatabase(set.code);
+        db::connectDatabase(fileName);
+        // Asked once more through the connection that will write: a file
+        // changed since the check (swapped, or a journal rolled back on the
+        // first read) shows here, before the first write.
+        const QString refusal = connectionSchemaRefusal(db::conn());
+        if (!refusal.isEmpty()) {
+            db::closeDatabase();
+            return refusal;
+        }
         // An unusable file shows here rather than in the operator list.
         db::getSqlValue(QStringLiteral("select count(*) from jxc_admin"));
     } catch (const std::exception &) {
         db::closeDatabase();
-        prompt().information(kAccountSetOpenFailedText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path),
-                             kTitleSystem, PromptIcon::Warning);
+        return kAccountSetOpenFailedText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
+    }
+    return QString();
+}
+
+bool LoginLogic::openAccountSet(const ComboItem &set)
+{
+    // The connected set passed these checks when it was connected.
+    if (!set.code.trimmed().isEmpty() && QFileInfo(accountSetPath(set.code)).isFile() && isCurrentConnection(set.code))
+        return true;
+    const QString refusal = connectAccountSet(set.code);
+    if (!refusal.isEmpty()) {
+        prompt().information(refusal, kTitleSystem, PromptIcon::Warning);
         return false;
     }
     return true;
@@ -153,6 +170,7 @@ void LoginLogic::restoreLoggedInConnection()
     const QString fileName = ctx().gZtDbName;
     if (fileName.isEmpty() || isCurrentConnection(fileName))
         return;
+    closeAccountSet();
     db::connectDatabase(fileName);
 }
 

@@ -34,6 +34,11 @@ public:
     // named; nothing is written into it, the connection is then closed and
     // false returned.
     bool openAccountSet(const ComboItem &set);
+    // The same without a message: '' when the account-set connection is on
+    // data/<fileName>, else the reason (the connection is then closed). A
+    // set the program closed cleanly and finds unchanged is not read whole
+    // again (checkAccountSetBeforeUse); a check that reads it shows a note.
+    static QString connectAccountSet(const QString &fileName);
 
     // The trimmed names of the chosen set's operators by id.
     QStringList operators() const;

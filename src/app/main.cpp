@@ -9,10 +9,12 @@
 #include "app/application.h"
 #include "app/shellhooks.h"
 #include "app/loading.h"
+#include "app/loginlogic.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
 #include "app/shellstyle.h"
 #include "app/singleinstance.h"
+#include "core/accountset.h"
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/restore.h"
@@ -20,6 +22,7 @@
 #include "ui/chinese.h"
 #include "ui/qtprogress.h"
 #include "ui/qtprompter.h"
+#include "ui/waitcursor.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -64,15 +67,22 @@ int main(int argc, char **argv)
         jxc::schema::ensureDefaultDatabases();
         // The built-in set is connected only when it passes the checks of an
         // opening; otherwise the login refuses it with its reason.
-        const QString builtIn = QString::fromLatin1(jxc::schema::kBuiltInSetDbName);
-        if (jxc::checkAccountSetFile(jxc::db::dataFolder() + QLatin1Char('/') + builtIn, jxc::FileCheckPurpose::Open).ok)
-            jxc::db::connectDatabase(builtIn);
-        if (!mainForm.startUp())
+        {
+            jxc::WaitCursor wait;
+            jxc::LoginLogic::connectAccountSet(QString::fromLatin1(jxc::schema::kBuiltInSetDbName));
+        }
+        if (!mainForm.startUp()) {
+            jxc::closeAccountSet();
             return 0;
+        }
         if (QScreen *screen = mainForm.screen())
             mainForm.setGeometry(screen->availableGeometry());
         mainForm.showMaximized();
-        return app.exec();
+        const int code = app.exec();
+        // Closed cleanly, the set's state is remembered as checked for the
+        // next start.
+        jxc::closeAccountSet();
+        return code;
     } catch (const std::exception &e) {
         jxc::Application::handleEscapedError(&e);
         return 1;

@@ -9,6 +9,12 @@
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/textsafety.h"
+#include "core/upgrade.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -58,7 +64,160 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// The state of a set file as it lies; `clean` when nothing is beside it
+// that its next connection would read first.
+struct BookFileState {
+    bool clean = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 inode = 0;
+    qint64 counter = 0;
+};
+
+BookFileState bookFileState(const QString &path)
+{
+    BookFileState state;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return state;
+    state.size = qint64(st.st_size);
+    state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+    state.inode = qint64(st.st_ino);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+        return state;
+    const QByteArray b = f.read(4);
+    if (b.size() != 4)
+        return state;
+    state.counter = qint64(quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8
+                           | quint32(quint8(b[3])));
+    state.clean = !QFileInfo::exists(path + QStringLiteral("-wal"))
+        && QFileInfo(path + QStringLiteral("-journal")).size() == 0;
+    return state;
+}
+
+// The set files that passed their check in this run (canonical paths).
+QSet<QString> &checkedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString canonicalOf(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+// A connection of its own to the master database for the remembered states
+// (the master connection may be closed or in use); closed on every path.
+class MasterForChecks {
+public:
+    MasterForChecks()
+    {
+        if (!QFileInfo::exists(db::masterDatabasePath()))
+            return;
+        m_name = QStringLiteral("jxc_ztcheck_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        m_db = db::openConnection(m_name, db::masterDatabasePath(), false);
+    }
+    ~MasterForChecks()
+    {
+        m_db = QSqlDatabase();
+        if (!m_name.isEmpty())
+            db::closeConnection(m_name);
+    }
+    MasterForChecks(const MasterForChecks &) = delete;
+    MasterForChecks &operator=(const MasterForChecks &) = delete;
+    bool isOpen() const { return m_db.isOpen(); }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+bool rememberedAsChecked(const QString &canonical, const BookFileState &state)
+{
+    if (!state.clean)
+        return false;
+    try {
+        MasterForChecks master;
+        if (!master.isOpen() || !db::tableExists(master.db(), QStringLiteral("jxc_ztcheck")))
+            return false;
+        const QList<QVariantMap> rows = db::selectRows(
+            master.db(),
+            QStringLiteral("select zc_size,zc_mtime,zc_inode,zc_counter from jxc_ztcheck where zc_path=? "
+                           "order by id desc limit 1"),
+            {canonical});
+        if (rows.isEmpty())
+            return false;
+        const QVariantMap &r = rows.first();
+        return r.value(QStringLiteral("zc_size")).toLongLong() == state.size
+            && r.value(QStringLiteral("zc_mtime")).toLongLong() == state.mtimeNs
+            && r.value(QStringLiteral("zc_inode")).toLongLong() == state.inode
+            && r.value(QStringLiteral("zc_counter")).toLongLong() == state.counter;
+    } catch (const std::exception &) {
+        // Nothing remembered: the file is checked whole.
+        return false;
+    }
+}
+
+void forgetAndRemember(const QString &canonical, const BookFileState *state)
+{
+    try {
+        MasterForChecks master;
+        if (!master.isOpen())
+            return;
+        schema::upgradeMasterDatabase(master.db());
+        Transaction tx(master.db());
+        db::execSql(master.db(), QStringLiteral("delete from jxc_ztcheck where zc_path=?"), {canonical});
+        if (state)
+            db::execSql(master.db(),
+                        QStringLiteral("insert into jxc_ztcheck (zc_path,zc_size,zc_mtime,zc_inode,zc_counter,"
+                                       "zc_version,zc_time) values (?,?,?,?,?,?,?)"),
+                        {canonical, state->size, state->mtimeNs, state->inode, state->counter,
+                         QString::fromLatin1(schema::kSchemaVersion),
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        tx.commit();
+    } catch (const std::exception &) {
+        // Not remembered: the next opening checks the file whole.
+    }
+}
+
 } // namespace
+
+AccountSetFileCheck checkAccountSetBeforeUse(const QString &path)
+{
+    const QString canonical = canonicalOf(path);
+    const bool remembered = rememberedAsChecked(canonical, bookFileState(path));
+    const AccountSetFileCheck check =
+        checkAccountSetFile(path, remembered ? FileCheckPurpose::Reopen : FileCheckPurpose::Open);
+    if (check.ok) {
+        checkedFiles().insert(canonical);
+    } else {
+        checkedFiles().remove(canonical);
+        if (remembered)
+            forgetAndRemember(canonical, nullptr);
+    }
+    return check;
+}
+
+void closeAccountSet()
+{
+    const QString path = db::currentDatabasePath();
+    db::closeDatabase();
+    if (path.isEmpty())
+        return;
+    const QString canonical = canonicalOf(path);
+    if (!checkedFiles().contains(canonical))
+        return;
+    checkedFiles().remove(canonical);
+    // Another program still has the set open when its write-ahead log is
+    // left: its later writes are not ours to vouch for.
+    const BookFileState state = bookFileState(path);
+    if (state.clean)
+        forgetAndRemember(canonical, &state);
+}
 
 QString restoreFailedText(const QString &reason) { return QStringLiteral("恢复失败：%1").arg(reason); }
 

@@ -4,6 +4,7 @@
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/rights.h"
 
@@ -47,12 +48,8 @@ bool processRuns(qint64 pid)
 
 void runPlain(sqlite3 *db, const char *sql)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_free(message);
-        failCopy(reason);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        failCopy(QStringLiteral("数据库读写失败（错误代码%1）").arg(sqlite3_extended_errcode(db)));
 }
 
 // The first lines of "PRAGMA quick_check": "ok" for a sound database.
@@ -72,6 +69,48 @@ QString quickCheck(sqlite3 *db)
 }
 
 } // namespace
+
+void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText)
+{
+    // The lock is asked for in short tries; the first waits this long before
+    // the note is shown, as a write of the program does.
+    constexpr int kFirstTryMs = 1000;
+    constexpr int kNextTryMs = 200;
+    constexpr int kLongestWaitMs = 10 * 60 * 1000;
+    struct Timeout {
+        sqlite3 *h;
+        ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
+    } timeout{waiting};
+    auto tryStep = [&](int waitMs) {
+        sqlite3_busy_timeout(waiting, waitMs);
+        const int rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return false;
+        if (rc == SQLITE_OK)  // pages are left (a step of all pages does not stop early)
+            return false;
+        failCopy(QStringLiteral("数据库读写失败（错误代码%1）").arg(rc));
+    };
+    if (tryStep(kFirstTryMs))
+        return;
+    ProgressScope note(kWaitingForWriteText, 0);
+    const QDeadlineTimer deadline(kLongestWaitMs);
+    for (qint64 tries = 1;; ++tries) {
+        try {
+            note.step(tries);
+        } catch (const OperationCancelled &) {
+            throw AppError(stoppedText);
+        }
+        if (tryStep(kNextTryMs))
+            return;
+        if (deadline.hasExpired())
+            throw AppError(kDatabaseBusyText);
+        // SQLITE_LOCKED (a lock inside this process) does not call the busy
+        // handler: a short pause keeps the loop from spinning.
+        QThread::msleep(20);
+    }
+}
 
 QString backupFileName(const QString &ztName, const QDateTime &when)
 {
@@ -119,36 +158,28 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
         if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READWRITE,
                             nullptr)
             != SQLITE_OK)
-            failCopy(source.error());
+            failCopy(QStringLiteral("无法打开数据库文件：%1").arg(QDir::toNativeSeparators(sourcePath)));
         sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
 
         SqliteHandle dest;
         if (sqlite3_open_v2(QFile::encodeName(partPath).constData(), dest.out(),
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK)
-            failCopy(dest.error());
+            failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(targetPath)));
         // A backup holds the books: owner-only, as its journal is then too.
         makeOwnerOnlyFile(partPath);
 
         sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source.get(), "main");
         if (!backup)
-            failCopy(dest.error());
-        int rc = SQLITE_OK;
-        QDeadlineTimer deadline(kBusyTimeoutMs);
-        for (;;) {
+            failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(targetPath)));
+        {
+            struct Finish {
+                sqlite3_backup *b;
+                ~Finish() { sqlite3_backup_finish(b); }
+            } finish{backup};
             // All pages in one step: one read transaction, one snapshot.
-            rc = sqlite3_backup_step(backup, -1);
-            if (rc == SQLITE_DONE)
-                break;
-            if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-                QThread::msleep(20);
-                continue;
-            }
-            break;
+            stepBackupWaiting(backup, source.get(), kBackupStoppedText);
         }
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE)
-            failCopy(QString::fromUtf8(sqlite3_errstr(rc)));
         // The copy holds the source's pages as they are: a damaged source
         // gives a damaged copy, which must not pass for a backup.
         const QString check = quickCheck(dest.get());

@@ -10,7 +10,13 @@
 #include <QDateTime>
 #include <QString>
 
+struct sqlite3;
+struct sqlite3_backup;
+
 namespace jxc {
+
+inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没有写入备份文件。");
+inline const QString kRestoreStoppedText = QStringLiteral("恢复已停止，帐套数据没有任何改变。");
 
 // The backup file name (without folder) of an account set at a moment.
 QString backupFileName(const QString &ztName, const QDateTime &when);
@@ -25,6 +31,16 @@ bool isBackupFileName(const QString &fileName);
 // when complete, replacing an existing file. The source file is never
 // created. Throws AppError with the reason on failure.
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
+
+// Copies every remaining page of an online backup in one step (one
+// transaction on each side). While another program holds the lock it needs
+// (`waiting` is the connection whose busy timeout is used: the target of a
+// restore, the source of a backup), it waits with kWaitingForWriteText shown
+// through progress() and tries again; when the operator stops waiting it
+// throws AppError(`stoppedText`), after ten minutes kDatabaseBusyText. Other
+// failures throw AppError with a Chinese text and the error code, never the
+// driver's words. The backup object is left to the caller to finish.
+void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText);
 
 // A copy is written as "<target>.<process id>-<random>.part" and renamed to
 // the target when complete. Removes the parts in `folder` that no running

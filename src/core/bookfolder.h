@@ -13,26 +13,41 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace jxc {
 
-// The file-system type (statfs f_type) of the folder that holds `path` (the
-// nearest existing folder when `path` does not exist yet); 0 when unknown.
+// What is known of the file system that holds a path.
+struct FileSystemInfo {
+    bool known = false;  // false when statfs failed: the type is unknown
+    qint64 magic = 0;    // statfs f_type
+    QString mountType;   // the mount's type in /proc/self/mountinfo ("fuse.sshfs", "fuseblk", "ext4"...)
+};
+// The file system of `path` after symbolic links are resolved: the file
+// itself when it exists, else the nearest existing folder above it.
+FileSystemInfo fileSystemOf(const QString &path);
+// The statfs f_type of fileSystemOf(path); 0 when unknown.
 qint64 fileSystemType(const QString &path);
-// Test hook: every path reports `type`; std::nullopt gives the real answer again.
+// Test hooks. The lookup is given the resolved path and answers in place of
+// statfs and the mount table; setFileSystemTypeForTest makes every path
+// report `type`. std::nullopt / an empty function give the real answer again.
+void setFileSystemLookupForTest(std::function<FileSystemInfo(const QString &resolvedPath)> lookup);
 void setFileSystemTypeForTest(std::optional<qint64> type);
 
-// The name of a network file-system type ("NFS", "SMB/CIFS", "FUSE"...);
-// '' for a local one.
-QString networkFileSystemName(qint64 type);
+// The name of a network file-system type ("NFS", "SMB/CIFS"...); '' for a
+// local one. FUSE is decided by the mount's type: a block-device mount
+// ("fuseblk": ntfs-3g, exFAT on a local disk) is local, every other FUSE
+// mount ("fuse.sshfs", "fuse.glusterfs"...) is not.
+QString networkFileSystemName(qint64 type, const QString &mountType = QString());
 
 // Why a database in `folder` on the network file system `fsName` is refused,
 // and what works instead.
 QString networkFolderText(const QString &folder, const QString &fsName);
 
 // '' when the database at `path` may be opened or created there, otherwise
-// networkFolderText of its folder.
+// why not: networkFolderText of its folder, or that its file system could
+// not be told (an unknown one is not trusted).
 QString networkFolderRefusal(const QString &path);
 // Throws AppError with networkFolderRefusal when it is not ''.
 void requireLocalDatabaseFolder(const QString &path);

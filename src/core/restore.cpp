@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/params.h"
+#include "core/progress.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
 
@@ -33,6 +34,16 @@ constexpr int kBusyTimeoutMs = 10000;
 
 [[noreturn]] void refuse(const QString &reason) { throw AppError(reason); }
 
+// A statement that the driver refused: the operator reads what happened in
+// words of the program, never the driver's (a lock shows the busy text).
+[[noreturn]] void refuseDriver(sqlite3 *db)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        refuse(kDatabaseBusyText);
+    refuse(QStringLiteral("数据库读写失败（错误代码%1）").arg(code));
+}
+
 QString errorText(const std::exception &e)
 {
     if (const auto *app = dynamic_cast<const AppError *>(&e))
@@ -47,7 +58,7 @@ QStringList columnTexts(sqlite3 *db, const char *sql, const QString &bind = QStr
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+        refuseDriver(db);
     if (!bind.isNull()) {
         const QByteArray utf8 = bind.toUtf8();
         sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -60,7 +71,7 @@ QStringList columnTexts(sqlite3 *db, const char *sql, const QString &bind = QStr
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+        refuseDriver(db);
     return out;
 }
 
@@ -69,7 +80,7 @@ QList<QStringList> rowTexts(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+        refuseDriver(db);
     QList<QStringList> out;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -82,7 +93,7 @@ QList<QStringList> rowTexts(sqlite3 *db, const char *sql)
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        refuse(QString::fromUtf8(sqlite3_errmsg(db)));
+        refuseDriver(db);
     return out;
 }
 
@@ -155,29 +166,69 @@ QStringList tableDefinitions(const QString &sql, QString *tail)
     return parts;
 }
 
-// The tables, columns and indexes of the file that the program does not
-// make: tables of other names (virtual ones and their shadows included),
-// columns and constraints that are not designed, columns of another type
-// or collation, indexes that are not the designed ones. Columns that an
-// older set lacks are not counted here (the upgrade adds them).
-QStringList foreignObjects(sqlite3 *db)
+// What the schema table of a file holds beyond the program's objects.
+struct SchemaRows {
+    QStringList triggersAndViews;  // any row of type trigger or view, whatever its case
+    QStringList foreign;           // tables, columns, constraints, indexes and rows the program does not make
+    QStringList statistics;        // the planner's statistics tables (sqlite_stat1...)
+};
+
+// The name a CREATE TABLE statement gives, unquoted; '' when the statement
+// is not a plain CREATE TABLE.
+QString createdTableName(const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*create\\s+table\\s+(\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_$]*)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    return m.hasMatch() ? unquoted(m.captured(1)) : QString();
+}
+
+// Every row of the schema table compared with the objects the program
+// makes, whatever the case of its type, name or text: SQLite builds each
+// object from the text of its row, so a trigger stored as type "Trigger", or
+// a row of type "table" whose text makes something else, is as dangerous
+// as a plain trigger. Columns that an older set lacks are not counted here
+// (the upgrade adds them).
+SchemaRows schemaRows(sqlite3 *db)
 {
     QHash<QString, QString> designed;  // lower-case name -> name
     for (const QString &t : schema::allTableNames())
         designed.insert(t.toLower(), t);
-    static const QStringList internal{QStringLiteral("sqlite_sequence"), QStringLiteral("sqlite_stat1"),
-                                      QStringLiteral("sqlite_stat4")};
-    QStringList found;
-    const QList<QStringList> objects = rowTexts(
-        db, "select type,name,tbl_name,sql from sqlite_master where type in ('table','index') order by rowid");
+    static const QStringList statistics{QStringLiteral("sqlite_stat1"), QStringLiteral("sqlite_stat2"),
+                                        QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
+    SchemaRows rows;
+    QStringList &found = rows.foreign;
+    const QList<QStringList> objects =
+        rowTexts(db, "select type,name,tbl_name,sql from sqlite_master order by rowid");
     for (const QStringList &o : objects) {
         const QString &type = o.at(0);
         const QString &name = o.at(1);
+        const QString &sql = o.at(3);
+        const QString lowerType = type.toLower();
+        if (lowerType == QLatin1String("trigger") || lowerType == QLatin1String("view")) {
+            rows.triggersAndViews << QStringLiteral("%1 %2").arg(lowerType, name);
+            continue;
+        }
+        // SQLite itself writes the types in lower case.
+        if (type != QLatin1String("table") && type != QLatin1String("index")) {
+            found << QStringLiteral("对象%1（%2）").arg(name, type);
+            continue;
+        }
         const QString table = designed.value(o.at(2).toLower());
         if (type == QLatin1String("table")) {
-            if (internal.contains(name.toLower()))
+            const QString lowerName = name.toLower();
+            if (statistics.contains(lowerName)) {
+                rows.statistics << lowerName;
                 continue;
-            if (table.isEmpty() || name.compare(table, Qt::CaseInsensitive) != 0) {
+            }
+            if (lowerName == QLatin1String("sqlite_sequence")) {
+                if (normalized(sql) != QLatin1String("create table sqlite_sequence(name,seq)"))
+                    found << QStringLiteral("表%1").arg(name);
+                continue;
+            }
+            if (table.isEmpty() || name.compare(table, Qt::CaseInsensitive) != 0
+                || createdTableName(sql).compare(table, Qt::CaseInsensitive) != 0) {
                 found << QStringLiteral("表%1").arg(name);
                 continue;
             }
@@ -187,7 +238,7 @@ QStringList foreignObjects(sqlite3 *db)
             for (const QString &c : names.mid(1))
                 columns.insert(c.toLower(), normalized(c + QLatin1Char(' ') + schema::columnDefinition(table, c)));
             QString tail;
-            const QStringList parts = tableDefinitions(o.at(3), &tail);
+            const QStringList parts = tableDefinitions(sql, &tail);
             if (!tail.isEmpty())
                 found << QStringLiteral("表%1的定义“%2”").arg(name, tail);
             for (const QString &part : parts) {
@@ -206,8 +257,8 @@ QStringList foreignObjects(sqlite3 *db)
             }
         } else {
             bool ours = false;
-            if (!table.isEmpty() && !o.at(3).isEmpty()) {
-                const QString statement = normalized(o.at(3));
+            if (!table.isEmpty() && !sql.isEmpty()) {
+                const QString statement = normalized(sql);
                 for (const QString &d : schema::designedIndexStatements(table))
                     ours = ours || normalized(d) == statement;
             }
@@ -215,7 +266,26 @@ QStringList foreignObjects(sqlite3 *db)
                 found << QStringLiteral("索引%1").arg(name);
         }
     }
-    return found;
+    return rows;
+}
+
+QString listed(const QStringList &items)
+{
+    return items.mid(0, 3).join(QStringLiteral("，")) + (items.size() > 3 ? QStringLiteral("等") : QString());
+}
+
+// The refusal for the triggers, views and foreign objects of a schema ('' when
+// there are none); statistics tables count as foreign unless `statisticsToo`
+// is false (a restore drops them from its copy).
+QString schemaRowsRefusal(const SchemaRows &rows, bool statisticsToo)
+{
+    if (!rows.triggersAndViews.isEmpty())
+        return QStringLiteral("含有不属于本程序的触发器或视图（%1）").arg(listed(rows.triggersAndViews));
+    if (!rows.foreign.isEmpty())
+        return QStringLiteral("的数据库结构与本程序不符，含有不属于本程序的表、列或索引（%1）").arg(listed(rows.foreign));
+    if (statisticsToo && !rows.statistics.isEmpty())
+        return QStringLiteral("含有不是本程序写入的查询规划统计表（%1）").arg(listed(rows.statistics));
+    return QString();
 }
 
 int pageSize(sqlite3 *db)
@@ -226,12 +296,8 @@ int pageSize(sqlite3 *db)
 
 void execPlain(sqlite3 *db, const char *sql)
 {
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_free(message);
-        refuse(reason);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuseDriver(db);
 }
 
 sqlite3 *rawHandle(const QSqlDatabase &database)
@@ -247,28 +313,39 @@ sqlite3 *rawHandle(const QSqlDatabase &database)
     return handle;
 }
 
-// Copies every page of `source` into the main database of `dest`.
+// Copies every page of `source` into the main database of `dest`, waiting
+// with the note while another program holds the write lock of `dest`.
 void backupPages(sqlite3 *dest, sqlite3 *source)
 {
     sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup)
-        refuse(QString::fromUtf8(sqlite3_errmsg(dest)));
-    int rc = SQLITE_OK;
-    QDeadlineTimer deadline(kBusyTimeoutMs);
-    for (;;) {
-        // All pages in one step: the target changes in one write transaction.
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_DONE)
-            break;
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired()) {
-            QThread::msleep(20);
-            continue;
-        }
-        break;
-    }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        refuse(QString::fromUtf8(sqlite3_errstr(rc)));
+        refuseDriver(dest);
+    struct Finish {
+        sqlite3_backup *b;
+        ~Finish() { sqlite3_backup_finish(b); }
+    } finish{backup};
+    // All pages in one step: the target changes in one write transaction.
+    stepBackupWaiting(backup, dest, kRestoreStoppedText);
+}
+
+std::function<void()> g_afterCheckHook;
+
+void afterCheck()
+{
+    if (g_afterCheckHook)
+        g_afterCheckHook();
+}
+
+// The largest number an AUTOINCREMENT column hands out: a table whose
+// counter is this close to it cannot take a new row.
+constexpr qint64 kLastRowNumber = 9000000000000000000LL;
+
+// Called by SQLite every so many steps of the check's statement: the note
+// is brought up to date, and a cancel of the note stops the check.
+int checkProgress(void *)
+{
+    static qint64 steps = 0;
+    return progress().step(++steps) ? 0 : 1;
 }
 
 } // namespace
@@ -289,34 +366,36 @@ const QStringList &requiredAccountSetTables()
     return tables;
 }
 
-AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose)
+namespace {
+
+// The checks of a file as it lies, shown under the name `shown` (a restore
+// checks its private copy and names the file the operator chose).
+AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, const QString &shown)
 {
     AccountSetFileCheck check;
-    const bool opening = purpose == FileCheckPurpose::Open;
-    const QString file = QDir::toNativeSeparators(path);
+    const bool using_ = purpose != FileCheckPurpose::Restore;
+    const QString file = QDir::toNativeSeparators(shown);
     // What the operator reads: what is wrong, that nothing is done with the
     // file, and which file it is.
     auto refused = [&](const QString &what) {
-        check.reason = opening ? QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(what, file)
-                               : QStringLiteral("所选文件%1，不能用于恢复！\r\n\r\n%2").arg(what, file);
+        check.reason = using_ ? QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(what, file)
+                              : QStringLiteral("所选文件%1，不能用于恢复！\r\n\r\n%2").arg(what, file);
         return check;
     };
     const QString notASet = QStringLiteral("不是本程序的帐套数据库");
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!info.exists()) {
         check.reason = QStringLiteral("文件不存在：%1").arg(file);
         return check;
     }
-    if (opening) {
-        const QString network = networkFolderRefusal(path);
-        if (!network.isEmpty()) {
-            check.reason = network;
-            return check;
-        }
-    }
+    // A pipe, a device or a folder named like a set is no set (and a pipe
+    // would hold the program up in its first read).
+    if (!info.isFile())
+        return refused(notASet);
     {
-        // The header: an SQLite database of the program's encoding (UTF-8)
-        // and page layout (no bytes reserved at the end of a page).
+        // The header: an SQLite database of the program's encoding (UTF-8),
+        // page layout (no bytes reserved at the end of a page) and file
+        // format, one that the program may write.
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             check.reason = QStringLiteral("无法读取文件：%1").arg(file);
@@ -333,6 +412,10 @@ AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose pu
             return refused(notASet);
         if (byte(20) != 0)
             return refused(QStringLiteral("的页面格式与本程序不同（每页末尾保留%1字节）").arg(byte(20)));
+        if (byte(19) > 2)
+            return refused(QStringLiteral("的文件格式版本（%1）高于本程序能读取的版本").arg(byte(19)));
+        if (byte(18) > 2)
+            return refused(QStringLiteral("的文件头标明为只读（写入格式版本%1），本程序无法在其中保存数据").arg(byte(18)));
     }
     try {
         // Read only. A file that no program has open (no write-ahead log
@@ -344,14 +427,29 @@ AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose pu
         SqliteHandle source;
         if (sqlite3_open_v2(uri.toUtf8().constData(), source.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
             != SQLITE_OK)
-            refuse(source.error());
+            refuse(notASet);
         sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
-        // A set about to be used is checked quickly (page structure); a
-        // file about to replace the books is checked whole.
-        const QStringList integrity =
-            columnTexts(source.get(), opening ? "PRAGMA quick_check" : "PRAGMA integrity_check");
-        if (integrity.size() != 1 || integrity.first() != QLatin1String("ok"))
-            return refused(QStringLiteral("已损坏"));
+        // The pages are read through a memory map, not copied 4 KiB at a time.
+        execPlain(source.get(), "PRAGMA mmap_size=268435456");
+        if (purpose != FileCheckPurpose::Reopen) {
+            // A set about to be used is checked quickly (page structure); a
+            // file about to replace the books is checked whole. A set that
+            // the program itself closed cleanly, unchanged since, is not
+            // read again (Reopen).
+            ProgressScope note(kCheckingAccountSetText, 0);
+            sqlite3_progress_handler(source.get(), 100000, checkProgress, nullptr);
+            QStringList integrity;
+            try {
+                integrity = columnTexts(source.get(), using_ ? "PRAGMA quick_check" : "PRAGMA integrity_check");
+            } catch (const AppError &) {
+                if (sqlite3_errcode(source.get()) == SQLITE_INTERRUPT)
+                    check.reason = QStringLiteral("已停止检查帐套数据库文件，没有打开该帐套。\r\n\r\n%1").arg(file);
+                throw;
+            }
+            sqlite3_progress_handler(source.get(), 0, nullptr, nullptr);
+            if (integrity.size() != 1 || integrity.first() != QLatin1String("ok"))
+                return refused(QStringLiteral("已损坏"));
+        }
         for (const QString &table : requiredAccountSetTables()) {
             if (columnTexts(source.get(),
                             "select name from sqlite_master where type='table' and lower(name)=lower(?)", table)
@@ -370,26 +468,115 @@ AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose pu
                                .arg(check.version, QLatin1String(schema::kSchemaVersion)));
         // The program's schema has neither triggers nor views: any in the
         // file would run its own statements inside the books (during the
-        // upgrade and every later write).
-        const QStringList foreign =
-            columnTexts(source.get(), "select type||' '||name from sqlite_master where type in ('trigger','view') "
-                                      "order by type,name");
-        if (!foreign.isEmpty())
-            return refused(QStringLiteral("含有不属于本程序的触发器或视图（%1）").arg(foreign.join(QStringLiteral("，"))));
-        const QStringList objects = foreignObjects(source.get());
-        if (!objects.isEmpty())
-            return refused(QStringLiteral("的数据库结构与本程序不符，含有不属于本程序的表、列或索引（%1）")
-                               .arg(objects.mid(0, 3).join(QStringLiteral("，"))
-                                    + (objects.size() > 3 ? QStringLiteral("等") : QString())));
-        if (!opening && columnTexts(source.get(), "select count(*) from jxc_admin").value(0).toLongLong() == 0)
+        // upgrade and every later write). Planner statistics steer every
+        // search of the books: a restore drops them from its copy, a set
+        // about to be used must not have them.
+        const QString rows = schemaRowsRefusal(schemaRows(source.get()), using_);
+        if (!rows.isEmpty())
+            return refused(rows);
+        // A table whose row numbers are used up refuses every new row.
+        const QStringList full = columnTexts(
+            source.get(), QStringLiteral("select name from sqlite_sequence where seq>=%1").arg(kLastRowNumber)
+                              .toUtf8().constData());
+        if (!full.isEmpty())
+            return refused(QStringLiteral("中表%1的自动编号已到最大值，无法再保存新记录").arg(listed(full)));
+        if (!using_ && columnTexts(source.get(), "select count(*) from jxc_admin").value(0).toLongLong() == 0)
             return refused(QStringLiteral("中没有操作员，恢复后将无法登录"));
     } catch (const std::exception &) {
+        if (!check.reason.isEmpty())
+            return check;
         // The driver's words say nothing to the operator.
         return refused(QStringLiteral("已损坏或不是本程序的帐套数据库"));
     }
     check.ok = true;
     return check;
 }
+
+// The read of a file with a write-ahead log makes its -shm when there was
+// none; a refused file is left as it was found.
+struct ShmLeftover {
+    QString shm;
+    bool had = true;
+    explicit ShmLeftover(const QString &path) : shm(path + QStringLiteral("-shm")), had(QFileInfo::exists(shm)) {}
+    void removeIfMade() const
+    {
+        if (!had && QFileInfo::exists(shm))
+            QFile::remove(shm);
+    }
+};
+
+// Why a chosen file is not even read: missing, not a plain file, on a
+// network folder, or with an unfinished rollback journal beside it ('' when
+// it may be copied).
+QString sourceRefusal(const QString &path, bool opening)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    auto refused = [&](const QString &what) {
+        return opening ? QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(what, file)
+                       : QStringLiteral("所选文件%1，不能用于恢复！\r\n\r\n%2").arg(what, file);
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在：%1").arg(file);
+    if (!info.isFile())
+        return refused(QStringLiteral("不是本程序的帐套数据库"));
+    if (opening) {
+        const QString network = networkFolderRefusal(path);
+        if (!network.isEmpty())
+            return network;
+    } else {
+        // A file on a network folder may be written by another machine
+        // while it is read.
+        const FileSystemInfo fs = fileSystemOf(path);
+        if (!fs.known)
+            return refused(QStringLiteral("所在的文件系统无法确定，请先把它复制到本机的磁盘上"));
+        const QString network = networkFileSystemName(fs.magic, fs.mountType);
+        if (!network.isEmpty())
+            return refused(QStringLiteral("在网络文件系统（%1）上，请先把它复制到本机的磁盘上").arg(network));
+    }
+    // A rollback journal beside the file holds a write that did not finish:
+    // the file as it lies is not what its next connection reads (that one
+    // rolls the journal back first). The program's books run with a
+    // write-ahead log and never leave one.
+    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+        return refused(QStringLiteral("旁边有未完成写入的回滚日志（%1-journal），文件的内容不完整").arg(info.fileName()));
+    return QString();
+}
+
+} // namespace
+
+AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose)
+{
+    const bool opening = purpose != FileCheckPurpose::Restore;
+    const QString before = sourceRefusal(path, opening);
+    if (!before.isEmpty()) {
+        AccountSetFileCheck check;
+        check.reason = before;
+        return check;
+    }
+    const ShmLeftover shm(path);
+    const AccountSetFileCheck check = checkFile(path, purpose, path);
+    if (!check.ok)
+        shm.removeIfMade();
+    return check;
+}
+
+QString connectionSchemaRefusal(QSqlDatabase database)
+{
+    const QString file = QDir::toNativeSeparators(database.databaseName());
+    try {
+        const QString rows = schemaRowsRefusal(schemaRows(rawHandle(database)), true);
+        if (rows.isEmpty())
+            return QString();
+        return QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(rows, file);
+    } catch (const std::exception &) {
+        return QStringLiteral("帐套数据库文件已损坏或不是本程序的帐套数据库，不能打开该帐套！\r\n\r\n%1").arg(file);
+    }
+}
+
+void setAfterCheckHookForTest(std::function<void()> hook) { g_afterCheckHook = std::move(hook); }
+
+void runAfterCheckHook() { afterCheck(); }
 
 QString schemaMismatch(QSqlDatabase database)
 {
@@ -424,61 +611,128 @@ QString schemaMismatch(QSqlDatabase database)
     return problems.join(QStringLiteral("；"));
 }
 
+namespace {
+
+// Copies the bytes of `from` into `to` (created owner-only), reading the
+// source read-only: nothing of it is replayed, nothing written beside it.
+void copyBytes(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(from)));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        refuse(QStringLiteral("无法建立临时文件"));
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    constexpr qint64 kChunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            refuse(QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(from)));
+        if (out.write(chunk) != chunk.size())
+            refuse(QStringLiteral("无法写入临时文件（磁盘空间不足？）"));
+    }
+    if (!out.flush())
+        refuse(QStringLiteral("无法写入临时文件（磁盘空间不足？）"));
+}
+
+// The chosen file copied into a private folder, checked whole there and
+// brought up to the current schema; the restore writes from this copy and
+// nothing else, so a file changed or swapped after the check never gets in.
+class StagedRestore {
+public:
+    StagedRestore(const QString &sourcePath, sqlite3 *dest)
+    {
+        const QString before = sourceRefusal(sourcePath, false);
+        if (!before.isEmpty())
+            refuse(before);
+        if (!m_dir.isValid())
+            refuse(QStringLiteral("无法建立临时文件夹"));
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString copy = m_dir.filePath(QStringLiteral("restore.db"));
+        copyBytes(sourcePath, copy);
+        // Committed writes still in the file's write-ahead log belong to it:
+        // the log is copied too and read from the copy.
+        if (QFileInfo::exists(sourcePath + QStringLiteral("-wal")))
+            copyBytes(sourcePath + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+        const AccountSetFileCheck check = checkFile(copy, FileCheckPurpose::Restore, sourcePath);
+        if (!check.ok)
+            refuse(check.reason);
+        afterCheck();
+
+        m_name = QStringLiteral("jxc_restore_check_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        m_db = db::openConnection(m_name, copy, false);
+        sqlite3 *from = rawHandle(m_db);
+        // Statistics of another program's planner would steer every search of
+        // the books: they are left out.
+        for (const char *table : {"sqlite_stat1", "sqlite_stat2", "sqlite_stat3", "sqlite_stat4"}) {
+            if (!columnTexts(from, "select name from sqlite_master where type='table' and lower(name)=?",
+                             QString::fromLatin1(table))
+                     .isEmpty())
+                execPlain(from, QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
+        }
+        // A database in WAL mode takes pages only of its own size.
+        const int targetPageSize = pageSize(dest);
+        if (pageSize(from) != targetPageSize) {
+            execPlain(from, "PRAGMA journal_mode=DELETE");
+            execPlain(from, QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
+            execPlain(from, "VACUUM");
+        }
+        try {
+            schema::upgradeSchema(m_db);
+        } catch (const std::exception &e) {
+            refuse(QStringLiteral("所选文件的数据库结构无法升级，不能用于恢复：%1").arg(errorText(e)));
+        }
+        const QString mismatch = schemaMismatch(m_db);
+        if (!mismatch.isEmpty())
+            refuse(QStringLiteral("所选文件的数据库结构与本程序不符（%1），不能用于恢复！").arg(mismatch));
+        // What goes into the books is exactly what was checked and upgraded.
+        const QString rows = schemaRowsRefusal(schemaRows(from), true);
+        if (!rows.isEmpty())
+            refuse(QStringLiteral("所选文件%1，不能用于恢复！").arg(rows));
+        // Only pages of the books' own text encoding and size go into them.
+        if (columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
+            refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
+        if (pageSize(from) != targetPageSize)
+            refuse(QStringLiteral("所选文件的页面格式与本程序的帐套不同，不能用于恢复！"));
+    }
+    ~StagedRestore()
+    {
+        m_db = QSqlDatabase();
+        if (!m_name.isEmpty())
+            db::closeConnection(m_name);
+    }
+    StagedRestore(const StagedRestore &) = delete;
+    StagedRestore &operator=(const StagedRestore &) = delete;
+
+    // Writes the checked copy into `target`, then upgrades it there.
+    void writeInto(QSqlDatabase target)
+    {
+        backupPages(rawHandle(target), rawHandle(m_db));
+        // The restored header carries the source's journal mode; the live
+        // database stays in WAL mode.
+        db::run(target, QStringLiteral("PRAGMA journal_mode=WAL"));
+        try {
+            schema::upgradeSchema(target);
+        } catch (const std::exception &e) {
+            throw RestoreUpgradeError(QStringLiteral("数据已恢复，但数据库结构升级失败：%1").arg(errorText(e)));
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
 {
-    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
-    if (!check.ok)
-        refuse(check.reason);
     if (Transaction::depth(target) > 0)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
-    sqlite3 *dest = rawHandle(target);
-
-    // The file is first copied aside and brought up to the current schema
-    // there; only a copy that then has exactly the tables and columns the
-    // program creates goes into the books. Whatever is wrong with the file
-    // (a failing upgrade included) leaves the books as they were.
-    QTemporaryDir work;
-    if (!work.isValid())
-        refuse(QStringLiteral("无法建立临时文件夹"));
-    const QString copy = work.filePath(QStringLiteral("restore.db"));
-    copyDatabaseFile(sourcePath, copy);
-    const QString name = QStringLiteral("jxc_restore_check_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    struct Closer {
-        QString name;
-        ~Closer() { db::closeConnection(name); }
-    } closer{name};
-    QSqlDatabase staged = db::openConnection(name, copy, false);
-    sqlite3 *from = rawHandle(staged);
-    // A database in WAL mode takes pages only of its own size.
-    const int targetPageSize = pageSize(dest);
-    if (pageSize(from) != targetPageSize) {
-        execPlain(from, QStringLiteral("PRAGMA journal_mode=DELETE").toUtf8().constData());
-        execPlain(from, QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
-        execPlain(from, "VACUUM");
-    }
-    try {
-        schema::upgradeSchema(staged);
-    } catch (const std::exception &e) {
-        refuse(QStringLiteral("所选文件的数据库结构无法升级，不能用于恢复：%1").arg(errorText(e)));
-    }
-    const QString mismatch = schemaMismatch(staged);
-    if (!mismatch.isEmpty())
-        refuse(QStringLiteral("所选文件的数据库结构与本程序不符（%1），不能用于恢复！").arg(mismatch));
-
-    // Only pages of the books' own text encoding and size go into them.
-    if (columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
-        refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
-    if (pageSize(from) != targetPageSize)
-        refuse(QStringLiteral("所选文件的页面格式与本程序的帐套不同，不能用于恢复！"));
-    backupPages(dest, from);
-    // The restored header carries the source's journal mode; the live
-    // database stays in WAL mode.
-    db::run(target, QStringLiteral("PRAGMA journal_mode=WAL"));
-    try {
-        schema::upgradeSchema(target);
-    } catch (const std::exception &e) {
-        throw RestoreUpgradeError(QStringLiteral("数据已恢复，但数据库结构升级失败：%1").arg(errorText(e)));
-    }
+    StagedRestore staged(sourcePath, rawHandle(target));
+    staged.writeInto(target);
 }
 
 QString restoreSafetyFileName(const QString &ztName, const QDateTime &when)
@@ -494,29 +748,34 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
                                      const QString &ztName, const QString &safetyFolder, bool targetExisted)
 {
     RestoreOutcome outcome;
-    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
-    if (!check.ok) {
-        outcome.error = check.reason;
-        return outcome;
-    }
-    if (QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
+    if (QFileInfo::exists(targetPath)
+        && QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
         outcome.error = QStringLiteral("不能用帐套自己的数据库文件恢复该帐套");
         return outcome;
     }
     try {
+        if (Transaction::depth(target) > 0)
+            refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
+        // The file is copied aside, checked and upgraded there before the
+        // books are touched: whatever is wrong with it leaves them as they were.
+        StagedRestore staged(sourcePath, rawHandle(target));
         if (targetExisted) {
             const QString safety = QDir(safetyFolder).absoluteFilePath(
                 restoreSafetyFileName(ztName, QDateTime::currentDateTime()));
             copyDatabaseFile(targetPath, safety);
             outcome.safetyCopy = safety;
         }
-        restoreIntoConnection(sourcePath, target);
+        staged.writeInto(target);
     } catch (const RestoreUpgradeError &e) {
         outcome.done = true;
         outcome.warning = e.text();
         return outcome;
     } catch (const std::exception &e) {
         outcome.error = errorText(e);
+        // The books are as they were: a safety copy of them says nothing.
+        if (!outcome.safetyCopy.isEmpty())
+            QFile::remove(outcome.safetyCopy);
+        outcome.safetyCopy.clear();
         return outcome;
     }
     outcome.done = true;
@@ -536,10 +795,11 @@ RestoreOutcome restoreAccountSetFile(const QString &sourcePath, const QString &t
 {
     const QString name = QStringLiteral("jxc_restore_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     RestoreOutcome outcome;
-    // Refuse a bad file before a missing target would be created for it.
-    const AccountSetFileCheck check = checkAccountSetFile(sourcePath);
-    if (!check.ok) {
-        outcome.error = check.reason;
+    // Refuse a file that cannot even be read before a missing target would
+    // be created for it.
+    const QString before = sourceRefusal(sourcePath, false);
+    if (!before.isEmpty()) {
+        outcome.error = before;
         return outcome;
     }
     const bool existed = QFileInfo::exists(targetPath);

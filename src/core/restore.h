@@ -1,7 +1,7 @@
 // Restoring an account-set database from a backup file.
 //
-// A restore never copies a file over a database that may be open: the chosen
-// file is checked (an SQLite database of the program's text encoding and
+// A restore never copies a file over a database that may be open: a private
+// copy of the chosen file is checked (an SQLite database of the program's text encoding and
 // page layout that opens, passes integrity_check, holds the account-set
 // tables and an operator, carries no trigger or view, no table, column,
 // constraint or index that the program does not make, and no schema version
@@ -21,10 +21,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace jxc {
 
 inline const QString kRestoreDoneText = QStringLiteral("恢复完成！");
+// The note shown (through progress()) while a file's pages are checked.
+inline const QString kCheckingAccountSetText = QStringLiteral("正在检查帐套数据库文件，请稍候……");
 
 // The tables that an account-set database of every schema version holds; a
 // file without them is not accepted.
@@ -38,16 +41,40 @@ struct AccountSetFileCheck {
 // Restore: a file about to replace the books (integrity_check, an operator
 // required). Open: an account set about to be logged into (quick_check, a
 // data folder on a network file system refused); the login applies it
-// before it connects, so nothing is written into a file that fails.
-enum class FileCheckPurpose { Restore, Open };
-// Checks a candidate file without changing it (it is read only, and a file
-// that no program has open is read as it lies). The reason names the file.
+// before it connects, so nothing is written into a file that fails. Reopen:
+// Open without reading the pages, for a set in the state the program itself
+// left it (see checkAccountSetBeforeUse); the schema and header are checked
+// all the same.
+enum class FileCheckPurpose { Restore, Open, Reopen };
+// Checks a candidate file without changing it (it is read only through a
+// memory map, and a file that no program has open is read as it lies; a
+// refused file is left with nothing new beside it). Every row of its schema
+// table must be an object the program makes, whatever the case of its type
+// or name; a read-only header, a table whose row numbers are used up, an
+// unfinished rollback journal beside it, and (at an opening) planner
+// statistics refuse it. While the pages are read kCheckingAccountSetText is
+// shown. The reason names the file.
 AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose = FileCheckPurpose::Restore);
+
+// The last check before the first write through the connection the program
+// will use: its schema read through that connection (after any journal was
+// rolled back) holds nothing but the program's objects. '' when it may be
+// used, else the reason naming the file.
+QString connectionSchemaRefusal(QSqlDatabase database);
+
+// Test hook: runs after a file passed its check, before it is used (the
+// login connects to it, a restore writes its checked copy).
+void setAfterCheckHookForTest(std::function<void()> hook);
+void runAfterCheckHook();
 
 // Writes the content of the database file `sourcePath` into the database open
 // on `target` (online backup into the connection's own handle), then runs the
 // dated upgrade on it. The target must not be inside a transaction. The
-// source is checked and upgraded on a copy first. Throws AppError with the
+// bytes of the source are copied read-only into a private folder (nothing is
+// replayed, nothing written beside it); that copy is checked whole, upgraded,
+// and is what goes into the target. While another program holds the write
+// lock of the target the restore waits with the note and may be stopped
+// (kRestoreStoppedText). Throws AppError with the
 // reason when the data could not be written (the target is then unchanged:
 // a foreign schema, an upgrade that fails on the copy), or
 // RestoreUpgradeError when the data was written but the upgrade of the

@@ -257,4 +257,45 @@ void upgradeSchema(QSqlDatabase database)
         createMissingIndexes(database, table);
 }
 
+// --- the master database ----------------------------------------------------
+
+namespace {
+
+struct MasterStep {
+    const char *date;
+    const char *table;  // the step runs when this table is missing
+    void (*run)(QSqlDatabase);
+};
+
+const QList<MasterStep> &masterSteps()
+{
+    static const QList<MasterStep> list{
+        // What the program remembers of the account-set files it closed
+        // cleanly after they passed their check (size, modification time in
+        // nanoseconds, inode, the header's change counter), so that the next
+        // opening of an unchanged file does not read all its pages again.
+        {"2026-12-13", "jxc_ztcheck",
+         [](QSqlDatabase d) {
+             db::run(d, u"create table jxc_ztcheck (id INTEGER PRIMARY KEY AUTOINCREMENT, zc_path NVARCHAR(255), "
+                        "zc_size BIGINT, zc_mtime BIGINT, zc_inode BIGINT, zc_counter BIGINT, "
+                        "zc_version VARCHAR(10), zc_time DATETIME)"_s);
+             db::run(d, u"create index idx_ztcheck_path on jxc_ztcheck (zc_path)"_s);
+         }},
+    };
+    return list;
+}
+
+} // namespace
+
+void upgradeMasterDatabase(QSqlDatabase masterDb)
+{
+    for (const MasterStep &step : masterSteps()) {
+        if (db::tableExists(masterDb, QString::fromLatin1(step.table)))
+            continue;
+        Transaction tx(masterDb);
+        step.run(masterDb);
+        tx.commit();
+    }
+}
+
 } // namespace jxc::schema

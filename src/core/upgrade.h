@@ -23,4 +23,12 @@ void upgradeSchema(QSqlDatabase db);
 // before its commit. An empty text switches the hook off.
 void setFailingStepForTest(const QString &version);
 
+// --- the master database --------------------------------------------------
+// The master database (data/codeinfo.db) has tables of the program's own
+// beside jxc_xtzt; each comes with a dated step that runs when its table is
+// missing (the master database carries no version of its own):
+//   2026-12-13  jxc_ztcheck: the state of each account-set file as the
+//               program last closed it after a passing check.
+void upgradeMasterDatabase(QSqlDatabase masterDb);
+
 } // namespace jxc::schema

@@ -13,6 +13,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/prompt.h"
+#include "core/restore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,24 @@ QString backupRow()
                     .join('|');
     return rows.join('\n');
 }
+
+// Stands in for a message box: it is modal, so the event loop runs (the
+// progress animation with it) while the operator reads; records what the
+// restore page's bar showed behind each message.
+class ModalPrompter : public ScriptedPrompter {
+public:
+    explicit ModalPrompter(QProgressBar *bar) : m_bar(bar) {}
+    void information(const QString &text, const QString &title, PromptIcon icon) override
+    {
+        QTest::qWait(700);
+        shown << m_bar->value();
+        ScriptedPrompter::information(text, title, icon);
+    }
+    QList<int> shown;
+
+private:
+    QProgressBar *m_bar;
+};
 
 } // namespace
 
@@ -273,6 +292,37 @@ private Q_SLOTS:
         w.show();
         QDir().mkpath("/tmp/shots");
         QVERIFY(w.grab().save("/tmp/shots/adm_backup.png"));
+    }
+
+    // A refused restore never shows its bar run on to 100 % behind the
+    // message that says it was refused; a restore that went through shows
+    // it full.
+    void refusedRestoreShowsNoFullBar()
+    {
+        TF_Backup w;
+        w.show();
+        child<QTabWidget>(&w, "cxPage")->setCurrentIndex(1);
+        auto *bar = child<QProgressBar>(&w, "pbRestore");
+        const QString foreign = m_set->folder() + "/foreign.DAT";
+        QFile f(foreign);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        f.close();
+        const QString backup = m_set->folder() + "/测试帐套24_01_01_08_00_00.DAT";
+        copyDatabaseFile(m_set->dbPath(), backup);
+
+        ModalPrompter modal(bar);
+        child<QLineEdit>(&w, "edtRestore")->setText(foreign);
+        child<QPushButton>(&w, "btnOK")->click();
+        QVERIFY(modal.lastText().startsWith("恢复失败："));
+        QCOMPARE(modal.shown, QList<int>{0});
+        QCOMPARE(bar->value(), 0);
+
+        modal.shown.clear();
+        child<QLineEdit>(&w, "edtRestore")->setText(backup);
+        child<QPushButton>(&w, "btnOK")->click();
+        QCOMPARE(modal.lastText(), kRestoreDoneText);
+        QCOMPARE(modal.shown, QList<int>{100});
     }
 };
 

@@ -14,10 +14,16 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
+#include "core/accountset.h"
+#include "core/backup.h"
 #include "core/bookfolder.h"
+#include "core/progress.h"
+#include "core/restore.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +33,9 @@
 #include <memory>
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace jxc;
 
@@ -71,6 +80,70 @@ bool connectedTo(const QString &name)
 {
     return db::conn().isOpen()
         && QFileInfo(db::currentDatabasePath()).absoluteFilePath() == QFileInfo(dbFileOf(name)).absoluteFilePath();
+}
+
+// The names in a folder (a file and whatever lies beside it).
+QStringList namesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+
+QString trigger()
+{
+    return QStringLiteral("create trigger evil after insert on jxc_log begin delete from jxc_goods; "
+                          "update jxc_admin set a_pwd='x'; end");
+}
+
+int triggersIn(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(h, "select count(*) from sqlite_master where lower(type) in ('trigger','view')", -1, &stmt,
+                       nullptr);
+    int n = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(h);
+    return n;
+}
+
+// `path` becomes a copy of `from` whose trigger is dropped, with a hot
+// rollback journal beside it whose rollback brings the trigger back.
+void craftHotJournal(const QString &from, const QString &path)
+{
+    QFile::remove(path);
+    QVERIFY(QFile::copy(from, path));
+    onFile(path, {"PRAGMA journal_mode=DELETE", trigger()});
+    sqlite3 *h = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    QVERIFY(sqlite3_exec(h, "PRAGMA synchronous=OFF; BEGIN; drop trigger evil;", nullptr, nullptr, nullptr) == SQLITE_OK);
+    const QString saved = path + ".saved";
+    QFile::remove(saved);
+    QVERIFY(QFile::copy(path + "-journal", saved));
+    QVERIFY(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_close(h);
+    QVERIFY(!QFileInfo::exists(path + "-journal"));
+    QVERIFY(QFile::rename(saved, path + "-journal"));
+}
+
+// `path` becomes a copy of `from` in WAL mode whose trigger lies in the
+// write-ahead log beside it (no -shm: no program has it open).
+void craftTriggerInLog(const QString &from, const QString &path)
+{
+    const QString work = path + ".work";
+    QFile::remove(work);
+    QVERIFY(QFile::copy(from, work));
+    sqlite3 *h = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(work).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    QVERIFY(sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr, nullptr)
+            == SQLITE_OK);
+    QVERIFY(sqlite3_exec(h, trigger().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    QFile::remove(path);
+    QFile::remove(path + "-wal");
+    QVERIFY(QFile::copy(work, path));
+    QVERIFY(QFile::copy(work + "-wal", path + "-wal"));
+    sqlite3_close(h);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(work + QLatin1String(suffix));
 }
 
 } // namespace
@@ -349,6 +422,256 @@ private Q_SLOTS:
 
         QCOMPARE(fileHash(path), before);
         QVERIFY(!QFileInfo::exists(path + "-wal"));
+    }
+
+
+    // Crafted books: each is refused when the set is opened and when it is
+    // chosen for a restore, with the books and the file as they were and
+    // nothing new beside the file. A file swapped after its check is caught
+    // by the last look through the program's own connection at an opening,
+    // and a restore writes the copy it checked; planner statistics refuse an
+    // opening and are left out of a restore.
+    void craftedBooksAtOpenAndAtRestore_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("messagePart");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("trigger typed Trigger") << "Trigger" << "触发器或视图" << false;
+        QTest::newRow("view typed VIEW") << "VIEW" << "触发器或视图" << false;
+        QTest::newRow("trigger typed table") << "tableText" << "本程序" << false;
+        QTest::newRow("hot journal that brings a trigger back") << "journal" << "-journal" << false;
+        QTest::newRow("trigger in the write-ahead log beside it") << "wal" << "触发器或视图" << false;
+        QTest::newRow("file swapped after the check") << "swapped" << "触发器或视图" << true;
+        QTest::newRow("header marked read-only") << "readOnly" << "只读" << false;
+        QTest::newRow("row numbers used up") << "sequence" << "jxc_log" << false;
+        QTest::newRow("planner statistics") << "stat" << "sqlite_stat1" << true;
+        QTest::newRow("a pipe named like a book") << "fifo" << "不是本程序的帐套数据库" << false;
+        QTest::newRow("link into a network folder") << "link" << "NFS" << false;
+        QTest::newRow("plain trigger") << "trigger" << "触发器或视图" << false;
+        QTest::newRow("index of its own") << "index" << "idx_goods_class_unique" << false;
+        QTest::newRow("schema version from the future") << "future" << "2999-12-31" << false;
+    }
+    void craftedBooksAtOpenAndAtRestore()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, messagePart);
+        QFETCH(bool, restored);
+        ctx().gZtName = "默认帐套";
+        ctx().gAdminName = "admin";
+        db::connectDatabase(kDefaultSet.code);
+        db::execSql("insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker','books')");
+        db::execSql("insert into jxc_goods (g_sn,g_name) values ('G1','商品一')");
+        const QString goods = db::getSqlValue("select count(*) from jxc_goods");
+        const QString clean = m_set->folder() + "/clean.DAT";
+        copyDatabaseFile(dbFileOf(kBranchSet.code), clean);
+        onFile(clean, {"insert into jxc_log (log_time,a_name,log_note) values ('2024-01-02','marker','backup')"});
+        QTemporaryDir nfs;  // the network folder of the link
+        setFileSystemLookupForTest([nfs = nfs.path()](const QString &path) {
+            return FileSystemInfo{true, path.startsWith(QFileInfo(nfs).canonicalFilePath()) ? 0x6969 : 0xEF53, QString()};
+        });
+        struct Reset {
+            ~Reset()
+            {
+                setFileSystemLookupForTest(nullptr);
+                setAfterCheckHookForTest(nullptr);
+            }
+        } reset;
+
+        // Makes `path` the crafted file (its folder holds nothing else of it).
+        const auto craft = [&](const QString &path) {
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1String(suffix));
+            const auto withSql = [&](const QStringList &sql) {
+                QVERIFY(QFile::copy(clean, path));
+                onFile(path, sql);
+            };
+            if (kind == "Trigger")
+                withSql({trigger(), "PRAGMA writable_schema=ON",
+                         "update sqlite_master set type='Trigger' where name='evil'", "PRAGMA writable_schema=OFF"});
+            else if (kind == "VIEW")
+                withSql({"create view v as select * from jxc_goods", "PRAGMA writable_schema=ON",
+                         "update sqlite_master set type='VIEW' where name='v'", "PRAGMA writable_schema=OFF"});
+            else if (kind == "tableText")
+                withSql({trigger(), "PRAGMA writable_schema=ON",
+                         "update sqlite_master set type='table' where name='evil'", "PRAGMA writable_schema=OFF"});
+            else if (kind == "journal")
+                craftHotJournal(clean, path);
+            else if (kind == "wal")
+                craftTriggerInLog(clean, path);
+            else if (kind == "swapped" || kind == "stat")
+                withSql(kind == "stat" ? QStringList{"ANALYZE"} : QStringList{});
+            else if (kind == "readOnly") {
+                QVERIFY(QFile::copy(clean, path));
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(18);
+                f.write(QByteArray(1, char(3)));
+            } else if (kind == "sequence")
+                withSql({"update sqlite_sequence set seq=9223372036854775807 where name='jxc_log'"});
+            else if (kind == "fifo")
+                QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else if (kind == "link") {
+                const QString target = nfs.filePath(QFileInfo(path).fileName());
+                QFile::remove(target);
+                QVERIFY(QFile::copy(clean, target));
+                QVERIFY(QFile::link(target, path));
+            } else if (kind == "trigger")
+                withSql({trigger()});
+            else if (kind == "index")
+                withSql({"create unique index idx_goods_class_unique on jxc_goods (gc_sn)"});
+            else if (kind == "future")
+                withSql({"update jxc_xtcs set cs_employdate='2999-12-31'"});
+        };
+        // The trigger-laden file that a swap puts in place.
+        const QString evil = m_set->folder() + "/evil.DAT";
+        QVERIFY(QFile::copy(clean, evil));
+        onFile(evil, {trigger(), "PRAGMA journal_mode=WAL"});
+
+        // --- restore: the books in use stay as they were -------------------
+        const QString candidate = m_set->folder() + "/candidate/backup.DAT";
+        QVERIFY(QDir().mkpath(QFileInfo(candidate).absolutePath()));
+        craft(candidate);
+        if (kind == "journal") {
+            // The craft works: a connection that reads the file rolls the trigger back in.
+            const QString probe = m_set->folder() + "/probe/backup.DAT";
+            QDir().mkpath(QFileInfo(probe).absolutePath());
+            QVERIFY(QFile::copy(candidate, probe));
+            QVERIFY(QFile::copy(candidate + "-journal", probe + "-journal"));
+            QCOMPARE(triggersIn(probe), 1);
+        }
+        const QStringList besideBefore = namesIn(QFileInfo(candidate).absolutePath());
+        const QByteArray candidateHash = kind == "fifo" ? QByteArray() : fileHash(candidate);
+        if (kind == "swapped")
+            setAfterCheckHookForTest([&] {
+                QFile::remove(candidate);
+                QVERIFY(QFile::copy(evil, candidate));
+            });
+        const RestoreOutcome outcome = restoreCurrentDatabase(candidate, m_set->folder());
+        setAfterCheckHookForTest(nullptr);
+        QCOMPARE(outcome.done, restored);
+        if (!restored) {
+            QVERIFY2(outcome.error.contains(messagePart), qPrintable(outcome.error));
+            QCOMPARE(db::getSqlValue("select group_concat(log_note) from jxc_log where a_name='marker'"),
+                     QString("books"));
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_goods"), goods);
+        } else {
+            QCOMPARE(db::getSqlValue("select group_concat(log_note) from jxc_log where a_name='marker'"),
+                     QString("backup"));
+            QCOMPARE(db::getSqlValue("select count(*) from sqlite_master where name like 'sqlite_stat%'"), QString("0"));
+        }
+        QCOMPARE(db::getSqlValue("select count(*) from sqlite_master where lower(type) in ('trigger','view')"),
+                 QString("0"));
+        if (kind != "swapped" && kind != "fifo")
+            QCOMPARE(fileHash(candidate), candidateHash);
+        QCOMPARE(namesIn(QFileInfo(candidate).absolutePath()), besideBefore);
+        for (const char *driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
+            QVERIFY2(!outcome.error.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(outcome.error));
+
+        // --- open: the branch set is the crafted file -----------------------
+        const QString path = dbFileOf(kBranchSet.code);
+        craft(path);
+        const QByteArray pathHash = kind == "fifo" ? QByteArray() : fileHash(path);
+        const auto besideBook = [&] {
+            return namesIn(db::dataFolder()).filter(QFileInfo(path).fileName());
+        };
+        const QStringList dataBefore = besideBook();
+        if (kind == "swapped")
+            setAfterCheckHookForTest([&] {
+                QFile::remove(path);
+                QVERIFY(QFile::copy(evil, path));
+            });
+        LoginLogic logic;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        setAfterCheckHookForTest(nullptr);
+        const QString shown = m_prompter->lastText();
+        QVERIFY2(shown.contains(messagePart), qPrintable(shown));
+        for (const char *driverWords : {"locked", "malformed", "unable", "readonly", "disk is full"})
+            QVERIFY2(!shown.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(!db::conn().isOpen());
+        QVERIFY(!logic.login(kBranchSet, "admin", ""));
+        QVERIFY(ctx().gAdminSn.isEmpty());
+        if (kind == "swapped")
+            QCOMPARE(fileHash(path), fileHash(evil));
+        else if (kind != "fifo")
+            QCOMPARE(fileHash(path), pathHash);
+        QCOMPARE(besideBook(), dataBefore);
+    }
+
+    // The morning login: a set that the program closed cleanly itself and
+    // finds as it left it is not read whole again; a file changed behind its
+    // back is.
+    void cleanReopenSkipsTheFullCheck()
+    {
+        const auto fullChecks = [](const ScriptedProgress &p) {
+            int n = 0;
+            for (const ScriptedProgress::Record &r : p.records())
+                n += r.label == kCheckingAccountSetText ? 1 : 0;
+            return n;
+        };
+        LoginLogic logic;
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 1);
+            QVERIFY(logic.login(kBranchSet, "admin", ""));
+        }
+        closeAccountSet();  // the program closes its set cleanly
+        QVERIFY(!QFileInfo::exists(dbFileOf(kBranchSet.code) + "-wal"));
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 0);
+        }
+        // Closed without the program's check (another program wrote it
+        // since): read whole again, and refused when its pages are damaged.
+        closeAccountSet();
+        onFile(dbFileOf(kBranchSet.code), {"insert into jxc_log (log_note) values ('written behind its back')"});
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 1);
+        }
+        closeAccountSet();
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 0);
+        }
+        closeAccountSet();
+        // Same size, same modification time, one page damaged by hand: the
+        // header's change counter or the time tells; here the time is set
+        // back, so the change counter must.
+        const QString path = dbFileOf(kBranchSet.code);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(24);
+            QByteArray counter = f.read(4);
+            counter[3] = char(counter[3] + 1);
+            f.seek(24);
+            f.write(counter);
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 1);
+        }
+        // A remembered set whose schema gained a trigger is refused all the
+        // same: only the reading of the pages is spared.
+        closeAccountSet();
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        closeAccountSet();
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+        onFile(path, {trigger()});
+        const struct timespec again[2] = {now.st_atim, now.st_mtim};
+        utimensat(AT_FDCWD, QFile::encodeName(path).constData(), again, 0);
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        QVERIFY(m_prompter->lastText().contains("触发器或视图"));
     }
 
     // A data folder on a network file system is refused with the reason and

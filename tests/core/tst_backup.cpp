@@ -8,6 +8,7 @@
 #include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+
+#include <sqlite3.h>
 
 using namespace jxc;
 
@@ -384,6 +387,35 @@ private Q_SLOTS:
         db::execSql("update jxc_backup set back_days=15");
         QCOMPARE(deleteBackupFiles(out.path()), 1);
         QVERIFY(!QFileInfo::exists(old));
+    }
+
+    // A copy whose source another program holds locked waits with the note
+    // and stops when the operator asks, with a Chinese message and no part
+    // file left behind.
+    void copyOfALockedSourceWaitsAndStops()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("locked.db");
+        sqlite3 *holder = nullptr;
+        QVERIFY(sqlite3_open(QFile::encodeName(source).constData(), &holder) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(holder, "create table t (x); insert into t values (1);", nullptr, nullptr, nullptr)
+                == SQLITE_OK);
+        QVERIFY(sqlite3_exec(holder, "BEGIN EXCLUSIVE; insert into t values (2);", nullptr, nullptr, nullptr)
+                == SQLITE_OK);
+        ScriptedProgress progress;
+        progress.cancelAt(2, kWaitingForWriteText);
+        QString error;
+        try {
+            copyDatabaseFile(source, dir.filePath("copy.DAT"));
+        } catch (const AppError &e) {
+            error = e.text();
+        }
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        QCOMPARE(error, kBackupStoppedText);
+        QVERIFY(!progress.records().isEmpty());
+        QCOMPARE(progress.records().last().label, kWaitingForWriteText);
+        QCOMPARE(QDir(dir.path()).entryList({"copy.DAT*"}, QDir::Files), QStringList());
     }
 };
 

@@ -123,7 +123,12 @@ private Q_SLOTS:
         QTest::newRow("SMB") << qint64(0x517B) << "SMB/CIFS";
         QTest::newRow("CIFS") << qint64(0xFF534D42) << "SMB/CIFS";
         QTest::newRow("SMB2") << qint64(0xFE534D42) << "SMB/CIFS";
-        QTest::newRow("sshfs and other FUSE") << qint64(0x65735546) << "FUSE";
+        QTest::newRow("FUSE of unknown kind") << qint64(0x65735546) << "FUSE";
+        QTest::newRow("VirtualBox shared folder") << qint64(0x786f4256) << "vboxsf";
+        QTest::newRow("OCFS2") << qint64(0x7461636f) << "OCFS2";
+        QTest::newRow("GFS2") << qint64(0x01161970) << "GFS2";
+        QTest::newRow("OrangeFS") << qint64(0x20030528) << "OrangeFS";
+        QTest::newRow("BeeGFS") << qint64(0x19830326) << "BeeGFS";
     }
     void networkFileSystems()
     {
@@ -162,6 +167,68 @@ private Q_SLOTS:
         setFileSystemTypeForTest(0xEF53);
         db::connectDatabasePath(set.dbPath());
         QVERIFY(db::conn().isOpen());
+        QVERIFY(checkAccountSetFile(set.dbPath(), FileCheckPurpose::Open).ok);
+    }
+
+    // FUSE is told by the mount's type: a mount over a block device is a
+    // local disk, every other FUSE mount may lie on another machine; a file
+    // system that cannot be told is not trusted.
+    void fuseMountsAndUnknownFileSystems_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("mountType");
+        QTest::addColumn<QString>("refusalPart");  // '' when the set opens
+        QTest::newRow("sshfs") << true << "fuse.sshfs" << "FUSE sshfs";
+        QTest::newRow("glusterfs") << true << "fuse.glusterfs" << "FUSE glusterfs";
+        QTest::newRow("ceph-fuse") << true << "fuse.ceph-fuse" << "FUSE ceph-fuse";
+        QTest::newRow("ntfs-3g on a local disk") << true << "fuseblk" << "";
+        QTest::newRow("statfs failed") << false << "" << "无法确定";
+    }
+    void fuseMountsAndUnknownFileSystems()
+    {
+        QFETCH(bool, known);
+        QFETCH(QString, mountType);
+        QFETCH(QString, refusalPart);
+        jxctest::TempAccountSet set(true);
+        db::closeDatabase();
+        setFileSystemLookupForTest([&](const QString &) {
+            return FileSystemInfo{known, known ? 0x65735546 : 0, mountType};
+        });
+        const AccountSetFileCheck check = checkAccountSetFile(set.dbPath(), FileCheckPurpose::Open);
+        if (refusalPart.isEmpty()) {
+            QVERIFY2(check.ok, qPrintable(check.reason));
+            db::connectDatabasePath(set.dbPath());
+            QVERIFY(db::conn().isOpen());
+        } else {
+            QVERIFY(!check.ok);
+            QVERIFY2(check.reason.contains(refusalPart), qPrintable(check.reason));
+            QVERIFY_THROWS_EXCEPTION(AppError, db::connectDatabasePath(set.dbPath()));
+        }
+    }
+
+    // A set file that is a symbolic link into a network folder is on that
+    // folder, whatever folder the link lies in.
+    void linkIntoANetworkFolder()
+    {
+        jxctest::TempAccountSet set(true);
+        db::closeDatabase();
+        QTemporaryDir share;
+        const QString target = share.filePath("jxc_100002.db");
+        QVERIFY(QFile::copy(set.dbPath(), target));
+        const QString link = db::dataFolder() + "/jxc_100002.db";
+        QVERIFY(QFile::link(target, link));
+        QStringList asked;
+        const QString shareFolder = QFileInfo(share.path()).canonicalFilePath();
+        setFileSystemLookupForTest([&](const QString &path) {
+            asked << path;
+            return FileSystemInfo{true, path.startsWith(shareFolder) ? 0x6969 : 0xEF53, QString()};
+        });
+        const AccountSetFileCheck check = checkAccountSetFile(link, FileCheckPurpose::Open);
+        QVERIFY(!check.ok);
+        QVERIFY2(check.reason.contains("网络文件系统（NFS）"), qPrintable(check.reason));
+        QVERIFY(asked.contains(QFileInfo(target).canonicalFilePath()));
+        QVERIFY_THROWS_EXCEPTION(AppError, db::connectDatabasePath(link));
+        // The set itself, in the local data folder, opens.
         QVERIFY(checkAccountSetFile(set.dbPath(), FileCheckPurpose::Open).ok);
     }
 };

@@ -10,6 +10,7 @@
 #include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/restore.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
@@ -348,6 +349,69 @@ private Q_SLOTS:
         // An operator missing from the restored rows must log in again.
         ctx().gAdminName = "张三";
         QVERIFY(!reloadLoginValues());
+    }
+
+    // Another desk holds the write lock of the books through a restore: the
+    // restore waits with the note, and completes once the lock is free, or
+    // stops when the operator asks, in words of the program.
+    void waitsForAnotherDesksWriteLock_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("the other desk finishes") << false;
+        QTest::newRow("the operator stops waiting") << true;
+    }
+    void waitsForAnotherDesksWriteLock()
+    {
+        QFETCH(bool, stop);
+        QSqlDatabase other = db::openConnection("other", m_set->dbPath(), false);
+        db::run(other, "BEGIN IMMEDIATE");
+        addMarker("the other desk's write", other);
+
+        // The other desk commits, or the operator presses 取消, at the third
+        // showing of the note.
+        class Desk : public ScriptedProgress {
+        public:
+            Desk(QSqlDatabase other, bool stop) : m_other(other), m_stop(stop) {}
+            bool step(qint64 done) override
+            {
+                if (!ScriptedProgress::step(done))
+                    return false;
+                if (records().last().label != kWaitingForWriteText || done < 3)
+                    return true;
+                if (m_stop)
+                    return false;
+                if (m_other.isOpen() && !m_committed) {
+                    db::run(m_other, "COMMIT");
+                    m_committed = true;
+                }
+                return true;
+            }
+
+        private:
+            QSqlDatabase m_other;
+            bool m_stop;
+            bool m_committed = false;
+        } desk(other, stop);
+
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        bool noted = false;
+        for (const ScriptedProgress::Record &r : desk.records())
+            noted = noted || (r.label == kWaitingForWriteText && r.ended);
+        QVERIFY(noted);
+        if (stop) {
+            QVERIFY(!outcome.done);
+            QCOMPARE(outcome.error, kRestoreStoppedText);
+            QVERIFY(outcome.safetyCopy.isEmpty());
+            QVERIFY(filesIn(m_set->folder(), "*(恢复前)*").isEmpty());
+            db::run(other, "ROLLBACK");
+            QCOMPARE(marker(), QString("backed up|after the backup"));
+        } else {
+            QVERIFY2(outcome.done, qPrintable(outcome.error));
+            QCOMPARE(marker(), QString("backed up"));
+            QCOMPARE(marker(other), QString("backed up"));
+        }
+        QVERIFY(!outcome.error.contains("locked", Qt::CaseInsensitive));
+        other = QSqlDatabase();
     }
 };
 
