@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "otherdesk.h"
 
 #include "admin/passworddialog.h"
 #include "admin/passworddialoglogic.h"
@@ -11,6 +12,7 @@
 #include "core/password.h"
 #include "core/prompt.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -72,6 +74,35 @@ private Q_SLOTS:
             QVERIFY(!checkOperatorPassword("张三", "old.1"));
         // Only this operator's row changed.
         QVERIFY(checkOperatorPassword("admin", "").has_value());
+    }
+
+    // Another desk holds the write lock (a long import): the change waits
+    // with the note and is made when the lock is freed; stopped, it says why
+    // in Chinese and the old password stays.
+    void changeWaitsForAnotherDesk_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void changeWaitsForAnotherDesk()
+    {
+        QFETCH(bool, stop);
+        jxctest::OtherDesk desk(m_set->dbPath());
+        QVERIFY(desk.holdsTheLock());
+        jxctest::ReleasingProgress waiting(desk, stop ? -1 : 3);
+        if (stop)
+            waiting.cancelAt(2, kWaitingForWriteText);
+        QElapsedTimer clock;
+        clock.start();
+        PwdModiLogic logic;
+        QCOMPARE(logic.changePassword("old.1", "new-2", "new-2"), !stop);
+        QVERIFY2(clock.elapsed() < 9000, "waited for the busy timeout, not for the other desk");
+        desk.release();
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        QCOMPARE(m_prompter->texts(), QStringList{stop ? kDatabaseBusyText : QString("密码修改成功！")});
+        QVERIFY(checkOperatorPassword("张三", stop ? "old.1" : "new-2").has_value());
     }
 
     void windowClearsItsFieldsEachTime()
