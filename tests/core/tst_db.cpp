@@ -700,16 +700,16 @@ private Q_SLOTS:
             sqlite3_close(desk);
             importing = 2;
         });
-        // The import outlasts this connection's own busy timeout, as a
-        // 150,000-row one outlasts the program's.
-        sqlite3_busy_timeout(static_cast<sqlite3 *>(*static_cast<sqlite3 *const *>(db::conn().driver()->handle().data())),
-                             300);
+        sqlite3 *here = static_cast<sqlite3 *>(*static_cast<sqlite3 *const *>(db::conn().driver()->handle().data()));
         ScriptedProgress notes;
         QStringList refused;
         int saves = 0;
         while (importing != 2) {
             if (importing == 1)
                 saved = true;
+            // The import outlasts this connection's busy timeout, as a
+            // 150,000-row one outlasts the program's ten seconds.
+            sqlite3_busy_timeout(here, 300);
             try {
                 const int doc = saves + 1;
                 db::execSql("insert into lines (doc, name) values (?, 'line')", {doc});
