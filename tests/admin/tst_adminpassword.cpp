@@ -10,13 +10,21 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/password.h"
+#include "core/progress.h"
 #include "core/prompt.h"
+#include "ui/qtprogress.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace jxc;
 using namespace jxc::admin;
@@ -103,6 +111,44 @@ private Q_SLOTS:
         QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
         QCOMPARE(m_prompter->texts(), QStringList{stop ? kDatabaseBusyText : QString("密码修改成功！")});
         QVERIFY(checkOperatorPassword("张三", stop ? "old.1" : "new-2").has_value());
+    }
+
+    // On screen the wait is the progress dialog: it shows the note while the
+    // other desk writes, and its 取消 stops the change with the reason.
+    void theNoteShowsAndItsCancelStops()
+    {
+        jxctest::OtherDesk desk(m_set->dbPath());
+        QVERIFY(desk.holdsTheLock());
+        QtProgress dialogs;
+        Progress *previous = setProgress(&dialogs);
+        QString seen;
+        QTimer::singleShot(1800, [&seen] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (d && d->isVisible()) {
+                    seen = d->labelText();
+                    d->cancel();
+                }
+            }
+        });
+        // A note that never shows could never be cancelled: the other desk
+        // then ends by itself, so the test fails instead of waiting on.
+        std::atomic<bool> done{false};
+        std::thread ending([&] {
+            for (int i = 0; i < 80 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                desk.release();
+        });
+        PwdModiLogic logic;
+        const bool changed = logic.changePassword("old.1", "new-2", "new-2");
+        done = true;
+        ending.join();
+        setProgress(previous);
+        QCOMPARE(seen, kWaitingForWriteText);
+        QVERIFY(!changed);
+        QCOMPARE(m_prompter->texts(), QStringList{kDatabaseBusyText});
+        QVERIFY(checkOperatorPassword("张三", "old.1").has_value());
     }
 
     void windowClearsItsFieldsEachTime()
