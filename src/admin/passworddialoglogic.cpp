@@ -21,8 +21,15 @@ bool PwdModiLogic::changePassword(const QString &current, const QString &newPass
     }
     // The row whose password matched, by its code: names are unique only by
     // the operator windows' own test.
-    db::execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_sn=? and a_name=?"),
-                {hashPassword(newPassword), found->sn, found->name});
+    // Another desk's long write is waited for with a note; an operator who
+    // stops waiting reads why and keeps the old password.
+    try {
+        db::execSql(QStringLiteral("update jxc_admin set a_pwd=? where a_sn=? and a_name=?"),
+                    {hashPassword(newPassword), found->sn, found->name});
+    } catch (const AppError &e) {
+        prompt().information(e.text(), kTitleSystem, PromptIcon::Information);
+        return false;
+    }
     prompt().information(QStringLiteral("密码修改成功！"), kTitleSystem, PromptIcon::Information);
     return true;
 }

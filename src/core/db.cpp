@@ -1,6 +1,7 @@
 #include "core/db.h"
 
 #include "core/bookfolder.h"
+#include "core/dbexec.h"
 #include "core/dbinternal.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,9 @@ DbError::DbError(const QString &driverText, const QString &databaseFile, const Q
 
 QString DbError::message() const
 {
-    if (m_databaseFile.isEmpty())
+    // A lock of another desk is said in the program's words alone: the
+    // file's path tells the operator nothing there.
+    if (m_databaseFile.isEmpty() || m_driverText == kDatabaseBusyText)
         return m_driverText;
     return m_driverText + QStringLiteral(" (") + m_databaseFile + QStringLiteral(")");
 }
@@ -44,6 +47,13 @@ QString detail::driverText(const QSqlError &e)
     if (!d.isEmpty() && d != t)
         t = t.isEmpty() ? d : t + QStringLiteral(": ") + d;
     return t.isEmpty() ? e.text() : t;
+}
+
+int detail::nativeCode(const QSqlError &e)
+{
+    bool numeric = false;
+    const int code = e.nativeErrorCode().toInt(&numeric);
+    return numeric && code != 0 ? code : -1;
 }
 
 // SQLite's "database is locked" (busy) and "database table is locked".
@@ -197,9 +207,18 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
         fail(database, q.lastError(), sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, storedValue(binds.at(i)));
-    if (!q.exec())
-        fail(database, q.lastError(), sql);
+    execPrepared(database, q, sql);
     return q;
+}
+
+void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)
+{
+    // A write outside a transaction that meets another desk's lock waits for
+    // it with the note, as a transaction's begin does.
+    if (detail::untilNotBusy(detail::sqliteOf(database),
+                             [&query] { return query.exec() ? 0 : detail::nativeCode(query.lastError()); })
+        != 0)
+        fail(database, query.lastError(), sql);
 }
 
 QSqlQuery run(const QString &sql, const QVariantList &binds) { return run(conn(), sql, binds); }
@@ -231,7 +250,7 @@ void setQuerySql(QSqlQuery &query, const QString &sql)
     query.finish();
     query.clear();
     if (!query.prepare(sql))
-        throw DbError(driverText(query.lastError()), conn().databaseName(), sql);
+        fail(conn(), query.lastError(), sql);
 }
 
 void openQuerySql(QSqlQuery &query, const QString &sql, const QVariantList &binds)
@@ -239,8 +258,7 @@ void openQuerySql(QSqlQuery &query, const QString &sql, const QVariantList &bind
     setQuerySql(query, sql);
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, storedValue(binds.at(i)));
-    if (!query.exec())
-        throw DbError(driverText(query.lastError()), conn().databaseName(), sql);
+    execPrepared(conn(), query, sql);
 }
 
 bool tableExists(QSqlDatabase database, const QString &table)

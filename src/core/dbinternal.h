@@ -8,17 +8,31 @@
 #include <QSqlError>
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace jxc::db::detail {
 
 QString driverText(const QSqlError &e);
+// The SQLite result code of a failed statement; -1 when the error has none.
+int nativeCode(const QSqlError &e);
 // SQLite's "database is locked" (busy) and "database table is locked".
 bool isBusyCode(int code);
 // Throws DbError for a failed statement of `database`.
 [[noreturn]] void fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql);
 // The text of the last error of a raw handle, as fail() gives it.
 QString rawErrorText(sqlite3 *h);
+// Runs `attempt` (one try of a statement; it gives SQLite's result code, or
+// any other non-zero number for a failure) until it no longer meets another
+// desk's lock. On the program's thread, outside a transaction, the first try
+// waits a second; then kWaitingForWriteText is shown and the tries go on
+// until the lock is free. The operator may stop waiting, and a wait of ten
+// minutes ends by itself: both throw AppError(kDatabaseBusyText). Elsewhere
+// one try, with the connection's own busy timeout. A statement that met a
+// lock in autocommit did nothing, so trying it again is safe. Returns the
+// last try's code.
+int untilNotBusy(sqlite3 *h, const std::function<int()> &attempt);
 // The connection's sqlite3 handle; null when it is not open or not SQLite.
 sqlite3 *sqliteOf(const QSqlDatabase &database);
 // Adds the application's own SQL functions to a new connection.

@@ -171,6 +171,28 @@ bool stepRaw(sqlite3_stmt *s, const QString &sql, const QString &file)
     throw DbError(error, file, sql);
 }
 
+// Runs a statement that returns no rows and resets it; outside a
+// transaction a write that meets another desk's lock waits for it with the
+// note. Throws on failure.
+void stepWrite(sqlite3_stmt *s, const QString &sql, const QString &file)
+{
+    sqlite3 *h = sqlite3_db_handle(s);
+    QString error;
+    const int rc = detail::untilNotBusy(h, [&] {
+        const int step = sqlite3_step(s);
+        if (step == SQLITE_ROW || step == SQLITE_DONE) {
+            sqlite3_reset(s);
+            return SQLITE_OK;
+        }
+        const int code = sqlite3_errcode(h);
+        error = rawErrorText(h);
+        sqlite3_reset(s);
+        return code == SQLITE_OK ? step : code;
+    });
+    if (rc != SQLITE_OK)
+        throw DbError(error, file, sql);
+}
+
 // A text column as the Qt SQLite driver reads it.
 QString rawText(sqlite3_stmt *s, int i)
 {
@@ -252,8 +274,7 @@ int StatementCache::write(const QString &sql, const QVariantList &binds)
         q.finish();
         return n;
     }
-    stepRaw(s->stmt, sql, m_db.databaseName());
-    sqlite3_reset(s->stmt);
+    stepWrite(s->stmt, sql, m_db.databaseName());
     return sqlite3_changes(sqlite3_db_handle(s->stmt));
 }
 
@@ -266,8 +287,7 @@ qint64 StatementCache::insert(const QString &sql, const QVariantList &binds)
         q.finish();
         return id;
     }
-    stepRaw(s->stmt, sql, m_db.databaseName());
-    sqlite3_reset(s->stmt);
+    stepWrite(s->stmt, sql, m_db.databaseName());
     return sqlite3_last_insert_rowid(sqlite3_db_handle(s->stmt));
 }
 
@@ -444,7 +464,10 @@ QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
     }
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, storedValue(binds.at(i)));
-    if (!q->exec())
+    QSqlQuery *query = q.get();
+    if (detail::untilNotBusy(static_cast<sqlite3 *>(handle()),
+                             [query] { return query->exec() ? 0 : detail::nativeCode(query->lastError()); })
+        != 0)
         fail(m_db, q->lastError(), sql);
     return *q;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
 #include <sqlite3.h>
@@ -37,28 +38,46 @@ constexpr int kBusyTimeoutMs = 10000;
 // Beyond this a write gives up even when nobody answers the note.
 constexpr int kLongestWaitMs = 10 * 60 * 1000;
 
-void beginImmediate(const QSqlDatabase &database)
+// Another connection holds a lock (not a conflict of this connection's own
+// statements, which no wait resolves).
+bool isBusy(int code) { return (code & 0xff) == SQLITE_BUSY; }
+
+bool onProgramThread()
 {
-    sqlite3 *h = db::detail::sqliteOf(database);
-    const bool uiThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (!h || !uiThread) {
-        db::run(database, QStringLiteral("BEGIN IMMEDIATE"));
-        return;
-    }
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
+{
+    // Inside a transaction this connection holds its locks already (a busy
+    // statement there cannot be tried again on its own), and a worker
+    // thread has nobody to show the note to.
+    if (!h || !sqlite3_get_autocommit(h) || !onProgramThread())
+        return attempt();
     struct Timeout {
         sqlite3 *h;
         ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
     } timeout{h};
-    auto tryBegin = [&](int waitMs) {
+    auto tryOnce = [&](int waitMs) {
         sqlite3_busy_timeout(h, waitMs);
-        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && !db::detail::isBusyCode(rc))
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), database.databaseName(), QStringLiteral("BEGIN IMMEDIATE"));
-        return rc == SQLITE_OK;
+        QElapsedTimer took;
+        took.start();
+        const int rc = attempt();
+        // A lock SQLite will not wait for (this connection reads an older
+        // state of the book) is tried again at the same pace.
+        if (isBusy(rc) && took.elapsed() < waitMs)
+            QThread::msleep(ulong(waitMs - took.elapsed()));
+        return rc;
     };
-    if (tryBegin(kFirstTryMs))
-        return;
-    ProgressScope note(kWaitingForWriteText, 0);
+    int rc = tryOnce(kFirstTryMs);
+    if (!isBusy(rc))
+        return rc;
+    // The note counts the tries toward the end of the wait: a count that
+    // moves is what makes the progress dialog show and answer its cancel
+    // button while the tries go on.
+    ProgressScope note(kWaitingForWriteText, kLongestWaitMs / kNextTryMs);
     const QDeadlineTimer deadline(kLongestWaitMs);
     for (qint64 tries = 1;; ++tries) {
         try {
@@ -66,11 +85,26 @@ void beginImmediate(const QSqlDatabase &database)
         } catch (const OperationCancelled &) {
             throw AppError(kDatabaseBusyText);
         }
-        if (tryBegin(kNextTryMs))
-            return;
+        rc = tryOnce(kNextTryMs);
+        if (!isBusy(rc))
+            return rc;
         if (deadline.hasExpired())
             throw AppError(kDatabaseBusyText);
     }
+}
+
+namespace {
+
+void beginImmediate(const QSqlDatabase &database)
+{
+    sqlite3 *h = db::detail::sqliteOf(database);
+    if (!h) {
+        db::run(database, QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    const int rc = db::detail::untilNotBusy(h, [h] { return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+    if (rc != SQLITE_OK)
+        throw DbError(db::detail::rawErrorText(h), database.databaseName(), QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/dbexec.h"
 #include "core/formats.h"
 #include "core/ledger.h"
 #include "core/numbering.h"
@@ -162,8 +163,7 @@ qint64 LineWriter::write(const LineRow &row)
     // Bound as every statement binds: numbers stored to their six decimals.
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, db::storedValue(values.at(i)));
-    if (!m_query.exec())
-        throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+    db::execPrepared(db::conn(), m_query, sql);
     return db::lastInsertId(m_query);
 }
 

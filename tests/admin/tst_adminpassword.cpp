@@ -3,18 +3,28 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "otherdesk.h"
 
 #include "admin/passworddialog.h"
 #include "admin/passworddialoglogic.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/password.h"
+#include "core/progress.h"
 #include "core/prompt.h"
+#include "ui/qtprogress.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace jxc;
 using namespace jxc::admin;
@@ -72,6 +82,73 @@ private Q_SLOTS:
             QVERIFY(!checkOperatorPassword("张三", "old.1"));
         // Only this operator's row changed.
         QVERIFY(checkOperatorPassword("admin", "").has_value());
+    }
+
+    // Another desk holds the write lock (a long import): the change waits
+    // with the note and is made when the lock is freed; stopped, it says why
+    // in Chinese and the old password stays.
+    void changeWaitsForAnotherDesk_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("waited for") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void changeWaitsForAnotherDesk()
+    {
+        QFETCH(bool, stop);
+        jxctest::OtherDesk desk(m_set->dbPath());
+        QVERIFY(desk.holdsTheLock());
+        jxctest::ReleasingProgress waiting(desk, stop ? -1 : 3);
+        if (stop)
+            waiting.cancelAt(2, kWaitingForWriteText);
+        QElapsedTimer clock;
+        clock.start();
+        PwdModiLogic logic;
+        QCOMPARE(logic.changePassword("old.1", "new-2", "new-2"), !stop);
+        QVERIFY2(clock.elapsed() < 9000, "waited for the busy timeout, not for the other desk");
+        desk.release();
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        QCOMPARE(m_prompter->texts(), QStringList{stop ? kDatabaseBusyText : QString("密码修改成功！")});
+        QVERIFY(checkOperatorPassword("张三", stop ? "old.1" : "new-2").has_value());
+    }
+
+    // On screen the wait is the progress dialog: it shows the note while the
+    // other desk writes, and its 取消 stops the change with the reason.
+    void theNoteShowsAndItsCancelStops()
+    {
+        jxctest::OtherDesk desk(m_set->dbPath());
+        QVERIFY(desk.holdsTheLock());
+        QtProgress dialogs;
+        Progress *previous = setProgress(&dialogs);
+        QString seen;
+        QTimer::singleShot(1800, [&seen] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QProgressDialog *>(w);
+                if (d && d->isVisible()) {
+                    seen = d->labelText();
+                    d->cancel();
+                }
+            }
+        });
+        // A note that never shows could never be cancelled: the other desk
+        // then ends by itself, so the test fails instead of waiting on.
+        std::atomic<bool> done{false};
+        std::thread ending([&] {
+            for (int i = 0; i < 80 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done)
+                desk.release();
+        });
+        PwdModiLogic logic;
+        const bool changed = logic.changePassword("old.1", "new-2", "new-2");
+        done = true;
+        ending.join();
+        setProgress(previous);
+        QCOMPARE(seen, kWaitingForWriteText);
+        QVERIFY(!changed);
+        QCOMPARE(m_prompter->texts(), QStringList{kDatabaseBusyText});
+        QVERIFY(checkOperatorPassword("张三", "old.1").has_value());
     }
 
     void windowClearsItsFieldsEachTime()

@@ -2,7 +2,10 @@
 // the handling of errors that escape every handler.
 #include "testregistry.h"
 
+#include "otherdesk.h"
+
 #include "core/db.h"
+#include "core/dbexec.h"
 #include "core/documentrow.h"
 #include "core/errorhandler.h"
 #include "core/prompt.h"
@@ -19,7 +22,10 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace jxc;
@@ -580,20 +586,166 @@ private Q_SLOTS:
         }
         QVERIFY(clock.elapsed() < 9000);
         QCOMPARE(Transaction::depth(db::conn()), 0);
-        // A single statement that meets the lock says the same, not the driver's English.
-        sqlite3_busy_timeout(static_cast<sqlite3 *>(*static_cast<sqlite3 *const *>(db::conn().driver()->handle().data())),
-                             50);
+        // A single statement that meets the lock waits the same way and, stopped, says the same.
+        cancelling.cancelAt(2);
         try {
             db::execSql("insert into t (name) values ('here')");
             QFAIL("wrote while another desk writes");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kDatabaseBusyText);
         } catch (const DbError &e) {
-            QVERIFY2(!e.message().contains("locked"), qPrintable(e.message()));
-            QVERIFY2(e.message().startsWith(kDatabaseBusyText), qPrintable(e.message()));
+            QFAIL(qPrintable("the driver's text: " + e.message()));
         }
+        QCOMPARE(cancelling.records().size(), 2);
+        QCOMPARE(cancelling.records().last().label, kWaitingForWriteText);
         sqlite3_exec(desk, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(desk);
         db::execSql("insert into t (name) values ('after')");
         QCOMPARE(count("t"), 1);
+    }
+
+    // A write outside any transaction (a password, a batch price, a line of
+    // a document being entered) meets another desk's lock as a transaction's
+    // begin does, whichever way it reaches SQLite: after a second the note
+    // shows, and the row is written when the other desk is done, not
+    // refused when the busy timeout runs out.
+    void aLoneWriteWaitsForAnotherDesk_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("run") << "run";
+        QTest::newRow("prepared query") << "prepared";
+        QTest::newRow("kept statement") << "write";
+        QTest::newRow("kept insert") << "insert";
+        QTest::newRow("kept statement through the driver") << "date";
+    }
+    void aLoneWriteWaitsForAnotherDesk()
+    {
+        QFETCH(QString, way);
+        db::StatementCache cache;
+        cache.write("insert into t (name) values ('warm')");  // prepared before the lock
+        jxctest::OtherDesk desk(m_dir.path() + "/t.db");
+        QVERIFY(desk.holdsTheLock());
+        QVERIFY(desk.exec("insert into t (name) values ('desk')"));
+        jxctest::ReleasingProgress waiting(desk, 12);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (way == "run") {
+                QCOMPARE(db::execSql("insert into t (name) values (?)", {"here"}), 1);
+            } else if (way == "prepared") {
+                QSqlQuery q(db::conn());
+                QVERIFY(q.prepare("insert into t (name) values (?)"));
+                q.bindValue(0, "here");
+                db::execPrepared(db::conn(), q, q.lastQuery());
+            } else if (way == "write") {
+                QCOMPARE(cache.write("insert into t (name) values (?)", {"here"}), 1);
+            } else if (way == "insert") {
+                QVERIFY(cache.insert("insert into t (name) values (?)", {"here"}) > 0);
+            } else {
+                cache.write("insert into t (name, qty) values (?, julianday(?))", {"here", QDate(2024, 5, 6)});
+            }
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        QVERIFY2(clock.elapsed() < 9000, "waited for the busy timeout, not for the other desk");
+        QCOMPARE(db::getSqlValue("select group_concat(name) from (select name from t order by id)"),
+                 QString("warm,desk,here"));
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        QVERIFY(waiting.records().first().ended);
+    }
+
+    // A long import at another desk: one transaction holding the write lock
+    // far longer than a connection's busy timeout while it inserts, then a
+    // large commit; twice. Saves here go on meanwhile as a document's do: a
+    // line written on its own, then the header in a transaction. None is
+    // refused: each waits for the import and is written after it.
+    void savesWaitForAnImportAtAnotherDesk()
+    {
+        const QString path = m_dir.path() + "/t.db";
+        db::execSql("create table g (id INTEGER PRIMARY KEY, g_sn text, g_name text, qty real)");
+        db::execSql("create index g_sn on g (g_sn)");
+        db::execSql("create table lines (id INTEGER PRIMARY KEY, doc int, name text)");
+        std::atomic<int> importing{0};  // 1 while the import holds the lock, 2 when both are done
+        std::atomic<bool> saved{false};
+        std::thread import([&] {
+            sqlite3 *desk = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &desk);
+            sqlite3_busy_timeout(desk, 10000);
+            for (int run = 0; run < 2; ++run) {
+                if (sqlite3_exec(desk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    break;
+                importing = 1;
+                sqlite3_stmt *insert = nullptr;
+                sqlite3_prepare_v2(desk, "insert into g (g_sn, g_name, qty) values (?, ?, ?)", -1, &insert, nullptr);
+                QElapsedTimer held;
+                held.start();
+                // The lock is held at least 1.5 s and until a save has come to wait for it.
+                for (int i = 0; held.elapsed() < 1500 || (!saved && held.elapsed() < 20000); ++i) {
+                    const QByteArray code = "G" + QByteArray::number(run * 1000000 + i);
+                    sqlite3_bind_text(insert, 1, code.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 2, code.constData(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_double(insert, 3, i);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                    if (i % 2000 == 1999)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                sqlite3_finalize(insert);
+                saved = false;
+                sqlite3_exec(desk, "COMMIT", nullptr, nullptr, nullptr);
+                importing = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            sqlite3_close(desk);
+            importing = 2;
+        });
+        sqlite3 *here = static_cast<sqlite3 *>(*static_cast<sqlite3 *const *>(db::conn().driver()->handle().data()));
+        ScriptedProgress notes;
+        QStringList refused;
+        int saves = 0;
+        while (importing != 2) {
+            if (importing == 1)
+                saved = true;
+            // The import outlasts this connection's busy timeout, as a
+            // 150,000-row one outlasts the program's ten seconds.
+            sqlite3_busy_timeout(here, 300);
+            try {
+                const int doc = saves + 1;
+                db::execSql("insert into lines (doc, name) values (?, 'line')", {doc});
+                db::StatementCache cache;
+                cache.write("insert into lines (doc, name) values (?, 'second line')", {doc});
+                Transaction tx;
+                db::execSql("insert into t (name, qty) values ('doc', ?)", {doc});
+                tx.commit();
+                ++saves;
+            } catch (const AppError &e) {
+                refused << e.text();
+            } catch (const DbError &e) {
+                refused << e.message();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        import.join();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join('\n')));
+        QVERIFY(saves > 0);
+        QCOMPARE(count("t"), saves);
+        QCOMPARE(count("lines"), 2 * saves);
+        QVERIFY(count("g") > 0);
+        // At least one save met the import and waited for it with the note.
+        QVERIFY(!notes.records().isEmpty());
+        for (const ScriptedProgress::Record &r : notes.records())
+            QCOMPARE(r.label, kWaitingForWriteText);
+    }
+
+    // A lock that ends an operation is said in the program's words, without
+    // the book's path; other failures keep the path.
+    void aLockIsSaidWithoutThePath()
+    {
+        const DbError locked(kDatabaseBusyText, m_dir.path() + "/t.db", "insert");
+        QCOMPARE(locked.message(), kDatabaseBusyText);
+        const DbError other("no such table: x", m_dir.path() + "/t.db");
+        QVERIFY(other.message().contains(m_dir.path()));
     }
 
     void unhandledErrors_data()

@@ -433,18 +433,14 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
         QJsonArray codes;
         for (const OpeningStock &s : stocks)
             codes.append(s.gSn);
-        QSqlQuery &q = book.exec(QStringLiteral("select (select coalesce(g_pjjj,0) from jxc_goods where g_sn=j.value "
-                                                "limit 1) from json_each(?) j order by j.key"),
-                                 {QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact))});
-        while (q.next()) {
-            if (q.value(0).isNull()) {
-                const QString code = stocks[averages.size()].gSn;
-                q.finish();
-                throw AppError(QStringLiteral("商品%1不存在，不能建立期初库存！").arg(code));
-            }
-            averages.push_back(q.value(0).toDouble());
+        for (auto q = book.read(QStringLiteral("select (select coalesce(g_pjjj,0) from jxc_goods where g_sn=j.value "
+                                               "limit 1) from json_each(?) j order by j.key"),
+                                {QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact))});
+             q.next();) {
+            if (q.isNull(0))
+                throw AppError(QStringLiteral("商品%1不存在，不能建立期初库存！").arg(stocks[averages.size()].gSn));
+            averages.push_back(q.number(0));
         }
-        q.finish();
     }
 
     // The entries with their figures. The running values are those of a
@@ -455,8 +451,9 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
     const QString defaultHandler = getDefaultUserName();
     const CostParams &params = book.params();
-    // One short statement per entry: binding thousands of values to one
-    // statement costs more than it saves.
+    // One short statement per entry, kept prepared and run through SQLite's
+    // own interface: binding thousands of values to one statement costs
+    // more than it saves.
     const QString stage = QStringLiteral("insert into temp.jxc_qcbatch values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (size_t i = 0; i < stocks.size(); ++i) {
         const OpeningStock &s = stocks[i];
@@ -465,7 +462,7 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
         const double amount = average * qty;
         const LedgerState state = ledgerStep({0.0, average, 0.0}, QStringLiteral("qc"), storedNumber(qty),
                                              storedNumber(amount), storedNumber(average), params);
-        book.exec(stage, {qlonglong(i), s.gSn, text(s.ckSn), qty, amount, average,
+        book.write(stage, {qlonglong(i), s.gSn, text(s.ckSn), qty, amount, average,
                           s.date.isEmpty() ? today() : s.date, text(s.note), text(s.partnerSn), text(s.partnerName),
                           s.handlerName.isEmpty() ? defaultHandler : s.handlerName, state.quantity, state.average,
                           state.value});
@@ -480,12 +477,11 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     };
     std::vector<NewStock> inserted;
     {
-        QSqlQuery &q = book.exec(QStringLiteral("select t.g_sn,t.ck_sn,t.seq from temp.jxc_qcbatch t where t.ck_sn<>'' "
-                                                "and not exists (select 1 from jxc_kcsp k where k.g_sn=t.g_sn and "
-                                                "k.ck_sn=t.ck_sn)"));
-        while (q.next())
-            inserted.push_back({q.value(0).toString(), q.value(1).toString(), averages[q.value(2).toULongLong()]});
-        q.finish();
+        for (auto q = book.read(QStringLiteral("select t.g_sn,t.ck_sn,t.seq from temp.jxc_qcbatch t where t.ck_sn<>'' "
+                                               "and not exists (select 1 from jxc_kcsp k where k.g_sn=t.g_sn and "
+                                               "k.ck_sn=t.ck_sn)"));
+             q.next();)
+            inserted.push_back({q.text(0), q.text(1), averages[size_t(q.integer(2))]});
     }
     book.exec(QStringLiteral("update jxc_kcsp set kc_sl=%1,kc_xssl=%2 from temp.jxc_qcbatch t where t.ck_sn<>'' and "
                              "jxc_kcsp.ck_sn=t.ck_sn and jxc_kcsp.g_sn=t.g_sn")

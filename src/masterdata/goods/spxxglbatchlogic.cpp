@@ -85,7 +85,15 @@ std::optional<BatchDeleteResult> BatchGoodsLogic::deleteGoods(const QList<GoodsR
         }
         if (GoodsLogic::goodsRowOfCode(g.code).isEmpty())
             continue;
-        QString refusal = GoodsLogic::removeGoods(g.code);
+        QString refusal;
+        try {
+            refusal = GoodsLogic::removeGoods(g.code);
+        } catch (const AppError &e) {
+            // The operator stopped waiting for another desk: this item and
+            // those after it stay, those before are deleted and listed.
+            result.lines << refusedLine(g, e.text());
+            break;
+        }
         if (refusal.isEmpty()) {
             result.deletedCodes << g.code;
             continue;

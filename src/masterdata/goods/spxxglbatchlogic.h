@@ -49,7 +49,9 @@ public:
     // then deletes each selected item that may go, each in its own
     // transaction with its material list, opening rows, stock rows and
     // picture; every refused item gives one line "商品编号：<c> 商品名称：<n>  <why>".
-    // Items that are no longer stored are passed over.
+    // Items that are no longer stored are passed over. Each item waits for
+    // another desk's write with the note; when the operator stops waiting,
+    // that item's line says why and the items after it are left as they are.
     std::optional<BatchDeleteResult> deleteGoods(const QList<GoodsRef> &goods) const;
     // "成功删除：<n>  个商品信息。"
     static QString deletedText(int deleted);

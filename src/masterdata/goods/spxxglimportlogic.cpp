@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace jxc::masterdata {
@@ -26,9 +27,12 @@ constexpr int kNameLimit = 64;
 constexpr int kCodeLimit = 32;
 constexpr int kSearchCodeLimit = 32;
 
-// The number fields of a row, in the order their cells are checked.
+// The number fields of a row, in the order their cells are checked, and
+// their places in that list.
 const char *const kNumberFields[] = {"g_pjjj", "g_hyj", "g_kc", "g_jj", "g_sj", "g_sj1",
                                      "g_sj2",  "g_sj3", "g_sj4", "g_sj5", "g_zdkc"};
+enum NumberField { kPjjj, kHyj, kKc, kJj, kSj, kSj1, kSj2, kSj3, kSj4, kSj5, kZdkc, kNumberFieldCount };
+static_assert(std::size(kNumberFields) == kNumberFieldCount);
 
 // The quote of a code or name is stored as ‘, as everywhere else codes and
 // names are typed.
@@ -294,6 +298,17 @@ struct GoodsImport::RunState {
     // goods row is written (the same books as row by row).
     std::vector<OpeningStock> openings;
 
+    QHash<const char *, int> fieldColumns;  // field name -> its column in the sheet, -1 when unmapped
+    // The column a field is read from, looked up once per field (a row
+    // reads some twenty fields).
+    int columnOf(const char *field)
+    {
+        auto it = fieldColumns.constFind(field);
+        if (it == fieldColumns.cend())
+            it = fieldColumns.insert(field, assigned.value(QString::fromLatin1(field), -1));
+        return it.value();
+    }
+
     QString fit(const QString &text, const QString &column)
     {
         auto it = widths.find(column);
@@ -363,9 +378,11 @@ void GoodsImport::importRow(Row &row, RunState &s)
             row.code.clear();
     };
     const int r = row.sheetRow;
-    const QHash<QString, int> &assigned = s.assigned;
-    auto mapped = [&assigned](const char *field) { return assigned.contains(QString::fromLatin1(field)); };
-    auto text = [&](const char *field) { return cell(r, assigned, QString::fromLatin1(field)); };
+    auto mapped = [&s](const char *field) { return s.columnOf(field) >= 0; };
+    auto text = [&](const char *field) {
+        const int column = s.columnOf(field);
+        return column < 0 ? QString() : m_table.cell(r, column).trimmed();
+    };
 
     // Codes and names are never cut: a cut one could meet another's.
     const QString name = quoteSafe(text("g_name"));
@@ -394,23 +411,21 @@ void GoodsImport::importRow(Row &row, RunState &s)
         return fail(kGoodsImportNameExistsText);
 
     // Numbers: every mapped number cell must read as one.
-    QHash<QString, double> n;
-    for (const char *field : kNumberFields) {
-        double v = 0;
-        if (!readNumber(text(field), v))
-            return fail(goodsImportNotNumberText(m_columns.at(assigned.value(QString::fromLatin1(field))).header));
-        n.insert(QString::fromLatin1(field), v);
+    double n[kNumberFieldCount] = {};
+    for (int i = 0; i < kNumberFieldCount; ++i) {
+        if (!readNumber(text(kNumberFields[i]), n[i]))
+            return fail(goodsImportNotNumberText(m_columns.at(s.columnOf(kNumberFields[i])).header));
     }
     const int xsws = ctx().xsws();
     auto money = [xsws](double v) { return roundToDecimals(v, xsws); };
-    double a = money(n.value(QStringLiteral("g_pjjj")));
-    double v = money(n.value(QStringLiteral("g_hyj")));
-    const double q = roundToDecimals(n.value(QStringLiteral("g_kc")), ctx().cbjs());
+    double a = money(n[kPjjj]);
+    double v = money(n[kHyj]);
+    const double q = roundToDecimals(n[kKc], ctx().cbjs());
     if (v != 0 && q != 0)
         a = money(v / q);
     double p = 0;
     if (mapped("g_jj")) {
-        p = money(n.value(QStringLiteral("g_jj")));
+        p = money(n[kJj]);
         if (a == 0)
             a = p;
         if (p == 0)
@@ -425,12 +440,12 @@ void GoodsImport::importRow(Row &row, RunState &s)
     const QString shelf = mapped("hj_name") ? s.fit(text("hj_name"), QStringLiteral("hj_name")) : kGoodsImportDefaultShelf;
     const QString remark = s.fit(text("g_bz"), QStringLiteral("g_bz"));
     const QVariant minStock =
-        mapped("g_zdkc") ? QVariant(qint64(std::llround(n.value(QStringLiteral("g_zdkc"))))) : QVariant(QMetaType(QMetaType::Int));
+        mapped("g_zdkc") ? QVariant(qint64(std::llround(n[kZdkc]))) : QVariant(QMetaType(QMetaType::Int));
     QVariantList values{code,
                         name,
                         getPyjm(name).left(kSearchCodeLimit),
                         p,
-                        money(n.value(QStringLiteral("g_sj"))),
+                        money(n[kSj]),
                         minStock,
                         s.fit(text("g_sccs"), QStringLiteral("g_sccs")),
                         remark,
@@ -447,8 +462,8 @@ void GoodsImport::importRow(Row &row, RunState &s)
                         colour,
                         v,
                         shelf};
-    for (const char *level : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
-        values << money(n.value(QString::fromLatin1(level)));
+    for (const int level : {kSj1, kSj2, kSj3, kSj4, kSj5})
+        values << money(n[level]);
     s.book->write(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_sccs,g_bz,g_kc,g_scjj,"
                                  "g_cbj,g_sptm,g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_hyj,hj_name,"
                                  "g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_tjsp,g_cgpl,g_xspl,g_jy,g_tsjf,g_clxs,g_tjqx,g_dxdz,"

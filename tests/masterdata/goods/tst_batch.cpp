@@ -3,6 +3,7 @@
 // delete with one result line per refused item, and the search code; each
 // also through its dialog from the goods list.
 #include "fixture.h"
+#include "otherdesk.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -214,6 +216,67 @@ private Q_SLOTS:
         QCOMPARE(price(QStringLiteral("A1"), QStringLiteral("g_sj3")), 8.5);
         QCOMPARE(price(QStringLiteral("B1"), QStringLiteral("g_sj3")), 0.0);
         QCOMPARE(w.grid()->text(0, QStringLiteral("g_sj3")), QStringLiteral("8.5"));
+    }
+
+    // --- another desk's long write ------------------------------------------------------------------------------
+
+    // Another desk holds the write lock (a long import): each batch
+    // operation waits with the note and is done when the lock is freed;
+    // stopped, it says why in Chinese and changes nothing.
+    void batchWorkWaitsForAnotherDesk_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("stop");
+        for (const char *work : {"prices", "search code", "delete"}) {
+            QTest::addRow("%s, waited for", work) << QString::fromLatin1(work) << false;
+            QTest::addRow("%s, stopped", work) << QString::fromLatin1(work) << true;
+        }
+    }
+    void batchWorkWaitsForAnotherDesk()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, stop);
+        buildPrices();
+        const qint64 a1 = GoodsLogic::goodsRowOfCode(QStringLiteral("A1")).value(QStringLiteral("id")).toLongLong();
+        jxctest::OtherDesk desk(m_set->dbPath());
+        QVERIFY(desk.holdsTheLock());
+        jxctest::ReleasingProgress waiting(desk, stop ? -1 : 3);
+        if (stop)
+            waiting.cancelAt(2, kWaitingForWriteText);
+        QString stopped;
+        std::optional<BatchDeleteResult> deleted;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (work == QLatin1String("prices"))
+                BatchGoodsLogic::setPrices(5, 0, 1.1, false, QStringLiteral("1001"));
+            else if (work == QLatin1String("search code"))
+                BatchGoodsLogic::setSearchCode(a1, QStringLiteral("bs"));
+            else
+                deleted = m_logic.deleteGoods({{QStringLiteral("A2"), QStringLiteral("钳子")}});
+        } catch (const AppError &e) {
+            stopped = e.text();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 9000, "waited for the busy timeout, not for the other desk");
+        desk.release();
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        if (work == QLatin1String("delete")) {
+            QVERIFY(deleted);
+            QCOMPARE(deleted->deleted(), stop ? 0 : 1);
+            QCOMPARE(deleted->lines,
+                     stop ? QStringList{QStringLiteral("商品编号：A2 商品名称：钳子  ") + kDatabaseBusyText} : QStringList{});
+            QCOMPARE(rowsOf(QStringLiteral("jxc_goods"), QStringLiteral("A2")), stop ? 1 : 0);
+            return;
+        }
+        QCOMPARE(stopped, stop ? kDatabaseBusyText : QString());
+        if (work == QLatin1String("prices"))
+            QCOMPARE(price(QStringLiteral("A1"), QStringLiteral("g_sj")), stop ? 10.0 : 11.0);
+        else
+            QCOMPARE(db::getSqlValue(QStringLiteral("select g_jm from jxc_goods where id=?"), {a1}) == QLatin1String("BS"),
+                     !stop);
     }
 
     // --- batch delete ------------------------------------------------------------------------------------------
