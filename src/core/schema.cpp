@@ -54,6 +54,13 @@ QString indexStatement(const QString &table, const QStringList &cols, bool ifNot
                                                         cols.join(QLatin1Char('_')), cols.join(u", "_s));
 }
 
+QString uniqueIndexStatement(const QString &table, const UniqueIndex &u, bool ifNotExists)
+{
+    return u"create unique index %1idx_%2_%3 on %2 (%4) where %5"_s.arg(
+        ifNotExists ? u"if not exists "_s : QString(), table, u.columns.join(QLatin1Char('_')),
+        u.columns.join(u", "_s), u.where);
+}
+
 // Drops <table><suffix>, creates it with its designed columns and indexes and
 // returns its name.
 QString rebuildTable(QSqlDatabase database, const QString &table, const QString &suffix)
@@ -70,6 +77,8 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
+    for (const UniqueIndex &u : uniqueIndexes(def.name))
+        db::run(database, uniqueIndexStatement(name, u, false));
     return name;
 }
 
@@ -388,6 +397,7 @@ void createTableTempSpxf(QSqlDatabase database, const QString &suffix)
     rebuildOnly(database, "jxc_tempspxf", suffix);
 }
 void createTableWxfk(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_wxfk", suffix); }
+void createTableWxfkdd(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_wxfkdd", suffix); }
 void createTableThd(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_thd", suffix); }
 void createTableThsp(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_thsp", suffix); }
 void createTableLog(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_log", suffix); }
@@ -596,6 +606,7 @@ void createAllTables(QSqlDatabase database)
     createTableJhd(database);
     createTableTempSpxf(database);
     createTableWxfk(database);
+    createTableWxfkdd(database);
     createTableThd(database);
     createTableThsp(database);
     createTableLog(database);
@@ -665,6 +676,8 @@ QStringList designedIndexStatements(const QString &table)
     QStringList statements;
     for (const QStringList &cols : def.indexes)
         statements << indexStatement(def.name, cols, false);
+    for (const UniqueIndex &u : uniqueIndexes(def.name))
+        statements << uniqueIndexStatement(def.name, u, false);
     return statements;
 }
 
@@ -678,6 +691,10 @@ void createMissingIndexes(QSqlDatabase database, const QString &table)
     for (const QStringList &cols : def.indexes) {
         if (std::ranges::all_of(cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); }))
             db::run(database, indexStatement(def.name, cols, true));
+    }
+    for (const UniqueIndex &u : uniqueIndexes(def.name)) {
+        if (std::ranges::all_of(u.columns, [&](const QString &c) { return db::columnExists(database, def.name, c); }))
+            db::run(database, uniqueIndexStatement(def.name, u, true));
     }
 }
 

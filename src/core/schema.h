@@ -8,7 +8,7 @@
 
 namespace jxc::schema {
 
-// Runs the 65 table-creation routines in the designed order on `database`.
+// Runs the 66 table-creation routines in the designed order on `database`.
 // Tables that createAllTables does not own (jxc_lsxssptemp and anything
 // foreign) are left alone.
 void createAllTables(QSqlDatabase database);
@@ -23,7 +23,7 @@ void createMasterDatabase(const QString &path);
 // At start-up: creates data/codeinfo.db and data/jxc.db when missing.
 void ensureDefaultDatabases();
 
-// The 66 tables in creation order (65 of createAllTables, then jxc_lsxssptemp).
+// The 67 tables in creation order (66 of createAllTables, then jxc_lsxssptemp).
 QStringList allTableNames();
 
 // The declared type of a designed column as the creation routines write it
@@ -70,6 +70,8 @@ void createTableJhsp(QSqlDatabase database, const QString &suffix = QString());
 void createTableJhd(QSqlDatabase database, const QString &suffix = QString());
 void createTableTempSpxf(QSqlDatabase database, const QString &suffix = QString());
 void createTableWxfk(QSqlDatabase database, const QString &suffix = QString());
+// The scan-code payments written before their requests (docs/scanpay-records.md).
+void createTableWxfkdd(QSqlDatabase database, const QString &suffix = QString());
 void createTableThd(QSqlDatabase database, const QString &suffix = QString());
 void createTableThsp(QSqlDatabase database, const QString &suffix = QString());
 void createTableLog(QSqlDatabase database, const QString &suffix = QString());

@@ -23,6 +23,15 @@ struct TableDef {
     QList<QStringList> indexes; // each one index over these columns
 };
 
+// A unique index over the rows that satisfy `where` (a partial index): it
+// is named and created like the other indexes of its table, with "unique"
+// and the condition.
+struct UniqueIndex {
+    QString table;
+    QStringList columns;
+    QString where;
+};
+
 inline const QString kInt = u"INTEGER"_s;
 inline const QString kBit = u"BOOLEAN"_s;
 inline const QString kNum = u"REAL"_s;
@@ -50,5 +59,7 @@ QList<Column> xtcsColumns();
 const QList<TableDef> &designedTables();
 // A table's definition by name (any case); throws AppError for an unknown one.
 const TableDef &tableDef(const QString &table);
+// The unique indexes of the schema, by table.
+QList<UniqueIndex> uniqueIndexes(const QString &table);
 
 } // namespace jxc::schema::tables

@@ -59,7 +59,7 @@ QList<Column> xtcsColumns()
     return cols;
 }
 
-// The 66 tables in creation order.
+// The 67 tables in creation order.
 const QList<TableDef> &designedTables()
 {
     static const QList<TableDef> tables{
@@ -229,6 +229,21 @@ const QList<TableDef> &designedTables()
           {u"err_msg"_s, nvc(32)},          {u"refund_id"_s, vc(64)},     {u"trade_type"_s, vc(32)},
           {u"transaction_id"_s, vc(64)},    {u"out_transaction_id"_s, vc(64)}, {u"mch_id"_s, vc(32)},
           {u"time_end"_s, vc(32)},          {u"wx_flag"_s, vcK(4)},       {u"wx_time"_s, vc(32)},
+          {u"a_name"_s, nvcK(32)}},
+         {}},
+        // Scan-code payments, each written before its request goes out:
+        // the order number sent, the sale, the amount asked (fen), the
+        // scanned code, the time, the state (0 open, 1 paid, 2 not paid)
+        // and what settled it.
+        {u"jxc_wxfkdd"_s,
+         {{u"out_trade_no"_s, vc(32)},
+          {u"gl_djh"_s, vcK(16)},
+          {u"total_fee"_s, kNum},
+          {u"auth_code"_s, vc(64)},
+          {u"dd_time"_s, vc(32)},
+          {u"dd_state"_s, kInt},
+          {u"dd_note"_s, nvc(128)},
+          {u"wx_flag"_s, vcK(4)},
           {u"a_name"_s, nvcK(32)}},
          {}},
         {u"jxc_thd"_s,
@@ -618,6 +633,22 @@ const QList<TableDef> &designedTables()
          {}},
     };
     return tables;
+}
+
+QList<UniqueIndex> uniqueIndexes(const QString &table)
+{
+    // One payment record per gateway transaction; one open payment per
+    // order number and per sale.
+    static const QList<UniqueIndex> all{
+        {u"jxc_wxfk"_s, {u"transaction_id"_s}, u"transaction_id<>''"_s},
+        {u"jxc_wxfkdd"_s, {u"out_trade_no"_s}, u"dd_state=0"_s},
+        {u"jxc_wxfkdd"_s, {u"gl_djh"_s}, u"dd_state=0"_s},
+    };
+    QList<UniqueIndex> found;
+    for (const UniqueIndex &u : all)
+        if (u.table.compare(table, Qt::CaseInsensitive) == 0)
+            found.append(u);
+    return found;
 }
 
 const TableDef &tableDef(const QString &table)

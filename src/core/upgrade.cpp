@@ -37,6 +37,38 @@ void fillLedgerHandler(QSqlDatabase database, const QString &table, bool nullsTo
     db::run(database, u"update %1 set u_sn=? where %2"_s.arg(table, where), {u"100001"_s, u""_s});
 }
 
+// --- scan-code payments (step 2026-12-14) -------------------------------------
+// The payments written before their requests go out (jxc_wxfkdd) and one
+// record per gateway transaction in jxc_wxfk. Nothing of the records is
+// deleted: docs/scanpay-records.md tells what the step decides.
+void addPendingPayments(QSqlDatabase d)
+{
+    const QString pending = u"需要查询"_s;
+    if (!db::tableExists(d, u"jxc_wxfkdd"_s))
+        createTableWxfkdd(d);
+    // A payment the older books left open (a pending record and no
+    // confirmed one of its order) stays open for its query. The older
+    // program wrote the order number as the sale number, too.
+    db::run(d,
+            u"insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,auth_code,dd_time,dd_state,dd_note,wx_flag,"
+            "a_name) select p.out_trade_no,p.out_trade_no,p.total_fee,p.auth_code,p.wx_time,0,?,p.wx_flag,p.a_name "
+            "from jxc_wxfk p where p.err_msg=? and ifnull(p.out_trade_no,'')<>'' "
+            "and p.id=(select max(q.id) from jxc_wxfk q where q.out_trade_no=p.out_trade_no and q.err_msg=?) "
+            "and not exists (select 1 from jxc_wxfk s where s.out_trade_no=p.out_trade_no and ifnull(s.err_msg,'')<>?) "
+            "and not exists (select 1 from jxc_wxfkdd o where o.out_trade_no=p.out_trade_no)"_s,
+            {u"升级时未完成的付款"_s, pending, pending, pending});
+    // A transaction id recorded more than once: the first confirmed record
+    // (else the first record) keeps it; every other record keeps its row,
+    // its sale and amount, and its id marked "-重复<record id>", so the
+    // records window shows what to check with the gateway.
+    db::run(d,
+            u"update jxc_wxfk set transaction_id=transaction_id||?||id where ifnull(transaction_id,'')<>'' "
+            "and id<>(select k.id from jxc_wxfk k where k.transaction_id=jxc_wxfk.transaction_id "
+            "order by ifnull(k.err_msg,'')=?, k.id limit 1)"_s,
+            {u"-重复"_s, pending});
+    createMissingIndexes(d, u"jxc_wxfk"_s);
+}
+
 struct Step {
     const char *date;
     // The step's work is needed only when this table (or this column of it)
@@ -216,6 +248,9 @@ const QList<Step> &steps()
                      "(select 1 from jxc_bmlyd h where h.gl_djh=jxc_bmlysp.gl_djh)))"_s,
                      {1, 1, u"LY"_s});
          }},
+        // Scan-code payments: written before the request, one record per
+        // gateway transaction.
+        {"2026-12-14", nullptr, nullptr, true, addPendingPayments},
     };
     return list;
 }

@@ -197,19 +197,41 @@ PayDecision askForQuery(ExchangeKind kind, PayDecision d)
 PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QString &key)
 {
     PayDecision d;
+    const bool payment = kind == ExchangeKind::Payment;
     if (!reply.readable) {
         d.message = kUnreadableReply + QStringLiteral("：") + reply.parseError;
         return askForQuery(kind, d);
     }
-    if (reply.value(QStringLiteral("status")) != QLatin1String("0")) {
-        d.message = kind == ExchangeKind::Payment ? QStringLiteral("支付失败") : QStringLiteral("查询失败");
-        return d;
-    }
-    if (!replySignatureValid(reply, key)) {
-        d.message = kBadReplySign;
+    // A page or a document that is not the gateway's answer (no status)
+    // tells nothing of the payment.
+    const QString status = reply.value(QStringLiteral("status")).trimmed();
+    if (status.isEmpty()) {
+        d.message = kUnreadableReply + QStringLiteral("：回复中没有 status，不是支付网关的回复");
         return askForQuery(kind, d);
     }
+    if (!replySignatureValid(reply, key)) {
+        if (status != QLatin1String("0")) {
+            // The gateway's words are shown, but unsigned they prove nothing.
+            QString said = reply.value(QStringLiteral("err_msg"));
+            if (said.isEmpty())
+                said = reply.value(QStringLiteral("message"));
+            d.message = (payment ? QStringLiteral("支付失败") : QStringLiteral("查询失败"))
+                        + (said.isEmpty() ? QString() : QStringLiteral("：") + said)
+                        + QStringLiteral("\n返回数据没有有效的签名，不能确认付款没有发生。");
+        } else {
+            d.message = kBadReplySign;
+        }
+        return askForQuery(kind, d);
+    }
+    if (status != QLatin1String("0")) {
+        // The gateway refused the request itself: nothing was charged.
+        d.message = payment ? QStringLiteral("支付失败") : QStringLiteral("查询失败");
+        d.notPaid = payment;
+        return d;
+    }
     if (reply.value(QStringLiteral("result_code")) == QLatin1String("0")) {
+        static const QStringList unpaid{QStringLiteral("NOTPAY"), QStringLiteral("CLOSED"), QStringLiteral("REVOKED"),
+                                        QStringLiteral("PAYERROR")};
         const QString state = reply.value(QStringLiteral("trade_state"));
         if (state.isEmpty()) {
             d.message = QStringLiteral("支付成功");
@@ -222,6 +244,7 @@ PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QStr
                 d.record = PayDecision::Record::Success;
                 d.paid = true;
             }
+            d.notPaid = unpaid.contains(state);
         }
         return d;
     }
@@ -229,7 +252,12 @@ PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QStr
     if (reply.value(QStringLiteral("need_query")) == QLatin1String("Y")) {
         d.record = PayDecision::Record::Pending;
         d.askQuery = true;
+        return d;
     }
+    // A payment the gateway refused outright, or a query of an order the
+    // gateway never took.
+    static const QStringList noOrder{QStringLiteral("ORDERNOTEXIST"), QStringLiteral("ORDER_NOT_EXIST")};
+    d.notPaid = payment || noOrder.contains(reply.value(QStringLiteral("err_code")).trimmed());
     return d;
 }
 
@@ -240,7 +268,20 @@ PayDecision decideFailure(ExchangeKind kind, const ExchangeResult &result)
     d.message = kErrorPrefix + result.error;
     if (result.sent)
         return askForQuery(kind, d);
+    d.notPaid = kind == ExchangeKind::Payment;
     return d;
+}
+
+QString confirmationMismatch(const GatewayReply &reply, const QString &outTradeNo, qint64 fen)
+{
+    QStringList differs;
+    const QString order = reply.value(QStringLiteral("out_trade_no")).trimmed();
+    if (!order.isEmpty() && order != outTradeNo)
+        differs << QStringLiteral("订单号不符（本单 %1，回复 %2）").arg(outTradeNo, order);
+    const QString fee = reply.value(QStringLiteral("total_fee")).trimmed();
+    if (!fee.isEmpty() && fee != QString::number(fen))
+        differs << QStringLiteral("金额不符（本单 %1 分，回复 %2 分）").arg(QString::number(fen), fee);
+    return differs.join(QStringLiteral("；"));
 }
 
 QString &awaitingQuery()
@@ -252,14 +293,6 @@ QString &awaitingQuery()
 // --- the session --------------------------------------------------------
 
 namespace {
-
-// Orders whose confirmed payment could not be recorded yet (the books were
-// locked): for the life of the program, until a query writes the record.
-QStringList &unrecordedOrders()
-{
-    static QStringList orders;
-    return orders;
-}
 
 QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
@@ -296,24 +329,6 @@ qint64 pendingRecord(const QString &outTradeNo)
         .toLongLong();
 }
 
-bool hasPaidRecord(const QString &outTradeNo)
-{
-    return db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where out_trade_no=? and ifnull(err_msg,'')<>?"),
-                           {outTradeNo, kPendingText})
-               .toLongLong()
-        > 0;
-}
-
-// A query's answer that the payment was not made and will not be.
-bool settledUnpaid(const GatewayReply &reply)
-{
-    static const QStringList states{QStringLiteral("NOTPAY"), QStringLiteral("CLOSED"), QStringLiteral("REVOKED"),
-                                    QStringLiteral("PAYERROR")};
-    return reply.readable && reply.value(QStringLiteral("status")) == QLatin1String("0")
-        && reply.value(QStringLiteral("result_code")) == QLatin1String("0")
-        && states.contains(reply.value(QStringLiteral("trade_state")));
-}
-
 bool lockedBooks(const DbError &e)
 {
     const QString t = e.driverText();
@@ -340,26 +355,23 @@ void ScanPaySession::setRecordRetry(int windowMs, int intervalMs)
 bool ScanPaySession::orderPaid(const QString &outTradeNo)
 {
     const QString order = outTradeNo.trimmed();
-    return !order.isEmpty() && hasPaidRecord(order);
+    return !order.isEmpty() && orderHasPaidRecord(order);
 }
 
 bool ScanPaySession::orderOpen(const QString &outTradeNo)
 {
     const QString order = outTradeNo.trimmed();
-    if (order.isEmpty())
-        return false;
-    if (unrecordedOrders().contains(order))
-        return true;
-    return pendingRecord(order) > 0 && !hasPaidRecord(order);
+    return !order.isEmpty() && openPayment(QString(), order).exists();
 }
 
-void ScanPaySession::reset(const QString &outTradeNo)
+void ScanPaySession::reset(const QString &sale)
 {
     m_replyText.clear();
     m_paidAmount.clear();
     m_lastMessage.clear();
-    m_released.clear();
-    m_queryVisible = orderOpen(outTradeNo);
+    m_sale = sale.trimmed();
+    m_openOrder = m_sale.isEmpty() ? QString() : openPayment(m_sale, m_sale).outTradeNo;
+    m_queryVisible = !m_openOrder.isEmpty();
 }
 
 bool ScanPaySession::busy() const { return m_client->busy() || m_writing; }
@@ -371,12 +383,15 @@ bool ScanPaySession::pay(const QString &authCode, const QString &outTradeNo, con
     // One charge per sale: a confirmed payment is not paid again, an open
     // one is queried first.
     const QString order = outTradeNo.trimmed();
+    const QString sale = m_sale.isEmpty() ? order : m_sale;
     if (orderPaid(order)) {
         m_lastMessage = kAlreadyPaidText;
         prompt().information(kAlreadyPaidText, kTitleSystem, PromptIcon::Information);
         return false;
     }
-    if (orderOpen(order) && !m_released.contains(order)) {
+    const OpenPayment open = openPayment(sale, order);
+    if (open.exists()) {
+        m_openOrder = open.outTradeNo;
         m_queryVisible = true;
         m_lastMessage = kQueryFirstText;
         prompt().information(kQueryFirstText, kTitleSystem, PromptIcon::Information);
@@ -394,7 +409,40 @@ bool ScanPaySession::pay(const QString &authCode, const QString &outTradeNo, con
         prompt().information(kAmountRequired, kTitleSystem, PromptIcon::Information);
         return false;
     }
+    // The payment is queried by its order number: it cannot go without one.
+    if (order.isEmpty()) {
+        prompt().information(kOrderRequired, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
+    const GatewaySettings settings = GatewaySettings::fromParameters();
+    const QString settingsError = GatewayClient::settingsError(settings);
+    if (!settingsError.isEmpty()) {
+        m_lastMessage = settingsError;
+        prompt().information(settingsError, kTitleSystem, PromptIcon::Information);
+        return false;
+    }
     m_request = PayRequest{code, ctx().merchantId(), ctx().gCompanyJc, order, fee, ctx().gLocalIp};
+    // Written before the request goes out: whatever happens from here on,
+    // the books know of the payment and offer its query.
+    try {
+        writeOpenPayment(OpenPayment{0, order, sale, fee.toLongLong(), code}, m_caller);
+    } catch (const AppError &e) {
+        m_lastMessage = e.text();
+        if (e.text() == kQueryFirstText) {
+            m_openOrder = openPayment(sale, order).outTradeNo;
+            m_queryVisible = true;
+        } else {
+            m_lastMessage += u'\n' + kNotSentText;
+        }
+        prompt().information(m_lastMessage, kTitleSystem, PromptIcon::Information);
+        Q_EMIT exchangeDone();
+        return false;
+    } catch (const DbError &e) {
+        m_lastMessage = e.message() + u'\n' + kNotSentText;
+        prompt().information(m_lastMessage, kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
+    m_openOrder = order;
     return start(ExchangeKind::Payment, paymentFields(m_request, makeNonceStr()));
 }
 
@@ -419,6 +467,16 @@ bool ScanPaySession::start(ExchangeKind kind, const QStringList &fields)
     QString error;
     if (!m_client->post(GatewaySettings::fromParameters(), requestBody(fields, ctx().merchantKey()), &error)) {
         m_lastMessage = error;
+        if (kind == ExchangeKind::Payment) {
+            // Nothing left: the payment written open is not paid. Should
+            // even that fail, it stays open and a query settles it.
+            try {
+                Transaction t;
+                settlePayment(m_request.outTradeNo, PaymentState::NotPaid, error);
+                t.commit();
+            } catch (const std::exception &) {
+            }
+        }
         prompt().information(error, kTitleSystem, PromptIcon::Information);
         return false;
     }
@@ -438,16 +496,36 @@ void ScanPaySession::onFinished(const ExchangeResult &result)
         m_replyText.clear();
         m_decision = decideFailure(m_kind, result);
     }
-    // The fee the gateway confirmed; the request's only when the reply
-    // names none.
+    const QString order = m_request.outTradeNo;
+    // The fee the payment asked for: this request's, or for a query the
+    // payment written for the order (the dialog's amount when none was).
+    qint64 asked = m_request.totalFee.toLongLong();
+    if (m_kind == ExchangeKind::Query && askedFee(order) > 0)
+        asked = askedFee(order);
+    if (m_decision.paid) {
+        // A confirmation credits this sale only when it is of this payment.
+        QString differs = confirmationMismatch(m_reply, order, asked);
+        const QString transaction = m_reply.value(QStringLiteral("transaction_id")).trimmed();
+        const QString other = transactionOrder(transaction, order);
+        if (differs.isEmpty() && !other.isEmpty())
+            differs = QStringLiteral("机器订单号 %1 已记入单据 %2 的付款").arg(transaction, other);
+        if (!differs.isEmpty()) {
+            // Nothing of a reply of another payment is written.
+            m_reply = GatewayReply();
+            PayDecision d;
+            d.message = kNotThisPaymentText.arg(differs) + u'\n' + kAskQueryText;
+            d.askQuery = true;
+            if (m_kind == ExchangeKind::Payment)
+                d.record = PayDecision::Record::Pending;
+            m_decision = d;
+        }
+    }
     m_confirmedFee.clear();
     if (m_decision.paid) {
         const QString replied = m_reply.value(QStringLiteral("total_fee")).trimmed();
-        m_confirmedFee = isFen(replied) ? replied : m_request.totalFee;
+        m_confirmedFee = isFen(replied) ? replied : QString::number(asked);
     }
-    if (m_kind == ExchangeKind::Query && settledUnpaid(m_reply) && !m_released.contains(m_request.outTradeNo))
-        m_released.append(m_request.outTradeNo);
-    if (m_decision.record == PayDecision::Record::None) {
+    if (m_decision.record == PayDecision::Record::None && !m_decision.notPaid && !m_decision.paid) {
         Q_EMIT busyChanged(false);
         conclude(true, QString());
         return;
@@ -473,7 +551,7 @@ void ScanPaySession::tryWrite()
         error = e.message();
     } catch (const AppError &e) {
         // The operator stopped waiting for another desk's write lock: the
-        // outcome stays kept and the query offered.
+        // payment stays open in the books and the query offered.
         error = e.text();
     }
     m_writing = false;
@@ -486,10 +564,8 @@ void ScanPaySession::conclude(bool written, const QString &writeError)
     const PayDecision &d = m_decision;
     QString message = d.message;
     if (!written) {
-        // Not dropped: the order stays open to the query, whose
-        // confirmation writes the record.
-        if (!unrecordedOrders().contains(m_request.outTradeNo))
-            unrecordedOrders().append(m_request.outTradeNo);
+        // Not dropped: the payment stays open in the books, and the
+        // query's answer is written then.
         awaitingQuery() = QStringLiteral("1");
         m_queryVisible = true;
         message += u'\n' + kRecordNotSavedText.arg(m_request.outTradeNo);
@@ -501,7 +577,6 @@ void ScanPaySession::conclude(bool written, const QString &writeError)
             m_queryVisible = true;
         }
         if (d.paid) {
-            unrecordedOrders().removeAll(m_request.outTradeNo);
             awaitingQuery().clear();
             m_queryVisible = false;  // settled: nothing more to query
             m_paidAmount = yuanText(m_confirmedFee);
@@ -515,10 +590,16 @@ void ScanPaySession::conclude(bool written, const QString &writeError)
 void ScanPaySession::writeRecord()
 {
     Transaction t;
-    if (m_decision.record == PayDecision::Record::Success)
+    const QString order = m_request.outTradeNo;
+    if (m_decision.record == PayDecision::Record::Success) {
         writeSuccess(m_reply);
-    else
+        settlePayment(order, PaymentState::Paid,
+                      QStringLiteral("支付成功 ") + m_reply.value(QStringLiteral("transaction_id")));
+    } else if (m_decision.record == PayDecision::Record::Pending) {
         writePending(m_reply);
+    }
+    if (m_decision.notPaid)
+        settlePayment(order, PaymentState::NotPaid, m_decision.message);
     t.commit();
 }
 
@@ -537,7 +618,7 @@ void ScanPaySession::writeSuccess(const GatewayReply &reply)
                    .toLongLong()
                > 0)
         return;
-    if (transaction.isEmpty() && hasPaidRecord(outTradeNo))
+    if (transaction.isEmpty() && orderHasPaidRecord(outTradeNo))
         return;
     // A payment first left open and now confirmed: its pending record is
     // completed, so the records show one payment, not an open one and a paid one.
@@ -562,11 +643,15 @@ void ScanPaySession::writePending(const GatewayReply &reply)
     if (pendingRecord(m_request.outTradeNo) > 0)
         return;  // one open record per order number
     auto v = [&](const char *name) { return reply.value(QString::fromLatin1(name)); };
+    // A transaction id recorded for another order is not this payment's.
+    QString transaction = v("transaction_id");
+    if (!transactionOrder(transaction, m_request.outTradeNo).isEmpty())
+        transaction.clear();
     db::execSql(QStringLiteral("insert into jxc_wxfk (auth_code,gl_djh,out_trade_no,total_fee,mch_create_ip,err_msg,"
                                "trade_type,transaction_id,out_transaction_id,mch_id,time_end,wx_flag,wx_time,a_name) "
                                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {m_request.authCode, m_request.outTradeNo, m_request.outTradeNo, feeValue(m_request.totalFee),
-                 ctx().gLocalIp, kPendingText, v("trade_type"), v("transaction_id"), v("out_transaction_id"),
+                 ctx().gLocalIp, kPendingText, v("trade_type"), transaction, v("out_transaction_id"),
                  ctx().merchantId(), v("time_end"), m_caller, nowText(), ctx().gAdminName});
 }
 

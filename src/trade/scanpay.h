@@ -5,6 +5,7 @@
 // wires its controls to this.
 #pragma once
 
+#include "trade/scanpaybook.h"
 #include "trade/scanpaygateway.h"
 
 #include <QAbstractSocket>
@@ -22,7 +23,6 @@ namespace jxc::trade {
 
 inline const QString kPayService = QStringLiteral("unified.trade.micropay");
 inline const QString kQueryService = QStringLiteral("unified.trade.query");
-inline const QString kPendingText = QStringLiteral("需要查询");
 inline const QString kAuthCodeRequired = QStringLiteral("授权码不能为空！");
 inline const QString kAmountRequired = QStringLiteral("付款金额必须大于0！");
 inline const QString kErrorPrefix = QStringLiteral("错误提示: ");
@@ -30,8 +30,10 @@ inline const QString kBadReplySign = QStringLiteral("返回数据签名错误");
 inline const QString kUnreadableReply = QStringLiteral("返回信息无法识别");
 inline const QString kAskQueryText = QStringLiteral("付款结果未知，请按“付款查询(F6)”查询付款结果。");
 inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
-inline const QString kQueryFirstText =
-    QStringLiteral("该单有一笔付款结果未知，请先按“付款查询(F6)”查询付款结果！");
+inline const QString kOrderRequired = QStringLiteral("销售单号不能为空！");
+inline const QString kNotSentText = QStringLiteral("本次付款没有发出。");
+// A confirmation that is not of the payment asked for; %1: what differed.
+inline const QString kNotThisPaymentText = QStringLiteral("返回的付款与本次付款不符，没有记入付款：%1");
 // %1: the order number.
 inline const QString kRecordNotSavedText =
     QStringLiteral("付款记录暂时无法保存（数据库忙）：%1\n请稍后按“付款查询(F6)”查询，查询结果将保存付款记录。");
@@ -103,11 +105,21 @@ struct PayDecision {
     Record record = Record::None;
     bool askQuery = false;       // show "付款查询(F6)", awaitingQuery := "1"
     bool paid = false;           // the gateway confirmed the payment
+    // The gateway's signed word that the payment was not made and will not
+    // be (or the request never left): the sale may be charged again.
+    bool notPaid = false;
 };
-// The decision table over a reply that arrived (readable or not).
+// The decision table over a reply that arrived (readable or not). Only a
+// well-formed reply with a status and a valid signature settles anything;
+// any other reply to a payment leaves it open for the query.
 PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QString &key);
-// A failed exchange: a payment that went out asks for a query.
+// A failed exchange: a payment that went out asks for a query; one that
+// never left is not paid.
 PayDecision decideFailure(ExchangeKind kind, const ExchangeResult &result);
+// What in a confirmation is not of the payment asked for: another order
+// number, or another fee than `fen` (elements the reply leaves out are not
+// compared). '' when it matches.
+QString confirmationMismatch(const GatewayReply &reply, const QString &outTradeNo, qint64 fen);
 
 // The dialog's kept flag: "1" while a payment awaits its query. It lives as
 // long as the program, across openings of the dialog.
@@ -116,19 +128,25 @@ QString &awaitingQuery();
 // A payment dialog's work without widgets: checks, one exchange at a time,
 // the decision and the records. Messages go through the prompt interface.
 //
-// Each outcome the gateway gives is kept until its record is written: while
-// another desk holds the books' write lock the record is tried again for
-// kRecordRetryWindowMs; when it still cannot be written the operator is
-// told, with the order number, and the order stays open to the query, whose
-// confirmation then writes the record. One record per gateway transaction.
+// A payment is written open in the books before its request is sent
+// (scanpaybook.h), so that neither a crash nor a lost reply lets the sale
+// be charged again: it stays open until a reply or a query settles it.
+// Each outcome the gateway gives is then written: while another desk holds
+// the books' write lock the record is tried again for kRecordRetryWindowMs;
+// when it still cannot be written the operator is told, with the order
+// number, and the payment stays open to the query, whose confirmation then
+// writes the record. One record per gateway transaction.
 class ScanPaySession : public QObject {
     Q_OBJECT
 public:
     explicit ScanPaySession(QObject *parent = nullptr);
 
-    // A new opening for the order number: no reply shown, nothing paid yet;
-    // the query is offered when a payment of the order is open.
-    void reset(const QString &outTradeNo = QString());
+    // A new opening for the sale (its number is the order number): no
+    // reply shown, nothing paid yet; the query is offered when a payment of
+    // the sale is open, under openOrder().
+    void reset(const QString &sale = QString());
+    // The order number of the sale's open payment ('' when none).
+    QString openOrder() const { return m_openOrder; }
     // "付款(F5)": refused while a payment of the order is confirmed or open;
     // empties awaitingQuery, checks the code and the amount and starts the
     // payment. False when nothing was sent.
@@ -153,11 +171,10 @@ public:
     // How long and how often a record is tried again while the books are locked.
     void setRecordRetry(int windowMs, int intervalMs);
 
-    // A payment of the order is confirmed: a success record, or a
-    // confirmation kept but not yet written.
+    // A payment of the order is confirmed: a success record.
     static bool orderPaid(const QString &outTradeNo);
-    // A payment of the order awaits its query: a pending record, or a
-    // confirmation not yet written.
+    // A payment of the order is open in the books: sent, or about to be,
+    // and not settled.
     static bool orderOpen(const QString &outTradeNo);
 
 Q_SIGNALS:
@@ -189,9 +206,8 @@ private:
     bool m_writing = false;
     qint64 m_writeDeadline = 0;
     int m_retryWindowMs = kRecordRetryWindowMs;
-    // Orders whose open payment a query of this opening found not paid
-    // (closed, revoked, failed): they may be paid again.
-    QStringList m_released;
+    QString m_sale;       // the sale of this opening
+    QString m_openOrder;  // the order number of its open payment
 };
 
 } // namespace jxc::trade

@@ -61,17 +61,69 @@ bool dechunk(const QByteArray &data, QByteArray *body, bool *bad)
     }
 }
 
+// The reason of a certificate check that failed, in the operator's words.
+QString certificateReason(QSslError::SslError e)
+{
+    switch (e) {
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("证书不是签发给该网关地址的（主机名不符）");
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+        return QStringLiteral("证书不是受信任的机构签发的");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("证书已过期");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("证书尚未生效");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("证书已被吊销");
+    case QSslError::NoPeerCertificate:
+        return QStringLiteral("网关没有提供证书");
+    default:
+        return QStringLiteral("证书校验未通过（代码 %1）").arg(int(e));
+    }
+}
+
+// A connection that ended without a reply, in the operator's words.
+QString socketReason(QAbstractSocket::SocketError e)
+{
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("支付网关拒绝连接（网关地址或端口不对，或网关未运行）");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("找不到支付网关的主机，请检查网关地址和网络");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("连接已断开，未收到网关的回复");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("网络连接超时");
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError:
+        return QStringLiteral("网络错误，连接中断");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("与支付网关的安全连接（TLS）握手失败");
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return QStringLiteral("本机的安全连接（TLS）组件出错");
+    case QAbstractSocket::UnknownSocketError:
+        return QStringLiteral("连接已断开，未收到网关的回复");
+    default:
+        return QStringLiteral("网络连接错误（代码 %1）").arg(int(e));
+    }
+}
+
 } // namespace
 
-GatewayClient::GatewayClient(QObject *parent)
-    : QObject(parent), m_connectTimer(new QTimer(this)), m_readTimer(new QTimer(this))
+GatewayClient::GatewayClient(QObject *parent) : QObject(parent), m_deadline(new QTimer(this))
 {
-    m_connectTimer->setSingleShot(true);
-    m_readTimer->setSingleShot(true);
-    connect(m_connectTimer, &QTimer::timeout, this,
-            [this] { stop(QStringLiteral("连接超时（%1 毫秒）").arg(m_connectTimer->interval())); });
-    connect(m_readTimer, &QTimer::timeout, this,
-            [this] { stop(QStringLiteral("读取超时（%1 毫秒）").arg(m_readTimer->interval())); });
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        stop(m_sent ? QStringLiteral("读取超时（%1 毫秒内未收到网关的完整回复）").arg(m_readTimeoutMs)
+                    : QStringLiteral("连接超时（%1 毫秒）").arg(m_deadline->interval()));
+    });
 }
 
 GatewayClient::~GatewayClient()
@@ -83,31 +135,32 @@ GatewayClient::~GatewayClient()
     }
 }
 
+QString GatewayClient::settingsError(const GatewaySettings &settings)
+{
+    if (settings.host.isEmpty())
+        return kNoGatewayHost;
+    const QUrl url(settings.url(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("支付网关地址无效：") + settings.host;
+    if (!settings.caFile.isEmpty() && QSslCertificate::fromPath(settings.caFile, QSsl::Pem).isEmpty())
+        return QStringLiteral("无法读取CA证书文件：") + settings.caFile;
+    return QString();
+}
+
 bool GatewayClient::post(const GatewaySettings &settings, const QByteArray &body, QString *error)
 {
     if (m_socket) {
         *error = QStringLiteral("上一笔交易尚未结束");
         return false;
     }
-    if (settings.host.isEmpty()) {
-        *error = kNoGatewayHost;
+    *error = settingsError(settings);
+    if (!error->isEmpty())
         return false;
-    }
     const QUrl url(settings.url(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        *error = QStringLiteral("支付网关地址无效：") + settings.host;
-        return false;
-    }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!settings.caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(settings.caFile, QSsl::Pem);
-        if (extra.isEmpty()) {
-            *error = QStringLiteral("无法读取CA证书文件：") + settings.caFile;
-            return false;
-        }
-        tls.setCaCertificates(tls.caCertificates() + extra);
-    }
+    if (!settings.caFile.isEmpty())
+        tls.setCaCertificates(tls.caCertificates() + QSslCertificate::fromPath(settings.caFile, QSsl::Pem));
 
     const int port = url.port(443);
     QByteArray hostHeader = url.host(QUrl::FullyEncoded).toUtf8();
@@ -125,21 +178,23 @@ bool GatewayClient::post(const GatewaySettings &settings, const QByteArray &body
     m_timeout.clear();
     m_sent = false;
     m_cancelled = false;
-    m_connectTimer->setInterval(settings.connectTimeoutMs);
-    m_readTimer->setInterval(settings.readTimeoutMs);
+    m_readTimeoutMs = settings.readTimeoutMs;
 
     // A connection of its own: nothing of an earlier exchange is reused.
     m_socket = new QSslSocket(this);
     m_socket->setSslConfiguration(tls);
     connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-        for (const QSslError &e : errors)
-            m_sslErrors.append(e.errorString());
+        for (const QSslError &e : errors) {
+            const QString reason = certificateReason(e.error());
+            if (!m_sslErrors.contains(reason))
+                m_sslErrors.append(reason);
+        }
     });
     connect(m_socket, &QSslSocket::encrypted, this, &GatewayClient::onEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, &GatewayClient::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, [this] { onClosed(true); });
     connect(m_socket, &QSslSocket::errorOccurred, this, [this] { onClosed(true); });
-    m_connectTimer->start();
+    m_deadline->start(settings.connectTimeoutMs);
     // Connected from the event loop, so that even a failure at once ends
     // the exchange after post() has returned.
     QTimer::singleShot(0, m_socket, [socket = m_socket.data(), host = url.host(), port] {
@@ -152,10 +207,10 @@ void GatewayClient::onEncrypted()
 {
     // The request goes out now, once; from here on the outcome is unknown
     // until a reply is read.
-    m_connectTimer->stop();
     m_sent = true;
     m_socket->write(m_request);
-    m_readTimer->start();
+    // The reply's deadline runs from here; arriving bytes do not move it.
+    m_deadline->start(m_readTimeoutMs);
 }
 
 void GatewayClient::onReadyRead()
@@ -170,7 +225,6 @@ void GatewayClient::onReadyRead()
         finish(r);
         return;
     }
-    m_readTimer->start();
     int status = 0;
     QByteArray body;
     QString error;
@@ -253,12 +307,11 @@ void GatewayClient::onClosed(bool closed)
         r.error = error;
     } else if (!closed) {
         return;  // more is coming
+    } else if (!m_sslErrors.isEmpty()) {
+        // The certificate check refused the gateway: its reasons say it all.
+        r.error = QStringLiteral("与支付网关的安全连接（TLS）失败：") + m_sslErrors.join(QStringLiteral("；"));
     } else {
-        r.error = m_socket->errorString();
-        if (m_socket->error() == QAbstractSocket::UnknownSocketError || r.error.isEmpty())
-            r.error = QStringLiteral("连接已断开，未收到网关的回复");
-        if (!m_sslErrors.isEmpty())
-            r.error += QStringLiteral("（") + m_sslErrors.join(QStringLiteral("；")) + QStringLiteral("）");
+        r.error = socketReason(m_socket->error());
     }
     finish(r);
 }
@@ -286,8 +339,7 @@ void GatewayClient::cancel()
 
 void GatewayClient::finish(ExchangeResult r)
 {
-    m_connectTimer->stop();
-    m_readTimer->stop();
+    m_deadline->stop();
     QSslSocket *socket = m_socket;
     m_socket = nullptr;
     if (socket) {

@@ -25,7 +25,10 @@ inline constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
 // Where the gateway is and how long to wait; read from the parameters.
 struct GatewaySettings {
     QString host;  // host[:port] (an https address kept in the setting gives its host and port)
+    // Until the request is sent (connection and TLS handshake).
     int connectTimeoutMs = kDefaultTimeoutMs;
+    // From the request sent to the whole reply: one deadline, not restarted
+    // by the bytes that arrive.
     int readTimeoutMs = kDefaultTimeoutMs;
     QString caFile;  // extra CA certificates (PEM) to trust
     QString url() const { return QStringLiteral("https://") + host + kGatewayPath; }
@@ -41,8 +44,9 @@ struct ExchangeResult {
     QByteArray body;
 };
 
-// One HTTPS POST to the gateway at a time, with the connect and the read
-// time-out enforced; certificate errors are never ignored. Each exchange
+// One HTTPS POST to the gateway at a time, with the connect time-out and the
+// reply's deadline enforced; certificate errors are never ignored. Every
+// error is told in Chinese, once, with its reason. Each exchange
 // has a connection of its own, closed after it, and its request is written
 // once: nothing is ever sent again by itself. A connection lost after the
 // request went out ends the exchange with `sent` set (outcome unknown).
@@ -54,6 +58,8 @@ public:
     // False (and `error` set) when it cannot start: busy, no host, CA file
     // not readable.
     bool post(const GatewaySettings &settings, const QByteArray &body, QString *error);
+    // What post() would refuse before connecting ('' when nothing).
+    static QString settingsError(const GatewaySettings &settings);
     void cancel();
     bool busy() const { return m_socket != nullptr; }
 
@@ -74,8 +80,10 @@ private:
     QPointer<QSslSocket> m_socket;
     QByteArray m_request;
     QByteArray m_buffer;
-    QTimer *m_connectTimer = nullptr;
-    QTimer *m_readTimer = nullptr;
+    // The exchange's one deadline: the connect time-out until the request
+    // is sent, then the reply's time-out from that moment.
+    QTimer *m_deadline = nullptr;
+    int m_readTimeoutMs = kDefaultTimeoutMs;
     QStringList m_sslErrors;
     QString m_timeout;
     bool m_sent = false;

@@ -30,7 +30,16 @@ bool deletePaymentRecord(qint64 id)
 {
     if (!prompt().question(kDeleteRecordQuestion, QStringLiteral("信息提醒"), PromptIcon::Question))
         return false;
-    db::execSql(QStringLiteral("delete from jxc_wxfk where id=?"), {id});
+    // In a transaction, which waits for another desk's write lock with the
+    // note; stopped, the record stays and the operator is told.
+    try {
+        Transaction t;
+        db::execSql(QStringLiteral("delete from jxc_wxfk where id=?"), {id});
+        t.commit();
+    } catch (const AppError &e) {
+        prompt().information(e.text(), kTitleSystem, PromptIcon::Warning);
+        return false;
+    }
     return true;
 }
 

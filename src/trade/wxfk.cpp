@@ -106,13 +106,14 @@ void TF_Wxfk::showEvent(QShowEvent *event)
 void TF_Wxfk::formActivate()
 {
     // The query is offered again when a payment of this sale is still open
-    // (left by Esc, or confirmed but not yet recorded).
+    // in the books (left by Esc, a lost reply, a crash, or confirmed but
+    // not yet recorded), under that payment's order number.
     m_session->reset(ctx().gPayDjh);
     m_session->setCaller(ctx().gDateCaller);
     rfk->clear();
     btnFkcx->setVisible(m_session->queryVisible());
     tsqm->clear();
-    tddh->setText(ctx().gPayDjh);
+    tddh->setText(m_session->openOrder().isEmpty() ? ctx().gPayDjh : m_session->openOrder());
     tzje->setText(ctx().gHandBack);
     setWaiting(false);
     tsqm->setFocus();
@@ -138,6 +139,9 @@ void TF_Wxfk::exchangeDone()
 {
     rfk->setPlainText(m_session->replyText());
     btnFkcx->setVisible(m_session->queryVisible());
+    // A payment refused for an open one: the query goes to that one.
+    if (m_session->queryVisible() && !m_session->openOrder().isEmpty() && !waiting())
+        tddh->setText(m_session->openOrder());
     tsqm->setFocus();
 }
 

@@ -83,7 +83,11 @@ const DesignedTable kDesigned[] = {
      "gl_djh:v16k auth_code:v32 out_trade_no:v32 total_fee:r refund_fee:r mch_create_ip:v16 service:v64 "
      "out_refund_no:v32 err_code:v32 err_msg:n32 refund_id:v64 trade_type:v32 transaction_id:v64 "
      "out_transaction_id:v64 mch_id:v32 time_end:v32 wx_flag:v4k wx_time:v32 a_name:n32k",
-     ""},
+     "transaction_id"},
+    {"jxc_wxfkdd", 0,
+     "out_trade_no:v32 gl_djh:v16k total_fee:r auth_code:v64 dd_time:v32 dd_state:i dd_note:n128 wx_flag:v4k "
+     "a_name:n32k",
+     "gl_djh; out_trade_no"},
     {"jxc_thd", 0,
      "gl_djh:v16k ghs_sn:v8k ck_sn:v8k th_thrq:v32 th_yfje:r th_sfje:r th_hkje:r u_sn:v8k th_note:n200 "
      "th_status:i th_checker:n32 th_chkrq:v32 th_jsfs:i a_name:n32k th_qk:b",
@@ -392,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(countRows(d, table), seedRows);
     }
 
-    // The new account set holds the 66 designed tables and nothing else, and
+    // The new account set holds the 67 designed tables and nothing else, and
     // allTableNames lists them in creation order.
     void allTablesAndNoOthers()
     {
@@ -611,6 +615,45 @@ private Q_SLOTS:
                  QString("1"));
         QCOMPARE(db::getSqlValue(d, "select max(gl_djh) from jxc_goodslist where gl_djh<?", {"CJ2401019999"}),
                  QString("cj2401010001"));
+    }
+
+    // One payment record per gateway transaction (records without one are
+    // free); one open payment per order number and per sale, settled ones
+    // aside.
+    void paymentConstraints_data()
+    {
+        QTest::addColumn<QStringList>("inserts");
+        QTest::addColumn<bool>("lastRefused");
+        const QString rec = "insert into jxc_wxfk (gl_djh,out_trade_no,transaction_id) values ";
+        const QString pay = "insert into jxc_wxfkdd (out_trade_no,gl_djh,dd_state) values ";
+        QTest::newRow("transaction id twice") << QStringList{rec + "('XS1','XS1','T1')", rec + "('XS2','XS2','T1')"}
+                                              << true;
+        QTest::newRow("records without transaction id")
+            << QStringList{rec + "('XS1','XS1','')", rec + "('XS1','XS1','')", rec + "('XS2','XS2',null)",
+                           rec + "('XS3','XS3',null)"}
+            << false;
+        QTest::newRow("two open payments of an order")
+            << QStringList{pay + "('XS1','XS1',0)", pay + "('XS1','XS9',0)"} << true;
+        QTest::newRow("two open payments of a sale")
+            << QStringList{pay + "('XS1','XS1',0)", pay + "('XS1-2','xs1',0)"} << true;
+        QTest::newRow("settled payments, then an open one")
+            << QStringList{pay + "('XS1','XS1',2)", pay + "('XS1','XS1',1)", pay + "('XS1','XS1',0)"} << false;
+    }
+    void paymentConstraints()
+    {
+        QFETCH(QStringList, inserts);
+        QFETCH(bool, lastRefused);
+        OwnSet set("schema_payments");
+        QSqlDatabase d = set.db();
+        for (const QString &sql : inserts.mid(0, inserts.size() - 1))
+            db::execSql(d, sql);
+        bool refused = false;
+        try {
+            db::execSql(d, inserts.last());
+        } catch (const DbError &) {
+            refused = true;
+        }
+        QCOMPARE(refused, lastRefused);
     }
 
     // createAllTables on a database in use: every designed table holds only its

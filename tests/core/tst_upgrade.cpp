@@ -392,6 +392,36 @@ private Q_SLOTS:
             << CheckList{{"select gl_djh, g_sn, ly_flag from jxc_bmlysp order by id", {},
                           "LY2401010001|1000001|1\nLY2401010001|1000002|1\nLT2401010002|1000001|-1\n"
                           "LT2401010002|1000002|NULL\nly2401010003|1000001|1"}};
+        // Payments whose outcome the older books left unknown stay open for
+        // their query; a transaction id recorded twice keeps every row, the
+        // first confirmed record keeping the id; then the id is unique.
+        const QString record = "insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,auth_code,err_msg,transaction_id,"
+                               "wx_time,wx_flag,a_name) values (?,?,?,?,?,?,?,'spxs','admin')";
+        const QString pending = "需要查询";
+        QTest::newRow("2026-12-14 scan-code payments written before their request")
+            << "2026-12-14" << "2026-12-13" << QStringList{"jxc_wxfkdd"} << none
+            << SqlList{{"drop index idx_jxc_wxfk_transaction_id", {}},
+                       {record, {"XS1", "XS1", 1250, "C1", pending, "", "2026-12-01 10:00:00"}},
+                       {record, {"XS2", "XS2", 800, "C2", pending, "", "2026-12-01 10:01:00"}},
+                       {record, {"XS2", "XS2", 800, "C2", "", "T2", "2026-12-01 10:02:00"}},
+                       {record, {"XS3", "XS3", 100, "C3", "", "T9", "2026-12-01 10:03:00"}},
+                       {record, {"XS4", "XS4", 200, "C4", "", "T9", "2026-12-01 10:04:00"}},
+                       {record, {"XS5", "XS5", 300, "C5", pending, "T9", "2026-12-01 10:05:00"}},
+                       {record, {"XS6", "XS6", 400, "C6", pending, "T8", "2026-12-01 10:06:00"}},
+                       {record, {"XS6", "XS6", 400, "C6", "", "T8", "2026-12-01 10:07:00"}}}
+            << CheckList{{"select out_trade_no,gl_djh,cast(total_fee as integer),auth_code,dd_time,dd_state,dd_note,"
+                          "wx_flag,a_name from jxc_wxfkdd order by id",
+                          {},
+                          "XS1|XS1|1250|C1|2026-12-01 10:00:00|0|升级时未完成的付款|spxs|admin\n"
+                          "XS5|XS5|300|C5|2026-12-01 10:05:00|0|升级时未完成的付款|spxs|admin"},
+                         {"select id,gl_djh,cast(total_fee as integer),err_msg,transaction_id from jxc_wxfk order by id",
+                          {},
+                          "1|XS1|1250|需要查询|\n2|XS2|800|需要查询|\n3|XS2|800||T2\n4|XS3|100||T9\n"
+                          "5|XS4|200||T9-重复5\n6|XS5|300|需要查询|T9-重复6\n7|XS6|400|需要查询|T8-重复7\n"
+                          "8|XS6|400||T8"},
+                         {"select name from sqlite_master where type='index' and tbl_name like 'jxc_wxfk%' order by name",
+                          {},
+                          "idx_jxc_wxfk_transaction_id\nidx_jxc_wxfkdd_gl_djh\nidx_jxc_wxfkdd_out_trade_no"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.

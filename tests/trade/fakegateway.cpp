@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <memory>
 
 namespace fakegw {
 
@@ -211,9 +212,24 @@ void FakeGateway::handle(QTcpSocket *socket, const QByteArray &body)
     const QByteArray content = a.raw.isNull() ? replyXml(a) : a.raw;
     auto send = [socket, a, content] {
         const QByteArray reason = a.httpStatus == 200 ? "OK" : "Internal Server Error";
-        socket->write("HTTP/1.1 " + QByteArray::number(a.httpStatus) + ' ' + reason +
-                      "\r\nContent-Type: text/xml; charset=UTF-8\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(content.size()) + "\r\n\r\n" + content);
+        const QByteArray response = "HTTP/1.1 " + QByteArray::number(a.httpStatus) + ' ' + reason +
+                                    "\r\nContent-Type: text/xml; charset=UTF-8\r\nConnection: close\r\nContent-Length: " +
+                                    QByteArray::number(content.size()) + "\r\n\r\n" + content;
+        if (a.dripMs > 0) {
+            // One byte at a time, for as long as the client listens.
+            auto *drip = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, response, sent] {
+                socket->write(response.mid((*sent)++, 1));
+                if (*sent >= response.size()) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            drip->start(a.dripMs);
+            return;
+        }
+        socket->write(response);
         socket->disconnectFromHost();
     };
     if (a.delayMs > 0)

@@ -50,6 +50,7 @@ struct Answer {
     int delayMs = 0;         // the reply waits this long
     bool wrongSign = false;  // the reply's sign does not match
     bool drop = false;       // the connection is closed once the request is read, no reply
+    int dripMs = 0;          // the response goes out one byte every dripMs
 };
 // A signed reply "status 0" + fields.
 Answer ok(const QStringList &fields);

@@ -19,6 +19,26 @@ using namespace jxc;
 
 namespace tradekit {
 
+void WriteLockHolder::run()
+{
+    const QString name = QStringLiteral("other-desk");
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(m_path);
+        if (d.open()) {
+            QSqlQuery q(d);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                locked = true;
+                msleep(m_holdMs);
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            q.finish();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccountSet>(withMaster))
 {
     // The shipped templates, so that prints load what the program ships.

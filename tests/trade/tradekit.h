@@ -11,8 +11,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 
 namespace jxctest {
@@ -23,6 +25,22 @@ class TF_MainForm;
 }
 
 namespace tradekit {
+
+// Another desk: holds the books' write lock from its own connection for a
+// while, on its own thread, as a long save or import elsewhere would.
+class WriteLockHolder : public QThread {
+public:
+    WriteLockHolder(const QString &path, int holdMs) : m_path(path), m_holdMs(holdMs) {}
+    ~WriteLockHolder() override { wait(); }
+    std::atomic<bool> locked{false};
+
+protected:
+    void run() override;
+
+private:
+    QString m_path;
+    int m_holdMs;
+};
 
 // Goods G1 (average 10, last 12, preset 11, barcode 6900000000011),
 // G2 (20/22/21, barcode 6900000000028), G3 (5/6/7); supplier 100002

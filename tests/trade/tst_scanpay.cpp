@@ -5,6 +5,7 @@
 
 #include "fakegateway.h"
 #include "fixture.h"
+#include "tradekit.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,6 +31,7 @@
 
 using namespace jxc;
 using namespace jxc::trade;
+using tradekit::WriteLockHolder;
 
 namespace {
 
@@ -44,40 +47,6 @@ int records(const QString &where, const QVariantList &binds = {})
 {
     return db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where ") + where, binds).toInt();
 }
-
-// Another desk: holds the books' write lock from its own connection for a
-// while, on its own thread, as a long save or import elsewhere would.
-class WriteLockHolder : public QThread {
-public:
-    WriteLockHolder(const QString &path, int holdMs) : m_path(path), m_holdMs(holdMs) {}
-    ~WriteLockHolder() override { wait(); }
-    std::atomic<bool> locked{false};
-
-protected:
-    void run() override
-    {
-        const QString name = QStringLiteral("other-desk");
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            d.setDatabaseName(m_path);
-            if (d.open()) {
-                QSqlQuery q(d);
-                if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-                    locked = true;
-                    msleep(m_holdMs);
-                    q.exec(QStringLiteral("COMMIT"));
-                }
-                q.finish();
-            }
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-private:
-    QString m_path;
-    int m_holdMs;
-};
 
 } // namespace
 
@@ -277,6 +246,39 @@ class TestScanPayDialog : public QObject {
             g.onQuery("XS-R1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-R1"} + paid));
         g.onQuery("XS-CL1", ok({"result_code=0", "trade_state=CLOSED", "total_fee=1250"}));
         g.onQuery("XS-A1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-A1"} + paid));
+        // Replies that do not belong to the payment asked for.
+        const QStringList confirmed{"result_code=0", "trade_type=pay.weixin.micropay", "out_transaction_id=4200000009",
+                                    "time_end=20240301120000", "service=unified.trade.micropay"};
+        g.onPayment("MO1", ok(QStringList{"out_trade_no=XS-OTHER", "transaction_id=7551000001209901"} + confirmed));
+        g.onPayment("MA1", ok(QStringList{"out_trade_no=XS-MA1", "total_fee=125000", "transaction_id=7551000001209902"}
+                              + confirmed));
+        g.onPayment("MT1", ok(QStringList{"out_trade_no=XS-MT1", "total_fee=1250", "transaction_id=7551000001209999"}
+                              + confirmed));
+        g.onPayment("MQ1", ok(askQuery));
+        g.onQuery("XS-MQ1", ok(QStringList{"trade_state=SUCCESS", "out_trade_no=XS-MQ1", "total_fee=99999",
+                                           "transaction_id=7551000001209903"} + confirmed));
+        // Pages and documents that are not the gateway's answer.
+        fakegw::Answer html;
+        html.raw = "<html><head><title>维护</title></head><body><p>系统维护中，请稍后再试</p></body></html>";
+        g.onPayment("H1", html);
+        fakegw::Answer htmlLoose;
+        htmlLoose.raw = "<!DOCTYPE html><html><body>502 Bad Gateway<br><hr></body></html>";
+        g.onPayment("H2", htmlLoose);
+        fakegw::Answer noStatus;
+        noStatus.raw = "<xml><result_code>1</result_code><err_msg>系统错误</err_msg></xml>";
+        g.onPayment("H3", noStatus);
+        // A reply of one byte a second.
+        fakegw::Answer drip = ok(QStringList{"out_trade_no=XS-SD1"} + paid);
+        drip.dripMs = 1000;
+        g.onPayment("SD1", drip);
+        // Late: the program is gone before it arrives.
+        fakegw::Answer late = ok(QStringList{"out_trade_no=XS-CR1"} + paid);
+        late.delayMs = 2500;
+        g.onPayment("CR1", late);
+        g.onQuery("XS-CR1", ok(QStringList{"trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-CR1"} + paid));
+        // An order the gateway never took: its query says so, signed.
+        g.onPayment("NX1", ok(askQuery));
+        g.onQuery("XS-NX1", ok({"result_code=1", "err_code=ORDERNOTEXIST", "err_msg=订单不存在"}));
     }
 
     TF_Wxfk *open(const QString &order, const QString &amount = QStringLiteral("12.5"))
@@ -360,8 +362,10 @@ private Q_SLOTS:
                                              << false << "12.5";
         QTest::newRow("d status not 0") << "D1" << "" << pay << "支付失败" << "系统繁忙" << 0 << 0 << "" << false
                                         << "";
-        QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay << "支付失败" << "签名错误" << 0
-                                                     << 0 << "" << false << "";
+        // Signed with another key than the merchant's, the refusal proves
+        // nothing: the payment stays open for the query.
+        QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay << "支付失败：签名错误" << "签名错误"
+                                                     << 0 << 1 << "1" << true << "";
         QTest::newRow("e refused without query") << "E1" << "" << pay << "二维码已过期，请刷新后再试" << "AUTHCODE"
                                                  << 0 << 0 << "" << false << "";
         QTest::newRow("f NOTPAY") << "F1" << "" << QStringList{"pay", "query"} << "NOTPAY—未支付 付款金额：1250 分"
@@ -613,6 +617,8 @@ private Q_SLOTS:
             << "R1" << QStringList{"pay", "query", "pay"} << 2 << paid << false;
         QTest::newRow("closed by the query, paid again")
             << "CL1" << QStringList{"pay", "query", "pay"} << 3 << "需要用户输入支付密码" << true;
+        QTest::newRow("unknown to the gateway, paid again")
+            << "NX1" << QStringList{"pay", "query", "pay"} << 3 << "需要用户输入支付密码" << true;
     }
     void oneChargePerSale()
     {
@@ -664,8 +670,9 @@ private Q_SLOTS:
         QCOMPARE(ctx().gHandBack, QString("12.5"));
     }
 
-    // Another desk holds the write lock for 15 s while the gateway confirms:
-    // the record waits for the lock and is written; the desk is credited.
+    // Another desk holds the write lock for 15 s: the payment waits for it
+    // (it is written before its request), is sent, confirmed and recorded;
+    // the desk is credited.
     void confirmationKeptThroughAWriteLock()
     {
         WriteLockHolder otherDesk(m_set->dbPath(), 15000);
@@ -692,20 +699,26 @@ private Q_SLOTS:
     // offered, and the query writes the record once the books are free.
     void unwritableConfirmationKeepsTheQuery()
     {
+        m_gateway->onQuery("XS-I1", fakegw::ok({"result_code=0", "trade_state=SUCCESS", "total_fee=1250",
+                                                "out_trade_no=XS-I1", "transaction_id=7551000001202403",
+                                                "trade_type=pay.weixin.micropay"}));
         db::execSql("PRAGMA busy_timeout=100");
         // The operator stops waiting for the other desk's lock.
         ScriptedProgress stopWaiting;
         stopWaiting.cancelAt(3, kWaitingForWriteText);
         m_dialog = std::make_unique<TF_Wxfk>();
         m_dialog->session()->setRecordRetry(1500, 100);
-        WriteLockHolder otherDesk(m_set->dbPath(), 4000);
+        open("XS-I1");
+        child<QLineEdit>("tsqm")->setText("I1");
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        // The payment is in the books and sent; then another desk takes the
+        // write lock before the (late) confirmation arrives.
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->requests.size(), 1, 5000);
+        WriteLockHolder otherDesk(m_set->dbPath(), 7000);
         otherDesk.start();
         QTRY_VERIFY_WITH_TIMEOUT(otherDesk.locked, 5000);
-        open("XS-A1");
-        child<QLineEdit>("tsqm")->setText("A1");
-        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 10000);
-        QVERIFY2(m_prompter->lastText().contains("XS-A1") && m_prompter->lastText().contains("付款查询(F6)"),
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 12000);
+        QVERIFY2(m_prompter->lastText().contains("XS-I1") && m_prompter->lastText().contains("付款查询(F6)"),
                  qPrintable(m_prompter->lastText()));
         QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
         QCOMPARE(awaitingQuery(), QString("1"));
@@ -714,13 +727,13 @@ private Q_SLOTS:
         // Closed and opened again: the sale's payment is still to be queried.
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         QCOMPARE(ctx().gHandBack, QString());
-        open("XS-A1");
+        open("XS-I1");
         QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
         run(Qt::Key_F5);
         QVERIFY2(m_prompter->lastText().contains("付款查询(F6)"), qPrintable(m_prompter->lastText()));
         run(Qt::Key_F6);
         QCOMPARE(m_gateway->requests.size(), 2);
-        QCOMPARE(records("gl_djh='XS-A1' and transaction_id='7551000001202403' and total_fee=1250"), 1);
+        QCOMPARE(records("gl_djh='XS-I1' and transaction_id='7551000001202403' and total_fee=1250"), 1);
         QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         QCOMPARE(ctx().gHandBack, QString("12.5"));
@@ -755,6 +768,178 @@ private Q_SLOTS:
         QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
         QCOMPARE(m_dialog->focusWidget()->objectName(), QString("tzje"));
         QVERIFY(m_dialog->isVisible());
+    }
+
+    // The program is gone between the request and its reply (a crash, a
+    // kill): the dialog and everything it held are torn down, the books are
+    // opened again on a fresh connection and the sale is opened again. The
+    // payment written before the request is offered for query, a new charge
+    // is refused, and the query gives the one charge its one record.
+    void crashBetweenSendAndRecord()
+    {
+        open("XS-CR1");
+        child<QLineEdit>("tsqm")->setText("CR1");
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gateway->requests.size(), 1, 5000);
+        m_dialog.reset();
+        awaitingQuery().clear();
+        db::closeDatabase();
+        db::connectDatabasePath(m_set->dbPath());
+        QTest::qWait(3000);  // the reply goes nowhere
+        QCOMPARE(records("1=1"), 0);
+
+        open("XS-CR1");
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        QCOMPARE(child<QLineEdit>("tddh")->text(), QString("XS-CR1"));
+        child<QLineEdit>("tsqm")->setText("CR1");
+        m_prompter->clear();
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), kQueryFirstText);
+        QCOMPARE(m_gateway->requests.size(), 1);
+        run(Qt::Key_F6);
+        QCOMPARE(m_prompter->lastText(), QString("SUCCESS—支付成功 付款金额：1250 分"));
+        QCOMPARE(m_gateway->requests.size(), 2);
+        QVERIFY(m_gateway->requests.last().contains("service=" + kQueryService));
+        QCOMPARE(records("1=1"), 1);
+        QCOMPARE(records("gl_djh='XS-CR1' and auth_code='CR1' and total_fee=1250 and "
+                         "transaction_id='7551000001202403'"),
+                 1);
+        QVERIFY(!ScanPaySession::orderOpen("XS-CR1"));
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString("12.5"));
+    }
+
+    // A confirmation that is not of the payment asked for credits nothing:
+    // not this sale, not the other one; the message says what differed and
+    // the payment stays open for its query.
+    void confirmationOfAnotherPayment_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("differs");
+        QTest::newRow("another order number") << "MO1" << QStringList{"pay"} << "订单号不符（本单 XS-MO1，回复 XS-OTHER）";
+        QTest::newRow("a hundred times the amount") << "MA1" << QStringList{"pay"}
+                                                    << "金额不符（本单 1250 分，回复 125000 分）";
+        QTest::newRow("a transaction id of another sale")
+            << "MT1" << QStringList{"pay"} << "机器订单号 7551000001209999 已记入单据 XS-PAID 的付款";
+        QTest::newRow("another amount through a query") << "MQ1" << QStringList{"pay", "query"}
+                                                        << "金额不符（本单 1250 分，回复 99999 分）";
+    }
+    void confirmationOfAnotherPayment()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, differs);
+        db::execSql("insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,err_msg,transaction_id,wx_time) values "
+                    "('XS-PAID','XS-PAID',800,'','7551000001209999','2024-03-01 10:00:00')");
+        const QString order = "XS-" + code;
+        open(order);
+        child<QLineEdit>("tsqm")->setText(code);
+        for (const QString &step : steps)
+            run(step == "pay" ? Qt::Key_F5 : Qt::Key_F6);
+        QVERIFY2(m_prompter->lastText().contains(differs), qPrintable(m_prompter->lastText()));
+        QVERIFY(m_prompter->lastText().contains("付款查询(F6)"));
+        QCOMPARE(records("ifnull(err_msg,'')<>? and transaction_id<>'7551000001209999'", {kPendingText}), 0);
+        QCOMPARE(records("out_trade_no='XS-OTHER'"), 0);
+        QCOMPARE(records("1=1"), 2);  // the other sale's and this one's pending record
+        QVERIFY(ScanPaySession::orderOpen(order));
+        QVERIFY(!ScanPaySession::orderPaid(order));
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        QCOMPARE(awaitingQuery(), QString("1"));
+        // Not paid, so not charged again either.
+        const qsizetype sent = m_gateway->requests.size();
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), kQueryFirstText);
+        QCOMPARE(m_gateway->requests.size(), sent);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    // Only the gateway's well-formed, signed answer settles a payment: a
+    // page or a document without a status leaves it open for the query.
+    void notTheGatewaysAnswer_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("an HTML page, well-formed") << "H1";
+        QTest::newRow("an HTML page") << "H2";
+        QTest::newRow("XML without status") << "H3";
+    }
+    void notTheGatewaysAnswer()
+    {
+        QFETCH(QString, code);
+        open("XS-" + code);
+        child<QLineEdit>("tsqm")->setText(code);
+        run(Qt::Key_F5);
+        QVERIFY2(m_prompter->lastText().startsWith(kUnreadableReply), qPrintable(m_prompter->lastText()));
+        QVERIFY(m_prompter->lastText().contains("付款查询(F6)"));
+        QCOMPARE(records("err_msg=?", {kPendingText}), 1);
+        QVERIFY(ScanPaySession::orderOpen("XS-" + code));
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), kQueryFirstText);
+        QCOMPARE(m_gateway->requests.size(), 1);
+    }
+
+    // A reply of one byte a second ends at the exchange's deadline, as a
+    // payment whose outcome is unknown.
+    void slowReplyEndsAtTheDeadline()
+    {
+        ctx().setParam("cs_wxreadto", "2000");
+        open("XS-SD1");
+        child<QLineEdit>("tsqm")->setText("SD1");
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(m_dialog.get(), Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 8000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(m_prompter->lastText().startsWith(kErrorPrefix + "读取超时"), qPrintable(m_prompter->lastText()));
+        QCOMPARE(m_prompter->records().size(), 1);
+        QCOMPARE(records("err_msg=?", {kPendingText}), 1);
+        QCOMPARE(records("ifnull(err_msg,'')<>?", {kPendingText}), 0);
+        QVERIFY(ScanPaySession::orderOpen("XS-SD1"));
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+    }
+
+    // A connection that fails before the request leaves: one message, in
+    // Chinese, with its reason; nothing was charged, so the sale may be
+    // paid again.
+    void failureBeforeTheRequest_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("untrusted certificate") << "untrusted" << "证书不是受信任的机构签发的";
+        QTest::newRow("certificate of another host") << "otherHost" << "主机名不符";
+        QTest::newRow("nobody listening") << "noServer" << "拒绝连接";
+    }
+    void failureBeforeTheRequest()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        std::unique_ptr<fakegw::FakeGateway> other;
+        if (setup == "untrusted") {
+            ctx().setParam("cs_wxca", "");
+        } else if (setup == "otherHost") {
+            other = std::make_unique<fakegw::FakeGateway>(m_certs->otherCert(), m_certs->otherKey());
+            ctx().setParam("cs_wxca", m_certs->otherCert());
+            ctx().setParam("cs_wxhost", other->host());
+        } else {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            ctx().setParam("cs_wxhost", QStringLiteral("127.0.0.1:%1").arg(port));
+        }
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->records().size(), 1);
+        const QString text = m_prompter->lastText();
+        QVERIFY2(text.startsWith(kErrorPrefix), qPrintable(text));
+        QCOMPARE(text.count(reason), 1);
+        QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]{4,}")), qPrintable(text));  // "TLS" at most
+        QCOMPARE(records("1=1"), 0);
+        QVERIFY(!ScanPaySession::orderOpen("XS-A1"));
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
     }
 };
 

@@ -5,9 +5,11 @@
 
 #include "fixture.h"
 #include "guikit.h"
+#include "tradekit.h"
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "report/reportexport.h"
 #include "sheet/sheetreader.h"
@@ -36,7 +38,7 @@ void addRecord(const QString &number, const QString &operatorName, const QString
     db::execSql(QStringLiteral("insert into jxc_wxfk (gl_djh,out_trade_no,auth_code,total_fee,trade_type,wx_time,"
                                "a_name,err_msg,wx_flag,transaction_id) values (?,?,?,?,?,?,?,?,'spxs',?)"),
                 {number, number, QStringLiteral("1345678901234567") + number.right(2), fee, tradeType, time,
-                 operatorName, message, QStringLiteral("755100000120240300") + number.right(2)});
+                 operatorName, message, QStringLiteral("75510000012024") + number.mid(4, 2) + number.right(4)});
 }
 
 QStringList numbers(const DataGrid *grid)
@@ -157,6 +159,43 @@ private Q_SLOTS:
         QCOMPARE(g->sum("xsje"), 12.5 + 19.99 + 0.29 + 0.01);
         for (const char *hidden : {"id", "out_trade_no", "err_code", "time_end"})
             QVERIFY2(!g->column(hidden)->isVisible(), hidden);
+    }
+
+    // Another desk holds the write lock: the delete waits with the note and
+    // completes, or stops on request with the Chinese refusal, the record
+    // kept; never the driver's text.
+    void deleteWaitsForAnotherDesk_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("waits and completes") << false;
+        QTest::newRow("stopped by the operator") << true;
+    }
+    void deleteWaitsForAnotherDesk()
+    {
+        QFETCH(bool, stop);
+        ScriptedProgress progress;
+        if (stop)
+            progress.cancelAt(2, kWaitingForWriteText);
+        tradekit::WriteLockHolder otherDesk(m_set->dbPath(), 3000);
+        otherDesk.start();
+        QTRY_VERIFY_WITH_TIMEOUT(otherDesk.locked, 5000);
+        open();
+        search("0315", 0);
+        m_prompter->answer(PromptAnswer::Yes);
+        child<QPushButton>("btn_Dele")->click();
+        QVERIFY(otherDesk.wait(10000));
+        QVERIFY(!progress.records().isEmpty());
+        QCOMPARE(progress.records().first().label, kWaitingForWriteText);
+        const QString left = db::getSqlValue("select count(*) from jxc_wxfk where gl_djh='XS2403150002'");
+        if (stop) {
+            QCOMPARE(left, QString("1"));
+            QCOMPARE(m_prompter->texts(), (QStringList{kDeleteRecordQuestion, kDatabaseBusyText}));
+            QCOMPARE(numbers(m_window->grid()), QStringList{"XS2403150002"});
+        } else {
+            QCOMPARE(left, QString("0"));
+            QCOMPARE(m_prompter->texts(), QStringList{kDeleteRecordQuestion});
+            QVERIFY(m_window->grid()->isEmpty());
+        }
     }
 
     void deleteByIdAfterAsking()
