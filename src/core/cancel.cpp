@@ -505,16 +505,18 @@ QSet<PairKey> planWalks(CancelBatch::Owed &batch, LedgerBook &book, const Cancel
 
 void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
 {
+    // The book's statements stay prepared from one cancel to the next (a run
+    // of cancels goes through them for every document).
+    LedgerBook book;
     // Unaudited copies of the number go with the lines of their writers
     // (lines under the audited document's own writer are its lines).
     for (const QString &lines : d.lines)
-        db::execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
-                                   "(select a_name from %2 where %3=0 and gl_djh=?)")
-                        .arg(lines, d.header, d.status),
-                    {djh, h.writer, djh});
-    db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+        book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
+                                  "(select a_name from %2 where %3=0 and gl_djh=?)")
+                       .arg(lines, d.header, d.status),
+                   {djh, h.writer, djh});
+    book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
 
-    LedgerBook book;
     std::vector<CancelRow> rows;
     QSet<qint64> documentRows;
     {
@@ -578,11 +580,11 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     else
         book.finish();
 
-    db::execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(d.header, d.status, d.chkrq, d.checker),
-                {djh});
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+    book.write(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(d.header, d.status, d.chkrq, d.checker),
+               {djh});
+    book.write(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
     if (!d.partner.isEmpty()) {
-        db::execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
+        book.write(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
         if (gBatch)
             CancelBatch::Owed::owe(gBatch->balances, h.partner, d.partnerKind, h.date);
         else
