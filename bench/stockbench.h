@@ -120,7 +120,9 @@ inline qint64 openGenerated(const QString &folder, qint64 rows)
 // With JXC_BENCH_TRACE set in the environment, the statements SQLite runs on
 // the connection while it lives are counted by their text and listed on
 // stderr under `title` (most run first): what an operation runs per line,
-// beside what its floor runs.
+// beside what its floor runs. With JXC_BENCH_TRACE=time each also shows the
+// time SQLite took to run it, in ms summed over its runs, and the list is
+// ordered by that time.
 class StatementCount {
 public:
     explicit StatementCount(const char *title)
@@ -131,8 +133,10 @@ public:
         const QVariant v = db::conn().driver()->handle();
         if (qstrcmp(v.typeName(), "sqlite3*") == 0)
             m_db = *static_cast<sqlite3 *const *>(v.constData());
+        m_timed = qstrcmp(std::getenv("JXC_BENCH_TRACE"), "time") == 0;
         if (m_db)
-            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCount::seen, this);
+            sqlite3_trace_v2(m_db, m_timed ? SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE : SQLITE_TRACE_STMT,
+                             &StatementCount::seen, this);
     }
     ~StatementCount()
     {
@@ -145,24 +149,36 @@ public:
             sorted.emplace_back(n, sql);
             total += n;
         }
-        std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::sort(sorted.begin(), sorted.end(), [this](const auto &a, const auto &b) {
+            return m_timed ? m_nanos[a.second] > m_nanos[b.second] : a.first > b.first;
+        });
         std::fprintf(stderr, "statements of %s: %d\n", m_title, total);
-        for (const auto &[n, sql] : sorted)
-            std::fprintf(stderr, "%6d  %.160s\n", n, sql.c_str());
+        for (const auto &[n, sql] : sorted) {
+            if (m_timed)
+                std::fprintf(stderr, "%6d %9.1f ms  %.160s\n", n, m_nanos[sql] / 1e6, sql.c_str());
+            else
+                std::fprintf(stderr, "%6d  %.160s\n", n, sql.c_str());
+        }
     }
     StatementCount(const StatementCount &) = delete;
     StatementCount &operator=(const StatementCount &) = delete;
 
 private:
-    static int seen(unsigned, void *self, void *stmt, void *)
+    static int seen(unsigned type, void *self, void *stmt, void *x)
     {
         const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
-        ++static_cast<StatementCount *>(self)->m_counts[sql ? sql : "?"];
+        auto *me = static_cast<StatementCount *>(self);
+        if (type == SQLITE_TRACE_PROFILE)
+            me->m_nanos[sql ? sql : "?"] += *static_cast<const sqlite3_int64 *>(x);
+        else
+            ++me->m_counts[sql ? sql : "?"];
         return 0;
     }
     const char *m_title;
     sqlite3 *m_db = nullptr;
+    bool m_timed = false;
     std::map<std::string, int> m_counts;
+    std::map<std::string, sqlite3_int64> m_nanos;
 };
 
 // An audit beside its floor on five documents, one a day from 2024-06-26 to

@@ -383,6 +383,56 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     return QString();
 }
 
+using PairKey = QPair<QString, QString>;  // goods and warehouse, lower case
+
+} // namespace
+
+// What a run of cancels owes: walks from a date and partner balances to be
+// rebuilt from a date, by lower-case key.
+struct CancelBatch::Owed {
+    struct From {
+        QString first;   // goods, or partner
+        QString second;  // warehouse, or partner kind
+        QString date;
+    };
+    QHash<PairKey, From> walks;
+    QHash<PairKey, From> balances;
+
+    static void owe(QHash<PairKey, From> &owed, const QString &a, const QString &b, const QString &date)
+    {
+        const PairKey key{a.toLower(), b.toLower()};
+        auto it = owed.find(key);
+        if (it == owed.end())
+            owed.insert(key, {a, b, date});
+        else if (date < it->date)
+            it->date = date;
+    }
+};
+
+namespace {
+
+CancelBatch::Owed *gBatch = nullptr;
+
+} // namespace
+
+CancelBatch::CancelBatch() : m_owed(std::make_unique<Owed>()), m_outer(gBatch) { gBatch = m_owed.get(); }
+
+CancelBatch::~CancelBatch() { gBatch = m_outer; }
+
+void CancelBatch::finish()
+{
+    LedgerBook book;
+    for (const Owed::From &w : std::as_const(m_owed->walks))
+        book.recalc(w.first, w.second, w.date);
+    book.finish();
+    m_owed->walks.clear();
+    for (const Owed::From &b : std::as_const(m_owed->balances))
+        recalcYsyfkLjje(b.first, b.second, b.date);
+    m_owed->balances.clear();
+}
+
+namespace {
+
 struct CancelRow {
     qint64 id;
     QString goods;
@@ -393,18 +443,80 @@ struct CancelRow {
     QVariant id2;
 };
 
+// In a run of cancels: which walks this cancel makes now. Its walks write no
+// running values (the run owes every goods and warehouse it walks or leaves
+// unwalked, from the date the walk starts) but give the stock costs that a
+// later step reads. `walkFrom` (each goods and warehouse of the document,
+// from its earliest row) starts earlier where the run owes the walk from an
+// earlier date, so that no walk starts from a row whose running values are
+// owed. Returns the goods and warehouses of the document not walked now.
+QSet<PairKey> planWalks(CancelBatch::Owed &batch, LedgerBook &book, const CancelDef &d, const QString &djh,
+                        const std::vector<CancelRow> &rows, QHash<PairKey, QString> &walkFrom,
+                        const QSet<qint64> &documentRows)
+{
+    for (auto it = walkFrom.begin(); it != walkFrom.end(); ++it) {
+        const auto owed = batch.walks.constFind(it.key());
+        if (owed != batch.walks.constEnd() && owed->date < *it)
+            *it = owed->date;
+    }
+    // The goods and warehouses of the document that keep rows besides its own,
+    // each goods' first one in row order.
+    std::vector<std::pair<PairKey, const CancelRow *>> kept;
+    QHash<QString, PairKey> firstPair;
+    QSet<PairKey> looked;
+    for (const CancelRow &r : rows) {
+        const PairKey key{r.goods.toLower(), r.warehouse.toLower()};
+        if (!firstPair.contains(key.first))
+            firstPair.insert(key.first, key);
+        if (looked.contains(key))
+            continue;
+        looked.insert(key);
+        // A goods and warehouse left without any row takes the goods' average
+        // of this moment as its cost: walked now, and owed no more.
+        if (book.value(QStringLiteral("select 1 from jxc_goodslist where g_sn=? and ck_sn=? and gl_djh<>? limit 1"),
+                       {r.goods, r.warehouse, djh})
+                .isValid())
+            kept.emplace_back(key, &r);
+        else
+            batch.walks.remove(key);
+    }
+    if (d.average) {
+        // Each goods update reads kc_cbj of every warehouse of the goods: the
+        // walks owed on the goods are made first, as the cancels before would
+        // have left them, and those of the document in their turn.
+        for (auto it = batch.walks.constBegin(); it != batch.walks.constEnd(); ++it) {
+            const auto first = firstPair.constFind(it.key().first);
+            if (first == firstPair.constEnd())
+                continue;
+            if (!walkFrom.contains(it.key()))
+                book.recalc(it->first, it->second, it->date, documentRows);
+            else if (it.key() != *first)
+                book.recalc(it->first, it->second, it->date);  // read before its own turn comes
+        }
+    }
+    QSet<PairKey> deferred;
+    for (const auto &[key, r] : kept) {
+        CancelBatch::Owed::owe(batch.walks, r->goods, r->warehouse, walkFrom.value(key));
+        if (!d.average)
+            deferred.insert(key);
+    }
+    return deferred;
+}
+
 void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
 {
+    // The book's statements stay prepared from one cancel to the next (a run
+    // of cancels goes through them for every document).
+    LedgerBook book;
     // Unaudited copies of the number go with the lines of their writers
     // (lines under the audited document's own writer are its lines).
     for (const QString &lines : d.lines)
-        db::execSql(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
-                                   "(select a_name from %2 where %3=0 and gl_djh=?)")
-                        .arg(lines, d.header, d.status),
-                    {djh, h.writer, djh});
-    db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+        book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
+                                  "(select a_name from %2 where %3=0 and gl_djh=?)")
+                       .arg(lines, d.header, d.status),
+                   {djh, h.writer, djh});
+    book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
 
-    LedgerBook book;
     std::vector<CancelRow> rows;
     QSet<qint64> documentRows;
     {
@@ -421,9 +533,9 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     }
     // Every row of the document is left out of every walk (they are about to
     // go), and each goods and warehouse is walked from its earliest row.
-    QHash<QPair<QString, QString>, QString> walkFrom;
+    QHash<PairKey, QString> walkFrom;
     for (const CancelRow &r : rows) {
-        const QPair<QString, QString> key{r.goods.toLower(), r.warehouse.toLower()};
+        const PairKey key{r.goods.toLower(), r.warehouse.toLower()};
         auto it = walkFrom.find(key);
         if (it == walkFrom.end() || r.date < *it)
             walkFrom.insert(key, r.date);
@@ -437,11 +549,17 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
             goodsSql += QStringLiteral(",%1=coalesce(%1,0)+(%2)").arg(d.counter).arg(d.counterDelta);
     }
 
-    book.preloadDocument(djh, 0, documentRows);
+    QSet<PairKey> deferred;
+    if (gBatch)
+        deferred = planWalks(*gBatch, book, d, djh, rows, walkFrom, documentRows);
+    else
+        book.preloadDocument(djh, 0, documentRows);
     for (const CancelRow &r : rows) {
         // The walk reads neither stock rows nor goods totals: it runs first
         // and its average is written with the stock change.
-        book.recalc(r.goods, r.warehouse, walkFrom.value({r.goods.toLower(), r.warehouse.toLower()}), documentRows);
+        const PairKey key{r.goods.toLower(), r.warehouse.toLower()};
+        if (!deferred.contains(key))
+            book.recalc(r.goods, r.warehouse, walkFrom.value(key), documentRows);
         const QString stockWarehouse = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
         book.changeStock(r.goods, stockWarehouse, d.stockSign * r.q, d.soldBack ? -r.q : 0.0);
         if (d.returnedQuantity && !r.id2.isNull())
@@ -457,14 +575,20 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         binds << r.goods;
         book.write(sql + QStringLiteral(" where g_sn=?"), binds);
     }
-    book.finish();
+    if (gBatch)
+        book.finishCostsOnly();  // the run walks them again at its end
+    else
+        book.finish();
 
-    db::execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(d.header, d.status, d.chkrq, d.checker),
-                {djh});
-    db::execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
+    book.write(QStringLiteral("update %1 set %2=0,%3='',%4='' where gl_djh=?").arg(d.header, d.status, d.chkrq, d.checker),
+               {djh});
+    book.write(QStringLiteral("delete from jxc_goodslist where gl_djh=?"), {djh});
     if (!d.partner.isEmpty()) {
-        db::execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
-        recalcYsyfkLjje(h.partner, d.partnerKind, h.date);
+        book.write(QStringLiteral("delete from jxc_ysyfk where gl_djh=?"), {djh});
+        if (gBatch)
+            CancelBatch::Owed::owe(gBatch->balances, h.partner, d.partnerKind, h.date);
+        else
+            recalcYsyfkLjje(h.partner, d.partnerKind, h.date);
     }
     if (d.planProgress) {
         QSqlQuery q = db::run(QStringLiteral("select b.gl_djh,a.g_sn,a.jg_sl from jxc_scjgdlb a,jxc_plan b "

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace jxc {
 
@@ -36,5 +37,30 @@ bool cancelAuditByd(const QString &djh);   // overflow
 // JG BS BY); false for any other prefix. The ledger-detail window and the
 // stock count's cancel of later audits use it.
 bool cancelAuditByNumber(const QString &djh);
+
+// A run of cancels inside the caller's transaction (the stock count's cancel
+// of every document after it). While it lives, a cancel does not walk the
+// goods and warehouses it touches, nor rebuild its partner's balances: the
+// run owes them, from the earliest date each was left at, and finish() makes
+// each once. A walk is made at once where a later step reads its result: a
+// goods average over the warehouses (the cancels that re-average) and a
+// goods and warehouse left without any row (its stock cost is the goods'
+// average of that moment). The books after finish() are those the same
+// cancels leave one by one. finish() before the commit; a run dropped
+// without it must be rolled back.
+class CancelBatch {
+public:
+    CancelBatch();
+    ~CancelBatch();
+    CancelBatch(const CancelBatch &) = delete;
+    CancelBatch &operator=(const CancelBatch &) = delete;
+    void finish();
+
+    struct Owed;
+
+private:
+    std::unique_ptr<Owed> m_owed;
+    Owed *m_outer = nullptr;
+};
 
 } // namespace jxc

@@ -808,4 +808,13 @@ void LedgerBook::finish()
     }
 }
 
+void LedgerBook::finishCostsOnly()
+{
+    m_walks.clear();
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+    }
+}
+
 } // namespace jxc

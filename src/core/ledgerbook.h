@@ -181,6 +181,10 @@ public:
 
     // Writes every pending running value and stock cost.
     void finish();
+    // Writes every pending stock cost and forgets the walks unwritten: for a
+    // caller that has each goods and warehouse walked here walked again,
+    // from no later a date, before the commit (a run of cancels).
+    void finishCostsOnly();
 
 private:
     struct Row;

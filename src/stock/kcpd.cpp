@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "stock/kcpdlogic.h"
@@ -131,7 +132,13 @@ void TF_Kcpd::btnUnChkAllClick()
         return;
     if (!prompt().question(last.question(), kTitleQuestion, PromptIcon::Information))
         return;
-    const CancelAllResult r = cancelAllAfter(last);
+    CancelAllResult r;
+    try {
+        r = cancelAllAfter(last);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return;
+    }
     prompt().information(r.summary(), kTitleSystem, PromptIcon::Information);
 }
 

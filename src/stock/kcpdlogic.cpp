@@ -56,10 +56,12 @@ LastCount lastAuditedCount()
 QStringList documentsAfter(const QString &date)
 {
     // The count's own day runs to its last second: a document stamped with a
-    // time on that day is not after it.
+    // time on that day is not after it. The rows are found by the date index
+    // (the unary + keeps the number's index, read whole for its order, out
+    // of the plan; the number keeps its collation).
     QStringList numbers;
-    QSqlQuery q = db::run(QStringLiteral("select distinct gl_djh from jxc_goodslist where gl_flag<>'pd' and "
-                                         "gl_flag<>'qc' and gl_kdrq>? order by gl_djh"),
+    QSqlQuery q = db::run(QStringLiteral("select distinct +gl_djh from jxc_goodslist where gl_flag<>'pd' and "
+                                         "gl_flag<>'qc' and gl_kdrq>? order by 1"),
                           {date + QStringLiteral(" 23:59:59")});
     while (q.next())
         numbers << q.value(0).toString();
@@ -100,18 +102,17 @@ CancelAllResult cancelAllAfter(const LastCount &count)
     CancelAllResult r;
     if (!count.found)
         return r;
+    SubTagScope scope;
+    // One transaction: the run is done whole or, stopped or failed, not at
+    // all. Its walks and partner balances are made once at the end.
+    Transaction transaction;
     const QStringList numbers = documentsAfter(count.date);
     r.total = int(numbers.size());
-    SubTagScope scope;
     ProgressScope report(kCancelAllProgressText, numbers.size());
+    CancelBatch batch;
     qint64 done = 0;
     for (const QString &number : numbers) {
-        // Each document is cancelled in a transaction of its own: a stop
-        // comes between documents, never inside one.
-        if (!progress().step(done++)) {
-            r.stopped = true;
-            break;
-        }
+        report.step(done++);
         if (!cancelledByTheTool(number))
             continue;
         ctx().gUnChkResult.clear();
@@ -121,8 +122,9 @@ CancelAllResult cancelAllAfter(const LastCount &count)
             r.cancelledNumbers << number;
         }
     }
-    if (!r.stopped)
-        progress().step(done);
+    batch.finish();
+    report.step(done);
+    transaction.commit();
     return r;
 }
 

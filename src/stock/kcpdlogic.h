@@ -36,7 +36,6 @@ inline const QString kCancelAllProgressText = QStringLiteral("正在取消审核
 
 struct CancelAllResult {
     int total = 0;      // documents found
-    bool stopped = false;  // the operator stopped the run part-way
     int cancelled = 0;  // documents whose cancel went
     QStringList cancelledNumbers;
     // "取消审核完成，共<total>个单据，\r\n\r\n取消审核 <cancelled> 个单据。"
@@ -44,11 +43,13 @@ struct CancelAllResult {
 };
 // Cancels each document of documentsAfter(count.date) in number order
 // through its kind's cancel routine, without the per-document confirmation
-// (gSubTag "kcpd", cleared again also when a routine throws). Each cancel
-// is its own transaction with its own right, checker rule, count lock and
-// stock checks; numbers of other kinds are passed over. Shows nothing itself.
-// Reports the documents gone through as its steps; a cancel stops the run
-// before the next document (those done stay done, each whole).
+// (gSubTag "kcpd", cleared again however the run ends). Each cancel applies
+// its own right, checker rule, count lock and stock checks, and shows its
+// refusals; numbers of other kinds are passed over. The whole run is one
+// transaction (a CancelBatch): the books end as the same cancels one by one
+// would leave them, or, when the operator stops the run (OperationCancelled
+// from the progress report, one step per document) or an error is thrown,
+// as they were. Shows nothing itself.
 CancelAllResult cancelAllAfter(const LastCount &count);
 
 } // namespace jxc::stock

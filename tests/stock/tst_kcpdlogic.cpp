@@ -19,6 +19,57 @@ using namespace ledgerkit;
 class TestKcpdLogic : public QObject {
     Q_OBJECT
 
+    // After a count on 2024-03-10, twelve documents of nine kinds that cancel
+    // in number order: losses and an overflow (not re-averaging) before
+    // receipts and returns of the same goods (re-averaging; one overflow in
+    // the other warehouse), a transfer into
+    // a warehouse without rows of its goods (left empty by its cancel)
+    // and one that moves the other warehouse's cost of goods that a
+    // production receipt then re-averages, sales on account and a customer return that the operator
+    // may not cancel (it stays, and every walk runs past it). Returns the
+    // later numbers in number order.
+    static QStringList buildLaterBusiness()
+    {
+        const QString all(32, QLatin1Char('1'));
+        QString noCustomerReturnCancel = all;
+        noCustomerReturnCancel[12] = QLatin1Char('0');  // xsgl 13
+        addOperator(QStringLiteral("wang"), QStringLiteral("100002"), all, noCustomerReturnCancel, all, all);
+        loginAs(QStringLiteral("wang"));
+        const QString main = QStringLiteral("100001");
+        const QString other = QStringLiteral("100002");
+        applyHistory({"CJ 2024-03-01 : G1 100x5; G2 100x4; G3 100x3", "CJ 2024-03-02 wh=100002 : G3 20x3.5; G2 10x4.4",
+                      "CJ 2024-03-02 : G4 10x2"});
+        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), main, {{"G1", 98}}, 5);
+        postLoss(QStringLiteral("BS24031110001"), QStringLiteral("2024-03-11"), main, {{"G2", 3, 4}});
+        postOverflow(QStringLiteral("BY24031210001"), QStringLiteral("2024-03-12"), other, {{"G2", 2, 9}});
+        postOverflow(QStringLiteral("BY24031310001"), QStringLiteral("2024-03-13"), main, {{"G1", 2, 6}});
+        applyHistory({"CJ 2024-03-12 paid=10 : G1 5x7; G2 3x5", "CT 2024-03-14 paid=-2 : G2 1x4.5",
+                      "XS 2024-03-11 paid=0 : G1 2x20 cost=5; G2 1x9 cost=4", "XS 2024-03-15 paid=5 : G1 3x21 cost=5",
+                      "XT 2024-03-16 : G1 1x20 cost=5"});
+        postTransfer(QStringLiteral("DB24031110001"), QStringLiteral("2024-03-11"), main, other, {{"G4", 3, 2}});
+        postTransfer(QStringLiteral("DB24031210001"), QStringLiteral("2024-03-12"), main, other, {{"G3", 5, 3}});
+        auditProcessing(QStringLiteral("JG24031310001"), QStringLiteral("2024-03-13"), main, {"G4", 2, 8},
+                        {{"G3", 2, 3, main}});
+        postProduction(QStringLiteral("SC24031410001"), QStringLiteral("2024-03-14"), main, false, {{"G3", 4, 3.2}});
+        return documentsAfter(QStringLiteral("2024-03-10"));
+    }
+
+    // The books with the documents' headers, the requisition returns and the
+    // log's texts.
+    static QMap<QString, QStringList> everything()
+    {
+        QMap<QString, QStringList> s = snapshotBooks();
+        s[QStringLiteral("headers")] = dump(QStringLiteral(
+            "select gl_djh,j_status,j_checker from jxc_jhd union all select gl_djh,th_status,th_checker from jxc_thd "
+            "union all select gl_djh,ls_status,ls_checker from jxc_lsxsd union all select gl_djh,th_status,th_checker "
+            "from jxc_xsthd union all select gl_djh,db_status,db_checker from jxc_kcdbd union all select gl_djh,bs_status,"
+            "bs_checker from jxc_bsd union all select gl_djh,by_status,by_checker from jxc_byd union all select gl_djh,"
+            "jg_status,jg_checker from jxc_scjgd union all select gl_djh,sc_status,sc_checker from jxc_scrkd "
+            "union all select gl_djh,pd_status,pd_checker from jxc_kcpd order by 1"));
+        s[QStringLiteral("log")] = dump(QStringLiteral("select a_name,log_note from jxc_log order by id"));
+        return s;
+    }
+
 private Q_SLOTS:
     // The count's save is refused after any later count and after later
     // movements of its goods in any warehouse; the count's own day is not later.
@@ -117,34 +168,85 @@ private Q_SLOTS:
         QVERIFY(checkInvariants().isEmpty());
     }
 
-    // The run reports each document it goes through; stopped part-way, the
-    // documents already cancelled stay cancelled and the rest stay audited.
-    void progressAndStop()
+    // The run reports one step per document; it is one transaction, so a
+    // run stopped at any step, or failing on a later document, leaves the
+    // books, the headers and the log as they were.
+    void stopOrFailureLeavesTheBooks_data()
     {
+        QTest::addColumn<int>("stopAt");     // progress step that stops the run (-1: none)
+        QTest::addColumn<int>("failingDoc"); // index of the document whose cancel fails (-1: none)
+        QTest::newRow("stopped before the first document") << 0 << -1;
+        QTest::newRow("stopped midway") << 5 << -1;
+        QTest::newRow("stopped after the last document") << 12 << -1;
+        QTest::newRow("a later document fails") << -1 << 7;
+    }
+    void stopOrFailureLeavesTheBooks()
+    {
+        QFETCH(int, stopAt);
+        QFETCH(int, failingDoc);
         LedgerSet set;
-        applyHistory({"CJ 2024-03-01 : G1 10x5"});
-        postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 10}}, 5);
-        applyHistory({"CJ 2024-03-11 : G1 1x5", "CJ 2024-03-12 : G1 2x5", "CJ 2024-03-13 : G1 3x5"});
-        const LastCount last = lastAuditedCount();
-        const QStringList later = documentsAfter(last.date);
-        QCOMPARE(later.size(), 3);
+        const QStringList later = buildLaterBusiness();
+        QCOMPARE(later.size(), 12);
+        const QMap<QString, QStringList> before = everything();
         ScriptedPrompter prompter;
         ScriptedProgress progress;
-        progress.cancelAt(1, kCancelAllProgressText);
-        CancelAllResult r = cancelAllAfter(last);
-        QVERIFY(r.stopped);
-        QCOMPARE(r.cancelledNumbers, QStringList{later.first()});
-        QCOMPARE(documentsAfter(last.date), later.mid(1));
-        QCOMPARE(progress.records().last().total, 3);
+        if (stopAt >= 0) {
+            progress.cancelAt(stopAt, kCancelAllProgressText);
+            QVERIFY_THROWS_EXCEPTION(OperationCancelled, cancelAllAfter(lastAuditedCount()));
+        } else {
+            db::execSql(QStringLiteral("create temp trigger fail_cancel before delete on jxc_goodslist "
+                                       "when old.gl_djh='%1' begin select raise(abort,'磁盘已满'); end")
+                            .arg(later.at(failingDoc)));
+            QVERIFY_THROWS_EXCEPTION(DbError, cancelAllAfter(lastAuditedCount()));
+        }
+        QCOMPARE(difference(everything(), before), QString());
+        QCOMPARE(ctx().gSubTag, QString());
         QVERIFY(progress.records().last().ended);
+        if (stopAt < 0)
+            return;
+        // The same run let through goes whole, reporting every document.
+        ScriptedProgress through;
+        const CancelAllResult r = cancelAllAfter(lastAuditedCount());
+        QCOMPARE(r.total, 12);
+        QCOMPARE(through.records().last().total, 12);
+        QCOMPARE(through.records().last().lastDone, 12);
         QVERIFY(checkInvariants().isEmpty());
+    }
 
-        r = cancelAllAfter(last);
-        QVERIFY(!r.stopped);
-        QCOMPARE(r.cancelledNumbers, later.mid(1));
-        QCOMPARE(progress.records().last().total, 2);
-        QCOMPARE(progress.records().last().lastDone, 2);
-        QVERIFY(documentsAfter(last.date).isEmpty());
+    // The run owes the walks and partner balances of the documents it
+    // cancels and makes each once at its end, walking at once only where a
+    // later cancel reads a cost (a re-averaging cancel of the same goods, a
+    // goods and warehouse left without rows). Its books are exactly those of
+    // the same cancels one by one in number order: every ledger row with its
+    // running values, stock rows and costs, goods totals and averages,
+    // partner ledger and balances, headers, requisition returns and log.
+    void sameBooksAsOneByOne()
+    {
+        QMap<QString, QStringList> oneByOne;
+        QStringList oneByOneTexts;
+        {
+            LedgerSet set;
+            const QStringList later = buildLaterBusiness();
+            ScriptedPrompter prompter;
+            ctx().gSubTag = QStringLiteral("kcpd");
+            for (const QString &number : later) {
+                ctx().gUnChkResult.clear();
+                cancelAuditByNumber(number);
+            }
+            ctx().gSubTag.clear();
+            oneByOne = everything();
+            oneByOneTexts = prompter.texts();
+        }
+        LedgerSet set;
+        const QStringList later = buildLaterBusiness();
+        ScriptedPrompter prompter;
+        const CancelAllResult r = cancelAllAfter(lastAuditedCount());
+        QCOMPARE(r.cancelled, 11);  // the customer return is refused
+        QCOMPARE(prompter.texts(), oneByOneTexts);
+        QCOMPARE(oneByOneTexts, QStringList{"您没有取消审核顾客退货单的权限！"});
+        QCOMPARE(difference(everything(), oneByOne), QString());
+        QCOMPARE(difference(oneByOne, everything()), QString());
+        QVERIFY(checkInvariants().isEmpty());
     }
 
     // A routine that fails part way still leaves gSubTag cleared.

@@ -9,6 +9,7 @@
 #include "guikit.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/stockaudit.h"
 #include "stock/kcpd.h"
@@ -266,6 +267,17 @@ private Q_SLOTS:
         QCOMPARE(prompter.texts(), QStringList{"取消审核操作只能在“单据表”进行。"});
         child<QRadioButton>(&w, "rDjb3")->click();
         QCOMPARE(child<DataGrid>(&w, "cxGrid31View")->rowCount(), 1);
+        {
+            // Stopped from its progress dialog: nothing is cancelled, and the
+            // operator is told so.
+            ScriptedProgress progress;
+            progress.cancelAt(1);
+            prompter.clear();
+            click(&w, "btnUnChkAll");
+            QCOMPARE(prompter.texts().last(), QString("操作已取消，没有做任何修改。"));
+            QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_kdrq>'2024-03-10 23:59:59'")),
+                     QString("2"));
+        }
         prompter.clear();
         click(&w, "btnUnChkAll");
         QCOMPARE(prompter.texts(),
