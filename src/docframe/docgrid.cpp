@@ -106,6 +106,9 @@ int columnsWidth(const DataGrid *grid, const ColumnDefs &defs)
         for (const ColumnDef &d : defs)
             if (d.field.compare(c->field(), Qt::CaseInsensitive) == 0)
                 designed = d.width;
+        // A remark takes what is left over and may run past the edge.
+        if (c->content() == GridColumn::Content::Remark)
+            designed = 0;
         width += std::max(designed, c->minimumWidth());
     }
     return width;
@@ -130,11 +133,11 @@ int paneWidthFor(const QWidget *pane, const DataGrid *grid, int columns)
 {
     // Outside the columns: the grid's frame and scroll bar, then every
     // margin between the grid and the pane's edge.
+    // Measured from the widgets' frames and margins, not their current
+    // sizes, which a layout may not have settled yet.
     const QTableView *view = grid->view();
-    int chrome = grid->width() - view->viewport()->width();
-    if (!view->verticalScrollBar()->isVisible())
-        chrome += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    for (const QWidget *w = grid; w && w != pane; w = w->parentWidget()) {
+    int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    for (const QWidget *w = view; w && w != pane; w = w->parentWidget()) {
         const QWidget *p = w->parentWidget();
         if (!p)
             break;

@@ -32,7 +32,7 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible
 void applyColumnRules(DataGrid *grid, const ColumnDefs &defs);
 // The width `grid` needs to show its visible columns whole: each at its
 // designed width in `defs` or, when wider, its least width (caption, the
-// widest key text loaded, the footer).
+// widest key text loaded, the footer); remarks at their least width.
 int columnsWidth(const DataGrid *grid, const ColumnDefs &defs);
 // The width `pane` needs around `grid` (a grid in `pane`'s layout, with
 // room for its vertical scroll bar) to give its columns `columns` pixels.

@@ -224,8 +224,16 @@ void GoodsBrowser::fitPickedPane()
     if (cxGrid1View->isVisible() && cxGrid1View->view()->viewport()->width() > 0) {
         const int need = paneWidthFor(m_pickedGroup, cxGrid1View,
                                       columnsWidth(cxGrid1View, m_picker.kind().pickedColumns));
-        // The goods list keeps the larger part of the window.
-        pane = std::clamp(need, share, std::max(share, width() / 2));
+        // The goods list keeps the larger part of the window, and the
+        // browser still goes down to a screen 1024 pixels wide.
+        constexpr int narrowScreen = 1024;
+        int room = width() / 2;
+        if (QWidget *goods = layout()->itemAt(0)->widget()) {
+            const QMargins m = layout()->contentsMargins();
+            room = std::min(room, narrowScreen - goods->minimumSizeHint().width() - m.left() - m.right()
+                                      - layout()->spacing());
+        }
+        pane = std::clamp(need, share, std::max(share, room));
     }
     if (m_pickedGroup->minimumWidth() != pane)
         m_pickedGroup->setFixedWidth(pane);
