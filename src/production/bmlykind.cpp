@@ -185,7 +185,7 @@ DocWindowDef buildWindow()
     };
     // Names and remarks give way to the amounts within the picks' pane.
     k.pickedColumns = {
-        col("g_name", "商品名称", 80, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 70, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 45),
         col("gg_name", "规格型号", 60),
         col("ts_dj", "单价", 70, ColumnRole::Price),
