@@ -89,8 +89,10 @@ void TF_Xtsd::btnOKClick()
         accept();
         return;
     }
-    prompt().information(kUnlockRefusedText, kTitleSystem, PromptIcon::Information);
+    // The wrong password leaves the box before the message shows; the
+    // message opens over this window (the modal one in front).
     tpwd->clear();
+    prompt().information(kUnlockRefusedText, kTitleSystem, PromptIcon::Information);
     tpwd->setFocus();
 }
 

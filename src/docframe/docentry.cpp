@@ -349,14 +349,19 @@ void DocEntry::discard()
                     {m_number, ctx().gAdminName});
 }
 
-QString DocEntry::checkSave(const SaveRequest &request) const
+QString DocEntry::checkSave(const SaveRequest &request, QString *field) const
 {
+    auto refuse = [field](const QString &text, const QString &box) {
+        if (field)
+            *field = text.isEmpty() ? QString() : box;
+        return text;
+    };
     const EntryTabDef &tab = m_kind->entryTab;
     for (const HeaderFieldDef &f : tab.headerFields)
         if (!f.date && !f.requiredText.isEmpty() && request.header.fields.value(f.name).toString().trimmed().isEmpty())
-            return f.requiredText;
+            return refuse(f.requiredText, f.name);
     if (lineCount() == 0)
-        return tab.noLinesText;
+        return refuse(tab.noLinesText, QString());
     const PartnerDef &p = m_kind->partner;
     auto partnerRefusal = [&]() -> QString {
         if (p.kind == PartnerKind::None)
@@ -376,28 +381,28 @@ QString DocEntry::checkSave(const SaveRequest &request) const
     };
     if (p.kind != PartnerKind::Department) {
         if (const QString r = partnerRefusal(); !r.isEmpty())
-            return r;
+            return refuse(r, SaveField::partner);
     }
     if (request.handlerText.isEmpty() || request.header.handler.isEmpty())
-        return QStringLiteral("请选择经办人！");
+        return refuse(QStringLiteral("请选择经办人！"), SaveField::handler);
     if (m_kind->entryTab.warehouseRequired
         && (request.warehouseText.isEmpty() || request.header.warehouse.isEmpty()))
-        return tab.warehouseMissingText;
+        return refuse(tab.warehouseMissingText, SaveField::warehouse);
     if (!m_kind->tables.warehouseIn.isEmpty()) {
         if (request.warehouseInText.isEmpty() || request.header.warehouseIn.isEmpty())
-            return tab.warehouseInMissingText;
+            return refuse(tab.warehouseInMissingText, SaveField::warehouseIn);
         if (request.header.warehouseIn == request.header.warehouse)
-            return tab.sameWarehouseText;
+            return refuse(tab.sameWarehouseText, SaveField::warehouseIn);
     }
     if (p.kind == PartnerKind::Department)
-        return partnerRefusal();
-    return QString();
+        return refuse(partnerRefusal(), SaveField::partner);
+    return refuse(QString(), QString());
 }
 
 DocEntry::SaveResult DocEntry::save(SaveRequest request)
 {
     SaveResult result;
-    if (const QString refusal = checkSave(request); !refusal.isEmpty()) {
+    if (const QString refusal = checkSave(request, &result.field); !refusal.isEmpty()) {
         result.message = refusal;
         prompt().information(refusal, kTitleSystem, PromptIcon::Information);
         return result;

@@ -135,6 +135,13 @@ public:
     void discard();
 
     enum class SaveStatus { Saved, Refused, Declined };
+    // The boxes of the entry tab a refusal names, besides the header fields.
+    struct SaveField {
+        static inline const QString partner = QStringLiteral("partner");
+        static inline const QString handler = QStringLiteral("handler");
+        static inline const QString warehouse = QStringLiteral("warehouse");
+        static inline const QString warehouseIn = QStringLiteral("warehouseIn");
+    };
     struct SaveRequest {
         EntryHeader header;      // number and lineCount are filled by the save
         QString warehouseInText;  // two-warehouse kinds
@@ -145,6 +152,7 @@ public:
     struct SaveResult {
         SaveStatus status = SaveStatus::Refused;
         QString message;         // the refusal shown
+        QString field;           // the box the refusal names (SaveField), '' none
         QString number;          // the number saved under
         qint64 headerId = 0;
         bool renumbered = false;
@@ -155,8 +163,9 @@ public:
     // The checks (shown and refusing), the confirmation, then the save in one
     // transaction; with audit on save, the audit in its own transaction.
     SaveResult save(SaveRequest request);
-    // The refusal of a save request ('' when it may go on).
-    QString checkSave(const SaveRequest &request) const;
+    // The refusal of a save request ('' when it may go on); `field` gets the
+    // box it names: a header field's name or one of the SaveField names.
+    QString checkSave(const SaveRequest &request, QString *field = nullptr) const;
 
 private:
     const DocKind *m_kind;

@@ -4,12 +4,18 @@
 #include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/gridcolumn.h"
 
 #include <QHeaderView>
 #include <algorithm>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <memory>
 
 namespace jxc::docframe {
 
@@ -90,6 +96,59 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible
         if (!d.visibleParam.isEmpty() && !c.isOn(d.visibleParam))
             col->setVisible(false);
     }
+}
+
+int columnsWidth(const DataGrid *grid, const ColumnDefs &defs)
+{
+    int width = 0;
+    for (const GridColumn *c : grid->visibleColumns()) {
+        int designed = 0;
+        for (const ColumnDef &d : defs)
+            if (d.field.compare(c->field(), Qt::CaseInsensitive) == 0)
+                designed = d.width;
+        // A remark takes what is left over and may run past the edge.
+        if (c->content() == GridColumn::Content::Remark)
+            designed = 0;
+        width += std::max(designed, c->minimumWidth());
+    }
+    return width;
+}
+
+void whenColumnsResized(DataGrid *grid, QObject *owner, std::function<void()> fit)
+{
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(grid->view()->horizontalHeader(), &QHeaderView::sectionResized, owner,
+                     [owner, pending, fit = std::move(fit)] {
+                         if (*pending)
+                             return;
+                         *pending = true;
+                         QTimer::singleShot(0, owner, [pending, fit] {
+                             *pending = false;
+                             fit();
+                         });
+                     });
+}
+
+int paneWidthFor(const QWidget *pane, const DataGrid *grid, int columns)
+{
+    // Outside the columns: the grid's frame and scroll bar, then every
+    // margin between the grid and the pane's edge.
+    // Measured from the widgets' frames and margins, not their current
+    // sizes, which a layout may not have settled yet.
+    const QTableView *view = grid->view();
+    int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    for (const QWidget *w = view; w && w != pane; w = w->parentWidget()) {
+        const QWidget *p = w->parentWidget();
+        if (!p)
+            break;
+        const QMargins m = p->contentsMargins();
+        chrome += m.left() + m.right();
+        if (const QLayout *l = p->layout()) {
+            const QMargins lm = l->contentsMargins();
+            chrome += lm.left() + lm.right();
+        }
+    }
+    return columns + chrome;
 }
 
 void setGridSql(DataGrid *grid, const SqlText &sql)

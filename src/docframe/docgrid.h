@@ -6,9 +6,11 @@
 #include "docframe/docdescriptor.h"
 
 #include <QString>
+#include <functional>
 #include <QVariantMap>
 
 class QLabel;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -28,6 +30,16 @@ DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
 // a column with a visibleParam is shown only while that parameter is on.
 void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible);
 void applyColumnRules(DataGrid *grid, const ColumnDefs &defs);
+// The width `grid` needs to show its visible columns whole: each at its
+// designed width in `defs` or, when wider, its least width (caption, the
+// widest key text loaded, the footer); remarks at their least width.
+int columnsWidth(const DataGrid *grid, const ColumnDefs &defs);
+// The width `pane` needs around `grid` (a grid in `pane`'s layout, with
+// room for its vertical scroll bar) to give its columns `columns` pixels.
+int paneWidthFor(const QWidget *pane, const DataGrid *grid, int columns);
+// Calls `fit` once control is back in the event loop after the columns of
+// `grid` changed width (new rows, formats, footer figures), once for a burst.
+void whenColumnsResized(DataGrid *grid, QObject *owner, std::function<void()> fit);
 // Runs a select on a grid.
 void setGridSql(DataGrid *grid, const SqlText &sql);
 // The current row as a map of the source's fields (empty when none).

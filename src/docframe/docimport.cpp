@@ -270,7 +270,9 @@ QString DocImport::summaryText() const
     QString text = QStringLiteral("导入完毕") + sep + QStringLiteral("共%1条记录").arg(m_counters.read) + sep
         + QStringLiteral("成功导入%1条").arg(m_counters.imported()) + sep
         + QStringLiteral("失败%1条").arg(m_counters.refused);
-    if (m_importKind != ImportKind::Count)
+    // The note on duplicates explains failed rows: without one it would
+    // warn of what did not happen.
+    if (m_importKind != ImportKind::Count && m_counters.refused > 0)
         text += sep + QStringLiteral("重复的商品不能导入！");
     return text;
 }

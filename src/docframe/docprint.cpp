@@ -1,6 +1,7 @@
 #include "docframe/docprint.h"
 
 #include "core/context.h"
+#include "core/rights.h"
 #include "report/printdata.h"
 
 namespace jxc::docframe {
@@ -33,19 +34,23 @@ ReportRunner setReportRunner(ReportRunner r)
 
 bool runDocumentReport(const report::Report &report, report::PrintMode mode, QWidget *parent)
 {
-    if (runner())
-        return runner()(report, mode, parent);
-    return report::runReport(report, mode, parent);
+    const bool ran = runner() ? runner()(report, mode, parent) : report::runReport(report, mode, parent);
+    // Only a print that took place is logged: none after "没有找到打印机" or a
+    // cancelled printer dialog.
+    if (ran && !report.printLog.isEmpty())
+        writeLog(report.printLog);
+    return ran;
 }
 
 report::Report documentReport(const DocKind &kind, const QString &number, const EntryPrint *entry)
 {
     report::Report r;
-    const report::ReportDataset lines = report::printLines(number, kind.printLinesCode);
+    const report::ReportDataset lines = report::printLines(number, kind.printLinesCode, false);
     const QString file = kind.documentTemplate ? kind.documentTemplate() : QString();
     if (!r.load(report::reportTemplatePath(file)) && kind.documentLayout)
         r = kind.documentLayout();
     r.setDataset(report::kDocumentDataset, lines);
+    r.printLog = report::printLogText(kind.printLinesCode);
     if (entry) {
         // The document on screen is being written by the operator at the keyboard.
         r.setVariable(QStringLiteral("aName"), ctx().gAdminName);

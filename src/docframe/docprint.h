@@ -20,10 +20,12 @@ namespace jxc::docframe {
 // instead of showing a modal preview). Returns the previous runner.
 using ReportRunner = std::function<bool(const report::Report &, report::PrintMode, QWidget *)>;
 ReportRunner setReportRunner(ReportRunner runner);
+// Runs the report; one with a printLog that ran (shown, or printed) writes
+// that note to the operation log.
 bool runDocumentReport(const report::Report &report, report::PrintMode mode, QWidget *parent);
 
-// The report of document `number`: its printed lines (which logs the print),
-// the kind's current template, and the variables of the saved document
+// The report of document `number`: its printed lines (the print is logged
+// when runDocumentReport has run it), the kind's current template, and the variables of the saved document
 // (`entry` null) or of the entry tab's unsaved document.
 report::Report documentReport(const DocKind &kind, const QString &number, const EntryPrint *entry = nullptr);
 

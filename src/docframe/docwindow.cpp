@@ -201,6 +201,7 @@ void DocWindow::btnOKClick()
     const DocEntry::SaveResult result = m_entry.save(r);
     if (result.status != DocEntry::SaveStatus::Saved) {
         btnOK->setEnabled(true);
+        focusRefusedField(result.field);
         return;
     }
     m_lastSaveOk = true;
@@ -210,6 +211,27 @@ void DocWindow::btnOKClick()
         runDocumentReport(report, report::PrintMode::PrintAtOnce, this);
     }
     formActivate();
+}
+
+void DocWindow::focusRefusedField(const QString &field)
+{
+    // After the refusal's OK the keys go to the box it named, so what the
+    // operator types next lands there.
+    QWidget *box = m_headerFields.value(field);
+    if (field == DocEntry::SaveField::partner)
+        box = tghs ? static_cast<QWidget *>(tghs) : static_cast<QWidget *>(comDept);
+    else if (field == DocEntry::SaveField::handler)
+        box = comUser;
+    else if (field == DocEntry::SaveField::warehouse)
+        box = comCk;
+    else if (field == DocEntry::SaveField::warehouseIn)
+        box = comCkIn;
+    if (!box || !box->isVisibleTo(this) || !box->isEnabled())
+        return;
+    cxPage->setCurrentWidget(cxTab1);
+    box->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->selectAll();
 }
 
 bool DocWindow::warehouseLocked(bool lines) const

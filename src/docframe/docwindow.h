@@ -188,6 +188,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The partner edits and find boxes hand Up, Down, PgUp, PgDn and Enter
+    // to the panel they filter.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     GoodsBrowser *browser();
     LineDialog *lineDialog();
@@ -218,6 +221,8 @@ private:
     QList<int> captionKeys() const;
     void applyEntryState(const EntryState &state);
     void showLineButtons();
+    // The box a refused save named ('' or an unknown name: none) takes the keys.
+    void focusRefusedField(const QString &field);
     // The warehouse combo is locked by the document's lines (`lines`: it has some).
     bool warehouseLocked(bool lines) const;
     void dateChanged();
@@ -228,6 +233,11 @@ private:
     void openFilterPanel(QLineEdit *target);
     void filterFilterPanel(const QString &text);
     void placePanels();
+    // A list of a panel with rows has a current row (for Down and Enter).
+    void keepCurrentRow(DataGrid *grid);
+    // Hide the panel; the keys it held go back to the edit it fills.
+    void closePartnerPanel();
+    void closeFilterPanel();
     void fillEntryMenu(QMenu *menu, int row);
     void fillPendingMenu(QMenu *menu, int row);
     void fillPendingLinesMenu(QMenu *menu, int row);

@@ -462,8 +462,8 @@ void DocWindow::buildQueryTab(QWidget *tab)
         box->addWidget(btnGhsSele);
         criteria->addLayout(box);
         connect(btnGhsSele, &QToolButton::clicked, this, [this] {
-            openFilterPanel(tGhsname3);
             cxGrid4View->clearFilter();
+            openFilterPanel(tGhsname3);
         });
         connect(tGhsname3, &QLineEdit::textEdited, this, [this](const QString &t) {
             openFilterPanel(tGhsname3);
@@ -634,7 +634,7 @@ void DocWindow::buildPartnerPanels()
     RzPanelGhs->resize(660, 320);
     connect(tkey, &QLineEdit::textChanged, this, &DocWindow::filterPartnerPanel);
     connect(btnGhsOK, &QPushButton::clicked, this, &DocWindow::btnGhsOKClick);
-    connect(btnGhsExit, &QPushButton::clicked, RzPanelGhs, &QWidget::hide);
+    connect(btnGhsExit, &QPushButton::clicked, this, &DocWindow::closePartnerPanel);
     connect(btnGhsAdd, &QPushButton::clicked, this, &DocWindow::btnGhsAddClick);
     connect(btnGhsModi, &QPushButton::clicked, this, &DocWindow::btnGhsModiClick);
     connect(cxGridGhsView, &DataGrid::rowDoubleClicked, this, &DocWindow::btnGhsOKClick);
@@ -674,8 +674,14 @@ void DocWindow::buildPartnerPanels()
     connect(chkGhsAll, &QCheckBox::clicked, this, [this, filterChoice] { filterChoice(kind().partner.allText); });
     connect(chkGhsCurr, &QCheckBox::clicked, this, [this, filterChoice] { filterChoice(kind().partner.currentText); });
     connect(btnGhs2OK, &QPushButton::clicked, this, &DocWindow::btnGhs2OKClick);
-    connect(btnGhs2Exit, &QPushButton::clicked, RzPanel_Ghs2, &QWidget::hide);
     connect(cxGrid4View, &DataGrid::rowDoubleClicked, this, &DocWindow::btnGhs2OKClick);
+    connect(btnGhs2Exit, &QPushButton::clicked, this, &DocWindow::closeFilterPanel);
+
+    // The edits that filter a panel hand it the list keys (eventFilter).
+    for (QLineEdit *e : {static_cast<QLineEdit *>(tghs), static_cast<QLineEdit *>(tkey),
+                         static_cast<QLineEdit *>(tGhsName), static_cast<QLineEdit *>(tGhsname3)})
+        if (e)
+            e->installEventFilter(this);
 }
 
 } // namespace jxc::docframe

@@ -102,6 +102,12 @@ bool DocWindow::runCaptionKey(int key)
 
 void DocWindow::onF2()
 {
+    // The shown partner panel takes F2 as its caption "查找…(F2)" says: it
+    // is filtered again by its find box, which takes the keys.
+    if (partnerPanelShown()) {
+        refilterPartnerPanel();
+        return;
+    }
     if (runKey(Qt::Key_F2))
         return;
     switch (cxPage->currentIndex()) {
@@ -140,12 +146,12 @@ void DocWindow::onF9()
 void DocWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (RzPanelGhs && RzPanelGhs->isVisible()) {
-            RzPanelGhs->hide();
+        if (partnerPanelShown()) {
+            closePartnerPanel();
             return;
         }
-        if (RzPanel_Ghs2 && RzPanel_Ghs2->isVisible()) {
-            RzPanel_Ghs2->hide();
+        if (filterPanelShown()) {
+            closeFilterPanel();
             return;
         }
     }

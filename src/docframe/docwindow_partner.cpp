@@ -25,6 +25,7 @@
 #include "ui/keywordedit.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -72,6 +73,99 @@ void DocWindow::openPartnerPanel(bool clearFilter)
     placePanels();
     RzPanelGhs->show();
     RzPanelGhs->raise();
+    keepCurrentRow(cxGridGhsView);
+    // Opened by its button the panel takes the keys in its find box; opened
+    // by typing in the partner edit, the keys stay there and go on filtering.
+    if (clearFilter)
+        tkey->setFocus();
+}
+
+void DocWindow::keepCurrentRow(DataGrid *grid)
+{
+    if (grid && grid->currentRow() < 0 && !grid->isEmpty())
+        grid->setCurrentRow(0);
+}
+
+void DocWindow::closePartnerPanel()
+{
+    if (!RzPanelGhs || !RzPanelGhs->isVisible())
+        return;
+    const bool hadKeys = RzPanelGhs->isAncestorOf(focusWidget());
+    RzPanelGhs->hide();
+    // The keys go back to the partner edit, not nowhere.
+    if (hadKeys && tghs && tghs->isEnabled())
+        tghs->setFocus();
+}
+
+void DocWindow::closeFilterPanel()
+{
+    if (!RzPanel_Ghs2 || !RzPanel_Ghs2->isVisible())
+        return;
+    const bool hadKeys = RzPanel_Ghs2->isAncestorOf(focusWidget());
+    RzPanel_Ghs2->hide();
+    if (hadKeys && m_filterTarget)
+        m_filterTarget->setFocus();
+}
+
+bool DocWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    // The partner edits and the find box hand the list keys to the panel
+    // they belong to: Up, Down, PgUp and PgDn move its list (Down first
+    // opens a closed panel), Enter takes the current row. The typing stays
+    // where it is and goes on filtering.
+    auto *e = static_cast<QKeyEvent *>(event);
+    const bool dropEdit = watched == tghs || watched == tkey;
+    const bool filterEdit = watched == tGhsName || watched == tGhsname3;
+    if (!dropEdit && !filterEdit)
+        return QDialog::eventFilter(watched, event);
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return QDialog::eventFilter(watched, event);
+    QWidget *panel = dropEdit ? static_cast<QWidget *>(RzPanelGhs) : static_cast<QWidget *>(RzPanel_Ghs2);
+    DataGrid *grid = dropEdit ? cxGridGhsView : cxGrid4View;
+    if (!panel || !grid)
+        return QDialog::eventFilter(watched, event);
+    const bool shown = panel->isVisible() && (dropEdit || m_filterTarget == watched);
+    switch (e->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        if (!shown) {
+            if (e->key() != Qt::Key_Down)
+                break;
+            // Down drops the whole list, as a combo box does.
+            grid->clearFilter();
+            if (dropEdit) {
+                tkey->clear();
+                openPartnerPanel(false);
+            } else {
+                openFilterPanel(static_cast<QLineEdit *>(watched));
+            }
+            keepCurrentRow(grid);
+            return true;
+        }
+        if (grid->isEmpty())
+            return true;
+        if (grid->currentRow() < 0) {
+            grid->setCurrentRow(0);
+            return true;
+        }
+        QCoreApplication::sendEvent(grid->view(), e);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!shown)
+            break;
+        if (dropEdit)
+            btnGhsOKClick();
+        else
+            btnGhs2OKClick();
+        return true;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DocWindow::filterPartnerPanel(const QString &text)
@@ -87,6 +181,7 @@ void DocWindow::filterPartnerPanel(const QString &text)
         cxGridGhsView->clearFilter();
     else
         cxGridGhsView->setFilter(GridFilter::containsAny(fields, t));
+    keepCurrentRow(cxGridGhsView);
 }
 
 void DocWindow::refilterPartnerPanel()
@@ -108,7 +203,7 @@ void DocWindow::btnGhsOKClick()
     const PartnerDef &p = kind().partner;
     tghs->setText(cxGridGhsView->text(row, p.name));
     m_partnerSn = cxGridGhsView->text(row, p.code);
-    RzPanelGhs->hide();
+    closePartnerPanel();
 }
 
 void DocWindow::btnGhsAddClick()
@@ -142,6 +237,11 @@ void DocWindow::openFilterPanel(QLineEdit *target)
     placePanels();
     RzPanel_Ghs2->show();
     RzPanel_Ghs2->raise();
+    keepCurrentRow(cxGrid4View);
+    // The keys go to the edit the panel fills: typing filters, Down moves
+    // the list, Enter takes the row.
+    if (target && !target->hasFocus())
+        target->setFocus();
 }
 
 void DocWindow::filterFilterPanel(const QString &text)
@@ -152,12 +252,13 @@ void DocWindow::filterFilterPanel(const QString &text)
         cxGrid4View->clearFilter();
     else
         cxGrid4View->setFilter(GridFilter::containsAny({p.name, p.jm, p.code, p.tele, p.address}, t));
+    keepCurrentRow(cxGrid4View);
 }
 
 void DocWindow::btnSearchGhsClick()
 {
-    openFilterPanel(tGhsName);
     cxGrid4View->clearFilter();
+    openFilterPanel(tGhsName);
 }
 
 void DocWindow::btnGhs2OKClick()
@@ -167,7 +268,7 @@ void DocWindow::btnGhs2OKClick()
         return;
     if (m_filterTarget)
         m_filterTarget->setText(cxGrid4View->text(row, kind().partner.name));
-    RzPanel_Ghs2->hide();
+    closeFilterPanel();
     if (m_filterTarget == tGhsName)
         btnSearch2Click();
     else

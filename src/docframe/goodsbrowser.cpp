@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace jxc::docframe {
 
@@ -149,6 +150,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
         menu->addAction(QStringLiteral("删除全部(&Z)"), this, &GoodsBrowser::btnDelAllClick);
     });
     connect(cxGrid1View, &DataGrid::rowDoubleClicked, this, &GoodsBrowser::btnModiClick);
+    whenColumnsResized(cxGrid1View, this, [this] { fitPickedPane(); });
     btnModi = makeButton(right, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
     btnDel = makeButton(right, QStringLiteral("btnDel"), QStringLiteral("删除(Del)"));
     btnOK = makeButton(right, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
@@ -209,8 +211,32 @@ void GoodsBrowser::showDetail()
 void GoodsBrowser::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // The picks keep their width on ordinary screens and take a share of wide ones.
-    m_pickedGroup->setFixedWidth(width() <= 1300 ? 457 : width() / 2 - 100);
+    fitPickedPane();
+}
+
+void GoodsBrowser::fitPickedPane()
+{
+    // The picks keep their width on ordinary screens and take a share of
+    // wide ones; wider when their columns need it, so that the amounts
+    // stand whole inside the pane rather than behind a scroll bar.
+    const int share = width() <= 1300 ? 457 : width() / 2 - 100;
+    int pane = share;
+    if (cxGrid1View->isVisible() && cxGrid1View->view()->viewport()->width() > 0) {
+        const int need = paneWidthFor(m_pickedGroup, cxGrid1View,
+                                      columnsWidth(cxGrid1View, m_picker.kind().pickedColumns));
+        // The goods list keeps the larger part of the window, and the
+        // browser still goes down to a screen 1024 pixels wide.
+        constexpr int narrowScreen = 1024;
+        int room = width() / 2;
+        if (QWidget *goods = layout()->itemAt(0)->widget()) {
+            const QMargins m = layout()->contentsMargins();
+            room = std::min(room, narrowScreen - goods->minimumSizeHint().width() - m.left() - m.right()
+                                      - layout()->spacing());
+        }
+        pane = std::clamp(need, share, std::max(share, room));
+    }
+    if (m_pickedGroup->minimumWidth() != pane)
+        m_pickedGroup->setFixedWidth(pane);
 }
 
 void GoodsBrowser::searchEntered()
@@ -245,6 +271,13 @@ void GoodsBrowser::keyPressEvent(QKeyEvent *event)
         && (focusWidget() == cxGridView->view() || focusWidget() == cxGridGoods2View->view())) {
         btnSeleClick();
         return;
+    }
+    // Enter on a button the keys were tabbed to presses it ("加入所选商品").
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }
@@ -282,6 +315,7 @@ void GoodsBrowser::formActivate()
     applyColumnRules(cxGrid1View, m_picker.kind().pickedColumns, prices);
     setSlEditFormat(tsl);
     tsl->setValue(1);
+    fitPickedPane();
 }
 
 void GoodsBrowser::loadGoods()
@@ -337,6 +371,7 @@ void GoodsBrowser::hcjSx()
 void GoodsBrowser::reloadPicked()
 {
     setGridSql(cxGrid1View, m_picker.pickedSql());
+    fitPickedPane();
     // Lists without the taken goods follow the picks.
     if (m_picker.kind().browser.hideTakenGoods)
         loadGoods();

@@ -60,6 +60,8 @@ protected:
 private:
     void formActivate();
     void reloadPicked();
+    // The picks' pane as wide as its columns need (within half the window).
+    void fitPickedPane();
     void runLine(const QString &mode, const QString &goods, qint64 rowId);
     void goodsDoubleClicked();
     void sortGoods(DataGrid *grid, const QString &field, Qt::SortOrder order);

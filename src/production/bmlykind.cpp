@@ -183,14 +183,15 @@ DocWindowDef buildWindow()
         col("g_jm", "简码", 60, ColumnRole::Hidden),
         col("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
+    // Names and remarks give way to the amounts within the picks' pane.
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "商品名称", 70, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
+        col("gg_name", "规格型号", 60),
         col("ts_dj", "单价", 70, ColumnRole::Price),
         col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
         col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 80, ColumnRole::Remark),
+        col("t_ph", "备注", 50, ColumnRole::Remark),
     };
 
     k.listTabs.queryDepartment = true;

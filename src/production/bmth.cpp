@@ -24,8 +24,10 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 namespace jxc::production {
 
@@ -203,7 +205,6 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     // No narrower than its buttons with their captions whole.
     right->setFixedWidth(qMax(457, right->minimumSizeHint().width()));
 
-    connect(tKey, &QLineEdit::returnPressed, this, &TF_Bmth_Add::refreshList);
     connect(tKey, &QLineEdit::textChanged, this, [this] {
         if (!ctx().isOn(QStringLiteral("cs_hcj")))
             refreshList();
@@ -216,6 +217,7 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(modi, &QPushButton::clicked, this, [this] { btnModiClick(); });
     connect(cxGridSele, &DataGrid::rowDoubleClicked, this, [this] { btnModiClick(); });
+    whenColumnsResized(cxGridSele, this, [this] { fitPickedPane(); });
     for (DataGrid *g : {cxGridView, cxGrid2View})
         g->setContextMenuHook([this](QMenu *menu, int) {
             menu->addAction(QStringLiteral("加入选中商品(&Z)"), this, &TF_Bmth_Add::btnSeleClick);
@@ -264,6 +266,22 @@ void TF_Bmth_Add::showEvent(QShowEvent *event)
     tKey->setFocus();
 }
 
+void TF_Bmth_Add::searchEntered()
+{
+    refreshList();
+    DataGrid *g = activeList();
+    // One line found is the line meant: it is picked at once. Otherwise the
+    // rows take the keys, the first one current, for Down and Enter.
+    if (g->rowCount() == 1) {
+        g->setCurrentRow(0);
+        btnSeleClick();
+        return;
+    }
+    g->setFocus();
+    if (g->currentRow() < 0 && !g->isEmpty())
+        g->setCurrentRow(0);
+}
+
 DataGrid *TF_Bmth_Add::activeList() const { return cxPageList->currentIndex() == 1 ? cxGrid2View : cxGridView; }
 
 void TF_Bmth_Add::refreshList()
@@ -283,6 +301,7 @@ void TF_Bmth_Add::refreshScratch()
 {
     setGridSql(cxGridSele, bmthScratchSql());
     applyColumnRules(cxGridSele, scratchColumns(), ctx().gShowCostPrice);
+    fitPickedPane();
 }
 
 void TF_Bmth_Add::btnSeleClick()
@@ -403,9 +422,23 @@ void TF_Bmth_Add::reject()
 void TF_Bmth_Add::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // The picks keep 457 pixels up to a picker of 1300, then half less 100.
-    if (m_picked)
-        m_picked->setFixedWidth(qMax(m_picked->layout()->minimumSize().width(), width() <= 1300 ? 457 : width() / 2 - 100));
+    fitPickedPane();
+}
+
+void TF_Bmth_Add::fitPickedPane()
+{
+    if (!m_picked)
+        return;
+    // The picks keep 457 pixels up to a picker of 1300, then half less 100;
+    // never narrower than their buttons, and wider when their columns need
+    // it (within half the picker), so the amounts stand whole in the pane.
+    const int share = qMax(m_picked->layout()->minimumSize().width(), width() <= 1300 ? 457 : width() / 2 - 100);
+    int pane = share;
+    if (cxGridSele->isVisible() && cxGridSele->view()->viewport()->width() > 0)
+        pane = std::clamp(paneWidthFor(m_picked, cxGridSele, columnsWidth(cxGridSele, scratchColumns())), share,
+                          qMax(share, width() / 2));
+    if (m_picked->minimumWidth() != pane)
+        m_picked->setFixedWidth(pane);
 }
 
 void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)
@@ -422,8 +455,18 @@ void TF_Bmth_Add::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // As in the goods browsers: Enter searches, then takes the row the
+        // keys stand on, or presses the button they stand on.
         if (tKey->hasFocus()) {
-            refreshList();
+            searchEntered();
+            return;
+        }
+        if (focusWidget() == cxGridView->view() || focusWidget() == cxGrid2View->view()) {
+            btnSeleClick();
+            return;
+        }
+        if (auto *b = qobject_cast<QPushButton *>(focusWidget()); b && b->isEnabled()) {
+            b->click();
             return;
         }
         break;

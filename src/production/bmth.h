@@ -69,6 +69,8 @@ protected:
 
 private:
     DataGrid *activeList() const;
+    void searchEntered();  // Enter in the search box
+    void fitPickedPane();  // the picks' pane as wide as its columns need
     void refreshScratch();
 
     docframe::DocWindow *m_window = nullptr;

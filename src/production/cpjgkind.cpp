@@ -110,8 +110,9 @@ DocKind productKindBase()
         col("color_name", "颜色", 55, ColumnRole::Colour),
         col("g_jm", "简码", 60, ColumnRole::Hidden),
     };
+    // The product's name gives way to the costs within the picks' pane.
     k.pickedColumns = {
-        col("g_name", "产品名称", 100, ColumnRole::Text, ColumnFooter::Count),
+        col("g_name", "产品名称", 75, ColumnRole::Text, ColumnFooter::Count),
         col("dw_name", "单位", 40),
         col("gg_name", "规格型号", 60),
         col("ts_dj", "生产成本", 70, ColumnRole::Price),

@@ -215,23 +215,35 @@ void setTradeVariables(Report &report, const QString &djh, const QString &key)
 
 } // namespace
 
-PrintSql getPrintLinesSql(const QString &djh, const QString &code)
+namespace {
+
+PrintSql printLinesSql(const QString &djh, const QString &code)
 {
     PrintSql out;
     out.sql = linesStatement(code);
     if (!out.sql.isEmpty())
         out.binds = {djh};
+    return out;
+}
+
+} // namespace
+
+PrintSql getPrintLinesSql(const QString &djh, const QString &code)
+{
+    const PrintSql out = printLinesSql(djh, code);
     writeLog(logText(code));
     return out;
 }
 
-ReportDataset printLines(const QString &djh, const QString &code)
+ReportDataset printLines(const QString &djh, const QString &code, bool log)
 {
-    const PrintSql s = getPrintLinesSql(djh, code);
+    const PrintSql s = log ? getPrintLinesSql(djh, code) : printLinesSql(djh, code);
     if (s.isEmpty())
         return {};
     return ReportDataset::fromSql(s.sql, s.binds);
 }
+
+QString printLogText(const QString &code) { return logText(code); }
 
 void setPrintVariables(Report &report, const QString &djh, const QString &key)
 {

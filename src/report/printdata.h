@@ -39,8 +39,12 @@ struct PrintSql {
 PrintSql getPrintLinesSql(const QString &djh, const QString &code);
 
 // The lines of getPrintLinesSql as a dataset (an empty dataset for an empty
-// statement). Logs as getPrintLinesSql does.
-ReportDataset printLines(const QString &djh, const QString &code);
+// statement). Logs as getPrintLinesSql does, unless `log` is false: the
+// caller then logs printLogText(code) once the print took place.
+ReportDataset printLines(const QString &djh, const QString &code, bool log = true);
+
+// The operation-log text of a print of document type `code` ("打印商品销售单"; '' none).
+QString printLogText(const QString &code);
 
 // Sets the header variables of stored document `djh` by template key:
 // "cgjh", "cgth", "spxs", "xsth" (these first clear every variable of the

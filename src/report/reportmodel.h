@@ -282,6 +282,9 @@ public:
     QString errorString() const { return m_error; }
     QString name;         // short name shown in titles ("cgjh")
     QString description;  // what the template prints ("采购入库单")
+    // The operation-log note of the report's print ("打印商品销售单"), written
+    // by its runner once the report was shown or printed; '' none. Run time only.
+    QString printLog;
 
     ReportPage page;
 

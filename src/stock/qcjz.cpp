@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
+#include "docframe/docgrid.h"
 #include "masterdata/mdcommon.h"
 #include "stock/qcjzlogic.h"
 #include "ui/classtree.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace jxc::stock {
 
@@ -252,6 +254,22 @@ void TF_Qcjz_Pl::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The stock grid's columns with their designed widths.
+const docframe::ColumnDefs &stockColumns()
+{
+    using docframe::column;
+    static const docframe::ColumnDefs c = {
+        column("g_sn", "商品编号", 90),  column("g_name", "商品名称", 120), column("gc_name", "类别", 60),
+        column("dw_name", "单位", 40),   column("gg_name", "规格型号", 60), column("kc_sl", "库存数量", 70),
+        column("kc_cbj", "成本价", 75),
+    };
+    return c;
+}
+
+} // namespace
+
 // --- the window --------------------------------------------------------------------------------
 
 TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
@@ -275,17 +293,15 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     cxGridView = new DataGrid(stockBox);
     cxGridView->setObjectName(QStringLiteral("cxGridView"));
     cxGridView->setToolTip(QStringLiteral("文字为绿色的商品，表示已经发生过业务。"));
-    cxGridView->addColumn(QStringLiteral("g_sn"), QStringLiteral("商品编号"), 90)->setFooterText(QStringLiteral("合计："));
-    cxGridView->addColumn(QStringLiteral("g_name"), QStringLiteral("商品名称"), 120)->setFooterCount();
-    cxGridView->addColumn(QStringLiteral("gc_name"), QStringLiteral("类别"), 60);
-    cxGridView->addColumn(QStringLiteral("dw_name"), QStringLiteral("单位"), 40);
-    cxGridView->addColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), 60);
-    cxGridView->addColumn(QStringLiteral("kc_sl"), QStringLiteral("库存数量"), 70);
-    cxGridView->addColumn(QStringLiteral("kc_cbj"), QStringLiteral("成本价"), 75);
+    for (const docframe::ColumnDef &c : stockColumns())
+        cxGridView->addColumn(c.field, c.caption, c.width);
+    cxGridView->column(QStringLiteral("g_sn"))->setFooterText(QStringLiteral("合计："));
+    cxGridView->column(QStringLiteral("g_name"))->setFooterCount();
     for (const char *hidden : {"id", "gc_sn", "color_name", "g_jm", "ggsn", "g_sptm"})
         cxGridView->addColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden))->setVisible(false);
     cxGridView->setSortMode(DataGrid::SortMode::ByQuery);
     cxGridView->setColumnAutoWidth(true);
+    docframe::whenColumnsResized(cxGridView, this, [this] { fitStockBox(); });
     cxGridView->setTextColorRule([this](int row, const QString &) {
         return cxGridView->text(row, QStringLiteral("ggsn")).isEmpty() ? QColor() : QColor(Qt::darkGreen);
     });
@@ -427,6 +443,7 @@ void TF_Qcjz::formActivate()
     openStock();
     setJeColumnFormat(cxGridView->column(QStringLiteral("kc_cbj")));
     setSlColumnFormat(cxGridView->column(QStringLiteral("kc_sl")));
+    fitStockBox();
     m_activating = false;
 }
 
@@ -438,6 +455,22 @@ void TF_Qcjz::openStock()
 {
     const SqlText s = qcjzStockSql(warehouse(), m_stockOrder);
     cxGridView->setQuery(s.sql, s.binds);
+    fitStockBox();
+}
+
+void TF_Qcjz::fitStockBox()
+{
+    // The stock box keeps 569 pixels up to a window of 1300, then half plus
+    // 100; wider when its columns need it (up to two thirds of the window),
+    // so that the cost prices stand whole inside it.
+    const int share = width() <= 1300 ? 569 : width() / 2 + 100;
+    int box = share;
+    if (cxGridView->isVisible() && cxGridView->view()->viewport()->width() > 0)
+        box = std::clamp(docframe::paneWidthFor(RzGroupBox_Kcsp, cxGridView,
+                                                docframe::columnsWidth(cxGridView, stockColumns())),
+                         share, std::max(share, width() * 2 / 3));
+    if (RzGroupBox_Kcsp->minimumWidth() != box)
+        RzGroupBox_Kcsp->setFixedWidth(box);
 }
 
 void TF_Qcjz::openGoods()
@@ -581,7 +614,7 @@ void TF_Qcjz::keyPressEvent(QKeyEvent *event)
 void TF_Qcjz::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    RzGroupBox_Kcsp->setFixedWidth(width() <= 1300 ? 569 : width() / 2 + 100);
+    fitStockBox();
 }
 
 } // namespace jxc::stock

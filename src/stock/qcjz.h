@@ -107,6 +107,7 @@ private:
     QString warehouse() const;
     DataGrid *activeGoods() const;
     void openStock();
+    void fitStockBox();  // the stock box as wide as its columns need
     void openGoods();
     void goodsFilter();
 

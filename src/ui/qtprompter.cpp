@@ -2,9 +2,42 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace jxc {
+
+QWidget *promptParent()
+{
+    // The window the operator works in: the modal one in front (a lock
+    // screen, a dialog run by exec) before whatever window is active.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int titleWidth(const QString &title)
+{
+    // The title bar's text in the application's bold font, its icon and its
+    // buttons (close, and the room a window manager keeps beside them).
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int iconAndButtons = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + iconAndButtons;
+}
+
+void fitTitle(QMessageBox &box)
+{
+    // A short text makes a narrow box whose title bar cuts the title ("系…示"):
+    // a row across the box's grid keeps it wide enough for the whole title.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(titleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 namespace {
 QMessageBox::Icon toIcon(PromptIcon icon)
@@ -22,8 +55,9 @@ QMessageBox::Icon toIcon(PromptIcon icon)
 int runBox(const QString &text, const QString &title, PromptIcon icon, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(toIcon(icon), title, text, buttons, QApplication::activeWindow());
+    QMessageBox box(toIcon(icon), title, text, buttons, promptParent());
     box.setDefaultButton(defaultButton);
+    fitTitle(box);
     if (box.button(QMessageBox::Yes))
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     if (box.button(QMessageBox::No))

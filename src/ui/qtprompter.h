@@ -3,9 +3,17 @@
 
 #include "core/prompt.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace jxc {
+
+// The window a prompt opens over: the modal window in front, else the active one.
+QWidget *promptParent();
+// The least width of a box whose title bar shows `title` whole.
+int titleWidth(const QString &title);
+// Keeps `box` at least titleWidth() wide.
+void fitTitle(QMessageBox &box);
 
 class QtPrompter : public Prompter {
 public:

@@ -1,5 +1,6 @@
 // The screen lock: only the logged-in operator's password closes it; Esc
-// and requests to close the window are ignored.
+// and requests to close the window are ignored; a wrong password is told
+// over the lock window and leaves the box.
 #include "testregistry.h"
 
 #include "fixture.h"
@@ -8,11 +9,15 @@
 #include "app/xtsd.h"
 #include "core/context.h"
 #include "core/prompt.h"
+#include "ui/qtprompter.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace jxc;
 
@@ -64,6 +69,47 @@ private Q_SLOTS:
         QVERIFY(tpwd->text().isEmpty());
         QTest::keyClick(&lock, Qt::Key_Escape);
         QVERIFY(lock.isVisible());
+    }
+
+    // A wrong password, as the program shows it: the message box opens over
+    // the lock window (the modal one in front, also while another window is
+    // the active one), and the wrong password has left the box by then.
+    void wrongPasswordMessageOverTheLock()
+    {
+        jxctest::TempAccountSet set;
+        QtPrompter boxes;
+        Prompter *previous = setPrompter(&boxes);
+        shelltest::addOperator("100002", "张三", "100001", "lock.me-1");
+        ctx().gAdminName = "张三";
+        QWidget main;
+        main.setObjectName("main");
+        main.resize(800, 600);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TF_Xtsd lock(&main);
+        lock.open();
+        auto *tpwd = lock.findChild<QLineEdit *>("tpwd");
+        tpwd->setText("wrong");
+        QWidget *over = nullptr;
+        QString left = "not shown";
+        QString said;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            over = box->parentWidget();
+            left = tpwd->text();
+            said = box->text();
+            box->accept();
+        });
+        lock.findChild<QPushButton *>("btnOK")->click();
+        setPrompter(previous);
+        QCOMPARE(said, QString("用户密码错误，请重新输入！"));
+        QCOMPARE(over, static_cast<QWidget *>(&lock));
+        QCOMPARE(left, QString());
+        QVERIFY(lock.isVisible());
+        QVERIFY(tpwd->hasFocus() || lock.focusWidget() == tpwd);
     }
 
     void operatorWithoutPassword()

@@ -91,6 +91,7 @@
 #include "trade/wxfk.h"
 #include "trade/xsth.h"
 #include "ui/datagrid.h"
+#include "ui/gridcolumn.h"
 #include "ui/gridlayout.h"
 #include "ui/keyentry.h"
 
@@ -113,6 +114,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -556,6 +558,77 @@ private Q_SLOTS:
         clipped.removeDuplicates();
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         w->hide();
+    }
+
+    // What the operator sees of the amounts: in the picked goods of every
+    // goods browser, after picks of four- and six-digit amounts, and in the
+    // opening stock of 期初建帐, every key column (prices, quantities,
+    // amounts, codes) stands whole inside the grid's visible width, not cut
+    // by its edge nor behind its scroll bar.
+    void keyColumnsInsideTheGrid_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("grid");
+        const auto add = [](const char *name, const char *grid, Factory f) {
+            QTest::newRow(name) << f << QString::fromLatin1(grid);
+        };
+        add("TF_Cgjh_Add", "cxGrid1View", [] { return new trade::TF_Cgjh_Add; });
+        add("TF_Cgth_Add", "cxGrid1View", [] { return new trade::TF_Cgth_Add; });
+        add("TF_Spxs_Add", "cxGrid1View", [] { return new trade::TF_Spxs_Add; });
+        add("TF_Spxs_Add2", "cxGrid1View", [] { return new trade::TF_Spxs_Add2; });
+        add("TF_Xsth_Add", "cxGrid1View", [] { return new trade::TF_Xsth_Add; });
+        add("TF_Kcpd_Add", "cxGrid1View", [] { return new stock::TF_Kcpd_Add; });
+        add("TF_Bmly_Add", "cxGrid1View", [] { return new production::TF_Bmly_Add; });
+        add("TF_Cpjg_Add", "cxGrid1View", [] { return new production::TF_Cpjg_Add; });
+        add("TF_Plan_Add", "cxGrid1View", [] { return new production::TF_Plan_Add; });
+        add("TF_Bmth_Add", "cxGridSele", [] { return new production::TF_Bmth_Add; });
+        add("TF_Qcjz", "cxGridView", [] { return new stock::TF_Qcjz; });
+    }
+    void keyColumnsInsideTheGrid()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, grid);
+        // Two goods: one of four-digit, one of six-digit amounts.
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,gc_sn,g_jy,g_kc,"
+                                   "g_pjjj,g_jj,g_sj) values ('WA','宽度商品甲','KDA','箱','标准','','1000',0,3,2345.67,"
+                                   "2345.67,2345.67),('WB','宽度商品乙','KDB','箱','标准','','1000',0,3,123456.78,"
+                                   "123456.78,123456.78)"));
+        db::execSql(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) select g.g_sn,c.ck_sn,3,g.g_pjjj "
+                                   "from jxc_goods g,jxc_ckxx c where g.g_sn in ('WA','WB')"));
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The picks as a pick leaves them (the browsers start with none).
+        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,a_name) values "
+                                   "('WA',2345.67,1,2345.67,1,'',?),('WB',123456.78,3,370370.34,1,'',?)"),
+                    {ctx().gAdminName, ctx().gAdminName});
+        auto *g = w->findChild<DataGrid *>(grid);
+        QVERIFY(g);
+        g->reload();
+        QTest::qWait(50);
+        QVERIFY(g->rowCount() >= 2);
+        shootScreen(QStringLiteral("%1_amounts").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QTableView *view = g->view();
+        const int visible = view->viewport()->width();
+        QStringList cut;
+        for (GridColumn *c : g->visibleColumns()) {
+            if (c->content() == GridColumn::Content::Text || c->content() == GridColumn::Content::Remark)
+                continue;
+            const int left = view->columnViewportPosition(c->index());
+            const int right = left + view->columnWidth(c->index());
+            if (left < 0 || right > visible || c->width() < c->minimumWidth())
+                cut << QStringLiteral("%1 \"%2\" %3..%4 of %5 (needs %6)")
+                           .arg(c->field(), c->caption())
+                           .arg(left)
+                           .arg(right)
+                           .arg(visible)
+                           .arg(c->minimumWidth());
+        }
+        w.reset();
+        db::execSql(QStringLiteral("delete from jxc_tempspxf"));
+        db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn in ('WA','WB')"));
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn in ('WA','WB')"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void tabFollowsReadingOrder_data()

@@ -291,6 +291,44 @@ private Q_SLOTS:
         QCOMPARE(lines("select ls_zje,ls_zhje,ls_zcb from jxc_lsxssp where g_sn='G1'", 3), QStringList{"3.34|3.335|" + QString::number(roundToDecimals(getCbjAtDate("G1", "100001", QDate::currentDate().toString("yyyy-MM-dd")), 2), 'g', 12)});
     }
 
+    // The summary names the refused duplicates only when a row failed: an
+    // import where every row went in says nothing of duplicates.
+    void summaryNamesDuplicatesOnlyAfterFailures_data()
+    {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("summary");
+        const QString sep = QStringLiteral("\r\n\r\n");
+        // The helper's workbook closes with a row of G5, read and imported too.
+        const QString clean = "导入完毕" + sep + "共3条记录" + sep + "成功导入3条" + sep + "失败0条";
+        const QString failed = "导入完毕" + sep + "共4条记录" + sep + "成功导入3条" + sep + "失败1条" + sep + "重复的商品不能导入！";
+        QTest::newRow("sales, every row in") << true << false << clean;
+        QTest::newRow("sales, a duplicate") << true << true << failed;
+        QTest::newRow("purchase, every row in") << false << false << clean;
+        QTest::newRow("purchase, a duplicate") << false << true << failed;
+    }
+    void summaryNamesDuplicatesOnlyAfterFailures()
+    {
+        QFETCH(bool, sales);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, summary);
+        auto row = [sales](const QString &g, const QString &n, const QString &q) {
+            return sales ? QStringList{g, n, "10", "", q, ""} : QStringList{g, n, "10", q, ""};
+        };
+        QList<QStringList> rows{row("G1", "金龙鱼食用油", "1"), row("G2", "康师傅方便面", "2")};
+        if (duplicate)
+            rows << row("G1", "金龙鱼食用油", "3");
+        const QString path = workbook(m_set->folder(), QStringLiteral("summary.xlsx"), rows, sales);
+        const DocWindowDef def = baseWindow(sales ? QStringLiteral("TF_Spxs") : QStringLiteral("TF_Cgjh"));
+        DocImport imp(sales ? ImportKind::Sales : ImportKind::Purchase, def.kind());
+        DocEntry entry(def.kind());
+        const QString number = entry.activate(QDate::currentDate());
+        QVERIFY(imp.read(path, {number, QDate::currentDate(), QStringLiteral("100001")}));
+        m_prompter->clear();
+        QVERIFY(imp.commit(entry, QDate::currentDate()).done);
+        QCOMPARE(m_prompter->lastText(), summary);
+    }
+
     void numberHeldByAnotherOperatorMoves()
     {
         const DocWindowDef def = baseWindow(QStringLiteral("TF_Cgjh"));

@@ -226,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(docs->value(0, "zsl").toDouble(), 2.0);
         const report::Report print = w->setPrinPara(number, QStringLiteral("2"));
         QCOMPARE(QFileInfo(print.fileName()).fileName(), QString("bmthd.fr3"));
-        QCOMPARE(lastLog(), QString("打印部门退回单"));
+        // Logged once it is printed or shown, not while it is prepared.
+        QCOMPARE(print.printLog, QString("打印部门退回单"));
 
         // --- the fourth tab: G1 3 and G2 2 outstanding ---------------------------------------------------
         tabs->setCurrentIndex(3);
@@ -341,8 +342,12 @@ private Q_SLOTS:
         saveDeptReturn(number, today(), QStringLiteral("100001"), {{m_lines[0], Move{"G1", 1, 5}}});
         production::TF_Bmth *w = openAs(QStringLiteral("仓管"));
         QVERIFY(w);
-        QCOMPARE(QFileInfo(w->setPrinPara(number, QStringLiteral("2")).fileName()).fileName(), QString("bmthd2.fr3"));
+        const report::Report print = w->setPrinPara(number, QStringLiteral("2"));
+        QCOMPARE(QFileInfo(print.fileName()).fileName(), QString("bmthd2.fr3"));
+        QVERIFY(lastLog() != QString("打印部门退回单"));
+        docframe::runDocumentReport(print, report::PrintMode::Preview, w);
         QCOMPARE(lastLog(), QString("打印部门退回单"));
+        reports.runs.clear();
         auto *tabs = child<QTabWidget>(w, "cxPage");
         tabs->setCurrentIndex(1);
         child<DataGrid>(w, "cxGrid21View")->setCurrentRow(0);
@@ -400,6 +405,54 @@ private Q_SLOTS:
         });
         click(w, "btnAddOld");
         QCOMPARE(dump("select g_sn,ly_sl,ly_zje from jxc_bmlysp where ly_flag=-1"), QStringList{"g_sn=G1;ly_sl=4;ly_zje=20"});
+    }
+
+    // The picker by keys alone, as the goods browsers: Enter in the search
+    // box takes the one line found or hands the keys to the lines; Down and
+    // Enter there pick a line; Tab to "加入所选商品" and Enter pick the
+    // current line. Each pick goes through the line dialog, whose OK keeps it.
+    void pickerByKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");  // after the typing
+        QTest::addColumn<int>("pickedRow");    // of the lines found, -1 the one match
+        QTest::newRow("Enter, Down, Enter") << QString("G") << QList<int>{Qt::Key_Return, Qt::Key_Down, Qt::Key_Return} << 1;
+        QTest::newRow("Tab to the button, Enter") << QString("G") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << 0;
+        QTest::newRow("one match: Enter") << QString("G2") << QList<int>{Qt::Key_Return} << -1;
+    }
+    void pickerByKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, pickedRow);
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QString expected;
+        QStringList order;
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            QCOMPARE(focused(), static_cast<QWidget *>(child<QLineEdit>(d, "tKey")));
+            QTest::keyClicks(focused(), typed);
+            expected = grid->text(qMax(0, pickedRow), "g_sn");
+            QCOMPARE(grid->rowCount(), pickedRow < 0 ? 1 : 2);
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) { click(s, "btnOK"); });
+            for (int k : keys) {
+                order << (focused() ? focused()->objectName() : QString());
+                QTest::keyClick(focused(), Qt::Key(k));
+            }
+            QCOMPARE(dump("select g_sn from jxc_tempspxf"), QStringList{"g_sn=" + expected});
+            click(d, "btnOK");
+        });
+        click(w, "btnAddOld");
+        QCOMPARE(dialogs.shown, (QStringList{"TF_Bmth_Add", "TF_Bmth_Sele"}));
+        QCOMPARE(dump("select g_sn from jxc_bmlysp where ly_flag=-1"), QStringList{"g_sn=" + expected});
+        if (keys.first() == Qt::Key_Tab)
+            QCOMPARE(order.value(1), QString("btnSele"));
     }
 
     // The picker's menus: the lists' "加入选中商品(&Z)" adds the selection,

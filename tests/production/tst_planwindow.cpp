@@ -22,6 +22,7 @@
 #include "ui/codecombo.h"
 #include "report/reportexport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
@@ -181,6 +182,43 @@ private Q_SLOTS:
         // A new plan: the order number cleared, a new number.
         QCOMPARE(w.findChild<QLineEdit *>("tddh")->text(), QString());
         QVERIFY(w.entry().number() != n);
+    }
+
+    // After a refused save the keys are in the box the refusal named, so
+    // what the operator types next lands there.
+    void refusalFocusesItsBox_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("order number") << QString("订单号必须输入！") << QString("tddh");
+        QTest::newRow("handler") << QString("请选择经办人！") << QString("comUser");
+        QTest::newRow("department") << QString("请选择生产部门！") << QString("comDept");
+    }
+    void refusalFocusesItsBox()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, box);
+        production::TF_Plan w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        setOrderNumber(w, box == "tddh" ? QStringLiteral(" ") : QStringLiteral("A-1"));
+        QVERIFY(pick(entryTarget(w), QStringLiteral("G4"), 10));
+        w.openGridViewData(w.entry().number());
+        if (box != "tddh")
+            w.findChild<QComboBox *>(box)->setCurrentIndex(-1);
+        w.findChild<QWidget *>("dateCg")->setFocus();
+        m_prompter->clear();
+        w.btnOKClick();
+        QCOMPARE(m_prompter->texts(), QStringList{refusal});
+        QWidget *named = w.findChild<QWidget *>(box);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY2(now == named || named->isAncestorOf(now), qPrintable(now ? now->objectName() : QString("none")));
+        // Typing goes on in the order number box.
+        if (box == "tddh") {
+            QTest::keyClicks(now, QStringLiteral("B-9"));
+            QCOMPARE(w.findChild<QLineEdit *>("tddh")->text(), QString("B-9"));
+        }
     }
 
     // The picker offers products with a bill of materials that are neither

@@ -250,7 +250,8 @@ private Q_SLOTS:
         QCOMPARE(r.variable(QStringLiteral("ghsName")), QString("宏达商贸"));
         QCOMPARE(r.variable(QStringLiteral("jhDate")), QString("2024-02-01"));
         QCOMPARE(r.variable(QStringLiteral("xxyf")), QString("40"));
-        QCOMPARE(value("select log_note from jxc_log order by id desc limit 1"), QString("打印采购进货单"));
+        // The print is logged once the report has run, not while it is prepared.
+        QCOMPARE(r.printLog, QString("打印采购进货单"));
         const report::PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join('\n')));
         const QString text = p.pageTexts(0).join(' ');

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <memory>
 #include <QTest>
 
@@ -273,6 +274,121 @@ private Q_SLOTS:
         key(Qt::Key_F8);
         QCOMPARE(dialogs.shown, addDialog.isEmpty() ? QStringList{} : QStringList{addDialog});
         QVERIFY(prompter.records().isEmpty());
+    }
+
+    // Every partner panel is worked by keys alone, as the sales desk's: the
+    // "…" button (Space) opens it with the keys in its find box, typing in
+    // the partner edit opens it and filters it while the keys stay there,
+    // Down moves its list, F5 or Enter takes the current row, F2 searches
+    // the panel again (no goods browser opens, nothing goes to the barcode
+    // box). The second partner of the list is picked.
+    void partnerPanelByKeysAlone_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("road");  // "button": "…" and Space; "typed": the partner edit
+        QTest::addColumn<int>("pickKey");
+        for (const char *w : {"TF_Cgjh", "TF_Cgth", "TF_Xsth", "TF_Spxs"}) {
+            QTest::addRow("%s: the button, Down, F5", w) << QString(w) << QString("button") << int(Qt::Key_F5);
+            QTest::addRow("%s: the partner edit, Down, Enter", w) << QString(w) << QString("typed") << int(Qt::Key_Return);
+        }
+        QTest::addRow("TF_Cgjh: the button, F2, Down, Enter") << QString("TF_Cgjh") << QString("button+F2")
+                                                              << int(Qt::Key_Return);
+    }
+    void partnerPanelByKeysAlone()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, road);
+        QFETCH(int, pickKey);
+        TradeSet set;
+        ScriptedPrompter prompter;
+        DialogScript dialogs;
+        addSupplier(QStringLiteral("100003"), QStringLiteral("宏远五金"));
+        addLevelCustomer(QStringLiteral("100002"), QStringLiteral("东方五金"));
+        addLevelCustomer(QStringLiteral("100003"), QStringLiteral("宏远超市"));
+        ctx().gDocFirstShow = QStringLiteral("0");
+        const std::unique_ptr<docframe::DocWindow> w = documentWindow(window);
+        w->show();
+        activate(w.get());
+        auto *panel = child<QWidget>(w.get(), "RzPanelGhs");
+        auto *partners = child<DataGrid>(w.get(), "cxGridGhsView");
+        auto *partner = child<QLineEdit>(w.get(), "tghs");
+        const QString nameField = window == "TF_Cgjh" || window == "TF_Cgth" ? "ghs_name" : "kh_name";
+        const QString codeField = window == "TF_Cgjh" || window == "TF_Cgth" ? "ghs_sn" : "kh_sn";
+
+        if (road.startsWith("button")) {
+            // The operator tabs to "…" and presses Space: the find box takes the keys.
+            child<QWidget>(w.get(), "btnSeleGhs")->setFocus(Qt::TabFocusReason);
+            key(Qt::Key_Space);
+            QVERIFY(panel->isVisible());
+            QCOMPARE(focused()->objectName(), QString("tkey"));
+            if (road.endsWith("F2")) {
+                type(QStringLiteral("HDSM"));  // the search code of both added suppliers
+                const int found = partners->rowCount();
+                QVERIFY(found >= 2);
+                partners->clearFilter();
+                key(Qt::Key_F2);
+                QCOMPARE(partners->rowCount(), found);
+                QCOMPARE(focused()->objectName(), QString("tkey"));
+            }
+        } else {
+            // In the partner edit Down drops the whole list down, the keys stay in the edit.
+            partner->setFocus(Qt::TabFocusReason);
+            partner->selectAll();
+            key(Qt::Key_Down);
+            QVERIFY(panel->isVisible());
+            QCOMPARE(focused(), static_cast<QWidget *>(partner));
+        }
+        QVERIFY(partners->rowCount() >= 2);
+        QCOMPARE(partners->currentRow(), 0);
+        key(Qt::Key_Down);
+        QCOMPARE(partners->currentRow(), 1);
+        const QString name = partners->text(1, nameField);
+        const QString code = partners->text(1, codeField);
+        key(Qt::Key(pickKey));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(partner->text(), name);
+        QCOMPARE(w->partnerCode(), code);
+        // The keys are back in the partner edit; nothing else ran.
+        QCOMPARE(focused(), static_cast<QWidget *>(partner));
+        QCOMPARE(dialogs.shown, QStringList{});
+        QVERIFY(prompter.records().isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLineEdit>(w.get(), "tSptm")->text(), QString());
+    }
+
+    // The partner filter panel of the pending and query tabs by keys: Down
+    // in the partner edit drops the list, Down moves it, Enter takes the
+    // row into the edit and searches.
+    void filterPanelByKeys_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("pending tab") << 1 << QString("tGhsName");
+        QTest::newRow("query tab") << 2 << QString("tGhsname3");
+    }
+    void filterPanelByKeys()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, edit);
+        ReceiptSession session;
+        addSupplier(QStringLiteral("100003"), QStringLiteral("宏远五金"));
+        trade::TF_Cgjh &w = session.window;
+        child<QTabWidget>(&w, "cxPage")->setCurrentIndex(tab);
+        auto *box = child<QLineEdit>(&w, qPrintable(edit));
+        auto *panel = child<QWidget>(&w, "RzPanel_Ghs2");
+        box->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Down);
+        QVERIFY(panel->isVisible());
+        auto *list = panel->findChild<DataGrid *>();
+        QVERIFY(list->rowCount() >= 2);
+        QCOMPARE(list->currentRow(), 0);
+        key(Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        const QString second = list->text(1, QStringLiteral("ghs_name"));
+        key(Qt::Key_Return);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(box->text(), second);
+        QVERIFY(session.prompter.records().isEmpty());
     }
 
     // "添加商品(F2)" on the purchase return's entry tab: F2 opens its goods browser.

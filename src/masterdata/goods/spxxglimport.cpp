@@ -220,7 +220,12 @@ TF_Spxxgl_Import::~TF_Spxxgl_Import() = default;
 
 int TF_Spxxgl_Import::panel() const { return m_pages->currentIndex(); }
 
-void TF_Spxxgl_Import::showPanel(int panel) { m_pages->setCurrentIndex(panel); }
+void TF_Spxxgl_Import::showPanel(int panel)
+{
+    m_pages->setCurrentIndex(panel);
+    // The first page's "准备开始" is the default button: Enter starts.
+    btnStart->setDefault(panel == Instructions);
+}
 
 void TF_Spxxgl_Import::showEvent(QShowEvent *event)
 {
