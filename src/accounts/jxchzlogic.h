@@ -6,12 +6,14 @@
 // goods by one select. The work rows live in a temporary table of the
 // connection (temp.jxchz_work), so two workstations of one operator never
 // see or delete each other's rows; the shared table jxc_jxchz stays the
-// stock query's. Opening and closing take, for each goods and warehouse, the
-// last ledger row before the period and up to its end by one seek each on
-// the ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass
-// over the period through the (gl_kdrq, gl_flag) index. The goods key
-// limits the movements by the ledger row's goods columns and the balances by
-// the goods master's (the pairs are the goods found times the warehouses).
+// stock query's. Opening and closing take, for each goods and warehouse its
+// ledger rows name (whether the warehouse still exists or not), the last
+// ledger row before the period and up to its end by one seek each on the
+// ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass over
+// the period through the (gl_kdrq, gl_flag) index. The goods key takes a
+// ledger row whose own goods columns or whose goods record match it, and the
+// listing keeps the goods whose record matches: all four figures of a goods
+// renamed after posting come from the same rows.
 #pragma once
 
 #include "accounts/goodsfilter.h"
