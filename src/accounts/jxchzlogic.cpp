@@ -3,13 +3,17 @@
 
 #include "core/db.h"
 #include "core/ledger.h"
+#include "core/progress.h"
 #include "core/textsafety.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace jxc::accounts {
 
@@ -271,13 +275,65 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
     return {sql, binds};
 }
 
+namespace {
+
+// While a stage runs, SQLite calls back every kProgressOps steps of its
+// program: the progress reporter keeps the window painted, and 取消 stops
+// the statement (SQLite interrupts it and it fails).
+constexpr int kProgressOps = 1000000;
+
+struct StageWatch {
+    qint64 done = 0;
+    bool cancelled = false;
+};
+
+int stageProgress(void *watch)
+{
+    auto *w = static_cast<StageWatch *>(watch);
+    if (progress().step(w->done))
+        return 0;
+    w->cancelled = true;
+    return 1;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+} // namespace
+
 SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
 {
     if (c.noWarehouse())
         return {};
     db::run(m_db, kWorkTable);
-    for (const SqlText &s : stageStatements(c))
-        db::execSql(m_db, s.sql, s.binds);
+    // Over a long period on a large ledger the stages take seconds: they
+    // report progress, and 取消 stops them (the work rows are the
+    // connection's own and the next search deletes them first).
+    const QList<SqlText> stages = stageStatements(c);
+    ProgressScope scope(kJxchzProgressText, stages.size());
+    StageWatch watch;
+    sqlite3 *h = sqliteHandle(m_db);
+    if (h)
+        sqlite3_progress_handler(h, kProgressOps, stageProgress, &watch);
+    const auto detach = qScopeGuard([h] {
+        if (h)
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    });
+    for (const SqlText &s : stages) {
+        try {
+            db::execSql(m_db, s.sql, s.binds);
+        } catch (const DbError &) {
+            if (watch.cancelled)
+                throw OperationCancelled();
+            throw;
+        }
+        scope.step(++watch.done);
+    }
     return resultSql(c);
 }
 

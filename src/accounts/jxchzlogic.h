@@ -27,6 +27,9 @@ namespace jxc::accounts {
 
 using docframe::SqlText;
 
+// The progress note of the summary's stages.
+inline const QString kJxchzProgressText = QStringLiteral("正在汇总进销存数据…");
+
 struct JxchzCriteria : GoodsFilterCriteria {
     bool byCost = false;       // "按成本价统计"
     bool periodOnly = true;    // "统计本期": only goods that moved in the period
@@ -41,6 +44,8 @@ public:
     // over them: g_sn, g_name, dw_name, gg_name, color_name, gc_name, gl_kc,
     // gl_kczje, rksl, rkzje, cksl, ckzje, glkc, glkczje, ordered by g_sn.
     // With no warehouse to read nothing runs and the statement is empty.
+    // The stages report progress (kJxchzProgressText); throws
+    // OperationCancelled when the operator cancels.
     SqlText summarize(const JxchzCriteria &c) const;
     // The rows of the last summary's statement (for the print).
     report::Report listReport(const JxchzCriteria &c) const;

@@ -13,6 +13,7 @@
 #include "accounts/jxchz.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/settlement.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -327,6 +328,38 @@ private Q_SLOTS:
         JxchzCriteria c = period(from, to, QStringLiteral("-1"), periodOnly);
         c.key = key;
         QCOMPARE(figures(c), expected);
+    }
+
+    // The stages report their progress, and 取消 leaves the window's list
+    // empty rather than showing a part of the figures.
+    void progressAndCancel()
+    {
+        AccountsSet set;
+        postMarch();
+        const JxchzCriteria c = period(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const qsizetype stages = JxchzLogic().stageStatements(c).size();
+        {
+            ScriptedProgress reported;
+            QCOMPARE(figures(c).size(), 5);  // G1 to G4 and the placeholder goods
+            QCOMPARE(reported.records().size(), 1);
+            QCOMPARE(reported.records().first().label, kJxchzProgressText);
+            QCOMPARE(reported.records().first().total, stages);
+            QCOMPARE(reported.records().first().lastDone, stages);
+            QVERIFY(reported.records().first().ended);
+        }
+        TF_Jxchz w;
+        w.show();
+        w.filter()->tdate1->setDate(c.from);
+        w.filter()->tdate2->setDate(c.to);
+        w.btnSearch1Click();
+        QCOMPARE(w.grid()->rowCount(), 5);
+        ScriptedProgress cancelling;
+        cancelling.cancelAt(1, kJxchzProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, JxchzLogic().summarize(c));
+        cancelling.cancelAt(1, kJxchzProgressText);
+        w.btnSearch1Click();
+        QCOMPARE(w.grid()->rowCount(), 0);
+        QVERIFY(cancelling.records().last().ended);
     }
 
     // Each statement of a one-month summary reads the ledger through one of
