@@ -161,6 +161,7 @@ private Q_SLOTS:
             QVERIFY2(at >= before && at <= QDateTime::currentDateTime().addSecs(1), qPrintable(shown));
             // The whole text fits the box.
             QVERIFY(date->fontMetrics().horizontalAdvance(shown) < date->width());
+            shot(&w, QStringLiteral("spxs_date_with_time"));
         }
         // The parameter switched: the next showing follows it.
         w.hide();
