@@ -12,7 +12,11 @@
 //   the summary: the whole summary (its stages and every result row), and
 //   as the window shows it (the stages, the grid's first page and footers),
 //   beside that aggregate grouped per goods plus one bare read of the last
-//   row of each goods and warehouse.
+//   row of each goods and warehouse;
+//   and for each, what the operator waits for: the real window (offscreen,
+//   its dates set) timed from its search slot until the first page and the
+//   footers are filled, the first search and the repeated search, beside
+//   the joined floor (the detail) and the summary's floor.
 // Medians of --repeat runs (default 5).
 //
 // The detail keeps the former text of its kinds condition and the summary
@@ -26,7 +30,9 @@
 // same way, read whole in their order and as the grid's footers.
 //
 // Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR] [--stages]
+#include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
+#include "accounts/jxcmx.h"
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
 #include "core/db.h"
@@ -38,6 +44,7 @@
 #include "statbench.h"
 #include "stockbench.h"
 
+#include <QCheckBox>
 #include <QSqlRecord>
 #include <functional>
 #include <vector>
@@ -132,7 +139,16 @@ QList<Figure> measureDetail(int repeat)
         const double page = benchkit::median(pages);
         const double footer = benchkit::median(footers);
         const QString name = QString::fromLatin1(p.name);
-        out << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
+        // What the operator waits for: the window's own search.
+        accounts::TF_Jxcmx window;
+        window.show();
+        QCoreApplication::processEvents();
+        statbench::setWindowPeriod(&window, p.from, p.to);
+        const statbench::WindowTimes w =
+            statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch1Click(); });
+        out << Figure{QStringLiteral("detail %1: window, first search").arg(name), w.first, joined.best()}
+            << Figure{QStringLiteral("detail %1: window, repeated search").arg(name), w.repeated, joined.best()}
+            << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
             << Figure{QStringLiteral("  (bare read of that page)"), benchkit::median(bare), plain.best()}
             << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
             << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
@@ -203,7 +219,17 @@ QList<Figure> measureSummary(int repeat)
                 }
             }
             const double floor = aggregate.best() + benchkit::median(lasts);
-            out << Figure{name, benchkit::median(wholes), floor}
+            // What the operator waits for: the window's own search.
+            accounts::TF_Jxchz window;
+            window.show();
+            QCoreApplication::processEvents();
+            statbench::setWindowPeriod(&window, p.from, p.to);
+            window.findChild<QCheckBox *>(QStringLiteral("chkBq"))->setChecked(periodOnly);
+            const statbench::WindowTimes w =
+                statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch1Click(); });
+            out << Figure{QStringLiteral("%1: window, first search").arg(name), w.first, floor}
+                << Figure{QStringLiteral("%1: window, repeated search").arg(name), w.repeated, floor}
+                << Figure{name, benchkit::median(wholes), floor}
                 << Figure{QStringLiteral("  in the grid (first page, footers)"), benchkit::median(grids), floor};
         }
     }

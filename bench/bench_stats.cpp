@@ -10,16 +10,21 @@
 // each beside a floor measured in the same run: one bare aggregate (count
 // and sums) of the same period and kinds, the faster of the walk of the
 // ledger's date index and a full scan of the ledger (both printed).
+// and what the operator waits for: the real window (offscreen, its dates
+// set) timed from its search slot until the first page and the footers are
+// filled, the first search and the repeated search, beside the same floor.
 // Medians of --repeat runs (default 5).
 //
 // Usage: jxc_bench_stats [--million] [--repeat R] [--folder DIR]
 #include "accounts/inoutlogic.h"
+#include "accounts/inoutwindows.h"
 #include "core/db.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
 
 #include "benchkit.h"
+#include "statbench.h"
 #include "stockbench.h"
 
 #include <functional>
@@ -87,7 +92,16 @@ QList<Figure> measureInOut(int repeat)
             QSqlQuery r = db::run(QStringLiteral("select * from (%1) order by id desc limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
             stockbench::readAll(r);
         });
-        out << Figure{QStringLiteral("in/out %1: floor by index").arg(QString::fromLatin1(p.name)), pf.index, floor}
+        // What the operator waits for: the window's own search.
+        accounts::TF_Rktj window;
+        window.show();
+        QCoreApplication::processEvents();
+        statbench::setWindowPeriod(&window, p.from, p.to);
+        const statbench::WindowTimes w = statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch2Click(); });
+        out << Figure{QStringLiteral("in/out %1: window, first search").arg(QString::fromLatin1(p.name)), w.first, floor}
+            << Figure{QStringLiteral("in/out %1: window, repeated search").arg(QString::fromLatin1(p.name)), w.repeated,
+                      floor}
+            << Figure{QStringLiteral("in/out %1: floor by index").arg(QString::fromLatin1(p.name)), pf.index, floor}
             << Figure{QStringLiteral("in/out %1: floor by scan").arg(QString::fromLatin1(p.name)), pf.scan, floor}
             << Figure{QStringLiteral("in/out %1: first page").arg(QString::fromLatin1(p.name)), page, floor}
             << Figure{QStringLiteral("  (bare read of that page)"), bare, floor}

@@ -21,6 +21,13 @@
 // count and sums of the groups), the faster of the date index walk and the
 // scan; it is what SQLite itself needs to group those rows.
 //
+// Each statement's window (offscreen, its dates set, its view chosen) is
+// timed as the operator waits for it, from its search slot until the first
+// page and the footers are filled, the first search and the repeated
+// search, beside the floor of what it reads: the joined floor of a list
+// (the period's rows of its kinds joined as it joins them, counted and
+// summed) or the grouped floor of a summary.
+//
 // Then, for each period, every statement is read beside the former text
 // of it that the bench keeps, and both must return the same rows in the
 // same order (values compared one by one).
@@ -32,10 +39,13 @@
 #include "accounts/commission.h"
 #include "accounts/fhcb.h"
 #include "accounts/shdzd.h"
+#include "accounts/shdzdwindows.h"
 #include "accounts/xsml.h"
+#include "accounts/xsmlwindows.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -290,15 +300,74 @@ AccountSql groupedFloor(const QString &access, const char *keys, const QStringLi
             {periodStartText(from), periodEndText(to)}};
 }
 
+// The bare joined read of the rows a list shows: the period's ledger rows of
+// `kinds` joined to their warehouse and (`withGoods`) to their goods and the
+// goods' class, as the list joins them (count and sums), the ledger read
+// through `access`.
+AccountSql joinedFloor(const QString &access, bool withGoods, const char *kinds, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("select count(*),sum(a.gl_sl),sum(a.gl_zje) from jxc_goodslist a%1 cross join jxc_ckxx b on "
+                           "a.ck_sn=b.ck_sn%2 where a.gl_djh<>'' and a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in (%3)")
+                .arg(access,
+                     withGoods ? QStringLiteral(" join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn")
+                               : QString(),
+                     QLatin1String(kinds)),
+            {periodStartText(from), periodEndText(to)}};
+}
+
+// The window that shows a statement: its form name and, for the two views
+// of the gross profit and cost windows, whether the summary view.
+struct WindowView {
+    const char *form;
+    bool summary = false;
+};
+
 // One window's statement: its present text, the former one and its footers;
-// for a summary, the grouped floor of its rows through an access path.
+// for a summary, the grouped floor of its rows through an access path, for
+// a list the joined floor; the window that shows it.
 struct Statement {
     const char *name;
     AccountSql present;
     AccountSql former;
     QStringList sums;
     std::function<AccountSql(const QString &access)> grouped;
+    std::function<AccountSql(const QString &access)> joined;
+    WindowView window;
 };
+
+// A new window by its form name.
+std::unique_ptr<StatWindow> statWindow(const char *form)
+{
+    const QByteArray f(form);
+    if (f == "TF_Shdzd")
+        return std::make_unique<TF_Shdzd>();
+    if (f == "TF_Fhdzd")
+        return std::make_unique<TF_Fhdzd>();
+    if (f == "TF_Xsmltj")
+        return std::make_unique<TF_Xsmltj>();
+    return std::make_unique<TF_Fhcb>();
+}
+
+// What the operator waits for: the statement's window (offscreen, its dates
+// set, its view chosen) timed from its search slot until the first page and
+// the footers are filled.
+statbench::WindowTimes windowTimes(int repeat, const WindowView &view, const QDate &from, const QDate &to)
+{
+    std::unique_ptr<StatWindow> w = statWindow(view.form);
+    w->show();
+    QCoreApplication::processEvents();
+    DataGrid *grid = w->grid();
+    if (view.summary) {
+        // The view's radio button shows the summary grid (and searches the
+        // activation's period, as the activation searched the list's).
+        w->findChild<QRadioButton *>(QStringLiteral("rHzb"))->click();
+        QCoreApplication::processEvents();
+        grid = w->findChild<DataGrid *>(QStringLiteral("cxGrid2View"));
+    }
+    statbench::setWindowPeriod(w.get(), from, to);
+    StatWindow *window = w.get();
+    return statbench::windowSearch(repeat, grid, [window] { window->btnSearch2Click(); });
+}
 
 QList<Statement> statements(const QDate &from, const QDate &to)
 {
@@ -310,29 +379,34 @@ QList<Statement> statements(const QDate &from, const QDate &to)
     pc.to = to;
     const QString sl = QStringLiteral("gl_sl");
     const QString je = QStringLiteral("gl_zje");
+    auto joined = [from, to](bool withGoods, const char *kinds) {
+        return [from, to, withGoods, kinds](const QString &access) { return joinedFloor(access, withGoods, kinds, from, to); };
+    };
     return {
         {"delivery statement", PartnerStatement(PartnerStatement::Side::Delivery).listSql(sc),
-         formerStatement(true, from, to), {sl, je}, {}},
+         formerStatement(true, from, to), {sl, je}, {}, joined(true, "'xs','xt','ly','lt'"), {"TF_Fhdzd"}},
         {"receipt statement", PartnerStatement(PartnerStatement::Side::Receipt).listSql(sc),
-         formerStatement(false, from, to), {sl, je}, {}},
+         formerStatement(false, from, to), {sl, je}, {}, joined(false, "'cj','ct','sc','st'"), {"TF_Shdzd"}},
         {"gross profit list", GrossProfit().listSql(pc),
          formerList("a.*,a.gl_zcb as glcbj,a.gl_lr as xslr", formerProfitConditions, from, to),
-         {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}, {}},
+         {sl, je, QStringLiteral("glcbj"), QStringLiteral("xslr")}, {}, joined(true, "'xs','xt'"), {"TF_Xsmltj"}},
         {"gross profit summary", GrossProfit().summarySql(pc), formerProfitSummary(from, to),
          {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")},
          [from, to](const QString &access) {
              return groupedFloor(access, "a.g_sn,a.ghs_sn",
                                  {QStringLiteral("gl_zcb"), QStringLiteral("gl_sl"), QStringLiteral("gl_zje"), QStringLiteral("gl_lr")},
                                  "'xs','xt'", from, to);
-         }},
+         },
+         {}, {"TF_Xsmltj", true}},
         {"cost issued list", IssueCost().listSql(pc), formerList("a.*,a.gl_zcb as zje", formerCostConditions, from, to),
-         {sl, QStringLiteral("zje")}, {}},
+         {sl, QStringLiteral("zje")}, {}, joined(true, "'xs','xt','ly','lt'"), {"TF_Fhcb"}},
         {"cost issued summary", IssueCost().summarySql(pc), formerCostSummary(from, to),
          {QStringLiteral("zsl"), QStringLiteral("zje")},
          [from, to](const QString &access) {
              return groupedFloor(access, "a.g_sn,a.ghs_name", {QStringLiteral("gl_sl"), QStringLiteral("gl_zcb")},
                                  "'xs','xt','ly','lt'", from, to);
-         }},
+         },
+         {}, {"TF_Fhcb", true}},
     };
 }
 
@@ -410,6 +484,16 @@ int main(int argc, char **argv)
             printFigure((name + ": first page").constData(), t.page, ledger);
             printFigure((name + ": footers").constData(), t.footers, ledger);
             printFigure((name + ": first page and footers").constData(), t.both(), ledger);
+            // The floor of what the statement reads: its grouping, or its joins.
+            const PeriodFloor own = periodFloor(kLedgerDateIndex, [&](const QString &access) {
+                const AccountSql g = st.grouped ? st.grouped(access) : st.joined(access);
+                return timed(repeat, [&] { drain(g); });
+            });
+            const statbench::WindowTimes w = windowTimes(repeat, st.window, p.from, p.to);
+            std::printf("  %s: %s floor %.1f ms (index %.1f, scan %.1f)\n", st.name, st.grouped ? "grouped" : "joined",
+                        own.best(), own.index, own.scan);
+            printFigure((name + ": window, first search").constData(), w.first, own.best());
+            printFigure((name + ": window, repeated search").constData(), w.repeated, own.best());
             if (st.grouped) {
                 // Beside the floor above, never in its place.
                 const PeriodFloor grouped = periodFloor(kLedgerDateIndex, [&](const QString &access) {

@@ -1,15 +1,19 @@
 // Helpers of the statistics benchmarks: a statement shown as a window shows
 // it (a DataGrid: its first page, then the count and sums of its footers),
-// and the check that a statement returns exactly what a former text of it
+// the search of a real window timed as the operator waits for it, and the check that a statement returns exactly what a former text of it
 // returned on the same book.
 #pragma once
 
 #include "benchkit.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
 #include "ui/gridmodel.h"
 
+#include <QCoreApplication>
 #include <QSqlRecord>
+#include <QWidget>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace statbench {
@@ -44,6 +48,53 @@ inline GridTimes gridTimes(int repeat, const QString &sql, const QVariantList &b
         footers.push_back(benchkit::ms(t));
     }
     return {benchkit::median(pages), benchkit::median(footers)};
+}
+
+// What the operator waits for in a statistics window: from the window's own
+// search slot until its grid shows the first page and every footer figure
+// (count and sums). The first search after the dates were set (statements
+// prepared anew), and the median of the searches repeated after it.
+struct WindowTimes {
+    double first = 0;
+    double repeated = 0;
+};
+
+// Sets the period pickers named tdate1 and tdate2 of a window.
+inline void setWindowPeriod(QWidget *window, const QDate &from, const QDate &to)
+{
+    auto *d1 = window->findChild<DateEdit *>(QStringLiteral("tdate1"));
+    auto *d2 = window->findChild<DateEdit *>(QStringLiteral("tdate2"));
+    if (!d1 || !d2)
+        qFatal("the window %s has no period pickers", qPrintable(window->objectName()));
+    d1->setDate(from);
+    d2->setDate(to);
+}
+
+// One search as the operator waits for it: the slot, the events it leaves
+// (the footer figures are computed once control is back in the event loop,
+// then painted), and any footer figure not computed by then.
+inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &search)
+{
+    QElapsedTimer t;
+    t.start();
+    search();
+    QCoreApplication::processEvents();
+    for (GridColumn *c : grid->columns())
+        grid->footerText(c->field());
+    return benchkit::ms(t);
+}
+
+// The first search and the median of `repeat` searches after it. `grid` is
+// the grid the search fills (a window with two views: the one shown).
+inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<void()> &search)
+{
+    WindowTimes w;
+    w.first = windowSearchOnce(grid, search);
+    std::vector<double> runs;
+    for (int i = 0; i < repeat; ++i)
+        runs.push_back(windowSearchOnce(grid, search));
+    w.repeated = benchkit::median(runs);
+    return w;
 }
 
 // Reads the former and the present text of a statement side by side and

@@ -8,12 +8,12 @@ namespace jxc::accounts {
 
 namespace {
 
-// Period, binding and the partner rule of the delivery statement: a
+// Period (on `date`, the ledger date column as ledgerDateColumn gives it),
+// binding and the partner rule of the delivery statement: a
 // customer's sales and returns, a department's requisitions and returns,
 // or all four kinds.
-QString costConditions(const ProfitCriteria &c, QVariantList &binds)
+QString costConditions(const ProfitCriteria &c, const QString &date, QVariantList &binds)
 {
-    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
     QString w = QStringLiteral(" %1>=? and %1<=?").arg(date);
     binds << periodStartText(c.from) << periodEndText(c.to);
     w += bindingCondition(QStringLiteral("b"), binds);
@@ -33,13 +33,15 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
     q.sql = QStringLiteral("select a.*,a.gl_zcb as zje,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                            "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
                            "where a.gl_djh<>'' and");
-    q.sql += costConditions(c, q.binds);
+    // The ledger's date range is read once for the conditions and the order.
+    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
+    q.sql += costConditions(c, date, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestFirst(ledgerDateColumn(QStringLiteral("a"), c.from, c.to));
+    q.sql += newestFirst(date);
     return q;
 }
 
@@ -48,7 +50,7 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     AccountSql q;
     QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
-    inner += costConditions(c, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
+    inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
                            "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn")
                 .arg(inner);

@@ -1,8 +1,11 @@
 #include "accounts/jxchz.h"
 
+#include "core/progress.h"
+
 #include "accounts/goodsfilter.h"
 #include "accounts/partnerpanel.h"
 #include "core/context.h"
+#include "core/progress.h"
 #include "docframe/docprint.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -124,7 +127,12 @@ JxchzCriteria TF_Jxchz::criteria() const
 
 void TF_Jxchz::btnSearch1Click()
 {
-    showReportRows(cxGrid1View, JxchzLogic().summarize(criteria()));
+    try {
+        showReportRows(cxGrid1View, JxchzLogic().summarize(criteria()));
+    } catch (const OperationCancelled &) {
+        // Cancelled by the operator: no rows rather than a part of them.
+        cxGrid1View->clearData();
+    }
     cxGrid1View->setFocus();
 }
 

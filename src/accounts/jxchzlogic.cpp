@@ -3,13 +3,17 @@
 
 #include "core/db.h"
 #include "core/ledger.h"
+#include "core/progress.h"
 #include "core/textsafety.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace jxc::accounts {
 
@@ -174,31 +178,50 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             sql += QStringLiteral(" and l.ck_sn=?");
             binds << ck;
         }
-        if (!key.isEmpty())
-            sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("l"), key, binds);
+        // The key on the row's own goods columns, or on its goods record: a
+        // goods renamed after its rows were posted moves under its new name
+        // too, as its balances (read by the goods record) and its listing do.
+        if (!key.isEmpty()) {
+            sql += QStringLiteral(" and (") + keyCondition(QStringLiteral("l"), key, binds)
+                + QStringLiteral(" or l.g_sn in (select g.g_sn from jxc_goods g where ")
+                + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral("))");
+        }
         sql += QStringLiteral(") m group by g_sn having sum(counted)>0");
         out << SqlText{sql, binds};
     }
 
     // The id of the last ledger row of each goods and warehouse dated up to
     // `bound` (inclusive) or before it, as "g_sn, lid": one seek per pair on
-    // (g_sn, ck_sn, gl_kdrq, id).
+    // (g_sn, ck_sn, gl_kdrq, id). The pairs are the goods found by the key
+    // times the warehouses its ledger rows name (found by walking that index,
+    // one seek per warehouse), or times the chosen warehouse: a warehouse
+    // deleted since still holds the stock its rows left there, as the
+    // movements count its rows.
     auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
-        binds << bound;
-        QString pairs = QStringLiteral(
-            "select g.g_sn,(select x.id from jxc_goodslist x where x.g_sn=g.g_sn and x.ck_sn=w.ck_sn and x.gl_kdrq%1? "
-            "order by x.gl_kdrq desc,x.id desc limit 1) as lid from jxc_goods g,jxc_ckxx w where g.g_sn<>?")
-                            .arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
-        binds << kPseudoGoods;
-        if (!ck.isEmpty()) {
-            pairs += QStringLiteral(" and w.ck_sn=?");
-            binds << ck;
-        }
+        const QString lastRow = QStringLiteral(
+            "(select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=%1 and x.gl_kdrq%2? "
+            "order by x.gl_kdrq desc,x.id desc limit 1)")
+                                    .arg(ck.isEmpty() ? QStringLiteral("p.ck_sn") : QStringLiteral("?"),
+                                         inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+        QVariantList goodsBinds{kPseudoGoods};
+        QString goods = QStringLiteral(" from jxc_goods g where g.g_sn<>?");
         if (!key.isEmpty())
-            pairs += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
+            goods += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, goodsBinds);
         if (onlyWorked)
-            pairs += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
-        return pairs;
+            goods += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
+        if (!ck.isEmpty()) {
+            binds << ck << bound << goodsBinds;
+            return QStringLiteral("select g.g_sn,") + QString(lastRow).replace(QStringLiteral("p.g_sn"), QStringLiteral("g.g_sn"))
+                + QStringLiteral(" as lid") + goods;
+        }
+        binds << goodsBinds << bound;
+        return QStringLiteral(
+                   "with recursive p(g_sn,ck_sn) as (select g.g_sn,(select min(x.ck_sn) from jxc_goodslist x where "
+                   "x.g_sn=g.g_sn)")
+            + goods
+            + QStringLiteral(" union all select p.g_sn,(select min(x.ck_sn) from jxc_goodslist x where x.g_sn=p.g_sn and "
+                             "x.ck_sn>p.ck_sn) from p where p.ck_sn is not null) select p.g_sn,")
+            + lastRow + QStringLiteral(" as lid from p where p.ck_sn is not null");
     };
     if (c.periodOnly) {
         // Closing: the last row of the period; opening: the last row before
@@ -252,13 +275,65 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
     return {sql, binds};
 }
 
+namespace {
+
+// While a stage runs, SQLite calls back every kProgressOps steps of its
+// program: the progress reporter keeps the window painted, and 取消 stops
+// the statement (SQLite interrupts it and it fails).
+constexpr int kProgressOps = 1000000;
+
+struct StageWatch {
+    qint64 done = 0;
+    bool cancelled = false;
+};
+
+int stageProgress(void *watch)
+{
+    auto *w = static_cast<StageWatch *>(watch);
+    if (progress().step(w->done))
+        return 0;
+    w->cancelled = true;
+    return 1;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+} // namespace
+
 SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
 {
     if (c.noWarehouse())
         return {};
     db::run(m_db, kWorkTable);
-    for (const SqlText &s : stageStatements(c))
-        db::execSql(m_db, s.sql, s.binds);
+    // Over a long period on a large ledger the stages take seconds: they
+    // report progress, and 取消 stops them (the work rows are the
+    // connection's own and the next search deletes them first).
+    const QList<SqlText> stages = stageStatements(c);
+    ProgressScope scope(kJxchzProgressText, stages.size());
+    StageWatch watch;
+    sqlite3 *h = sqliteHandle(m_db);
+    if (h)
+        sqlite3_progress_handler(h, kProgressOps, stageProgress, &watch);
+    const auto detach = qScopeGuard([h] {
+        if (h)
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    });
+    for (const SqlText &s : stages) {
+        try {
+            db::execSql(m_db, s.sql, s.binds);
+        } catch (const DbError &) {
+            if (watch.cancelled)
+                throw OperationCancelled();
+            throw;
+        }
+        scope.step(++watch.done);
+    }
     return resultSql(c);
 }
 

@@ -6,12 +6,14 @@
 // goods by one select. The work rows live in a temporary table of the
 // connection (temp.jxchz_work), so two workstations of one operator never
 // see or delete each other's rows; the shared table jxc_jxchz stays the
-// stock query's. Opening and closing take, for each goods and warehouse, the
-// last ledger row before the period and up to its end by one seek each on
-// the ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass
-// over the period through the (gl_kdrq, gl_flag) index. The goods key
-// limits the movements by the ledger row's goods columns and the balances by
-// the goods master's (the pairs are the goods found times the warehouses).
+// stock query's. Opening and closing take, for each goods and warehouse its
+// ledger rows name (whether the warehouse still exists or not), the last
+// ledger row before the period and up to its end by one seek each on the
+// ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass over
+// the period through the (gl_kdrq, gl_flag) index. The goods key takes a
+// ledger row whose own goods columns or whose goods record match it, and the
+// listing keeps the goods whose record matches: all four figures of a goods
+// renamed after posting come from the same rows.
 #pragma once
 
 #include "accounts/goodsfilter.h"
@@ -24,6 +26,9 @@
 namespace jxc::accounts {
 
 using docframe::SqlText;
+
+// The progress note of the summary's stages.
+inline const QString kJxchzProgressText = QStringLiteral("正在汇总进销存数据…");
 
 struct JxchzCriteria : GoodsFilterCriteria {
     bool byCost = false;       // "按成本价统计"
@@ -39,6 +44,8 @@ public:
     // over them: g_sn, g_name, dw_name, gg_name, color_name, gc_name, gl_kc,
     // gl_kczje, rksl, rkzje, cksl, ckzje, glkc, glkczje, ordered by g_sn.
     // With no warehouse to read nothing runs and the statement is empty.
+    // The stages report progress (kJxchzProgressText); throws
+    // OperationCancelled when the operator cancels.
     SqlText summarize(const JxchzCriteria &c) const;
     // The rows of the last summary's statement (for the print).
     report::Report listReport(const JxchzCriteria &c) const;

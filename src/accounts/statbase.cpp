@@ -37,10 +37,17 @@ AccountSql partnerPickerSql(const PartnerSide &side, bool withDepartments)
     return q;
 }
 
+QString ledgerDateRangeSql()
+{
+    // Both ends come from the date index, one seek each: SQLite seeks an
+    // index end only for a lone min() or max(); with both in one select it
+    // reads every entry of the index.
+    return QStringLiteral("select (select min(gl_kdrq) from jxc_goodslist),(select max(gl_kdrq) from jxc_goodslist)");
+}
+
 bool periodReadsByScan(const QDate &from, const QDate &to)
 {
-    // Both ends come from the date index (one seek each).
-    QSqlQuery q = db::run(QStringLiteral("select min(gl_kdrq),max(gl_kdrq) from jxc_goodslist"));
+    QSqlQuery q = db::run(ledgerDateRangeSql());
     if (!q.next() || q.value(0).isNull())
         return false;
     const QDate first = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);

@@ -88,6 +88,8 @@ struct PartnerKinds {
 QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &to);
 // True when a period covers enough of the ledger's dates to read by a scan.
 bool periodReadsByScan(const QDate &from, const QDate &to);
+// The select of the ledger's first and last date (the date index's ends).
+QString ledgerDateRangeSql();
 
 // " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
 // 23:59:59 (text comparison of the stored dates).

@@ -13,6 +13,7 @@
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
 #include "ui/formatsetters.h"
 #include "ui/keywordedit.h"
 
@@ -24,6 +25,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace jxc::trade {
@@ -358,6 +360,19 @@ TF_Spxs_Check::TF_Spxs_Check(qint64 headerId, QWidget *parent) : AuditCheckDialo
 // --- TF_Spxs -------------------------------------------------------------------------------------
 
 TF_Spxs::TF_Spxs(QWidget *parent) : DocWindow(spxsWindow(), parent) {}
+
+void TF_Spxs::showEvent(QShowEvent *event)
+{
+    auto *date = findChild<DateEdit *>(QStringLiteral("dateCg"));
+    const bool withTime = ctx().isOn(QStringLiteral("cs_cs014"));
+    date->setDisplayFormat(withTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+    date->setMinimumWidth(withTime ? 160 : 120);
+    DocWindow::showEvent(event);
+    // The activation set the date to today (or kept an earlier document's
+    // date): today's shows the time of now.
+    if (withTime && !event->spontaneous() && date->date() == QDate::currentDate())
+        date->setTime(QTime::currentTime());
+}
 
 GoodsBrowser *TF_Spxs::createBrowser() { return new TF_Spxs_Add(this); }
 

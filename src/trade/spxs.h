@@ -141,6 +141,9 @@ protected:
     docframe::LineDialog *createLineDialog() override;
     docframe::LineDialog *lineDialogForRow(const QVariantMap &line) override;
     void runAuditDialog(qint64 headerId) override;
+    // The date box shows the time of day too when sales are stored with it
+    // (cs_cs014), set to now with the date at activation.
+    void showEvent(QShowEvent *event) override;
 
 private:
     docframe::GoodsBrowser *m_giftBrowser = nullptr;

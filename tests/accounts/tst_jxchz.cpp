@@ -13,6 +13,7 @@
 #include "accounts/jxchz.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/settlement.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -278,6 +279,87 @@ private Q_SLOTS:
         QVERIFY(w.grid()->isEmpty());
         QVERIFY(JxchzLogic().summarize(w.criteria()).isEmpty());
         QCOMPARE(value(QStringLiteral("select count(*) from sqlite_temp_master where name='jxchz_work'")), QStringLiteral("0"));
+    }
+
+    // Opening and closing come from the last row of every goods and
+    // warehouse the ledger names, a warehouse deleted since included, as the
+    // movements count its rows; and the key finds a goods renamed after its
+    // rows were posted by its new name for all four figures.
+    void balancesFromTheSameRowsAsMovements_data()
+    {
+        QTest::addColumn<QString>("change");  // run after the March postings
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        const QString dropOther = QStringLiteral("delete from jxc_ckxx where ck_sn='100002'");
+        // 100002 received 3 of G1 on 03-07 and then was deleted: 66 + 6 - 4 = 68.
+        QTest::newRow("deleted warehouse, closing")
+            << dropOther << QDate(2024, 3, 5) << QDate(2024, 3, 10) << false << QString()
+            << QStringList{"G1: 66/330/6/45/4/20/68/340", "G2: 20/80/-3/-12/4/16/13/52", "G3: 0/0/5/40/1/8/4/32",
+                           "G4: 10/20/0/0/0/0/10/20"};
+        QTest::newRow("deleted warehouse, opening")
+            << dropOther << QDate(2024, 4, 1) << QDate(2024, 4, 30) << false << QStringLiteral("G1")
+            << QStringList{"G1: 66/330/0/0/0/0/66/330"};
+        QTest::newRow("deleted warehouse, this period only")
+            << dropOther << QDate(2024, 3, 5) << QDate(2024, 3, 10) << true << QStringLiteral("G1")
+            << QStringList{"G1: 66/330/6/45/4/20/68/340"};
+        const QString rename = QStringLiteral("update jxc_goods set g_name='四号新品' where g_sn='G4'");
+        // G4: bought 10 @2 and made 2 @17 in March, 1 scrapped at the average 4.5.
+        QTest::newRow("renamed goods")
+            << rename << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true << QStringLiteral("新品")
+            << QStringList{"G4: 0/0/12/54/1/2/11/49.5"};
+        QTest::newRow("renamed goods, balances")
+            << rename << QDate(2024, 3, 1) << QDate(2024, 3, 31) << false << QStringLiteral("新品")
+            << QStringList{"G4: 0/0/12/54/1/2/11/49.5"};
+    }
+    void balancesFromTheSameRowsAsMovements()
+    {
+        QFETCH(QString, change);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, periodOnly);
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        AccountsSet set;
+        postMarch();
+        db::execSql(change);
+        JxchzCriteria c = period(from, to, QStringLiteral("-1"), periodOnly);
+        c.key = key;
+        QCOMPARE(figures(c), expected);
+    }
+
+    // The stages report their progress, and 取消 leaves the window's list
+    // empty rather than showing a part of the figures.
+    void progressAndCancel()
+    {
+        AccountsSet set;
+        postMarch();
+        const JxchzCriteria c = period(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const qsizetype stages = JxchzLogic().stageStatements(c).size();
+        {
+            ScriptedProgress reported;
+            QCOMPARE(figures(c).size(), 5);  // G1 to G4 and the placeholder goods
+            QCOMPARE(reported.records().size(), 1);
+            QCOMPARE(reported.records().first().label, kJxchzProgressText);
+            QCOMPARE(reported.records().first().total, stages);
+            QCOMPARE(reported.records().first().lastDone, stages);
+            QVERIFY(reported.records().first().ended);
+        }
+        TF_Jxchz w;
+        w.show();
+        w.filter()->tdate1->setDate(c.from);
+        w.filter()->tdate2->setDate(c.to);
+        w.btnSearch1Click();
+        QCOMPARE(w.grid()->rowCount(), 5);
+        ScriptedProgress cancelling;
+        cancelling.cancelAt(1, kJxchzProgressText);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, JxchzLogic().summarize(c));
+        cancelling.cancelAt(1, kJxchzProgressText);
+        w.btnSearch1Click();
+        QCOMPARE(w.grid()->rowCount(), 0);
+        QVERIFY(cancelling.records().last().ended);
     }
 
     // Each statement of a one-month summary reads the ledger through one of

@@ -8,6 +8,7 @@
 
 #include "accounts/fhcb.h"
 #include "accounts/shdzd.h"
+#include "accounts/statbase.h"
 #include "accounts/xsml.h"
 #include "accounts/ywyx.h"
 #include "accounts/accountkinds.h"
@@ -571,6 +572,27 @@ private slots:
         while (e.next())
             plan << e.value(QStringLiteral("detail")).toString();
         QVERIFY2(!plan.join(" / ").contains("idx_jxc_goodslist_gl_kdrq_gl_flag"), qPrintable(plan.join(" / ")));
+    }
+
+    // The ledger's first and last date, read before every statistics search,
+    // are two seeks of the date index's ends: the plan walks no index and no
+    // table, and the values are the ledger's own ends.
+    void ledgerDateRangeIsTwoSeeks()
+    {
+        QStringList plan;
+        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + ledgerDateRangeSql());
+        while (e.next())
+            plan << e.value(QStringLiteral("detail")).toString();
+        const QString text = plan.join(" / ");
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\bSCAN (?!CONSTANT ROW)"))), qPrintable(text));
+        QCOMPARE(plan.filter(QRegularExpression(QStringLiteral("^SEARCH jxc_goodslist USING COVERING INDEX "
+                                                               "idx_jxc_goodslist_gl_kdrq_gl_flag"))).size(),
+                 2);
+        QSqlQuery ends = db::run(ledgerDateRangeSql());
+        QVERIFY(ends.next());
+        QCOMPARE(ends.value(0).toString(), db::getSqlValue("select gl_kdrq from jxc_goodslist where gl_kdrq is not null order by gl_kdrq limit 1"));
+        QCOMPARE(ends.value(1).toString(),
+                 db::getSqlValue("select gl_kdrq from jxc_goodslist where gl_kdrq is not null order by gl_kdrq desc limit 1"));
     }
 
 private:

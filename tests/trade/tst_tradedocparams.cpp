@@ -15,7 +15,9 @@
 #include "trade/xsth.h"
 #include "ui/dateedit.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace jxc;
@@ -131,6 +133,41 @@ private Q_SLOTS:
         w->hide();
         showActive(w.get());
         QCOMPARE(date->date(), trade ? yesterday : today);
+    }
+
+    // "销售单日期记录到分秒": the sales desk's date box shows the time of day
+    // (now at activation), and follows the parameter at the next showing.
+    void saleDateBoxShowsTheTime_data()
+    {
+        QTest::addColumn<bool>("withTime");
+        QTest::newRow("cs_cs014 on") << true;
+        QTest::newRow("cs_cs014 off") << false;
+    }
+    void saleDateBoxShowsTheTime()
+    {
+        QFETCH(bool, withTime);
+        const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        const QRegularExpression dateAndTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+        setParameter(QStringLiteral("cs_cs014"), withTime ? 1 : 0);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        trade::TF_Spxs w;
+        showActive(&w);
+        auto *date = child<DateEdit>(&w, "dateCg");
+        const QString shown = date->text();
+        QVERIFY2((withTime ? dateAndTime : dateOnly).match(shown).hasMatch(), qPrintable(shown));
+        QCOMPARE(shown.left(10), QDate::currentDate().toString("yyyy-MM-dd"));
+        if (withTime) {
+            const QDateTime at = QDateTime::fromString(shown, "yyyy-MM-dd HH:mm:ss");
+            QVERIFY2(at >= before && at <= QDateTime::currentDateTime().addSecs(1), qPrintable(shown));
+            // The whole text fits the box.
+            QVERIFY(date->fontMetrics().horizontalAdvance(shown) < date->width());
+            shot(&w, QStringLiteral("spxs_date_with_time"));
+        }
+        // The parameter switched: the next showing follows it.
+        w.hide();
+        setParameter(QStringLiteral("cs_cs014"), withTime ? 0 : 1);
+        showActive(&w);
+        QVERIFY2((withTime ? dateOnly : dateAndTime).match(date->text()).hasMatch(), qPrintable(date->text()));
     }
 };
 
