@@ -800,27 +800,37 @@ QVariant GridModel::rawValue(int row, int field) const
 
 void GridModel::forEachRow(const std::function<void(const QVector<QVariant> &row)> &f) const
 {
-    if (m_kind == Kind::Rows) {
-        for (const auto &row : m_rows)
-            f(row);
+    forEachRow([&f](int, const QVector<QVariant> &values) { f(values); });
+}
+
+void GridModel::forEachRow(const std::function<void(int row, const QVector<QVariant> &values)> &f) const
+{
+    if (m_kind == Kind::None)
         return;
+    // The rows at hand first. `f` may let events run (a progress dialog),
+    // which may fetch more rows into the view: each row is taken by value
+    // and the count is the one at the start.
+    const int fetched = int(m_rows.size());
+    const bool rest = m_kind == Kind::Query && !allFetched();
+    for (int r = 0; r < fetched; ++r) {
+        const QVector<QVariant> row = m_rows.at(r);
+        f(r, row);
     }
-    if (m_kind != Kind::Query)
+    if (!rest)
         return;
-    if (allFetched()) {
-        for (const auto &row : m_rows)
-            f(row);
-        return;
-    }
-    // Not everything is fetched: read the whole filtered select afresh.
+    // The rest of the filtered select, from the row where the fetched rows
+    // end: one cursor stepping through it, one row held at a time.
     QVariantList binds;
-    db::StatementCache::Rows q = read(wrappedSql(&binds, true), binds);
+    const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
+    binds << qint64(fetched);
+    db::StatementCache::Rows q = read(sql, binds);
     const int nf = int(m_fields.size());
     QVector<QVariant> row(nf);
+    int r = fetched;
     while (q.next()) {
         for (int i = 0; i < nf; ++i)
             row[i] = q.value(i);
-        f(row);
+        f(r++, row);
     }
 }
 
