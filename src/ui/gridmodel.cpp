@@ -807,24 +807,27 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
 {
     if (m_kind == Kind::None)
         return;
-    // The rows at hand first. `f` may let events run (a progress dialog),
-    // which may fetch more rows into the view: each row is taken by value
-    // and the count is the one at the start.
-    const int fetched = int(m_rows.size());
+    // `f` may let events run (a progress dialog), which may fetch more rows
+    // into the view or reload it: the pass works on the rows and the
+    // statement as they are when it begins (the copy of the rows shares
+    // them until the model changes its own).
+    const QVector<QVector<QVariant>> atHand = m_rows;
+    const int fetched = int(atHand.size());
     const bool rest = m_kind == Kind::Query && !allFetched();
-    for (int r = 0; r < fetched; ++r) {
-        const QVector<QVariant> row = m_rows.at(r);
-        f(r, row);
+    QVariantList binds;
+    QString sql;
+    if (rest) {
+        // The rest of the filtered select, from the row where the fetched
+        // rows end: one cursor stepping through it, one row held at a time.
+        sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
+        binds << qint64(fetched);
     }
+    const int nf = int(m_fields.size());
+    for (int r = 0; r < fetched; ++r)
+        f(r, atHand.at(r));
     if (!rest)
         return;
-    // The rest of the filtered select, from the row where the fetched rows
-    // end: one cursor stepping through it, one row held at a time.
-    QVariantList binds;
-    const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
-    binds << qint64(fetched);
     db::StatementCache::Rows q = read(sql, binds);
-    const int nf = int(m_fields.size());
     QVector<QVariant> row(nf);
     int r = fetched;
     while (q.next()) {
