@@ -30,6 +30,10 @@
 //   - floors: a bare read of the same statement (every value of every row,
 //     SQLite's own interface), and the export's floor (that read written by
 //     libxlsxwriter in constant-memory mode).
+// Peak memory counts the database file's pages that SQLite's memory map
+// makes resident (the first pass over the file in a run pays them); the
+// "anon" column is the highest anonymous resident memory sampled every
+// 65536 rows, what the pass itself holds.
 // Memory targets: select-all, the pass and the export flat in the row count
 // (a few MiB over the floors), where fetching every row took over 1 GiB.
 //
@@ -42,6 +46,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "core/progress.h"
 #include "core/schema.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -257,9 +262,36 @@ double exportFloor(const DataGrid &grid, const QString &path, const QString &sou
 }
 
 
+// The process's anonymous resident memory (heap, not the database file's
+// pages that SQLite's memory map makes resident), sampled every 65536 rows:
+// its highest value tells what a pass holds apart from the file it reads.
+struct AnonSample {
+    double max = 0;
+    void take() { max = std::max(max, benchmem::statusMiB("RssAnon")); }
+    void at(qint64 row)
+    {
+        if (row % 65536 == 0)
+            take();
+    }
+};
+
+// A progress reporter that samples the anonymous memory at its steps (the
+// export's rows).
+class SamplingProgress : public Progress {
+public:
+    AnonSample sample;
+    void begin(const QString &, qint64) override { sample.take(); }
+    bool step(qint64 done) override
+    {
+        sample.at(done);
+        return true;
+    }
+    void end() override { sample.take(); }
+};
+
 // The floor of a pass over every row: the statement read bare through
 // SQLite's own interface, every value of every row taken. Returns ms.
-double bareRead(const QString &source, const QVariantList &binds, qint64 *rows)
+double bareRead(const QString &source, const QVariantList &binds, qint64 *rows, AnonSample *anon)
 {
     QElapsedTimer t;
     t.start();
@@ -278,8 +310,9 @@ double bareRead(const QString &source, const QVariantList &binds, qint64 *rows)
             else
                 sink += sqlite3_column_double(st, i);
         }
-        ++n;
+        anon->at(++n);
     }
+    anon->take();
     sqlite3_finalize(st);
     if (sink == -1)
         std::printf(" ");
@@ -327,11 +360,12 @@ void ctrlA(DataGrid &grid)
 }
 
 struct Timed {
-    QList<double> ms, peak;
-    void add(double t, double p)
+    QList<double> ms, peak, anon;
+    void add(double t, double p, double a = 0)
     {
         ms << t;
         peak << p;
+        anon << a;
     }
 };
 
@@ -377,6 +411,8 @@ void ledgerPart(const QString &folder, qint64 rows, int repeat)
         fetched = grid.model()->fetchedCount();
 
         benchmem::resetPeak();
+        SamplingProgress sampling;
+        Progress *previous = setProgress(&sampling);
         t.restart();
         double sink = 0;
         passed = 0;
@@ -388,19 +424,22 @@ void ledgerPart(const QString &folder, qint64 rows, int repeat)
                     sink += v.isNull() ? 0 : 1;
             },
             QStringLiteral("正在读取数据…"));
-        pass.add(ms(t), benchmem::peakMiB());
+        pass.add(ms(t), benchmem::peakMiB(), sampling.sample.max);
         if (sink < 0)
             std::printf(" ");
 
         QFile::remove(xlsx);
         benchmem::resetPeak();
+        sampling.sample = AnonSample();
         t.restart();
         exportGridToXlsx(&grid, xlsx);
-        exports.add(ms(t), benchmem::peakMiB());
+        exports.add(ms(t), benchmem::peakMiB(), sampling.sample.max);
+        setProgress(previous);
 
         benchmem::resetPeak();
         qint64 bare = 0;
-        reads.add(bareRead(q.sql, q.binds, &bare), benchmem::peakMiB());
+        AnonSample readAnon;
+        reads.add(bareRead(q.sql, q.binds, &bare, &readAnon), benchmem::peakMiB(), readAnon.max);
         if (bare != listed)
             qFatal("bare read gave %lld rows, the grid %lld", static_cast<long long>(bare), static_cast<long long>(listed));
 
@@ -413,12 +452,14 @@ void ledgerPart(const QString &folder, qint64 rows, int repeat)
 
     std::printf("\nledger detail, all time: %lld rows, %d visible columns (median of %d)\n", static_cast<long long>(listed),
                 int(visible.size()), repeat);
-    std::printf("%s %9s %9s %9s %9s %7s\n", padded(QStringLiteral("operation"), 48).constData(), "ms", "peak MiB",
-                "floor ms", "floor MiB", "ratio");
+    std::printf("%s %9s %9s %9s %9s %9s %7s\n", padded(QStringLiteral("operation"), 48).constData(), "ms", "peak MiB",
+                "anon MiB", "floor ms", "floor MiB", "ratio");
     const auto line = [](const QString &what, const Timed &a, const Timed *floor) {
         const double fm = floor ? median(floor->ms) : 0;
-        std::printf("%s %9.1f %9.1f %9s %9s %7s\n", padded(what, 48).constData(), median(a.ms), median(a.peak),
-                    floor ? qPrintable(fig(fm)) : "", floor ? qPrintable(fig(median(floor->peak))) : "",
+        const double anon = median(a.anon);
+        std::printf("%s %9.1f %9.1f %9s %9s %9s %7s\n", padded(what, 48).constData(), median(a.ms), median(a.peak),
+                    anon > 0 ? qPrintable(fig(anon)) : "", floor ? qPrintable(fig(fm)) : "",
+                    floor ? qPrintable(fig(median(floor->peak))) : "",
                     floor && fm > 0 ? qPrintable(QString::number(median(a.ms) / fm, 'f', 2)) : "");
     };
     line(QStringLiteral("Ctrl+A (select-all), rows painted"), selectAll, nullptr);
