@@ -411,6 +411,7 @@ void ledgerPart(const QString &folder, qint64 rows, int repeat)
         fetched = grid.model()->fetchedCount();
 
         benchmem::resetPeak();
+        std::printf("anonymous resident memory before the pass: %.1f MiB\n", benchmem::statusMiB("RssAnon"));
         SamplingProgress sampling;
         Progress *previous = setProgress(&sampling);
         t.restart();
@@ -439,7 +440,8 @@ void ledgerPart(const QString &folder, qint64 rows, int repeat)
         benchmem::resetPeak();
         qint64 bare = 0;
         AnonSample readAnon;
-        reads.add(bareRead(q.sql, q.binds, &bare, &readAnon), benchmem::peakMiB(), readAnon.max);
+        const double readMs = bareRead(q.sql, q.binds, &bare, &readAnon);
+        reads.add(readMs, benchmem::peakMiB(), readAnon.max);
         if (bare != listed)
             qFatal("bare read gave %lld rows, the grid %lld", static_cast<long long>(bare), static_cast<long long>(listed));
 
