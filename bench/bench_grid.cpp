@@ -16,12 +16,37 @@
 //     with the peak resident memory of each (flat in the row count).
 // Targets: first rows under 100 ms, a filter keystroke under 50 ms, the
 // export within 2x its floor.
+//
+// Then, over the ledger detail of all time (the stock benchmarks' dated
+// ledger, 10^5 rows; with --million 10^6) in a grid of the detail window's
+// columns and footers, multi-row selection on, each with the peak resident
+// memory while it ran:
+//   - Ctrl+A (select-all), until the rows are painted, and the rows it
+//     fetched into the view (the first page: every row counts as selected
+//     without being read);
+//   - a pass over every selected row (forEachSelectedRow, the visible
+//     columns' values), as what acts on the selection reads them;
+//   - the export of every row to .xlsx after the select-all;
+//   - floors: a bare read of the same statement (every value of every row,
+//     SQLite's own interface), and the export's floor (that read written by
+//     libxlsxwriter in constant-memory mode).
+// Peak memory counts the database file's pages that SQLite's memory map
+// makes resident (the first pass over the file in a run pays them); the
+// "anon" column is the highest anonymous resident memory sampled every
+// 65536 rows, what the pass itself holds.
+// Memory targets: select-all, the pass and the export flat in the row count
+// (a few MiB over the floors), where fetching every row took over 1 GiB.
+//
+// Usage: jxc_bench_grid [GOODS_ROWS] [--million] [--repeat R] [--folder DIR]
 #include "benchkit.h"
 #include "benchmem.h"
+#include "stockbench.h"
 
+#include "accounts/jxcmxlogic.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/formats.h"
+#include "core/progress.h"
 #include "core/schema.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -33,6 +58,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -138,7 +164,35 @@ QString fig(double v) { return QString::number(v, 'f', 1); }
 // query through SQLite's own interface, and the same cells written by
 // libxlsxwriter in constant-memory mode (header row with widths and frozen
 // panes, number formats, yes/no cells, the footer row). Returns ms.
-double exportFloor(const DataGrid &grid, const QString &path)
+// Binds `binds` to a statement of SQLite's own interface.
+void bindAll(sqlite3_stmt *st, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &v = binds.at(i);
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+            break;
+        default:
+            if (v.isNull()) {
+                sqlite3_bind_null(st, i + 1);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+    }
+}
+
+sqlite3 *sqliteHandle() { return *static_cast<sqlite3 *const *>(db::conn().driver()->handle().data()); }
+
+double exportFloor(const DataGrid &grid, const QString &path, const QString &source = kGoodsSql,
+                   const QVariantList &binds = {})
 {
     QElapsedTimer t;
     t.start();
@@ -170,10 +224,10 @@ double exportFloor(const DataGrid &grid, const QString &path)
         yesNo.push_back(grid.model()->isBoolField(grid.model()->fieldIndex(c->field())));
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(db::conn().driver()->handle().data());
     sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QStringLiteral("select %1 from (%2) s").arg(fields.join(QLatin1Char(',')), kGoodsSql).toUtf8();
-    sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    const QByteArray sql = QStringLiteral("select %1 from (%2) s").arg(fields.join(QLatin1Char(',')), source).toUtf8();
+    sqlite3_prepare_v2(sqliteHandle(), sql.constData(), -1, &st, nullptr);
+    bindAll(st, binds);
     lxw_row_t row = 1;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int i = 0; i < int(fields.size()); ++i) {
@@ -207,6 +261,220 @@ double exportFloor(const DataGrid &grid, const QString &path)
     return ms(t);
 }
 
+
+// The process's anonymous resident memory (heap, not the database file's
+// pages that SQLite's memory map makes resident), sampled every 65536 rows:
+// its highest value tells what a pass holds apart from the file it reads.
+struct AnonSample {
+    double max = 0;
+    void take() { max = std::max(max, benchmem::statusMiB("RssAnon")); }
+    void at(qint64 row)
+    {
+        if (row % 65536 == 0)
+            take();
+    }
+};
+
+// A progress reporter that samples the anonymous memory at its steps (the
+// export's rows).
+class SamplingProgress : public Progress {
+public:
+    AnonSample sample;
+    void begin(const QString &, qint64) override { sample.take(); }
+    bool step(qint64 done) override
+    {
+        sample.at(done);
+        return true;
+    }
+    void end() override { sample.take(); }
+};
+
+// The floor of a pass over every row: the statement read bare through
+// SQLite's own interface, every value of every row taken. Returns ms.
+double bareRead(const QString &source, const QVariantList &binds, qint64 *rows, AnonSample *anon)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = source.toUtf8();
+    if (sqlite3_prepare_v2(sqliteHandle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("prepare failed: %s", sqlite3_errmsg(sqliteHandle()));
+    bindAll(st, binds);
+    const int columns = sqlite3_column_count(st);
+    qint64 n = 0;
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                sink += sqlite3_column_bytes(st, i);
+            else
+                sink += sqlite3_column_double(st, i);
+        }
+        anon->at(++n);
+    }
+    anon->take();
+    sqlite3_finalize(st);
+    if (sink == -1)
+        std::printf(" ");
+    *rows = n;
+    return ms(t);
+}
+
+// The ledger detail window's grid: its columns (cost columns shown), bands,
+// formats and footers.
+void designLedgerGrid(DataGrid &grid)
+{
+    struct Col {
+        const char *field, *caption;
+        int width;
+        const char *band;
+    };
+    const QList<Col> columns{
+        {"gl_djh", "单据号", 120, "商品信息"},    {"gl_kdrq", "开单日期", 90, "商品信息"}, {"ghs_name", "相关单位", 90, "商品信息"},
+        {"g_sn", "商品编号", 80, "商品信息"},     {"g_name", "商品名称", 110, "商品信息"}, {"gc_name", "商品类别", 64, "商品信息"},
+        {"dw_name", "单位", 40, "商品信息"},      {"gg_name", "规格型号", 60, "商品信息"}, {"dnote", "单据类型", 84, "商品信息"},
+        {"ck_name", "仓库名称", 70, "商品信息"},  {"gl_sqsl", "数量", 64, "上期"},         {"gl_sqje", "金额", 80, "上期"},
+        {"rksl", "数量", 64, "入库"},             {"rkdj", "单价", 68, "入库"},            {"rkje", "金额", 80, "入库"},
+        {"cksl", "数量", 64, "出库"},             {"ckdj", "单价", 68, "出库"},            {"ckje", "金额", 80, "出库"},
+        {"gl_kc", "数量", 64, "结存"},            {"gl_pjjj", "单价", 68, "结存"},         {"gl_kczje", "金额", 80, "结存"},
+        {"a_name", "操作员", 60, "其他信息"},     {"gl_checker", "审核人", 60, "其他信息"}, {"gl_chkrq", "审核日期", 90, "其他信息"},
+        {"t_ph", "备注", 100, "其他信息"}};
+    for (const Col &c : columns)
+        grid.addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), c.width)->setBand(QString::fromUtf8(c.band));
+    for (const char *f : {"rksl", "cksl", "gl_kc", "gl_sqsl"})
+        setSlColumnFormat(grid.column(f));
+    for (const char *f : {"rkdj", "rkje", "ckdj", "ckje", "gl_pjjj", "gl_kczje", "gl_sqje"})
+        setJeColumnFormat(grid.column(f));
+    grid.column("gl_djh")->setFooterCount(QStringLiteral("记录数："));
+    for (const char *f : {"rksl", "rkje", "cksl", "ckje"})
+        grid.column(f)->setFooterSum();
+    grid.setMultiSelect(true);
+}
+
+void ctrlA(DataGrid &grid)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(grid.view(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(grid.view(), &release);
+}
+
+struct Timed {
+    QList<double> ms, peak, anon;
+    void add(double t, double p, double a = 0)
+    {
+        ms << t;
+        peak << p;
+        anon << a;
+    }
+};
+
+// Select-all, a pass over the selection and the export over the ledger
+// detail of all time, beside their floors, each with its peak memory.
+void ledgerPart(const QString &folder, qint64 rows, int repeat)
+{
+    QElapsedTimer t;
+    t.start();
+    stockbench::generateDated(folder, rows);
+    ctx().gShowCostPrice = true;
+    std::printf("\nledger rows written: %lld in %.0f ms\n", static_cast<long long>(stockbench::count(
+                                                                QStringLiteral("select count(*) from jxc_goodslist"))),
+                ms(t));
+    accounts::JxcmxCriteria c;
+    c.from = QDate(2000, 1, 1);
+    c.to = QDate(9999, 12, 31);
+    const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
+
+    DataGrid grid;
+    designLedgerGrid(grid);
+    grid.resize(1340, 600);
+    grid.show();
+    QCoreApplication::processEvents();
+    QStringList visible;
+    for (const GridColumn *col : grid.visibleColumns())
+        visible << col->field();
+    const QString xlsx = folder + QStringLiteral("/ledger.xlsx");
+    const QString floorXlsx = folder + QStringLiteral("/ledger-floor.xlsx");
+
+    Timed selectAll, pass, exports, reads, exportFloors;
+    qint64 listed = 0, passed = 0, fetched = 0;
+    for (int round = 0; round < repeat; ++round) {
+        grid.setQuery(q.sql, q.binds);
+        QCoreApplication::processEvents();  // the footers
+        listed = grid.rowCount();
+
+        benchmem::resetPeak();
+        t.restart();
+        ctrlA(grid);
+        paint(grid);
+        selectAll.add(ms(t), benchmem::peakMiB());
+        fetched = grid.model()->fetchedCount();
+
+        benchmem::resetPeak();
+        std::printf("anonymous resident memory before the pass: %.1f MiB\n", benchmem::statusMiB("RssAnon"));
+        SamplingProgress sampling;
+        Progress *previous = setProgress(&sampling);
+        t.restart();
+        double sink = 0;
+        passed = 0;
+        grid.forEachSelectedRow(
+            visible,
+            [&](int, const QVariantList &values) {
+                ++passed;
+                for (const QVariant &v : values)
+                    sink += v.isNull() ? 0 : 1;
+            },
+            QStringLiteral("正在读取数据…"));
+        pass.add(ms(t), benchmem::peakMiB(), sampling.sample.max);
+        if (sink < 0)
+            std::printf(" ");
+
+        QFile::remove(xlsx);
+        benchmem::resetPeak();
+        sampling.sample = AnonSample();
+        t.restart();
+        exportGridToXlsx(&grid, xlsx);
+        exports.add(ms(t), benchmem::peakMiB(), sampling.sample.max);
+        setProgress(previous);
+
+        benchmem::resetPeak();
+        qint64 bare = 0;
+        AnonSample readAnon;
+        const double readMs = bareRead(q.sql, q.binds, &bare, &readAnon);
+        reads.add(readMs, benchmem::peakMiB(), readAnon.max);
+        if (bare != listed)
+            qFatal("bare read gave %lld rows, the grid %lld", static_cast<long long>(bare), static_cast<long long>(listed));
+
+        QFile::remove(floorXlsx);
+        benchmem::resetPeak();
+        exportFloors.add(exportFloor(grid, floorXlsx, q.sql, q.binds), benchmem::peakMiB());
+    }
+    if (passed != listed)
+        qFatal("the pass handed %lld rows of %lld", static_cast<long long>(passed), static_cast<long long>(listed));
+
+    std::printf("\nledger detail, all time: %lld rows, %d visible columns (median of %d)\n", static_cast<long long>(listed),
+                int(visible.size()), repeat);
+    std::printf("%s %9s %9s %9s %9s %9s %7s\n", padded(QStringLiteral("operation"), 48).constData(), "ms", "peak MiB",
+                "anon MiB", "floor ms", "floor MiB", "ratio");
+    const auto line = [](const QString &what, const Timed &a, const Timed *floor) {
+        const double fm = floor ? median(floor->ms) : 0;
+        const double anon = median(a.anon);
+        std::printf("%s %9.1f %9.1f %9s %9s %9s %7s\n", padded(what, 48).constData(), median(a.ms), median(a.peak),
+                    anon > 0 ? qPrintable(fig(anon)) : "", floor ? qPrintable(fig(fm)) : "",
+                    floor ? qPrintable(fig(median(floor->peak))) : "",
+                    floor && fm > 0 ? qPrintable(QString::number(median(a.ms) / fm, 'f', 2)) : "");
+    };
+    line(QStringLiteral("Ctrl+A (select-all), rows painted"), selectAll, nullptr);
+    line(QStringLiteral("pass over every selected row"), pass, &reads);
+    line(QStringLiteral("export every row to .xlsx"), exports, &exportFloors);
+    line(QStringLiteral("  floor: bare read of the statement"), reads, nullptr);
+    std::printf("rows fetched into the view by select-all: %lld (first page %d); workbook %.1f MiB, floor's %.1f MiB\n",
+                static_cast<long long>(fetched), GridModel::kFirstPage, QFileInfo(xlsx).size() / 1048576.0,
+                QFileInfo(floorXlsx).size() / 1048576.0);
+    QFile::remove(xlsx);
+    QFile::remove(floorXlsx);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,7 +482,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const QStringList args = app.arguments();
+    const int n = argc > 1 && args.at(1).toInt() > 0 ? args.at(1).toInt() : 100000;
+    const bool million = args.contains(QStringLiteral("--million"));
+    int repeat = million ? 1 : 3;
+    if (const int i = int(args.indexOf(QStringLiteral("--repeat"))); i >= 0 && i + 1 < args.size())
+        repeat = std::max(1, args.at(i + 1).toInt());
+    stockbench::BenchFolder ledgerFolder(args);
 
     QTemporaryDir dir;
     db::setProgramFolder(dir.path());
@@ -358,6 +632,9 @@ int main(int argc, char **argv)
                 "workbook %.1f MiB, floor's %.1f MiB\n",
                 median(exportPeaks), residentBefore, median(floorPeaks), QFileInfo(dir.path() + "/goods.xlsx").size() / 1048576.0,
                 QFileInfo(dir.path() + "/floor.xlsx").size() / 1048576.0);
+    db::closeDatabase();
+
+    ledgerPart(ledgerFolder.path(), million ? 1000000 : 100000, repeat);
     db::closeDatabase();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
+#include "core/progress.h"
 #include "ui/gridmodel.h"
 #include "ui/gridview.h"
 #include "ui/waitcursor.h"
@@ -30,6 +31,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     auto *header = new BandedHeader(this, m_view);
     m_view->setHorizontalHeader(header);
     m_view->setModel(m_model);
+    // The grid's own selection, which can stand for every row without reading them.
+    QItemSelectionModel *qtSelection = m_view->selectionModel();
+    m_selection = new GridSelection(m_model, m_view);
+    m_view->setSelectionModel(m_selection);
+    delete qtSelection;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -384,11 +390,72 @@ QString DataGrid::currentText(const QString &field) const
 
 QList<int> DataGrid::selectedRows() const
 {
+    // The count first: computing it may fetch rows (a filtered select that
+    // is short is fetched whole), which then come selected.
+    const qint64 total = m_selection->allRows() ? m_model->totalCount() : 0;
     QList<int> rows;
-    for (const QModelIndex &idx : m_view->selectionModel()->selectedRows())
+    for (const QModelIndex &idx : m_selection->selectedRows())
         rows << idx.row();
     std::sort(rows.begin(), rows.end());
+    for (qint64 r = m_model->fetchedCount(); r < total; ++r)
+        rows << int(r);
     return rows;
+}
+
+bool DataGrid::allRowsSelected() const { return m_selection->allRows(); }
+
+qint64 DataGrid::selectedCount() const
+{
+    const qint64 total = m_selection->allRows() ? m_model->totalCount() : 0;  // first, as in selectedRows()
+    return m_selection->selectedRows().size() + std::max<qint64>(0, total - m_model->fetchedCount());
+}
+
+void DataGrid::forEachSelectedRow(const QStringList &fields, const RowVisitor &f, const QString &label) const
+{
+    visitRows(fields, f, label, true);
+}
+
+void DataGrid::forEachRow(const QStringList &fields, const RowVisitor &f, const QString &label) const
+{
+    visitRows(fields, f, label, false);
+}
+
+void DataGrid::visitRows(const QStringList &fields, const RowVisitor &f, const QString &label, bool selectedOnly) const
+{
+    QVector<int> fieldOf;
+    for (const QString &name : fields)
+        fieldOf << m_model->fieldIndex(name);
+    const auto valuesOf = [&fieldOf](const QVector<QVariant> &row) {
+        QVariantList values;
+        values.reserve(fieldOf.size());
+        for (int f : fieldOf)
+            values << (f >= 0 && f < row.size() ? row.at(f) : QVariant());
+        return values;
+    };
+    ProgressScope progress(label, selectedOnly ? selectedCount() : m_model->totalCount());
+    progress.step(0);
+    qint64 done = 0;
+    if (selectedOnly && !m_selection->allRows()) {
+        // Only fetched rows can be selected: no statement runs.
+        for (int r : selectedRows()) {
+            QVariantList values;
+            values.reserve(fieldOf.size());
+            for (int field : std::as_const(fieldOf))
+                values << m_model->rawValue(r, field);
+            f(r, values);
+            progress.step(++done);
+        }
+        return;
+    }
+    // Rows fetched when the pass begins follow the selection; the rest are
+    // selected by the select-all.
+    const int fetched = m_model->fetchedCount();
+    m_model->forEachRow([&](int r, const QVector<QVariant> &row) {
+        if (selectedOnly && r < fetched && !m_selection->isRowSelected(r, QModelIndex()))
+            return;
+        f(r, valuesOf(row));
+        progress.step(++done);
+    });
 }
 
 void DataGrid::setMultiSelect(bool on)

@@ -43,6 +43,7 @@ class QMenu;
 namespace jxc {
 
 class GridModel;
+class GridSelection;
 class GridView;
 
 class DataGrid : public QWidget {
@@ -97,7 +98,26 @@ public:
     void setCurrentRow(int row);
     QVariant currentValue(const QString &field) const;
     QString currentText(const QString &field) const;
-    QList<int> selectedRows() const;  // ascending
+    // Ascending. After a select-all every row of the source counts, the
+    // ones not fetched included (their numbers only; value() of such a row
+    // fetches up to it): what acts on many rows reads them with
+    // forEachSelectedRow() instead.
+    QList<int> selectedRows() const;
+    // Select-all stands: every row of the source is selected, fetched or
+    // not, except fetched rows deselected since.
+    bool allRowsSelected() const;
+    // How many rows are selected (no row is read for it).
+    qint64 selectedCount() const;
+    // The values of `fields` (fields of the source; an unknown one gives
+    // NULL) of a row, with its row number.
+    using RowVisitor = std::function<void(int row, const QVariantList &values)>;
+    // Calls `f` with each selected row in order, reading the rows not fetched
+    // in one pass of the grid's select without keeping them (memory stays
+    // flat however many rows there are). Reports progress under `label`
+    // (one step per row); a cancel throws OperationCancelled, as may `f`.
+    void forEachSelectedRow(const QStringList &fields, const RowVisitor &f, const QString &label) const;
+    // The same for every row passing the filter (fetched or not).
+    void forEachRow(const QStringList &fields, const RowVisitor &f, const QString &label) const;
     void setMultiSelect(bool on);
     bool multiSelect() const;
 
@@ -162,8 +182,11 @@ private:
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;
 
+    void visitRows(const QStringList &fields, const RowVisitor &f, const QString &label, bool selectedOnly) const;
+
     GridModel *m_model;
     GridView *m_view;
+    GridSelection *m_selection;
     QList<GridColumn *> m_columns;
     bool m_autoWidth = false;
     SortMode m_sortMode = SortMode::InView;

@@ -800,27 +800,40 @@ QVariant GridModel::rawValue(int row, int field) const
 
 void GridModel::forEachRow(const std::function<void(const QVector<QVariant> &row)> &f) const
 {
-    if (m_kind == Kind::Rows) {
-        for (const auto &row : m_rows)
-            f(row);
+    forEachRow([&f](int, const QVector<QVariant> &values) { f(values); });
+}
+
+void GridModel::forEachRow(const std::function<void(int row, const QVector<QVariant> &values)> &f) const
+{
+    if (m_kind == Kind::None)
         return;
-    }
-    if (m_kind != Kind::Query)
-        return;
-    if (allFetched()) {
-        for (const auto &row : m_rows)
-            f(row);
-        return;
-    }
-    // Not everything is fetched: read the whole filtered select afresh.
+    // `f` may let events run (a progress dialog), which may fetch more rows
+    // into the view or reload it: the pass works on the rows and the
+    // statement as they are when it begins (the copy of the rows shares
+    // them until the model changes its own).
+    const QVector<QVector<QVariant>> atHand = m_rows;
+    const int fetched = int(atHand.size());
+    const bool rest = m_kind == Kind::Query && !allFetched();
     QVariantList binds;
-    db::StatementCache::Rows q = read(wrappedSql(&binds, true), binds);
+    QString sql;
+    if (rest) {
+        // The rest of the filtered select, from the row where the fetched
+        // rows end: one cursor stepping through it, one row held at a time.
+        sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
+        binds << qint64(fetched);
+    }
     const int nf = int(m_fields.size());
+    for (int r = 0; r < fetched; ++r)
+        f(r, atHand.at(r));
+    if (!rest)
+        return;
+    db::StatementCache::Rows q = read(sql, binds);
     QVector<QVariant> row(nf);
+    int r = fetched;
     while (q.next()) {
         for (int i = 0; i < nf; ++i)
             row[i] = q.value(i);
-        f(row);
+        f(r++, row);
     }
 }
 

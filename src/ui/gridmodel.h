@@ -64,9 +64,16 @@ public:
     bool allFetched() const { return m_atEnd && !m_failed; }
     // Fetches up to and including `row`; false when the rows end before it.
     bool fetchUpTo(int row);
+    // Fetches every row into the view: memory grows with the result, so
+    // what acts on every row streams them with forEachRow() instead.
     void fetchAll();
     QVariant rawValue(int row, int field) const;
-    // Calls `f` with every row passing the filter, in order (fetched or not).
+    // Calls `f` with every row passing the filter, in order (fetched or not),
+    // and its row number: the fetched rows from memory, the rest read by one
+    // pass of the page statement from where the fetched rows end, neither
+    // kept nor shown (the rows fetchAll() would have added, without holding
+    // them). `f` may throw (a cancel) to stop.
+    void forEachRow(const std::function<void(int row, const QVector<QVariant> &values)> &f) const;
     void forEachRow(const std::function<void(const QVector<QVariant> &row)> &f) const;
 
     // Count of every row passing the filter; and the sums of `fields`.

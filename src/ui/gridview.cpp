@@ -137,6 +137,54 @@ void GridFooter::paintEvent(QPaintEvent *)
     }
 }
 
+// --- selection ---------------------------------------------------------------------------------
+
+GridSelection::GridSelection(QAbstractItemModel *model, QObject *parent) : QItemSelectionModel(model, parent)
+{
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_allRows = false; });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    rowsFetched(first, last);
+            });
+}
+
+void GridSelection::selectAllRows()
+{
+    QAbstractItemModel *m = model();
+    const int rows = m->rowCount();
+    const int columns = m->columnCount();
+    if (rows > 0 && columns > 0)
+        select(QItemSelection(m->index(0, 0), m->index(rows - 1, columns - 1)),
+               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        clearSelection();
+    m_allRows = true;
+}
+
+void GridSelection::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command)
+{
+    if (command & QItemSelectionModel::Clear)
+        m_allRows = false;
+    QItemSelectionModel::select(selection, command);
+}
+
+void GridSelection::reset()
+{
+    m_allRows = false;
+    QItemSelectionModel::reset();
+}
+
+void GridSelection::rowsFetched(int first, int last)
+{
+    // Rows fetched after a select-all are part of "all".
+    const int columns = model()->columnCount();
+    if (!m_allRows || columns <= 0)
+        return;
+    QItemSelectionModel::select(QItemSelection(model()->index(first, 0), model()->index(last, columns - 1)),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 // --- the table view ---------------------------------------------------------------------------
 
 GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
@@ -147,9 +195,16 @@ GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
 
 void GridView::selectAll()
 {
-    // "All" means every row of the source, not only the rows fetched so far.
-    m_grid->model()->fetchAll();
-    QTableView::selectAll();
+    // "All" means every row of the source, not only the rows fetched so far;
+    // it is a mark on the selection, and the rows are read only when
+    // something acts on them (DataGrid::forEachSelectedRow streams them).
+    // A grid of single rows selects nothing, as Qt's view does.
+    if (selectionMode() != QAbstractItemView::ExtendedSelection && selectionMode() != QAbstractItemView::MultiSelection)
+        return;
+    if (auto *selection = dynamic_cast<GridSelection *>(selectionModel()))
+        selection->selectAllRows();
+    else
+        QTableView::selectAll();
 }
 
 void GridView::updateGeometries()

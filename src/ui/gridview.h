@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QWidget>
 
@@ -43,6 +44,30 @@ protected:
 private:
     DataGrid *m_grid;
     QTableView *m_view;
+};
+
+// The grid's selection: Qt's selection of the fetched rows, plus a mark that
+// every row of the source is selected (select-all) without those rows being
+// read. While the mark stands, rows fetched later come selected and rows not
+// fetched yet count as selected; a fetched row deselected since (Ctrl+click)
+// is not. Any selection that starts afresh (a click, a move without Shift or
+// Ctrl, setCurrentRow, a reload of the rows) ends the mark.
+class GridSelection : public QItemSelectionModel {
+public:
+    explicit GridSelection(QAbstractItemModel *model, QObject *parent = nullptr);
+
+    bool allRows() const { return m_allRows; }
+    // Selects the fetched rows and marks the rest selected.
+    void selectAllRows();
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override;
+    void reset() override;
+
+private:
+    void rowsFetched(int first, int last);
+
+    bool m_allRows = false;
 };
 
 // The table: room for the footer under the rows, the copy and Enter keys,
