@@ -368,9 +368,10 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
                                                                     "where gl_djh=?),0)"))),
                           {r.djh, r.djh});
             } else if (r.flag == QLatin1String("pl")) {
-                // Material lines carry their own warehouse: only this one's.
+                // Material lines carry their own warehouse: only this one's
+                // (a line without one, as before).
                 book.exec(QStringLiteral("update jxc_scjgdpl set pl_dj=?,pl_zcb=round(pl_zsl*?,6) where gl_djh=? and "
-                                         "pl_gsn=? and ck_sn=?"),
+                                         "pl_gsn=? and (ck_sn=? or coalesce(ck_sn,'')='')"),
                           {c, c, r.djh, gSn, ckCode});
             }
             // "dh" "hh" "jh" "wp" "wt": no line table in this system.
