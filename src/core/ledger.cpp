@@ -109,6 +109,13 @@ LedgerState ledgerStep(const LedgerState &before, const QString &flag, double q,
     return {k, a, value};
 }
 
+double walkStartAverage(const QString &flag, double price, double costPrice)
+{
+    if (flag == QLatin1String("xs") || flag == QLatin1String("xt"))
+        return costPrice;
+    return price;
+}
+
 void recalcGoodslistCost(qint64 rowId, RecalcMode mode)
 {
     Transaction t;

@@ -56,6 +56,14 @@ struct LedgerState {
 LedgerState ledgerStep(const LedgerState &before, const QString &flag, double q, double z, double p,
                        const CostParams &params);
 
+// The average a goods and warehouse without an earlier ledger row starts its
+// walk at: the cost its first row was booked at, which is the line's cost
+// price for a sale or customer return (their unit price is a selling price)
+// and the unit price for every other kind. Taken from the row itself, it is
+// the same for every walk over the same rows, so postings and the ledger
+// tools agree and a recalculation changes nothing.
+double walkStartAverage(const QString &flag, double price, double costPrice);
+
 // --- recalculation ------------------------------------------------------------
 enum class RecalcMode {
     IncludeRow,  // "0": after a posting

@@ -1,6 +1,7 @@
 #include "core/ledgerbook.h"
 
 #include "core/context.h"
+#include "core/formats.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -38,7 +39,8 @@ QString stockChange(bool withCost)
 
 // Rows of a walk: running values as stored and as computed.
 const QString kWalkColumns =
-    QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje");
+    QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje,gl_cbj");
+constexpr int kWalkCbjColumn = 11;
 
 } // namespace
 
@@ -47,6 +49,7 @@ struct LedgerBook::Row {
     QString flag;
     QString date;  // gl_kdrq, kept only where new rows are placed among them
     double q = 0, z = 0, p = 0;
+    double c = 0;  // gl_cbj: the cost price of a sale or customer return
     // as stored
     double sqsl = kNull, sqje = kNull, kc = kNull, pjjj = kNull, kczje = kNull;
     // as computed by the last walk
@@ -60,6 +63,7 @@ struct LedgerBook::NewRow {
     QString date;
     QString flag;
     double q = 0, z = 0, p = 0;
+    double c = 0;  // gl_cbj
 };
 
 struct LedgerBook::Walk {
@@ -212,6 +216,7 @@ std::vector<LedgerBook::Placed> LedgerBook::walkNewRows(const std::vector<NewRow
             r.q = rows[i].q;
             r.z = rows[i].z;
             r.p = rows[i].p;
+            r.c = rows[i].c;
             placed[i] = {w, merged.size()};
             merged.push_back(std::move(r));
         }
@@ -273,7 +278,7 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
     std::vector<NewRow> rows;
     rows.reserve(input.size());
     for (const LedgerRowInput &r : input)
-        rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj});
+        rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj, r.cbj.value_or(0)});
     std::vector<double> running;
     std::vector<Placed> placed = walkNewRows(rows, &running);
     // The rows are staged in a temporary table with the values insertRow()
@@ -368,6 +373,11 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
     QStringList readList;
     for (const QString &c : walkColumns + also)
         readList << expressions.at(at(c));
+    // The cost price, where the rows carry one: a sale's or customer
+    // return's first row starts its walk at it.
+    const bool withCost = names.contains(QStringLiteral("gl_cbj"));
+    readList << (withCost ? expressions.at(at(QStringLiteral("gl_cbj"))) : QStringLiteral("0"));
+    const int costColumn = int(readList.size()) - 1;
     std::vector<NewRow> rows;
     std::vector<SelectedRow> out;
     std::vector<qint64> keys;
@@ -376,7 +386,8 @@ std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QStr
     for (auto q = read(QStringLiteral("select %1 %2 order by %3").arg(readList.join(QLatin1Char(',')), from, key), binds);
          q.next();) {
         keys.push_back(q.integer(keyColumn));
-        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6)});
+        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6),
+                        q.number(costColumn)});
         SelectedRow r{0, q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
         for (int c = 0; c < also.size(); ++c)
             r.also << q.value(int(walkColumns.size()) + c);
@@ -472,6 +483,7 @@ void LedgerBook::loadWalk(Walk &w)
         r.q = q.number(3);
         r.z = q.number(4);
         r.p = q.number(5);
+        r.c = q.number(kWalkCbjColumn);
         readRow(q, 0, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
         w.rows.push_back(std::move(r));
     }
@@ -528,15 +540,17 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
 
 void LedgerBook::compute(Walk &w)
 {
-    // A goods and warehouse without an earlier row starts empty, at the
-    // price of its opening row when that is its first row, else at average
-    // 0: a start taken from the rows themselves, which no posting moves, so
-    // a walk over the same rows always gives the same values (the goods'
-    // g_pjjj, which every posting rewrites, would feed each walk's result
-    // into the next one).
+    // A goods and warehouse without an earlier row starts empty, at the cost
+    // its first row was booked at: a start taken from the rows themselves,
+    // which no posting moves, so a walk over the same rows always gives the
+    // same values (the goods' g_pjjj, which every posting rewrites, would
+    // feed each walk's result into the next one), and a first movement out
+    // of an empty stock is valued at its cost, not at nothing.
     LedgerState s = w.hasStart ? w.start : LedgerState{};
-    if (!w.hasStart && !w.rows.empty() && w.rows.front().flag == QLatin1String("qc"))
-        s.average = w.rows.front().p;
+    if (!w.hasStart && !w.rows.empty()) {
+        const Row &first = w.rows.front();
+        s.average = walkStartAverage(first.flag, first.p, first.c);
+    }
     for (Row &r : w.rows) {
         r.nsqsl = s.quantity;
         r.nsqje = s.value;
@@ -722,6 +736,7 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
             r.q = q.number(5);
             r.z = q.number(6);
             r.p = q.number(7);
+            r.c = q.number(2 + kWalkCbjColumn);
             readRow(q, 2, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
             pairs.back().rows.push_back(std::move(r));
             ++count;
@@ -779,21 +794,29 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
 
 double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)
 {
-    QVariantList binds;
-    const QString assignment = goodsAverageAssignment(gSn, unitPrice, binds);
-    return num(value(QStringLiteral("select %1").arg(assignment.section(QLatin1Char('='), 1)), binds));
+    flushCostsOf(gSn);
+    // The stock-weighted average of kc_cbj over all warehouses; the stock sum
+    // is compared after rounding to the quantity decimals, so stock that nets
+    // to zero counts as none, and then the unit price is taken. The quotient
+    // is rounded here, in double, to the double nearest the decimal result:
+    // SQLite's round() can land one unit in the last place beside it.
+    auto q = read(QStringLiteral("select sum(kc_sl),sum(coalesce(kc_cbj,0)*kc_sl) from jxc_kcsp where g_sn=?"), {gSn});
+    double quantity = 0;
+    double amount = 0;
+    if (q.next()) {
+        quantity = q.number(0);
+        amount = q.number(1);
+    }
+    q.finish();
+    if (roundToDecimals(quantity, m_params.cbjs) == 0)
+        return unitPrice;
+    return std::fabs(roundToDecimals(amount / quantity, m_params.xsws));
 }
 
 QString LedgerBook::goodsAverageAssignment(const QString &gSn, double unitPrice, QVariantList &binds)
 {
-    flushCostsOf(gSn);
-    // The stock-weighted average of kc_cbj over all warehouses; the stock sum
-    // is compared after rounding to the quantity decimals, so stock that nets
-    // to zero counts as none, and then the unit price is taken.
-    binds << m_params.cbjs << m_params.xsws << gSn << unitPrice;
-    return QStringLiteral("g_pjjj=coalesce((select case when round(sum(kc_sl),?)<>0 then "
-                          "abs(round(sum(coalesce(kc_cbj,0)*kc_sl)*1.0/sum(kc_sl)+0.000000001,?)) end "
-                          "from jxc_kcsp where g_sn=?),?)");
+    binds << goodsAverage(gSn, unitPrice);
+    return QStringLiteral("g_pjjj=?");
 }
 
 void LedgerBook::finish()

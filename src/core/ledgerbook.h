@@ -5,8 +5,8 @@
 // It holds the operation's prepared statements and walks each goods and
 // warehouse once: recalculating the same goods and warehouse again from the
 // same date (the next line of the same goods) reuses the walk. A goods and
-// warehouse without earlier rows starts from nothing, at the price of its
-// first row when that is an opening row, else at average 0.
+// warehouse without earlier rows starts from nothing, at the cost its first
+// row was booked at (walkStartAverage(), ledger.h).
 //
 // What a walk computes is written lazily, always before anything reads it:
 //  - the running values of the walked rows by finish(), or earlier when the
@@ -171,12 +171,13 @@ public:
                     const std::function<void(qint64)> &walked = {});
 
     // The goods average over all warehouses: the stock-weighted kc_cbj,
-    // rounded to the amount decimals; `unitPrice` when the goods has no stock
-    // in any warehouse.
+    // rounded to the amount decimals (the double nearest the decimal value);
+    // `unitPrice` when the goods has no stock in any warehouse. Read from
+    // the stock rows as they are now.
     double goodsAverage(const QString &gSn, double unitPrice);
-    // The same as an assignment for an update of jxc_goods:
-    // "g_pjjj=<average, or unitPrice when no stock>"; its values are appended
-    // to `binds`.
+    // The same as an assignment for an update of jxc_goods, "g_pjjj=?", with
+    // the average appended to `binds`: call it after the stock changes the
+    // average follows.
     QString goodsAverageAssignment(const QString &gSn, double unitPrice, QVariantList &binds);
 
     // Writes every pending running value and stock cost.

@@ -281,9 +281,6 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
                                      "where g_sn=?")
                           .arg(goodsStockSum, average),
                       binds);
-            // The average just stored is where a goods without earlier rows
-            // starts: walk again from it.
-            book.recalc(r.goods, r.warehouse, r.date);
             break;
         }
         case Trade::Spxs:

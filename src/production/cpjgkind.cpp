@@ -428,16 +428,30 @@ void roundMaterialQuantities(const QString &table, const QString &number, const 
         where += QStringLiteral(" and g_sn=?");
         binds << product;
     }
-    QList<QPair<qint64, double>> rows;
-    QSqlQuery q = db::run(QStringLiteral("select id,coalesce(pl_zsl,0) from %1 where %2").arg(table, where), binds);
+    struct MaterialLine {
+        qint64 id;
+        double issued;  // pl_zsl
+        QVariant unitCost;  // pl_cb
+        QVariant cost;      // pl_zcb
+    };
+    QList<MaterialLine> rows;
+    QSqlQuery q = db::run(QStringLiteral("select id,coalesce(pl_zsl,0),pl_cb,pl_zcb from %1 where %2").arg(table, where),
+                          binds);
     while (q.next())
-        rows.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+        rows.append({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2), q.value(3)});
     q.finish();
     const int decimals = ctx().cbjs();
-    for (const auto &[id, issued] : rows) {
-        const double rounded = roundToDecimals(issued, decimals);
-        if (rounded != issued)
-            db::execSql(QStringLiteral("update %1 set pl_zsl=? where id=?").arg(table), {rounded, id});
+    // The costs are products of the bill's quantity, the price and the
+    // quantity made: stored at six decimals like every other amount, so the
+    // ledger's material rows carry no binary remainder either.
+    auto stored = [](const QVariant &v) { return v.isNull() ? v : QVariant(roundToDecimals(v.toDouble(), kStoredDecimals)); };
+    for (const MaterialLine &m : rows) {
+        const double rounded = roundToDecimals(m.issued, decimals);
+        const QVariant unitCost = stored(m.unitCost);
+        const QVariant cost = stored(m.cost);
+        if (rounded != m.issued || unitCost != m.unitCost || cost != m.cost)
+            db::execSql(QStringLiteral("update %1 set pl_zsl=?,pl_cb=?,pl_zcb=? where id=?").arg(table),
+                        {rounded, unitCost, cost, m.id});
     }
 }
 

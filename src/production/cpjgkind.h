@@ -54,7 +54,8 @@ void setScjgdpl(const QString &table, const QString &number, const QString &prod
 
 // Rounds the issued material quantities (pl_zsl) written by `writer` under
 // `number` in `table` (of `product` only, when given) to the quantity
-// decimals: the stock and the ledger then hold the same figure.
+// decimals, and their costs (pl_cb, pl_zcb) to six decimals: the stock and
+// the ledger then hold the same figures.
 void roundMaterialQuantities(const QString &table, const QString &number, const QString &writer,
                              const QString &product = QString());
 

@@ -303,11 +303,23 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
             return *fallback;
         };
 
+        // Each document's rows of the goods are re-priced together: the line
+        // tables are updated by document and goods, so when one line of a
+        // goods changes, every line of it does, and so must every ledger
+        // row of those lines (one whose price already matched may still
+        // carry an amount the line loses).
+        QHash<QString, std::vector<size_t>> documents;  // target rows by kind and document, in walk order
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].target)
+                documents[rows[i].flag + QLatin1Char('/') + rows[i].djh].push_back(i);
         size_t last = 0;  // the last row dated at or before the current row's date
         for (size_t i = 0; i < rows.size(); ++i) {
             const PricedRow &r = rows[i];
             if (!r.target)
                 continue;
+            const std::vector<size_t> &mine = documents.value(r.flag + QLatin1Char('/') + r.djh);
+            if (mine.empty() || mine.front() != i)
+                continue;  // re-priced with the document's first row
             if (last < i)
                 last = i;
             while (last + 1 < rows.size() && rows[last + 1].date <= r.date)
@@ -316,44 +328,53 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
             const double v = (at.pjjjNull || at.pjjj == 0) ? fallbackCost() : at.pjjj;
             const double c = textNumber(numberText(roundToDecimals(v, xsws)));
 
-            if (r.flag == QLatin1String("xs") || r.flag == QLatin1String("xt")) {
-                if (r.cbj == c)
-                    continue;
-                book.exec(QStringLiteral("update jxc_goodslist set gl_cbj=?,gl_zcb=round(gl_sl*?,6),"
-                                         "gl_lr=round(gl_zje-gl_sl*?,6) where id=?"),
-                          {c, c, c, r.id});
-                if (r.flag == QLatin1String("xs"))
-                    book.exec(QStringLiteral("update jxc_lsxssp set ls_cbj=?,ls_zcb=round(ls_sl*?,6) where gl_djh=? and g_sn=?"),
-                              {c, c, r.djh, gSn});
-                else
-                    book.exec(QStringLiteral("update jxc_xsthsp set th_cbj=?,th_zcb=round(th_sl*?,6) where gl_djh=? and g_sn=?"),
-                              {c, c, r.djh, gSn});
-            } else {
-                if (r.dj == c)
-                    continue;
-                book.exec(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=round(gl_sl*?,6) where id=?"),
-                          {c, c, r.id});
-                if (r.flag == QLatin1String("bs")) {
-                    book.exec(QStringLiteral("update jxc_bssp set bs_dj=?,bs_zje=round(bs_sl*?,6) where gl_djh=? and g_sn=?"),
-                              {c, c, r.djh, gSn});
-                } else if (r.flag == QLatin1String("by")) {
-                    book.exec(QStringLiteral("update jxc_bysp set by_dj=?,by_zje=round(by_sl*?,6) where gl_djh=? and g_sn=?"),
-                              {c, c, r.djh, gSn});
-                } else if (r.flag == QLatin1String("ly") || r.flag == QLatin1String("lt")) {
-                    book.exec(QStringLiteral("update jxc_bmlysp set ly_dj=?,ly_zje=round(ly_sl*?,6) where gl_djh=? and g_sn=?"),
-                              {c, c, r.djh, gSn});
-                    book.exec(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where gl_djh=?")
-                                      .arg(db::storedSum(QStringLiteral("coalesce((select sum(ly_zje) from jxc_bmlysp "
-                                                                        "where gl_djh=?),0)"))),
-                              {r.djh, r.djh});
-                } else if (r.flag == QLatin1String("pl")) {
-                    book.exec(QStringLiteral("update jxc_scjgdpl set pl_dj=?,pl_zcb=round(pl_zsl*?,6) where gl_djh=? and "
-                                             "pl_gsn=?"),
-                              {c, c, r.djh, gSn});
-                }
-                // "dh" "hh" "jh" "wp" "wt": no line table in this system.
+            const bool sale = r.flag == QLatin1String("xs") || r.flag == QLatin1String("xt");
+            std::vector<qint64> group;
+            bool changed = false;
+            for (const size_t j : mine) {
+                const PricedRow &o = rows[j];
+                group.push_back(o.id);
+                changed = changed || (sale ? o.cbj != c : o.dj != c);
             }
-            ++repriced;
+            if (!changed)
+                continue;
+            for (const qint64 id : group) {
+                if (sale)
+                    book.exec(QStringLiteral("update jxc_goodslist set gl_cbj=?,gl_zcb=round(gl_sl*?,6),"
+                                             "gl_lr=round(gl_zje-gl_sl*?,6) where id=?"),
+                              {c, c, c, id});
+                else
+                    book.exec(QStringLiteral("update jxc_goodslist set gl_dj=?,gl_zje=round(gl_sl*?,6) where id=?"),
+                              {c, c, id});
+            }
+            repriced += int(group.size());
+            if (r.flag == QLatin1String("xs")) {
+                book.exec(QStringLiteral("update jxc_lsxssp set ls_cbj=?,ls_zcb=round(ls_sl*?,6) where gl_djh=? and g_sn=?"),
+                          {c, c, r.djh, gSn});
+            } else if (r.flag == QLatin1String("xt")) {
+                book.exec(QStringLiteral("update jxc_xsthsp set th_cbj=?,th_zcb=round(th_sl*?,6) where gl_djh=? and g_sn=?"),
+                          {c, c, r.djh, gSn});
+            } else if (r.flag == QLatin1String("bs")) {
+                book.exec(QStringLiteral("update jxc_bssp set bs_dj=?,bs_zje=round(bs_sl*?,6) where gl_djh=? and g_sn=?"),
+                          {c, c, r.djh, gSn});
+            } else if (r.flag == QLatin1String("by")) {
+                book.exec(QStringLiteral("update jxc_bysp set by_dj=?,by_zje=round(by_sl*?,6) where gl_djh=? and g_sn=?"),
+                          {c, c, r.djh, gSn});
+            } else if (r.flag == QLatin1String("ly") || r.flag == QLatin1String("lt")) {
+                book.exec(QStringLiteral("update jxc_bmlysp set ly_dj=?,ly_zje=round(ly_sl*?,6) where gl_djh=? and g_sn=?"),
+                          {c, c, r.djh, gSn});
+                book.exec(QStringLiteral("update jxc_bmlyd set ly_zje=%1 where gl_djh=?")
+                                  .arg(db::storedSum(QStringLiteral("coalesce((select sum(ly_zje) from jxc_bmlysp "
+                                                                    "where gl_djh=?),0)"))),
+                          {r.djh, r.djh});
+            } else if (r.flag == QLatin1String("pl")) {
+                // Material lines carry their own warehouse: only this one's
+                // (a line without one, as before).
+                book.exec(QStringLiteral("update jxc_scjgdpl set pl_dj=?,pl_zcb=round(pl_zsl*?,6) where gl_djh=? and "
+                                         "pl_gsn=? and (ck_sn=? or coalesce(ck_sn,'')='')"),
+                          {c, c, r.djh, gSn, ckCode});
+            }
+            // "dh" "hh" "jh" "wp" "wt": no line table in this system.
         }
     }
     book.finish();

@@ -575,7 +575,7 @@ QStringList checkInvariants()
     QMap<QPair<QString, QString>, Last> lastOfPair;
     {
         QSqlQuery q = db::run(QStringLiteral("select id,g_sn,ck_sn,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,"
-                                             "gl_pjjj,gl_kczje from jxc_goodslist where g_sn<>? "
+                                             "gl_pjjj,gl_kczje,gl_cbj from jxc_goodslist where g_sn<>? "
                                              "order by g_sn,ck_sn,gl_kdrq,id"),
                               {kPseudoGoods});
         QPair<QString, QString> pair;
@@ -589,10 +589,15 @@ QStringList checkInvariants()
             const double sqsl = q.value(7).toDouble(), sqje = q.value(8).toDouble();
             const double kc = q.value(9).toDouble(), pjjj = q.value(10).toDouble(), kczje = q.value(11).toDouble();
             if (key != pair) {
+                // A pair's first row starts from nothing at the cost it was
+                // booked at: the cost price of a sale or customer return,
+                // the unit price of any other kind.
                 pair = key;
                 prevKc = 0;
                 prevV = 0;
-                havePrevA = false;
+                const bool sale = flag == QLatin1String("xs") || flag == QLatin1String("xt");
+                prevA = roundToDecimals(sale ? q.value(12).toDouble() : dj, p.xsws);
+                havePrevA = true;
             }
             const QString at = QStringLiteral("row %1 (%2/%3 %4)").arg(id).arg(key.first, key.second, flag);
             if (!near(sqsl, prevKc) || !near(sqje, prevV))

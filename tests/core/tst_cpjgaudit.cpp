@@ -94,15 +94,15 @@ private Q_SLOTS:
                               "gl_flag=pl;g_sn=G2;ck_sn=100002;ck_name=分仓库;gl_dj=3;gl_sl=-2;gl_zje=-6;gl_sysl=2;"
                               "ghs_name=配料消耗;u_name=默认员工"}));
         // G2 had no stock row in the second warehouse: created negative, its
-        // walk starting from nothing at average 0.
+        // walk starting from nothing at the cost its material row was booked at.
         QCOMPARE(dump(QStringLiteral("select g_sn,ck_sn,kc_sl,kc_cbj from jxc_kcsp order by g_sn,ck_sn")),
                  QStringList({"g_sn=G1;ck_sn=100001;kc_sl=6;kc_cbj=5", "g_sn=G2;ck_sn=100001;kc_sl=4;kc_cbj=3",
-                              "g_sn=G2;ck_sn=100002;kc_sl=-2;kc_cbj=0", "g_sn=G4;ck_sn=100001;kc_sl=3;kc_cbj=11"}));
+                              "g_sn=G2;ck_sn=100002;kc_sl=-2;kc_cbj=3", "g_sn=G4;ck_sn=100001;kc_sl=3;kc_cbj=11"}));
         // G4 re-averaged: (7 + 26) / 3 = 11, G2 over its warehouses (4 x 3 - 2 x 0) / 2 = 6;
         // every goods counts a receipt and takes its latest cost.
         QCOMPARE(dump(QStringLiteral("select g_sn,g_kc,g_pjjj,g_cgpl,g_scjj from jxc_goods where g_sn in "
                                      "('G1','G2','G4') order by g_sn")),
-                 QStringList({"g_sn=G1;g_kc=6;g_pjjj=5;g_cgpl=2;g_scjj=5", "g_sn=G2;g_kc=2;g_pjjj=6;g_cgpl=2;g_scjj=3",
+                 QStringList({"g_sn=G1;g_kc=6;g_pjjj=5;g_cgpl=2;g_scjj=5", "g_sn=G2;g_kc=2;g_pjjj=3;g_cgpl=2;g_scjj=3",
                               "g_sn=G4;g_kc=3;g_pjjj=11;g_cgpl=2;g_scjj=13"}));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_scjgdpl where id2=id")), QString("2"));
         QCOMPARE(progress(), QString("2/4,2"));

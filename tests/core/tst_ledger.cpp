@@ -20,7 +20,7 @@ using namespace ledgerkit;
 
 namespace {
 
-// "flag date q z p"
+// "flag date q z p [cbj]"
 LedgerRowInput parseRow(const QString &text, const QString &goods = QStringLiteral("G1"),
                         const QString &warehouse = QStringLiteral("100001"))
 {
@@ -32,6 +32,8 @@ LedgerRowInput parseRow(const QString &text, const QString &goods = QStringLiter
     r.sl = f.at(2).toDouble();
     r.zje = f.at(3).toDouble();
     r.dj = f.at(4).toDouble();
+    if (f.size() > 5)
+        r.cbj = f.at(5).toDouble();
     r.gSn = goods;
     r.ckSn = warehouse;
     r.aName = QStringLiteral("admin");
@@ -77,8 +79,8 @@ private Q_SLOTS:
     void walk_data()
     {
         QTest::addColumn<QString>("params");       // "column=value,..." set before the walk
-        QTest::addColumn<double>("goodsAverage");  // g_pjjj, the start without earlier rows
-        QTest::addColumn<QStringList>("rows");     // "flag date q z p"
+        QTest::addColumn<double>("goodsAverage");  // g_pjjj, which no walk starts from
+        QTest::addColumn<QStringList>("rows");     // "flag date q z p [cbj]"
         QTest::addColumn<QStringList>("expected"); // "sqsl sqje kc pjjj kczje" per row
         QTest::addColumn<QString>("kcCbj");
 
@@ -88,12 +90,22 @@ private Q_SLOTS:
                            "ct 2024-03-04 -12 -70 6.5"}
             << QStringList{"0 0 10 5 50", "10 50 6 5 30", "6 30 12 6 72", "12 72 0 6.5 0"} << "6.5";
         // A goods and warehouse without earlier rows starts from nothing at
-        // average 0, whatever the goods' average (4 here) is.
+        // the cost its first row was booked at: a sale's cost price (not its
+        // selling price), whatever the goods' average (4 here) is.
         QTest::newRow("stock below zero keeps the average positive")
-            << "" << 4.0 << QStringList{"xs 2024-03-01 2 30 15", "cj 2024-03-02 5 30 6"}
+            << "" << 4.0 << QStringList{"xs 2024-03-01 2 30 15 3", "cj 2024-03-02 5 30 6"}
+            << QStringList{"0 0 -2 3 -6", "-2 -6 3 8 24"} << "8";
+        QTest::newRow("sale booked at no cost starts at 0")
+            << "" << 4.0 << QStringList{"xs 2024-03-01 2 30 15 0", "cj 2024-03-02 5 30 6"}
             << QStringList{"0 0 -2 0 0", "-2 0 3 10 30"} << "10";
-        QTest::newRow("empty count line on empty stock keeps the average")
-            << "" << 4.0 << QStringList{"pd 2024-03-01 0 0 9"} << QStringList{"0 0 0 0 0"} << "0";
+        QTest::newRow("customer return first starts at its cost price")
+            << "" << 4.0 << QStringList{"xt 2024-03-01 -1 -400 400 300", "qc 2024-03-02 10 3000 300"}
+            << QStringList{"0 0 1 300 300", "1 300 11 300 3300"} << "300";
+        QTest::newRow("material issue first starts at its price")
+            << "" << 0.0 << QStringList{"pl 2024-03-01 -6 -48 8", "cj 2024-03-02 10 80 8"}
+            << QStringList{"0 0 -6 8 -48", "-6 -48 4 8 32"} << "8";
+        QTest::newRow("empty count line on empty stock keeps its price")
+            << "" << 4.0 << QStringList{"pd 2024-03-01 0 0 9"} << QStringList{"0 0 0 9 0"} << "9";
         QTest::newRow("count that empties the stock takes its price")
             << "" << 0.0 << QStringList{"cj 2024-03-01 5 20 4", "pd 2024-03-02 -5 -45 9"}
             << QStringList{"0 0 5 4 20", "5 20 0 9 0"} << "9";
@@ -267,22 +279,32 @@ private Q_SLOTS:
     void goodsAverage_data()
     {
         QTest::addColumn<QList<double>>("stock");  // qty, cost per warehouse
+        QTest::addColumn<int>("decimals");         // of prices and amounts
         QTest::addColumn<double>("average");
-        QTest::newRow("weighted") << QList<double>{10, 5, 30, 7} << 6.5;
-        QTest::newRow("nets to zero") << QList<double>{10, 5, -10, 7} << 9.9;
-        QTest::newRow("no stock rows") << QList<double>{} << 9.9;
-        QTest::newRow("float remainder counts as zero") << QList<double>{0.1 + 0.2, 5, -0.3, 7} << 9.9;
-        QTest::newRow("rounded to the amount decimals") << QList<double>{1, 1, 2, 1.005} << 1.0;
+        QTest::newRow("weighted") << QList<double>{10, 5, 30, 7} << 2 << 6.5;
+        QTest::newRow("nets to zero") << QList<double>{10, 5, -10, 7} << 2 << 9.9;
+        QTest::newRow("no stock rows") << QList<double>{} << 2 << 9.9;
+        QTest::newRow("float remainder counts as zero") << QList<double>{0.1 + 0.2, 5, -0.3, 7} << 2 << 9.9;
+        QTest::newRow("rounded to the amount decimals") << QList<double>{1, 1, 2, 1.005} << 2 << 1.0;
+        // SQLite's round() gives 0.14838200000000001 and 27.150365999999998
+        // here, one unit in the last place off the six-decimal value.
+        QTest::newRow("six decimals: the double nearest the value") << QList<double>{1, 0.148382} << 6 << 0.148382;
+        QTest::newRow("six decimals, weighted") << QList<double>{1, 27.150366, 1, 27.150366} << 6 << 27.150366;
     }
     void goodsAverage()
     {
         QFETCH(QList<double>, stock);
+        QFETCH(int, decimals);
         QFETCH(double, average);
         LedgerSet set;
+        setParameter(QStringLiteral("cs_xsws"), decimals);
+        setParameter(QStringLiteral("cs_cbjs"), 3);
         for (int i = 0; i + 1 < stock.size(); i += 2)
             addStockRow(QStringLiteral("G1"), QString::number(100001 + i / 2), stock.at(i), stock.at(i + 1));
         LedgerBook book;
-        QCOMPARE(book.goodsAverage(QStringLiteral("G1"), 9.9), average);
+        // Compared to the last bit: the value stored is the one compared.
+        QCOMPARE(QString::number(book.goodsAverage(QStringLiteral("G1"), 9.9), 'g', 17),
+                 QString::number(average, 'g', 17));
     }
 
     void cbjAtDate_data()

@@ -143,9 +143,9 @@ private Q_SLOTS:
         // stores a new g_pjjj, so the second line's walk starts from it.
         QTest::newRow("goods without earlier rows, sold first the same day")
             << QStringList{"goods G1 3", "XS 2024-03-05 : G1 2x20 cost=3"} << "CJ 2024-03-05 : G1 4x5; G1 6x10"
-            << QStringList{"xs G1 2 40 | 0 0 -2 0 0", "cj G1 4 20 | -2 0 2 10 20",
-                           "cj G1 6 60 | 2 20 8 10 80"}
-            << QStringList{"G1@100001 8 10 2"} << QStringList{"G1 8 10 2 1 10 100002"}
+            << QStringList{"xs G1 2 40 | 0 0 -2 3 -6", "cj G1 4 20 | -2 -6 2 7 14",
+                           "cj G1 6 60 | 2 14 8 9.25 74"}
+            << QStringList{"G1@100001 8 9.25 2"} << QStringList{"G1 8 9.25 2 1 10 100002"}
             << "ghs 100002 CJ 采购进货单 80 80 0 " << "0" << QStringList{"G1 100002 20 最近交易价 today admin"}
             << "进货单<n>通过审核，共2种商品";
         QTest::newRow("purchase return with the rest to the supplier's account")
@@ -183,7 +183,7 @@ private Q_SLOTS:
         // leaves kc_cbj at the ledger's average, which starts from g_pjjj.
         QTest::newRow("sale of goods without a stock row")
             << QStringList{"goods G3 3.5"} << "XS 2024-03-05 : G3 3x10 cost=4"
-            << QStringList{"xs G3 3 30 | 0 0 -3 0 0"} << QStringList{"G3@100001 -3 0 3"}
+            << QStringList{"xs G3 3 30 | 0 0 -3 4 -12"} << QStringList{"G3@100001 -3 4 3"}
             << QStringList{"G3 -3 3.5 0 1 0 NULL"} << "kh 100002 XS 商品销售单 30 30 0 " << "0"
             << QStringList{"G3 100002 10 最近交易价 today admin"} << "审核销售单<n>，共1种商品";
         QTest::newRow("customer return settled by the amount paid")

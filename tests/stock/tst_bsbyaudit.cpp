@@ -60,9 +60,10 @@ private Q_SLOTS:
         QTest::newRow("loss below zero") << true << "G1" << QStringList{"gl_flag=bs;gl_sl=-12;gl_zje=-36;gl_sysl=12;ghs_name=商品报损;gl_kc=-2"}
                                          << "kc_sl=-2;kc_cbj=3" << "-2";
         // An overflow of a goods without a stock row creates it; its cost is
-        // the ledger's average there, which an overflow keeps (none yet: 0).
+        // the ledger's average there, which an overflow keeps (the price it
+        // was booked at, as the first row of that goods and warehouse).
         QTest::newRow("overflow new row") << false << "G3" << QStringList{"gl_flag=by;gl_sl=5;gl_zje=15;gl_sysl=5;ghs_name=商品报溢;gl_kc=5"}
-                                          << "kc_sl=5;kc_cbj=0" << "5";
+                                          << "kc_sl=5;kc_cbj=3" << "5";
     }
     void signsAndStock()
     {

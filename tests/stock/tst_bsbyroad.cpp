@@ -205,9 +205,10 @@ private Q_SLOTS:
                 || m_prompter->lastText().startsWith("还有未审核的库存盘点单"));
         QCOMPARE(pending->rowCount(), 1);
         QCOMPARE(pending->text(0, "gl_djh"), held);
-        // The overflow created the stock row (at the ledger's average there).
+        // The overflow created the stock row (at the ledger's average there,
+        // the price the overflow, its first row, was booked at).
         QCOMPARE(dump("select kc_sl,kc_cbj from jxc_kcsp where g_sn='G3' and ck_sn='100001'"),
-                 QStringList{"kc_sl=3;kc_cbj=0"});
+                 QStringList{"kc_sl=3;kc_cbj=7"});
         QCOMPARE(value("select g_kc from jxc_goods where g_sn='G3'"), QString("3"));
         QVERIFY(checkInvariants().isEmpty());
 

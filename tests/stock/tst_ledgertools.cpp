@@ -151,20 +151,20 @@ private Q_SLOTS:
     {
         addGoods(QStringLiteral("N1"), QStringLiteral("新货"), 4);
         applyHistory({"XS 2024-02-01 wh=100003 : N1 1x9 cost=4", "CJ 2024-02-02 wh=100003 : N1 5x6"});
-        QCOMPARE(value("select gl_pjjj from jxc_goodslist where g_sn='N1' and gl_flag='cj'"), QString("7.5"));
+        QCOMPARE(value("select gl_pjjj from jxc_goodslist where g_sn='N1' and gl_flag='cj'"), QString("6.5"));
         freshen();
         const auto once = wholeBooks();
         for (int run = 0; run < 3; ++run) {
             recalculateLedger("2000-01-01", "-1");
             QCOMPARE(difference(once, wholeBooks()), QString());
         }
-        QCOMPARE(value("select gl_pjjj from jxc_goodslist where g_sn='N1' and gl_flag='cj'"), QString("7.5"));
+        QCOMPARE(value("select gl_pjjj from jxc_goodslist where g_sn='N1' and gl_flag='cj'"), QString("6.5"));
     }
 
     // From 10 at 5, a return of 2 at 6 leaves 8 at 4.75 worth 38, as the
     // posting left it; a purchase of 10 at 6 into a warehouse where the goods
-    // was first sold (-5, its walk starting from nothing at average 0, not
-    // from g_pjjj) gives 5 at 12, as the posting left it.
+    // was first sold (-5, its walk starting at the sale's cost price 3, not
+    // at g_pjjj) gives 5 at 9, as the posting left it.
     void returnsAndNegativeStockValuedAsThePostings()
     {
         auto row = [](const QString &djh) {
@@ -175,11 +175,11 @@ private Q_SLOTS:
         applyHistory({"XS 2024-02-01 wh=100003 : G4 5x4 cost=3", "CJ 2024-02-02 wh=100003 : G4 10x6"});
         const QString cj =
             QStringLiteral("select gl_kc||'/'||gl_pjjj||'/'||gl_kczje from jxc_goodslist where g_sn='G4' and gl_flag='cj'");
-        QCOMPARE(value(cj), QString("5.0/12.0/60.0"));
+        QCOMPARE(value(cj), QString("5.0/9.0/45.0"));
         db::execSql("update jxc_goods set g_pjjj=3 where g_sn='G4'");
         recalculateLedger("2000-01-01", "-1");
         QCOMPARE(row(ct), QString("8.0/4.75/38.0"));
-        QCOMPARE(value(cj), QString("5.0/12.0/60.0"));
+        QCOMPARE(value(cj), QString("5.0/9.0/45.0"));
     }
 
     // Books damaged on purpose are put back to what the postings gave.

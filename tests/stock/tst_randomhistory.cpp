@@ -1,6 +1,13 @@
 // Random histories over every document kind, the opening entry and the
 // ledger tools, with fixed seeds. After every operation the books hold:
-// - every REAL column of every table at six decimals (x == round(x, 6));
+// - every REAL column of every table at six decimals (x == round(x, 6)),
+//   and every one of the goods and of the processing orders' material lines
+//   the double nearest its six-decimal value (SQLite's round() can land one
+//   unit in the last place beside it, which its own comparison cannot see);
+// - every goods and warehouse starts its walk at the cost its first row was
+//   booked at (the invariant checker), which the histories meet with sales
+//   and processing orders from no stock and returns dated before an opening
+//   entry;
 // - stock rows and goods totals equal to the ledger's last running figures,
 //   and the stock check lists nothing;
 // - a recalculation from the first day changes nothing;
@@ -15,11 +22,15 @@
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/formats.h"
+#include "core/productionaudit.h"
 #include "core/prompt.h"
+#include "production/cpjgkind.h"
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -70,6 +81,47 @@ QStringList unroundedValues(const QStringList &checks)
             bad << sql.section(QLatin1Char(' '), 3, 3) + QStringLiteral(": ") + rows.first();
     }
     return bad;
+}
+
+// Values of the goods and of the material lines that are not the double
+// nearest their six-decimal value, compared in C++ to the last bit.
+QStringList inexactValues()
+{
+    QStringList bad;
+    for (const QString &table : {QStringLiteral("jxc_goods"), QStringLiteral("jxc_scjgdpl")}) {
+        QStringList columns;
+        QSqlQuery c = db::run(QStringLiteral("select name from pragma_table_info(?) where upper(type)='REAL'"), {table});
+        while (c.next())
+            columns << c.value(0).toString();
+        QSqlQuery q = db::run(QStringLiteral("select id,%1 from %2").arg(columns.join(QLatin1Char(',')), table));
+        while (q.next())
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant v = q.value(i + 1);
+                if (v.isNull() || v.typeId() != QMetaType::Double)
+                    continue;
+                const double x = v.toDouble();
+                if (x != roundToDecimals(x, kStoredDecimals))
+                    bad << QStringLiteral("%1.%2 of row %3: %4")
+                               .arg(table, columns.at(i), q.value(0).toString(), QString::number(x, 'g', 17));
+            }
+    }
+    return bad;
+}
+
+// The ways the histories start a goods and warehouse without an earlier
+// row, as seen in the ledger now.
+QSet<QString> firstRowKinds()
+{
+    QSet<QString> kinds;
+    QSqlQuery q = db::run(QStringLiteral(
+        "select f.gl_flag,exists(select 1 from jxc_goodslist o where o.g_sn=f.g_sn and o.ck_sn=f.ck_sn and "
+        "o.gl_flag='qc') from jxc_goodslist f where f.g_sn<>'00000000' and f.id=(select x.id from jxc_goodslist x "
+        "where x.g_sn=f.g_sn and x.ck_sn=f.ck_sn order by x.gl_kdrq,x.id limit 1)"));
+    while (q.next()) {
+        const QString flag = q.value(0).toString();
+        kinds << (flag == QLatin1String("xt") && q.value(1).toBool() ? QStringLiteral("xt before qc") : flag);
+    }
+    return kinds;
 }
 
 // The books, without the stock rows of goods and warehouses that have no
@@ -130,6 +182,40 @@ public:
             lines << l;
         }
         return lines.join(QStringLiteral("; "));
+    }
+
+    // A processing order whose material lines come from the product's bill
+    // of materials as the order window writes them (a bill of one or two
+    // other goods, made up the first time), for a fractional quantity, then
+    // audited.
+    void processByBill(const QString &n, const QString &d, const QString &w, const QString &product, double made,
+                       double cost)
+    {
+        if (value(QStringLiteral("select count(*) from jxc_plxx where g_sn=?"), {product}) == QLatin1String("0")) {
+            QStringList others = kGoods;
+            others.removeAll(product);
+            const int count = r.bounded(1, 3);
+            for (int i = 0; i < count; ++i)
+                db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,ck_sn,a_name) values "
+                                           "(?,?,?,'',?,'admin')"),
+                            {product, others.takeAt(r.bounded(others.size())), r.bounded(5, 300) / 100.0, warehouse()});
+        }
+        qint64 id = 0;
+        {
+            Transaction t;
+            QSqlQuery h = db::run(
+                QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,"
+                               "a_name,jg_note) values (?,?,'100002',?,0,'','','100001',?,'')"),
+                {n, w, d, ctx().gAdminName});
+            id = db::lastInsertId(h);
+            db::execSql(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,"
+                                       "a_name) values (?,?,?,?,?,0,'','1',?)"),
+                        {n, product, made, cost, storedNumber(made * cost), ctx().gAdminName});
+            production::setScjgdpl(QStringLiteral("jxc_scjgdpl"), n, product, made, ctx().gAdminName, false);
+            t.commit();
+        }
+        const AuditResult result = auditCpjg(id);
+        QVERIFY2(result.status == AuditStatus::Posted, qPrintable(n + QLatin1Char(' ') + result.message));
     }
 
     // Runs one random operation; returns the document number it audited ('' for a tool).
@@ -216,6 +302,13 @@ public:
             ++kinds[rework ? QStringLiteral("ST") : QStringLiteral("SC")];
             const QString n = number(rework ? QStringLiteral("ST") : QStringLiteral("SC"), d);
             postProduction(n, d, w, rework, {{goods(), quantity(), price()}});
+            return n;
+        }
+        if (k < 76 && r.bounded(2) == 0) {
+            ++kinds[QStringLiteral("JG")];
+            ++kinds[QStringLiteral("JG by the bill")];
+            const QString n = number(QStringLiteral("JG"), d);
+            processByBill(n, d, w, goods(), r.bounded(100, 400) / 100.0, price());
             return n;
         }
         if (k < 76) {
@@ -319,28 +412,90 @@ private Q_SLOTS:
         QCOMPARE(unroundedValues(checks), QStringList());
     }
 
+    // The outbound cost sync re-prices a document's lines of a goods by
+    // document and goods: every ledger row of those lines follows, and the
+    // requisition's total is the sum of its rows. Line 1's price is the
+    // cost already, but its amount was rounded to cents (15.40 for 3 at
+    // 5.12); line 2 is priced 6. A processing order issues one material
+    // from two warehouses, whose costs differ: each line takes its own
+    // warehouse's cost, as its ledger row does.
+    void outboundCostSyncKeepsLinesWithTheirRows_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("requisition, one goods on two lines") << "LY";
+        QTest::newRow("processing order, one material from two warehouses") << "JG";
+    }
+    void outboundCostSyncKeepsLinesWithTheirRows()
+    {
+        QFETCH(QString, document);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        applyHistory({"CJ 2024-01-02 : G1 10x5.12", "CJ 2024-01-02 wh=100002 : G1 10x7"});
+        QString mismatch;
+        if (document == QLatin1String("LY")) {
+            QList<qint64> lines;
+            const QString n = QStringLiteral("LY24010390001");
+            const qint64 id = saveRequisition(n, QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                                              {{"G1", 3, 5.12}, {"G1", 3, 6}}, &lines);
+            db::execSql(QStringLiteral("update jxc_bmlysp set ly_zje=15.4 where id=?"), {lines.first()});
+            db::execSql(QStringLiteral("update jxc_bmlyd set ly_zje=33.4 where id=?"), {id});
+            QVERIFY(auditBmly(id, true).status == AuditStatus::Posted);
+            QCOMPARE(syncOutboundCost(QStringLiteral("2024-01-01"), QStringLiteral("-1")), 2);
+            mismatch = QStringLiteral(
+                "select l.id,l.ly_dj,l.ly_zje,g.gl_dj,g.gl_zje from jxc_goodslist g join jxc_bmlysp l on l.id=g.id2 "
+                "where g.gl_flag='ly' and (g.gl_dj<>l.ly_dj or abs(g.gl_zje)<>abs(l.ly_zje) or l.ly_dj<>5.12)");
+            QCOMPARE(value("select printf('%.2f/%.2f',h.ly_zje,(select sum(abs(gl_zje)) from jxc_goodslist where "
+                           "gl_djh=h.gl_djh)) from jxc_bmlyd h"),
+                     QString("30.72/30.72"));
+        } else {
+            auditProcessing(QStringLiteral("JG24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),
+                            {"G2", 1, 20}, {{"G1", 2, 6, "100001"}, {"G1", 2, 6, "100002"}});
+            QCOMPARE(syncOutboundCost(QStringLiteral("2024-01-01"), QStringLiteral("-1")), 2);
+            mismatch = QStringLiteral(
+                "select l.ck_sn,l.pl_dj,l.pl_zcb,g.gl_dj,g.gl_zje from jxc_goodslist g join jxc_scjgdpl l on "
+                "l.gl_djh=g.gl_djh and l.pl_gsn=g.g_sn and l.ck_sn=g.ck_sn where g.gl_flag='pl' and "
+                "(g.gl_dj<>l.pl_dj or abs(g.gl_zje)<>abs(l.pl_zcb))");
+            QCOMPARE(dump("select ck_sn,pl_dj from jxc_scjgdpl order by ck_sn"),
+                     QStringList({"ck_sn=100001;pl_dj=5.12", "ck_sn=100002;pl_dj=7"}));
+        }
+        QCOMPARE(dump(mismatch), QStringList());
+    }
+
     void everyOperationKeepsTheBooks_data()
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("operations");
-        QTest::newRow("seed 7") << quint32(7) << 120;
-        QTest::newRow("seed 2024") << quint32(2024) << 120;
-        QTest::newRow("seed 99991") << quint32(99991) << 120;
+        QTest::addColumn<int>("priceDecimals");
+        QTest::addColumn<int>("quantityDecimals");
+        QTest::newRow("seed 7") << quint32(7) << 120 << 2 << 2;
+        QTest::newRow("seed 2024") << quint32(2024) << 120 << 2 << 2;
+        QTest::newRow("seed 99991") << quint32(99991) << 120 << 2 << 2;
+        QTest::newRow("seed 4242, six price and three quantity decimals") << quint32(4242) << 120 << 6 << 3;
     }
     void everyOperationKeepsTheBooks()
     {
         QFETCH(quint32, seed);
         QFETCH(int, operations);
+        QFETCH(int, priceDecimals);
+        QFETCH(int, quantityDecimals);
         LedgerSet set;
+        setParameter(QStringLiteral("cs_xsws"), priceDecimals);
+        setParameter(QStringLiteral("cs_cbjs"), quantityDecimals);
         addGoods(QStringLiteral("N1"), QStringLiteral("新货一"), 4);
         addGoods(QStringLiteral("N2"), QStringLiteral("新货二"), 0);
         setParameter(QStringLiteral("cs_xsjgts"), 1);
         ScriptedPrompter prompter;  // yes to every question
         for (const QString &w : kWarehouses)
             applyHistory({QStringLiteral("CJ 2024-01-01 wh=%1 : G1 20x5; G2 15.5x3.3; G3 8x7.25; G4 30x1.1").arg(w)});
+        // A sale from no stock, and a customer return dated before an
+        // opening entry, to start with; the random operations add more.
+        applyHistory({"XS 2024-01-02 wh=100002 : N1 1x9 cost=4"});
+        QVERIFY(qcjzAdd(QStringLiteral("N2"), QStringLiteral("100001"), 5, 6).done);
+        applyHistory({"XT 2024-01-02 wh=100001 : N2 1x9 cost=6"});
         const QStringList checks = roundingChecks();
 
         History h(seed);
+        QSet<QString> firstKinds;
         for (int i = 0; i < operations; ++i) {
             const auto before = books(kLeftMoved);
             const QString djh = h.step();
@@ -348,8 +503,9 @@ private Q_SLOTS:
                 return;
             const QString where = QStringLiteral("operation %1 (%2)").arg(i).arg(djh);
 
-            const QStringList unrounded = unroundedValues(checks);
+            const QStringList unrounded = unroundedValues(checks) + inexactValues();
             QVERIFY2(unrounded.isEmpty(), qPrintable(where + QLatin1Char('\n') + unrounded.join('\n')));
+            firstKinds += firstRowKinds();
             const QStringList broken = checkInvariants();
             QVERIFY2(broken.isEmpty(), qPrintable(where + QLatin1Char('\n') + broken.mid(0, 5).join('\n')));
             QVERIFY2(checkRows(buildCheckList(QStringLiteral("-1"), QString())).isEmpty(), qPrintable(where));
@@ -370,16 +526,21 @@ private Q_SLOTS:
             ctx().gUnChkResult.clear();
             const bool cancelled = cancelAuditByNumber(djh);
             const QString restored = cancelled ? difference(before, books(kLeftMoved)) : QString();
-            const QStringList unroundedAfter = cancelled ? unroundedValues(checks) : QStringList();
+            const QStringList unroundedAfter = cancelled ? unroundedValues(checks) + inexactValues() : QStringList();
             t.rollback();
             QVERIFY2(cancelled, qPrintable(where + QStringLiteral(": not cancelled: ") + prompter.lastText()));
             QVERIFY2(restored.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left ") + restored));
             QVERIFY2(unroundedAfter.isEmpty(), qPrintable(where + QLatin1Char('\n') + unroundedAfter.join('\n')));
         }
         // Every kind and tool took part.
-        for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG", "QC",
-                                 "recalculation", "sync", "cost sync"})
+        for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",
+                                 "JG by the bill", "QC", "recalculation", "sync", "cost sync"})
             QVERIFY2(h.kinds.value(QString::fromLatin1(kind)) > 0, kind);
+        // The walks that start without an earlier row: a sale from no stock
+        // and a customer return dated before an opening entry (material
+        // issues from no stock come by chance; tst_walkstart has one).
+        for (const char *kind : {"xs", "xt before qc"})
+            QVERIFY2(firstKinds.contains(QString::fromLatin1(kind)), kind);
     }
 };
 
