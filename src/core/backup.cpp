@@ -4,6 +4,7 @@
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/dbinternal.h"
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -72,44 +73,14 @@ QString quickCheck(sqlite3 *db)
 
 void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText)
 {
-    // The lock is asked for in short tries; the first waits this long before
-    // the note is shown, as a write of the program does.
-    constexpr int kFirstTryMs = 1000;
-    constexpr int kNextTryMs = 200;
-    constexpr int kLongestWaitMs = 10 * 60 * 1000;
-    struct Timeout {
-        sqlite3 *h;
-        ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
-    } timeout{waiting};
-    auto tryStep = [&](int waitMs) {
-        sqlite3_busy_timeout(waiting, waitMs);
-        const int rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_DONE)
-            return true;
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            return false;
-        if (rc == SQLITE_OK)  // pages are left (a step of all pages does not stop early)
-            return false;
+    // Another desk's lock is waited for as a write of the program waits for
+    // it, with the note and the operator's stop. A step of all pages ends
+    // with SQLITE_DONE; anything short of it is tried again.
+    const int rc = db::detail::waitWhileBusy(
+            waiting, [backup] { return sqlite3_backup_step(backup, -1); },
+            [](int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_OK; }, stoppedText);
+    if (rc != SQLITE_DONE)
         failCopy(QStringLiteral("数据库读写失败（错误代码%1）").arg(rc));
-    };
-    if (tryStep(kFirstTryMs))
-        return;
-    ProgressScope note(kWaitingForWriteText, 0);
-    const QDeadlineTimer deadline(kLongestWaitMs);
-    for (qint64 tries = 1;; ++tries) {
-        try {
-            note.step(tries);
-        } catch (const OperationCancelled &) {
-            throw AppError(stoppedText);
-        }
-        if (tryStep(kNextTryMs))
-            return;
-        if (deadline.hasExpired())
-            throw AppError(kDatabaseBusyText);
-        // SQLITE_LOCKED (a lock inside this process) does not call the busy
-        // handler: a short pause keeps the loop from spinning.
-        QThread::msleep(20);
-    }
 }
 
 QString backupFileName(const QString &ztName, const QDateTime &when)

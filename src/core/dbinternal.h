@@ -33,6 +33,12 @@ QString rawErrorText(sqlite3 *h);
 // lock in autocommit did nothing, so trying it again is safe. Returns the
 // last try's code.
 int untilNotBusy(sqlite3 *h, const std::function<int()> &attempt);
+// The wait itself, wherever the caller is: tries `attempt` while `busy`
+// holds for its code, a second at first, then with kWaitingForWriteText
+// shown; the operator's stop throws AppError(stoppedText), ten minutes
+// AppError(kDatabaseBusyText). Returns the first code that is not busy.
+int waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt, const std::function<bool(int)> &busy,
+                  const QString &stoppedText);
 // The connection's sqlite3 handle; null when it is not open or not SQLite.
 sqlite3 *sqliteOf(const QSqlDatabase &database);
 // Adds the application's own SQL functions to a new connection.

@@ -56,6 +56,12 @@ int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
     // thread has nobody to show the note to.
     if (!h || !sqlite3_get_autocommit(h) || !onProgramThread())
         return attempt();
+    return waitWhileBusy(h, attempt, isBusy, kDatabaseBusyText);
+}
+
+int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
+                              const std::function<bool(int)> &busy, const QString &stoppedText)
+{
     struct Timeout {
         sqlite3 *h;
         ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
@@ -66,13 +72,14 @@ int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
         took.start();
         const int rc = attempt();
         // A lock SQLite will not wait for (this connection reads an older
-        // state of the book) is tried again at the same pace.
-        if (isBusy(rc) && took.elapsed() < waitMs)
+        // state of the book, or a lock inside this process) is tried again
+        // at the same pace.
+        if (busy(rc) && took.elapsed() < waitMs)
             QThread::msleep(ulong(waitMs - took.elapsed()));
         return rc;
     };
     int rc = tryOnce(kFirstTryMs);
-    if (!isBusy(rc))
+    if (!busy(rc))
         return rc;
     // The note counts the tries toward the end of the wait: a count that
     // moves is what makes the progress dialog show and answer its cancel
@@ -83,10 +90,10 @@ int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
         try {
             note.step(tries);
         } catch (const OperationCancelled &) {
-            throw AppError(kDatabaseBusyText);
+            throw AppError(stoppedText);
         }
         rc = tryOnce(kNextTryMs);
-        if (!isBusy(rc))
+        if (!busy(rc))
             return rc;
         if (deadline.hasExpired())
             throw AppError(kDatabaseBusyText);
