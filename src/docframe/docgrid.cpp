@@ -19,6 +19,18 @@
 
 namespace jxc::docframe {
 
+void takeSearchResult(DataGrid *grid, const std::function<void()> &pick)
+{
+    if (grid->rowCount() == 1) {
+        grid->setCurrentRow(0);
+        pick();
+        return;
+    }
+    grid->setFocus();
+    if (grid->currentRow() < 0 && !grid->isEmpty())
+        grid->setCurrentRow(0);
+}
+
 DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)
 {
     auto *g = new DataGrid(parent);

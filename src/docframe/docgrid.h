@@ -20,6 +20,11 @@ class DataGrid;
 
 namespace jxc::docframe {
 
+// Enter in a browser's search box: one row found is the row meant and is
+// picked at once (`pick`); otherwise the rows take the keys, the first one
+// current, for Down and Enter.
+void takeSearchResult(DataGrid *grid, const std::function<void()> &pick);
+
 // A grid with the columns of `defs` (objectName `name`).
 DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs);
 // Formats and visibility by role, from the parameters and the cost right:

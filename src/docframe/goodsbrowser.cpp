@@ -243,17 +243,7 @@ void GoodsBrowser::searchEntered()
 {
     if (ctx().isOn(QStringLiteral("cs_hcj")))
         hcjSx();
-    DataGrid *g = goodsGrid();
-    // One match is the goods meant: it is picked at once. Otherwise the
-    // rows take the keyboard, the first one current, for Down and Enter.
-    if (g->rowCount() == 1) {
-        g->setCurrentRow(0);
-        btnSeleClick();
-        return;
-    }
-    g->setFocus();
-    if (g->currentRow() < 0 && !g->isEmpty())
-        g->setCurrentRow(0);
+    takeSearchResult(goodsGrid(), [this] { btnSeleClick(); });
 }
 
 DataGrid *GoodsBrowser::goodsGrid() const { return cxPage->currentIndex() == 1 ? cxGridGoods2View : cxGridView; }

@@ -269,17 +269,7 @@ void TF_Bmth_Add::showEvent(QShowEvent *event)
 void TF_Bmth_Add::searchEntered()
 {
     refreshList();
-    DataGrid *g = activeList();
-    // One line found is the line meant: it is picked at once. Otherwise the
-    // rows take the keys, the first one current, for Down and Enter.
-    if (g->rowCount() == 1) {
-        g->setCurrentRow(0);
-        btnSeleClick();
-        return;
-    }
-    g->setFocus();
-    if (g->currentRow() < 0 && !g->isEmpty())
-        g->setCurrentRow(0);
+    docframe::takeSearchResult(activeList(), [this] { btnSeleClick(); });
 }
 
 DataGrid *TF_Bmth_Add::activeList() const { return cxPageList->currentIndex() == 1 ? cxGrid2View : cxGridView; }
