@@ -6,6 +6,8 @@
 # traced to the run that gave them.
 #
 # Usage: bench/run_all.sh [BUILD_DIR] [OUT_DIR] [--no-million]
+# JXC_BENCHES="jxcmx stats ..." runs those benches, in that order, instead of
+# every bench in name order.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -26,7 +28,13 @@ run() {
     echo "$name: $(tail -1 "$file")"
 }
 
-for exe in "$BUILD"/bench/jxc_bench_*; do
+if [[ -n "${JXC_BENCHES:-}" ]]; then
+    exes=()
+    for b in $JXC_BENCHES; do exes+=("$BUILD/bench/jxc_bench_$b"); done
+else
+    exes=("$BUILD"/bench/jxc_bench_*)
+fi
+for exe in "${exes[@]}"; do
     [[ -f "$exe" && -x "$exe" ]] || continue
     name="$(basename "$exe")"
     run "$name" "$exe"
