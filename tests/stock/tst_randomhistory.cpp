@@ -495,6 +495,15 @@ private Q_SLOTS:
         const QStringList checks = roundingChecks();
 
         History h(seed);
+        // A processing order whose material has no history in its
+        // warehouse (N1 was only sold in the other one): its issue is the
+        // first row there.
+        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,ck_sn,a_name) values "
+                                   "('G1','N1',1.5,'','100001','admin')"));
+        h.processByBill(QStringLiteral("JG-FIRST"), QStringLiteral("2024-01-02"), QStringLiteral("100001"),
+                        QStringLiteral("G1"), 2.01, 9);
+        if (QTest::currentTestFailed())
+            return;
         QSet<QString> firstKinds;
         for (int i = 0; i < operations; ++i) {
             const auto before = books(kLeftMoved);
@@ -536,10 +545,10 @@ private Q_SLOTS:
         for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",
                                  "JG by the bill", "QC", "recalculation", "sync", "cost sync"})
             QVERIFY2(h.kinds.value(QString::fromLatin1(kind)) > 0, kind);
-        // The walks that start without an earlier row: a sale from no stock
-        // and a customer return dated before an opening entry (material
-        // issues from no stock come by chance; tst_walkstart has one).
-        for (const char *kind : {"xs", "xt before qc"})
+        // The walks that start without an earlier row: a sale from no stock,
+        // a customer return dated before an opening entry and a material
+        // issued from no stock.
+        for (const char *kind : {"xs", "xt before qc", "pl"})
             QVERIFY2(firstKinds.contains(QString::fromLatin1(kind)), kind);
     }
 };
