@@ -463,6 +463,20 @@ void postDeptReturn(const QString &number, const QString &date, const QString &w
     requirePosted(number, auditBmth(saveDeptReturn(number, date, warehouse, lines)));
 }
 
+qint64 insertProcessingOrder(const QString &number, const QString &date, const QString &warehouse,
+                             const QString &goods, double qty, double price, double amount, const QString &plan)
+{
+    QSqlQuery h = db::run(
+        QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,"
+                       "a_name,jg_note) values (?,?,'100002',?,0,'','','100001',?,'')"),
+        {number, warehouse, date, ctx().gAdminName});
+    const qint64 id = db::lastInsertId(h);
+    exec(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,a_name) "
+                        "values (?,?,?,?,?,0,?,'1',?)"),
+         {number, goods, qty, price, amount, plan, ctx().gAdminName});
+    return id;
+}
+
 void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,
                      const QList<Material> &materials, const QString &plan)
 {
@@ -471,15 +485,8 @@ void auditProcessing(const QString &number, const QString &date, const QString &
     qint64 id = 0;
     {
         Transaction t;
-        QSqlQuery h = db::run(
-            QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,"
-                           "a_name,jg_note) values (?,?,'100002',?,0,'','','100001',?,'')"),
-            {number, warehouse, date, ctx().gAdminName});
-        id = db::lastInsertId(h);
-        exec(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,a_name) "
-                            "values (?,?,?,?,?,0,?,'1',?)"),
-             {number, product.goods, product.qty, product.price, product.qty * product.price, plan,
-              ctx().gAdminName});
+        id = insertProcessingOrder(number, date, warehouse, product.goods, product.qty, product.price,
+                                   product.qty * product.price, plan);
         for (const Material &m : materials)
             exec(QStringLiteral("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_dj,pl_cb,pl_zsl,pl_zcb,ck_sn,"
                                 "a_name) values (?,?,?,?,?,?,?,?,?,?)"),

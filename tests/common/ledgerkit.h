@@ -147,6 +147,12 @@ struct Material {
     double price = 0;   // pl_dj
     QString warehouse;
 };
+// Writes a pending processing order's header and its one product line
+// (`amount` its jg_zcb, `plan` its jg_ddh) inside the caller's transaction;
+// returns the header's id.
+qint64 insertProcessingOrder(const QString &number, const QString &date, const QString &warehouse,
+                             const QString &goods, double qty, double price, double amount,
+                             const QString &plan = QString());
 // One product line with its materials; `plan` is the product line's jg_ddh.
 void auditProcessing(const QString &number, const QString &date, const QString &warehouse, const Move &product,
                      const QList<Material> &materials, const QString &plan = QString());

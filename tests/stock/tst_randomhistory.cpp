@@ -203,14 +203,7 @@ public:
         qint64 id = 0;
         {
             Transaction t;
-            QSqlQuery h = db::run(
-                QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,de_sn,jg_scrq,jg_status,jg_checker,jg_chkrq,u_sn,"
-                               "a_name,jg_note) values (?,?,'100002',?,0,'','','100001',?,'')"),
-                {n, w, d, ctx().gAdminName});
-            id = db::lastInsertId(h);
-            db::execSql(QStringLiteral("insert into jxc_scjgdlb (gl_djh,g_sn,jg_sl,jg_cb,jg_zcb,jg_bfsl,jg_ddh,pl_flag,"
-                                       "a_name) values (?,?,?,?,?,0,'','1',?)"),
-                        {n, product, made, cost, storedNumber(made * cost), ctx().gAdminName});
+            id = insertProcessingOrder(n, d, w, product, made, cost, storedNumber(made * cost), QStringLiteral(""));
             production::setScjgdpl(QStringLiteral("jxc_scjgdpl"), n, product, made, ctx().gAdminName, false);
             t.commit();
         }
