@@ -6,6 +6,7 @@
 #include "ui/qtprogress.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +53,10 @@ private Q_SLOTS:
         QVERIFY(progress.step(later));
         QProgressDialog *dialog = shownDialog();
         QVERIFY(dialog);
+        if (total == 0 && later == 0) {
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            dialog->grab().save(QStringLiteral("/tmp/shots/progress_busy.png"));
+        }
         QPushButton *cancel = nullptr;
         for (QPushButton *b : dialog->findChildren<QPushButton *>())
             if (b->text() == QStringLiteral("取消"))
