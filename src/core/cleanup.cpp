@@ -209,13 +209,16 @@ void runCleanup(CleanupChoice choice, QSqlDatabase database)
     case CleanupChoice::DeleteAll: {
         // The suspended sales would keep lines of goods that no longer
         // exist: they go too, though the table itself is not rebuilt.
+        // Two counted steps, so that the progress dialog shows its bar and
+        // its 取消 like the other clean-ups.
         Transaction tx(database);
-        ProgressScope progress(kCleanupProgressText, 0);
+        ProgressScope progress(kCleanupProgressText, 2);
         progress.step(0);
         if (db::tableExists(database, QStringLiteral("jxc_lsxssptemp")))
             db::run(database, QStringLiteral("delete from jxc_lsxssptemp"));
-        schema::createAllTables(database);
         progress.step(1);
+        schema::createAllTables(database);
+        progress.step(2);
         tx.commit();
         break;
     }

@@ -1,6 +1,7 @@
 #include "docframe/goodsbrowser.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "docframe/docgrid.h"
 #include "docframe/linedialog.h"
@@ -392,11 +393,19 @@ void GoodsBrowser::btnSeleClick()
     DataGrid *g = goodsGrid();
     m_picker.resetDuplicateAnswer();
     ctx().gSubTag.clear();
-    const QList<int> rows = g->selectedRows();
-    if (rows.size() >= 2) {
+    if (g->selectedCount() >= 2) {
+        // Read in one pass of the grid's select: after a select-all the rows
+        // not yet fetched are not pulled into the grid. A 取消 adds nothing.
         QStringList goods;
-        for (int r : rows)
-            goods << g->text(r, QStringLiteral("g_sn"));
+        try {
+            g->forEachSelectedRow(
+                {QStringLiteral("g_sn")},
+                [&goods](int, const QVariantList &values) { goods << values.at(0).toString(); },
+                kReadingSelectedRowsText);
+        } catch (const OperationCancelled &) {
+            prompt().information(kOperationCancelledText);
+            return;
+        }
         if (m_picker.addDirect(goods, tsl->value()) >= 0)
             reloadPicked();
         return;

@@ -3,7 +3,9 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/lookups.h"
+#include "core/progress.h"
 #include "core/prompt.h"
+#include "core/transaction.h"
 #include "docframe/docgrid.h"
 #include "masterdata/mdcommon.h"
 #include "ui/classtree.h"
@@ -299,11 +301,23 @@ void TF_Bmth_Add::btnSeleClick()
     DataGrid *grid = activeList();
     if (grid->isEmpty())
         return;
-    const QList<int> rows = grid->selectedRows();
-    if (rows.size() > 1) {
-        // Several rows: each at its remainder, nothing asked.
-        for (int row : rows)
-            bmthScratchAdd(grid->value(row, QStringLiteral("id")).toLongLong());
+    if (grid->selectedCount() > 1) {
+        // Several rows: each at its remainder, nothing asked. The rows are
+        // read in one pass of the list's select (not fetched into the list),
+        // then added together: a 取消 of the read adds nothing.
+        QList<qint64> lines;
+        try {
+            grid->forEachSelectedRow(
+                {QStringLiteral("id")}, [&lines](int, const QVariantList &values) { lines << values.at(0).toLongLong(); },
+                kReadingSelectedRowsText);
+        } catch (const OperationCancelled &) {
+            prompt().information(kOperationCancelledText);
+            return;
+        }
+        Transaction tx;
+        for (qint64 line : std::as_const(lines))
+            bmthScratchAdd(line);
+        tx.commit();
         refreshScratch();
     } else if (grid->currentRow() >= 0) {
         // One row: the line dialog proposes the remainder; its cancel takes the pick back.

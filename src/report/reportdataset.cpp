@@ -3,18 +3,122 @@
 #include "core/db.h"
 
 #include <QAbstractItemModel>
+#include <QDataStream>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTemporaryFile>
 
 namespace jxc::report {
 
-ReportDataset::ReportDataset(const QStringList &fields, const QList<QVariantList> &rows)
-    : m_fields(fields), m_rows(rows)
+// Finished blocks of rows in a temporary file (or, without one, as bytes in
+// memory); the block being filled; the blocks decoded most recently.
+struct ReportDataset::Store {
+    int rows = 0;
+    QTemporaryFile file;
+    bool fileOpen = false;
+    bool fileTried = false;
+    QList<qint64> offsets;       // where each finished block starts in the file; one more: the end
+    QList<QByteArray> inMemory;  // finished blocks when there is no file
+    QList<QVariantList> tail;    // the block being filled
+    struct Decoded {
+        int block = -1;
+        QList<QVariantList> rows;
+    };
+    Decoded decoded[2];
+    int lastDecoded = 0;
+
+    int blocksInFile() const { return fileOpen ? int(offsets.size() - 1) : 0; }
+    int finishedBlocks() const { return blocksInFile() + int(inMemory.size()); }
+
+    void seal()
+    {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << tail;
+        }
+        if (!fileTried) {
+            fileTried = true;
+            fileOpen = file.open();
+            if (fileOpen)
+                offsets.append(0);
+        }
+        if (fileOpen && inMemory.isEmpty() && file.seek(offsets.last()) && file.write(bytes) == bytes.size())
+            offsets.append(offsets.last() + bytes.size());
+        else
+            inMemory.append(bytes);  // no file, or it is full: this and later blocks stay in memory
+        tail.clear();
+    }
+
+    const QList<QVariantList> &block(int b)
+    {
+        for (Decoded &d : decoded)
+            if (d.block == b)
+                return d.rows;
+        Decoded &d = decoded[lastDecoded = 1 - lastDecoded];
+        d.block = b;
+        d.rows.clear();
+        QByteArray bytes;
+        const int inFile = blocksInFile();
+        if (b < inFile) {
+            if (file.seek(offsets.at(b)))
+                bytes = file.read(offsets.at(b + 1) - offsets.at(b));
+        } else {
+            bytes = inMemory.value(b - inFile);
+        }
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_6_0);
+        in >> d.rows;
+        return d.rows;
+    }
+};
+
+ReportDataset::ReportDataset(const QStringList &fields, const QList<QVariantList> &rows) : m_fields(fields)
 {
-    for (QVariantList &r : m_rows)
-        while (r.size() < m_fields.size())
-            r.append(QVariant());
+    for (const QVariantList &r : rows)
+        appendRow(r);
+}
+
+int ReportDataset::rowCount() const { return m_store ? m_store->rows : 0; }
+
+ReportDataset::Store &ReportDataset::store()
+{
+    if (!m_store) {
+        m_store = std::make_shared<Store>();
+    } else if (m_store.use_count() > 1) {
+        // Another copy shares the rows: this one gets its own before it changes.
+        const std::shared_ptr<Store> shared = m_store;
+        const int rows = shared->rows;
+        m_store = std::make_shared<Store>();
+        for (int r = 0; r < rows; ++r) {
+            const int block = r / kBlockRows;
+            const QVariantList &values = block < shared->finishedBlocks() ? shared->block(block).at(r % kBlockRows)
+                                                                          : shared->tail.at(r % kBlockRows);
+            m_store->tail.append(values);
+            if (++m_store->rows % kBlockRows == 0)
+                m_store->seal();
+        }
+    }
+    return *m_store;
+}
+
+const QVariantList *ReportDataset::cachedRow(int row) const
+{
+    if (!m_store || row < 0 || row >= m_store->rows)
+        return nullptr;
+    Store &s = *m_store;
+    const int block = row / kBlockRows;
+    if (block >= s.finishedBlocks())
+        return &s.tail.at(row % kBlockRows);
+    return &s.block(block).at(row % kBlockRows);
+}
+
+QVariantList ReportDataset::row(int row) const
+{
+    const QVariantList *r = cachedRow(row);
+    return r ? *r : QVariantList();
 }
 
 ReportDataset ReportDataset::fromRows(const QList<QVariantMap> &rows, const QStringList &fields)
@@ -41,7 +145,7 @@ ReportDataset ReportDataset::fromRows(const QList<QVariantMap> &rows, const QStr
             }
             values.append(v);
         }
-        data.m_rows.append(values);
+        data.appendRow(values);
     }
     return data;
 }
@@ -66,7 +170,7 @@ ReportDataset ReportDataset::fromModel(const QAbstractItemModel &model, const QS
         QVariantList values;
         for (int c = 0; c < columns; ++c)
             values.append(model.data(model.index(r, c), Qt::DisplayRole));
-        data.m_rows.append(values);
+        data.appendRow(values);
     }
     return data;
 }
@@ -84,7 +188,7 @@ ReportDataset ReportDataset::fromQuery(QSqlQuery &query)
             QVariantList values;
             for (int c = 0; c < names.size(); ++c)
                 values.append(query.value(c));
-            data.m_rows.append(values);
+            data.appendRow(values);
         } while (query.next());
         return data;
     }
@@ -92,7 +196,7 @@ ReportDataset ReportDataset::fromQuery(QSqlQuery &query)
         QVariantList values;
         for (int c = 0; c < names.size(); ++c)
             values.append(query.value(c));
-        data.m_rows.append(values);
+        data.appendRow(values);
     }
     return data;
 }
@@ -113,10 +217,10 @@ int ReportDataset::fieldIndex(const QString &field) const
 
 QVariant ReportDataset::value(int row, int field) const
 {
-    if (row < 0 || row >= m_rows.size() || field < 0)
+    if (field < 0)
         return {};
-    const QVariantList &r = m_rows.at(row);
-    return field < r.size() ? r.at(field) : QVariant();
+    const QVariantList *r = cachedRow(row);
+    return r && field < r->size() ? r->at(field) : QVariant();
 }
 
 QVariant ReportDataset::value(int row, const QString &field) const { return value(row, fieldIndex(field)); }
@@ -126,7 +230,10 @@ void ReportDataset::appendRow(const QVariantList &values)
     QVariantList r = values;
     while (r.size() < m_fields.size())
         r.append(QVariant());
-    m_rows.append(r);
+    Store &s = store();
+    s.tail.append(std::move(r));
+    if (++s.rows % kBlockRows == 0)
+        s.seal();
 }
 
 } // namespace jxc::report

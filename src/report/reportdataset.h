@@ -1,6 +1,11 @@
 // A dataset bound to a report under a name: field names and rows of values.
 // The rows are read once when the dataset is made, so a report can be laid
 // out, previewed and exported any number of times from the same data.
+//
+// Rows are kept in blocks: the block being filled as values, finished
+// blocks written compactly to a temporary file and read back a block at a
+// time (a couple of blocks stay decoded), so that a dataset of many rows
+// does not hold every row as values in memory. Copies share the rows.
 #pragma once
 
 #include <QList>
@@ -9,6 +14,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
 
 class QAbstractItemModel;
 class QSqlQuery;
@@ -35,20 +42,27 @@ public:
     static ReportDataset fromSql(const QString &sql, const QVariantList &binds = {});
 
     const QStringList &fields() const { return m_fields; }
-    int rowCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
     // Index of a field, matched without regard to letter case; -1 if absent.
     int fieldIndex(const QString &field) const;
     bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
-    const QVariantList &row(int row) const { return m_rows.at(row); }
+    QVariantList row(int row) const;
 
     void appendRow(const QVariantList &values);
 
+    // Rows per block.
+    static constexpr int kBlockRows = 256;
+    struct Store;
+
 private:
+    Store &store();  // the rows, not shared with another copy
+    const QVariantList *cachedRow(int row) const;
+
     QStringList m_fields;
-    QList<QVariantList> m_rows;
+    std::shared_ptr<Store> m_store;
 };
 
 } // namespace jxc::report

@@ -1,6 +1,7 @@
 #include "report/reportengine.h"
 
 #include "core/db.h"
+#include "core/progress.h"
 #include "report/code39.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace jxc::report {
 
@@ -33,6 +35,22 @@ const QImage &referenceDevice()
         return i;
     }();
     return image;
+}
+
+// A master band over this many rows reports progress while laid out.
+constexpr int kRowsShowingProgress = 2000;
+
+// A long report's pages go to a temporary file once this many are in memory.
+constexpr int kPagesHeldWhileLaying = 16;
+
+void fillPageNumbers(PreparedPage &page, int number, int total)
+{
+    for (PreparedItem &it : page.items) {
+        if (it.text.contains(kPageMarker) || it.text.contains(kTotalPagesMarker)) {
+            it.text.replace(kPageMarker, QString::number(number));
+            it.text.replace(kTotalPagesMarker, QString::number(total));
+        }
+    }
 }
 
 double pxToMm(double px) { return px * 25.4 / kReferenceDpi; }
@@ -518,6 +536,10 @@ void Layouter::place(const Placed &p, double x, double y)
 
 void Layouter::startPage()
 {
+    // The pages laid out so far are finished: a long report keeps only a
+    // few of them in memory.
+    if (m_out.pages.size() - m_out.pages.spilledCount() >= kPagesHeldWhileLaying)
+        m_out.pages.spill(0);
     PreparedPage page;
     page.size = m_page.pageSize();
     m_out.pages.append(page);
@@ -791,6 +813,13 @@ void Layouter::runMaster(const ReportBand &master)
         m_eval.setAggregateRange(-1, -1);
     };
 
+    // A long list reports its rows as it lays them out, and can be cancelled.
+    std::optional<ProgressScope> progress;
+    if (rows >= kRowsShowingProgress) {
+        progress.emplace(kReportLayoutProgressText, rows);
+        progress->step(0);
+    }
+
     m_masterRunning = true;
     if (!m_columnHeaders.isEmpty()) {
         double h = 0;
@@ -835,6 +864,8 @@ void Layouter::runMaster(const ReportBand &master)
         m_eval.setRow(master.dataset, r);
         m_eval.setLine(++line);
         printMasterRow(master);
+        if (progress)
+            progress->step(r + 1);
     }
     flushLabelRow();
     if (rows > 0)
@@ -889,17 +920,8 @@ PreparedReport Layouter::run()
         printBand(*b);
     endPage();
 
-    // Page numbers.
-    const QString total = QString::number(m_out.pages.size());
-    for (int p = 0; p < m_out.pages.size(); ++p) {
-        const QString number = QString::number(p + 1);
-        for (PreparedItem &it : m_out.pages[p].items) {
-            if (it.text.contains(kPageMarker) || it.text.contains(kTotalPagesMarker)) {
-                it.text.replace(kPageMarker, number);
-                it.text.replace(kTotalPagesMarker, total);
-            }
-        }
-    }
+    // Page numbers (a page in the file gets its numbers when read back).
+    m_out.pages.numberPages(fillPageNumbers);
     m_out.warnings += m_eval.warnings();
     m_out.warnings.removeDuplicates();
     return m_out;

@@ -24,7 +24,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <iterator>
+#include <memory>
+
 namespace jxc::report {
+
+// The progress label of laying out a long report (Report::prepare reports
+// the rows of its master band and throws OperationCancelled on 取消).
+inline const QString kReportLayoutProgressText = QStringLiteral("正在生成报表…");
 
 // Inner space between a text object's frame and its text (mm).
 inline constexpr double kTextPaddingX = 0.8;
@@ -85,9 +92,107 @@ struct PreparedPage {
     QList<PreparedItem> items;
 };
 
+struct PageStore;
+
+// The pages of a laid-out report. A long report does not hold every page in
+// memory: while it is laid out, finished pages go to a temporary file
+// (spill), and a page is read back when it is asked for, into a small cache
+// of recently read pages. A reference from at(), first() or last() stays
+// valid until kCachedPages other spilled pages have been read; a short
+// report's pages never leave memory.
+class PageList {
+public:
+    using value_type = PreparedPage;
+    // How many pages read back from the file stay cached.
+    static constexpr int kCachedPages = 8;
+
+    PageList() = default;
+    PageList(const PageList &) = default;
+    PageList &operator=(const PageList &) = default;
+    PageList(PageList &&) noexcept = default;
+    PageList &operator=(PageList &&) noexcept = default;
+
+    qsizetype size() const { return m_spilled + m_pages.size(); }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    const PreparedPage &at(qsizetype i) const;
+    const PreparedPage &operator[](qsizetype i) const { return at(i); }
+    const PreparedPage &first() const { return at(0); }
+    const PreparedPage &last() const { return at(size() - 1); }
+    // A copy of page i; an empty page when there is none.
+    PreparedPage value(qsizetype i) const;
+
+    // Changing pages: the last page is always in memory; any other page is
+    // changed only after every page was brought back (materialize).
+    PreparedPage &last();
+    PreparedPage &operator[](qsizetype i);
+    void append(const PreparedPage &page);
+    void removeLast();
+
+    // Moves every page but the last `keep` to the temporary file (nothing
+    // happens when the file cannot be made: the pages stay in memory).
+    void spill(int keep);
+    // Brings every page back into memory.
+    void materialize();
+    // How many pages are in the file.
+    qsizetype spilledCount() const { return m_spilled; }
+    // Page numbers: the pages in the file get `fill` applied when read back,
+    // the ones in memory now.
+    using PageFill = void (*)(PreparedPage &page, int number, int total);
+    void numberPages(PageFill fill);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PreparedPage;
+        using difference_type = qsizetype;
+        using pointer = const PreparedPage *;
+        using reference = const PreparedPage &;
+        const_iterator(const PageList *list, qsizetype i) : m_list(list), m_i(i) {}
+        reference operator*() const { return m_list->at(m_i); }
+        pointer operator->() const { return &m_list->at(m_i); }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_i;
+            return old;
+        }
+        bool operator==(const const_iterator &o) const { return m_i == o.m_i && m_list == o.m_list; }
+
+    private:
+        const PageList *m_list;
+        qsizetype m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    // Iterating to change pages brings every page back into memory.
+    QList<PreparedPage>::iterator begin()
+    {
+        materialize();
+        return m_pages.begin();
+    }
+    QList<PreparedPage>::iterator end()
+    {
+        materialize();
+        return m_pages.end();
+    }
+
+private:
+    std::shared_ptr<PageStore> m_store;
+    qsizetype m_spilled = 0;  // pages 0 .. m_spilled-1 are in the store
+    QList<PreparedPage> m_pages;
+};
+
 class PreparedReport {
 public:
-    QList<PreparedPage> pages;
+    PageList pages;
     // Problems met while laying out: unknown datasets, refused barcodes.
     QStringList warnings;
     QString title;

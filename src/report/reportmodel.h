@@ -305,7 +305,9 @@ public:
     const ReportDataset *dataset(const QString &name) const;
     QStringList datasetNames() const;
 
-    // Lays the report out on pages (reportengine.cpp).
+    // Lays the report out on pages (reportengine.cpp). A master band of many
+    // rows reports progress (kReportLayoutProgressText); a 取消 throws
+    // OperationCancelled.
     PreparedReport prepare() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "report/reportpreview.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "ui/chinese.h"
 #include "report/reportprint.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace jxc::report {
 
@@ -33,9 +35,11 @@ public:
 
     explicit PageView(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("pageView")); }
 
+    // The page is kept as a copy (its items are shared, not copied): a
+    // long report's page read back from its file does not stay put.
     void showPage(const PreparedPage *page, double dotsPerMm)
     {
-        m_page = page;
+        m_page = page ? std::optional<PreparedPage>(*page) : std::nullopt;
         m_k = dotsPerMm;
         m_cache = QImage();
         const QSize s = page ? QSize(int(std::lround(page->size.width() * m_k)) + 2 * kGap,
@@ -68,7 +72,7 @@ protected:
     }
 
 private:
-    const PreparedPage *m_page = nullptr;
+    std::optional<PreparedPage> m_page;
     double m_k = 1;
     QImage m_cache;
 };
@@ -402,7 +406,13 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
 
 bool runReport(const Report &report, PrintMode mode, QWidget *parent)
 {
-    const PreparedReport prepared = report.prepare();
+    PreparedReport prepared;
+    try {
+        prepared = report.prepare();
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return false;
+    }
     switch (mode) {
     case PrintMode::Preview: {
         ReportPreview preview(prepared, parent);

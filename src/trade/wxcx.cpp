@@ -1,5 +1,7 @@
 #include "trade/wxcx.h"
 
+#include "core/progress.h"
+#include "core/prompt.h"
 #include "docframe/docprint.h"
 #include "trade/wxcxlogic.h"
 #include "ui/datagrid.h"
@@ -162,16 +164,18 @@ void TF_Wxcx::btn_PrinClick()
     if (cxGrid1View->isEmpty())
         return;
     report::Report r = paymentListLayout();
-    // The rows as the list holds them, in its order.
+    // The rows as the list holds them, in its order: read in one pass of
+    // its select (with progress and 取消), not fetched into the list.
     const QStringList fields = cxGrid1View->fields();
-    QList<QVariantList> rows;
-    for (int row = 0; row < cxGrid1View->rowCount(); ++row) {
-        QVariantList values;
-        for (const QString &f : fields)
-            values.append(cxGrid1View->value(row, f));
-        rows.append(values);
+    report::ReportDataset data(fields, {});
+    try {
+        cxGrid1View->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
+                                kReadingPrintRowsText);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return;
     }
-    r.setDataset(r.name, report::ReportDataset(fields, rows));
+    r.setDataset(r.name, std::move(data));
     r.setVariable(QStringLiteral("date1"), m_listFrom);
     r.setVariable(QStringLiteral("date2"), m_listTo);
     r.setVariable(QStringLiteral("printTime"),

@@ -15,13 +15,22 @@ constexpr int kShowAfterMs = 1000;
 // How often the dialog is brought up to date (and events are processed).
 constexpr qint64 kUpdateEveryMs = 40;
 
+// QProgressDialog shows itself from setValue() only when its value moves;
+// forceShow() lets a dialog whose value stands still show all the same.
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    using QProgressDialog::forceShow;
+};
+
 } // namespace
 
 struct QtProgress::Running {
-    std::unique_ptr<QProgressDialog> dialog;
+    std::unique_ptr<ProgressDialog> dialog;
     QElapsedTimer clock;
     qint64 lastUpdate = -kUpdateEveryMs;
     double scale = 1.0;  // the dialog counts in int
+    bool busy = false;   // no step count: a moving busy bar
 };
 
 QtProgress::QtProgress() = default;
@@ -31,10 +40,12 @@ QtProgress::~QtProgress() = default;
 void QtProgress::begin(const QString &label, qint64 total)
 {
     auto r = std::make_shared<Running>();
-    const qint64 maximum = std::max<qint64>(total, 1);
+    // An operation that cannot count its steps shows a busy bar (range 0..0).
+    r->busy = total <= 0;
+    const qint64 maximum = r->busy ? 0 : total;
     r->scale = maximum > std::numeric_limits<int>::max() ? double(std::numeric_limits<int>::max()) / double(maximum) : 1.0;
-    r->dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, int(double(maximum) * r->scale),
-                                                  QApplication::activeWindow());
+    r->dialog = std::make_unique<ProgressDialog>(label, QStringLiteral("取消"), 0, int(double(maximum) * r->scale),
+                                                 QApplication::activeWindow());
     r->dialog->setObjectName(QStringLiteral("dlgProgress"));
     r->dialog->setWindowTitle(QStringLiteral("系统提示"));
     r->dialog->setWindowModality(Qt::WindowModal);
@@ -56,7 +67,15 @@ bool QtProgress::step(qint64 done)
         r.lastUpdate = now;
         // A window-modal dialog processes events in setValue: the window
         // repaints and the cancel button answers.
-        r.dialog->setValue(std::min(int(double(done) * r.scale), r.dialog->maximum()));
+        if (!r.busy)
+            r.dialog->setValue(std::min(int(double(done) * r.scale), r.dialog->maximum()));
+        // A busy bar, or a count that stands still, never moves the value:
+        // the dialog is shown after its delay all the same and kept
+        // answering, so its 取消 can always be reached.
+        if (!r.dialog->isVisible() && now >= kShowAfterMs)
+            r.dialog->forceShow();
+        if (r.dialog->isVisible())
+            QCoreApplication::processEvents();
     }
     return !r.dialog->wasCanceled();
 }

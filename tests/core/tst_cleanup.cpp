@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("保留基本信息") << int(CleanupChoice::KeepBasicInfo) << qint64(businessDataTables().size());
         QTest::newRow("保留商品和操作员") << int(CleanupChoice::KeepGoodsAndOperators)
                                           << qint64(businessDataTables().size() + partnerDataTables().size());
-        QTest::newRow("删除所有数据") << int(CleanupChoice::DeleteAll) << qint64(0);
+        QTest::newRow("删除所有数据") << int(CleanupChoice::DeleteAll) << qint64(2);
     }
     void progressAndCancel()
     {

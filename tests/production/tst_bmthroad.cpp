@@ -19,6 +19,7 @@
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/params.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "production/bmth.h"
@@ -26,6 +27,7 @@
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/gridmodel.h"
 #include "ui/dateedit.h"
 
 #include <QApplication>
@@ -331,6 +333,45 @@ private Q_SLOTS:
         QCOMPARE(w->lineCount(), 2);
         QCOMPARE(dump("select g_sn,ly_sl from jxc_bmlysp where gl_djh=? order by id", {w->number()}),
                  (QStringList{"g_sn=G1;ly_sl=5", "g_sn=G2;ly_sl=2"}));
+    }
+
+    // A select-all over more requisition lines than the picker's first
+    // fetch adds every line at its remainder, reading them in one pass
+    // without fetching them into the list; a 取消 of the read adds nothing.
+    void selectAllPicksWithoutFetching()
+    {
+        QList<Move> many;
+        for (int i = 0; i < 2 * GridModel::kFirstPage; ++i)
+            many.append({"G1", 0.05, 5});
+        postRequisition(numberOf("LY", 3), today(), QStringLiteral("100001"), many);
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        bool ran = false;
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            ran = true;
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            const int listed = grid->rowCount();
+            QCOMPARE(listed, 2 + int(many.size()));
+            const int fetched = grid->model()->fetchedCount();
+            QVERIFY(fetched < listed);
+            {
+                ScriptedProgress progress;
+                progress.cancelAt(GridModel::kFirstPage + 5, kReadingSelectedRowsText);
+                grid->view()->selectAll();
+                click(d, "btnSele");
+                QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+                QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+            }
+            grid->view()->selectAll();
+            click(d, "btnSele");
+            QCOMPARE(grid->model()->fetchedCount(), fetched);
+            QCOMPARE(value("select count(*) from jxc_tempspxf"), QString::number(listed));
+            QVERIFY(qAbs(value("select sum(ts_sl) from jxc_tempspxf").toDouble() - (5 + 2 + 0.05 * many.size())) < 1e-6);
+        });
+        click(w, "btnAddOld");
+        QVERIFY(ran);
     }
 
     // The document print by the cost right; the pending list's print (no

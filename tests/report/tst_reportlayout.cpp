@@ -6,6 +6,7 @@
 #include "reporttestutil.h"
 
 #include "core/db.h"
+#include "core/progress.h"
 #include "report/reportengine.h"
 #include "report/reportmodel.h"
 #include "report/reportrender.h"
@@ -125,11 +126,21 @@ private Q_SLOTS:
         QVERIFY(!p.pages.first().items.at(1).value.isValid());
     }
 
+    // A long report's pages leave memory while it is laid out and come back
+    // the same when read: the checks run on a short and on a long report.
+    void pagesRepeatHeadersAndNumberPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("短") << 120;
+        QTest::newRow("长") << 2500;
+    }
     void pagesRepeatHeadersAndNumberPages()
     {
-        const int rows = 120;
+        QFETCH(int, rows);
         const Report r = listReport(rows);
         const PreparedReport p = r.prepare();
+        if (p.pageCount() > 40)
+            QVERIFY(p.pages.spilledCount() > p.pageCount() / 2);
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(QLatin1Char('\n'))));
         const int pages = p.pageCount();
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
@@ -168,6 +179,101 @@ private Q_SLOTS:
             QVERIFY(!findText(p.pages.at(i), sum));
         QVERIFY(findText(p.pages.last(), sum)->rect.top() >=
                 itemsStartingWith(p.pages.last(), QStringLiteral("#")).last()->rect.bottom() - 0.001);
+    }
+
+    // Pages read back from the file keep every property of their items
+    // (pictures, barcodes, frames, colours, fonts, values): the page header
+    // of the first page, long gone to the file, equals the last page's,
+    // which never left memory.
+    void spilledPagesKeepEveryItem()
+    {
+        Report r = listReport(1500);
+        ReportBand &header = r.page.bands[0];
+        QImage logo(24, 12, QImage::Format_ARGB32);
+        logo.fill(QColor(200, 30, 30));
+        auto *picture = header.add(std::make_unique<PictureObject>());
+        picture->geometry = QRectF(150, 0, 12, 6);
+        picture->image = logo;
+        auto *code = header.add(std::make_unique<BarcodeObject>());
+        code->geometry = QRectF(165, 0, 30, 10);
+        code->text = QStringLiteral("JXC-001");
+        code->ratio = 2.5;
+        auto *line = header.add(std::make_unique<LineObject>());
+        line->geometry = QRectF(0, 11, 190, 0);
+        line->lineWidth = 0.4;
+        line->color = QColor(0, 0, 255);
+        TextObject *framed = header.addText(QRectF(0, 0, 30, 10), QStringLiteral("[[框]] [Date]"));
+        framed->frame.setAll(true);
+        framed->frame.width = 0.3;
+        framed->frame.color = Qt::darkGreen;
+        framed->background = Qt::yellow;
+        framed->font.bold = true;
+        framed->font.italic = true;
+        const PreparedReport p = r.prepare();
+        QVERIFY(p.pages.spilledCount() > 0);
+        const PreparedPage first = p.pages.at(0);
+        const PreparedPage last = p.pages.last();
+        const auto headerItems = [](const PreparedPage &page) {
+            QList<PreparedItem> out;
+            for (const PreparedItem &it : page.items)
+                if (it.rect.top() < 10.0 + 12.0 - 0.001)
+                    out.append(it);
+            return out;
+        };
+        const QList<PreparedItem> a = headerItems(first), b = headerItems(last);
+        QCOMPARE(a.size(), 5);
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < a.size(); ++i) {
+            const PreparedItem &x = a.at(i), &y = b.at(i);
+            QCOMPARE(int(x.kind), int(y.kind));
+            QCOMPARE(x.rect, y.rect);
+            QCOMPARE(x.text, y.text);
+            QCOMPARE(x.value, y.value);
+            QVERIFY(x.font == y.font);
+            QCOMPARE(x.alignment, y.alignment);
+            QVERIFY(x.frame == y.frame);
+            QCOMPARE(x.wordWrap, y.wordWrap);
+            QCOMPARE(x.background, y.background);
+            QCOMPARE(int(x.fit), int(y.fit));
+            QCOMPARE(x.lineWidth, y.lineWidth);
+            QCOMPARE(x.color, y.color);
+            QCOMPARE(x.fill, y.fill);
+            QCOMPARE(x.image, y.image);
+            QCOMPARE(x.ratio, y.ratio);
+            QCOMPARE(x.barcodeOk, y.barcodeOk);
+        }
+        QVERIFY(!a.at(1).image.isNull());
+        // Pictures of the two pages draw the same (page number aside).
+        PreparedReport copy = p;
+        copy.pages.materialize();
+        QCOMPARE(copy.pages.spilledCount(), 0);
+        QCOMPARE(copy.pageCount(), p.pageCount());
+        for (int i = 0; i < p.pageCount(); i += 7)
+            QCOMPARE(copy.pageTexts(i), p.pageTexts(i));
+        QCOMPARE(renderPageImage(copy.pages.at(3), 40), renderPageImage(p.pages.at(3), 40));
+    }
+
+    // A long list reports its rows while it is laid out, and a 取消 ends
+    // the layout; a short one reports nothing.
+    void longLayoutReportsProgressAndCancels()
+    {
+        jxc::ScriptedProgress progress;
+        const Report shortList = listReport(120);
+        QVERIFY(shortList.prepare().pageCount() > 0);
+        QVERIFY(progress.records().isEmpty());
+
+        const Report longList = listReport(2500);
+        progress.cancelAt(700, kReportLayoutProgressText);
+        QVERIFY_THROWS_EXCEPTION(jxc::OperationCancelled, longList.prepare());
+        QCOMPARE(progress.records().size(), 1);
+        QCOMPARE(progress.records().last().label, kReportLayoutProgressText);
+        QCOMPARE(progress.records().last().total, qint64(2500));
+        QCOMPARE(progress.records().last().lastDone, qint64(700));
+        QVERIFY(progress.records().last().ended);
+
+        const PreparedReport whole = longList.prepare();
+        QCOMPARE(progress.records().last().lastDone, qint64(2500));
+        QVERIFY(whole.pageCount() > 40);
     }
 
     // A summary that no longer fits goes to a page of its own, which still

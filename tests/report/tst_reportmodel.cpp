@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/db.h"
 
+#include <QDate>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -283,6 +284,47 @@ private Q_SLOTS:
         sqlModel.setQuery(jxc::db::run(QStringLiteral("select name as g_name, qty from t order by id")));
         QCOMPARE(ReportDataset::fromModel(sqlModel).fields(), QStringList({QStringLiteral("g_name"), QStringLiteral("qty")}));
         jxc::db::closeDatabase();
+    }
+
+    // A dataset of many rows keeps them in blocks out of memory: every
+    // value comes back as it went in (type, NULL and all), in any order of
+    // reading, and a copy changed later leaves the original as it was.
+    void datasetOfManyRowsKeepsEveryValue()
+    {
+        const int rows = 5 * ReportDataset::kBlockRows + 7;
+        const auto rowOf = [](int i) {
+            return QVariantList{i, QStringLiteral("商品%1").arg(i), i * 0.25,
+                                i % 3 ? QVariant(QDate(2024, 1, 1).addDays(i)) : QVariant(QMetaType::fromType<QDate>()),
+                                i % 5 ? QVariant(qint64(i) << 33) : QVariant()};
+        };
+        ReportDataset data({QStringLiteral("no"), QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("day"),
+                            QStringLiteral("big"), QStringLiteral("padded")},
+                           {});
+        for (int i = 0; i < rows; ++i)
+            data.appendRow(rowOf(i));
+        QCOMPARE(data.rowCount(), rows);
+        // Backwards, then jumping between blocks.
+        for (int i = rows - 1; i >= 0; --i) {
+            const QVariantList expected = rowOf(i) << QVariant();
+            for (int f = 0; f < expected.size(); ++f) {
+                const QVariant v = data.value(i, f);
+                QCOMPARE(v.isNull(), expected.at(f).isNull());
+                QCOMPARE(v.typeId(), expected.at(f).typeId());
+                QCOMPARE(v, expected.at(f));
+            }
+        }
+        for (int i : {0, rows - 1, ReportDataset::kBlockRows, 3, 2 * ReportDataset::kBlockRows + 1, rows - 2})
+            QCOMPARE(data.value(i, QStringLiteral("name")).toString(), QStringLiteral("商品%1").arg(i));
+        QCOMPARE(data.row(rows - 1).size(), 6);
+        QVERIFY(data.value(rows, 0).isNull());
+
+        ReportDataset copy = data;
+        copy.appendRow({-1});
+        QCOMPARE(copy.rowCount(), rows + 1);
+        QCOMPARE(data.rowCount(), rows);
+        QCOMPARE(copy.value(rows, 0).toInt(), -1);
+        QCOMPARE(copy.value(rows - 1, QStringLiteral("name")).toString(), QStringLiteral("商品%1").arg(rows - 1));
+        QCOMPARE(data.value(rows - 1, QStringLiteral("name")).toString(), QStringLiteral("商品%1").arg(rows - 1));
     }
 
     void variablesArePlainText_data()

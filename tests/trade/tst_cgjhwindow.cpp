@@ -8,6 +8,7 @@
 #include "tradekit.h"
 
 #include "core/context.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "docframe/docpickers.h"
 #include "docframe/newgoods.h"
@@ -16,6 +17,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
+#include "ui/gridmodel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -389,6 +391,44 @@ private Q_SLOTS:
         click(w, "btnAddOld");
         QCOMPARE(child<DataGrid>(w, "cxGridView")->rowCount(), lines);
         QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+    }
+
+    // A select-all over more goods than the browser's first fetch adds every
+    // listed goods, reading them in one pass without fetching them into the
+    // list; a 取消 of the read adds nothing.
+    void selectAllAddsEveryGoodsWithoutFetching()
+    {
+        db::execSql(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
+            "insert into jxc_goods (g_sn,g_name,gc_sn,gc_cid,dw_name,g_jy,g_kc,g_jj,g_sj) "
+            "select printf('P%04d',i),'批量'||i,g.gc_sn,g.gc_cid,'个',0,0,1,2 from n, jxc_goods g where g.g_sn='G1'"));
+        DialogScript dialogs;
+        trade::TF_Cgjh *w = open();
+        bool ran = false;
+        dialogs.on("TF_Cgjh_Add", [&](QDialog *d) {
+            ran = true;
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            const int listed = grid->rowCount();
+            QVERIFY(listed > 150);
+            const int fetched = grid->model()->fetchedCount();
+            QVERIFY(fetched < listed);
+            {
+                ScriptedProgress progress;
+                progress.cancelAt(GridModel::kFirstPage + 5, kReadingSelectedRowsText);
+                grid->view()->selectAll();
+                click(d, "btnSele");
+                QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+                QCOMPARE(value("select count(*) from jxc_tempspxf"), QString("0"));
+            }
+            grid->view()->selectAll();
+            click(d, "btnSele");
+            QCOMPARE(grid->model()->fetchedCount(), fetched);
+            QCOMPARE(value("select count(distinct g_sn) from jxc_tempspxf"), QString::number(listed));
+            m_prompter->answer(PromptAnswer::No);
+            click(d, "btnCancel");
+        });
+        click(w, "btnAddOld");
+        QVERIFY(ran);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "masterdata/goods/spxxglbatch.h"
 #include "masterdata/goods/spxxglimport.h"
@@ -303,12 +304,27 @@ QString TF_Spxxgl::currentCode() const
 
 QList<qint64> TF_Spxxgl::selectedIds() const
 {
+    // Read in one pass of the grid's select: after a select-all the rows not
+    // yet fetched are not pulled into the grid.
     QList<qint64> ids;
-    for (int r : cxGrid->selectedRows())
-        ids << cxGrid->value(r, QStringLiteral("id")).toLongLong();
+    if (cxGrid->selectedCount() > 0)
+        cxGrid->forEachSelectedRow(
+            {QStringLiteral("id")}, [&ids](int, const QVariantList &values) { ids << values.at(0).toLongLong(); },
+            kReadingSelectedRowsText);
     if (ids.isEmpty() && cxGrid->currentRow() >= 0)
         ids << cxGrid->currentValue(QStringLiteral("id")).toLongLong();
     return ids;
+}
+
+bool TF_Spxxgl::readSelectedIds(QList<qint64> &ids) const
+{
+    try {
+        ids = selectedIds();
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return false;
+    }
+    return true;
 }
 
 // --- class tree -----------------------------------------------------------------------------------------
@@ -559,7 +575,10 @@ void TF_Spxxgl::btnRForbidPlClick()
     if (cxGrid->isEmpty())
         return;
     const QString code = currentCode();
-    if (!m_logic.batchForbid(selectedIds()))
+    QList<qint64> ids;
+    if (!readSelectedIds(ids))
+        return;
+    if (!m_logic.batchForbid(ids))
         return;
     refreshAfterForbid();
     selectGridRow(cxGrid, QStringLiteral("g_sn"), code);
@@ -575,7 +594,9 @@ void TF_Spxxgl::btnRModiLbClick()
 {
     if (cxGrid->isEmpty())
         return;
-    const QList<qint64> ids = selectedIds();
+    QList<qint64> ids;
+    if (!readSelectedIds(ids))
+        return;
     if (!m_classPicker)
         m_classPicker = new TF_Spxxgl_Class(this);
     ctx().gSeleKey = QString::number(ids.size());
@@ -634,14 +655,16 @@ void TF_Spxxgl::btn_PrinClick()
     if (cxGrid->isEmpty())
         return;
     // The goods the grid shows, with every column of the goods query.
+    // Read in one pass of the grid's select (with progress and 取消), not
+    // fetched into the grid.
     const QStringList fields = cxGrid->fields();
-    QList<QVariantList> rows;
-    for (int r = 0; r < cxGrid->rowCount(); ++r) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (const QString &f : fields)
-            values << cxGrid->value(r, f);
-        rows << values;
+    report::ReportDataset data(fields, {});
+    try {
+        cxGrid->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
+                           kReadingPrintRowsText);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return;
     }
     report::Report rep;
     const QString path = db::programFolder() + QStringLiteral("/report/spxx.fr3");
@@ -656,7 +679,7 @@ void TF_Spxxgl::btn_PrinClick()
     if (className.isEmpty() && DBTreeView->rootNode())
         className = DBTreeView->rootNode()->text(0);
     rep.setVariable(QStringLiteral("goodsclass"), className);
-    rep.setDataset(QStringLiteral("frxDB_Goods"), report::ReportDataset(fields, rows));
+    rep.setDataset(QStringLiteral("frxDB_Goods"), std::move(data));
     showGoodsReport(rep, this);
 }
 
@@ -681,12 +704,22 @@ void TF_Spxxgl::btnRDelePlClick()
 {
     if (cxGrid->isEmpty())
         return;
-    QList<int> rows = cxGrid->selectedRows();
-    if (rows.isEmpty() && cxGrid->currentRow() >= 0)
-        rows << cxGrid->currentRow();
     QList<GoodsRef> goods;
-    for (int r : rows)
-        goods.append({cxGrid->text(r, QStringLiteral("g_sn")), cxGrid->text(r, QStringLiteral("g_name"))});
+    if (cxGrid->selectedCount() > 0) {
+        try {
+            cxGrid->forEachSelectedRow(
+                {QStringLiteral("g_sn"), QStringLiteral("g_name")},
+                [&goods](int, const QVariantList &values) {
+                    goods.append({values.at(0).toString(), values.at(1).toString()});
+                },
+                kReadingSelectedRowsText);
+        } catch (const OperationCancelled &) {
+            prompt().information(kOperationCancelledText);
+            return;
+        }
+    } else if (cxGrid->currentRow() >= 0) {
+        goods.append({cxGrid->currentText(QStringLiteral("g_sn")), cxGrid->currentText(QStringLiteral("g_name"))});
+    }
     if (!m_dele) {
         m_dele = new TF_Spxxgl_Dele(this);
         connect(m_dele, &TF_Spxxgl_Dele::goodsDeleted, this, [this] { runQuery(); });

@@ -103,7 +103,11 @@ private:
     void classKeyTyped(const QString &text);
     void sortRequested(const QString &field, Qt::SortOrder order);
     void refreshAfterForbid();
+    // The ids of the selected goods (the current one when none is
+    // selected); a 取消 of the read throws OperationCancelled.
     QList<qint64> selectedIds() const;
+    // selectedIds(); false (after telling the operator) when the read was cancelled.
+    bool readSelectedIds(QList<qint64> &ids) const;
     QString currentCode() const;
 
     GoodsListLogic m_logic;

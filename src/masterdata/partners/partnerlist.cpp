@@ -1,6 +1,8 @@
 #include "masterdata/partners/partnerlist.h"
 
 #include "core/context.h"
+#include "core/progress.h"
+#include "core/prompt.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
@@ -194,17 +196,19 @@ void PartnerListWindow::btnPrintClick()
     const DataGrid *g = grid();
     if (g->isEmpty())
         return;
-    // The rows as listed.
+    // The rows as listed: read in one pass of the list's select (with
+    // progress and 取消), not fetched into the list.
     const QStringList fields = g->fields();
-    QList<QVariantList> rows;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QVariantList values;
-        for (const QString &f : fields)
-            values << g->value(r, f);
-        rows << values;
+    report::ReportDataset data(fields, {});
+    try {
+        g->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
+                      kReadingPrintRowsText);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return;
     }
     const bool supplier = isSupplier(m_logic->profile());
-    printList(supplier ? QStringLiteral("ghsxx") : QStringLiteral("khxx"), report::ReportDataset(fields, rows), this);
+    printList(supplier ? QStringLiteral("ghsxx") : QStringLiteral("khxx"), data, this);
 }
 
 void PartnerListWindow::btnExportClick() { exportGridWithDialog(grid(), this); }

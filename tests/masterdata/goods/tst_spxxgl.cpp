@@ -7,7 +7,9 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
+#include "core/transaction.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/spxxgl.h"
 #include "masterdata/goods/spxxgladd.h"
@@ -20,6 +22,7 @@
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/gridmodel.h"
 #include "ui/keywordedit.h"
 
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +142,31 @@ void typeText(QWidget *edit, const QString &text)
 }
 
 QAction *menuItem(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
+
+// Goods 50000000.. in class 五金, enough that the list holds more rows than
+// its first fetch.
+void insertManyGoods(int count)
+{
+    Transaction tx;
+    for (int i = 0; i < count; ++i)
+        insertGoods(QString::number(50000000 + i), QStringLiteral("批量商品%1").arg(i), QStringLiteral("1001"), 3);
+    tx.commit();
+}
+
+// A prompter that notes how many rows a grid had fetched when a question was asked.
+class FetchAtQuestion : public ScriptedPrompter {
+public:
+    explicit FetchAtQuestion(const DataGrid *grid) : m_grid(grid) {}
+    bool question(const QString &text, const QString &title, PromptIcon icon) override
+    {
+        fetched = m_grid->model()->fetchedCount();
+        return ScriptedPrompter::question(text, title, icon);
+    }
+    int fetched = -1;
+
+private:
+    const DataGrid *m_grid;
+};
 
 } // namespace
 
@@ -416,6 +445,67 @@ private Q_SLOTS:
         w.btn_PrinClick();
         QCOMPARE(m_reports.last().variable(QStringLiteral("goodsclass")), QStringLiteral("所有类别"));
         QCOMPARE(m_reports.last().dataset(QStringLiteral("frxDB_Goods"))->rowCount(), 2);
+    }
+
+    // After a select-all over a list longer than its first fetch, print,
+    // batch forbid and batch delete act on every row as before, reading the
+    // rows in one pass without fetching them into the list; a 取消 of the
+    // read changes nothing.
+    void selectAllActsWithoutFetching()
+    {
+        const int many = 3 * GridModel::kFirstPage;
+        insertManyGoods(many);
+        const int listed = many + 3;  // the fixture's three active goods
+        const QString forbiddenCount = QStringLiteral("select count(*) from jxc_goods where coalesce(g_jy,0)*1=1");
+        const int forbiddenBefore = mdtest::count(forbiddenCount);
+        TF_Spxxgl w;
+        w.show();
+        DataGrid *g = w.grid();
+        const int fetched = g->model()->fetchedCount();
+        QVERIFY(fetched < listed);
+        QCOMPARE(g->rowCount(), listed);
+
+        g->view()->selectAll();
+        w.btn_PrinClick();
+        QCOMPARE(g->model()->fetchedCount(), fetched);
+        QCOMPARE(m_reports.size(), 1);
+        const report::ReportDataset *data = m_reports.first().dataset(QStringLiteral("frxDB_Goods"));
+        QVERIFY(data);
+        QCOMPARE(data->rowCount(), listed);
+        QCOMPARE(data->value(0, QStringLiteral("g_sn")).toString(), g->text(0, QStringLiteral("g_sn")));
+        QSet<QString> printed;
+        for (int r = 0; r < data->rowCount(); ++r)
+            printed << data->value(r, QStringLiteral("g_sn")).toString();
+        QCOMPARE(printed.size(), listed);
+        QVERIFY(printed.contains(QString::number(50000000 + many - 1)));
+
+        {
+            mdtest::ScriptedDialogs dialogs;
+            int atDialog = -1;
+            dialogs.then([&](QDialog *) { atDialog = g->model()->fetchedCount(); });
+            g->view()->selectAll();
+            w.btnRDelePlClick();
+            QCOMPARE(dialogs.shown, QStringList{QStringLiteral("TF_Spxxgl_Dele")});
+            QCOMPARE(atDialog, fetched);
+        }
+
+        {
+            ScriptedProgress progress;
+            progress.cancelAt(GridModel::kFirstPage + 5, kReadingSelectedRowsText);
+            g->view()->selectAll();
+            w.btnRForbidPlClick();
+            QCOMPARE(m_prompter->lastText(), kOperationCancelledText);
+            QCOMPARE(mdtest::count(forbiddenCount), forbiddenBefore);
+        }
+        {
+            FetchAtQuestion watch(g);
+            g->view()->selectAll();
+            w.btnRForbidPlClick();
+            QCOMPARE(watch.lastText(), kGoodsBatchForbidQuestion);
+            QCOMPARE(watch.fetched, fetched);
+        }
+        // Every listed item forbidden; the ones forbidden before stay so.
+        QCOMPARE(mdtest::count(forbiddenCount), forbiddenBefore + listed);
     }
 
     // Each entry opens its window; the price-label entries preview labels.
