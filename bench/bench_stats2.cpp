@@ -32,7 +32,9 @@
 // of it that the bench keeps, and both must return the same rows in the
 // same order (values compared one by one).
 //
-// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR]
+// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR [--reuse]] [--only NAME]
+// (--reuse opens the book generated into DIR by a run before, instead of
+// generating it; --only times the statements whose name contains NAME.)
 #include "benchkit.h"
 #include "statbench.h"
 
@@ -420,19 +422,36 @@ int main(int argc, char **argv)
         kLedgerRows = 1000000;
     int repeat = 3;
     QString folder;
+    QString only;  // the statements whose name contains it ('' = all)
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
             repeat = QString::fromLatin1(argv[i + 1]).toInt();
         if (QString::fromLatin1(argv[i]) == QLatin1String("--folder"))
             folder = QString::fromLocal8Bit(argv[i + 1]);
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--only"))
+            only = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir dir;
-    openAccountSet(folder.isEmpty() ? dir.path() : folder);
-    QElapsedTimer g;
-    g.start();
-    generate();
-    std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
-                g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
+    if (hasFlag(argc, argv, "--reuse") && !folder.isEmpty()) {
+        // The book this bench generated into the folder before (with the
+        // same size flag): opened as it is, for profiling one statement.
+        db::closeDatabase();
+        db::setProgramFolder(folder);
+        db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
+        ctx().reset();
+        ctx().gAdminName = QStringLiteral("admin");
+        ctx().gAdminSn = QStringLiteral("100001");
+        ctx().gRoleSn = QStringLiteral("100001");
+        loadParameters();
+        std::printf("reused the book in %s\n", qPrintable(folder));
+    } else {
+        openAccountSet(folder.isEmpty() ? dir.path() : folder);
+        QElapsedTimer g;
+        g.start();
+        generate();
+        std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
+                    g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
+    }
     ctx().gShowCostPrice = true;
     ctx().gShowSalePrice = true;
 
@@ -472,7 +491,8 @@ int main(int argc, char **argv)
                     headers, ledger, ledgerFloor.index, ledgerFloor.scan, partners);
         printFigure("staff statement", staff, headers + ledger + partners);
         printFigure("customer breakdown of one staff member", customers, headers + partners);
-        const QList<Statement> list = statements(p.from, p.to);
+        QList<Statement> list = statements(p.from, p.to);
+        list.removeIf([&only](const Statement &st) { return !QString::fromLatin1(st.name).contains(only); });
         // Each statement in a grid, its former text first ("before").
         for (const Statement &st : list) {
             const statbench::GridTimes b = statbench::gridTimes(repeat, st.former.sql, st.former.binds, st.sums);
