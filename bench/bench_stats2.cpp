@@ -353,20 +353,31 @@ std::unique_ptr<StatWindow> statWindow(const char *form)
 // What the operator waits for: the statement's window (offscreen, its dates
 // set, its view chosen) timed from its search slot until the first page and
 // the footers are filled.
+// Lets a window shown (or switched) finish its layout and its first paint,
+// so that they are not timed as part of the search that follows.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 statbench::WindowTimes windowTimes(int repeat, const WindowView &view, const QDate &from, const QDate &to)
 {
     std::unique_ptr<StatWindow> w = statWindow(view.form);
     w->show();
-    QCoreApplication::processEvents();
+    settle();
     DataGrid *grid = w->grid();
     if (view.summary) {
         // The view's radio button shows the summary grid (and searches the
         // activation's period, as the activation searched the list's).
         w->findChild<QRadioButton *>(QStringLiteral("rHzb"))->click();
-        QCoreApplication::processEvents();
+        settle();
         grid = w->findChild<DataGrid *>(QStringLiteral("cxGrid2View"));
     }
     statbench::setWindowPeriod(w.get(), from, to);
+    settle();
     StatWindow *window = w.get();
     return statbench::windowSearch(repeat, grid, [window] { window->btnSearch2Click(); });
 }
