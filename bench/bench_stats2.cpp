@@ -515,12 +515,15 @@ int main(int argc, char **argv)
             printFigure((name + ": first page").constData(), t.page, ledger);
             printFigure((name + ": footers").constData(), t.footers, ledger);
             printFigure((name + ": first page and footers").constData(), t.both(), ledger);
+            // The window first: the floors below read the ledger by a scan too,
+            // which would leave the first search reading the period's pages
+            // back into the cache where the floors read them warm.
+            const statbench::WindowTimes w = windowTimes(repeat, st.window, p.from, p.to);
             // The floor of what the statement reads: its grouping, or its joins.
             const PeriodFloor own = periodFloor(kLedgerDateIndex, [&](const QString &access) {
                 const AccountSql g = st.grouped ? st.grouped(access) : st.joined(access);
                 return timed(repeat, [&] { drain(g); });
             });
-            const statbench::WindowTimes w = windowTimes(repeat, st.window, p.from, p.to);
             std::printf("  %s: %s floor %.1f ms (index %.1f, scan %.1f)\n", st.name, st.grouped ? "grouped" : "joined",
                         own.best(), own.index, own.scan);
             printFigure((name + ": window, first search").constData(), w.first, own.best());
