@@ -32,7 +32,9 @@
 // of it that the bench keeps, and both must return the same rows in the
 // same order (values compared one by one).
 //
-// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR]
+// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR [--reuse]] [--only NAME]
+// (--reuse opens the book generated into DIR by a run before, instead of
+// generating it; --only times the statements whose name contains NAME.)
 #include "benchkit.h"
 #include "statbench.h"
 
@@ -351,20 +353,31 @@ std::unique_ptr<StatWindow> statWindow(const char *form)
 // What the operator waits for: the statement's window (offscreen, its dates
 // set, its view chosen) timed from its search slot until the first page and
 // the footers are filled.
+// Lets a window shown (or switched) finish its layout and its first paint,
+// so that they are not timed as part of the search that follows.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 statbench::WindowTimes windowTimes(int repeat, const WindowView &view, const QDate &from, const QDate &to)
 {
     std::unique_ptr<StatWindow> w = statWindow(view.form);
     w->show();
-    QCoreApplication::processEvents();
+    settle();
     DataGrid *grid = w->grid();
     if (view.summary) {
         // The view's radio button shows the summary grid (and searches the
         // activation's period, as the activation searched the list's).
         w->findChild<QRadioButton *>(QStringLiteral("rHzb"))->click();
-        QCoreApplication::processEvents();
+        settle();
         grid = w->findChild<DataGrid *>(QStringLiteral("cxGrid2View"));
     }
     statbench::setWindowPeriod(w.get(), from, to);
+    settle();
     StatWindow *window = w.get();
     return statbench::windowSearch(repeat, grid, [window] { window->btnSearch2Click(); });
 }
@@ -420,19 +433,36 @@ int main(int argc, char **argv)
         kLedgerRows = 1000000;
     int repeat = 3;
     QString folder;
+    QString only;  // the statements whose name contains it ('' = all)
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
             repeat = QString::fromLatin1(argv[i + 1]).toInt();
         if (QString::fromLatin1(argv[i]) == QLatin1String("--folder"))
             folder = QString::fromLocal8Bit(argv[i + 1]);
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--only"))
+            only = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir dir;
-    openAccountSet(folder.isEmpty() ? dir.path() : folder);
-    QElapsedTimer g;
-    g.start();
-    generate();
-    std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
-                g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
+    if (hasFlag(argc, argv, "--reuse") && !folder.isEmpty()) {
+        // The book this bench generated into the folder before (with the
+        // same size flag): opened as it is, for profiling one statement.
+        db::closeDatabase();
+        db::setProgramFolder(folder);
+        db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
+        ctx().reset();
+        ctx().gAdminName = QStringLiteral("admin");
+        ctx().gAdminSn = QStringLiteral("100001");
+        ctx().gRoleSn = QStringLiteral("100001");
+        loadParameters();
+        std::printf("reused the book in %s\n", qPrintable(folder));
+    } else {
+        openAccountSet(folder.isEmpty() ? dir.path() : folder);
+        QElapsedTimer g;
+        g.start();
+        generate();
+        std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
+                    g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
+    }
     ctx().gShowCostPrice = true;
     ctx().gShowSalePrice = true;
 
@@ -472,7 +502,8 @@ int main(int argc, char **argv)
                     headers, ledger, ledgerFloor.index, ledgerFloor.scan, partners);
         printFigure("staff statement", staff, headers + ledger + partners);
         printFigure("customer breakdown of one staff member", customers, headers + partners);
-        const QList<Statement> list = statements(p.from, p.to);
+        QList<Statement> list = statements(p.from, p.to);
+        list.removeIf([&only](const Statement &st) { return !QString::fromLatin1(st.name).contains(only); });
         // Each statement in a grid, its former text first ("before").
         for (const Statement &st : list) {
             const statbench::GridTimes b = statbench::gridTimes(repeat, st.former.sql, st.former.binds, st.sums);
@@ -484,12 +515,15 @@ int main(int argc, char **argv)
             printFigure((name + ": first page").constData(), t.page, ledger);
             printFigure((name + ": footers").constData(), t.footers, ledger);
             printFigure((name + ": first page and footers").constData(), t.both(), ledger);
+            // The window first: the floors below read the ledger by a scan too,
+            // which would leave the first search reading the period's pages
+            // back into the cache where the floors read them warm.
+            const statbench::WindowTimes w = windowTimes(repeat, st.window, p.from, p.to);
             // The floor of what the statement reads: its grouping, or its joins.
             const PeriodFloor own = periodFloor(kLedgerDateIndex, [&](const QString &access) {
                 const AccountSql g = st.grouped ? st.grouped(access) : st.joined(access);
                 return timed(repeat, [&] { drain(g); });
             });
-            const statbench::WindowTimes w = windowTimes(repeat, st.window, p.from, p.to);
             std::printf("  %s: %s floor %.1f ms (index %.1f, scan %.1f)\n", st.name, st.grouped ? "grouped" : "joined",
                         own.best(), own.index, own.scan);
             printFigure((name + ": window, first search").constData(), w.first, own.best());

@@ -8,19 +8,22 @@ namespace jxc::accounts {
 
 namespace {
 
+// Sales and customer returns of a customer, requisitions and department
+// returns of a department, all four kinds without a pick.
+const PartnerKinds &issueKinds()
+{
+    static const PartnerKinds kinds{{QStringLiteral("xs"), QStringLiteral("xt")}, {QStringLiteral("ly"), QStringLiteral("lt")}};
+    return kinds;
+}
+
 // Period (on `date`, the ledger date column as ledgerDateColumn gives it),
-// binding and the partner rule of the delivery statement: a
-// customer's sales and returns, a department's requisitions and returns,
-// or all four kinds.
+// binding and the partner rule of the delivery statement.
 QString costConditions(const ProfitCriteria &c, const QString &date, QVariantList &binds)
 {
     QString w = QStringLiteral(" %1>=? and %1<=?").arg(date);
     binds << periodStartText(c.from) << periodEndText(c.to);
     w += bindingCondition(QStringLiteral("b"), binds);
-    // Sales and customer returns of a customer, requisitions and department
-    // returns of a department.
-    const PartnerKinds kinds{{QStringLiteral("xs"), QStringLiteral("xt")}, {QStringLiteral("ly"), QStringLiteral("lt")}};
-    return w + partnerCondition(QStringLiteral("a"), kinds, c.partnerCode, binds);
+    return w + partnerCondition(QStringLiteral("a"), issueKinds(), c.partnerCode, binds);
 }
 
 bool bothRights() { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
@@ -32,22 +35,26 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
     AccountSql q;
     q.sql = QStringLiteral("select a.*,a.gl_zcb as zje,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                            "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
-                           "where a.gl_djh<>'' and");
-    // The ledger's date range is read once for the conditions and the order.
-    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
-    q.sql += costConditions(c, date, q.binds);
+                           "where a.gl_djh<>''");
+    // The period's rows of the picked kinds as an id list from the date
+    // index: the newest-first order walks it backwards (periodRowsCondition).
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds);
+    q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
+    q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestFirst(date);
+    q.sql += kNewestById;
     return q;
 }
 
 AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
 {
     AccountSql q;
+    // The unary plus on the goods keeps the planner from walking the whole
+    // goods index (a row lookup each) to spare the grouping's sort.
     QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");

@@ -41,14 +41,20 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
     if (c.warehouse.isEmpty())
         return q;
     const bool delivery = m_side == Side::Delivery;
-    // The ledger drives the join (cross join keeps it outermost) so that
-    // the period is read through the date index.
+    // The ledger drives the join (cross join keeps it outermost). The
+    // period's rows of the picked kinds come from the date index as an id
+    // list, so the newest-first order walks that list backwards and the
+    // first page reads only its own rows (periodRowsCondition).
     q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                                       "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
                      : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
-    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
-    q.sql += QStringLiteral("where a.gl_djh<>'' and %1>=? and %1<=?").arg(date);
-    q.binds << periodStartText(c.from) << periodEndText(c.to);
+    const PartnerKinds kinds = delivery ? PartnerKinds{{QStringLiteral("xs"), QStringLiteral("xt")},
+                                                       {QStringLiteral("ly"), QStringLiteral("lt")}}
+                                        : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
+                                                       {QStringLiteral("sc"), QStringLiteral("st")}};
+    q.sql += QStringLiteral("where a.gl_djh<>''");
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds);
+    q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (delivery && !c.classCode.isEmpty()) {
@@ -56,12 +62,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    const PartnerKinds kinds = delivery ? PartnerKinds{{QStringLiteral("xs"), QStringLiteral("xt")},
-                                                       {QStringLiteral("ly"), QStringLiteral("lt")}}
-                                        : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
-                                                       {QStringLiteral("sc"), QStringLiteral("st")}};
-    q.sql += partnerCondition(QStringLiteral("a"), kinds, c.partnerCode, q.binds);
-    q.sql += newestFirst(date);
+    q.sql += kNewestById;
     return q;
 }
 

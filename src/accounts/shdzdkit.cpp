@@ -27,11 +27,6 @@ ColumnRights ColumnRights::current()
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
 
-QString newestFirst(const QString &dateColumn)
-{
-    return dateColumn.startsWith(QLatin1Char('+')) ? QStringLiteral(" order by a.id desc") : kNewestFirst;
-}
-
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {
     return {{QStringLiteral("date1"), periodStartText(from)}, {QStringLiteral("date2"), periodStartText(to)}};

@@ -59,16 +59,12 @@ struct ColumnRights {
     static ColumnRights all() { return {}; }
 };
 
-// The ledger rows newest first. The unary plus keeps the planner from
-// walking the whole table backwards by id to spare the sort: the period is
-// read through the date index and only its rows are sorted. Grouped passes
-// over the ledger mark their first key the same way, for the same reason
-// (the goods and number indexes would otherwise be walked whole).
-inline const QString kNewestFirst = QStringLiteral(" order by +a.id desc");
-// The same order for a statement that compares `dateColumn` (its
-// ledgerDateColumn): a period read by one scan walks the table backwards by
-// id instead, so the first page is read without sorting every row.
-QString newestFirst(const QString &dateColumn);
+// The ledger rows newest first, for a statement whose period comes from
+// periodRowsCondition: a period read through the date index walks its id
+// list backwards, a period read by one scan walks the table backwards, and
+// either way the first page reads only its own rows instead of sorting
+// every row of the period.
+inline const QString kNewestById = QStringLiteral(" order by a.id desc");
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

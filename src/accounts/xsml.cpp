@@ -8,15 +8,12 @@ namespace jxc::accounts {
 
 namespace {
 
-// The conditions both views share: period (on `date`, the ledger date
-// column as ledgerDateColumn gives it), kinds, keyword (goods and warehouse
-// name), warehouse binding, customer and warehouse.
-QString profitConditions(const ProfitCriteria &c, const QString &date, QVariantList &binds)
+// The conditions both views share after the period and kinds: keyword
+// (goods and warehouse name), warehouse binding, customer and warehouse.
+QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 {
-    QString w = QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
-    binds << periodStartText(c.from) << periodEndText(c.to);
-    w += keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
-                           c.key, binds);
+    QString w = keyCondition(goodsKeyColumns() << KeyColumn{QStringLiteral("a.ck_name"), StoredAs::SqlSafeValue},
+                             c.key, binds);
     w += docframe::warehouseBinding(QStringLiteral("b"), binds);
     if (!c.partnerCode.isEmpty()) {
         w += QStringLiteral(" and a.ghs_sn=?");
@@ -29,6 +26,13 @@ QString profitConditions(const ProfitCriteria &c, const QString &date, QVariantL
     return w;
 }
 
+// The sales and customer returns of the period (on `date`, the ledger date
+// column as ledgerDateColumn gives it).
+QString profitPeriod(const ProfitCriteria &c, const QString &date, QVariantList &binds)
+{
+    binds << periodStartText(c.from) << periodEndText(c.to);
+    return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
+}
 
 } // namespace
 
@@ -39,15 +43,16 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
         return q;
     q.sql = QStringLiteral("select a.*,a.gl_zcb as glcbj,a.gl_lr as xslr,d.gc_name from jxc_goodslist a "
                            "cross join jxc_ckxx b on a.ck_sn=b.ck_sn join jxc_goods c on a.g_sn=c.g_sn "
-                           "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>'' and");
-    // The ledger's date range is read once for the conditions and the order.
-    const QString date = ledgerDateColumn(QStringLiteral("a"), c.from, c.to);
-    q.sql += profitConditions(c, date, q.binds);
+                           "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>''");
+    // The period's sales and returns as an id list from the date index: the
+    // newest-first order walks it backwards (periodRowsCondition).
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds);
+    q.sql += profitConditions(c, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += newestFirst(date);
+    q.sql += kNewestById;
     return q;
 }
 
@@ -61,10 +66,13 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     // come out of their grouping in the order shown (goods descending, then
     // partner), so the closing sort reads its rows already in order (the
     // limit keeps SQLite from dropping the order of a subquery in a join).
+    // The unary plus on the goods keeps the planner from walking the whole
+    // goods index (a row lookup each) to spare the grouping's sort.
     QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
                                    "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
-    inner += profitConditions(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds)
+    inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds);
+    inner += profitConditions(c, q.binds)
              + QStringLiteral(" group by +a.g_sn,a.ghs_sn order by +a.g_sn desc,a.ghs_sn limit -1");
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
                            "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "

@@ -537,7 +537,8 @@ private slots:
             {"goods rows", SalespersonStats().goodsRowsSql(y, "G1")},
             {"staff", Commission(kFrom, kTo).staffSql()},
         };
-        const QRegularExpression ledgerStep(QStringLiteral("\\b(SCAN|SEARCH) a\\b"));
+        // The ledger as a (its rows) or x (the period's id list of a list).
+        const QRegularExpression ledgerStep(QStringLiteral("\\b(SCAN|SEARCH) [ax]\\b"));
         for (const auto &[name, q] : statements) {
             QStringList plan;
             QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
@@ -547,15 +548,59 @@ private slots:
             for (const QString &line : plan) {
                 if (!ledgerStep.match(line).hasMatch())
                     continue;
+                // The rows of the id list, each by its id.
+                if (line.startsWith("SEARCH a USING INTEGER PRIMARY KEY (rowid=?)"))
+                    continue;
                 ++steps;
                 // One goods item's rows are found through the goods index,
                 // bounded by the period all the same.
                 const QString index = name == "goods rows" ? "idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id"
                                                            : "idx_jxc_goodslist_gl_kdrq_gl_flag";
-                QVERIFY2(line.startsWith("SEARCH a USING INDEX " + index) && line.contains("gl_kdrq>? AND gl_kdrq<?"),
+                QVERIFY2(line.contains(QRegularExpression("^SEARCH [ax] USING (COVERING )?INDEX " + index))
+                             && line.contains("gl_kdrq>? AND gl_kdrq<?"),
                          qPrintable(name + ": " + plan.join(" / ")));
             }
             QVERIFY2(steps > 0, qPrintable(name + ": " + plan.join(" / ")));
+        }
+    }
+
+    // The lists shown newest first read a month's rows as an id list from
+    // the date index and walk it backwards: the grid's first page reads its
+    // own rows, sorts none of the period's, and lists the same rows in the
+    // same order as the rows sorted by id.
+    void monthListsSortNoRowsForTheFirstPage()
+    {
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                    "('qc','PLANEDGE','2015-01-01','',''),('qc','PLANEDGE','2035-12-31','','')");
+        // Rows of every listed kind in the month, later ids on earlier dates.
+        db::execSql("with recursive n(i) as (select 1 union all select i+1 from n where i<24) "
+                    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,gl_sl,gl_zje) "
+                    "select case i%4 when 0 then 'cj' when 1 then 'xs' when 2 then 'xt' else 'ly' end,'PLANEDGE',"
+                    "date('2024-03-28',(-i)||' days'),'G1','100001','主仓库','100002',1,1 from n");
+        const auto edges = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANEDGE'"); });
+        StatementCriteria s = period();
+        ProfitCriteria p = profitPeriod();
+        const QList<QPair<QString, AccountSql>> lists{
+            {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
+            {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
+            {"gross profit list", GrossProfit().listSql(p)},
+            {"cost list", IssueCost().listSql(p)},
+        };
+        for (const auto &[name, q] : lists) {
+            const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64").arg(q.sql);
+            QStringList plan;
+            QSqlQuery e = db::run(QStringLiteral("explain query plan ") + page, q.binds);
+            while (e.next())
+                plan << e.value(QStringLiteral("detail")).toString();
+            QVERIFY2(!plan.join(" / ").contains("USE TEMP B-TREE FOR ORDER BY"), qPrintable(name + ": " + plan.join(" / ")));
+            QStringList ids, sorted;
+            for (QSqlQuery r = db::run(q.sql, q.binds); r.next();)
+                ids << r.value(QStringLiteral("id")).toString();
+            const QString bySort = QString(q.sql).replace(" order by a.id desc", " order by +a.id desc");
+            for (QSqlQuery r = db::run(bySort, q.binds); r.next();)
+                sorted << r.value(QStringLiteral("id")).toString();
+            QVERIFY2(ids.size() > 1, qPrintable(name));
+            QCOMPARE(ids, sorted);
         }
     }
 
