@@ -218,6 +218,10 @@ struct DocKind {
     // In the save's transaction: what beforeSave tested, again (others may
     // have written meanwhile); a refusal text rolls the save back.
     std::function<QString(const EntryHeader &, const SaveAnswers &answers)> saveRecheck;
+    // The box that beforeSave and saveRecheck refuse over: a header field's
+    // name or a DocEntry::SaveField name ('' none). After such a refusal the
+    // keys go there, as after the frame's own refusals.
+    QString saveRefusalField;
     // The audit on save with the answers of the save; when unset `audit`.
     std::function<AuditResult(qint64 headerId, const SaveAnswers &answers)> auditOnSave;
 

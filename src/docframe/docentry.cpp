@@ -410,6 +410,7 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
     request.header.number = m_number;
     if (m_kind->beforeSave && !m_kind->beforeSave(request.header, result.answers)) {
         result.status = SaveStatus::Declined;
+        result.field = m_kind->saveRefusalField;
         return result;
     }
     const bool auditOnSave = m_kind->saveAudits && ctx().isNotOff(QStringLiteral("cs_shdj"));
@@ -445,6 +446,7 @@ DocEntry::SaveResult DocEntry::save(SaveRequest request)
             if (!refusal.isEmpty()) {
                 tr.rollback();
                 result.message = refusal;
+                result.field = m_kind->saveRefusalField;
                 prompt().information(refusal, kTitleSystem, PromptIcon::Information);
                 return result;
             }

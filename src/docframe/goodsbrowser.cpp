@@ -10,6 +10,7 @@
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
+#include "ui/gridcolumn.h"
 #include "ui/keyentry.h"
 #include "ui/keywordedit.h"
 #include "ui/texttone.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -31,6 +33,13 @@
 namespace jxc::docframe {
 
 namespace {
+
+// The picks' pane as designed; wider only where its columns or a wide
+// screen ask for it.
+constexpr int kPickedPaneWidth = 457;
+// The widest the browser makes itself: a 1366-pixel screen with the frame
+// a window manager adds.
+constexpr int kLargestWidth = 1366 - 16;
 
 const QStringList kSearchFields{QStringLiteral("g_name"),  QStringLiteral("g_jm"),    QStringLiteral("g_sn"),
                                 QStringLiteral("g_sptm"), QStringLiteral("gg_name"), QStringLiteral("color_name")};
@@ -152,6 +161,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     });
     connect(cxGrid1View, &DataGrid::rowDoubleClicked, this, &GoodsBrowser::btnModiClick);
     whenColumnsResized(cxGrid1View, this, [this] { fitPickedPane(); });
+    whenColumnsResized(cxGridView, this, [this] { fitPickedPane(); });
     btnModi = makeButton(right, QStringLiteral("btnModi"), QStringLiteral("修改(F9)"));
     btnDel = makeButton(right, QStringLiteral("btnDel"), QStringLiteral("删除(Del)"));
     btnOK = makeButton(right, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
@@ -165,8 +175,9 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     auto *rv = new QVBoxLayout(right);
     rv->addWidget(cxGrid1View, 1);
     rv->addLayout(rb);
+    m_goodsGroup = left;
     m_pickedGroup = right;
-    right->setFixedWidth(457);
+    right->setFixedWidth(kPickedPaneWidth);
 
     auto *h = new QHBoxLayout(this);
     h->addWidget(left, 1);
@@ -220,7 +231,7 @@ void GoodsBrowser::fitPickedPane()
     // The picks keep their width on ordinary screens and take a share of
     // wide ones; wider when their columns need it, so that the amounts
     // stand whole inside the pane rather than behind a scroll bar.
-    const int share = width() <= 1300 ? 457 : width() / 2 - 100;
+    const int share = width() <= 1300 ? kPickedPaneWidth : width() / 2 - 100;
     int pane = share;
     if (cxGrid1View->isVisible() && cxGrid1View->view()->viewport()->width() > 0) {
         const int need = paneWidthFor(m_pickedGroup, cxGrid1View,
@@ -235,9 +246,70 @@ void GoodsBrowser::fitPickedPane()
                                       - layout()->spacing());
         }
         pane = std::clamp(need, share, std::max(share, room));
+        // The goods list keeps the room its own columns need: the picks
+        // give back what they hold beyond their design and their columns.
+        const QMargins m = layout()->contentsMargins();
+        const int goodsRoom = width() - m.left() - m.right() - layout()->spacing() - goodsPaneNeed();
+        const int least = std::min(pane, std::max(kPickedPaneWidth, need));
+        pane = std::max(least, std::min(pane, goodsRoom));
     }
     if (m_pickedGroup->minimumWidth() != pane)
         m_pickedGroup->setFixedWidth(pane);
+}
+
+int GoodsBrowser::goodsPaneNeed() const
+{
+    // The flat list of the first page is the one the browser opens on.
+    int columns = 0;
+    for (const GridColumn *c : cxGridView->visibleColumns())
+        columns += c->content() == GridColumn::Content::Remark ? c->minimumWidth()
+                                                               : std::max(c->width(), c->minimumWidth());
+    return std::max(m_goodsGroup->minimumSizeHint().width(), paneWidthFor(m_goodsGroup, cxGridView, columns));
+}
+
+void GoodsBrowser::fitTextColumns(DataGrid *grid)
+{
+    constexpr int cellPadding = 12;  // as the grid leaves its key texts
+    constexpr int widest = 320;      // a longer name is cut rather than the window widened further
+    constexpr int firstPage = 100;
+    const QAbstractItemModel *model = grid->view()->model();
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    const int rows = std::min(model->rowCount(), firstPage);
+    for (const ColumnDef &d : m_picker.kind().goodsColumns) {
+        GridColumn *c = grid->column(d.field);
+        if (!c || !c->isVisible() || c->content() != GridColumn::Content::Text)
+            continue;
+        int w = d.width;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = model->data(model->index(r, c->index()), Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                w = std::max(w, std::min(widest, fm.horizontalAdvance(text) + cellPadding));
+        }
+        if (c->width() != std::max(w, c->minimumWidth()))
+            c->setWidth(w);
+    }
+}
+
+void GoodsBrowser::fitWindow()
+{
+    int picks = kPickedPaneWidth;
+    if (cxGrid1View->isVisible() && cxGrid1View->view()->viewport()->width() > 0)
+        picks = std::max(picks, paneWidthFor(m_pickedGroup, cxGrid1View,
+                                             columnsWidth(cxGrid1View, m_picker.kind().pickedColumns)));
+    const QMargins m = layout()->contentsMargins();
+    const int need = m.left() + m.right() + layout()->spacing() + goodsPaneNeed() + picks;
+    if (need > width()) {
+        // It grows about its centre, as it was placed over its opener, and
+        // not past the left edge of the screen.
+        const int grown = std::min(need, std::max(width(), kLargestWidth));
+        int left = x() - (grown - width()) / 2;
+        if (const QScreen *s = screen())
+            left = std::max(left, s->availableGeometry().left());
+        resize(grown, height());
+        if (isVisible())
+            move(left, y());
+    }
+    fitPickedPane();
 }
 
 void GoodsBrowser::searchEntered()
@@ -306,7 +378,8 @@ void GoodsBrowser::formActivate()
     applyColumnRules(cxGrid1View, m_picker.kind().pickedColumns, prices);
     setSlEditFormat(tsl);
     tsl->setValue(1);
-    fitPickedPane();
+    fitTextColumns(cxGridView);
+    fitWindow();
 }
 
 void GoodsBrowser::loadGoods()
@@ -322,6 +395,7 @@ void GoodsBrowser::loadGoods()
     }
     m_picker.setWarehouseOnly(chkCk->isChecked());
     setGridSql(g, m_picker.goodsSql(chkGhs->isChecked(), classCode));
+    fitTextColumns(g);
     hcjSx();
     showDetail();
 }

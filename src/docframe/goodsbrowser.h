@@ -60,8 +60,17 @@ protected:
 private:
     void formActivate();
     void reloadPicked();
-    // The picks' pane as wide as its columns need (within half the window).
+    // The picks' pane as wide as its columns need (within half the window),
+    // leaving the goods list the room its columns need.
     void fitPickedPane();
+    // The names, units and specifications of the goods list's first page
+    // stand whole: their columns widen to the widest text (within a bound).
+    void fitTextColumns(DataGrid *grid);
+    // The width the goods pane needs to show the list's columns whole.
+    int goodsPaneNeed() const;
+    // The window grows (never past a 1366-pixel screen) until both lists
+    // show their columns whole; it never shrinks what the operator set.
+    void fitWindow();
     void runLine(const QString &mode, const QString &goods, qint64 rowId);
     void goodsDoubleClicked();
     void sortGoods(DataGrid *grid, const QString &field, Qt::SortOrder order);
@@ -82,6 +91,7 @@ private:
     QCheckBox *chkCk = nullptr;
     QPushButton *btnSele = nullptr;
     QPushButton *btnAdd = nullptr;
+    QWidget *m_goodsGroup = nullptr;
     QWidget *m_pickedGroup = nullptr;
     DataGrid *cxGrid1View = nullptr;
     DataGrid *cxGridDetail = nullptr;  // the kind's grid for the goods under the cursor

@@ -181,6 +181,7 @@ DocWindowDef buildWindow()
     k.saveRecheck = [](const EntryHeader &h, const SaveAnswers &) {
         return planOrderNumberRefusal(h.fields.value(kOrderField).toString());
     };
+    k.saveRefusalField = kOrderField;
     k.audit = [](qint64 id) { return auditPlan(id); };
     k.entryPrintVariables = [](report::Report &r, const EntryPrint &e) {
         QSqlQuery sums = db::run(QStringLiteral("select coalesce(sum(jg_sl),0),coalesce(sum(jg_zcb),0) from jxc_planlb x "

@@ -27,6 +27,7 @@
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -797,6 +798,66 @@ private Q_SLOTS:
         QCOMPARE(dept->currentCode(), QString("100099"));
         QVERIFY(ctx().gListCaller.isEmpty());
         win.hide();
+    }
+
+    // A kind's own refusal of the save, before it or in its transaction,
+    // puts the keys in the box the kind names, as the frame's refusals do:
+    // what the operator types next lands there.
+    void kindRefusalFocusesItsBox_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("before the save") << false;
+        QTest::newRow("in the save's transaction") << true;
+    }
+    void kindRefusalFocusesItsBox()
+    {
+        QFETCH(bool, inTransaction);
+        DocWindowDef def = baseWindow(QStringLiteral("TF_Xsth"));
+        DocKind &k = def.kinds[0];
+        k.partner.kind = PartnerKind::None;
+        k.entryTab.headerFields = {{QStringLiteral("tddh"), QStringLiteral("订单号："), false, 32, 0, QString()}};
+        const QString refusal = QStringLiteral("订单号已存在，请重新输入！");
+        const auto refused = [refusal](const EntryHeader &h) {
+            return h.fields.value(QStringLiteral("tddh")).toString() == QLatin1String("A-1") ? refusal : QString();
+        };
+        if (inTransaction)
+            k.saveRecheck = [refused](const EntryHeader &h, const SaveAnswers &) { return refused(h); };
+        else
+            k.beforeSave = [refused](const EntryHeader &h, SaveAnswers &) {
+                if (refused(h).isEmpty())
+                    return true;
+                prompt().information(refused(h), kTitleSystem, PromptIcon::Information);
+                return false;
+            };
+        k.saveRefusalField = QStringLiteral("tddh");
+        k.saveConfirmUnaudited.clear();
+        k.saveConfirmAudited.clear();
+        DocWindow w(def);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString n = w.entry().number();
+        db::execSql("insert into jxc_xsthsp (gl_djh,g_sn,th_sl,th_dj,th_zje,a_name) values (?,'G1',1,15,15,'admin')",
+                    {n});
+        w.openGridViewData(n);
+        auto *handler = w.findChild<CodeComboBox *>("comUser");
+        if (handler->currentIndex() < 0)
+            handler->setCurrentIndex(0);
+        auto *order = w.findChild<QLineEdit *>("tddh");
+        QVERIFY(order);
+        order->setText(QStringLiteral("A-1"));
+        w.findChild<QWidget *>("tnote")->setFocus();
+        m_prompter->clear();
+        w.btnOKClick();
+        QCOMPARE(m_prompter->texts(), QStringList{refusal});
+        QVERIFY(!w.lastSaveSucceeded());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(order));
+        // The number typed replaces the refused one and the save goes.
+        QTest::keyClicks(order, QStringLiteral("B-2"));
+        QCOMPARE(order->text(), QString("B-2"));
+        m_prompter->clear();
+        w.btnOKClick();
+        QVERIFY(w.lastSaveSucceeded());
     }
 
     void answersBeforeTheSaveReachTheAudit()
