@@ -8,9 +8,12 @@
 // see or delete each other's rows; the shared table jxc_jxchz stays the
 // stock query's. Opening and closing take, for each goods and warehouse its
 // ledger rows name (whether the warehouse still exists or not), the last
-// ledger row before the period and up to its end by one seek each on the
-// ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass over
-// the period through the (gl_kdrq, gl_flag) index. The goods key takes a
+// ledger row before the period and up to its end, by seeks on the ledger's
+// (g_sn, ck_sn, gl_kdrq, id) index: with "统计本期" the pairs of the closing
+// are those among the period's own rows, else one pass over that index finds
+// every pair's last dates (where goods have few rows each; else each goods'
+// warehouses are walked by seeks). The movements are one pass over the
+// period through the (gl_kdrq, gl_flag) index. The goods key takes a
 // ledger row whose own goods columns or whose goods record match it, and the
 // listing keeps the goods whose record matches: all four figures of a goods
 // renamed after posting come from the same rows.
