@@ -20,9 +20,9 @@
 // Medians of --repeat runs (default 5).
 //
 // The detail keeps the former text of its kinds condition and the summary
-// the former texts of its movements and balances stages: for each period,
-// "统计本期" on and off, by price and by cost, the summary is read with the
-// former stage and with the present one and every value of every row is
+// the former texts of its movements and balances stages and of its select:
+// for each period, "统计本期" on and off, by price and by cost, the summary
+// is read with the former texts and with the present ones and every value of every row is
 // compared in order; the same again after the ledger's kinds, signs and
 // goods codes are varied over every kind the stage reads (the generated
 // ledger holds purchases and sales only). The bench exits 1 on any
@@ -307,8 +307,9 @@ QList<accounts::SqlText> formerBalancesSql(const accounts::JxchzCriteria &c)
              {start, start, end}}};
 }
 
-// Every value of every row of the summary, its stages run with the former
-// movements and balances texts (`former`) or the present one.
+// Every value of every row of the summary, its stages and its select run
+// with the former movements, balances and result texts (`former`, no key
+// and no class as the checks read them) or the present ones.
 QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
 {
     const accounts::JxchzLogic logic;
@@ -316,12 +317,20 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     QList<accounts::SqlText> stages = logic.stageStatements(c);
     if (former) {
         stages[1].sql = formerMovementsSql(c);
-        stages = stages.mid(0, 2) + formerBalancesSql(c);
+        stages = stages.mid(0, 2) + formerBalancesSql(c) + stages.mid(stages.size() - 2);
     }
     for (const accounts::SqlText &st : stages)
         db::execSql(st.sql, st.binds);
     QList<QVariantList> rows;
-    QSqlQuery r = db::run(result.sql, result.binds);
+    // The former select grouped and sorted the work rows itself.
+    const QString formerResult = QStringLiteral(
+        "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
+        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
+        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
+        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
+        "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+        "where 1=1 order by w.g_sn");
+    QSqlQuery r = former ? db::run(formerResult) : db::run(result.sql, result.binds);
     const int n = r.record().count();
     while (r.next()) {
         QVariantList row;

@@ -150,6 +150,12 @@ const QString kWorkTable = QStringLiteral(
     "create temp table if not exists jxchz_work (g_sn text collate nocase, hz_kc real default 0, "
     "hz_kczje real default 0, hz_rksl real default 0, hz_rkzje real default 0, hz_cksl real default 0, "
     "hz_ckzje real default 0, hz_glkc real default 0, hz_glkczje real default 0)");
+// The work rows summed per goods, in the order of g_sn: the grid reads its
+// pages and its footers from these rows without grouping and sorting the
+// work rows again for each.
+const QString kSumTable = QStringLiteral(
+    "create temp table if not exists jxchz_sum (g_sn text collate nocase, gl_kc real, gl_kczje real, rksl real, "
+    "rkzje real, cksl real, ckzje real, glkc real, glkczje real)");
 
 } // namespace
 
@@ -342,6 +348,13 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
         out << SqlText{sql, binds};
     }
+    out << SqlText{QStringLiteral("delete from temp.jxchz_sum"), {}};
+    out << SqlText{QStringLiteral(
+                       "insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
+                       "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
+                       "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
+                       "from temp.jxchz_work group by g_sn order by g_sn"),
+                   {}};
     return out;
 }
 
@@ -350,11 +363,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
     QVariantList binds;
     QString sql = QStringLiteral(
         "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
-        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
-        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
-        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
-        "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-        "where 1=1");
+        "w.ckzje,w.glkc,w.glkczje from temp.jxchz_sum w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
+        "c.gc_sn=g.gc_sn where 1=1");
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
         sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
@@ -362,7 +372,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
-    sql += QStringLiteral(" order by w.g_sn");
+    // The rows stand in the order of g_sn (written so): no sort.
+    sql += QStringLiteral(" order by w.rowid");
     return {sql, binds};
 }
 
@@ -402,6 +413,7 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     if (c.noWarehouse())
         return {};
     db::run(m_db, kWorkTable);
+    db::run(m_db, kSumTable);
     // Over a long period on a large ledger the stages take seconds: they
     // report progress, and 取消 stops them (the work rows are the
     // connection's own and the next search deletes them first).
