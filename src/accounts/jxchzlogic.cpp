@@ -172,6 +172,14 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // A period over most of the ledger reads it by scans, a shorter one
     // through the date index.
     const bool wide = periodReadsByScan(c.from, c.to);
+    // The last stages: the work rows summed per goods in the order of g_sn.
+    const QList<SqlText> sumStages{
+        {QStringLiteral("delete from temp.jxchz_sum"), {}},
+        {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
+                        "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
+                        "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
+                        "from temp.jxchz_work group by g_sn order by g_sn"),
+         {}}};
 
     out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
 
@@ -297,7 +305,11 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
-        // their warehouses' last dates.
+        // their warehouses' last dates. A period from before the ledger's
+        // first row has none to read.
+        QSqlQuery before = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
+        if (!before.next())
+            return out << sumStages;
         QVariantList openBinds;
         QString open;
         if (wide && ck.isEmpty()) {
@@ -348,14 +360,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
         out << SqlText{sql, binds};
     }
-    out << SqlText{QStringLiteral("delete from temp.jxchz_sum"), {}};
-    out << SqlText{QStringLiteral(
-                       "insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
-                       "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
-                       "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
-                       "from temp.jxchz_work group by g_sn order by g_sn"),
-                   {}};
-    return out;
+    return out << sumStages;
 }
 
 SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
