@@ -20,9 +20,9 @@
 // Medians of --repeat runs (default 5).
 //
 // The detail keeps the former text of its kinds condition and the summary
-// the former text of its movements stage: for each period,
-// "统计本期" on and off, by price and by cost, the summary is read with the
-// former stage and with the present one and every value of every row is
+// the former texts of its movements and balances stages and of its select:
+// for each period, "统计本期" on and off, by price and by cost, the summary
+// is read with the former texts and with the present ones and every value of every row is
 // compared in order; the same again after the ledger's kinds, signs and
 // goods codes are varied over every kind the stage reads (the generated
 // ledger holds purchases and sales only). The bench exits 1 on any
@@ -272,19 +272,65 @@ QString formerMovementsSql(const accounts::JxchzCriteria &c)
         + QStringLiteral(") m group by g_sn having sum(counted)>0");
 }
 
-// Every value of every row of the summary, its stages run with the former
-// movements text (`former`) or the present one.
+// The opening and closing stages as they read before the pairs came from
+// the period's own rows or from one pass over the (g_sn, ck_sn, gl_kdrq, id)
+// index: every goods' warehouses walked by seeks, then one seek per pair
+// (no warehouse chosen, no key, as the checks read them).
+QList<accounts::SqlText> formerBalancesSql(const accounts::JxchzCriteria &c)
+{
+    const QString start = periodStartText(c.from);
+    const QString end = periodEndText(c.to);
+    auto lastRowIds = [](bool inclusive, bool onlyWorked) {
+        return QStringLiteral(
+                   "with recursive p(g_sn,ck_sn) as (select g.g_sn,(select min(x.ck_sn) from jxc_goodslist x where "
+                   "x.g_sn=g.g_sn) from jxc_goods g where g.g_sn<>'00000000'%1 union all select p.g_sn,(select min(x.ck_sn) "
+                   "from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn>p.ck_sn) from p where p.ck_sn is not null) select "
+                   "p.g_sn,(select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq%2? "
+                   "order by x.gl_kdrq desc,x.id desc limit 1) as lid from p where p.ck_sn is not null")
+            .arg(onlyWorked ? QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)") : QString(),
+                 inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+    };
+    if (c.periodOnly)
+        return {{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,l.gl_kczje from (")
+                     + lastRowIds(true, false) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?"),
+                 {end, start}},
+                {QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,l.gl_kczje from (")
+                     + lastRowIds(false, true) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid"),
+                 {start}}};
+    return {{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,"
+                            "coalesce(o.gl_kc,0),coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,"
+                            "l.gl_kczje,case when l.gl_kdrq<? then l.id else (select x.id from jxc_goodslist x where "
+                            "x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) "
+                            "end as oid from (")
+                 + lastRowIds(true, false)
+                 + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid"),
+             {start, start, end}}};
+}
+
+// Every value of every row of the summary, its stages and its select run
+// with the former movements, balances and result texts (`former`, no key
+// and no class as the checks read them) or the present ones.
 QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
 {
     const accounts::JxchzLogic logic;
     const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
     QList<accounts::SqlText> stages = logic.stageStatements(c);
-    if (former)
+    if (former) {
         stages[1].sql = formerMovementsSql(c);
+        stages = stages.mid(0, 2) + formerBalancesSql(c) + stages.mid(stages.size() - 2);
+    }
     for (const accounts::SqlText &st : stages)
         db::execSql(st.sql, st.binds);
     QList<QVariantList> rows;
-    QSqlQuery r = db::run(result.sql, result.binds);
+    // The former select grouped and sorted the work rows itself.
+    const QString formerResult = QStringLiteral(
+        "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
+        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
+        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
+        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
+        "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+        "where 1=1 order by w.g_sn");
+    QSqlQuery r = former ? db::run(formerResult) : db::run(result.sql, result.binds);
     const int n = r.record().count();
     while (r.next()) {
         QVariantList row;
@@ -295,7 +341,7 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     return rows;
 }
 
-// The summary read with the former and the present movements text, every
+// The summary read with the former and the present stages, every
 // value compared in order; prints the row count and the sum of the numbers.
 bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
 {

@@ -139,12 +139,23 @@ QString keyCondition(const QString &alias, const QString &key, QVariantList &bin
     return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
+// Up to this many ledger rows per goods (on average) one pass over the
+// (g_sn, ck_sn, gl_kdrq, id) index finds the balances' rows sooner than
+// walking the warehouses of every goods by seeks (about four per goods).
+constexpr qint64 kPassRowsPerGoods = 64;
+
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 const QString kWorkTable = QStringLiteral(
     "create temp table if not exists jxchz_work (g_sn text collate nocase, hz_kc real default 0, "
     "hz_kczje real default 0, hz_rksl real default 0, hz_rkzje real default 0, hz_cksl real default 0, "
     "hz_ckzje real default 0, hz_glkc real default 0, hz_glkczje real default 0)");
+// The work rows summed per goods, in the order of g_sn: the grid reads its
+// pages and its footers from these rows without grouping and sorting the
+// work rows again for each.
+const QString kSumTable = QStringLiteral(
+    "create temp table if not exists jxchz_sum (g_sn text collate nocase, gl_kc real, gl_kczje real, rksl real, "
+    "rkzje real, cksl real, ckzje real, glkc real, glkczje real)");
 
 } // namespace
 
@@ -158,6 +169,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     const QString ck = c.warehouse();
     const QString start = periodStartText(c.from);
     const QString end = periodEndText(c.to);
+    // A period over most of the ledger reads it by scans, a shorter one
+    // through the date index.
+    const bool wide = periodReadsByScan(c.from, c.to);
+    // The last stages: the work rows summed per goods in the order of g_sn.
+    const QList<SqlText> sumStages{
+        {QStringLiteral("delete from temp.jxchz_sum"), {}},
+        {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
+                        "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
+                        "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
+                        "from temp.jxchz_work group by g_sn order by g_sn"),
+         {}}};
 
     out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
 
@@ -172,7 +194,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                           .arg(movementFigure(Figure::InQuantity, c.byCost), movementFigure(Figure::InAmount, c.byCost),
                                movementFigure(Figure::OutQuantity, c.byCost), movementFigure(Figure::OutAmount, c.byCost),
                                movementFigure(Figure::Counted, c.byCost), kKinds,
-                               ledgerDateColumn(QStringLiteral("l"), c.from, c.to));
+                               wide ? QStringLiteral("+l.gl_kdrq") : QStringLiteral("l.gl_kdrq"));
         QVariantList binds{start, end};
         if (!ck.isEmpty()) {
             sql += QStringLiteral(" and l.ck_sn=?");
@@ -190,53 +212,140 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         out << SqlText{sql, binds};
     }
 
-    // The id of the last ledger row of each goods and warehouse dated up to
-    // `bound` (inclusive) or before it, as "g_sn, lid": one seek per pair on
-    // (g_sn, ck_sn, gl_kdrq, id). The pairs are the goods found by the key
-    // times the warehouses its ledger rows name (found by walking that index,
-    // one seek per warehouse), or times the chosen warehouse: a warehouse
-    // deleted since still holds the stock its rows left there, as the
-    // movements count its rows.
-    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
-        const QString lastRow = QStringLiteral(
-            "(select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=%1 and x.gl_kdrq%2? "
-            "order by x.gl_kdrq desc,x.id desc limit 1)")
-                                    .arg(ck.isEmpty() ? QStringLiteral("p.ck_sn") : QStringLiteral("?"),
-                                         inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
-        QVariantList goodsBinds{kPseudoGoods};
-        QString goods = QStringLiteral(" from jxc_goods g where g.g_sn<>?");
+    // The goods the balances are read for: found by the key, never the
+    // placeholder goods (`onlyWorked`: only those listed by now).
+    auto goodsCondition = [&](bool onlyWorked, QVariantList &binds) {
+        QString goods = QStringLiteral("g.g_sn<>?");
+        binds << kPseudoGoods;
         if (!key.isEmpty())
-            goods += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, goodsBinds);
+            goods += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
         if (onlyWorked)
             goods += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
+        return goods;
+    };
+    // The id of the last row of the pair p (g_sn, ck_sn) dated up to `bound`
+    // (inclusive) or before it: one seek on (g_sn, ck_sn, gl_kdrq, id).
+    auto lastRow = [&](bool inclusive, QVariantList &binds, const QString &bound) {
+        binds << bound;
+        if (!ck.isEmpty())
+            binds << ck;
+        return QStringLiteral(
+                   "(select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.gl_kdrq%1? and x.ck_sn=%2 "
+                   "order by x.gl_kdrq desc,x.id desc limit 1)")
+            .arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
+                 ck.isEmpty() ? QStringLiteral("p.ck_sn") : QStringLiteral("?"));
+    };
+    // The id of the last ledger row of each goods and warehouse dated up to
+    // `bound` (inclusive) or before it, as "g_sn, lid". The pairs are the
+    // goods found by the key times the warehouses its ledger rows name
+    // (found by walking that index, one seek per warehouse), or times the
+    // chosen warehouse: a warehouse deleted since still holds the stock its
+    // rows left there, as the movements count its rows.
+    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
+        QVariantList goodsBinds;
+        const QString goods = QStringLiteral(" from jxc_goods g where ") + goodsCondition(onlyWorked, goodsBinds);
         if (!ck.isEmpty()) {
-            binds << ck << bound << goodsBinds;
-            return QStringLiteral("select g.g_sn,") + QString(lastRow).replace(QStringLiteral("p.g_sn"), QStringLiteral("g.g_sn"))
+            const QString last = lastRow(inclusive, binds, bound);
+            binds << goodsBinds;
+            return QStringLiteral("select g.g_sn,") + QString(last).replace(QStringLiteral("p.g_sn"), QStringLiteral("g.g_sn"))
                 + QStringLiteral(" as lid") + goods;
         }
-        binds << goodsBinds << bound;
-        return QStringLiteral(
-                   "with recursive p(g_sn,ck_sn) as (select g.g_sn,(select min(x.ck_sn) from jxc_goodslist x where "
-                   "x.g_sn=g.g_sn)")
+        binds << goodsBinds;
+        const QString walk = QStringLiteral(
+                                 "with recursive p(g_sn,ck_sn) as (select g.g_sn,(select min(x.ck_sn) from jxc_goodslist x "
+                                 "where x.g_sn=g.g_sn)")
             + goods
             + QStringLiteral(" union all select p.g_sn,(select min(x.ck_sn) from jxc_goodslist x where x.g_sn=p.g_sn and "
-                             "x.ck_sn>p.ck_sn) from p where p.ck_sn is not null) select p.g_sn,")
-            + lastRow + QStringLiteral(" as lid from p where p.ck_sn is not null");
+                             "x.ck_sn>p.ck_sn) from p where p.ck_sn is not null) select p.g_sn,");
+        return walk + lastRow(inclusive, binds, bound) + QStringLiteral(" as lid from p where p.ck_sn is not null");
     };
+    // One ordered pass over (g_sn, ck_sn, gl_kdrq, id), no warehouse chosen:
+    // per goods and warehouse the latest date dated up to the period's end
+    // ("cd", with `inclusive`) or before its start ("od"), then the highest
+    // id on that date by one seek. Walking the warehouses of every goods
+    // costs more seeks than reading the index once where the goods have few
+    // rows each.
+    auto fewRowsPerGoods = [&] {
+        QSqlQuery q = db::run(m_db, QStringLiteral("select (select max(id) from jxc_goodslist),(select count(*) from jxc_goods)"));
+        return q.next() && q.value(0).toLongLong() <= kPassRowsPerGoods * q.value(1).toLongLong();
+    };
+    const QString onDate = QStringLiteral(
+        "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
     if (c.periodOnly) {
-        // Closing: the last row of the period; opening: the last row before
-        // it, of the goods listed by now.
+        // Closing: the last row of the period of each goods and warehouse
+        // that has a row in it. A period of a few months finds those pairs
+        // among its own rows through the date index; a longer one walks
+        // the goods' warehouses.
         QVariantList closeBinds;
-        QString close = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                       "l.gl_kczje from (")
-            + lastRowIds(end, true, false, closeBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?");
-        closeBinds << start;
-        out << SqlText{close, closeBinds};
+        QString close;
+        if (!wide) {
+            closeBinds << end;
+            if (!ck.isEmpty())
+                closeBinds << ck;
+            closeBinds << start << end;
+            if (!ck.isEmpty())
+                closeBinds << ck;
+            QVariantList goodsBinds;
+            const QString goods = goodsCondition(false, goodsBinds);
+            closeBinds << goodsBinds;
+            close = QStringLiteral("select p.g_sn,")
+                + QStringLiteral("(select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.gl_kdrq<=? and x.ck_sn=%1 "
+                                 "order by x.gl_kdrq desc,x.id desc limit 1)")
+                      .arg(ck.isEmpty() ? QStringLiteral("p.ck_sn") : QStringLiteral("?"))
+                + QStringLiteral(" as lid from (select g.g_sn,m.ck_sn from (select distinct y.g_sn,y.ck_sn from jxc_goodslist y "
+                                 "where y.gl_kdrq>=? and y.gl_kdrq<=? and y.ck_sn%1) m join jxc_goods g on g.g_sn=m.g_sn "
+                                 "where %2 order by g.g_sn,m.ck_sn) p")
+                      .arg(ck.isEmpty() ? QStringLiteral(" is not null") : QStringLiteral("=?"), goods);
+        } else {
+            close = lastRowIds(end, true, false, closeBinds);
+        }
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
+                                      "l.gl_kczje from (")
+                           + close + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?"),
+                       closeBinds << start};
+        // Opening: the last row before the period, of the goods listed by
+        // now; after a long period most goods are, and one pass finds
+        // their warehouses' last dates. A period from before the ledger's
+        // first row has none to read.
+        QSqlQuery before = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
+        if (!before.next())
+            return out << sumStages;
         QVariantList openBinds;
-        const QString open = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
-                                            "l.gl_kczje from (")
-            + lastRowIds(start, false, true, openBinds) + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid");
-        out << SqlText{open, openBinds};
+        QString open;
+        if (wide && ck.isEmpty()) {
+            openBinds << start;
+            QVariantList goodsBinds;
+            const QString goods = goodsCondition(true, goodsBinds);
+            openBinds << goodsBinds;
+            open = QStringLiteral("select p.g_sn,") + onDate.arg(QStringLiteral("od"))
+                + QStringLiteral(" as lid from (select g.g_sn,s.ck_sn,s.od from (select y.g_sn,y.ck_sn,max(y.gl_kdrq) as od "
+                                 "from jxc_goodslist y where +y.gl_kdrq<? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s "
+                                 "join jxc_goods g on g.g_sn=s.g_sn where %1) p")
+                      .arg(goods);
+        } else {
+            open = lastRowIds(start, false, true, openBinds);
+        }
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
+                                      "l.gl_kczje from (")
+                           + open + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid"),
+                       openBinds};
+    } else if (ck.isEmpty() && fewRowsPerGoods()) {
+        // Closing and opening in one pass: the last dates up to the end and
+        // before the start per goods and warehouse; the opening row is the
+        // closing row when their dates agree (no row in the period).
+        QVariantList binds{start, end};
+        QVariantList goodsBinds;
+        const QString goods = goodsCondition(false, goodsBinds);
+        binds << goodsBinds;
+        const QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
+            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when p.od=p.cd then l.id "
+            "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
+            "max(y.gl_kdrq) as cd,max(case when y.gl_kdrq<? then y.gl_kdrq end) as od from jxc_goodslist y where "
+            "+y.gl_kdrq<=? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s join jxc_goods g on g.g_sn=s.g_sn where %3) p "
+            "join jxc_goodslist l on l.id=%2) q left join jxc_goodslist o on o.id=q.oid")
+                                .arg(onDate.arg(QStringLiteral("od")), onDate.arg(QStringLiteral("cd")), goods);
+        out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
@@ -251,7 +360,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
         out << SqlText{sql, binds};
     }
-    return out;
+    return out << sumStages;
 }
 
 SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
@@ -259,11 +368,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
     QVariantList binds;
     QString sql = QStringLiteral(
         "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
-        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
-        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
-        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
-        "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-        "where 1=1");
+        "w.ckzje,w.glkc,w.glkczje from temp.jxchz_sum w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
+        "c.gc_sn=g.gc_sn where 1=1");
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
         sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
@@ -271,7 +377,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
-    sql += QStringLiteral(" order by w.g_sn");
+    // The rows stand in the order of g_sn (written so): no sort.
+    sql += QStringLiteral(" order by w.rowid");
     return {sql, binds};
 }
 
@@ -311,6 +418,7 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     if (c.noWarehouse())
         return {};
     db::run(m_db, kWorkTable);
+    db::run(m_db, kSumTable);
     // Over a long period on a large ledger the stages take seconds: they
     // report progress, and 取消 stops them (the work rows are the
     // connection's own and the next search deletes them first).

@@ -2,15 +2,20 @@
 // before the period, what came in and went out in it and the stock at its
 // end, over all warehouses or one, by sale value or by cost.
 //
-// The figures are built in set-based stages into work rows and summed per
-// goods by one select. The work rows live in a temporary table of the
-// connection (temp.jxchz_work), so two workstations of one operator never
+// The figures are built in set-based stages into work rows, which the last
+// stage sums per goods in the order of g_sn (temp.jxchz_sum); the select
+// joins those sums to the goods. The work rows live in temporary tables of
+// the connection (temp.jxchz_work), so two workstations of one operator never
 // see or delete each other's rows; the shared table jxc_jxchz stays the
 // stock query's. Opening and closing take, for each goods and warehouse its
 // ledger rows name (whether the warehouse still exists or not), the last
-// ledger row before the period and up to its end by one seek each on the
-// ledger's (g_sn, ck_sn, gl_kdrq, id) index; the movements are one pass over
-// the period through the (gl_kdrq, gl_flag) index. The goods key takes a
+// ledger row before the period and up to its end, by seeks on the ledger's
+// (g_sn, ck_sn, gl_kdrq, id) index. The pairs come, by what the period and
+// the ledger's shape make cheapest, from the period's own rows (the closing
+// with "统计本期" over a short period), from one pass over that index that
+// also finds each pair's last dates, or from walking each goods' warehouses
+// by seeks (see stageStatements). The movements are one pass over the
+// period through the (gl_kdrq, gl_flag) index. The goods key takes a
 // ledger row whose own goods columns or whose goods record match it, and the
 // listing keeps the goods whose record matches: all four figures of a goods
 // renamed after posting come from the same rows.

@@ -330,6 +330,117 @@ private Q_SLOTS:
         QCOMPARE(figures(c), expected);
     }
 
+    // Opening and closing agree with the last row of every goods and
+    // warehouse read plainly (ranked over the whole ledger), on every path
+    // the statements take: a short period or one over most of the ledger,
+    // "统计本期" on and off, one warehouse or all, goods with few ledger rows
+    // each (one pass over the index) or many (the warehouses walked by
+    // seeks), a warehouse deleted since, rows without warehouse or goods.
+    void balancesAsTheLastRowsRead_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::addColumn<bool>("manyRowsPerGoods");
+        for (bool many : {false, true}) {
+            for (bool periodOnly : {false, true}) {
+                for (const char *ck : {"-1", "100002"}) {
+                    const char *how = many ? "many rows" : "few rows";
+                    const char *bq = periodOnly ? "this period" : "balances";
+                    QTest::addRow("middle %s %s %s", ck, bq, how)
+                        << QDate(2024, 3, 5) << QDate(2024, 3, 10) << QString::fromLatin1(ck) << periodOnly << many;
+                    QTest::addRow("after %s %s %s", ck, bq, how)
+                        << QDate(2024, 4, 1) << QDate(2024, 4, 30) << QString::fromLatin1(ck) << periodOnly << many;
+                    QTest::addRow("all time %s %s %s", ck, bq, how)
+                        << QDate(2000, 1, 1) << QDate(9999, 12, 31) << QString::fromLatin1(ck) << periodOnly << many;
+                    QTest::addRow("from the 7th on %s %s %s", ck, bq, how)
+                        << QDate(2024, 3, 7) << QDate(2099, 12, 31) << QString::fromLatin1(ck) << periodOnly << many;
+                }
+            }
+        }
+    }
+    void balancesAsTheLastRowsRead()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, periodOnly);
+        QFETCH(bool, manyRowsPerGoods);
+        AccountsSet set;
+        postMarch();
+        // 100002 deleted with its rows kept; a row without warehouse and one
+        // without goods count for no balance.
+        db::execSql(QStringLiteral("delete from jxc_ckxx where ck_sn='100002'"));
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
+                                   "values ('cj','2024-03-06','G3',null,1,1,500,500),('cj','2024-03-06',null,'100001',1,1,"
+                                   "700,700)"));
+        if (manyRowsPerGoods)  // a late row with a high id: the ledger looks long per goods
+            db::execSql(QStringLiteral("insert into jxc_goodslist (id,gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
+                                       "values (100000000,'pd','2099-06-01','G2','100001',0,0,7,21)"));
+        const JxchzCriteria c = period(from, to, warehouse, periodOnly);
+        // Per goods: the opening and closing quantity and value of the last
+        // rows, ranked plainly; with "统计本期" only goods that moved, and
+        // closing only from warehouses that moved.
+        const QString ck = warehouse == QLatin1String("-1") ? QString() : QStringLiteral(" and ck_sn='%1'").arg(warehouse);
+        const QString ranked = QStringLiteral(
+            "select g_sn,ck_sn,gl_kc,gl_kczje,gl_kdrq,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,"
+            "id desc) as n from jxc_goodslist where g_sn in (select g_sn from jxc_goods where g_sn<>'00000000') and ck_sn "
+            "is not null%1 and gl_kdrq%2?");
+        QMap<QString, QStringList> expected;
+        QMap<QString, double> sums[4];
+        const QString start = c.from.toString(Qt::ISODate);
+        const QString end = c.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59");
+        {
+            QSqlQuery q = db::run(QStringLiteral("select * from (%1) where n=1").arg(ranked.arg(ck, QStringLiteral("<="))), {end});
+            while (q.next())
+                if (!periodOnly || q.value(4).toString() >= start) {
+                    sums[2][q.value(0).toString()] += q.value(2).toDouble();
+                    sums[3][q.value(0).toString()] += q.value(3).toDouble();
+                }
+        }
+        {
+            QSqlQuery q = db::run(QStringLiteral("select * from (%1) where n=1").arg(ranked.arg(ck, QStringLiteral("<"))), {start});
+            while (q.next()) {
+                sums[0][q.value(0).toString()] += q.value(2).toDouble();
+                sums[1][q.value(0).toString()] += q.value(3).toDouble();
+            }
+        }
+        QStringList moved;
+        if (periodOnly) {
+            QSqlQuery q = db::run(QStringLiteral("select distinct g_sn from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?%1")
+                                      .arg(ck),
+                                  {start, end});
+            while (q.next())
+                moved << q.value(0).toString();
+        }
+        QStringList want;
+        QStringList goods = sums[2].keys() + sums[0].keys();
+        goods.removeDuplicates();
+        goods.sort();
+        for (const QString &g : std::as_const(goods)) {
+            if (periodOnly && !moved.contains(g))
+                continue;
+            want << QStringLiteral("%1: %2/%3/%4/%5").arg(g).arg(sums[0].value(g)).arg(sums[1].value(g)).arg(sums[2].value(g)).arg(sums[3].value(g));
+        }
+        QStringList got;
+        const SqlText q = JxchzLogic().summarize(c);
+        QSqlQuery r = db::run(q.sql, q.binds);
+        while (r.next()) {
+            const QString g = r.value(QStringLiteral("g_sn")).toString();
+            if (g == kPseudoGoods)
+                continue;
+            got << QStringLiteral("%1: %2/%3/%4/%5")
+                       .arg(g)
+                       .arg(r.value(QStringLiteral("gl_kc")).toDouble())
+                       .arg(r.value(QStringLiteral("gl_kczje")).toDouble())
+                       .arg(r.value(QStringLiteral("glkc")).toDouble())
+                       .arg(r.value(QStringLiteral("glkczje")).toDouble());
+        }
+        QCOMPARE(got, want);
+        QVERIFY(periodOnly || !got.isEmpty());
+    }
+
     // The stages report their progress, and 取消 leaves the window's list
     // empty rather than showing a part of the figures.
     void progressAndCancel()
