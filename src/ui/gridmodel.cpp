@@ -3,15 +3,20 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
+#include "core/progress.h"
 #include "core/textsafety.h"
 #include "ui/datagrid.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <sqlite3.h>
 
 namespace jxc {
 
@@ -162,7 +167,93 @@ void reportLater(const std::exception &e)
     });
 }
 
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// SQLite calls the watch back every this many steps of a statement's program
+// (well under a millisecond), and a statement that has run this long shows
+// progress with 取消 from then on.
+constexpr int kWatchOps = 20000;
+constexpr qint64 kProgressAfterMs = 500;
+
+// Watches the statements of a grid while they run: a long one (a page, the
+// count or the sums over a long period) reports progress, which keeps the
+// window painted, and the operator's 取消 interrupts it (it then fails).
+// Short statements never begin a progress report. One watch per connection
+// at a time: a watch begun while another runs leaves the outer one in charge.
+class StatementWatch {
+public:
+    explicit StatementWatch(const QSqlDatabase &database) : m_handle(sqliteHandle(database))
+    {
+        if (!m_handle || s_active)
+            return;
+        s_active = this;
+        m_clock.start();
+        sqlite3_progress_handler(m_handle, kWatchOps, &StatementWatch::tick, this);
+    }
+    ~StatementWatch()
+    {
+        if (s_active != this)
+            return;
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        s_active = nullptr;
+        if (m_begun)
+            progress().end();
+    }
+    StatementWatch(const StatementWatch &) = delete;
+    StatementWatch &operator=(const StatementWatch &) = delete;
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    static int tick(void *self)
+    {
+        auto *w = static_cast<StatementWatch *>(self);
+        if (w->m_cancelled)
+            return 1;
+        if (!w->m_begun) {
+            if (w->m_clock.elapsed() < kProgressAfterMs)
+                return 0;
+            w->m_begun = true;
+            progress().begin(kGridProgressText, 0);
+        }
+        if (progress().step(++w->m_ticks))
+            return 0;
+        w->m_cancelled = true;
+        return 1;
+    }
+
+    static inline StatementWatch *s_active = nullptr;
+    sqlite3 *m_handle;
+    QElapsedTimer m_clock;
+    bool m_begun = false;
+    bool m_cancelled = false;
+    qint64 m_ticks = 0;
+};
+
 } // namespace
+
+template <typename F>
+void GridModel::watched(F &&run) const
+{
+    StatementWatch watch(database());
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
+    try {
+        run();
+    } catch (const DbError &) {
+        if (watch.cancelled())
+            throw OperationCancelled();
+        throw;
+    }
+    // A driver's statement stops quietly when interrupted: its rows are not the result.
+    if (watch.cancelled())
+        throw OperationCancelled();
+}
 
 GridModel::GridModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
@@ -191,7 +282,7 @@ void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVaria
     m_binds = binds;
     m_allRows.clear();
     try {
-        load();
+        watched([this] { load(); });
     } catch (...) {
         m_kind = Kind::None;
         m_failed = true;
@@ -277,7 +368,7 @@ void GridModel::reload()
         return;
     beginResetModel();
     try {
-        load();
+        watched([this] { load(); });
     } catch (...) {
         m_failed = true;
         m_rows.clear();
@@ -357,6 +448,10 @@ void GridModel::setFilter(const GridFilter &filter)
     m_filter = filter;
     try {
         reload();
+    } catch (const OperationCancelled &) {
+        // The operator stopped it: the grid stays empty rather than reading again.
+        m_filter = previous;
+        throw;
     } catch (...) {
         // A filter that cannot be applied leaves the grid as it was.
         m_filter = previous;
@@ -373,6 +468,10 @@ void GridModel::setSort(const QString &field, Qt::SortOrder order)
     m_sortOrder = order;
     try {
         reload();
+    } catch (const OperationCancelled &) {
+        m_sortField = previousField;
+        m_sortOrder = previousOrder;
+        throw;
     } catch (...) {
         m_sortField = previousField;
         m_sortOrder = previousOrder;
@@ -644,6 +743,11 @@ void GridModel::fetchPage(int count)
 {
     if (m_kind != Kind::Query || m_atEnd || count <= 0)
         return;
+    watched([this, count] { readPage(count); });
+}
+
+void GridModel::readPage(int count)
+{
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
@@ -707,7 +811,8 @@ void GridModel::fetchAll()
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd;
+    // Not while a statement of the grid runs (its progress lets the view paint).
+    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && m_running == 0;
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)
@@ -720,7 +825,9 @@ void GridModel::fetchMore(const QModelIndex &parent)
         // The rows stop here; they are no longer the whole result.
         m_atEnd = true;
         m_failed = true;
-        reportLater(e);
+        // A cancel is the operator's own: nothing to tell.
+        if (!dynamic_cast<const OperationCancelled *>(&e))
+            reportLater(e);
     }
 }
 
@@ -875,13 +982,15 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
         const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
                                 .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
             + whereClause(&binds);
-        db::StatementCache::Rows q = read(sql, binds);
-        if (q.next()) {
-            count = q.integer(0);
-            for (int i = 0; i < wanted.size(); ++i)
-                sums.insert(wanted.at(i), q.number(i + 1));
-        }
-        q.finish();
+        watched([&] {
+            db::StatementCache::Rows q = read(sql, binds);
+            if (q.next()) {
+                count = q.integer(0);
+                for (int i = 0; i < wanted.size(); ++i)
+                    sums.insert(wanted.at(i), q.number(i + 1));
+            }
+            q.finish();
+        });
     } else if (m_kind != Kind::None) {
         // Every row passing the filter is at hand.
         count = m_rows.size();

@@ -27,6 +27,9 @@ namespace jxc {
 
 class DataGrid;
 
+// The progress a grid statement shows when it runs long.
+inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候…");
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ public:
     void reload();
     bool hasSource() const { return m_kind != Kind::None; }
     bool isQuery() const { return m_kind == Kind::Query; }
+    // A statement of the grid is running (its progress lets events in).
+    bool busy() const { return m_running > 0; }
     QString sql() const { return m_sql; }
 
     void setFilter(const GridFilter &filter);  // reloads
@@ -120,6 +125,7 @@ private:
     QSqlDatabase database() const;
     void load();  // first page of the source with filter and sort
     void fetchPage(int count);
+    void readPage(int count);  // fetchPage's statement, unwatched
     // The first page with the count and the sums of `sumFields` (lower case,
     // known fields) from one statement; false (nothing read) when the fields
     // it was built for are not the select's.
@@ -138,6 +144,11 @@ private:
     void takeFields(const db::StatementCache::Rows &rows);
     // A statement of the grid, kept prepared on its connection.
     db::StatementCache::Rows read(const QString &sql, const QVariantList &binds) const;
+    // Runs `run` (which reads statements of the grid) under a watch: past
+    // half a second it shows progress with 取消; a cancel throws
+    // OperationCancelled.
+    template <typename F>
+    void watched(F &&run) const;
     void resolveColumns();
     void applyRowsFilterAndSort();
     void checkFilterFields() const;
@@ -168,6 +179,7 @@ private:
     // pageReadsWhole per page statement, as the connection's planner told it.
     mutable QHash<QString, bool> m_readsWhole;
 
+    mutable int m_running = 0;  // statements under watch now
     bool m_aggValid = false;
     qint64 m_count = 0;
     QHash<QString, double> m_sums;  // lower-case field -> sum

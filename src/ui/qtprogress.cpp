@@ -31,8 +31,9 @@ QtProgress::~QtProgress() = default;
 void QtProgress::begin(const QString &label, qint64 total)
 {
     auto r = std::make_shared<Running>();
-    const qint64 maximum = std::max<qint64>(total, 1);
+    const qint64 maximum = std::max<qint64>(total, 0);
     r->scale = maximum > std::numeric_limits<int>::max() ? double(std::numeric_limits<int>::max()) / double(maximum) : 1.0;
+    // An operation of unknown length (total 0) shows a busy bar.
     r->dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, int(double(maximum) * r->scale),
                                                   QApplication::activeWindow());
     r->dialog->setObjectName(QStringLiteral("dlgProgress"));
@@ -56,7 +57,10 @@ bool QtProgress::step(qint64 done)
         r.lastUpdate = now;
         // A window-modal dialog processes events in setValue: the window
         // repaints and the cancel button answers.
-        r.dialog->setValue(std::min(int(double(done) * r.scale), r.dialog->maximum()));
+        // A busy bar takes any value: a new one each time keeps the events coming.
+        const int maximum = r.dialog->maximum();
+        r.dialog->setValue(maximum == 0 ? int(done % std::numeric_limits<int>::max())
+                                        : std::min(int(double(done) * r.scale), maximum));
     }
     return !r.dialog->wasCanceled();
 }
