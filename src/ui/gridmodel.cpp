@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTimer>
@@ -503,10 +504,13 @@ void GridModel::load()
     // page and the figures come from one pass over the result instead of two.
     const std::optional<QStringList> figures = footerFigures();
     const bool onePass = figures && groupsRows(m_sql);
+    // A select sorted whole before its first page: the figures are tallied
+    // on that same pass (see fetchFirstPageTallied).
+    const bool tally = figures && !onePass && canTally(m_sql);
     // The fields of the select: told by the first page itself unless the
     // filter, the sort or the figures, which name fields, must be checked
     // and put into that page's statement first.
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass)) {
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally)) {
         db::StatementCache::Rows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -525,6 +529,17 @@ void GridModel::load()
             fetchPage(kNarrowCap - int(m_rows.size()));
         }
         // Every row at hand: the figures come from the rows, as they always do then.
+        if (done && allFetched())
+            m_aggValid = false;
+    }
+    if (tally) {
+        QVariantList binds;
+        const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+        binds << kFirstPage << 0;
+        if (pageReadsWhole(page, binds))
+            done = fetchFirstPageTallied(*figures);
+        if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap)
+            fetchPage(kNarrowCap - int(m_rows.size()));  // as the one pass above
         if (done && allFetched())
             m_aggValid = false;
     }
@@ -636,6 +651,184 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     return true;
 }
 
+namespace {
+
+// The count and the sums of the rows a page statement computes, taken as it
+// computes them. total() adds in double what is not NULL, text as SQLite
+// reads it as a number; the tally adds the same way.
+struct Tally {
+    qint64 count = 0;
+    QVector<double> sums;
+};
+
+Tally *g_tally = nullptr;
+
+void tallyRow(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (Tally *t = g_tally) {
+        ++t->count;
+        for (int i = 0; i < argc && i < t->sums.size(); ++i) {
+            const int type = sqlite3_value_numeric_type(argv[i]);
+            if (type == SQLITE_NULL)
+                continue;
+            t->sums[i] += type == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[i])) : sqlite3_value_double(argv[i]);
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
+// Connections the tally function was added to. Adding it again would make
+// SQLite prepare every kept statement of the connection anew.
+QSet<sqlite3 *> g_tallyConnections;
+
+const QString kTallyFunction = QStringLiteral("jxc_grid_tally");
+
+} // namespace
+
+bool GridModel::canTally(const QString &sql)
+{
+    // SQLite from 3.43 adds total() with a compensated sum, which a plain
+    // double sum would not match to the last digit.
+    static const QRegularExpression distinct(QStringLiteral("\\bdistinct\\b"), QRegularExpression::CaseInsensitiveOption);
+    return sqlite3_libversion_number() < 3043000 && !sql.contains(distinct);
+}
+
+bool GridModel::tallySeesEveryRow(const QString &sql, const QVariantList &binds) const
+{
+    const QString key = m_connection + QLatin1Char('\n') + sql;
+    const auto known = m_tallySeesAll.constFind(key);
+    if (known != m_tallySeesAll.cend())
+        return *known;
+    // The statement's program: the tally must be called once per row that
+    // passed every other condition and join, right before the row goes to
+    // the sort. So: called at one place; what follows the call is the test
+    // of its own result, then only the reading of the sort key, up to the
+    // sort. Any other test, loop or subquery there means some rows it saw
+    // are no rows of the result, and the figures are read the plain way.
+    struct Op {
+        QString code;
+        qint64 p1 = 0;
+        qint64 p3 = 0;
+        QString p4;
+    };
+    QVector<Op> ops;
+    {
+        db::StatementCache::Rows q = read(QStringLiteral("explain ") + sql, binds);
+        while (q.next())
+            ops.append(Op{q.text(1), q.integer(2), q.integer(4), q.text(5)});
+    }
+    static const QSet<QString> keyReads{
+        QStringLiteral("Column"),  QStringLiteral("IdxRowid"), QStringLiteral("Rowid"),    QStringLiteral("RealAffinity"),
+        QStringLiteral("Copy"),    QStringLiteral("SCopy"),    QStringLiteral("Affinity"), QStringLiteral("DeferredSeek"),
+        QStringLiteral("Integer"), QStringLiteral("Real"),     QStringLiteral("String8"),  QStringLiteral("Null"),
+        QStringLiteral("Variable"), QStringLiteral("Cast"),    QStringLiteral("Function"), QStringLiteral("Concat"),
+        QStringLiteral("Add"),     QStringLiteral("Subtract"), QStringLiteral("Multiply")};
+    int at = -1;
+    int calls = 0;
+    for (int i = 0; i < ops.size(); ++i) {
+        if (ops.at(i).code == QLatin1String("Function") && ops.at(i).p4.startsWith(kTallyFunction)) {
+            at = i;
+            ++calls;
+        }
+    }
+    bool ok = calls == 1 && at + 1 < ops.size() && ops.at(at + 1).code == QLatin1String("IfNot")
+        && ops.at(at + 1).p1 == ops.at(at).p3;
+    if (ok) {
+        int i = at + 2;
+        for (; i < ops.size() && keyReads.contains(ops.at(i).code); ++i) {
+        }
+        ok = i < ops.size()
+            && (ops.at(i).code == QLatin1String("Sequence") || ops.at(i).code == QLatin1String("MakeRecord")
+                || ops.at(i).code == QLatin1String("SorterInsert") || ops.at(i).code == QLatin1String("IdxInsert")
+                || ops.at(i).code == QLatin1String("IfNotZero"));
+    }
+    m_tallySeesAll.insert(key, ok);
+    return ok;
+}
+
+bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
+{
+    sqlite3 *h = sqliteHandle(database());
+    if (!h)
+        return false;
+    if (!g_tallyConnections.contains(h)) {
+        if (sqlite3_create_function_v2(h, "jxc_grid_tally", -1, SQLITE_UTF8, nullptr, tallyRow, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return false;
+        g_tallyConnections.insert(h);
+    }
+    // The sums' fields first, then every field in one coalesce(): the call
+    // then names a column of each table the select shows, so SQLite makes
+    // it inside the innermost of its loops, while coalesce() reads no more
+    // than the first field that is not NULL.
+    const QStringList wanted = knownSumFields(sumFields);
+    QStringList args;
+    for (const QString &f : wanted)
+        args << quoteIdentifier(m_fields.at(fieldIndex(f)));
+    QStringList every;
+    for (const QString &f : std::as_const(m_fields))
+        every << quoteIdentifier(f);
+    if (every.size() == 1)
+        args << every.first();
+    else if (every.size() > 1)
+        args << QStringLiteral("coalesce(%1)").arg(every.join(QLatin1Char(',')));
+    QVariantList binds;
+    const QString sql = wrappedSql(&binds, true, {}, QStringLiteral("%1(%2)").arg(kTallyFunction, args.join(QLatin1Char(','))))
+        + QStringLiteral(" limit ?");
+    binds << kFirstPage;
+    Tally tally;
+    tally.sums = QVector<double>(wanted.size(), 0.0);
+    // A statement of another grid run meanwhile (events during a progress)
+    // tallies into its own.
+    Tally *outer = g_tally;
+    g_tally = &tally;
+    const auto restore = qScopeGuard([outer] { g_tally = outer; });
+    const int nf = int(m_fields.size());
+    QVector<QVector<QVariant>> rows;
+    try {
+        if (!tallySeesEveryRow(sql, binds))
+            return false;
+        db::StatementCache::Rows q = read(sql, binds);
+        bool more = q.next();
+        if (q.columnCount() != nf)
+            return false;
+        for (int i = 0; i < nf; ++i) {
+            if (q.columnName(i) != m_fields.at(i))
+                return false;
+        }
+        rows.reserve(kFirstPage);
+        for (; more; more = q.next()) {
+            QVector<QVariant> row(nf);
+            for (int i = 0; i < nf; ++i)
+                row[i] = q.value(i);
+            rows.append(std::move(row));
+        }
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const DbError &e) {
+        // An interrupt is the operator's cancel: the watch tells it.
+        if (sqlite3_errcode(h) == SQLITE_INTERRUPT)
+            throw;
+        // The connection lost the function (opened anew at the same
+        // address): the page is read the plain way, the function added again.
+        g_tallyConnections.remove(h);
+        return false;
+    }
+    m_rows = std::move(rows);
+    m_atEnd = m_rows.size() < kFirstPage;
+    QHash<QString, double> sums;
+    for (int i = 0; i < wanted.size(); ++i)
+        sums.insert(wanted.at(i), tally.sums.at(i));
+    // Unknown fields sum to 0, as the aggregate statement has them.
+    for (const QString &f : sumFields)
+        if (!sums.contains(f.toLower()))
+            sums.insert(f.toLower(), 0.0);
+    m_count = tally.count;
+    m_sums = sums;
+    m_aggValid = true;
+    return true;
+}
+
 void GridModel::takeFields(const db::StatementCache::Rows &rows)
 {
     m_fields.clear();
@@ -714,13 +907,20 @@ QString GridModel::whereClause(QVariantList *binds) const
     return QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));
 }
 
-QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns) const
+QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns,
+                              const QString &condition) const
 {
     *binds = m_binds;
     QString sql = QStringLiteral("select *%1 from (%2) jxc_grid_src")
                       .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QLatin1Char(',')),
                            m_sql);
-    sql += whereClause(binds);
+    const QString where = whereClause(binds);
+    if (condition.isEmpty())
+        sql += where;
+    else if (where.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
+    else
+        sql += QStringLiteral(" where (%1) and %2").arg(where.mid(QStringLiteral(" where ").size()), condition);
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
                    .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),

@@ -130,6 +130,17 @@ private:
     // known fields) from one statement; false (nothing read) when the fields
     // it was built for are not the select's.
     bool fetchFirstPageWithFigures(const QStringList &sumFields);
+    // The first page of a select its page statement sorts whole, with the
+    // count and the sums of `sumFields` tallied from the rows that statement
+    // computes on its way (one pass instead of a page and an aggregate);
+    // false (nothing read) when it cannot.
+    bool fetchFirstPageTallied(const QStringList &sumFields);
+    // The program of the tallying statement `sql` calls the tally for each
+    // row of the result and no other (kept per statement).
+    bool tallySeesEveryRow(const QString &sql, const QVariantList &binds) const;
+    // The select may have its figures tallied (no DISTINCT; a total() that
+    // adds as the tally does).
+    static bool canTally(const QString &sql);
     // Sum fields of the grid's footers when they show figures; nullopt when none do.
     std::optional<QStringList> footerFigures() const;
     // The first page's statement computes every row of the result before
@@ -137,7 +148,9 @@ private:
     bool pageReadsWhole(const QString &sql, const QVariantList &binds) const;
     // The select under the filter (and the sort); `extraColumns` stand
     // after the select's own fields.
-    QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {}) const;
+    // `condition` is ANDed after the filter.
+    QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {},
+                       const QString &condition = {}) const;
     // The fields of `sumFields` the select has, in lower case, each once.
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
@@ -178,6 +191,7 @@ private:
     QVector<int> m_columnField;  // grid column -> source field (-1: none)
     // pageReadsWhole per page statement, as the connection's planner told it.
     mutable QHash<QString, bool> m_readsWhole;
+    mutable QHash<QString, bool> m_tallySeesAll;  // tallySeesEveryRow per statement
 
     mutable int m_running = 0;  // statements under watch now
     bool m_aggValid = false;
