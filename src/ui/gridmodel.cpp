@@ -1268,8 +1268,29 @@ QString GridModel::displayText(int column, const QVariant &value) const
     if (!c->displayFormat().isEmpty()) {
         bool ok = isNumberValue(value);
         double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
-        if (ok)
+        if (!ok)
+            return db::valueText(value);
+        // Formatting a number is the dearest part of showing a cell, and a
+        // grid shows the same figures again and again (measuring, painting,
+        // the same search again): the texts are kept per column and pattern.
+        // Zero (and -0) and NaN are formatted each time: they are no keys.
+        if (d == 0 || d != d)
             return formatFloat(c->displayFormat(), d);
+        if (m_displayTexts.size() <= column)
+            m_displayTexts.resize(column + 1);
+        DisplayTexts &kept = m_displayTexts[column];
+        if (kept.pattern != c->displayFormat()) {
+            kept.pattern = c->displayFormat();
+            kept.texts.clear();
+        }
+        if (const auto it = kept.texts.constFind(d); it != kept.texts.cend())
+            return *it;
+        constexpr qsizetype maxTexts = 4096;
+        if (kept.texts.size() >= maxTexts)
+            kept.texts.clear();
+        const QString text = formatFloat(c->displayFormat(), d);
+        kept.texts.insert(d, text);
+        return text;
     }
     return db::valueText(value);
 }

@@ -7,7 +7,10 @@
 // opens as fast as its select yields its first page. The view filter and the
 // view sort are put around the select in SQL, and the count and the sums run
 // as one aggregate statement over the same filtered select: they always
-// cover every row, whatever has been fetched so far.
+// cover every row, whatever has been fetched so far. Where the first page's
+// statement computes every row anyway (a grouping select, or one sorted
+// whole), the figures come from that same pass instead. A statement that
+// runs past half a second shows progress with 取消 (core/progress.h).
 #pragma once
 
 #include "core/db.h"
@@ -194,6 +197,12 @@ private:
     mutable QHash<QString, bool> m_tallySeesAll;  // tallySeesEveryRow per statement
 
     mutable int m_running = 0;  // statements under watch now
+    // Display texts of formatted numbers, per grid column (see displayText).
+    struct DisplayTexts {
+        QString pattern;
+        QHash<double, QString> texts;
+    };
+    mutable QVector<DisplayTexts> m_displayTexts;
     bool m_aggValid = false;
     qint64 m_count = 0;
     QHash<QString, double> m_sums;  // lower-case field -> sum
