@@ -294,7 +294,11 @@ void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVarian
 {
     // A list over a long period may take a while to read.
     const WaitCursor wait;
-    m_model->setQuery(database, sql, binds);
+    try {
+        m_model->setQuery(database, sql, binds);
+    } catch (const OperationCancelled &) {
+        // The operator stopped a long search: the grid stays empty and usable.
+    }
 }
 
 void DataGrid::setRows(const QStringList &fields, const QList<QVariantList> &rows) { m_model->setRows(fields, rows); }
@@ -302,7 +306,10 @@ void DataGrid::setRows(const QStringList &fields, const QList<QVariantList> &row
 void DataGrid::reload()
 {
     const WaitCursor wait;
-    m_model->reload();
+    try {
+        m_model->reload();
+    } catch (const OperationCancelled &) {
+    }
 }
 
 void DataGrid::clearData() { m_model->clearSource(); }
@@ -467,7 +474,13 @@ bool DataGrid::multiSelect() const { return m_view->selectionMode() == QAbstract
 
 // --- filter and sort ---------------------------------------------------------------------------------
 
-void DataGrid::setFilter(const GridFilter &filter) { m_model->setFilter(filter); }
+void DataGrid::setFilter(const GridFilter &filter)
+{
+    try {
+        m_model->setFilter(filter);
+    } catch (const OperationCancelled &) {
+    }
+}
 
 void DataGrid::clearFilter() { setFilter(GridFilter()); }
 
@@ -479,9 +492,12 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
     m_sortOrder = order;
     const GridColumn *c = field.isEmpty() ? nullptr : column(field);
     m_view->horizontalHeader()->setSortIndicator(c ? c->index() : -1, order);
-    if (m_sortMode == SortMode::InView)
-        m_model->setSort(field, order);
-    else
+    if (m_sortMode == SortMode::InView) {
+        try {
+            m_model->setSort(field, order);
+        } catch (const OperationCancelled &) {
+        }
+    } else
         Q_EMIT sortRequested(field, order);
 }
 
@@ -574,9 +590,21 @@ void DataGrid::updateFooterNow()
     bool needsFigures = false;
     for (const GridColumn *c : m_columns)
         needsFigures |= c->footerKind() == FooterKind::Sum || c->footerKind() == FooterKind::Count;
+    if (needsFigures && m_model->busy()) {
+        // A statement of the grid is running (its progress lets this timer
+        // in): the figures come once it is done.
+        m_footerScheduled = true;
+        QTimer::singleShot(50, this, [this] {
+            m_footerScheduled = false;
+            updateFooterNow();
+        });
+        return;
+    }
     if (needsFigures && m_model->hasSource()) {
         try {
             m_model->ensureAggregates(sumFields());
+        } catch (const OperationCancelled &) {
+            // Stopped by the operator: the footers stay blank.
         } catch (const std::exception &e) {
             if (reportUnhandledError(classifyUnhandledError(e)))
                 std::exit(1);

@@ -3,15 +3,21 @@
 #include "core/db.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
+#include "core/progress.h"
 #include "core/textsafety.h"
 #include "ui/datagrid.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <sqlite3.h>
 
 namespace jxc {
 
@@ -162,7 +168,93 @@ void reportLater(const std::exception &e)
     });
 }
 
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// SQLite calls the watch back every this many steps of a statement's program
+// (well under a millisecond), and a statement that has run this long shows
+// progress with 取消 from then on.
+constexpr int kWatchOps = 20000;
+constexpr qint64 kProgressAfterMs = 500;
+
+// Watches the statements of a grid while they run: a long one (a page, the
+// count or the sums over a long period) reports progress, which keeps the
+// window painted, and the operator's 取消 interrupts it (it then fails).
+// Short statements never begin a progress report. One watch per connection
+// at a time: a watch begun while another runs leaves the outer one in charge.
+class StatementWatch {
+public:
+    explicit StatementWatch(const QSqlDatabase &database) : m_handle(sqliteHandle(database))
+    {
+        if (!m_handle || s_active)
+            return;
+        s_active = this;
+        m_clock.start();
+        sqlite3_progress_handler(m_handle, kWatchOps, &StatementWatch::tick, this);
+    }
+    ~StatementWatch()
+    {
+        if (s_active != this)
+            return;
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        s_active = nullptr;
+        if (m_begun)
+            progress().end();
+    }
+    StatementWatch(const StatementWatch &) = delete;
+    StatementWatch &operator=(const StatementWatch &) = delete;
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    static int tick(void *self)
+    {
+        auto *w = static_cast<StatementWatch *>(self);
+        if (w->m_cancelled)
+            return 1;
+        if (!w->m_begun) {
+            if (w->m_clock.elapsed() < kProgressAfterMs)
+                return 0;
+            w->m_begun = true;
+            progress().begin(kGridProgressText, 0);
+        }
+        if (progress().step(++w->m_ticks))
+            return 0;
+        w->m_cancelled = true;
+        return 1;
+    }
+
+    static inline StatementWatch *s_active = nullptr;
+    sqlite3 *m_handle;
+    QElapsedTimer m_clock;
+    bool m_begun = false;
+    bool m_cancelled = false;
+    qint64 m_ticks = 0;
+};
+
 } // namespace
+
+template <typename F>
+void GridModel::watched(F &&run) const
+{
+    StatementWatch watch(database());
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
+    try {
+        run();
+    } catch (const DbError &) {
+        if (watch.cancelled())
+            throw OperationCancelled();
+        throw;
+    }
+    // A driver's statement stops quietly when interrupted: its rows are not the result.
+    if (watch.cancelled())
+        throw OperationCancelled();
+}
 
 GridModel::GridModel(DataGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
@@ -191,7 +283,7 @@ void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVaria
     m_binds = binds;
     m_allRows.clear();
     try {
-        load();
+        watched([this] { load(); });
     } catch (...) {
         m_kind = Kind::None;
         m_failed = true;
@@ -277,7 +369,7 @@ void GridModel::reload()
         return;
     beginResetModel();
     try {
-        load();
+        watched([this] { load(); });
     } catch (...) {
         m_failed = true;
         m_rows.clear();
@@ -357,6 +449,10 @@ void GridModel::setFilter(const GridFilter &filter)
     m_filter = filter;
     try {
         reload();
+    } catch (const OperationCancelled &) {
+        // The operator stopped it: the grid stays empty rather than reading again.
+        m_filter = previous;
+        throw;
     } catch (...) {
         // A filter that cannot be applied leaves the grid as it was.
         m_filter = previous;
@@ -373,6 +469,10 @@ void GridModel::setSort(const QString &field, Qt::SortOrder order)
     m_sortOrder = order;
     try {
         reload();
+    } catch (const OperationCancelled &) {
+        m_sortField = previousField;
+        m_sortOrder = previousOrder;
+        throw;
     } catch (...) {
         m_sortField = previousField;
         m_sortOrder = previousOrder;
@@ -404,10 +504,13 @@ void GridModel::load()
     // page and the figures come from one pass over the result instead of two.
     const std::optional<QStringList> figures = footerFigures();
     const bool onePass = figures && groupsRows(m_sql);
+    // A select sorted whole before its first page: the figures are tallied
+    // on that same pass (see fetchFirstPageTallied).
+    const bool tally = figures && !onePass && canTally(m_sql);
     // The fields of the select: told by the first page itself unless the
     // filter, the sort or the figures, which name fields, must be checked
     // and put into that page's statement first.
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass)) {
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally)) {
         db::StatementCache::Rows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -426,6 +529,17 @@ void GridModel::load()
             fetchPage(kNarrowCap - int(m_rows.size()));
         }
         // Every row at hand: the figures come from the rows, as they always do then.
+        if (done && allFetched())
+            m_aggValid = false;
+    }
+    if (tally) {
+        QVariantList binds;
+        const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+        binds << kFirstPage << 0;
+        if (pageReadsWhole(page, binds))
+            done = fetchFirstPageTallied(*figures);
+        if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap)
+            fetchPage(kNarrowCap - int(m_rows.size()));  // as the one pass above
         if (done && allFetched())
             m_aggValid = false;
     }
@@ -537,6 +651,184 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     return true;
 }
 
+namespace {
+
+// The count and the sums of the rows a page statement computes, taken as it
+// computes them. total() adds in double what is not NULL, text as SQLite
+// reads it as a number; the tally adds the same way.
+struct Tally {
+    qint64 count = 0;
+    QVector<double> sums;
+};
+
+Tally *g_tally = nullptr;
+
+void tallyRow(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (Tally *t = g_tally) {
+        ++t->count;
+        for (int i = 0; i < argc && i < t->sums.size(); ++i) {
+            const int type = sqlite3_value_numeric_type(argv[i]);
+            if (type == SQLITE_NULL)
+                continue;
+            t->sums[i] += type == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[i])) : sqlite3_value_double(argv[i]);
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
+// Connections the tally function was added to. Adding it again would make
+// SQLite prepare every kept statement of the connection anew.
+QSet<sqlite3 *> g_tallyConnections;
+
+const QString kTallyFunction = QStringLiteral("jxc_grid_tally");
+
+} // namespace
+
+bool GridModel::canTally(const QString &sql)
+{
+    // SQLite from 3.43 adds total() with a compensated sum, which a plain
+    // double sum would not match to the last digit.
+    static const QRegularExpression distinct(QStringLiteral("\\bdistinct\\b"), QRegularExpression::CaseInsensitiveOption);
+    return sqlite3_libversion_number() < 3043000 && !sql.contains(distinct);
+}
+
+bool GridModel::tallySeesEveryRow(const QString &sql, const QVariantList &binds) const
+{
+    const QString key = m_connection + QLatin1Char('\n') + sql;
+    const auto known = m_tallySeesAll.constFind(key);
+    if (known != m_tallySeesAll.cend())
+        return *known;
+    // The statement's program: the tally must be called once per row that
+    // passed every other condition and join, right before the row goes to
+    // the sort. So: called at one place; what follows the call is the test
+    // of its own result, then only the reading of the sort key, up to the
+    // sort. Any other test, loop or subquery there means some rows it saw
+    // are no rows of the result, and the figures are read the plain way.
+    struct Op {
+        QString code;
+        qint64 p1 = 0;
+        qint64 p3 = 0;
+        QString p4;
+    };
+    QVector<Op> ops;
+    {
+        db::StatementCache::Rows q = read(QStringLiteral("explain ") + sql, binds);
+        while (q.next())
+            ops.append(Op{q.text(1), q.integer(2), q.integer(4), q.text(5)});
+    }
+    static const QSet<QString> keyReads{
+        QStringLiteral("Column"),  QStringLiteral("IdxRowid"), QStringLiteral("Rowid"),    QStringLiteral("RealAffinity"),
+        QStringLiteral("Copy"),    QStringLiteral("SCopy"),    QStringLiteral("Affinity"), QStringLiteral("DeferredSeek"),
+        QStringLiteral("Integer"), QStringLiteral("Real"),     QStringLiteral("String8"),  QStringLiteral("Null"),
+        QStringLiteral("Variable"), QStringLiteral("Cast"),    QStringLiteral("Function"), QStringLiteral("Concat"),
+        QStringLiteral("Add"),     QStringLiteral("Subtract"), QStringLiteral("Multiply")};
+    int at = -1;
+    int calls = 0;
+    for (int i = 0; i < ops.size(); ++i) {
+        if (ops.at(i).code == QLatin1String("Function") && ops.at(i).p4.startsWith(kTallyFunction)) {
+            at = i;
+            ++calls;
+        }
+    }
+    bool ok = calls == 1 && at + 1 < ops.size() && ops.at(at + 1).code == QLatin1String("IfNot")
+        && ops.at(at + 1).p1 == ops.at(at).p3;
+    if (ok) {
+        int i = at + 2;
+        for (; i < ops.size() && keyReads.contains(ops.at(i).code); ++i) {
+        }
+        ok = i < ops.size()
+            && (ops.at(i).code == QLatin1String("Sequence") || ops.at(i).code == QLatin1String("MakeRecord")
+                || ops.at(i).code == QLatin1String("SorterInsert") || ops.at(i).code == QLatin1String("IdxInsert")
+                || ops.at(i).code == QLatin1String("IfNotZero"));
+    }
+    m_tallySeesAll.insert(key, ok);
+    return ok;
+}
+
+bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
+{
+    sqlite3 *h = sqliteHandle(database());
+    if (!h)
+        return false;
+    if (!g_tallyConnections.contains(h)) {
+        if (sqlite3_create_function_v2(h, "jxc_grid_tally", -1, SQLITE_UTF8, nullptr, tallyRow, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return false;
+        g_tallyConnections.insert(h);
+    }
+    // The sums' fields first, then every field in one coalesce(): the call
+    // then names a column of each table the select shows, so SQLite makes
+    // it inside the innermost of its loops, while coalesce() reads no more
+    // than the first field that is not NULL.
+    const QStringList wanted = knownSumFields(sumFields);
+    QStringList args;
+    for (const QString &f : wanted)
+        args << quoteIdentifier(m_fields.at(fieldIndex(f)));
+    QStringList every;
+    for (const QString &f : std::as_const(m_fields))
+        every << quoteIdentifier(f);
+    if (every.size() == 1)
+        args << every.first();
+    else if (every.size() > 1)
+        args << QStringLiteral("coalesce(%1)").arg(every.join(QLatin1Char(',')));
+    QVariantList binds;
+    const QString sql = wrappedSql(&binds, true, {}, QStringLiteral("%1(%2)").arg(kTallyFunction, args.join(QLatin1Char(','))))
+        + QStringLiteral(" limit ?");
+    binds << kFirstPage;
+    Tally tally;
+    tally.sums = QVector<double>(wanted.size(), 0.0);
+    // A statement of another grid run meanwhile (events during a progress)
+    // tallies into its own.
+    Tally *outer = g_tally;
+    g_tally = &tally;
+    const auto restore = qScopeGuard([outer] { g_tally = outer; });
+    const int nf = int(m_fields.size());
+    QVector<QVector<QVariant>> rows;
+    try {
+        if (!tallySeesEveryRow(sql, binds))
+            return false;
+        db::StatementCache::Rows q = read(sql, binds);
+        bool more = q.next();
+        if (q.columnCount() != nf)
+            return false;
+        for (int i = 0; i < nf; ++i) {
+            if (q.columnName(i) != m_fields.at(i))
+                return false;
+        }
+        rows.reserve(kFirstPage);
+        for (; more; more = q.next()) {
+            QVector<QVariant> row(nf);
+            for (int i = 0; i < nf; ++i)
+                row[i] = q.value(i);
+            rows.append(std::move(row));
+        }
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const DbError &e) {
+        // An interrupt is the operator's cancel: the watch tells it.
+        if (sqlite3_errcode(h) == SQLITE_INTERRUPT)
+            throw;
+        // The connection lost the function (opened anew at the same
+        // address): the page is read the plain way, the function added again.
+        g_tallyConnections.remove(h);
+        return false;
+    }
+    m_rows = std::move(rows);
+    m_atEnd = m_rows.size() < kFirstPage;
+    QHash<QString, double> sums;
+    for (int i = 0; i < wanted.size(); ++i)
+        sums.insert(wanted.at(i), tally.sums.at(i));
+    // Unknown fields sum to 0, as the aggregate statement has them.
+    for (const QString &f : sumFields)
+        if (!sums.contains(f.toLower()))
+            sums.insert(f.toLower(), 0.0);
+    m_count = tally.count;
+    m_sums = sums;
+    m_aggValid = true;
+    return true;
+}
+
 void GridModel::takeFields(const db::StatementCache::Rows &rows)
 {
     m_fields.clear();
@@ -615,13 +907,20 @@ QString GridModel::whereClause(QVariantList *binds) const
     return QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));
 }
 
-QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns) const
+QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns,
+                              const QString &condition) const
 {
     *binds = m_binds;
     QString sql = QStringLiteral("select *%1 from (%2) jxc_grid_src")
                       .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QLatin1Char(',')),
                            m_sql);
-    sql += whereClause(binds);
+    const QString where = whereClause(binds);
+    if (condition.isEmpty())
+        sql += where;
+    else if (where.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
+    else
+        sql += QStringLiteral(" where (%1) and %2").arg(where.mid(QStringLiteral(" where ").size()), condition);
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
                    .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
@@ -644,6 +943,11 @@ void GridModel::fetchPage(int count)
 {
     if (m_kind != Kind::Query || m_atEnd || count <= 0)
         return;
+    watched([this, count] { readPage(count); });
+}
+
+void GridModel::readPage(int count)
+{
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
@@ -707,7 +1011,8 @@ void GridModel::fetchAll()
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd;
+    // Not while a statement of the grid runs (its progress lets the view paint).
+    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && m_running == 0;
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)
@@ -720,7 +1025,9 @@ void GridModel::fetchMore(const QModelIndex &parent)
         // The rows stop here; they are no longer the whole result.
         m_atEnd = true;
         m_failed = true;
-        reportLater(e);
+        // A cancel is the operator's own: nothing to tell.
+        if (!dynamic_cast<const OperationCancelled *>(&e))
+            reportLater(e);
     }
 }
 
@@ -875,13 +1182,15 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
         const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
                                 .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
             + whereClause(&binds);
-        db::StatementCache::Rows q = read(sql, binds);
-        if (q.next()) {
-            count = q.integer(0);
-            for (int i = 0; i < wanted.size(); ++i)
-                sums.insert(wanted.at(i), q.number(i + 1));
-        }
-        q.finish();
+        watched([&] {
+            db::StatementCache::Rows q = read(sql, binds);
+            if (q.next()) {
+                count = q.integer(0);
+                for (int i = 0; i < wanted.size(); ++i)
+                    sums.insert(wanted.at(i), q.number(i + 1));
+            }
+            q.finish();
+        });
     } else if (m_kind != Kind::None) {
         // Every row passing the filter is at hand.
         count = m_rows.size();
@@ -959,8 +1268,29 @@ QString GridModel::displayText(int column, const QVariant &value) const
     if (!c->displayFormat().isEmpty()) {
         bool ok = isNumberValue(value);
         double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
-        if (ok)
+        if (!ok)
+            return db::valueText(value);
+        // Formatting a number is the dearest part of showing a cell, and a
+        // grid shows the same figures again and again (measuring, painting,
+        // the same search again): the texts are kept per column and pattern.
+        // Zero (and -0) and NaN are formatted each time: they are no keys.
+        if (d == 0 || d != d)
             return formatFloat(c->displayFormat(), d);
+        if (m_displayTexts.size() <= column)
+            m_displayTexts.resize(column + 1);
+        DisplayTexts &kept = m_displayTexts[column];
+        if (kept.pattern != c->displayFormat()) {
+            kept.pattern = c->displayFormat();
+            kept.texts.clear();
+        }
+        if (const auto it = kept.texts.constFind(d); it != kept.texts.cend())
+            return *it;
+        constexpr qsizetype maxTexts = 4096;
+        if (kept.texts.size() >= maxTexts)
+            kept.texts.clear();
+        const QString text = formatFloat(c->displayFormat(), d);
+        kept.texts.insert(d, text);
+        return text;
     }
     return db::valueText(value);
 }

@@ -7,7 +7,10 @@
 // opens as fast as its select yields its first page. The view filter and the
 // view sort are put around the select in SQL, and the count and the sums run
 // as one aggregate statement over the same filtered select: they always
-// cover every row, whatever has been fetched so far.
+// cover every row, whatever has been fetched so far. Where the first page's
+// statement computes every row anyway (a grouping select, or one sorted
+// whole), the figures come from that same pass instead. A statement that
+// runs past half a second shows progress with 取消 (core/progress.h).
 #pragma once
 
 #include "core/db.h"
@@ -27,6 +30,9 @@ namespace jxc {
 
 class DataGrid;
 
+// The progress a grid statement shows when it runs long.
+inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候…");
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +48,8 @@ public:
     void reload();
     bool hasSource() const { return m_kind != Kind::None; }
     bool isQuery() const { return m_kind == Kind::Query; }
+    // A statement of the grid is running (its progress lets events in).
+    bool busy() const { return m_running > 0; }
     QString sql() const { return m_sql; }
 
     void setFilter(const GridFilter &filter);  // reloads
@@ -120,10 +128,22 @@ private:
     QSqlDatabase database() const;
     void load();  // first page of the source with filter and sort
     void fetchPage(int count);
+    void readPage(int count);  // fetchPage's statement, unwatched
     // The first page with the count and the sums of `sumFields` (lower case,
     // known fields) from one statement; false (nothing read) when the fields
     // it was built for are not the select's.
     bool fetchFirstPageWithFigures(const QStringList &sumFields);
+    // The first page of a select its page statement sorts whole, with the
+    // count and the sums of `sumFields` tallied from the rows that statement
+    // computes on its way (one pass instead of a page and an aggregate);
+    // false (nothing read) when it cannot.
+    bool fetchFirstPageTallied(const QStringList &sumFields);
+    // The program of the tallying statement `sql` calls the tally for each
+    // row of the result and no other (kept per statement).
+    bool tallySeesEveryRow(const QString &sql, const QVariantList &binds) const;
+    // The select may have its figures tallied (no DISTINCT; a total() that
+    // adds as the tally does).
+    static bool canTally(const QString &sql);
     // Sum fields of the grid's footers when they show figures; nullopt when none do.
     std::optional<QStringList> footerFigures() const;
     // The first page's statement computes every row of the result before
@@ -131,13 +151,20 @@ private:
     bool pageReadsWhole(const QString &sql, const QVariantList &binds) const;
     // The select under the filter (and the sort); `extraColumns` stand
     // after the select's own fields.
-    QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {}) const;
+    // `condition` is ANDed after the filter.
+    QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {},
+                       const QString &condition = {}) const;
     // The fields of `sumFields` the select has, in lower case, each once.
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
     void takeFields(const db::StatementCache::Rows &rows);
     // A statement of the grid, kept prepared on its connection.
     db::StatementCache::Rows read(const QString &sql, const QVariantList &binds) const;
+    // Runs `run` (which reads statements of the grid) under a watch: past
+    // half a second it shows progress with 取消; a cancel throws
+    // OperationCancelled.
+    template <typename F>
+    void watched(F &&run) const;
     void resolveColumns();
     void applyRowsFilterAndSort();
     void checkFilterFields() const;
@@ -167,7 +194,15 @@ private:
     QVector<int> m_columnField;  // grid column -> source field (-1: none)
     // pageReadsWhole per page statement, as the connection's planner told it.
     mutable QHash<QString, bool> m_readsWhole;
+    mutable QHash<QString, bool> m_tallySeesAll;  // tallySeesEveryRow per statement
 
+    mutable int m_running = 0;  // statements under watch now
+    // Display texts of formatted numbers, per grid column (see displayText).
+    struct DisplayTexts {
+        QString pattern;
+        QHash<double, QString> texts;
+    };
+    mutable QVector<DisplayTexts> m_displayTexts;
     bool m_aggValid = false;
     qint64 m_count = 0;
     QHash<QString, double> m_sums;  // lower-case field -> sum

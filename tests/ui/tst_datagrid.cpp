@@ -7,6 +7,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/formats.h"
 #include "core/prompt.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -540,6 +541,27 @@ private Q_SLOTS:
         QCOMPARE(grid.text(0, "g_jy"), QStringLiteral("True"));
         // A plain number column shows number text.
         QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("-2"));
+    }
+
+    // Formatted figures are kept per column: a new pattern shows at once,
+    // and a column moved over another's place does not show the other's texts.
+    void displayTextsFollowThePattern()
+    {
+        DataGrid grid;
+        GridColumn *a = grid.addColumn("a", "甲");
+        GridColumn *b = grid.addColumn("b", "乙");
+        a->setDisplayFormat("0.00");
+        b->setDisplayFormat("0.0000");
+        grid.setQuery("select 1.5 as a, 1.5 as b union all select -0.0, 0.0");
+        GridModel *m = grid.model();
+        QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.50"));
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
+        QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.00", -0.0));
+        QCOMPARE(m->data(m->index(1, 1)).toString(), formatFloat("0.0000", 0.0));
+        a->setDisplayFormat("0.0");
+        QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.5"));
+        QCOMPARE(grid.displayText(0, "a"), QStringLiteral("1.5"));
+        QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
     }
 
     void sortInView_data()
