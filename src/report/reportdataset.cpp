@@ -62,15 +62,25 @@ struct ReportDataset::Store {
         d.rows.clear();
         QByteArray bytes;
         const int inFile = blocksInFile();
+        bool whole = true;
         if (b < inFile) {
+            const qint64 length = offsets.at(b + 1) - offsets.at(b);
             if (file.seek(offsets.at(b)))
-                bytes = file.read(offsets.at(b + 1) - offsets.at(b));
+                bytes = file.read(length);
+            whole = bytes.size() == length;
         } else {
             bytes = inMemory.value(b - inFile);
         }
         QDataStream in(bytes);
         in.setVersion(QDataStream::Qt_6_0);
         in >> d.rows;
+        // A block that cannot be read back whole is an error, never rows
+        // missing from the print.
+        if (!whole || in.status() != QDataStream::Ok || d.rows.size() != kBlockRows) {
+            d.block = -1;
+            d.rows.clear();
+            throw AppError(kSpilledReadFailedText);
+        }
         return d.rows;
     }
 };
@@ -79,6 +89,11 @@ ReportDataset::ReportDataset(const QStringList &fields, const QList<QVariantList
 {
     for (const QVariantList &r : rows)
         appendRow(r);
+}
+
+QString ReportDataset::spillFileName() const
+{
+    return m_store && m_store->fileOpen ? m_store->file.fileName() : QString();
 }
 
 int ReportDataset::rowCount() const { return m_store ? m_store->rows : 0; }

@@ -22,6 +22,11 @@ class QSqlQuery;
 
 namespace jxc::report {
 
+// A block of rows or a laid-out page kept in a temporary file could not be
+// read back whole (the file was removed or cut short under the program).
+inline const QString kSpilledReadFailedText =
+    QStringLiteral("报表的临时文件读取失败（可能已被删除或磁盘出错），请重新打印。");
+
 class ReportDataset {
 public:
     ReportDataset() = default;
@@ -52,6 +57,8 @@ public:
     QVariantList row(int row) const;
 
     void appendRow(const QVariantList &values);
+    // The temporary file holding the finished blocks; empty while none is.
+    QString spillFileName() const;
 
     // Rows per block.
     static constexpr int kBlockRows = 256;

@@ -136,6 +136,8 @@ public:
     void materialize();
     // How many pages are in the file.
     qsizetype spilledCount() const { return m_spilled; }
+    // The temporary file holding those pages; empty while none is.
+    QString spillFileName() const;
     // Page numbers: the pages in the file get `fill` applied when read back,
     // the ones in memory now.
     using PageFill = void (*)(PreparedPage &page, int number, int total);

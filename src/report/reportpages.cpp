@@ -2,6 +2,8 @@
 // temporary file from which they are read back one at a time.
 #include "report/reportengine.h"
 
+#include "core/db.h"
+
 #include <QDataStream>
 #include <QHash>
 #include <QTemporaryFile>
@@ -96,12 +98,18 @@ const PreparedPage &PageList::at(qsizetype i) const
         }
     auto page = std::make_shared<PreparedPage>();
     const qint64 from = store.offsets.at(i);
+    const qint64 length = store.offsets.at(i + 1) - from;
+    // A page that cannot be read back whole is an error, never a blank page.
+    bool whole = false;
     if (store.file.seek(from)) {
-        const QByteArray bytes = store.file.read(store.offsets.at(i + 1) - from);
+        const QByteArray bytes = store.file.read(length);
         QDataStream in(bytes);
         in.setVersion(kStreamVersion);
         readPage(in, *page, store);
+        whole = bytes.size() == length && in.status() == QDataStream::Ok;
     }
+    if (!whole)
+        throw AppError(kSpilledReadFailedText);
     if (store.fill && store.total > 0)
         store.fill(*page, int(i) + 1, store.total);
     if (store.cache.size() >= kCachedPages)
@@ -109,6 +117,8 @@ const PreparedPage &PageList::at(qsizetype i) const
     store.cache.append({i, page});
     return *page;
 }
+
+QString PageList::spillFileName() const { return m_store ? m_store->file.fileName() : QString(); }
 
 PreparedPage PageList::value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : PreparedPage(); }
 

@@ -12,6 +12,7 @@
 #include "report/reportrender.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTest>
 
 using namespace jxc::report;
@@ -185,6 +186,31 @@ private Q_SLOTS:
     // (pictures, barcodes, frames, colours, fonts, values): the page header
     // of the first page, long gone to the file, equals the last page's,
     // which never left memory.
+    // Rows and pages kept in a temporary file that is cut short under the
+    // program: reading them back is an error, never rows missing from the
+    // print or a blank page.
+    void spillFileCutShortIsAnError()
+    {
+        ReportDataset data({QStringLiteral("no"), QStringLiteral("name")}, {});
+        // Long rows: a block is larger than what the file reads ahead.
+        const QString name = QStringLiteral("商品").repeated(100) + QStringLiteral("%1");
+        for (int i = 0; i < 3 * ReportDataset::kBlockRows; ++i)
+            data.appendRow({i, name.arg(i)});
+        QVERIFY(!data.spillFileName().isEmpty());
+        // A first read puts what was written on the disk; then the file is cut.
+        QCOMPARE(data.value(0, 1).toString(), name.arg(0));
+        QVERIFY(QFile::resize(data.spillFileName(), 10));
+        QVERIFY_THROWS_EXCEPTION(jxc::AppError, data.value(ReportDataset::kBlockRows, 1));
+        QVERIFY_THROWS_EXCEPTION(jxc::AppError, data.value(2 * ReportDataset::kBlockRows, 1));
+
+        const PreparedReport p = listReport(1500).prepare();
+        QVERIFY(p.pages.spilledCount() > PageList::kCachedPages + 1);
+        QVERIFY(!p.pages.at(0).items.isEmpty());
+        QVERIFY(QFile::resize(p.pages.spillFileName(), 0));
+        QVERIFY_THROWS_EXCEPTION(jxc::AppError, p.pages.at(1));
+        QVERIFY_THROWS_EXCEPTION(jxc::AppError, p.pages.at(p.pages.spilledCount() - 1));
+    }
+
     void spilledPagesKeepEveryItem()
     {
         Report r = listReport(1500);
