@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "ui/chinese.h"
+#include "ui/datagrid.h"
 #include "report/reportprint.h"
 #include "report/reportrender.h"
 
@@ -426,6 +427,20 @@ bool runReport(const Report &report, PrintMode mode, QWidget *parent)
         return printAtOnce(prepared);
     }
     return false;
+}
+
+std::optional<ReportDataset> gridRowsForPrint(const DataGrid &grid)
+{
+    const QStringList fields = grid.fields();
+    ReportDataset data(fields, {});
+    try {
+        grid.forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
+                        kReadingPrintRowsText);
+    } catch (const OperationCancelled &) {
+        prompt().information(kOperationCancelledText);
+        return std::nullopt;
+    }
+    return data;
 }
 
 } // namespace jxc::report

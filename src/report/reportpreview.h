@@ -10,11 +10,17 @@
 #include <QDialog>
 #include <QImage>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
+
+namespace jxc {
+class DataGrid;
+}
 
 namespace jxc::report {
 
@@ -97,5 +103,11 @@ enum class PrintMode { Preview, PrintWithDialog, PrintAtOnce };
 // Lays the report out and runs it; returns false when a print was cancelled
 // or failed.
 bool runReport(const Report &report, PrintMode mode, QWidget *parent = nullptr);
+
+// Every row of a grid passing its filter, in its order, with the fields of
+// its select, for a list print: read in one pass of the grid's select (with
+// progress and 取消) rather than fetched into the grid. Nothing when the
+// operator cancelled (he has been told).
+std::optional<ReportDataset> gridRowsForPrint(const DataGrid &grid);
 
 } // namespace jxc::report

@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "docframe/docprint.h"
+#include "report/reportpreview.h"
 #include "trade/wxcxlogic.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
@@ -164,18 +165,11 @@ void TF_Wxcx::btn_PrinClick()
     if (cxGrid1View->isEmpty())
         return;
     report::Report r = paymentListLayout();
-    // The rows as the list holds them, in its order: read in one pass of
-    // its select (with progress and 取消), not fetched into the list.
-    const QStringList fields = cxGrid1View->fields();
-    report::ReportDataset data(fields, {});
-    try {
-        cxGrid1View->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
-                                kReadingPrintRowsText);
-    } catch (const OperationCancelled &) {
-        prompt().information(kOperationCancelledText);
+    // The rows as the list holds them, in its order.
+    std::optional<report::ReportDataset> data = report::gridRowsForPrint(*cxGrid1View);
+    if (!data)
         return;
-    }
-    r.setDataset(r.name, std::move(data));
+    r.setDataset(r.name, std::move(*data));
     r.setVariable(QStringLiteral("date1"), m_listFrom);
     r.setVariable(QStringLiteral("date2"), m_listTo);
     r.setVariable(QStringLiteral("printTime"),

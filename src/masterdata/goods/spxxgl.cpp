@@ -17,6 +17,7 @@
 #include "masterdata/goods/tmdy.h"
 #include "report/reportdataset.h"
 #include "report/reportmodel.h"
+#include "report/reportpreview.h"
 #include "ui/classtree.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -655,17 +656,9 @@ void TF_Spxxgl::btn_PrinClick()
     if (cxGrid->isEmpty())
         return;
     // The goods the grid shows, with every column of the goods query.
-    // Read in one pass of the grid's select (with progress and 取消), not
-    // fetched into the grid.
-    const QStringList fields = cxGrid->fields();
-    report::ReportDataset data(fields, {});
-    try {
-        cxGrid->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
-                           kReadingPrintRowsText);
-    } catch (const OperationCancelled &) {
-        prompt().information(kOperationCancelledText);
+    const std::optional<report::ReportDataset> data = report::gridRowsForPrint(*cxGrid);
+    if (!data)
         return;
-    }
     report::Report rep;
     const QString path = db::programFolder() + QStringLiteral("/report/spxx.fr3");
     if (!rep.load(path)) {
@@ -679,7 +672,7 @@ void TF_Spxxgl::btn_PrinClick()
     if (className.isEmpty() && DBTreeView->rootNode())
         className = DBTreeView->rootNode()->text(0);
     rep.setVariable(QStringLiteral("goodsclass"), className);
-    rep.setDataset(QStringLiteral("frxDB_Goods"), std::move(data));
+    rep.setDataset(QStringLiteral("frxDB_Goods"), std::move(*data));
     showGoodsReport(rep, this);
 }
 

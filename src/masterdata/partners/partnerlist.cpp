@@ -7,6 +7,7 @@
 #include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportdataset.h"
+#include "report/reportpreview.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
@@ -196,19 +197,12 @@ void PartnerListWindow::btnPrintClick()
     const DataGrid *g = grid();
     if (g->isEmpty())
         return;
-    // The rows as listed: read in one pass of the list's select (with
-    // progress and 取消), not fetched into the list.
-    const QStringList fields = g->fields();
-    report::ReportDataset data(fields, {});
-    try {
-        g->forEachRow(fields, [&data](int, const QVariantList &values) { data.appendRow(values); },
-                      kReadingPrintRowsText);
-    } catch (const OperationCancelled &) {
-        prompt().information(kOperationCancelledText);
+    // The rows as listed.
+    const std::optional<report::ReportDataset> data = report::gridRowsForPrint(*g);
+    if (!data)
         return;
-    }
     const bool supplier = isSupplier(m_logic->profile());
-    printList(supplier ? QStringLiteral("ghsxx") : QStringLiteral("khxx"), data, this);
+    printList(supplier ? QStringLiteral("ghsxx") : QStringLiteral("khxx"), *data, this);
 }
 
 void PartnerListWindow::btnExportClick() { exportGridWithDialog(grid(), this); }
