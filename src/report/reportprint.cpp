@@ -1,8 +1,10 @@
 #include "report/reportprint.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "report/reportrender.h"
 
+#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 namespace jxc::report {
 
@@ -72,12 +76,30 @@ bool printReport(const PreparedReport &report, QPrinter &printer, QString *error
         return false;
     }
     const double k = printer.resolution() / 25.4;
-    bool firstPage = true;
-    for (int p = first; p <= last; ++p) {
-        if (!firstPage)
-            printer.newPage();
-        firstPage = false;
-        renderPage(painter, report.pages.at(p - 1), k);
+    // A long print counts its pages and can be stopped: the job is then
+    // aborted before the spooler gets it, so nothing comes out.
+    std::optional<ProgressScope> progress;
+    if (last - first + 1 >= kPagesShowingPrintProgress)
+        progress.emplace(kPrintingText, last - first + 1);
+    try {
+        bool firstPage = true;
+        for (int p = first; p <= last; ++p) {
+            if (!firstPage)
+                printer.newPage();
+            firstPage = false;
+            renderPage(painter, report.pages.at(p - 1), k);
+            if (progress)
+                progress->step(p - first + 1);
+        }
+    } catch (const OperationCancelled &) {
+        printer.abort();
+        painter.end();
+        // Printed to a file: the part written is no document, it goes.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
+        if (error)
+            *error = kPrintCancelledText;
+        return false;
     }
     painter.end();
     return true;

@@ -12,9 +12,15 @@ class QWidget;
 
 namespace jxc::report {
 
+// A print of this many pages or more shows progress with 取消.
+constexpr int kPagesShowingPrintProgress = 20;
+inline const QString kPrintingText = QStringLiteral("正在打印…");
+inline const QString kPrintCancelledText = QStringLiteral("打印已取消，没有送出任何页。");
+
 // Prints every page (or the page range chosen in the printer's settings) on
 // `printer`; paper size and orientation are taken from the report. False
-// (with the reason) when the printer cannot be opened.
+// (with the reason) when the printer cannot be opened or the operator
+// stopped a long print.
 bool printReport(const PreparedReport &report, QPrinter &printer, QString *error = nullptr);
 
 // Shows the printer dialog and prints when the operator confirms it. Returns

@@ -5,6 +5,7 @@
 
 #include "reporttestutil.h"
 
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "report/reportexport.h"
 #include "report/reportmodel.h"
@@ -13,6 +14,7 @@
 #include "sheet/sheetreader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
 #include <QProcess>
@@ -237,6 +239,35 @@ private Q_SLOTS:
         const QStringList pages = reporttest::pdfPages(path);
         QCOMPARE(pages.size(), 3);
         QVERIFY(pages.at(1).contains(QStringLiteral("第2页/共3页")));
+    }
+
+    // A long print counts its pages; its 取消 aborts the job, so no file
+    // (no spooled job) is left and the operator is told.
+    void longPrintShowsProgressAndCancels()
+    {
+        const PreparedReport report = sampleReport(1200).prepare();
+        QVERIFY(report.pageCount() >= kPagesShowingPrintProgress);
+        for (const bool cancel : {false, true}) {
+            const QString path = m_dir.filePath(cancel ? QStringLiteral("stopped.pdf") : QStringLiteral("long.pdf"));
+            jxc::ScriptedProgress progress;
+            if (cancel)
+                progress.cancelAt(3, kPrintingText);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QString error;
+            QCOMPARE(printReport(report, printer, &error), !cancel);
+            QCOMPARE(progress.records().size(), 1);
+            QCOMPARE(progress.records().at(0).label, kPrintingText);
+            QCOMPARE(progress.records().at(0).total, qint64(report.pageCount()));
+            if (cancel) {
+                QCOMPARE(error, kPrintCancelledText);
+                QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).size() == 0);
+            } else {
+                QCOMPARE(progress.records().at(0).lastDone, qint64(report.pageCount()));
+                QCOMPARE(reporttest::pdfPages(path).size(), report.pageCount());
+            }
+        }
     }
 
     void printAtOnceWithoutPrinterSaysSo()
