@@ -16,6 +16,7 @@
 #include "ui/gridmodel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -199,6 +200,25 @@ inline void installTemplates(const QStringList &patterns)
     const QDir source(QStringLiteral(JXC_SOURCE_DIR "/report"));
     for (const QString &f : source.entryList(patterns, QDir::Files))
         QFile::copy(source.filePath(f), folder + QLatin1Char('/') + f);
+}
+
+// Keys as the operator types them: into whatever holds the focus.
+inline QWidget *focused()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        qFatal("no widget holds the focus");
+    return w;
+}
+inline void type(const QString &text) { QTest::keyClicks(focused(), text); }
+inline void key(Qt::Key k) { QTest::keyClick(focused(), k); }
+// What the window manager does when a window opens or gets back to the
+// front (the offscreen platform does not activate windows by itself).
+inline void activate(QWidget *w)
+{
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("%s is not active", qPrintable(w->objectName()));
 }
 
 } // namespace guikit

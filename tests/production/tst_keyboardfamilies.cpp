@@ -32,23 +32,6 @@ namespace {
 
 using Factory = std::function<docframe::DocWindow *()>;
 
-QWidget *focused()
-{
-    QWidget *w = QApplication::focusWidget();
-    if (!w)
-        qFatal("no widget holds the focus");
-    return w;
-}
-void type(const QString &text) { QTest::keyClicks(focused(), text); }
-void key(Qt::Key k) { QTest::keyClick(focused(), k); }
-// What the window manager does when a window opens or gets back to the front.
-void activate(QWidget *w)
-{
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("%s is not active", qPrintable(w->objectName()));
-}
-
 } // namespace
 
 class TestKeyboardFamilies : public QObject {

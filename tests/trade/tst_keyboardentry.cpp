@@ -30,24 +30,6 @@ using namespace tradekit;
 
 namespace {
 
-QWidget *focused()
-{
-    QWidget *w = QApplication::focusWidget();
-    if (!w)
-        qFatal("no widget holds the focus");
-    return w;
-}
-void type(const QString &text) { QTest::keyClicks(focused(), text); }
-void key(Qt::Key k) { QTest::keyClick(focused(), k); }
-// What the window manager does when a window opens or gets back to the
-// front (the offscreen platform does not activate windows by itself).
-void activate(QWidget *w)
-{
-    QApplication::setActiveWindow(w);
-    if (!QTest::qWaitForWindowActive(w))
-        qWarning("%s is not active", qPrintable(w->objectName()));
-}
-
 // The purchase receipt window open on a fresh account set, its modal
 // dialogs run by the test's script.
 struct ReceiptSession {
