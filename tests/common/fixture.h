@@ -22,6 +22,9 @@ bool onServer();
 class FreshSet {
 public:
     explicit FreshSet(const QString &connectionName);
+    // A set at `path` (on SQLite), or one opened as the account-set
+    // connection (db::conn(), `asAccountSet`).
+    FreshSet(const QString &connectionName, const QString &path, bool asAccountSet);
     ~FreshSet();
     FreshSet(const FreshSet &) = delete;
     FreshSet &operator=(const FreshSet &) = delete;
@@ -34,8 +37,6 @@ public:
     QString serverDatabase() const { return m_serverDatabase; }
 
 private:
-    friend class TempAccountSet;
-    FreshSet(const QString &connectionName, const QString &path, bool asAccountSet);
     void open(bool asAccountSet);
 
     QTemporaryDir m_dir;
