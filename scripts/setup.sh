@@ -7,6 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   libsqlite3-dev
+  postgresql-15 libqt6sql6-psql libpq-dev
   qt6-multimedia-dev gstreamer1.0-plugins-good
   libfreexl-dev libzip-dev libxlsxwriter-dev
   libssl-dev openssl

@@ -3,6 +3,7 @@
 #include "core/bookfolder.h"
 #include "core/dbexec.h"
 #include "core/dbinternal.h"
+#include "core/engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace jxc {
 
@@ -63,6 +66,12 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
 {
     // Another program holds the write lock: the operator reads why, not the
     // driver's English.
+    // On a server the code is the SQLSTATE: 55P03, a lock not had in time.
+    if (isPostgres(database)) {
+        if (e.nativeErrorCode() == QStringLiteral("55P03"))
+            throw DbError(kDatabaseBusyText, database.databaseName(), sql);
+        throw DbError(driverText(e), database.databaseName(), sql);
+    }
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
     if (numeric && isBusyCode(code))
@@ -167,6 +176,12 @@ void connectDatabasePath(const QString &path, bool create)
     g_accountPath = path;
 }
 
+void connectServerDatabase(const ServerAddress &address)
+{
+    openServerConnection(QString::fromLatin1(kAccountConnection), address);
+    g_accountPath.clear();
+}
+
 void connectDatabase(const QString &fileName, bool create)
 {
     connectDatabasePath(dataFolder() + QLatin1Char('/') + fileName, create);
@@ -202,7 +217,26 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     if (!database.isValid() || !database.isOpen())
         throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     QSqlQuery q(database);
-    q.setForwardOnly(true);
+    // The server's driver reads a forward-only result row by row and loses
+    // it when the connection runs another statement meanwhile, as callers
+    // do while they walk a result: there the result is read whole.
+    q.setForwardOnly(!isPostgres(database));
+    if (isPostgres(database) && !serverPreparesStatement(sql)) {
+        if (!binds.isEmpty())
+            throw DbError(QStringLiteral("这种语句不能带参数"), database.databaseName(), sql);
+        const auto exec = [&] {
+            if (!q.exec(sql))
+                fail(database, q.lastError(), sql);
+        };
+        if (Transaction::depth(database) == 0 && isWriteStatement(sql)) {
+            Transaction tx(database);
+            exec();
+            tx.commit();
+        } else {
+            exec();
+        }
+        return q;
+    }
     if (!q.prepare(sql))
         fail(database, q.lastError(), sql);
     for (int i = 0; i < binds.size(); ++i)
@@ -213,6 +247,15 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
 
 void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)
 {
+    // On a server every write takes the account set's lock, also one that
+    // runs outside a transaction: it runs in one of its own.
+    if (isPostgres(database) && Transaction::depth(database) == 0 && isWriteStatement(sql)) {
+        Transaction tx(database);
+        if (!query.exec())
+            fail(database, query.lastError(), sql);
+        tx.commit();
+        return;
+    }
     // A write outside a transaction that meets another desk's lock waits for
     // it with the note, as a transaction's begin does.
     if (detail::untilNotBusy(detail::sqliteOf(database),
@@ -263,6 +306,12 @@ void openQuerySql(QSqlQuery &query, const QString &sql, const QVariantList &bind
 
 bool tableExists(QSqlDatabase database, const QString &table)
 {
+    if (isPostgres(database))
+        return !getSqlValue(database,
+                            QStringLiteral("select tablename from pg_tables where schemaname = current_schema() "
+                                           "and tablename = lower(?)"),
+                            {table})
+                    .isEmpty();
     return !getSqlValue(database,
                         QStringLiteral("select name from sqlite_master where type='table' and lower(name)=lower(?)"),
                         {table})
@@ -271,6 +320,11 @@ bool tableExists(QSqlDatabase database, const QString &table)
 
 bool columnExists(QSqlDatabase database, const QString &table, const QString &column)
 {
+    if (isPostgres(database)) {
+        const QList<ColumnInfo> columns = tableColumns(database, table);
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const ColumnInfo &c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
+    }
     return !getSqlValue(database,
                         QStringLiteral("select name from pragma_table_info(?) where lower(name)=lower(?)"),
                         {table, column})

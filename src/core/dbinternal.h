@@ -33,7 +33,8 @@ QString rawErrorText(sqlite3 *h);
 // lock in autocommit did nothing, so trying it again is safe. Returns the
 // last try's code.
 int untilNotBusy(sqlite3 *h, const std::function<int()> &attempt);
-// The wait itself, wherever the caller is: tries `attempt` while `busy`
+// The wait itself, wherever the caller is (`h` null for a server
+// connection, whose tries do not wait themselves): tries `attempt` while `busy`
 // holds for its code, a second at first, then with kWaitingForWriteText
 // shown; the operator's stop throws AppError(stoppedText), ten minutes
 // AppError(kDatabaseBusyText). Returns the first code that is not busy.

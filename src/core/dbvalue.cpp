@@ -1,5 +1,7 @@
 #include "core/dbvalue.h"
 
+#include "core/engine.h"
+
 #include <QMetaType>
 #include <QSqlField>
 #include <algorithm>
@@ -52,6 +54,9 @@ QVariant storedValue(const QVariant &value)
         const QString kept = withoutLoneSurrogates(text);
         return kept.size() == text.size() ? value : QVariant(kept);
     }
+    // A yes/no value is stored as the number 0 or 1 on both engines.
+    if (type == QMetaType::Bool && !value.isNull())
+        return int(value.toBool());
     if ((type != QMetaType::Double && type != QMetaType::Float) || value.isNull())
         return value;
     return storedNumber(value.toDouble());
@@ -93,15 +98,22 @@ QString valueText(const QVariant &value)
     }
 }
 
+bool isYesNoField(const QSqlField &field)
+{
+    // The SQLite driver reports a column declared BOOLEAN as Bool. A server
+    // stores yes/no columns as numeric(1,0) (db::serverColumnType), which
+    // no other column of the books is: its driver reports the precision.
+    const int type = field.metaType().id();
+    return type == QMetaType::Bool || (type == QMetaType::Double && field.length() == 1 && field.precision() == 0);
+}
+
 QString fieldText(const QSqlRecord &record, int index)
 {
     const QSqlField f = record.field(index);
     const QVariant v = record.value(index);
     if (v.isNull())
         return QString();
-    // The SQLite driver reports a column declared BOOLEAN as Bool; those are
-    // the yes/no columns that the program reads as "True"/"False".
-    if (f.metaType().id() == QMetaType::Bool)
+    if (isYesNoField(f))
         return boolText(v);
     return valueText(v);
 }

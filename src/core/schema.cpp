@@ -24,6 +24,7 @@
 
 #include "core/bookfolder.h"
 #include "core/db.h"
+#include "core/engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,12 @@ namespace {
 // account set until the firm enters its own.
 const QString kServiceTele = u"400-000-0000"_s;
 
+// One declaration of the schema as the connection's engine spells it.
+QString columnDeclaration(const QSqlDatabase &database, const QString &declared)
+{
+    return db::isPostgres(database) ? db::serverColumnType(declared) : declared;
+}
+
 QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists)
 {
     return u"create index %1idx_%2_%3 on %2 (%4)"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
@@ -71,9 +78,9 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     const TableDef &def = tableDef(table);
     const QString name = def.name + suffix;
     db::dropTableIfExists(database, name);
-    QStringList clauses{u"id INTEGER PRIMARY KEY AUTOINCREMENT"_s};
+    QStringList clauses{db::idColumnDefinition(db::engineOf(database))};
     for (const Column &c : def.columns)
-        clauses.append(c.name + QLatin1Char(' ') + c.decl);
+        clauses.append(c.name + QLatin1Char(' ') + columnDeclaration(database, c.decl));
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
@@ -147,6 +154,26 @@ void buildNewDatabase(const QString &path, Build build)
 }
 
 } // namespace
+
+QStringList serverFunctionStatements()
+{
+    return {
+        // The program's rounding (half away from zero of the double's
+        // shortest decimal text, back to the nearest double), the same
+        // that every SQLite connection registers as round(x, n): the text
+        // is exact with extra_float_digits >= 1, which every connection sets.
+        u"CREATE OR REPLACE FUNCTION round(double precision, integer) RETURNS double precision "
+        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT round($1::text::numeric, $2)::float8 $$"_s,
+        // SQLite's spellings that the statements share with it.
+        u"CREATE OR REPLACE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible "
+        "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce($1, $2) $$"_s,
+        u"CREATE OR REPLACE FUNCTION instr(text, text) RETURNS integer "
+        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT strpos($1, $2) $$"_s,
+        // total(): the sum as a double, 0 over no rows (NULLs skipped).
+        u"CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, "
+        "INITCOND = '0', PARALLEL = SAFE)"_s,
+    };
+}
 
 // --- creation routines ------------------------------------------------------
 
@@ -704,6 +731,33 @@ QString columnDefinition(const QString &table, const QString &column)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
             return c.decl;
     throw AppError(u"列 %1.%2 不在数据库结构中"_s.arg(table, column));
+}
+
+QString columnDefinition(const QSqlDatabase &database, const QString &table, const QString &column)
+{
+    return columnDeclaration(database, columnDefinition(table, column));
+}
+
+void prepareServerDatabase(QSqlDatabase database)
+{
+    if (!db::isPostgres(database))
+        return;
+    Transaction tx(database);
+    // Case-insensitive codes and names (a trusted extension: the owner of
+    // the database may add it without superuser rights).
+    db::run(database, u"CREATE EXTENSION IF NOT EXISTS citext"_s);
+    for (const QString &sql : serverFunctionStatements())
+        db::run(database, sql);
+    tx.commit();
+}
+
+void createServerAccountSet(QSqlDatabase database)
+{
+    Transaction tx(database);
+    prepareServerDatabase(database);
+    createAllTables(database);
+    createTableLsxssptemp(database);
+    tx.commit();
 }
 
 void createAccountSetDatabase(const QString &path)

@@ -18,6 +18,19 @@ void createTableLsxssptemp(QSqlDatabase database, const QString &suffix = QStrin
 // Builds a complete new account-set database file: createAllTables, then
 // jxc_lsxssptemp, in one transaction. Refuses an existing file.
 void createAccountSetDatabase(const QString &path);
+// A server account set (an empty PostgreSQL database made for it,
+// db::createServerDatabase): what the statements need of the database
+// (prepareServerDatabase), createAllTables, then jxc_lsxssptemp, in one
+// transaction.
+void createServerAccountSet(QSqlDatabase database);
+// Adds to a server database, once, what the program's statements use
+// beside the tables: the citext extension and the program's SQL functions
+// (serverFunctionStatements); again is harmless. Nothing on SQLite.
+void prepareServerDatabase(QSqlDatabase database);
+// The functions a server database gets so that the statements stay one SQL
+// with SQLite: round(double, int) rounding as the program does, ifnull,
+// instr and total.
+QStringList serverFunctionStatements();
 // Builds the master database with jxc_xtzt and the built-in account set.
 void createMasterDatabase(const QString &path);
 // At start-up: creates data/codeinfo.db and data/jxc.db when missing.
@@ -31,6 +44,8 @@ QStringList allTableNames();
 // columns with it, so an upgraded table matches a freshly built one.
 // Throws AppError for a table or column that is not part of the schema.
 QString columnDefinition(const QString &table, const QString &column);
+// The same declaration as the engine of `database` spells it.
+QString columnDefinition(const QSqlDatabase &database, const QString &table, const QString &column);
 
 // The columns of a designed table, "id" first, in creation order.
 QStringList designedColumns(const QString &table);

@@ -1,5 +1,7 @@
 #include "core/statementcache.h"
 
+#include "core/engine.h"
+
 #include "core/dbinternal.h"
 
 #include <QMetaType>
@@ -386,7 +388,7 @@ void StatementCache::Rows::describe()
         const QSqlRecord r = m_query->record();
         for (int i = 0; i < r.count(); ++i) {
             m_columns << r.fieldName(i);
-            m_boolColumns << (r.field(i).metaType().id() == QMetaType::Bool);
+            m_boolColumns << isYesNoField(r.field(i));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "core/transaction.h"
 
 #include "core/dbinternal.h"
+#include "core/engine.h"
 #include "core/progress.h"
 
 #include <QCoreApplication>
@@ -62,12 +63,20 @@ int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
 int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
                               const std::function<bool(int)> &busy, const QString &stoppedText)
 {
+    // A SQLite connection waits inside each try up to its busy timeout; a
+    // server's lock is tried without waiting (h is null) and the pause
+    // between tries is made here.
     struct Timeout {
         sqlite3 *h;
-        ~Timeout() { sqlite3_busy_timeout(h, kBusyTimeoutMs); }
+        ~Timeout()
+        {
+            if (h)
+                sqlite3_busy_timeout(h, kBusyTimeoutMs);
+        }
     } timeout{h};
     auto tryOnce = [&](int waitMs) {
-        sqlite3_busy_timeout(h, waitMs);
+        if (h)
+            sqlite3_busy_timeout(h, waitMs);
         QElapsedTimer took;
         took.start();
         const int rc = attempt();
@@ -100,28 +109,12 @@ int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
     }
 }
 
-namespace {
-
-void beginImmediate(const QSqlDatabase &database)
-{
-    sqlite3 *h = db::detail::sqliteOf(database);
-    if (!h) {
-        db::run(database, QStringLiteral("BEGIN IMMEDIATE"));
-        return;
-    }
-    const int rc = db::detail::untilNotBusy(h, [h] { return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
-    if (rc != SQLITE_OK)
-        throw DbError(db::detail::rawErrorText(h), database.databaseName(), QStringLiteral("BEGIN IMMEDIATE"));
-}
-
-} // namespace
-
 Transaction::Transaction(QSqlDatabase database) : m_db(database)
 {
     const QString name = m_db.connectionName();
     const int current = depths().value(name, 0);
     if (current == 0)
-        beginImmediate(m_db);
+        db::beginWrite(m_db);
     else
         db::run(m_db, QStringLiteral("SAVEPOINT sp_%1").arg(current + 1));
     m_depth = current + 1;

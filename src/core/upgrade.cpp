@@ -20,7 +20,8 @@ void addColumn(QSqlDatabase database, const QString &table, const QString &colum
 {
     if (db::columnExists(database, table, column))
         return;
-    db::run(database, u"alter table %1 add column %2 %3"_s.arg(table, column, columnDefinition(table, column)));
+    db::run(database,
+            u"alter table %1 add column %2 %3"_s.arg(table, column, columnDefinition(database, table, column)));
 }
 
 void addColumns(QSqlDatabase database, const QString &table, const QStringList &columns)
@@ -270,6 +271,9 @@ void setFailingStepForTest(const QString &version) { g_failingStep = version; }
 
 void upgradeSchema(QSqlDatabase database)
 {
+    // A server database gets what its statements need beside the tables
+    // (functions an older program did not make).
+    prepareServerDatabase(database);
     // The version is read once; every step compares with this value.
     const QString version = db::getSqlValue(database, u"select cs_employdate from jxc_xtcs"_s);
     for (const Step &step : steps()) {

@@ -1,22 +1,164 @@
 #include "fixture.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/schema.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <atomic>
+
 namespace jxctest {
+
+namespace {
+
+std::atomic<int> g_serial{0};
+
+QString uniqueName(const QString &stem)
+{
+    return QStringLiteral("%1_%2_%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(g_serial.fetch_add(1));
+}
+
+// The server's own database the tests connect to while they make and drop
+// theirs.
+jxc::db::ServerAddress maintenanceAddress()
+{
+    jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
+    if (a.database.isEmpty())
+        a.database = QStringLiteral("postgres");
+    return a;
+}
+
+// Runs `work` on a connection to the maintenance database, closed after.
+template <typename Work>
+void withMaintenance(Work work)
+{
+    const QString name = uniqueName(QStringLiteral("jxctest_maintenance"));
+    {
+        QSqlDatabase m = jxc::db::openServerConnection(name, maintenanceAddress());
+        work(m);
+    }
+    jxc::db::closeConnection(name);
+}
+
+// The template the sets of this test program are copied from: built once
+// by the schema code (whichever test process comes first, under a lock of
+// the server) and named after the test program's build, so that a program
+// built from other schema code never copies it.
+QString templateDatabase()
+{
+    static const QString name = [] {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        const QByteArray stamp = (exe.absoluteFilePath() + QString::number(exe.size()) + QLatin1Char('@')
+                                  + QString::number(exe.lastModified().toMSecsSinceEpoch()))
+                                     .toUtf8();
+        const QString tpl = QStringLiteral("jxct_template_")
+            + QString::fromLatin1(QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16));
+        withMaintenance([&](QSqlDatabase m) {
+            jxc::db::run(m, QStringLiteral("select pg_advisory_lock(7002, 1)"));
+            try {
+                if (jxc::db::getSqlValue(m, QStringLiteral("select 1 from pg_database where datname=?"), {tpl})
+                        .isEmpty()) {
+                    // Built under another name and renamed when whole: a
+                    // build that breaks off leaves no template behind.
+                    const QString part = tpl + QStringLiteral("_part");
+                    jxc::db::dropServerDatabase(m, part);
+                    jxc::db::createServerDatabase(m, part);
+                    jxc::db::ServerAddress a = maintenanceAddress();
+                    a.database = part;
+                    const QString conn = uniqueName(QStringLiteral("jxctest_template"));
+                    {
+                        QSqlDatabase t = jxc::db::openServerConnection(conn, a);
+                        jxc::schema::createServerAccountSet(t);
+                    }
+                    jxc::db::closeConnection(conn);
+                    jxc::db::run(m, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(part, tpl));
+                }
+            } catch (...) {
+                jxc::db::run(m, QStringLiteral("select pg_advisory_unlock(7002, 1)"));
+                throw;
+            }
+            jxc::db::run(m, QStringLiteral("select pg_advisory_unlock(7002, 1)"));
+        });
+        return tpl;
+    }();
+    return name;
+}
+
+} // namespace
+
+bool onServer() { return qEnvironmentVariable("JXC_TEST_ENGINE") == QStringLiteral("postgres"); }
+
+FreshSet::FreshSet(const QString &connectionName) : FreshSet(connectionName, QString(), false) {}
+
+FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAccountSet)
+    : m_connection(connectionName)
+{
+    if (onServer()) {
+        const QString tpl = templateDatabase();
+        m_serverDatabase = uniqueName(QStringLiteral("jxct"));
+        withMaintenance([&](QSqlDatabase m) { jxc::db::createServerDatabase(m, m_serverDatabase, tpl); });
+    } else {
+        m_path = path.isEmpty() ? m_dir.path() + QStringLiteral("/set.db") : path;
+        jxc::schema::createAccountSetDatabase(m_path);
+    }
+    open(asAccountSet);
+}
+
+void FreshSet::open(bool asAccountSet)
+{
+    if (onServer()) {
+        jxc::db::ServerAddress a = maintenanceAddress();
+        a.database = m_serverDatabase;
+        if (asAccountSet)
+            jxc::db::connectServerDatabase(a);
+        else
+            jxc::db::openServerConnection(m_connection, a);
+    } else if (asAccountSet) {
+        jxc::db::connectDatabasePath(m_path);
+    } else {
+        jxc::db::openConnection(m_connection, m_path, false);
+    }
+}
+
+FreshSet::~FreshSet()
+{
+    jxc::db::closeConnection(m_connection);
+    if (!m_serverDatabase.isEmpty()) {
+        try {
+            withMaintenance([&](QSqlDatabase m) { jxc::db::dropServerDatabase(m, m_serverDatabase); });
+        } catch (...) {
+            // The cluster of the test run goes whole at its end.
+        }
+    }
+}
+
+QSqlDatabase FreshSet::db() const { return QSqlDatabase::database(m_connection, false); }
+
+QSqlDatabase FreshSet::openAnother(const QString &connectionName) const
+{
+    if (m_serverDatabase.isEmpty())
+        return jxc::db::openConnection(connectionName, m_path, false);
+    jxc::db::ServerAddress a = maintenanceAddress();
+    a.database = m_serverDatabase;
+    return jxc::db::openServerConnection(connectionName, a);
+}
 
 TempAccountSet::TempAccountSet(bool withMaster)
 {
     jxc::db::setProgramFolder(m_dir.path());
-    jxc::schema::createAccountSetDatabase(dbPath());
+    m_set.reset(new FreshSet(QString::fromLatin1(jxc::db::kAccountConnection), dbPath(), true));
     if (withMaster)
         jxc::schema::createMasterDatabase(jxc::db::masterDatabasePath());
-    jxc::db::connectDatabasePath(dbPath());
 }
 
 TempAccountSet::~TempAccountSet()
 {
     jxc::db::closeZtDatabase();
+    m_set.reset();
     jxc::db::closeDatabase();
     jxc::db::setProgramFolder(QString());
 }

@@ -1,17 +1,55 @@
 // Test fixtures: a throw-away program folder with a fresh account-set
-// database built by the project's own schema code.
+// database built by the project's own schema code. With JXC_TEST_ENGINE=
+// postgres the account set is a fresh database of the PostgreSQL server
+// that libpq's variables (PGHOST, PGPORT, PGUSER, PGDATABASE) name, made
+// from a template that the schema code builds once for the test program;
+// otherwise it is a SQLite file.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace jxctest {
 
+// True when the tests run on a PostgreSQL server (JXC_TEST_ENGINE=postgres).
+bool onServer();
+
+// A fresh account set of a test's own, open under a connection name of the
+// test's: a file in a temporary folder, or a server database that is
+// dropped again at the end.
+class FreshSet {
+public:
+    explicit FreshSet(const QString &connectionName);
+    // A set at `path` (on SQLite), or one opened as the account-set
+    // connection (db::conn(), `asAccountSet`).
+    FreshSet(const QString &connectionName, const QString &path, bool asAccountSet);
+    ~FreshSet();
+    FreshSet(const FreshSet &) = delete;
+    FreshSet &operator=(const FreshSet &) = delete;
+    QSqlDatabase db() const;
+    // Another connection to the same set (another desk), under its own name.
+    QSqlDatabase openAnother(const QString &connectionName) const;
+    // The file of a SQLite set; empty on a server.
+    QString path() const { return m_path; }
+    // The database of a server set; empty for a file.
+    QString serverDatabase() const { return m_serverDatabase; }
+
+private:
+    void open(bool asAccountSet);
+
+    QTemporaryDir m_dir;
+    QString m_connection;
+    QString m_path;
+    QString m_serverDatabase;
+};
+
 class TempAccountSet {
 public:
     // Creates <tmp>/data/jxc.db (and codeinfo.db when `withMaster`) and
-    // connects the account-set connection to it.
+    // connects the account-set connection to it; on a server the account
+    // set is a fresh server database and the master database stays a file.
     explicit TempAccountSet(bool withMaster = false);
     ~TempAccountSet();
     QString folder() const { return m_dir.path(); }
@@ -19,6 +57,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<FreshSet> m_set;
 };
 
 } // namespace jxctest

@@ -43,12 +43,16 @@ int g_serial = 0;
 LedgerSet::LedgerSet()
 {
     QDir().mkpath(m_dir.path() + QStringLiteral("/data"));
-    const QString target = path();
-    if (!QFile::copy(templatePath(), target))
-        qFatal("cannot copy the template account set");
-    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::setProgramFolder(m_dir.path());
-    db::connectDatabasePath(target);
+    if (jxctest::onServer()) {
+        m_server = std::make_unique<jxctest::FreshSet>(QString::fromLatin1(db::kAccountConnection), path(), true);
+    } else {
+        const QString target = path();
+        if (!QFile::copy(templatePath(), target))
+            qFatal("cannot copy the template account set");
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db::connectDatabasePath(target);
+    }
 
     ctx().reset();
     ctx().gAdminName = QStringLiteral("admin");
@@ -66,6 +70,7 @@ LedgerSet::LedgerSet()
 
 LedgerSet::~LedgerSet()
 {
+    m_server.reset();
     db::closeDatabase();
     db::setProgramFolder(QString());
     ctx().reset();

@@ -4,6 +4,10 @@
 // and the invariant checker of the books.
 #pragma once
 
+#include "fixture.h"
+
+#include <memory>
+
 #include "core/db.h"
 #include "core/ledger.h"
 #include "core/posting.h"
@@ -22,6 +26,8 @@ namespace ledgerkit {
 // the built-in operator "admin", parameters loaded, with goods G1..G4, the
 // second warehouse 100002, supplier 100002 and customer 100002 besides the
 // built-in records (warehouse, handler, supplier and customer 100001).
+// On a server (JXC_TEST_ENGINE=postgres) the set is a fresh server database
+// (jxctest::FreshSet) instead of the file.
 class LedgerSet {
 public:
     LedgerSet();
@@ -30,6 +36,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<jxctest::FreshSet> m_server;
 };
 
 // --- master data ---------------------------------------------------------------

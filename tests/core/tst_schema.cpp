@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/schema.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace jxc;
 
@@ -224,29 +224,19 @@ const DesignedTable kDesigned[] = {
     {"jxc_lsxssptemp", 0, "g_sn:v32k ls_dj:r ls_sl:r ls_zje:r ls_dzl:r ls_zhje:r a_name:n32k ls_flag:v4k t_zp:n16 t_ph:n64 ls_cbj:r ls_zcb:r", ""},
 };
 
-struct ColumnMeta {
-    QString declType;
-    QString collation;
-    bool notNull = false;
-    bool primaryKey = false;
-    bool autoIncrement = false;
-};
-
-// Declared type and collation of a column, as SQLite itself records them.
-ColumnMeta columnMeta(QSqlDatabase database, const QString &table, const QString &column)
+// A column as the database describes it; an empty name when it is missing.
+db::ColumnInfo columnMeta(QSqlDatabase database, const QString &table, const QString &column)
 {
-    const QVariant handle = database.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return {};
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    const char *type = nullptr;
-    const char *coll = nullptr;
-    int notNull = 0, pk = 0, autoinc = 0;
-    if (sqlite3_table_column_metadata(h, nullptr, table.toUtf8().constData(), column.toUtf8().constData(), &type,
-                                      &coll, &notNull, &pk, &autoinc)
-        != SQLITE_OK)
-        return {};
-    return {QString::fromUtf8(type), QString::fromUtf8(coll), notNull != 0, pk != 0, autoinc != 0};
+    for (const db::ColumnInfo &c : db::tableColumns(database, table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+// A designed declaration as the engine of `database` records it.
+QString engineType(QSqlDatabase database, const QString &declared)
+{
+    return db::isPostgres(database) ? db::serverColumnType(declared) : declared;
 }
 
 QString declTypeOf(const QString &token)
@@ -282,32 +272,21 @@ QString rowsText(QSqlDatabase database, const QString &sql, const QVariantList &
     return rows.join('\n');
 }
 
+// The names of a table's indexes, one a line.
+QString indexNames(QSqlDatabase database, const QString &table)
+{
+    QStringList names;
+    for (const db::IndexInfo &i : db::tableIndexes(database, table))
+        names << i.name;
+    return names.join('\n');
+}
+
 int countRows(QSqlDatabase database, const QString &table)
 {
     return db::getSqlValue(database, "select count(*) from " + table).toInt();
 }
 
-// A fresh account-set database of a test's own, on its own connection.
-class OwnSet {
-public:
-    explicit OwnSet(const QString &connection) : m_name(connection)
-    {
-        schema::createAccountSetDatabase(path());
-        m_db = db::openConnection(m_name, path(), false);
-    }
-    ~OwnSet()
-    {
-        m_db = QSqlDatabase();
-        db::closeConnection(m_name);
-    }
-    QSqlDatabase db() const { return m_db; }
-    QString path() const { return m_dir.path() + "/set.db"; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_name;
-    QSqlDatabase m_db;
-};
+using OwnSet = jxctest::FreshSet;
 
 } // namespace
 
@@ -348,28 +327,26 @@ private Q_SLOTS:
             if (nocase)
                 type.chop(1);
             expectedNames << name;
-            expected << name + " " + declTypeOf(type) + (nocase ? " NOCASE" : " BINARY");
+            const QString declared = declTypeOf(type) + (nocase ? " COLLATE NOCASE" : "");
+            expected << name + " " + engineType(d, declared).section(" COLLATE", 0, 0) + (nocase ? " NOCASE" : " BINARY");
         }
+        const QList<db::ColumnInfo> described = db::tableColumns(d, table);
         QStringList actualNames;
-        {
-            QSqlQuery q = db::run(d, "select name, dflt_value from pragma_table_info(?) order by cid", {table});
-            while (q.next()) {
-                actualNames << q.value(0).toString();
-                QVERIFY2(q.isNull(1), qPrintable(table + "." + q.value(0).toString() + " has a default"));
-            }
+        for (const db::ColumnInfo &c : described) {
+            actualNames << c.name;
+            QVERIFY2(!c.hasDefault, qPrintable(table + "." + c.name + " has a default"));
         }
         QCOMPARE(actualNames, expectedNames);
 
-        const ColumnMeta id = columnMeta(d, table, "id");
-        QCOMPARE(id.declType, QString("INTEGER"));
+        const db::ColumnInfo id = described.first();
+        QCOMPARE(id.type, db::isPostgres(d) ? QString("bigint") : QString("INTEGER"));
         QVERIFY(id.primaryKey);
         QVERIFY(id.autoIncrement);
         QStringList actual;
-        for (int i = 1; i < actualNames.size(); ++i) {
-            const ColumnMeta m = columnMeta(d, table, actualNames[i]);
-            QVERIFY2(!m.notNull, qPrintable(actualNames[i]));
-            QVERIFY2(!m.primaryKey, qPrintable(actualNames[i]));
-            actual << actualNames[i] + " " + m.declType + " " + m.collation.toUpper();
+        for (const db::ColumnInfo &m : described.mid(1)) {
+            QVERIFY2(!m.notNull, qPrintable(m.name));
+            QVERIFY2(!m.primaryKey, qPrintable(m.name));
+            actual << m.name + " " + m.type + (m.caseInsensitive ? " NOCASE" : " BINARY");
         }
         QCOMPARE(actual, expected);
 
@@ -379,17 +356,8 @@ private Q_SLOTS:
             expectedIndexes << "idx_" + table + "_" + QString(cols).replace(',', '_') + "(" + cols + ")";
         }
         QStringList actualIndexes;
-        {
-            QSqlQuery q = db::run(d, "select name from pragma_index_list(?) order by name", {table});
-            while (q.next()) {
-                const QString name = q.value(0).toString();
-                QStringList cols;
-                QSqlQuery c = db::run(d, "select name from pragma_index_info(?) order by seqno", {name});
-                while (c.next())
-                    cols << c.value(0).toString();
-                actualIndexes << name + "(" + cols.join(',') + ")";
-            }
-        }
+        for (const db::IndexInfo &i : db::tableIndexes(d, table))
+            actualIndexes << i.name + "(" + i.columns.join(',') + ")";
         expectedIndexes.sort();
         QCOMPARE(actualIndexes, expectedIndexes);
 
@@ -404,14 +372,9 @@ private Q_SLOTS:
         for (const DesignedTable &t : kDesigned)
             designed << t.name;
         QCOMPARE(schema::allTableNames(), designed);
-        // SQLite's own tables (sqlite_sequence, the planner statistics
-        // sqlite_stat*) are not the program's.
-        QStringList present;
-        QSqlQuery q = db::run(db::conn(),
-                              "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\'");
-        while (q.next())
-            present << q.value(0).toString();
-        present.sort();
+        // The engine's own tables (SQLite's sqlite_sequence, the planner
+        // statistics sqlite_stat*) are not the program's.
+        QStringList present = db::tableNames(db::conn());
         designed.sort();
         QCOMPARE(present, designed);
     }
@@ -437,7 +400,7 @@ private Q_SLOTS:
         QTest::newRow("colours") << "select id,color_sn,color_name,color_jm,color_date,color_click from jxc_color order by id"
                                  << "1|100001|红色|FXG|2012-01-01|0\n2|100002|蓝色|MKE B|2012-01-01|0";
         QTest::newRow("units") << "select id,dw_sn,dw_name from jxc_dw order by id" << "1|100001|台\n2|100002|套";
-        QTest::newRow("specifications") << "select id,gg_sn,length(gg_name)>0 from jxc_ggxh order by id"
+        QTest::newRow("specifications") << "select id,gg_sn,case when length(gg_name)>0 then 1 else 0 end from jxc_ggxh order by id"
                                         << "1|100001|1\n2|100002|1";
         QTest::newRow("general supplier")
             << "select id,ghs_sn,ghs_name,ghs_jm,ghs_lxr,ghs_tele,ghs_address,ghs_note,ghs_lwje,ghs_default,"
@@ -460,10 +423,10 @@ private Q_SLOTS:
         const QString all(32, '1');
         QTest::newRow("role") << "select id,r_sn,r_name,cggl,xsgl,kcgl,wlzk,tjgl,rcgl,qtcz from jxc_role"
                               << QStringList{"1", "100001", "系统管理员", all, all, all, all, all, all, all}.join('|');
-        QTest::newRow("company") << "select id,c_sn,c_name,c_jc,length(c_tele)>0,c_address from jxc_company"
+        QTest::newRow("company") << "select id,c_sn,c_name,c_jc,case when length(c_tele)>0 then 1 else 0 end,c_address from jxc_company"
                                  << "1|100001|澄翊软件|澄翊软件|1|NULL";
         QTest::newRow("main warehouse")
-            << "select id,ck_sn,ck_name,ck_jm,length(ck_fzr)>0,ck_aname,ck_asn,ck_tele,ck_address,ck_note,"
+            << "select id,ck_sn,ck_name,ck_jm,case when length(ck_fzr)>0 then 1 else 0 end,ck_aname,ck_asn,ck_tele,ck_address,ck_note,"
                "ck_default,ck_pos from jxc_ckxx"
             << "1|100001|主仓库|ZCK|1|admin,|100001,|NULL|NULL|各种商品|True|False";
         QTest::newRow("staff member")
@@ -551,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(!q.next());
     }
 
-    void indexesServeLookups_data()
+    void sqlitePlanFindsIndexes_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("binds");
@@ -586,9 +549,12 @@ private Q_SLOTS:
     }
     // The lookups that grow with the books find their index (which needs the
     // index and the compared columns to agree on collation) and need no
-    // extra sort for ledger order.
-    void indexesServeLookups()
+    // extra sort for ledger order. SQLite's query plan: a server plans by
+    // its statistics, and a new set's tables are too small for an index.
+    void sqlitePlanFindsIndexes()
     {
+        if (jxctest::onServer())
+            QSKIP("SQLite's query plan");
         QFETCH(QString, sql);
         QFETCH(int, binds);
         QFETCH(QString, index);
@@ -667,7 +633,7 @@ private Q_SLOTS:
         db::execSql(d, "delete from jxc_dw where dw_sn=?", {"100001"});
         db::execSql(d, "update jxc_xtcs set cs_employdate=?, cs_cbjs=?", {"2019-04-04", 4});
         db::execSql(d, "insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"});
-        db::execSql(d, "create table my_notes (id INTEGER PRIMARY KEY AUTOINCREMENT, txt TEXT)");
+        db::execSql(d, "create table my_notes (" + db::idColumnDefinition(db::engineOf(d)) + ", txt TEXT)");
         db::execSql(d, "insert into my_notes (txt) values (?)", {"keep me"});
         db::execSql(d, "alter table jxc_khbj add column stale INTEGER");
 
@@ -711,10 +677,8 @@ private Q_SLOTS:
         QCOMPARE(rowsText(d, "select dw_sn from jxc_dw_copy order by id"), QString("100001\n100002"));
         QCOMPARE(countRows(d, "jxc_dw"), 3);
         schema::createTableJhsp(d, "_copy");
-        QCOMPARE(rowsText(d, "select name from pragma_index_list(?) order by name", {"jxc_jhsp_copy"}),
-                 QString("idx_jxc_jhsp_copy_g_sn\nidx_jxc_jhsp_copy_gl_djh"));
-        QCOMPARE(rowsText(d, "select name from pragma_index_list(?) order by name", {"jxc_jhsp"}),
-                 QString("idx_jxc_jhsp_g_sn\nidx_jxc_jhsp_gl_djh"));
+        QCOMPARE(indexNames(d, "jxc_jhsp_copy"), QString("idx_jxc_jhsp_copy_g_sn\nidx_jxc_jhsp_copy_gl_djh"));
+        QCOMPARE(indexNames(d, "jxc_jhsp"), QString("idx_jxc_jhsp_g_sn\nidx_jxc_jhsp_gl_djh"));
         QVERIFY_THROWS_EXCEPTION(AppError, schema::createTableDw(d, "; drop table jxc_goods"));
         QVERIFY(db::tableExists(d, "jxc_goods"));
     }
@@ -729,7 +693,7 @@ private Q_SLOTS:
     }
 
     // An existing file is never overwritten.
-    void newDatabasesRefuseExistingFiles()
+    void newDatabaseFilesRefuseExistingFiles()
     {
         QTemporaryDir dir;
         const QString path = dir.path() + "/taken.db";
@@ -745,7 +709,9 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("not a database"));
     }
 
-    void masterDatabase()
+    // The master database is a file of each machine, whatever engine holds
+    // the account sets.
+    void masterDatabaseFile()
     {
         QTemporaryDir dir;
         const QString path = dir.path() + "/data/codeinfo.db";
@@ -758,15 +724,15 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(d, "select zt_sn from jxc_xtzt where zt_default<>0"), QString("100001"));
         QCOMPARE(db::getSqlValue(d, "select zt_dbname from jxc_xtzt where zt_forbid=0 order by zt_default, zt_sn"),
                  QString("jxc.db"));
-        QCOMPARE(columnMeta(d, "jxc_xtzt", "zt_default").declType, QString("BOOLEAN"));
+        QCOMPARE(columnMeta(d, "jxc_xtzt", "zt_default").type, QString("BOOLEAN"));
         QVERIFY(columnMeta(d, "jxc_xtzt", "id").autoIncrement);
         d = QSqlDatabase();
         db::closeConnection("schema_master");
     }
 
-    // In an empty program folder both databases appear; a second call leaves
-    // them as they are.
-    void defaultDatabasesAreCreatedOnce()
+    // In an empty program folder both database files appear; a second call
+    // leaves them as they are.
+    void defaultDatabaseFilesAreCreatedOnce()
     {
         QTemporaryDir dir;
         db::setProgramFolder(dir.path());

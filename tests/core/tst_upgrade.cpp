@@ -1,8 +1,10 @@
 // The dated schema upgrade: a fresh database, databases made old step by
 // step, and steps that fail.
+#include "fixture.h"
 #include "testregistry.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
 
@@ -12,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace jxc;
 
@@ -61,56 +62,66 @@ QString version(QSqlDatabase database) { return rowsText(database, "select cs_em
 // of a schema without regard to column order.
 QStringList shape(QSqlDatabase database)
 {
-    const QVariant handle = database.driver()->handle();
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
     QStringList out;
-    const QStringList tables =
-        rowsText(database, "select name from sqlite_master where type='table' and name<>'sqlite_sequence' order by name")
-            .split('\n');
-    for (const QString &t : tables) {
-        const QStringList cols = rowsText(database, "select name from pragma_table_info(?)", {t}).split('\n');
-        for (const QString &c : cols) {
-            const char *type = nullptr;
-            const char *coll = nullptr;
-            sqlite3_table_column_metadata(h, nullptr, t.toUtf8().constData(), c.toUtf8().constData(), &type, &coll,
-                                          nullptr, nullptr, nullptr);
-            out << t + "." + c + " " + QString::fromUtf8(type) + " " + QString::fromUtf8(coll);
-        }
+    for (const QString &t : db::tableNames(database)) {
+        for (const db::ColumnInfo &c : db::tableColumns(database, t))
+            out << t + "." + c.name + " " + c.type + " " + (c.caseInsensitive ? "NOCASE" : "BINARY");
     }
     out.sort();
     return out;
 }
 
+// The schema's objects as the database keeps them: on SQLite every
+// statement of sqlite_master; on a server every table's columns and
+// indexes as it describes them.
+QString schemaText(QSqlDatabase database)
+{
+    if (!db::isPostgres(database))
+        return rowsText(database, "select type, name, sql from sqlite_master order by type, name");
+    QStringList out;
+    for (const QString &t : db::tableNames(database)) {
+        for (const db::ColumnInfo &c : db::tableColumns(database, t))
+            out << t + "." + c.name + " " + c.type + (c.caseInsensitive ? " NOCASE" : "") + (c.notNull ? " NOT NULL" : "")
+                    + (c.hasDefault ? " DEFAULT" : "") + (c.primaryKey ? " KEY" : "") + (c.autoIncrement ? " AUTO" : "");
+        for (const db::IndexInfo &i : db::tableIndexes(database, t))
+            out << t + " index " + i.name + "(" + i.columns.join(',') + ")" + (i.unique ? " unique" : "")
+                    + (i.where.isEmpty() ? "" : " where " + i.where);
+    }
+    return out.join('\n');
+}
+
 // The whole content of a database: schema statements and every row.
 QString dump(QSqlDatabase database)
 {
-    QString out = rowsText(database, "select type, name, sql from sqlite_master order by type, name");
-    const QStringList tables = rowsText(database, "select name from sqlite_master where type='table' order by name")
-                                   .split('\n');
-    for (const QString &t : tables)
-        out += "\n[" + t + "]\n" + rowsText(database, "select * from " + t + " order by rowid");
+    QString out = schemaText(database);
+    for (const QString &t : db::tableNames(database))
+        out += "\n[" + t + "]\n" + rowsText(database, "select * from " + t + " order by id");
+    // SQLite keeps the id counters in a table of its own.
+    if (!db::isPostgres(database))
+        out += "\n[sqlite_sequence]\n" + rowsText(database, "select * from sqlite_sequence order by name");
     return out;
 }
 
-class OwnSet {
-public:
-    explicit OwnSet(const QString &connection) : m_name(connection)
-    {
-        schema::createAccountSetDatabase(m_dir.path() + "/set.db");
-        m_db = db::openConnection(m_name, m_dir.path() + "/set.db", false);
+// A check's rows. Two questions about the schema itself are asked of the
+// engine's description: "@indexes <table> ..." (the index names of those
+// tables, sorted) and "@lastcolumn <table>"; anything else is a select.
+QString checkRows(QSqlDatabase database, const Check &check)
+{
+    const QStringList words = check.sql.split(' ', Qt::SkipEmptyParts);
+    if (words.value(0) == "@indexes") {
+        QStringList names;
+        for (const QString &t : words.mid(1))
+            for (const db::IndexInfo &i : db::tableIndexes(database, t))
+                names << i.name;
+        names.sort();
+        return names.join('\n');
     }
-    ~OwnSet()
-    {
-        m_db = QSqlDatabase();
-        db::closeConnection(m_name);
-    }
-    QSqlDatabase db() const { return m_db; }
+    if (words.value(0) == "@lastcolumn")
+        return db::tableColumns(database, words.value(1)).last().name;
+    return rowsText(database, check.sql, check.binds);
+}
 
-private:
-    QTemporaryDir m_dir;
-    QString m_name;
-    QSqlDatabase m_db;
-};
+using OwnSet = jxctest::FreshSet;
 
 } // namespace
 
@@ -146,7 +157,7 @@ class TestUpgrade : public QObject {
         // same types and collations.
         QCOMPARE(shape(d), shape(m_reference->db()));
         for (const Check &c : checks)
-            QCOMPARE(c.sql + " -> " + rowsText(d, c.sql, c.binds), c.sql + " -> " + c.rows);
+            QCOMPARE(c.sql + " -> " + checkRows(d, c), c.sql + " -> " + c.rows);
     }
 
 private Q_SLOTS:
@@ -176,12 +187,12 @@ private Q_SLOTS:
         db::execSql(d, "insert into jxc_ysyfk (gl_djh, u_sn) values (?, ?)", {"CJ2401010001", ""});
         db::execSql(d, "insert into jxc_ysyfk (gl_djh) values (?)", {"CJ2401010002"});
         db::execSql(d, "insert into jxc_ysyfk_dj (gl_djh) values (?)", {"YF2401010001"});
-        const QString schemaBefore = rowsText(d, "select type, name, sql from sqlite_master order by type, name");
+        const QString schemaBefore = schemaText(d);
 
         schema::upgradeSchema(d);
 
         QCOMPARE(version(d), QString(schema::kSchemaVersion));
-        QCOMPARE(rowsText(d, "select type, name, sql from sqlite_master order by type, name"), schemaBefore);
+        QCOMPARE(schemaText(d), schemaBefore);
         QCOMPARE(rowsText(d, "select gl_djh from jxc_bsd"), QString("BS2401010001"));
         QCOMPARE(rowsText(d, "select gl_djh from jxc_wxfk"), QString("XS2401010001"));
         QCOMPARE(rowsText(d, "select g_sn from jxc_plxxtmp"), QString("1000001"));
@@ -352,7 +363,7 @@ private Q_SLOTS:
         QTest::newRow("2019-04-04 report row ids")
             << "2019-04-04" << "2019-04-01" << none << QStringList{"jxc_jxchz.id2"}
             << SqlList{{"insert into jxc_jxchz (g_sn, a_name) values (?, ?)", {"1000001", "admin"}}}
-            << CheckList{{"select name from pragma_table_info(?) order by cid desc limit 1", {"jxc_jxchz"}, "id2"},
+            << CheckList{{"@lastcolumn jxc_jxchz", {}, "id2"},
                          {"select g_sn, id2 from jxc_jxchz", {}, "1000001|NULL"}};
         QTest::newRow("2019-06-10 payment gateway")
             << "2019-06-10" << "2019-04-04" << none
@@ -366,8 +377,7 @@ private Q_SLOTS:
             << SqlList{{"insert into jxc_lsxssptemp (g_sn, a_name, ls_flag) values (?, ?, ?)", {"1000001", "admin", "XS"}}}
             << CheckList{{"select g_sn, t_zp, ls_zcb from jxc_lsxssptemp", {}, "1000001|NULL|NULL"}};
         // The partner lookups of imports and editors go through indexes.
-        const QString partnerIndexes = "select name from sqlite_master where type='index' and tbl_name in "
-                                       "('jxc_ghsxx','jxc_khxx','jxc_ysyfk','jxc_ysyfk_dj') order by name";
+        const QString partnerIndexes = "@indexes jxc_ghsxx jxc_khxx jxc_ysyfk jxc_ysyfk_dj";
         QTest::newRow("2026-12-12 partner lookup indexes")
             << "2026-12-12" << "2019-06-18" << none << none
             << SqlList{{"drop index idx_jxc_ghsxx_ghs_sn", {}},       {"drop index idx_jxc_ghsxx_ghs_name", {}},
@@ -419,8 +429,7 @@ private Q_SLOTS:
                           "1|XS1|1250|需要查询|\n2|XS2|800|需要查询|\n3|XS2|800||T2\n4|XS3|100||T9\n"
                           "5|XS4|200||T9-重复5\n6|XS5|300|需要查询|T9-重复6\n7|XS6|400|需要查询|T8-重复7\n"
                           "8|XS6|400||T8"},
-                         {"select name from sqlite_master where type='index' and tbl_name like 'jxc_wxfk%' order by name",
-                          {},
+                         {"@indexes jxc_wxfk jxc_wxfkdd", {},
                           "idx_jxc_wxfk_transaction_id\nidx_jxc_wxfkdd_gl_djh\nidx_jxc_wxfkdd_out_trade_no"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
@@ -512,10 +521,11 @@ private Q_SLOTS:
         db::execSql(d, "drop index idx_jxc_goodsclass_gc_sn_gc_name");
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
-        QCOMPARE(rowsText(d, "select count(*) from sqlite_master where name in "
-                             "('idx_jxc_goodslist_gl_kdrq_gl_flag','idx_jxc_ckxx_ck_sn',"
-                             "'idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name','idx_jxc_goodsclass_gc_sn_gc_name')"),
-                 QString("4"));
+        const QString indexes = checkRows(d, {"@indexes jxc_goodslist jxc_ckxx jxc_goods jxc_goodsclass", {}, {}});
+        for (const char *index : {"idx_jxc_goodslist_gl_kdrq_gl_flag", "idx_jxc_ckxx_ck_sn",
+                                  "idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name",
+                                  "idx_jxc_goodsclass_gc_sn_gc_name"})
+            QVERIFY2(indexes.split('\n').contains(QString(index)), index);
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster for the tests: initdb into a temporary
+# folder as an unprivileged user, reached only through a Unix socket in that
+# folder (no TCP port), tuned for speed (no fsync), and removed whole when it
+# stops.
+#
+# Sourced (by scripts/test.sh):  pg_cluster_start; ...; pg_cluster_stop
+# pg_cluster_start sets JXC_PG_DIR and exports PGHOST, PGPORT, PGUSER and
+# PGDATABASE for the tests: the role they log in with owns the databases it
+# makes and has no superuser rights, as a firm's role would.
+# Run alone: scripts/pgcluster.sh start (prints the folder and the variables)
+#            scripts/pgcluster.sh stop <folder>
+
+JXC_PG_ROLE="${JXC_PG_ROLE:-jxc_test}"
+
+pg_cluster_bindir() {
+  local d
+  d="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+  if [ -z "$d" ] || [ ! -x "$d/initdb" ]; then
+    echo "pgcluster: no PostgreSQL server programs found (scripts/setup.sh installs them)" >&2
+    return 1
+  fi
+  echo "$d"
+}
+
+# Runs a command as the cluster's owner: root hands it to the unprivileged
+# system user the server package made; anyone else runs it as themselves.
+pg_cluster_as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    (cd / && runuser -u "${JXC_PG_OWNER:-postgres}" -- "$@")
+  else
+    "$@"
+  fi
+}
+
+pg_cluster_start() {
+  local bin dir
+  bin="$(pg_cluster_bindir)" || return 1
+  dir="$(mktemp -d "${TMPDIR:-/tmp}/jxc-pg.XXXXXX")" || return 1
+  JXC_PG_DIR="$dir"
+  export JXC_PG_DIR
+  if [ "$(id -u)" -eq 0 ]; then
+    chown "${JXC_PG_OWNER:-postgres}:" "$dir" || return 1
+  fi
+  chmod 700 "$dir"
+  pg_cluster_as_owner "$bin/initdb" -D "$dir/data" --auth=trust --encoding=UTF8 --locale=C \
+    --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; return 1; }
+  cat >>"$dir/data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$dir'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 300
+shared_buffers = 128MB
+checkpoint_timeout = 30min
+max_wal_size = 4GB
+CONF
+  pg_cluster_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null \
+    || { cat "$dir/server.log" >&2; return 1; }
+  export PGHOST="$dir" PGPORT=5432 PGDATABASE=postgres
+  pg_cluster_as_owner "$bin/psql" -h "$dir" -d postgres -qAt -v ON_ERROR_STOP=1 \
+    -c "create role $JXC_PG_ROLE login createdb nosuperuser nocreaterole" >/dev/null || return 1
+  export PGUSER="$JXC_PG_ROLE"
+}
+
+pg_cluster_stop() {
+  local dir="${1:-${JXC_PG_DIR:-}}" bin
+  [ -n "$dir" ] || return 0
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    bin="$(pg_cluster_bindir)" && pg_cluster_as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1
+  fi
+  rm -rf "$dir"
+  if [ "${JXC_PG_DIR:-}" = "$dir" ]; then
+    unset JXC_PG_DIR
+  fi
+  return 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  case "${1:-}" in
+    start)
+      pg_cluster_start
+      echo "JXC_PG_DIR=$JXC_PG_DIR"
+      echo "PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER PGDATABASE=$PGDATABASE"
+      ;;
+    stop)
+      pg_cluster_stop "${2:?folder of the cluster}"
+      ;;
+    *)
+      echo "usage: $0 start | stop <folder>" >&2
+      exit 2
+      ;;
+  esac
+fi

@@ -1,0 +1,382 @@
+#include "core/engine.h"
+
+#include "core/db.h"
+#include "core/dbinternal.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace jxc::db {
+
+namespace {
+
+// The class of the program's advisory locks on a server (the first key of
+// pg_advisory_xact_lock(int, int)); the second key is the account set's:
+// its database's name, hashed by the server.
+constexpr int kLockClass = 0x6a7863;
+const QString kSetLockKey = u"%1, hashtext(current_database())"_s.arg(kLockClass);
+// An attempt at the lock that found it taken (any number but 0).
+constexpr int kLockTaken = 1;
+// A write off the program's thread waits this long for the lock, as a SQLite
+// connection's busy timeout does.
+const QString kOffThreadLockWait = u"10s"_s;
+
+bool onProgramThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// A database or role name the program makes or names: letters, digits and
+// '_' only, so it can stand quoted in a statement.
+QString quotedName(const QString &name)
+{
+    static const QRegularExpression safe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!safe.match(name).hasMatch())
+        throw AppError(u"数据库名称不合法：%1"_s.arg(name));
+    return u"\""_s + name + u"\""_s;
+}
+
+PGconn *pgconnOf(const QSqlDatabase &database)
+{
+    if (!database.isValid() || !database.isOpen() || !database.driver() || engineOf(database) != Engine::Postgres)
+        return nullptr;
+    // The driver hands out its PGconn pointer in a variant (whose type name
+    // is the driver's own declaration).
+    const QVariant v = database.driver()->handle();
+    if (!v.isValid() || v.metaType().sizeOf() != int(sizeof(PGconn *)))
+        return nullptr;
+    return *static_cast<PGconn *const *>(v.constData());
+}
+
+} // namespace
+
+Engine engineOf(const QSqlDatabase &database)
+{
+    return database.driverName() == u"QPSQL"_s ? Engine::Postgres : Engine::Sqlite;
+}
+
+// --- server connections -----------------------------------------------------
+
+ServerAddress serverAddressFromEnvironment()
+{
+    ServerAddress a;
+    a.host = qEnvironmentVariable("PGHOST");
+    bool ok = false;
+    const int port = qEnvironmentVariable("PGPORT").toInt(&ok);
+    if (ok)
+        a.port = port;
+    a.database = qEnvironmentVariable("PGDATABASE");
+    a.user = qEnvironmentVariable("PGUSER");
+    a.sslMode = qEnvironmentVariable("PGSSLMODE");
+    return a;
+}
+
+QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
+{
+    if (QSqlDatabase::contains(connectionName))
+        closeConnection(connectionName);
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
+    database.setHostName(address.host);
+    database.setPort(address.port);
+    database.setDatabaseName(address.database);
+    database.setUserName(address.user);
+    database.setPassword(address.password);
+    static const QRegularExpression safeMode(u"^[a-z-]*$"_s);
+    const QString sslMode = address.sslMode.isEmpty() ? u"prefer"_s : address.sslMode;
+    if (!safeMode.match(sslMode).hasMatch())
+        throw AppError(u"数据库服务器的加密方式不合法：%1"_s.arg(sslMode));
+    database.setConnectOptions(u"sslmode=%1;connect_timeout=10;application_name=jxc"_s.arg(sslMode));
+    if (!database.open()) {
+        const QSqlError e = database.lastError();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(detail::driverText(e), address.database);
+    }
+    try {
+        // Floats as the shortest text that reads back to the same double
+        // (the server's default since version 12, set here whatever the
+        // server's configuration says): sums of the same rows read back the
+        // same, and the program's rounding of a double's text is correct.
+        run(database, u"SET extra_float_digits = 1"_s);
+        // "table does not exist, skipping" and the like are not the operator's.
+        run(database, u"SET client_min_messages = warning"_s);
+    } catch (...) {
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return database;
+}
+
+void createServerDatabase(QSqlDatabase maintenance, const QString &name, const QString &templateName)
+{
+    if (templateName.isEmpty())
+        run(maintenance, u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"_s
+                             .arg(quotedName(name)));
+    else
+        run(maintenance, u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(quotedName(name), quotedName(templateName)));
+}
+
+void dropServerDatabase(QSqlDatabase maintenance, const QString &name)
+{
+    run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedName(name)));
+}
+
+// --- writes -------------------------------------------------------------------
+
+bool isWriteStatement(const QString &sql)
+{
+    static const QRegularExpression write(
+        u"^\\s*(insert|update|delete|replace|create|drop|alter)\\b(?!\\s+database\\b)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return write.match(sql).hasMatch();
+}
+
+bool serverPreparesStatement(const QString &sql)
+{
+    static const QRegularExpression preparable(u"^[\\s(]*(select|insert|update|delete|values|with)\\b"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    return preparable.match(sql).hasMatch();
+}
+
+void beginWrite(const QSqlDatabase &database)
+{
+    if (engineOf(database) == Engine::Sqlite) {
+        sqlite3 *h = detail::sqliteOf(database);
+        if (!h) {
+            run(database, u"BEGIN IMMEDIATE"_s);
+            return;
+        }
+        const int rc = detail::untilNotBusy(h, [h] { return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+        if (rc != SQLITE_OK)
+            throw DbError(detail::rawErrorText(h), database.databaseName(), u"BEGIN IMMEDIATE"_s);
+        return;
+    }
+    // Read committed: after the lock every statement sees what the desk that
+    // held it committed (a snapshot taken before the lock would not).
+    run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
+    try {
+        if (onProgramThread()) {
+            detail::waitWhileBusy(
+                nullptr,
+                [&database] {
+                    QSqlQuery q = run(database, u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
+                    return q.next() && q.value(0).toBool() ? 0 : kLockTaken;
+                },
+                [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
+        } else {
+            // Nobody to show the note to: wait as long as a SQLite connection
+            // would, then fail as it does.
+            run(database, u"SET LOCAL lock_timeout = '%1'"_s.arg(kOffThreadLockWait));
+            run(database, u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
+            run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
+        }
+    } catch (...) {
+        try {
+            run(database, u"ROLLBACK"_s);
+        } catch (...) {
+            // The connection reports its state at the next statement.
+        }
+        throw;
+    }
+}
+
+qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const QVariantList &binds)
+{
+    if (engineOf(database) == Engine::Sqlite)
+        return lastInsertId(run(database, insertSql, binds));
+    QSqlQuery q = run(database, insertSql + u" RETURNING id"_s, binds);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// --- spellings ------------------------------------------------------------------
+
+QString tempTable(const QSqlDatabase &database, const QString &name)
+{
+    return (engineOf(database) == Engine::Postgres ? u"pg_temp."_s : u"temp."_s) + name;
+}
+
+QString caseInsensitiveLike(const QSqlDatabase &database)
+{
+    return engineOf(database) == Engine::Postgres ? u"ilike"_s : u"like"_s;
+}
+
+QString serverColumnType(const QString &declared)
+{
+    const QString d = declared.simplified().toUpper();
+    // Codes, numbers, names and flags compare without regard to case: citext
+    // (in a database of the "C" locale it folds ASCII letters only and sorts
+    // the folded bytes, exactly as SQLite's NOCASE does).
+    if (d.endsWith(u" COLLATE NOCASE"_s))
+        return u"citext"_s;
+    if (d == u"INTEGER"_s || d == u"BIGINT"_s)
+        return u"bigint"_s;
+    // Yes/no columns: 0/1 numbers that compare with integers as on SQLite;
+    // the precision (1,0) is what tells the program's reads that the column
+    // is a yes/no one (db::isYesNoField).
+    if (d == u"BOOLEAN"_s)
+        return u"numeric(1,0)"_s;
+    if (d == u"REAL"_s)
+        return u"double precision"_s;
+    // Widths are the editors' business (schema::columnDefinition); SQLite
+    // does not enforce them, so the server does not either.
+    static const QRegularExpression text(u"^(N?VARCHAR\\(\\d+\\)|TEXT|DATETIME)$"_s);
+    if (text.match(d).hasMatch())
+        return u"text"_s;
+    throw AppError(u"数据库结构中没有这种列类型：%1"_s.arg(declared));
+}
+
+QString idColumnDefinition(Engine engine)
+{
+    return engine == Engine::Postgres ? u"id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"_s
+                                      : u"id INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+}
+
+// --- the schema as the database describes it -----------------------------------
+
+QStringList tableNames(const QSqlDatabase &database)
+{
+    QStringList names;
+    QSqlQuery q = engineOf(database) == Engine::Postgres
+        ? run(database, u"select tablename from pg_tables where schemaname = current_schema() order by tablename"_s)
+        : run(database, u"select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' "
+                        "order by name"_s);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QList<ColumnInfo> tableColumns(const QSqlDatabase &database, const QString &table)
+{
+    QList<ColumnInfo> columns;
+    if (engineOf(database) == Engine::Postgres) {
+        QSqlQuery q = run(database,
+                          u"select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.atthasdef, "
+                          "a.attidentity <> '', exists (select 1 from pg_index i where i.indrelid = c.oid "
+                          "and i.indisprimary and a.attnum = any(i.indkey)) "
+                          "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                          "join pg_attribute a on a.attrelid = c.oid "
+                          "where n.nspname = current_schema() and c.relname = lower(?) and c.relkind = 'r' "
+                          "and a.attnum > 0 and not a.attisdropped order by a.attnum"_s,
+                          {table});
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.type = q.value(1).toString();
+            c.caseInsensitive = c.type == u"citext"_s;
+            c.notNull = q.value(2).toBool();
+            c.hasDefault = q.value(3).toBool();
+            c.autoIncrement = q.value(4).toBool();
+            c.primaryKey = q.value(5).toBool();
+            columns << c;
+        }
+        return columns;
+    }
+    sqlite3 *h = detail::sqliteOf(database);
+    QSqlQuery q = run(database, u"select name, type, \"notnull\", dflt_value is not null, pk from pragma_table_info(?) "
+                                "order by cid"_s,
+                      {table});
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString();
+        c.type = q.value(1).toString();
+        c.notNull = q.value(2).toInt() != 0;
+        c.hasDefault = q.value(3).toInt() != 0;
+        c.primaryKey = q.value(4).toInt() != 0;
+        const char *type = nullptr;
+        const char *collation = nullptr;
+        int notNull = 0, pk = 0, autoinc = 0;
+        if (h && sqlite3_table_column_metadata(h, nullptr, table.toUtf8().constData(), c.name.toUtf8().constData(),
+                                               &type, &collation, &notNull, &pk, &autoinc)
+                     == SQLITE_OK) {
+            c.caseInsensitive = qstricmp(collation, "NOCASE") == 0;
+            c.autoIncrement = autoinc != 0;
+        }
+        columns << c;
+    }
+    return columns;
+}
+
+QList<IndexInfo> tableIndexes(const QSqlDatabase &database, const QString &table)
+{
+    QList<IndexInfo> indexes;
+    if (engineOf(database) == Engine::Postgres) {
+        QSqlQuery q = run(database,
+                          u"select i.relname, x.indisunique, coalesce(pg_get_expr(x.indpred, x.indrelid), ''), "
+                          "(select string_agg(a.attname, ',' order by k.n) from unnest(x.indkey) with ordinality "
+                          "as k(attnum, n) join pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.attnum) "
+                          "from pg_index x join pg_class i on i.oid = x.indexrelid "
+                          "join pg_class c on c.oid = x.indrelid join pg_namespace n on n.oid = c.relnamespace "
+                          "where n.nspname = current_schema() and c.relname = lower(?) and not x.indisprimary "
+                          "order by i.relname"_s,
+                          {table});
+        while (q.next())
+            indexes << IndexInfo{q.value(0).toString(), q.value(3).toString().split(u',', Qt::SkipEmptyParts),
+                                 q.value(1).toBool(), q.value(2).toString()};
+        return indexes;
+    }
+    QSqlQuery q = run(database, u"select l.name, l.\"unique\", coalesce(m.sql, '') from pragma_index_list(?) l "
+                                "left join sqlite_master m on m.type = 'index' and m.name = l.name "
+                                "where l.origin = 'c' order by l.name"_s,
+                      {table});
+    while (q.next()) {
+        IndexInfo info{q.value(0).toString(), {}, q.value(1).toInt() != 0, {}};
+        const QString sql = q.value(2).toString();
+        static const QRegularExpression where(u"\\)\\s+where\\s+(.*)$"_s, QRegularExpression::CaseInsensitiveOption
+                                                                              | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = where.match(sql);
+        if (m.hasMatch())
+            info.where = m.captured(1).trimmed();
+        QSqlQuery c = run(database, u"select name from pragma_index_info(?) order by seqno"_s, {info.name});
+        while (c.next())
+            info.columns << c.value(0).toString();
+        indexes << info;
+    }
+    return indexes;
+}
+
+// --- cancel -------------------------------------------------------------------
+
+struct StatementCanceller::Handle {
+    sqlite3 *sqlite = nullptr;
+    PGcancel *server = nullptr;
+};
+
+StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(std::make_unique<Handle>())
+{
+    if (PGconn *c = pgconnOf(database))
+        m_handle->server = PQgetCancel(c);
+    else
+        m_handle->sqlite = detail::sqliteOf(database);
+}
+
+StatementCanceller::~StatementCanceller()
+{
+    if (m_handle->server)
+        PQfreeCancel(m_handle->server);
+}
+
+bool StatementCanceller::cancel()
+{
+    if (m_handle->server) {
+        char message[256];
+        return PQcancel(m_handle->server, message, int(sizeof message)) == 1;
+    }
+    if (m_handle->sqlite) {
+        sqlite3_interrupt(m_handle->sqlite);
+        return true;
+    }
+    return false;
+}
+
+} // namespace jxc::db

@@ -1,0 +1,150 @@
+// The one place that knows which database engine holds the books: the
+// embedded SQLite file (driver QSQLITE, the default) or a PostgreSQL server
+// (driver QPSQL, libpq underneath). Everything else speaks one SQL; what the
+// engines do differently is written here once: opening a server connection,
+// the write lock a transaction takes at its begin, the id of an inserted row,
+// temporary tables, the schema's own description of itself, cancelling a
+// running statement, and the few spellings that differ.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+namespace jxc::db {
+
+enum class Engine { Sqlite, Postgres };
+
+// The engine of an open (or added) connection, told by its driver.
+Engine engineOf(const QSqlDatabase &database);
+inline bool isPostgres(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
+
+// A yes/no column (declared BOOLEAN) as a driver describes it in a result:
+// Bool on SQLite, numeric(1,0) on a server (serverColumnType).
+bool isYesNoField(const QSqlField &field);
+
+// --- server connections -----------------------------------------------------
+
+// Where a server account set lives. The password is never stored by the
+// program: empty, libpq reads its password file (~/.pgpass, mode 0600, or
+// PGPASSFILE); otherwise it is what the operator typed at login.
+struct ServerAddress {
+    QString host;     // a name, an address, or a socket folder (starting with '/')
+    int port = 5432;
+    QString database;
+    QString user;
+    QString sslMode;  // libpq's sslmode; empty means "prefer": TLS when the server offers it
+    QString password;
+};
+
+// The address libpq's own variables give (PGHOST, PGPORT, PGUSER, PGDATABASE,
+// PGSSLMODE): what tools and the tests reach.
+ServerAddress serverAddressFromEnvironment();
+
+// Opens a PostgreSQL connection under a connection name of the caller's and
+// prepares its session the way every statement of the program expects it
+// (UTF-8, float texts that read back exactly, no notices). Throws DbError
+// when the server cannot be reached or refuses the login.
+QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address);
+// Opens the account-set connection on a server account set.
+void connectServerDatabase(const ServerAddress &address);
+
+// Makes a new, empty server database for an account set (through a
+// connection to another database of the same server, e.g. "postgres"):
+// UTF-8 with the byte order of the "C" locale, so that texts sort and compare
+// exactly as in a SQLite file; `templateName` copies an existing database.
+void createServerDatabase(QSqlDatabase maintenance, const QString &name, const QString &templateName = {});
+// Drops a server database (its connections are ended by the server).
+void dropServerDatabase(QSqlDatabase maintenance, const QString &name);
+
+// --- writes -------------------------------------------------------------------
+
+// Begins the outermost write transaction of a connection. SQLite: BEGIN
+// IMMEDIATE. PostgreSQL: BEGIN, then the account set's advisory lock
+// (pg_advisory_xact_lock), so that the writes of one set follow each other
+// as on SQLite; reads never wait for it. Another desk's lock is waited for
+// with kWaitingForWriteText and can be stopped (AppError).
+void beginWrite(const QSqlDatabase &database);
+// True for a statement that changes the books (and so takes the write lock
+// on a server even outside a transaction).
+bool isWriteStatement(const QString &sql);
+
+// True for a statement a server can prepare (a select, insert, update,
+// delete, values or with); others (SET, BEGIN, CREATE ...) are sent as they
+// are and take no bound values.
+bool serverPreparesStatement(const QString &sql);
+
+// Runs an insert of one row and gives the id the row received: RETURNING id
+// on PostgreSQL (the driver's last insert id is not the row's id there),
+// the driver's last insert id on SQLite.
+qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const QVariantList &binds = {});
+
+// --- spellings ------------------------------------------------------------------
+
+// The qualified name of a temporary table: "temp.<name>" on SQLite,
+// "pg_temp.<name>" on PostgreSQL.
+QString tempTable(const QSqlDatabase &database, const QString &name);
+// The operator of a LIKE that ignores the case of ASCII letters, as SQLite's
+// LIKE does on every column: "like" on SQLite, "ilike" on PostgreSQL.
+QString caseInsensitiveLike(const QSqlDatabase &database);
+// The server's type for a column declared as the schema declares it for
+// SQLite ("VARCHAR(16) COLLATE NOCASE", "BOOLEAN", "REAL", ...). Throws
+// AppError for a declaration the schema does not use.
+QString serverColumnType(const QString &declared);
+// The id column of every table: ids grow in insertion order and are never
+// reused.
+QString idColumnDefinition(Engine engine);
+
+// --- the schema as the database describes it -----------------------------------
+
+struct ColumnInfo {
+    QString name;
+    QString type;          // as the engine records it: "VARCHAR(16)" on SQLite, "citext" on PostgreSQL
+    bool caseInsensitive = false;  // COLLATE NOCASE / citext
+    bool notNull = false;
+    bool hasDefault = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;    // AUTOINCREMENT / an identity column
+};
+
+struct IndexInfo {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+    QString where;  // the condition of a partial index, as the engine prints it
+};
+
+// The program's tables (not the engine's own), sorted by name.
+QStringList tableNames(const QSqlDatabase &database);
+// A table's columns in their order; empty for a missing table.
+QList<ColumnInfo> tableColumns(const QSqlDatabase &database, const QString &table);
+// A table's indexes (not the one of its primary key), sorted by name.
+QList<IndexInfo> tableIndexes(const QSqlDatabase &database, const QString &table);
+
+// --- cancel -------------------------------------------------------------------
+
+// Cancels what a connection is running, from any thread: made on the
+// connection's own thread before the statement starts. The cancelled
+// statement fails; on SQLite with "interrupted", on PostgreSQL with
+// "canceling statement due to user request".
+class StatementCanceller {
+public:
+    explicit StatementCanceller(const QSqlDatabase &database);
+    ~StatementCanceller();
+    StatementCanceller(const StatementCanceller &) = delete;
+    StatementCanceller &operator=(const StatementCanceller &) = delete;
+    // Asks the engine to stop the running statement; false when it could not
+    // be asked (no statement running is not a failure).
+    bool cancel();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
+
+} // namespace jxc::db
