@@ -131,6 +131,9 @@ void TF_Jxcmx::applyFormats()
         setSlBandColumnFormat(cxGrid1View->column(QString::fromLatin1(f)));
     for (const char *f : {"rkdj", "rkje", "ckdj", "ckje", "gl_pjjj", "gl_kczje", "gl_sqje"})
         setJeBandColumnFormat(cxGrid1View->column(QString::fromLatin1(f)));
+    // The amounts keep room for eight digits.
+    for (const char *f : {"rkje", "ckje", "gl_kczje", "gl_sqje"})
+        cxGrid1View->column(QString::fromLatin1(f))->setAmount(true);
     for (const char *f : {"rksl", "cksl"})
         setSlBandFooterFormat(cxGrid1View->column(QString::fromLatin1(f)));
     for (const char *f : {"rkje", "ckje"})

@@ -87,12 +87,15 @@ void applyColumnRules(DataGrid *grid, const ColumnDefs &defs, bool pricesVisible
             setJeColumnFormat(col);
             if (d.footer == ColumnFooter::Sum)
                 setJeFooterFormat(col);
+            // Totals keep room for eight-digit amounts.
+            col->setAmount(d.role == ColumnRole::Amount);
             col->setVisible(pricesVisible);
             break;
         case ColumnRole::Money:
             setJeColumnFormat(col);
             if (d.footer == ColumnFooter::Sum)
                 setJeFooterFormat(col);
+            col->setAmount(d.footer == ColumnFooter::Sum);
             col->setVisible(true);
             break;
         case ColumnRole::Quantity:

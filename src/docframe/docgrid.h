@@ -28,7 +28,8 @@ void takeSearchResult(DataGrid *grid, const std::function<void()> &pick);
 // A grid with the columns of `defs` (objectName `name`).
 DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs);
 // Formats and visibility by role, from the parameters and the cost right:
-// prices and amounts in the amount format (hidden without the cost right),
+// prices and amounts in the amount format (hidden without the cost right;
+// amounts, and money columns with a sum, keep room for eight-digit amounts),
 // quantities in the quantity format, colours when cs_ys is not off, remarks
 // when cs_possk is not off, hidden columns hidden.
 // `pricesVisible` is the kind's price right (pricesVisible(kind.priceRight));

@@ -246,6 +246,9 @@ void DocWindow::buildEntryTab(QWidget *tab)
     labSfje = makeLabel(tab, et.paidCaption);
     tsfje = new CurrencyEdit(tab);
     tsfje->setObjectName(QStringLiteral("tsfje"));
+    // What is due and paid show eight-digit amounts whole.
+    tyfje->setAmount(true);
+    tsfje->setAmount(true);
     comJsfs = new CodeComboBox(tab);
     comJsfs->setObjectName(QStringLiteral("comJsfs"));
     comJsfs->setMinimumWidth(comJsfs->fontMetrics().horizontalAdvance(QStringLiteral("余款记入应付帐")) + 40);

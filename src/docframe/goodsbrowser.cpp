@@ -133,6 +133,9 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
         stepText += QStringLiteral("\n步骤三：如果是新的商品项目,即商品名称不在列表中,请点“添加新商品”");
     auto *steps = new QLabel(stepText, left);
     setTextTone(steps, TextTone::Hint);
+    // The hints wrap rather than hold the goods pane wide: the picks keep
+    // the room their amounts need on a 1024-pixel screen too.
+    steps->setWordWrap(true);
     auto *lv = new QVBoxLayout(left);
     lv->addLayout(search);
     lv->addLayout(actions);

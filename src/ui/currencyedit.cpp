@@ -2,11 +2,26 @@
 
 #include "core/db.h"
 #include "core/formats.h"
+#include "ui/figuretext.h"
 
 #include <QFocusEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QValidator>
 
 namespace jxc {
+
+namespace {
+
+// The margin a line edit leaves on each side of its text inside its
+// contents, and the cursor's width after the text.
+constexpr int kTextMargin = 2;
+constexpr int kCursorWidth = 1;
+
+} // namespace
 
 class CurrencyEdit::Validator : public QValidator {
 public:
@@ -72,6 +87,84 @@ void CurrencyEdit::setDisplayFormat(const QString &pattern)
 {
     m_displayFormat = pattern;
     showValue();
+    updateGeometry();  // its room follows the pattern
+}
+
+QRect CurrencyEdit::textArea() const
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    return r.adjusted(kTextMargin, 0, -kTextMargin, 0);
+}
+
+QString CurrencyEdit::shownText() const
+{
+    if (m_editing)
+        return text();
+    return fitFigure(text(), fontMetrics(), textArea().width() - kCursorWidth);
+}
+
+void CurrencyEdit::setAmount(bool on)
+{
+    m_amount = on;
+    updateGeometry();
+}
+
+int CurrencyEdit::figureRoom() const
+{
+    if (!m_amount || m_displayFormat.isEmpty())
+        return 0;
+    const QMargins tm = textMargins();
+    const QMargins cm = contentsMargins();
+    const int text = fontMetrics().horizontalAdvance(formatFloat(m_displayFormat, -kAmountRoom));
+    const int w = text + kCursorWidth + 2 * kTextMargin + tm.left() + tm.right() + cm.left() + cm.right();
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &panel, QSize(w, fontMetrics().height()), this).width();
+}
+
+QSize CurrencyEdit::sizeHint() const
+{
+    QSize s = QLineEdit::sizeHint();
+    s.setWidth(std::max(s.width(), figureRoom()));
+    return s;
+}
+
+QSize CurrencyEdit::minimumSizeHint() const
+{
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), figureRoom()));
+    return s;
+}
+
+bool CurrencyEdit::event(QEvent *event)
+{
+    // A figure shown cut gives its whole in the tooltip.
+    if (event->type() == QEvent::ToolTip && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this, rect());
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CurrencyEdit::paintEvent(QPaintEvent *event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // Too narrow for its figure: the frame as the style draws it, and the
+    // figure cut with "…" rather than scrolled out of sight at one end.
+    QPainter p(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    const QRect area = textArea();
+    p.setClipRect(area);
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(area, int((alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), shown);
 }
 
 QString CurrencyEdit::formattedText() const

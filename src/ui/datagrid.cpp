@@ -236,26 +236,37 @@ bool DataGrid::measureRows(int first, int last)
     // The widest loaded text of each key column (the first rows are enough:
     // key texts of one kind hardly differ in width). Rows fetched later are
     // measured as they come.
-    constexpr int maxRows = 500;
-    last = std::min(last, maxRows - 1);
-    if (first > last)
-        return false;
-    if (m_view->font() != m_textWidthFont) {
-        m_textWidths.clear();
-        m_textWidthFont = m_view->font();
-    }
     bool grew = false;
     for (GridColumn *c : std::as_const(m_columns)) {
-        const GridColumn::Content k = c->content();
-        if (k == GridColumn::Content::Text || k == GridColumn::Content::Remark || !c->isVisible())
-            continue;
-        int w = c->m_dataWidth;
-        for (int r = first; r <= last; ++r)
-            w = std::max(w, textWidth(m_model->data(m_model->index(r, c->index()), Qt::DisplayRole).toString()));
+        const int w = std::max(c->m_dataWidth, measuredWidth(c, first, last));
         grew |= w > c->m_dataWidth;
         c->m_dataWidth = w;
     }
     return grew;
+}
+
+void DataGrid::measureColumn(GridColumn *column)
+{
+    // A column that became a key column or visible after its rows came (a
+    // format given once a search has run) measures the rows it shows now.
+    column->m_dataWidth = measuredWidth(column, 0, m_model->rowCount() - 1);
+}
+
+int DataGrid::measuredWidth(const GridColumn *column, int first, int last)
+{
+    constexpr int maxRows = 500;
+    last = std::min(last, maxRows - 1);
+    const GridColumn::Content k = column->content();
+    if (first > last || k == GridColumn::Content::Text || k == GridColumn::Content::Remark || !column->isVisible())
+        return 0;
+    if (m_view->font() != m_textWidthFont) {
+        m_textWidths.clear();
+        m_textWidthFont = m_view->font();
+    }
+    int w = 0;
+    for (int r = first; r <= last; ++r)
+        w = std::max(w, textWidth(m_model->data(m_model->index(r, column->index()), Qt::DisplayRole).toString()));
+    return w;
 }
 
 int DataGrid::textWidth(const QString &text)
@@ -275,9 +286,9 @@ int DataGrid::textWidth(const QString &text)
 
 void DataGrid::columnChanged(GridColumn *column, bool footerOnly)
 {
-    Q_UNUSED(column);
     if (!footerOnly) {
         m_model->columnsChanged();
+        measureColumn(column);
         fitColumns();
     }
     m_view->relayout();
@@ -363,6 +374,14 @@ QString DataGrid::displayText(int row, const QString &field) const
     if (!c)
         return text(row, field);
     return m_model->displayText(c->index(), value(row, field));
+}
+
+QString DataGrid::shownText(int row, const QString &field) const
+{
+    const GridColumn *c = column(field);
+    if (!c || !m_model->fetchUpTo(row))
+        return QString();
+    return m_view->shownText(m_model->index(row, c->index()));
 }
 
 int DataGrid::currentRow() const
@@ -568,6 +587,15 @@ QString DataGrid::footerText(const QString &field) const
 {
     const GridColumn *c = column(field);
     return c ? footerTextFor(c, true) : QString();
+}
+
+QString DataGrid::shownFooterText(const QString &field) const
+{
+    const GridColumn *c = column(field);
+    if (!c)
+        return QString();
+    m_model->ensureAggregates(sumFields());
+    return m_view->footer()->shownText(c);
 }
 
 double DataGrid::sum(const QString &field) const { return m_model->sum(field); }

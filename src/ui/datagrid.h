@@ -16,11 +16,14 @@
 // current cell (Ctrl+C), column auto-width.
 // Key columns (document numbers, dates, codes, phone numbers, numbers) are
 // never narrower than their content in the grid's font, whatever width a
-// window gave them. Spare width goes to remark columns (in grids whose
-// columns keep their widths) or to the text columns, names and remarks (in
-// auto-width grids), never to widen key columns past their content. The
-// grid forwards the focus to its table, so setFocus() puts the keyboard on
-// the rows.
+// window gave them; amount columns keep room for amounts up to 99,999,999.99.
+// Spare width goes to remark columns (in grids whose columns keep their
+// widths) or to the text columns, names and remarks (in auto-width grids),
+// never to widen key columns past their content. No figure shows with
+// digits silently missing: one with too little room (a column dragged
+// narrower, or standing partly behind the grid's edge) shows cut with "…",
+// in its cell as in the footer, and whole in its tooltip. The grid forwards
+// the focus to its table, so setFocus() puts the keyboard on the rows.
 // Counts, sums, the filter and the export cover every row of the source,
 // not only the rows fetched so far (see GridModel).
 #pragma once
@@ -94,6 +97,11 @@ public:
     QVariant value(int row, const QString &field) const;
     QString text(int row, const QString &field) const;         // NULL '', numbers as number text
     QString displayText(int row, const QString &field) const;  // as the column shows it
+    // What the operator reads of a cell at the grid's present size and
+    // scroll: its display text, or a figure (a number cell) cut with "…"
+    // when what of it is in sight is too narrow ('' out of sight). The
+    // tooltip of a cut figure gives it whole.
+    QString shownText(int row, const QString &field) const;
     int currentRow() const;  // -1 when none
     void setCurrentRow(int row);
     QVariant currentValue(const QString &field) const;
@@ -140,6 +148,8 @@ public:
     bool hasFooter() const;
     // What the footer cell of a column shows (computes the figures when needed).
     QString footerText(const QString &field) const;
+    // What the operator reads of it, as shownText() of a cell.
+    QString shownFooterText(const QString &field) const;
     double sum(const QString &field) const;  // over every row passing the filter
 
     // --- look, menu, clipboard ----------------------------------------------------------
@@ -177,6 +187,10 @@ private:
     void fitColumns();
     void measureRows();
     bool measureRows(int first, int last);  // true when a key column needs more width
+    void measureColumn(GridColumn *column);
+    // The widest display text of `column` (a visible key column) over the
+    // loaded rows first..last (the first 500 rows at most).
+    int measuredWidth(const GridColumn *column, int first, int last);
     int textWidth(const QString &text);
     int baseWidth(const GridColumn *column) const;
     void afterReload();

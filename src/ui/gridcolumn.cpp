@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "ui/datagrid.h"
+#include "ui/figuretext.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -76,11 +77,14 @@ int GridColumn::minimumWidth() const
     case Content::DateTime: sample = QStringLiteral("0000-00-00 00:00:00"); break;
     case Content::Code: sample = QStringLiteral("000000"); break;
     case Content::Phone: sample = QStringLiteral("0000-00000000"); break;
-    case Content::Number:
-        // Six integer digits in the column's own pattern (sign, separators,
-        // decimals); larger figures widen the column as the rows bring them.
-        sample = m_displayFormat.isEmpty() ? QStringLiteral("-999999.99") : formatFloat(m_displayFormat, -999999.99);
+    case Content::Number: {
+        // Eight integer digits for amounts, six for other figures, in the
+        // column's own pattern (sign, separators, decimals); larger figures
+        // widen the column as the rows bring them.
+        const double room = -(m_amount ? kAmountRoom : kNumberRoom);
+        sample = m_displayFormat.isEmpty() ? QString::number(room, 'f', 2) : formatFloat(m_displayFormat, room);
         break;
+    }
     case Content::Text:
     case Content::Remark: break;
     }
@@ -111,6 +115,8 @@ void GridColumn::setVisible(bool visible)
         return;
     m_visible = visible;
     m_grid->view()->setColumnHidden(m_index, !visible);
+    if (visible)
+        m_grid->measureColumn(this);
     m_grid->fitColumns();
     changed(true);
 }
@@ -140,6 +146,14 @@ void GridColumn::setDisplayFormat(const QString &pattern)
 void GridColumn::setCurrency(bool on)
 {
     m_currency = on;
+    changed(false);
+}
+
+void GridColumn::setAmount(bool on)
+{
+    if (m_amount == on)
+        return;
+    m_amount = on;
     changed(false);
 }
 

@@ -64,6 +64,13 @@ public:
     // setters make price, amount and quantity columns currency columns).
     bool isCurrency() const { return m_currency; }
     void setCurrency(bool on);
+    // An amount column (totals, costs, what is due or paid) keeps room for
+    // amounts up to 99,999,999.99 in its pattern, sign, "￥" and separators
+    // included; other number columns for six integer digits. Wider figures
+    // widen the column as the rows bring them; a figure that still has too
+    // little room shows cut with "…" and whole in its tooltip.
+    bool isAmount() const { return m_amount; }
+    void setAmount(bool on);
 
     FooterKind footerKind() const { return m_footerKind; }
     void setFooterSum();
@@ -96,6 +103,7 @@ private:
     QString m_band;
     QString m_displayFormat;
     bool m_currency = false;
+    bool m_amount = false;
     FooterKind m_footerKind = FooterKind::None;
     QString m_footerText;
     std::optional<double> m_footerValue;

@@ -2,14 +2,18 @@
 #include "ui/gridview.h"
 
 #include "ui/datagrid.h"
+#include "ui/figuretext.h"
 #include "ui/gridmodel.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 #include <algorithm>
 
 namespace jxc {
@@ -109,6 +113,53 @@ int GridFooter::preferredHeight() const
     return fontMetrics().height() + 8;
 }
 
+namespace {
+
+// A footer cell's text stands between these margins (left, right) and its line.
+constexpr int kFooterLeftMargin = 4;
+constexpr int kFooterRightMargin = 5;
+
+} // namespace
+
+GridFooter::Cell GridFooter::cellOf(const GridColumn *column) const
+{
+    Cell cell;
+    const QHeaderView *header = m_view->horizontalHeader();
+    cell.rect = QRect(header->sectionViewportPosition(column->index()), 1, header->sectionSize(column->index()),
+                      height() - 1)
+                & rect();
+    cell.text = m_grid->footerTextFor(column, false);
+    if (!cell.rect.isEmpty() && !cell.text.isEmpty())
+        cell.shown = fitFigure(cell.text, fontMetrics(), cell.rect.width() - kFooterLeftMargin - kFooterRightMargin);
+    return cell;
+}
+
+QString GridFooter::shownText(const GridColumn *column) const
+{
+    return column && column->isVisible() ? cellOf(column).shown : QString();
+}
+
+bool GridFooter::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // A text shown cut gives its whole in the tooltip.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    for (const GridColumn *c : m_grid->visibleColumns()) {
+        const Cell cell = cellOf(c);
+        if (!cell.rect.contains(help->pos()))
+            continue;
+        if (cell.shown != cell.text) {
+            QToolTip::showText(help->globalPos(), cell.text, this, cell.rect);
+            return true;
+        }
+        break;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
 void GridFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -123,18 +174,107 @@ void GridFooter::paintEvent(QPaintEvent *)
         const int w = header->sectionSize(c->index());
         if (x + w < 0 || x > width())
             continue;
-        const QRect cell(x, 1, w, height() - 1);
         p.setPen(lineColor);
-        p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
-        const QString text = m_grid->footerTextFor(c, false);
-        if (text.isEmpty())
+        p.drawLine(x + w - 1, 1, x + w - 1, height() - 1);
+        // The text in what of the cell is in sight, cut visibly when that
+        // is too narrow for it.
+        const Cell cell = cellOf(c);
+        if (cell.shown.isEmpty())
             continue;
         p.setPen(c->footerColor().isValid() ? c->footerColor() : pal.color(QPalette::WindowText));
         const bool number = c->footerKind() == FooterKind::Sum
             || (c->footerKind() == FooterKind::Text && c->isCurrency() && c->footerPrefix().isEmpty());
-        p.drawText(cell.adjusted(4, 0, -5, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, w - 9)));
+        p.drawText(cell.rect.adjusted(kFooterLeftMargin, 0, -kFooterRightMargin, 0),
+                   (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, cell.shown);
     }
+}
+
+// --- the cells' painter ----------------------------------------------------------------------
+
+GridDelegate::GridDelegate(DataGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+bool GridDelegate::holdsFigure(const QModelIndex &index) const
+{
+    const GridColumn *c = m_grid->columnAt(index.column());
+    return (c && c->content() == GridColumn::Content::Number) || isNumberValue(index.data(Qt::EditRole));
+}
+
+QString GridDelegate::shownText(const QStyleOptionViewItem &option, const QModelIndex &index, QRect *shownRect,
+                                bool *cut) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    return fitted(opt, index, shownRect, cut);
+}
+
+QString GridDelegate::fitted(const QStyleOptionViewItem &opt, const QModelIndex &index, QRect *shownRect,
+                             bool *cut) const
+{
+    // What of the cell is in sight across: a column may stand partly
+    // behind the grid's left or right edge.
+    QRect inSight = opt.rect;
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(opt.widget)) {
+        const QRect area = view->viewport()->rect();
+        if (opt.rect.bottom() < area.top() || opt.rect.top() > area.bottom())
+            inSight = QRect();
+        else
+            inSight.setCoords(std::max(opt.rect.left(), area.left()), opt.rect.top(),
+                              std::min(opt.rect.right(), area.right()), opt.rect.bottom());
+    }
+    if (shownRect)
+        *shownRect = inSight;
+    if (cut)
+        *cut = false;
+    if (inSight.isEmpty() || opt.text.isEmpty())
+        return QString();
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    if (!holdsFigure(index)) {
+        // A text as the style shows it: elided within its whole cell.
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        return opt.fontMetrics.elidedText(opt.text, opt.textElideMode, text.width() - 2 * margin);
+    }
+    QStyleOptionViewItem part = opt;
+    part.rect = inSight;
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &part, opt.widget);
+    const QString shown = fitFigure(opt.text, opt.fontMetrics, text.width() - 2 * margin);
+    if (cut)
+        *cut = shown != opt.text;
+    return shown;
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (holdsFigure(index)) {
+        // A figure stands in what of its cell is in sight, whole or cut with "…".
+        QRect inSight;
+        const QString shown = fitted(opt, index, &inSight, nullptr);
+        if (!inSight.isEmpty() && (inSight != opt.rect || shown != opt.text)) {
+            opt.rect = inSight;
+            opt.text = shown;
+        }
+    }
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QRect inSight;
+        bool cut = false;
+        fitted(opt, index, &inSight, &cut);
+        if (cut) {
+            QToolTip::showText(event->globalPos(), opt.text, view->viewport(), inSight);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // --- selection ---------------------------------------------------------------------------------
@@ -191,6 +331,18 @@ GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
 {
     m_footer = new GridFooter(grid, this);
     m_footer->hide();
+    m_delegate = new GridDelegate(grid, this);
+    setItemDelegate(m_delegate);
+}
+
+QString GridView::shownText(const QModelIndex &index) const
+{
+    if (!index.isValid() || isColumnHidden(index.column()))
+        return QString();
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    return m_delegate->shownText(opt, index);
 }
 
 void GridView::selectAll()

@@ -6,12 +6,14 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
 
 namespace jxc {
 
 class DataGrid;
+class GridColumn;
 
 // A horizontal header with an optional upper row of band captions: the
 // columns of one band share one caption cell above their own captions.
@@ -32,18 +34,56 @@ private:
 };
 
 // The footer row: each visible column's footer text, under the column.
+// What of a cell is in sight (the column may stand partly behind the
+// grid's edge) holds the text, cut with "…" when it is too narrow for it
+// (figuretext.h); the tooltip of a cut text gives it whole.
 class GridFooter : public QWidget {
 public:
     GridFooter(DataGrid *grid, QTableView *view);
 
     int preferredHeight() const;
+    // The text the footer cell of `column` shows ('' out of sight).
+    QString shownText(const GridColumn *column) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    struct Cell {
+        QRect rect;     // the cell in sight
+        QString text;   // its whole text
+        QString shown;  // what shows of it
+    };
+    Cell cellOf(const GridColumn *column) const;
+
     DataGrid *m_grid;
     QTableView *m_view;
+};
+
+// The painter of the grid's cells. A number cell's figure shows in what of
+// the cell is in sight (the column may stand partly behind the grid's
+// edge), cut with "…" when that is too narrow for it (figuretext.h), and
+// its tooltip then gives it whole. Other cells paint as the style paints them.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(DataGrid *grid, QObject *parent);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // The text the cell shows in `option` (as the view gives it to paint);
+    // `shownRect` receives what of the cell is in sight, `cut` whether the
+    // figure shows cut.
+    QString shownText(const QStyleOptionViewItem &option, const QModelIndex &index, QRect *shownRect = nullptr,
+                      bool *cut = nullptr) const;
+
+private:
+    bool holdsFigure(const QModelIndex &index) const;
+    // shownText() over an option already filled for the cell.
+    QString fitted(const QStyleOptionViewItem &opt, const QModelIndex &index, QRect *shownRect, bool *cut) const;
+
+    DataGrid *m_grid;
 };
 
 // The grid's selection: Qt's selection of the fetched rows, plus a mark that
@@ -77,6 +117,9 @@ public:
     explicit GridView(DataGrid *grid);
 
     GridFooter *footer() const { return m_footer; }
+    // The text the cell at `index` shows at the view's size and scroll
+    // ('' out of sight).
+    QString shownText(const QModelIndex &index) const;
 
     void relayout() { updateGeometries(); }
 
@@ -93,6 +136,7 @@ protected:
 private:
     DataGrid *m_grid;
     GridFooter *m_footer;
+    GridDelegate *m_delegate;
     bool m_inUpdate = false;
 };
 

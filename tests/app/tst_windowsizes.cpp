@@ -45,6 +45,7 @@
 #include "core/params.h"
 #include "core/prompt.h"
 #include "docframe/docpickers.h"
+#include "docframe/docwindow.h"
 #include "masterdata/goods/spxxglbatch.h"
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/lists/ckgl.h"
@@ -90,6 +91,7 @@
 #include "trade/wxcx.h"
 #include "trade/wxfk.h"
 #include "trade/xsth.h"
+#include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/gridcolumn.h"
 #include "ui/gridlayout.h"
@@ -101,9 +103,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +122,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <functional>
 #include <memory>
 
@@ -254,6 +260,75 @@ QStringList clippedTexts(QWidget *window)
         }
     }
     return clipped;
+}
+
+// The tooltip the mouse resting at `pos` of `w` brings up ('' for none).
+QString toolTipAt(QWidget *w, const QPoint &pos)
+{
+    QHelpEvent e(QEvent::ToolTip, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The room a cell leaves its text (the style's margins) and a footer cell.
+constexpr int kCellTextMargins = 6;
+constexpr int kFooterTextMargins = 9;
+
+// The figures of `grid` in sight (number cells and footer figures) that
+// show with digits missing and no sign of it. A figure shows either whole,
+// in room enough for it, or cut with "…" after its leading characters,
+// its whole text in its tooltip.
+QStringList figuresCutSilently(DataGrid *grid)
+{
+    QStringList silent;
+    QTableView *view = grid->view();
+    const QAbstractItemModel *model = view->model();
+    const QFontMetrics fm = view->fontMetrics();
+    const QString mark(QChar(0x2026));
+    auto *footer = view->findChild<QWidget *>(QStringLiteral("gridFooter"));
+    const auto check = [&](QWidget *w, const QRect &inSight, int margins, const QString &text, const QString &shown,
+                           const QString &what) {
+        if (inSight.isEmpty() || text.isEmpty())
+            return;
+        if (shown == text) {
+            if (inSight.width() < fm.horizontalAdvance(text) + margins)
+                silent << QStringLiteral("%1 \"%2\" whole in %3 px").arg(what, text).arg(inSight.width());
+            return;
+        }
+        if (!shown.endsWith(mark) || !text.startsWith(shown.chopped(1))
+            || fm.horizontalAdvance(shown) + margins > inSight.width())
+            silent << QStringLiteral("%1 \"%2\" shown as \"%3\" in %4 px").arg(what, text, shown).arg(inSight.width());
+        else if (toolTipAt(w, inSight.center()) != text)
+            silent << QStringLiteral("%1 \"%2\" cut without its tooltip").arg(what, text);
+    };
+    for (GridColumn *c : grid->visibleColumns()) {
+        if (c->content() != GridColumn::Content::Number)
+            continue;
+        const QString what = grid->objectName() + QLatin1Char('.') + c->field();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QRect cell = view->visualRect(model->index(r, c->index())) & view->viewport()->rect();
+            check(view->viewport(), cell, kCellTextMargins, grid->displayText(r, c->field()),
+                  grid->shownText(r, c->field()), what);
+        }
+        if (!footer || !footer->isVisible())
+            continue;
+        const QRect under = QRect(view->horizontalHeader()->sectionViewportPosition(c->index()), 0,
+                                  view->columnWidth(c->index()), footer->height())
+                            & footer->rect();
+        check(footer, under, kFooterTextMargins, grid->footerText(c->field()), grid->shownFooterText(c->field()),
+              what + QStringLiteral(" footer"));
+    }
+    return silent;
+}
+
+// The room an entry box leaves the text it shows.
+int editRoom(QLineEdit *e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return r.width() - 2 * 2 - 1;  // the box's own margins and its cursor
 }
 
 // With JXC_SHOT_DIR set, the whole screen with the window on it (its title
@@ -561,10 +636,13 @@ private Q_SLOTS:
     }
 
     // What the operator sees of the amounts: in the picked goods of every
-    // goods browser, after picks of four- and six-digit amounts, and in the
-    // opening stock of 期初建帐, every key column (prices, quantities,
-    // amounts, codes) stands whole inside the grid's visible width, not cut
-    // by its edge nor behind its scroll bar.
+    // goods browser, after picks of four-, six- and eight-digit amounts (an
+    // eight-digit total), and in the opening stock of 期初建帐, every key
+    // column (prices, quantities, amounts, codes) stands whole inside the
+    // grid's visible width, not cut by its edge nor behind its scroll bar,
+    // each figure of its cells and of its footer whole in it. A pick of ten
+    // digits goes past that room: whatever figure has too little room then
+    // shows cut with "…", its whole text in its tooltip, never cut silently.
     void keyColumnsInsideTheGrid_data()
     {
         QTest::addColumn<Factory>("make");
@@ -588,27 +666,34 @@ private Q_SLOTS:
     {
         QFETCH(Factory, make);
         QFETCH(QString, grid);
-        // Two goods: one of four-digit, one of six-digit amounts.
+        // Goods of four- and six-digit prices.
         db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,gc_sn,g_jy,g_kc,"
                                    "g_pjjj,g_jj,g_sj) values ('WA','宽度商品甲','KDA','箱','标准','','1000',0,3,2345.67,"
                                    "2345.67,2345.67),('WB','宽度商品乙','KDB','箱','标准','','1000',0,3,123456.78,"
+                                   "123456.78,123456.78),('WC','宽度商品丙','KDC','箱','标准','','1000',0,3,123456.78,"
                                    "123456.78,123456.78)"));
         db::execSql(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj) select g.g_sn,c.ck_sn,3,g.g_pjjj "
-                                   "from jxc_goods g,jxc_ckxx c where g.g_sn in ('WA','WB')"));
+                                   "from jxc_goods g,jxc_ckxx c where g.g_sn in ('WA','WB','WC')"));
         std::unique_ptr<QWidget> w(make());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         // The picks as a pick leaves them (the browsers start with none).
-        db::execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,a_name) values "
-                                   "('WA',2345.67,1,2345.67,1,'',?),('WB',123456.78,3,370370.34,1,'',?)"),
-                    {ctx().gAdminName, ctx().gAdminName});
+        const QString pick = QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,t_ph,a_name) values "
+                                            "(?,?,?,?,1,'',?)");
+        const auto addPick = [&pick](const char *goods, double price, double quantity, double amount) {
+            db::execSql(pick, {QString::fromLatin1(goods), price, quantity, amount, ctx().gAdminName});
+        };
+        addPick("WA", 2345.67, 1, 2345.67);
+        addPick("WB", 123456.78, 3, 370370.34);
+        addPick("WC", 123456.78, 720, 88888881.6);
         auto *g = w->findChild<DataGrid *>(grid);
         QVERIFY(g);
         g->reload();
         QTest::qWait(50);
-        QVERIFY(g->rowCount() >= 2);
+        QVERIFY(g->rowCount() >= 3);
         shootScreen(QStringLiteral("%1_amounts").arg(QString::fromLatin1(QTest::currentDataTag())));
         QTableView *view = g->view();
+        const QFontMetrics fm = view->fontMetrics();
         const int visible = view->viewport()->width();
         QStringList cut;
         for (GridColumn *c : g->visibleColumns()) {
@@ -623,11 +708,176 @@ private Q_SLOTS:
                            .arg(right)
                            .arg(visible)
                            .arg(c->minimumWidth());
+            QStringList figures{g->footerText(c->field())};
+            for (int r = 0; r < g->rowCount(); ++r)
+                figures << g->displayText(r, c->field());
+            for (const QString &figure : std::as_const(figures)) {
+                if (c->width() < fm.horizontalAdvance(figure) + kFooterTextMargins)
+                    cut << QStringLiteral("%1 \"%2\" in %3 px").arg(c->field(), figure).arg(c->width());
+            }
         }
+        // Past the room: a pick of ten digits.
+        addPick("WC", 123456.78, 9872, 1218765332.16);
+        g->reload();
+        QTest::qWait(50);
+        shootScreen(QStringLiteral("%1_ten_digits").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QStringList silent = figuresCutSilently(g);
         w.reset();
         db::execSql(QStringLiteral("delete from jxc_tempspxf"));
-        db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn in ('WA','WB')"));
-        db::execSql(QStringLiteral("delete from jxc_goods where g_sn in ('WA','WB')"));
+        db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn in ('WA','WB','WC')"));
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn in ('WA','WB','WC')"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral("; "))));
+    }
+
+    // The amounts under the lines of the document windows (the sales desk's
+    // 应收金额 and 实收金额, the others' 应付金额, 实付金额 or 总金额) at the
+    // size the window opens with: an eight-digit amount stands whole with
+    // its ￥ and separators; a larger one shows cut with "…", its whole text
+    // in its tooltip.
+    void amountBoxesShowEightDigits_data()
+    {
+        QTest::addColumn<Factory>("make");
+        const auto add = [](const char *name, Factory f) { QTest::newRow(name) << f; };
+        add("TF_Spxs", [] { return new trade::TF_Spxs; });
+        add("TF_Xsth", [] { return new trade::TF_Xsth; });
+        add("TF_Cgjh", [] { return new trade::TF_Cgjh; });
+        add("TF_Cgth", [] { return new trade::TF_Cgth; });
+        add("TF_Bmly", [] { return new production::TF_Bmly; });
+        add("TF_Scrk", [] { return new production::TF_Scrk; });
+    }
+    void amountBoxesShowEightDigits()
+    {
+        QFETCH(Factory, make);
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        QStringList cut;
+        int boxes = 0;
+        for (const char *name : {"tyfje", "tsfje"}) {
+            auto *box = w->findChild<CurrencyEdit *>(QLatin1String(name));
+            if (!box || !box->isVisible())
+                continue;
+            ++boxes;
+            box->setValue(99999999.99);
+            if (!box->text().contains(QStringLiteral("99,999,999.99")))
+                cut << QStringLiteral("%1 shows \"%2\"").arg(box->objectName(), box->text());
+            else if (box->fontMetrics().horizontalAdvance(box->text()) > editRoom(box))
+                cut << QStringLiteral("%1 \"%2\" in %3 px").arg(box->objectName(), box->text()).arg(editRoom(box));
+            box->setValue(1234567890.12);
+            const QString whole = box->text();
+            const QString shown = box->shownText();
+            if (box->fontMetrics().horizontalAdvance(whole) <= editRoom(box))
+                continue;  // room enough for ten digits too
+            if (!shown.endsWith(QChar(0x2026)) || !whole.startsWith(shown.chopped(1))
+                || box->fontMetrics().horizontalAdvance(shown) > editRoom(box))
+                cut << QStringLiteral("%1 \"%2\" shown as \"%3\"").arg(box->objectName(), whole, shown);
+            else if (toolTipAt(box, box->rect().center()) != whole)
+                cut << QStringLiteral("%1 \"%2\" cut without its tooltip").arg(box->objectName(), whole);
+        }
+        shootScreen(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_amount_boxes"));
+        QVERIFY(boxes > 0);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The amount columns of the document windows' lines and of the stock
+    // ledger detail (进销存明细表), at the size the window opens with: with
+    // eight-digit amounts (and six-digit prices and quantities) each figure,
+    // in its cells and in the footer, stands whole once its column is in sight.
+    void amountColumnsWholeAtTheDefaultSize_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("grid");
+        const auto add = [](const char *name, const char *grid, Factory f) {
+            QTest::newRow(name) << f << QString::fromLatin1(grid);
+        };
+        add("TF_Spxs", "cxGridView", [] { return new trade::TF_Spxs; });
+        add("TF_Xsth", "cxGridView", [] { return new trade::TF_Xsth; });
+        add("TF_Cgjh", "cxGridView", [] { return new trade::TF_Cgjh; });
+        add("TF_Cgth", "cxGridView", [] { return new trade::TF_Cgth; });
+        add("TF_Kcdb", "cxGridView", [] { return new stock::TF_Kcdb; });
+        add("TF_Bsby", "cxGridView", [] { return new stock::TF_Bsby; });
+        add("TF_Bmly", "cxGridView", [] { return new production::TF_Bmly; });
+        add("TF_Bmth", "cxGridView", [] { return new production::TF_Bmth; });
+        add("TF_Scrk", "cxGridView", [] { return new production::TF_Scrk; });
+        add("TF_Sctk", "cxGridView", [] { return new production::TF_Sctk; });
+        add("TF_Cpjg", "cxGridView", [] { return new production::TF_Cpjg; });
+        add("TF_Cpjg materials", "cxGridView2", [] { return new production::TF_Cpjg; });
+        add("TF_Plan", "cxGridView", [] { return new production::TF_Plan; });
+        add("TF_Jxcmx", "cxGrid1View", [] { return new accounts::TF_Jxcmx; });
+    }
+    void amountColumnsWholeAtTheDefaultSize()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, grid);
+        // The ledger detail lists the month's ledger: a receipt and a sale
+        // of eight-digit amounts.
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,gc_sn,g_jy,g_kc,"
+                                   "g_pjjj,g_jj,g_sj) values ('WM','宽度商品丁','KDM','箱','标准','','1000',0,20,"
+                                   "123456.78,123456.78,123456.78)"));
+        const QString ledger = QStringLiteral(
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,dw_name,gl_dj,gl_cbj,gl_sl,gl_zje,gl_zcb,"
+            "gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,a_name,ck_sn,ck_name,ghs_name,gl_checker,gl_chkrq) "
+            "select ?,?,?,'WM','宽度商品丁','箱',123456.78,123456.78,?,?,?,?,123456.78,?,?,?,'admin',ck_sn,ck_name,"
+            "'宽度单位','admin',? from jxc_ckxx order by ck_sn limit 1");
+        db::execSql(ledger, {QStringLiteral("cj"), QStringLiteral("CJ00000000001"), today, 720, 88888881.6, 88888881.6,
+                             720, 88888881.6, 0, 0, today});
+        db::execSql(ledger, {QStringLiteral("xs"), QStringLiteral("XS00000000001"), today, 700, 86419746.0, 86419746.0,
+                             20, 2469135.6, 720, 88888881.6, today});
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *g = w->findChild<DataGrid *>(grid);
+        QVERIFY(g);
+        // The lines of a document: the kind's amounts of eight digits, its
+        // other figures of six.
+        QStringList amounts;
+        if (auto *doc = qobject_cast<docframe::DocWindow *>(w.get())) {
+            const docframe::ColumnDefs &defs =
+                grid == QLatin1String("cxGridView2") ? doc->kind().secondEntryColumns : doc->kind().entryColumns;
+            for (const docframe::ColumnDef &d : defs) {
+                if (d.role == docframe::ColumnRole::Amount)
+                    amounts << d.field;
+            }
+            QStringList fields;
+            QList<QVariantList> rows{{}, {}};
+            for (GridColumn *c : g->columns()) {
+                fields << c->field();
+                const bool amount = amounts.contains(c->field());
+                const bool figure = c->content() == GridColumn::Content::Number;
+                rows[0] << (amount ? QVariant(88888881.6) : figure ? QVariant(123456.78) : QVariant(QStringLiteral("WB")));
+                rows[1] << (amount ? QVariant(2345.67) : figure ? QVariant(720.0) : QVariant(QStringLiteral("宽度商品乙")));
+            }
+            g->setRows(fields, rows);
+        } else {
+            for (GridColumn *c : g->visibleColumns()) {
+                if (c->caption().contains(QStringLiteral("金额")))
+                    amounts << c->field();
+            }
+        }
+        QTest::qWait(50);
+        QVERIFY(g->rowCount() >= 2);
+        QVERIFY(!amounts.isEmpty());
+        shootScreen(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("_amount_columns"));
+        QTableView *view = g->view();
+        const QFontMetrics fm = view->fontMetrics();
+        QStringList cut;
+        for (GridColumn *c : g->visibleColumns()) {
+            if (c->content() != GridColumn::Content::Number)
+                continue;
+            QStringList figures{g->footerText(c->field())};
+            for (int r = 0; r < g->rowCount(); ++r)
+                figures << g->displayText(r, c->field());
+            for (const QString &figure : std::as_const(figures)) {
+                if (c->width() < fm.horizontalAdvance(figure) + kFooterTextMargins)
+                    cut << QStringLiteral("%1 \"%2\" in %3 px").arg(c->field(), figure).arg(c->width());
+            }
+        }
+        w.reset();
+        db::execSql(QStringLiteral("delete from jxc_goodslist where g_sn='WM'"));
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn='WM'"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 

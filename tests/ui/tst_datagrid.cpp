@@ -1,7 +1,8 @@
 // DataGrid: the view filter ("contains", "equals", OR) on both kinds of
 // source, footers and counts over more rows than one fetch, sorting in the
 // view and by the window's query, selection, colours, copy, context menu,
-// banded headers and column auto-width.
+// banded headers, column auto-width, and figures that need more room than
+// they have (cut visibly, never silently).
 #include "fixture.h"
 #include "testregistry.h"
 
@@ -17,11 +18,14 @@
 #include <QDate>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 using namespace jxc;
 
@@ -72,6 +76,25 @@ void createGoodsTable()
                     {goodsSn(i), goodsName(i), goodsKc(i), goodsJj(i), i % 5 == 0 ? 1 : 0,
                      QString::number(6901234500000LL + i)});
     tx.commit();
+}
+
+// An amount column with its footer sum, in the amount patterns.
+GridColumn *addAmountColumn(DataGrid &grid)
+{
+    GridColumn *c = grid.addColumn("j_zje", "金额", 90);
+    c->setCurrency(true);
+    c->setDisplayFormat("￥,0.00;-￥,0.00");
+    c->setFooterFormat("#,0.00;-#,0.00");
+    c->setFooterSum();
+    return c;
+}
+
+// The tooltip the mouse resting at `pos` of `w` brings up ('' for none).
+QString toolTipAt(QWidget *w, const QPoint &pos)
+{
+    QHelpEvent e(QEvent::ToolTip, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 QStringList columnTexts(const DataGrid &grid, const QString &field)
@@ -865,6 +888,114 @@ private Q_SLOTS:
             QVERIFY2(grid.column(field)->width() - 9 >= fm.horizontalAdvance(text),
                      qPrintable(QString("%1: %2 px for \"%3\"").arg(field).arg(grid.column(field)->width()).arg(text)));
         }
+    }
+
+    // A column whose format or visibility a window sets after the rows came
+    // (a report that formats its columns once its search has run) still
+    // measures its figures: it stands as wide as its widest figure.
+    void columnsMeasureFiguresFormattedLater_data()
+    {
+        QTest::addColumn<bool>("shownLater");
+        QTest::newRow("format given after the rows") << false;
+        QTest::newRow("column shown after the rows") << true;
+    }
+    void columnsMeasureFiguresFormattedLater()
+    {
+        QFETCH(bool, shownLater);
+        DataGrid grid;
+        grid.resize(900, 300);
+        grid.addColumn("g_sn", "编号", 60);
+        GridColumn *je = grid.addColumn("j_zje", "金额", 40);
+        const auto format = [je] {
+            je->setCurrency(true);
+            je->setDisplayFormat("￥,0.00;-￥,0.00");
+        };
+        if (shownLater) {
+            format();
+            je->setVisible(false);
+        }
+        grid.setRows({"g_sn", "j_zje"}, {{"S1", 12345678.9}, {"S2", -23456789.01}});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (shownLater)
+            je->setVisible(true);
+        else
+            format();
+        QCoreApplication::processEvents();
+        const QFontMetrics fm = grid.view()->fontMetrics();
+        for (int r = 0; r < 2; ++r) {
+            const QString text = grid.displayText(r, "j_zje");
+            QVERIFY2(je->width() >= fm.horizontalAdvance(text) + 8,
+                     qPrintable(QString("%1 px for \"%2\"").arg(je->width()).arg(text)));
+        }
+    }
+
+    // A figure with less room than it needs (its column dragged narrower, or
+    // standing partly behind the grid's right or left edge) is never shown
+    // with digits silently missing: it shows cut with "…" and its tooltip
+    // gives it whole, in its cell and in the footer under it. Set
+    // JXC_SCREENSHOT_DIR to keep the pictures.
+    void figuresCutShowTheirMark_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("column dragged narrower") << "narrow" << 12345678.91;
+        QTest::newRow("column at the right edge") << "right" << 23456789.12;
+        QTest::newRow("column past the left edge") << "left" << 34567891.23;
+    }
+    void figuresCutShowTheirMark()
+    {
+        QFETCH(QString, cut);
+        QFETCH(double, amount);
+        DataGrid grid;
+        const bool left = cut == QLatin1String("left");
+        if (left)
+            addAmountColumn(grid);
+        grid.addColumn("g_sn", "编号", 80)->setFooterText("合计：");
+        grid.addColumn("g_name", "名称", 200);
+        if (!left)
+            addAmountColumn(grid);
+        grid.setRows({"g_sn", "g_name", "j_zje"}, {{"S1", "甲", amount}});
+        grid.resize(cut == QLatin1String("narrow") ? 700 : left ? 300 : 360, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();  // the footer figures
+        QTableView *view = grid.view();
+        const int je = grid.column("j_zje")->index();
+        if (cut == QLatin1String("narrow"))
+            view->horizontalHeader()->resizeSection(je, 60);
+        else if (left)
+            view->horizontalScrollBar()->setValue(50);
+        const QFontMetrics fm = view->fontMetrics();
+
+        // The cell: what of it is in sight is too narrow for the figure.
+        const QString text = grid.displayText(0, "j_zje");
+        const QRect cell = view->visualRect(grid.model()->index(0, je)) & view->viewport()->rect();
+        QVERIFY2(!cell.isEmpty() && cell.width() < fm.horizontalAdvance(text) + 6,
+                 qPrintable(QString("%1 px in sight for \"%2\"").arg(cell.width()).arg(text)));
+        QCOMPARE(toolTipAt(view->viewport(), cell.center()), text);
+        const QString mark(QChar(0x2026));
+        const QString shown = grid.shownText(0, "j_zje");
+        QVERIFY2(shown.endsWith(mark) && text.startsWith(shown.chopped(1))
+                     && fm.horizontalAdvance(shown) + 6 <= cell.width(),
+                 qPrintable(shown));
+
+        // The footer under it.
+        QWidget *footer = view->findChild<QWidget *>("gridFooter");
+        QVERIFY(footer);
+        const QString total = grid.footerText("j_zje");
+        QCOMPARE(total, formatFloat("#,0.00;-#,0.00", amount));
+        const QRect under =
+            QRect(view->horizontalHeader()->sectionViewportPosition(je), 0, view->columnWidth(je), footer->height())
+            & footer->rect();
+        QVERIFY(!under.isEmpty() && under.width() < fm.horizontalAdvance(total) + 9);
+        QCOMPARE(toolTipAt(footer, under.center()), total);
+        const QString shownTotal = grid.shownFooterText("j_zje");
+        QVERIFY2(shownTotal.endsWith(mark) && total.startsWith(shownTotal.chopped(1))
+                     && fm.horizontalAdvance(shownTotal) + 9 <= under.width(),
+                 qPrintable(shownTotal));
+        if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(grid.grab().save(dir + "/datagrid_cut_" + cut + ".png"));
     }
 
     void gridTakesTheFocusOnItsRows()
