@@ -3,6 +3,9 @@
 #include "core/db.h"
 #include "core/schema.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace jxctest {
 
 TempAccountSet::TempAccountSet(bool withMaster)
@@ -22,5 +25,23 @@ TempAccountSet::~TempAccountSet()
 }
 
 QString TempAccountSet::dbPath() const { return m_dir.path() + QStringLiteral("/data/jxc.db"); }
+
+qint64 processIoCounter(const char *field)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
 
 } // namespace jxctest

@@ -21,4 +21,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// This process's count `field` of /proc/self/io ("rchar": bytes read,
+// "wchar": bytes written, through any file); -1 when it cannot be read.
+qint64 processIoCounter(const char *field);
+
+// The descriptors this process has open (/proc/self/fd).
+int openDescriptorCount();
+
 } // namespace jxctest
