@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,9 +127,9 @@ qint64 deadProcess()
 }
 
 // Another program writing an account-set file: it moves one unit of stock
-// between two random rows of jxc_kcsp per transaction, many pairs at a
-// time, and checkpoints the log into the file every few commits (PASSIVE,
-// RESTART and TRUNCATE by turns). The total never changes in any committed
+// between two random rows of jxc_kcsp, many pairs per transaction, and
+// checkpoints the log into the file after every commit (PASSIVE, RESTART
+// and TRUNCATE by turns). The total never changes in any committed
 // state. Killed with the object.
 class StockMover {
 public:
@@ -142,7 +143,8 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             _exit(2);
         sqlite3_busy_timeout(h, 20);
-        sqlite3_exec(h, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        // No sync: many commits and checkpoints while one copy is read.
+        sqlite3_exec(h, "PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         std::srand(unsigned(getpid()));
         static const char *const checkpoints[] = {"PRAGMA wal_checkpoint(PASSIVE)", "PRAGMA wal_checkpoint(RESTART)",
                                                   "PRAGMA wal_checkpoint(TRUNCATE)"};
@@ -157,8 +159,7 @@ public:
             sql += "COMMIT;";
             if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-            if (i % 4 == 0)
-                sqlite3_exec(h, checkpoints[(i / 4) % 3], nullptr, nullptr, nullptr);
+            sqlite3_exec(h, checkpoints[i % 3], nullptr, nullptr, nullptr);
         }
     }
     ~StockMover()
@@ -507,7 +508,7 @@ private Q_SLOTS:
     // paired with a newer log.
     void copyIsOneStateOfAFileBeingWritten()
     {
-        constexpr int kRows = 3000;
+        constexpr int kRows = 20000;
         const QString source = m_set->folder() + "/live/books.DAT";
         QVERIFY(QDir().mkpath(QFileInfo(source).absolutePath()));
         QVERIFY(QFile::copy(m_backup, source));
@@ -521,7 +522,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(mover.running());
         int restored = 0;
-        for (int i = 0; i < 24; ++i) {
+        QSet<QString> states;  // where the units were in each restored set
+        for (int i = 0; i < 16; ++i) {
             const RestoreOutcome outcome = restoreCurrentDatabase(source, m_set->folder());
             if (!outcome.done) {
                 // Refused (never mixed) is allowed only with its reason.
@@ -531,11 +533,14 @@ private Q_SLOTS:
             ++restored;
             QCOMPARE(db::getSqlValue("select count(*) from jxc_kcsp"), QString::number(kRows));
             QCOMPARE(db::getSqlValue("select sum(kc_sl) from jxc_kcsp"), total);
+            states << db::getSqlValue("select sum(kc_sl*id) from jxc_kcsp");
             for (const QString &kept : QDir(m_set->folder()).entryList({"*(恢复前)*"}, QDir::Files))
                 QFile::remove(m_set->folder() + "/" + kept);
         }
         QVERIFY(mover.running());
-        QVERIFY2(restored >= 20, qPrintable(QString("%1 of 24 restored").arg(restored)));
+        QVERIFY2(restored >= 12, qPrintable(QString("%1 of 16 restored").arg(restored)));
+        // The file was written while the restores ran.
+        QVERIFY(states.size() > 1);
     }
 
     // Refusals after the copy was opened (its upgrade, its tables) and before
