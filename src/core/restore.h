@@ -65,8 +65,9 @@ enum class FileCheckPurpose { Restore, Open, Reopen };
 // refused file is left with nothing new beside it). Every row of its schema
 // table must be an object the program makes, whatever the case of its type
 // or name; a read-only header, a table whose row numbers are used up, an
-// unfinished rollback journal beside it, and (at an opening) planner
-// statistics refuse it. While the pages are read kCheckingAccountSetText is
+// unfinished rollback journal beside it (one that SQLite would roll back), a
+// -journal, -wal or -shm beside it that is not a plain file (refused before
+// anything opens it), and (at an opening) planner statistics refuse it. While the pages are read kCheckingAccountSetText is
 // shown. The reason names the file.
 AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose = FileCheckPurpose::Restore);
 
