@@ -15,10 +15,10 @@ inline const QString kNoPasswordHint = QStringLiteral("初始密码为空");
 inline const QString kNoAccountSetText =
     QStringLiteral("没有可以登录的帐套！\r\n\r\n请检查帐套是否已被禁用。");
 // "<text>\r\n\r\n<file>" when the chosen set's database file is missing.
-inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，无法打开该帐套！");
+inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，不能打开该帐套！");
 // "<text>\r\n\r\n<file>" when the chosen set's database passed its checks but
 // could not be opened.
-inline const QString kAccountSetOpenFailedText = QStringLiteral("帐套数据库文件无法打开，请检查该文件！");
+inline const QString kAccountSetOpenFailedText = QStringLiteral("帐套数据库文件打开时出错，不能打开该帐套！请检查该文件。");
 
 class LoginLogic {
 public:

@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     jxc::SingleInstanceLock instance(jxc::db::programFolder());
     if (!instance.tryLock())
         return 0;
+    // What a restore that was killed left in the data folder (its private
+    // copy of the chosen file) goes now; a restore still running in another
+    // program keeps its own.
+    jxc::removeRestoreLeftovers(jxc::db::dataFolder());
 
     jxc::QtPrompter prompter;
     jxc::setPrompter(&prompter);

@@ -8,6 +8,7 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/schema.h"
+#include "core/scopedconnection.h"
 #include "core/textsafety.h"
 #include "core/upgrade.h"
 
@@ -110,30 +111,16 @@ QString canonicalOf(const QString &path)
 }
 
 // A connection of its own to the master database for the remembered states
-// (the master connection may be closed or in use); closed on every path.
-class MasterForChecks {
+// (the master connection may be closed or in use); not opened when there
+// is no master database, closed on every path (db::ScopedConnection).
+class MasterForChecks : public db::ScopedConnection {
 public:
-    MasterForChecks()
+    MasterForChecks() : ScopedConnection(QStringLiteral("jxc_ztcheck_"))
     {
-        if (!QFileInfo::exists(db::masterDatabasePath()))
-            return;
-        m_name = QStringLiteral("jxc_ztcheck_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        m_db = db::openConnection(m_name, db::masterDatabasePath(), false);
+        if (QFileInfo::exists(db::masterDatabasePath()))
+            open(db::masterDatabasePath());
     }
-    ~MasterForChecks()
-    {
-        m_db = QSqlDatabase();
-        if (!m_name.isEmpty())
-            db::closeConnection(m_name);
-    }
-    MasterForChecks(const MasterForChecks &) = delete;
-    MasterForChecks &operator=(const MasterForChecks &) = delete;
-    bool isOpen() const { return m_db.isOpen(); }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
+    QSqlDatabase db() const { return database(); }
 };
 
 bool rememberedAsChecked(const QString &canonical, const BookFileState &state)

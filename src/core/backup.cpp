@@ -36,15 +36,6 @@ constexpr qint64 kStalePartSeconds = 24 * 3600;
 // Parts named without the process (written by earlier versions).
 constexpr qint64 kUnownedPartSeconds = 600;
 
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    if (pid == QCoreApplication::applicationPid())
-        return true;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
 [[noreturn]] void failCopy(const QString &reason) { throw AppError(reason); }
 
 void runPlain(sqlite3 *db, const char *sql)
@@ -70,6 +61,15 @@ QString quickCheck(sqlite3 *db)
 }
 
 } // namespace
+
+bool processIsRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText)
 {
@@ -184,7 +184,7 @@ int removeStaleParts(const QString &folder)
         const qint64 idle = part.lastModified().secsTo(now);
         bool stale = false;
         if (const QRegularExpressionMatch m = owned.match(part.fileName()); m.hasMatch())
-            stale = idle > kStalePartSeconds || !processRuns(m.captured(1).toLongLong());
+            stale = idle > kStalePartSeconds || !processIsRunning(m.captured(1).toLongLong());
         else if (unowned.match(part.fileName()).hasMatch())
             stale = idle > kUnownedPartSeconds;
         if (stale && QFile::remove(part.absoluteFilePath()))

@@ -42,6 +42,10 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
 // driver's words. The backup object is left to the caller to finish.
 void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText);
 
+// True while the process `pid` runs (this one included): what a copy or a
+// restore of that process left behind is still in use.
+bool processIsRunning(qint64 pid);
+
 // A copy is written as "<target>.<process id>-<random>.part" and renamed to
 // the target when complete. Removes the parts in `folder` that no running
 // copy writes any more: the program that wrote them has ended (a copy that

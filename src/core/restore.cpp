@@ -8,8 +8,12 @@
 #include "core/params.h"
 #include "core/progress.h"
 #include "core/schema.h"
+#include "core/scopedconnection.h"
+#include "core/sqlitefiles.h"
 #include "core/upgrade.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,12 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jxc {
 
@@ -284,7 +294,7 @@ QString schemaRowsRefusal(const SchemaRows &rows, bool statisticsToo)
     if (!rows.foreign.isEmpty())
         return QStringLiteral("的数据库结构与本程序不符，含有不属于本程序的表、列或索引（%1）").arg(listed(rows.foreign));
     if (statisticsToo && !rows.statistics.isEmpty())
-        return QStringLiteral("含有不是本程序写入的查询规划统计表（%1）").arg(listed(rows.statistics));
+        return QStringLiteral("含有其他程序写入的数据分布统计，会改变本程序查找数据的方式");
     return QString();
 }
 
@@ -368,6 +378,47 @@ const QStringList &requiredAccountSetTables()
 
 namespace {
 
+// The words of a file that is no account set: said of "该文件" at an
+// opening (an account-set file that is no account set reads as nonsense).
+const QString kNotASetText = QStringLiteral("不是本程序的帐套数据库");
+const QString kDamagedOrNotASetText = QStringLiteral("已损坏或不是本程序的帐套数据库");
+
+// What the operator reads when a file is refused: the fact, that the set is
+// not opened or the file not used, what to do about it (when there is
+// something to do), then the file.
+QString refusalText(bool opening, const QString &what, const QString &file, const QString &advice = QString())
+{
+    QString subject = QStringLiteral("所选文件");
+    if (opening)
+        subject = what == kNotASetText || what == kDamagedOrNotASetText ? QStringLiteral("该文件")
+                                                                        : QStringLiteral("帐套数据库文件");
+    return subject + what + (opening ? QStringLiteral("，不能打开该帐套！") : QStringLiteral("，不能用于恢复！"))
+        + advice + QStringLiteral("\r\n\r\n") + file;
+}
+
+// Why the first 100 bytes of a file are not the header of an account set:
+// an SQLite database of the program's encoding (UTF-8), page layout (no
+// bytes reserved at the end of a page) and file format, one that the
+// program may write ('' when they are).
+QString headerRefusal(const QByteArray &header)
+{
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return kNotASetText;
+    const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
+    const quint32 encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
+    if (encoding == 2 || encoding == 3)
+        return QStringLiteral("的文本编码为UTF-16（本程序的帐套为UTF-8）");
+    if (encoding != 1)
+        return kNotASetText;
+    if (byte(20) != 0)
+        return QStringLiteral("的页面格式与本程序不同（每页末尾保留%1字节）").arg(byte(20));
+    if (byte(19) > 2)
+        return QStringLiteral("的文件格式版本（%1）高于本程序能读取的版本").arg(byte(19));
+    if (byte(18) > 2)
+        return QStringLiteral("的文件头标明为只读（写入格式版本%1），本程序无法在其中保存数据").arg(byte(18));
+    return QString();
+}
+
 // The checks of a file as it lies, shown under the name `shown` (a restore
 // checks its private copy and names the file the operator chose).
 AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, const QString &shown)
@@ -375,47 +426,24 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
     AccountSetFileCheck check;
     const bool using_ = purpose != FileCheckPurpose::Restore;
     const QString file = QDir::toNativeSeparators(shown);
-    // What the operator reads: what is wrong, that nothing is done with the
-    // file, and which file it is.
     auto refused = [&](const QString &what) {
-        check.reason = using_ ? QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(what, file)
-                              : QStringLiteral("所选文件%1，不能用于恢复！\r\n\r\n%2").arg(what, file);
+        check.reason = refusalText(using_, what, file);
         return check;
     };
-    const QString notASet = QStringLiteral("不是本程序的帐套数据库");
     const QFileInfo info(path);
     if (!info.exists()) {
         check.reason = QStringLiteral("文件不存在：%1").arg(file);
         return check;
     }
-    // A pipe, a device or a folder named like a set is no set (and a pipe
-    // would hold the program up in its first read).
-    if (!info.isFile())
-        return refused(notASet);
     {
-        // The header: an SQLite database of the program's encoding (UTF-8),
-        // page layout (no bytes reserved at the end of a page) and file
-        // format, one that the program may write.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            check.reason = QStringLiteral("无法读取文件：%1").arg(file);
-            return check;
-        }
-        const QByteArray header = f.read(100);
-        if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
-            return refused(notASet);
-        const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
-        const quint32 encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
-        if (encoding == 2 || encoding == 3)
-            return refused(QStringLiteral("的文本编码为UTF-16（本程序的帐套为UTF-8）"));
-        if (encoding != 1)
-            return refused(notASet);
-        if (byte(20) != 0)
-            return refused(QStringLiteral("的页面格式与本程序不同（每页末尾保留%1字节）").arg(byte(20)));
-        if (byte(19) > 2)
-            return refused(QStringLiteral("的文件格式版本（%1）高于本程序能读取的版本").arg(byte(19)));
-        if (byte(18) > 2)
-            return refused(QStringLiteral("的文件头标明为只读（写入格式版本%1），本程序无法在其中保存数据").arg(byte(18)));
+        // A pipe, a device or a folder named like a set is no set: it is
+        // not kept open (and a pipe does not hold the program up).
+        const sqlitefiles::ReadOnlyFile f(path, true);
+        if (!f.isOpen())
+            return refused(info.isFile() ? QStringLiteral("无法读取") : kNotASetText);
+        const QString header = headerRefusal(f.readAt(0, 100));
+        if (!header.isEmpty())
+            return refused(header);
     }
     try {
         // Read only. A file that no program has open (no write-ahead log
@@ -427,7 +455,7 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
         SqliteHandle source;
         if (sqlite3_open_v2(uri.toUtf8().constData(), source.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
             != SQLITE_OK)
-            refuse(notASet);
+            refuse(kNotASetText);
         sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
         // The pages are read through a memory map, not copied 4 KiB at a time.
         execPlain(source.get(), "PRAGMA mmap_size=268435456");
@@ -454,11 +482,11 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
             if (columnTexts(source.get(),
                             "select name from sqlite_master where type='table' and lower(name)=lower(?)", table)
                     .isEmpty())
-                return refused(notASet);
+                return refused(kNotASetText);
         }
         if (columnTexts(source.get(), "select name from pragma_table_info('jxc_xtcs') where lower(name)='cs_employdate'")
                 .isEmpty())
-            return refused(notASet);
+            return refused(kNotASetText);
         const QStringList version = columnTexts(source.get(), "select cs_employdate from jxc_xtcs limit 1");
         check.version = version.isEmpty() ? QString() : version.first();
         // A set written by a later version of the program has a schema this
@@ -486,7 +514,7 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
         if (!check.reason.isEmpty())
             return check;
         // The driver's words say nothing to the operator.
-        return refused(QStringLiteral("已损坏或不是本程序的帐套数据库"));
+        return refused(kDamagedOrNotASetText);
     }
     check.ok = true;
     return check;
@@ -505,21 +533,59 @@ struct ShmLeftover {
     }
 };
 
+// True when a connection of this program has the file open. Such a file is
+// not read around SQLite: closing any descriptor of a file drops every
+// lock that SQLite holds on it for this program.
+bool openByThisProgram(const QString &path)
+{
+    struct stat source {};
+    if (::stat(QFile::encodeName(path).constData(), &source) != 0)
+        return false;
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        const QSqlDatabase database = QSqlDatabase::database(name, false);
+        if (!database.isOpen())
+            continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(database.databaseName()).constData(), &st) == 0 && st.st_dev == source.st_dev
+            && st.st_ino == source.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Why the files beside a database are not read: a companion that is no
+// plain file (before anything opens it), or a rollback journal that SQLite
+// would roll back first (the file as it lies is not what its next
+// connection reads). '' when there is neither.
+QString companionRefusal(const QString &path, bool opening)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString irregular = sqlitefiles::irregularCompanion(path);
+    if (!irregular.isEmpty())
+        return refusalText(opening, QStringLiteral("旁边的“%1”不是普通文件（可能是管道、设备、文件夹或链接）").arg(irregular),
+                           file, QStringLiteral("请把它移走后再试。"));
+    if (sqlitefiles::journalIsHot(path))
+        return refusalText(opening,
+                           QStringLiteral("旁边有未完成写入的回滚日志（%1-journal），文件的内容不完整")
+                               .arg(QFileInfo(path).fileName()),
+                           file);
+    return QString();
+}
+
 // Why a chosen file is not even read: missing, not a plain file, on a
-// network folder, or with an unfinished rollback journal beside it ('' when
-// it may be copied).
+// network folder, with a companion that is not a plain file or a hot
+// rollback journal beside it, and (a restore's source) a header that is no
+// account set's or a file that this program has open ('' when it may be
+// read).
 QString sourceRefusal(const QString &path, bool opening)
 {
     const QString file = QDir::toNativeSeparators(path);
-    auto refused = [&](const QString &what) {
-        return opening ? QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(what, file)
-                       : QStringLiteral("所选文件%1，不能用于恢复！\r\n\r\n%2").arg(what, file);
-    };
     const QFileInfo info(path);
     if (!info.exists())
         return QStringLiteral("文件不存在：%1").arg(file);
     if (!info.isFile())
-        return refused(QStringLiteral("不是本程序的帐套数据库"));
+        return refusalText(opening, kNotASetText, file);
     if (opening) {
         const QString network = networkFolderRefusal(path);
         if (!network.isEmpty())
@@ -528,18 +594,29 @@ QString sourceRefusal(const QString &path, bool opening)
         // A file on a network folder may be written by another machine
         // while it is read.
         const FileSystemInfo fs = fileSystemOf(path);
+        const QString copyFirst = QStringLiteral("请先把它复制到本机的磁盘上。");
         if (!fs.known)
-            return refused(QStringLiteral("所在的文件系统无法确定，请先把它复制到本机的磁盘上"));
+            return refusalText(false, QStringLiteral("所在的文件系统无法确定"), file, copyFirst);
         const QString network = networkFileSystemName(fs.magic, fs.mountType);
         if (!network.isEmpty())
-            return refused(QStringLiteral("在网络文件系统（%1）上，请先把它复制到本机的磁盘上").arg(network));
+            return refusalText(false, QStringLiteral("在网络文件系统（%1）上").arg(network), file, copyFirst);
+        if (openByThisProgram(path))
+            return refusalText(false, QStringLiteral("正由本程序打开使用"), file,
+                               QStringLiteral("请先为它所在的帐套做一个备份，再用备份文件恢复。"));
     }
-    // A rollback journal beside the file holds a write that did not finish:
-    // the file as it lies is not what its next connection reads (that one
-    // rolls the journal back first). The program's books run with a
-    // write-ahead log and never leave one.
-    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
-        return refused(QStringLiteral("旁边有未完成写入的回滚日志（%1-journal），文件的内容不完整").arg(info.fileName()));
+    const QString beside = companionRefusal(path, opening);
+    if (!beside.isEmpty())
+        return beside;
+    if (!opening) {
+        // Nothing of a file that is no account set is copied: its header
+        // says so at once.
+        const sqlitefiles::ReadOnlyFile f(path, true);
+        if (!f.isOpen())
+            return refusalText(false, QStringLiteral("无法读取"), file);
+        const QString header = headerRefusal(f.readAt(0, 100));
+        if (!header.isEmpty())
+            return refusalText(false, header, file);
+    }
     return QString();
 }
 
@@ -568,9 +645,9 @@ QString connectionSchemaRefusal(QSqlDatabase database)
         const QString rows = schemaRowsRefusal(schemaRows(rawHandle(database)), true);
         if (rows.isEmpty())
             return QString();
-        return QStringLiteral("帐套数据库文件%1，不能打开该帐套！\r\n\r\n%2").arg(rows, file);
+        return refusalText(true, rows, file);
     } catch (const std::exception &) {
-        return QStringLiteral("帐套数据库文件已损坏或不是本程序的帐套数据库，不能打开该帐套！\r\n\r\n%1").arg(file);
+        return refusalText(true, kDamagedOrNotASetText, file);
     }
 }
 
@@ -613,56 +690,176 @@ QString schemaMismatch(QSqlDatabase database)
 
 namespace {
 
-// Copies the bytes of `from` into `to` (created owner-only), reading the
-// source read-only: nothing of it is replayed, nothing written beside it.
-void copyBytes(const QString &from, const QString &to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(from)));
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        refuse(QStringLiteral("无法建立临时文件"));
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    constexpr qint64 kChunk = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            refuse(QStringLiteral("无法读取所选文件：%1").arg(QDir::toNativeSeparators(from)));
-        if (out.write(chunk) != chunk.size())
-            refuse(QStringLiteral("无法写入临时文件（磁盘空间不足？）"));
+// How often a copy is taken again when the chosen file changed while it
+// was read (a writer that held a lock the copy needs, a checkpoint that
+// would not wait), and the first pause between two tries.
+constexpr int kCopyAttempts = 8;
+constexpr int kCopyPauseMs = 40;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+const QString kCopyWriteFailedText =
+    QStringLiteral("无法在帐套数据文件夹中写入所选文件的副本，不能恢复！请检查磁盘空间是否足够。");
+
+// A file of the private folder, written owner-only; closed with the object.
+class CopyTarget {
+public:
+    explicit CopyTarget(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                      0600))
+    {
+        if (m_fd < 0)
+            refuse(kCopyWriteFailedText);
     }
-    if (!out.flush())
-        refuse(QStringLiteral("无法写入临时文件（磁盘空间不足？）"));
+    ~CopyTarget()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CopyTarget(const CopyTarget &) = delete;
+    CopyTarget &operator=(const CopyTarget &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The chosen file's bytes into `to`; the progress note counts the bytes.
+void copyFileBytes(const sqlitefiles::ReadOnlyFile &from, const QString &to, const QString &shown,
+                   const std::function<void(qint64)> &step)
+{
+    const CopyTarget out(to);
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    for (qint64 offset = 0;;) {
+        const qint64 n = from.readAt(offset, buffer.data(), kCopyChunk);
+        if (n < 0)
+            refuse(refusalText(false, QStringLiteral("无法读取"), shown));
+        if (n == 0)
+            break;
+        for (qint64 written = 0; written < n;) {
+            const ssize_t w = ::pwrite(out.fd(), buffer.constData() + written, size_t(n - written),
+                                       off_t(offset + written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                refuse(kCopyWriteFailedText);
+            written += w;
+        }
+        offset += n;
+        step(offset);
+    }
+}
+
+// The chosen file and the committed part of its write-ahead log copied as
+// one state of the file: taken under SQLite's read lock (no writer writes
+// the file, no checkpoint copies the log into it, no writer starts the log
+// afresh while it is read), and taken again when the file or its companions
+// changed all the same (a program that opened it while the copy ran). A
+// file that never stays still is refused, never copied as a mixture of two
+// states. The header is read first: a file that is no account set is not
+// copied at all.
+void copySourceState(const QString &sourcePath, const QString &copy)
+{
+    const QString shown = QDir::toNativeSeparators(sourcePath);
+    const QString walCopy = copy + QStringLiteral("-wal");
+    ProgressScope note(kCopyingSourceText, 0);
+    qint64 reported = 0;
+    // Reported by the MiB begun, so that a log of many frames is not slowed
+    // down by the note.
+    const auto step = [&note, &reported](qint64 bytes) {
+        const qint64 mib = (bytes + kCopyChunk - 1) / kCopyChunk;
+        if (mib != reported) {
+            reported = mib;
+            note.step(mib);
+        }
+    };
+    for (int attempt = 1;; ++attempt) {
+        {
+            const sqlitefiles::ReadOnlyFile source(sourcePath, true);
+            if (!source.isOpen())
+                refuse(refusalText(false, QStringLiteral("无法读取"), shown));
+            const QString header = headerRefusal(source.readAt(0, 100));
+            if (!header.isEmpty())
+                refuse(refusalText(false, header, shown));
+            const sqlitefiles::SharedReadLock lock(source, sourcePath);
+            if (lock.held()) {
+                const QString beside = companionRefusal(sourcePath, false);
+                if (!beside.isEmpty())
+                    refuse(beside);
+                const sqlitefiles::FileSetState before = sqlitefiles::fileSetState(source, sourcePath);
+                reported = 0;
+                copyFileBytes(source, copy, shown, step);
+                const sqlitefiles::ReadOnlyFile wal(sourcePath + QStringLiteral("-wal"), false);
+                qint64 kept = 0;
+                if (wal.isOpen()) {
+                    const qint64 mainBytes = source.size();
+                    const CopyTarget out(walCopy);
+                    kept = sqlitefiles::copyCommittedWal(wal, out.fd(), [&](qint64 bytes) {
+                        step(mainBytes + bytes);
+                        return true;
+                    });
+                } else if (!wal.missing()) {
+                    refuse(refusalText(false, QStringLiteral("旁边的日志文件无法读取"), shown));
+                }
+                if (kept == -1)
+                    refuse(refusalText(false, QStringLiteral("旁边的日志文件（%1-wal）的格式无法识别")
+                                                  .arg(QFileInfo(sourcePath).fileName()),
+                                       shown));
+                if (kept < 0)
+                    refuse(kCopyWriteFailedText);
+                if (kept == 0)
+                    QFile::remove(walCopy);
+                if (sqlitefiles::fileSetState(source, sourcePath) == before)
+                    return;
+            }
+        }
+        QFile::remove(copy);
+        QFile::remove(walCopy);
+        if (attempt == kCopyAttempts)
+            refuse(refusalText(false, QStringLiteral("正被其他程序写入，取不到它某一时刻的完整数据"), shown,
+                               QStringLiteral("请等该程序写完或把它关闭后再试。")));
+        QThread::msleep(kCopyPauseMs * attempt);
+    }
+}
+
+// The private folder of one restore: in the books' own folder (on their
+// disk, whatever the temporary folder of the desktop), owner-only, named
+// after the process so that what a killed restore left is known for it
+// (removeRestoreLeftovers).
+QString privateFolderTemplate(const QString &booksFolder)
+{
+    return QDir(booksFolder).filePath(QStringLiteral(".restore-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
 }
 
 // The chosen file copied into a private folder, checked whole there and
 // brought up to the current schema; the restore writes from this copy and
 // nothing else, so a file changed or swapped after the check never gets in.
+// Whatever refuses it, the copy's connection is closed and the folder
+// removed with the object (its members), also when the constructor throws.
 class StagedRestore {
 public:
-    StagedRestore(const QString &sourcePath, sqlite3 *dest)
+    StagedRestore(const QString &sourcePath, sqlite3 *dest, const QString &booksFolder)
     {
         const QString before = sourceRefusal(sourcePath, false);
         if (!before.isEmpty())
             refuse(before);
-        if (!m_dir.isValid())
-            refuse(QStringLiteral("无法建立临时文件夹"));
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString copy = m_dir.filePath(QStringLiteral("restore.db"));
-        copyBytes(sourcePath, copy);
-        // Committed writes still in the file's write-ahead log belong to it:
-        // the log is copied too and read from the copy.
-        if (QFileInfo::exists(sourcePath + QStringLiteral("-wal")))
-            copyBytes(sourcePath + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+        m_dir.emplace(privateFolderTemplate(booksFolder));
+        if (!m_dir->isValid())
+            refuse(QStringLiteral("无法在帐套数据文件夹中建立恢复用的文件夹，不能恢复！请检查该文件夹能否写入。\r\n\r\n%1")
+                       .arg(QDir::toNativeSeparators(booksFolder)));
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString copy = m_dir->filePath(QStringLiteral("restore.db"));
+        try {
+            copySourceState(sourcePath, copy);
+        } catch (const OperationCancelled &) {
+            refuse(kRestoreStoppedText);
+        }
         const AccountSetFileCheck check = checkFile(copy, FileCheckPurpose::Restore, sourcePath);
         if (!check.ok)
             refuse(check.reason);
         afterCheck();
 
-        m_name = QStringLiteral("jxc_restore_check_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        m_db = db::openConnection(m_name, copy, false);
-        sqlite3 *from = rawHandle(m_db);
+        m_copy.open(copy);
+        sqlite3 *from = rawHandle(m_copy.database());
         // Statistics of another program's planner would steer every search of
         // the books: they are left out.
         for (const char *table : {"sqlite_stat1", "sqlite_stat2", "sqlite_stat3", "sqlite_stat4"}) {
@@ -679,28 +876,22 @@ public:
             execPlain(from, "VACUUM");
         }
         try {
-            schema::upgradeSchema(m_db);
+            schema::upgradeSchema(m_copy.database());
         } catch (const std::exception &e) {
-            refuse(QStringLiteral("所选文件的数据库结构无法升级，不能用于恢复：%1").arg(errorText(e)));
+            refuse(QStringLiteral("所选文件的数据库结构无法升级（%1），不能用于恢复！").arg(errorText(e)));
         }
-        const QString mismatch = schemaMismatch(m_db);
+        const QString mismatch = schemaMismatch(m_copy.database());
         if (!mismatch.isEmpty())
             refuse(QStringLiteral("所选文件的数据库结构与本程序不符（%1），不能用于恢复！").arg(mismatch));
         // What goes into the books is exactly what was checked and upgraded.
         const QString rows = schemaRowsRefusal(schemaRows(from), true);
         if (!rows.isEmpty())
-            refuse(QStringLiteral("所选文件%1，不能用于恢复！").arg(rows));
+            refuse(refusalText(false, rows, QDir::toNativeSeparators(sourcePath)));
         // Only pages of the books' own text encoding and size go into them.
         if (columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
             refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
         if (pageSize(from) != targetPageSize)
             refuse(QStringLiteral("所选文件的页面格式与本程序的帐套不同，不能用于恢复！"));
-    }
-    ~StagedRestore()
-    {
-        m_db = QSqlDatabase();
-        if (!m_name.isEmpty())
-            db::closeConnection(m_name);
     }
     StagedRestore(const StagedRestore &) = delete;
     StagedRestore &operator=(const StagedRestore &) = delete;
@@ -708,7 +899,7 @@ public:
     // Writes the checked copy into `target`, then upgrades it there.
     void writeInto(QSqlDatabase target)
     {
-        backupPages(rawHandle(target), rawHandle(m_db));
+        backupPages(rawHandle(target), rawHandle(m_copy.database()));
         // The restored header carries the source's journal mode; the live
         // database stays in WAL mode.
         db::run(target, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -720,18 +911,46 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
-    QSqlDatabase m_db;
+    // Made before the connection and so unmade after it: the copy is
+    // closed before its folder goes.
+    std::optional<QTemporaryDir> m_dir;
+    db::ScopedConnection m_copy{QStringLiteral("jxc_restore_check_")};
 };
 
 } // namespace
+
+int removeRestoreLeftovers(const QString &booksFolder)
+{
+    static const QRegularExpression name(QStringLiteral("^\\.restore-(\\d+)-[A-Za-z0-9]+$"));
+    const QDir dir(booksFolder);
+    if (booksFolder.isEmpty() || !dir.exists())
+        return 0;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int removed = 0;
+    const QStringList entries =
+        dir.entryList({QStringLiteral(".restore-*")}, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.filePath(entry);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const bool idle = now - qint64(st.st_mtim.tv_sec) > kRestoreLeftoverSeconds;
+        if (processIsRunning(m.captured(1).toLongLong()) && !idle)
+            continue;
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
 
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
 {
     if (Transaction::depth(target) > 0)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
-    StagedRestore staged(sourcePath, rawHandle(target));
+    StagedRestore staged(sourcePath, rawHandle(target), QFileInfo(target.databaseName()).absolutePath());
     staged.writeInto(target);
 }
 
@@ -758,7 +977,7 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
             refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
         // The file is copied aside, checked and upgraded there before the
         // books are touched: whatever is wrong with it leaves them as they were.
-        StagedRestore staged(sourcePath, rawHandle(target));
+        StagedRestore staged(sourcePath, rawHandle(target), QFileInfo(targetPath).absolutePath());
         if (targetExisted) {
             const QString safety = QDir(safetyFolder).absoluteFilePath(
                 restoreSafetyFileName(ztName, QDateTime::currentDateTime()));

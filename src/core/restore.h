@@ -12,7 +12,15 @@
 // SQLite's online backup, page by page inside one write transaction of the
 // target connection. Other connections (WAL mode) see either the old or the
 // restored database, never a mixture. Whatever is refused leaves the books
-// as they were.
+// as they were, and leaves nothing open or behind.
+//
+// The chosen file is read, never opened by SQLite: its header first (a file
+// that is no account set is not copied at all), its companions looked at
+// before anything opens them (a -journal, -wal or -shm that is no plain file
+// refuses it; a rollback journal refuses it only when SQLite would roll it
+// back), and then the file with the committed frames of its write-ahead log
+// copied as one state under SQLite's read lock (core/sqlitefiles.h), even
+// while another program writes and checkpoints it.
 #pragma once
 
 #include "core/db.h"
@@ -28,6 +36,12 @@ namespace jxc {
 inline const QString kRestoreDoneText = QStringLiteral("恢复完成！");
 // The note shown (through progress()) while a file's pages are checked.
 inline const QString kCheckingAccountSetText = QStringLiteral("正在检查帐套数据库文件，请稍候……");
+// The note shown while a restore copies the chosen file (its steps count
+// MiB); 取消 stops the restore with kRestoreStoppedText.
+inline const QString kCopyingSourceText = QStringLiteral("正在读取所选的备份文件，请稍候……");
+// A restore's private folder that has not changed for this long belongs to
+// no running restore.
+inline constexpr qint64 kRestoreLeftoverSeconds = 24 * 3600;
 
 // The tables that an account-set database of every schema version holds; a
 // file without them is not accepted.
@@ -51,8 +65,9 @@ enum class FileCheckPurpose { Restore, Open, Reopen };
 // refused file is left with nothing new beside it). Every row of its schema
 // table must be an object the program makes, whatever the case of its type
 // or name; a read-only header, a table whose row numbers are used up, an
-// unfinished rollback journal beside it, and (at an opening) planner
-// statistics refuse it. While the pages are read kCheckingAccountSetText is
+// unfinished rollback journal beside it (one that SQLite would roll back), a
+// -journal, -wal or -shm beside it that is not a plain file (refused before
+// anything opens it), and (at an opening) planner statistics refuse it. While the pages are read kCheckingAccountSetText is
 // shown. The reason names the file.
 AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose purpose = FileCheckPurpose::Restore);
 
@@ -70,9 +85,10 @@ void runAfterCheckHook();
 // Writes the content of the database file `sourcePath` into the database open
 // on `target` (online backup into the connection's own handle), then runs the
 // dated upgrade on it. The target must not be inside a transaction. The
-// bytes of the source are copied read-only into a private folder (nothing is
-// replayed, nothing written beside it); that copy is checked whole, upgraded,
-// and is what goes into the target. While another program holds the write
+// bytes of the source are copied read-only into a private folder beside the
+// target (nothing is replayed, nothing written beside the source; the copy
+// shows kCopyingSourceText and may be stopped); that copy is checked whole,
+// upgraded, and is what goes into the target. While another program holds the write
 // lock of the target the restore waits with the note and may be stopped
 // (kRestoreStoppedText). Throws AppError with the
 // reason when the data could not be written (the target is then unchanged:
@@ -80,6 +96,13 @@ void runAfterCheckHook();
 // RestoreUpgradeError when the data was written but the upgrade of the
 // target failed (it runs again at the next login).
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target);
+
+// A restore copies the chosen file into a private folder of the books'
+// folder, ".restore-<process>-<random>" (owner-only), removed when the
+// restore ends. Removes those in `booksFolder` that a restore which was
+// killed left: the process that made it has ended, or it has not changed
+// for a day. Run at start-up; returns the number removed.
+int removeRestoreLeftovers(const QString &booksFolder);
 
 class RestoreUpgradeError : public AppError {
 public:

@@ -3,6 +3,7 @@
 // file, and Cancel during a change of operator.
 #include "testregistry.h"
 
+#include "fifoguard.h"
 #include "fixture.h"
 #include "shelltest.h"
 
@@ -444,7 +445,7 @@ private Q_SLOTS:
         QTest::newRow("file swapped after the check") << "swapped" << "触发器或视图" << true;
         QTest::newRow("header marked read-only") << "readOnly" << "只读" << false;
         QTest::newRow("row numbers used up") << "sequence" << "jxc_log" << false;
-        QTest::newRow("planner statistics") << "stat" << "sqlite_stat1" << true;
+        QTest::newRow("planner statistics") << "stat" << "数据分布统计" << true;
         QTest::newRow("a pipe named like a book") << "fifo" << "不是本程序的帐套数据库" << false;
         QTest::newRow("link into a network folder") << "link" << "NFS" << false;
         QTest::newRow("plain trigger") << "trigger" << "触发器或视图" << false;
@@ -595,6 +596,44 @@ private Q_SLOTS:
         else if (kind != "fifo")
             QCOMPARE(fileHash(path), pathHash);
         QCOMPARE(besideBook(), dataBefore);
+    }
+
+    // A pipe named like the journal, log or index beside a set: the set is
+    // refused with a reason in words of the program, the login goes on (a
+    // pipe opened by SQLite's look for an unfinished journal held the
+    // program up for good), and the pipe is left where it was.
+    void pipesBesideABookDoNotHoldTheLoginUp_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("journal") << "-journal";
+        QTest::newRow("write-ahead log") << "-wal";
+        QTest::newRow("wal-index") << "-shm";
+    }
+    void pipesBesideABookDoNotHoldTheLoginUp()
+    {
+        QFETCH(QString, suffix);
+        const QString pipe = dbFileOf(kBranchSet.code) + suffix;
+        QVERIFY(jxctest::FifoGuard::makePipe(pipe));
+        LoginLogic logic;
+        bool opened = false;
+        {
+            jxctest::FifoGuard guard({pipe});
+            opened = logic.openAccountSet(kBranchSet);
+            QVERIFY2(!guard.stop(), "the login was held up by the pipe");
+        }
+        QVERIFY(!opened);
+        const QString shown = m_prompter->lastText();
+        QVERIFY2(shown.contains(QString("“jxc_100002.db%1”不是普通文件").arg(suffix)), qPrintable(shown));
+        QVERIFY2(shown.contains("不能打开该帐套！"), qPrintable(shown));
+        for (const char *driverWords : {"i/o", "unable", "disk", "fetch"})
+            QVERIFY2(!shown.contains(QLatin1String(driverWords), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY(!db::conn().isOpen());
+        struct stat st {};
+        QCOMPARE(lstat(QFile::encodeName(pipe).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        // Once it is gone, the set opens.
+        QVERIFY(QFile::remove(pipe));
+        QVERIFY(logic.openAccountSet(kBranchSet));
     }
 
     // The morning login: a set that the program closed cleanly itself and

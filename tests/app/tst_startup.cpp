@@ -1,12 +1,14 @@
-// Start-up: one running copy per program folder, and the splash with its
-// three timed texts.
+// Start-up: one running copy per program folder, what a killed restore left
+// cleared, and the splash with its three timed texts.
 #include "testregistry.h"
 
 #include "app/loading.h"
 #include "app/productinfo.h"
 #include "app/singleinstance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,10 +16,39 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace jxc;
 
 class TestStartup : public QObject {
     Q_OBJECT
+
+    // Starts a copy of the program in `folder` (offscreen); false, with the
+    // test skipped, when the program is not built here.
+    bool startCopyIn(const QString &folder, QProcess &program)
+    {
+        const QString bin = QStringLiteral(JXC_BIN_DIR) + QStringLiteral("/jxc");
+        if (!QFileInfo(bin).isExecutable()) {
+            QTest::qSkip("the program is not built in this build folder", __FILE__, __LINE__);
+            return false;
+        }
+        const QString copy = folder + QStringLiteral("/jxc");
+        if (!QFile::copy(bin, copy) || !QFile::setPermissions(copy, QFile::permissions(bin))) {
+            QTest::qFail("the program could not be copied", __FILE__, __LINE__);
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(copy, QStringList());
+        if (!program.waitForStarted(5000)) {
+            QTest::qFail("the program did not start", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
 
 private Q_SLOTS:
     void secondLockIsRefused()
@@ -86,25 +117,45 @@ private Q_SLOTS:
     // database and the first account set before it asks for a login.
     void emptyProgramFolderGetsItsDatabases()
     {
-        const QString bin = QStringLiteral(JXC_BIN_DIR) + QStringLiteral("/jxc");
-        if (!QFileInfo(bin).isExecutable())
-            QSKIP("the program is not built in this build folder");
         QTemporaryDir folder;
-        const QString copy = folder.path() + QStringLiteral("/jxc");
-        QVERIFY(QFile::copy(bin, copy));
-        QVERIFY(QFile::setPermissions(copy, QFile::permissions(bin)));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(copy, QStringList());
-        QVERIFY(program.waitForStarted(5000));
+        if (!startCopyIn(folder.path(), program))
+            return;
         const QString master = folder.path() + QStringLiteral("/data/codeinfo.db");
         const QString accountSet = folder.path() + QStringLiteral("/data/jxc.db");
         // The splash runs three seconds first; the login then waits for the operator.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(master) && QFileInfo::exists(accountSet), 30000);
         QVERIFY(program.state() == QProcess::Running);
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
+    // A restore that was killed left its private copy in the data folder:
+    // the next start clears it; the folder of a restore still running in
+    // another process stays.
+    void killedRestoreLeftoversAreClearedAtStart()
+    {
+        QTemporaryDir folder;
+        const QString data = folder.path() + QStringLiteral("/data");
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        const QString dead = data + QStringLiteral("/.restore-%1-aB3dE9").arg(child);
+        const QString running = data + QStringLiteral("/.restore-%1-fG5hJ1").arg(QCoreApplication::applicationPid());
+        for (const QString &leftover : {dead, running}) {
+            QVERIFY(QDir().mkpath(leftover));
+            QFile copy(leftover + QStringLiteral("/restore.db"));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(QByteArray(4096, 'x'));
+        }
+        QProcess program;
+        if (!startCopyIn(folder.path(), program))
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dead), 30000);
+        // By the time the login waits, the start-up is done with the folder.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data + QStringLiteral("/codeinfo.db")), 30000);
+        QVERIFY(QFileInfo::exists(running + QStringLiteral("/restore.db")));
         program.kill();
         program.waitForFinished(5000);
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <atomic>
+#include <QDir>
+#include <QFile>
 
 namespace jxctest {
 
@@ -164,5 +166,23 @@ TempAccountSet::~TempAccountSet()
 }
 
 QString TempAccountSet::dbPath() const { return m_dir.path() + QStringLiteral("/data/jxc.db"); }
+
+qint64 processIoCounter(const char *field)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
 
 } // namespace jxctest

@@ -60,4 +60,11 @@ private:
     std::unique_ptr<FreshSet> m_set;
 };
 
+// This process's count `field` of /proc/self/io ("rchar": bytes read,
+// "wchar": bytes written, through any file); -1 when it cannot be read.
+qint64 processIoCounter(const char *field);
+
+// The descriptors this process has open (/proc/self/fd).
+int openDescriptorCount();
+
 } // namespace jxctest

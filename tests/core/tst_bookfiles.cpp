@@ -3,6 +3,7 @@
 // restored sets), and no database opened or created on a network file system.
 #include "testregistry.h"
 
+#include "fifoguard.h"
 #include "fixture.h"
 
 #include "core/accountset.h"
@@ -22,7 +23,9 @@
 #include <QTest>
 #include <functional>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace jxc;
 
@@ -35,6 +38,64 @@ int modeOf(const QString &path)
         return -1;
     return int(st.st_mode & 0777);
 }
+
+// Plain SQL on a file through a connection of its own.
+void onFile(const QString &path, const QStringList &statements)
+{
+    sqlite3 *handle = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    for (const QString &sql : statements)
+        QVERIFY2(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                 qPrintable(sql + ": " + QString::fromUtf8(sqlite3_errmsg(handle))));
+    sqlite3_close(handle);
+}
+
+// The kind of file at `path` without following a link: "file", "pipe",
+// "folder", "link", "" when there is nothing.
+QString kindOf(const QString &path)
+{
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    if (S_ISREG(st.st_mode))
+        return "file";
+    if (S_ISFIFO(st.st_mode))
+        return "pipe";
+    if (S_ISDIR(st.st_mode))
+        return "folder";
+    if (S_ISLNK(st.st_mode))
+        return "link";
+    return "other";
+}
+
+QString markers(const QString &path)
+{
+    QSqlDatabase database = db::openConnection("markers", path, false);
+    const QString text = db::getSqlValue(database, "select group_concat(log_note,'|') from (select log_note "
+                                                   "from jxc_log where a_name='marker' order by id)");
+    database = QSqlDatabase();
+    db::closeConnection("markers");
+    return text;
+}
+
+// A file ready to be opened as the set "100002" and one ready to be chosen
+// for a restore (in a folder of its own), both copies of a fresh set.
+struct TwoCopies {
+    jxctest::TempAccountSet set{true};
+    QTemporaryDir out;
+    QString book;
+    QString backup;
+    QString target;  // where a restore writes: a set not there yet
+    TwoCopies()
+    {
+        db::closeDatabase();
+        book = db::dataFolder() + "/jxc_100002.db";
+        backup = out.filePath("backup.DAT");
+        target = db::dataFolder() + "/jxc_100003.db";
+        QFile::copy(set.dbPath(), book);
+        QFile::copy(set.dbPath(), backup);
+    }
+};
 
 } // namespace
 
@@ -230,6 +291,144 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, db::connectDatabasePath(link));
         // The set itself, in the local data folder, opens.
         QVERIFY(checkAccountSetFile(set.dbPath(), FileCheckPurpose::Open).ok);
+    }
+
+    // A -journal, -wal or -shm that is not a plain file (a pipe would hold
+    // the program up in open(), a link would send SQLite's writes elsewhere)
+    // refuses the set at its opening and the file for a restore, before
+    // anything opens it; it is left where it was.
+    void companionsThatAreNoFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            for (const char *kind : {"pipe", "folder", "link"})
+                QTest::addRow("%s %s", suffix, kind) << QString(suffix) << QString(kind);
+    }
+    void companionsThatAreNoFilesAreRefused()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        TwoCopies files;
+        QFile aside(files.out.filePath("aside"));
+        QVERIFY(aside.open(QIODevice::WriteOnly));
+        aside.close();
+        QStringList pipes;
+        for (const QString &file : {files.book, files.backup}) {
+            const QString companion = file + suffix;
+            if (kind == "pipe") {
+                QVERIFY(jxctest::FifoGuard::makePipe(companion));
+                pipes << companion;
+            } else if (kind == "folder") {
+                QVERIFY(QDir().mkdir(companion));
+            } else {
+                QVERIFY(QFile::link(aside.fileName(), companion));
+            }
+        }
+        jxctest::FifoGuard guard(pipes);
+        const AccountSetFileCheck opened = checkAccountSetFile(files.book, FileCheckPurpose::Open);
+        const RestoreOutcome restored = restoreAccountSetFile(files.backup, files.target, "分店", files.out.path());
+        QVERIFY2(!guard.stop(), "held up by a pipe");
+
+        QVERIFY(!opened.ok);
+        const QString named = QString("“jxc_100002.db%1”不是普通文件").arg(suffix);
+        QVERIFY2(opened.reason.contains(named) && opened.reason.contains("不能打开该帐套！"), qPrintable(opened.reason));
+        QVERIFY(!restored.done);
+        QVERIFY2(restored.error.contains(QString("“backup.DAT%1”不是普通文件").arg(suffix))
+                     && restored.error.contains("不能用于恢复！"),
+                 qPrintable(restored.error));
+        QVERIFY(!QFileInfo::exists(files.target));
+        for (const QString &file : {files.book, files.backup})
+            QCOMPARE(kindOf(file + suffix), kind);
+    }
+
+    // A journal decides by its header, as SQLite does, whether a write did
+    // not finish: zeros (PERSIST mode) or nothing (TRUNCATE mode) let the
+    // set in; a journal that SQLite would roll back refuses it.
+    void journalsAreHotOnlyByTheirHeader_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hot");
+        QTest::newRow("4,096 zero bytes") << "zeros" << false;
+        QTest::newRow("left by PERSIST mode") << "persist" << false;
+        QTest::newRow("left by TRUNCATE mode") << "truncate" << false;
+        QTest::newRow("a write that did not finish") << "unfinished" << true;
+    }
+    void journalsAreHotOnlyByTheirHeader()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, hot);
+        TwoCopies files;
+        for (const QString &file : {files.book, files.backup}) {
+            const QString journal = file + "-journal";
+            const QString mark = "insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker','%1')";
+            if (kind == "zeros") {
+                QFile f(journal);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4096, '\0'));
+            } else if (kind == "persist" || kind == "truncate") {
+                onFile(file, {"PRAGMA journal_mode=" + kind.toUpper(), mark.arg("written")});
+                QCOMPARE(QFileInfo(journal).size() > 0, kind == "persist");
+            } else {
+                // The journal of an unfinished write, put back after it
+                // committed: its rollback takes the marker away again.
+                // (Without sync the journal carries its header from the
+                // start; otherwise it is written at the commit.)
+                sqlite3 *h = nullptr;
+                QVERIFY(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr)
+                        == SQLITE_OK);
+                const QByteArray sql = ("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN; " + mark.arg("unfinished") + ";").toUtf8();
+                QVERIFY(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK);
+                QVERIFY(QFile::copy(journal, journal + ".saved"));
+                QVERIFY(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
+                sqlite3_close(h);
+                QVERIFY(QFile::rename(journal + ".saved", journal));
+            }
+            QVERIFY(QFileInfo::exists(journal));
+        }
+        const AccountSetFileCheck opened = checkAccountSetFile(files.book, FileCheckPurpose::Open);
+        const RestoreOutcome restored = restoreAccountSetFile(files.backup, files.target, "分店", files.out.path());
+        if (hot) {
+            QVERIFY(!opened.ok);
+            QVERIFY2(opened.reason.contains("未完成写入的回滚日志"), qPrintable(opened.reason));
+            QVERIFY(!restored.done);
+            QVERIFY2(restored.error.contains("未完成写入的回滚日志"), qPrintable(restored.error));
+        } else {
+            QVERIFY2(opened.ok, qPrintable(opened.reason));
+            QVERIFY2(restored.done, qPrintable(restored.error));
+            QCOMPARE(markers(files.target), QString(kind == "zeros" ? "" : "written"));
+        }
+    }
+
+    // Committed writes in the log beside a chosen file are restored; the log
+    // is read no further than its last commit, however large the file.
+    void theLogIsReadToItsLastCommit()
+    {
+        TwoCopies files;
+        // The log of a program that still has the file open.
+        const QString work = files.out.filePath("work.db");
+        QVERIFY(QFile::copy(files.book, work));
+        sqlite3 *h = nullptr;
+        QVERIFY(sqlite3_open_v2(QFile::encodeName(work).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(h,
+                             "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                             "insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','marker','in the log');",
+                             nullptr, nullptr, nullptr)
+                == SQLITE_OK);
+        QFile::remove(files.backup);
+        QVERIFY(QFile::copy(work, files.backup));
+        QVERIFY(QFile::copy(work + "-wal", files.backup + "-wal"));
+        sqlite3_close(h);
+        // Then 64 MiB of nothing after the frames.
+        QVERIFY(QFile(files.backup + "-wal").resize(qint64(64) << 20));
+
+        const qint64 written = jxctest::processIoCounter("wchar");
+        if (written < 0)
+            QSKIP("/proc/self/io cannot be read here");
+        const RestoreOutcome restored = restoreAccountSetFile(files.backup, files.target, "分店", files.out.path());
+        QVERIFY2(restored.done, qPrintable(restored.error));
+        QVERIFY2(jxctest::processIoCounter("wchar") - written < (qint64(16) << 20), "the whole log was copied");
+        QCOMPARE(markers(files.target), QString("in the log"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include "core/backup.h"
+#include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/progress.h"
@@ -15,14 +16,24 @@
 #include "core/schema.h"
 #include "core/upgrade.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace jxc;
 
@@ -89,6 +100,83 @@ void rewriteInUtf16(const QString &path)
         QVERIFY2(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK, qPrintable(sql));
     sqlite3_close(handle);
 }
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+// The private folders of restores in the data folder.
+QStringList restoreFolders()
+{
+    return QDir(db::dataFolder()).entryList({".restore-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The number of a process that has ended.
+qint64 deadProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return qint64(child);
+}
+
+// Another program writing an account-set file: it moves one unit of stock
+// between two random rows of jxc_kcsp, many pairs per transaction, and
+// checkpoints the log into the file after every commit (PASSIVE, RESTART
+// and TRUNCATE by turns). The total never changes in any committed
+// state. Killed with the object.
+class StockMover {
+public:
+    StockMover(const QString &path, int rows)
+    {
+        m_pid = fork();
+        if (m_pid != 0)
+            return;
+        // The child: SQLite only, never back into the test.
+        sqlite3 *h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        sqlite3_busy_timeout(h, 20);
+        // No sync: many commits and checkpoints while one copy is read.
+        sqlite3_exec(h, "PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        std::srand(unsigned(getpid()));
+        static const char *const checkpoints[] = {"PRAGMA wal_checkpoint(PASSIVE)", "PRAGMA wal_checkpoint(RESTART)",
+                                                  "PRAGMA wal_checkpoint(TRUNCATE)"};
+        for (unsigned i = 0;; ++i) {
+            QByteArray sql = "BEGIN IMMEDIATE;";
+            for (int pair = 0; pair < 40; ++pair) {
+                const int from = 1 + std::rand() % rows;
+                const int to = 1 + std::rand() % rows;
+                sql += QByteArray("update jxc_kcsp set kc_sl=kc_sl-1 where g_sn='G") + QByteArray::number(from)
+                    + "';update jxc_kcsp set kc_sl=kc_sl+1 where g_sn='G" + QByteArray::number(to) + "';";
+            }
+            sql += "COMMIT;";
+            if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, checkpoints[i % 3], nullptr, nullptr, nullptr);
+        }
+    }
+    ~StockMover()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    StockMover(const StockMover &) = delete;
+    StockMover &operator=(const StockMover &) = delete;
+    bool running() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
 
 } // namespace
 
@@ -412,6 +500,234 @@ private Q_SLOTS:
         }
         QVERIFY(!outcome.error.contains("locked", Qt::CaseInsensitive));
         other = QSqlDatabase();
+    }
+
+    // A restore from a file that another program writes and checkpoints
+    // while the restore runs: every restored set is one state the file held
+    // (the total stock never changes in any of them), never an old file
+    // paired with a newer log.
+    void copyIsOneStateOfAFileBeingWritten()
+    {
+        constexpr int kRows = 20000;
+        const QString source = m_set->folder() + "/live/books.DAT";
+        QVERIFY(QDir().mkpath(QFileInfo(source).absolutePath()));
+        QVERIFY(QFile::copy(m_backup, source));
+        onFile(source, {"PRAGMA journal_mode=WAL", "delete from jxc_kcsp",
+                        QString("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl,kc_jgsl,kc_scsl,kc_sccb) "
+                                "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                                "select 'G'||i,'100001',100,1,0,0,0,0 from n")
+                            .arg(kRows)});
+        const QString total = QString::number(kRows * 100);
+        StockMover mover(source, kRows);
+        QTest::qWait(200);
+        QVERIFY(mover.running());
+        int restored = 0;
+        QSet<QString> states;  // where the units were in each restored set
+        for (int i = 0; i < 16; ++i) {
+            const RestoreOutcome outcome = restoreCurrentDatabase(source, m_set->folder());
+            if (!outcome.done) {
+                // Refused (never mixed) is allowed only with its reason.
+                QVERIFY2(outcome.error.contains("正被其他程序写入"), qPrintable(outcome.error));
+                continue;
+            }
+            ++restored;
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_kcsp"), QString::number(kRows));
+            QCOMPARE(db::getSqlValue("select sum(kc_sl) from jxc_kcsp"), total);
+            states << db::getSqlValue("select sum(kc_sl*id) from jxc_kcsp");
+            for (const QString &kept : QDir(m_set->folder()).entryList({"*(恢复前)*"}, QDir::Files))
+                QFile::remove(m_set->folder() + "/" + kept);
+        }
+        QVERIFY(mover.running());
+        QVERIFY2(restored >= 12, qPrintable(QString("%1 of 16 restored").arg(restored)));
+        // The file was written while the restores ran.
+        QVERIFY(states.size() > 1);
+    }
+
+    // Refusals after the copy was opened (its upgrade, its tables) and before
+    // (no database, a trigger): none leaves a connection, a descriptor or a
+    // private folder behind.
+    void refusalsLeaveNothingOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the upgrade of the copy stops") << "upgrade";
+        QTest::newRow("a column missing from an old set") << "mismatch";
+        QTest::newRow("a trigger") << "trigger";
+        QTest::newRow("no database") << "text";
+    }
+    void refusalsLeaveNothingOpen()
+    {
+        QFETCH(QString, kind);
+        struct Reset {
+            ~Reset() { schema::setFailingStepForTest(QString()); }
+        } reset;
+        if (kind == "upgrade") {
+            onFile(m_backup, {"drop table jxc_nj", "update jxc_xtcs set cs_employdate='2016-01-01'"});
+            schema::setFailingStepForTest("2016-09-02");
+        } else if (kind == "mismatch") {
+            onFile(m_backup, {"alter table jxc_khxx drop column kh_tele", "update jxc_xtcs set cs_employdate='2016-01-01'"});
+        } else if (kind == "trigger") {
+            onFile(m_backup, {"create trigger wipe after update on jxc_xtcs begin delete from jxc_khxx; end"});
+        } else {
+            QFile f(m_backup);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("这不是数据库\r\n");
+        }
+        // Whatever is made once for the life of the program is made by the
+        // first refusal.
+        QVERIFY(!restoreCurrentDatabase(m_backup, m_set->folder()).done);
+        const int connections = int(QSqlDatabase::connectionNames().size());
+        const int descriptors = jxctest::openDescriptorCount();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!restoreCurrentDatabase(m_backup, m_set->folder()).done);
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), connections);
+        QCOMPARE(jxctest::openDescriptorCount(), descriptors);
+        QVERIFY(restoreFolders().isEmpty());
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+    }
+
+    // A large file that is no database is refused by its header: nothing of
+    // it is read beyond that, nothing copied.
+    void aFileThatIsNoDatabaseIsNotCopied()
+    {
+        const QString path = m_set->folder() + "/video.DAT";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("这不是数据库\r\n");
+            QVERIFY(f.resize(qint64(64) << 20));
+        }
+        const qint64 read = jxctest::processIoCounter("rchar");
+        const qint64 written = jxctest::processIoCounter("wchar");
+        if (read < 0 || written < 0)
+            QSKIP("/proc/self/io cannot be read here");
+        const RestoreOutcome outcome = restoreCurrentDatabase(path, m_set->folder());
+        QVERIFY(!outcome.done);
+        QVERIFY2(outcome.error.contains("不是本程序的帐套数据库"), qPrintable(outcome.error));
+        QVERIFY2(jxctest::processIoCounter("rchar") - read < (1 << 20), "the file was read beyond its header");
+        QVERIFY2(jxctest::processIoCounter("wchar") - written < (1 << 20), "the file was copied");
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+    }
+
+    // The copy lives in an owner-only folder of the books' own folder, named
+    // after the process, and goes with the restore.
+    void thePrivateCopyStaysBesideTheBooks()
+    {
+        QStringList seen;
+        int mode = -1;
+        bool copyThere = false;
+        setAfterCheckHookForTest([&] {
+            seen = restoreFolders();
+            if (seen.size() == 1) {
+                mode = modeOf(db::dataFolder() + "/" + seen.first());
+                copyThere = QFileInfo(db::dataFolder() + "/" + seen.first() + "/restore.db").isFile();
+            }
+        });
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        setAfterCheckHookForTest(nullptr);
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().startsWith(QString(".restore-%1-").arg(QCoreApplication::applicationPid())),
+                 qPrintable(seen.first()));
+        QCOMPARE(mode, 0700);
+        QVERIFY(copyThere);
+        QVERIFY(restoreFolders().isEmpty());
+    }
+
+    // 取消 while the chosen file is read stops the restore: the books and
+    // the data folder as they were.
+    void stoppingTheCopyLeavesTheBooksAlone()
+    {
+        ScriptedProgress desk;
+        desk.cancelAt(1, kCopyingSourceText);
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QVERIFY(!outcome.done);
+        QCOMPARE(outcome.error, kRestoreStoppedText);
+        QVERIFY(outcome.safetyCopy.isEmpty());
+        QVERIFY(filesIn(m_set->folder(), "*(恢复前)*").isEmpty());
+        QVERIFY(restoreFolders().isEmpty());
+        QCOMPARE(marker(), QString("backed up|after the backup"));
+    }
+
+    // What a killed restore left is cleared: the folder of a process that
+    // has ended, or one unchanged for a day; a running restore's folder,
+    // other names and links are left alone.
+    void leftoversOfAKilledRestoreAreCleared()
+    {
+        const QString data = db::dataFolder();
+        const qint64 own = QCoreApplication::applicationPid();
+        const auto make = [&](const QString &name) {
+            QVERIFY(QDir(data).mkdir(name));
+            QFile f(data + "/" + name + "/restore.db");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("copy");
+        };
+        const QString dead = QString(".restore-%1-aB3dE9").arg(deadProcess());
+        const QString running = QString(".restore-%1-fG5hJ1").arg(own);
+        const QString stale = QString(".restore-%1-kL7mN2").arg(own);
+        make(dead);
+        make(running);
+        make(stale);
+        make(".restore-notes");
+        const struct timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(data + "/" + stale).constData(), twoDaysAgo, 0), 0);
+        // A link named like a leftover points at a folder of someone else's.
+        QTemporaryDir elsewhere;
+        QFile kept(elsewhere.filePath("kept.txt"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        const QString link = QString(".restore-%1-pQ8rS4").arg(deadProcess());
+        QVERIFY(QFile::link(elsewhere.path(), data + "/" + link));
+
+        QCOMPARE(removeRestoreLeftovers(data), 2);
+        QVERIFY(!QFileInfo::exists(data + "/" + dead));
+        QVERIFY(!QFileInfo::exists(data + "/" + stale));
+        QVERIFY(QFileInfo::exists(data + "/" + running + "/restore.db"));
+        QVERIFY(QFileInfo::exists(data + "/.restore-notes/restore.db"));
+        QVERIFY(QFileInfo(data + "/" + link).isSymLink());
+        QVERIFY(QFileInfo::exists(elsewhere.filePath("kept.txt")));
+    }
+
+    // The operator reads the fact, then that the set is not opened or the
+    // file not used, then what to do, then the file; in words of the
+    // program, without the names of its tables.
+    void refusalsSayTheFactThenTheRefusalThenTheAdvice_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("no database, opened")
+            << true << "text" << "该文件不是本程序的帐套数据库，不能打开该帐套！";
+        QTest::newRow("no database, for a restore")
+            << false << "text" << "所选文件不是本程序的帐套数据库，不能用于恢复！";
+        QTest::newRow("on a network file system, for a restore")
+            << false << "nfs" << "所选文件在网络文件系统（NFS）上，不能用于恢复！请先把它复制到本机的磁盘上。";
+        QTest::newRow("another planner's statistics, opened")
+            << true << "statistics"
+            << "帐套数据库文件含有其他程序写入的数据分布统计，会改变本程序查找数据的方式，不能打开该帐套！";
+    }
+    void refusalsSayTheFactThenTheRefusalThenTheAdvice()
+    {
+        QFETCH(bool, opening);
+        QFETCH(QString, kind);
+        QFETCH(QString, firstLine);
+        struct Reset {
+            ~Reset() { setFileSystemTypeForTest(std::nullopt); }
+        } reset;
+        if (kind == "text") {
+            QFile f(m_backup);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("这不是数据库\r\n");
+        } else if (kind == "nfs") {
+            setFileSystemTypeForTest(0x6969);
+        } else {
+            onFile(m_backup, {"ANALYZE"});
+        }
+        const AccountSetFileCheck check =
+            checkAccountSetFile(m_backup, opening ? FileCheckPurpose::Open : FileCheckPurpose::Restore);
+        QVERIFY(!check.ok);
+        QCOMPARE(check.reason.section("\r\n", 0, 0), firstLine);
+        QVERIFY(check.reason.endsWith("\r\n\r\n" + QDir::toNativeSeparators(m_backup)));
+        QVERIFY2(!check.reason.contains("sqlite_", Qt::CaseInsensitive), qPrintable(check.reason));
     }
 };
 
