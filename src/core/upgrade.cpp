@@ -285,11 +285,15 @@ void upgradeSchema(QSqlDatabase database)
             throw DbError(u"upgrade step %1 made to fail"_s.arg(date), database.databaseName());
         tx.commit();
     }
-    // The period reports search the ledger by date and kind and join each
-    // row to its goods, class and warehouse by code; an older set gets the
-    // indexes whatever its version says.
-    for (const QString &table : {u"jxc_goodslist"_s, u"jxc_goods"_s, u"jxc_goodsclass"_s, u"jxc_ckxx"_s})
-        createMissingIndexes(database, table);
+    // Every designed index that the set lacks (a set of an older version,
+    // or one whose indexes were dropped), whatever its version says, in
+    // the upgrade's write transaction: the period reports search the
+    // ledger through them, and the unique ones keep a payment from being
+    // taken twice. A unique index whose rows repeat stops the upgrade
+    // (RepeatedRowsError) with nothing of this part left behind.
+    Transaction tx(database);
+    createMissingDesignedIndexes(database);
+    tx.commit();
 }
 
 // --- the master database ----------------------------------------------------

@@ -16,7 +16,9 @@ inline constexpr const char *kSchemaVersion = "2026-12-14";
 // date only together with its own changes, so a step that fails leaves
 // neither its changes nor its date behind and runs again at the next call.
 // Errors are thrown (DbError) after the failed step was rolled back; the
-// steps before it keep their effect.
+// steps before it keep their effect. Then, whatever the version, every
+// designed index that the set lacks is made (one transaction); a unique
+// one over rows that repeat throws RepeatedRowsError (schema.h).
 void upgradeSchema(QSqlDatabase db);
 
 // Test hook: makes the step of that date fail after its statements and

@@ -674,6 +674,43 @@ private Q_SLOTS:
         QVERIFY(m_prompter->lastText().contains("触发器或视图"));
     }
 
+    // A designed index that the set lacks is made by the login's upgrade;
+    // one that cannot be made (the rows it keeps apart repeat) refuses the
+    // set, saying what repeats, and the login leaves nothing behind.
+    void missingDesignedIndexesAtLogin_data()
+    {
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("open payments of two sales") << false;
+        QTest::newRow("two open payments of one sale") << true;
+    }
+    void missingDesignedIndexesAtLogin()
+    {
+        QFETCH(bool, repeated);
+        const QString insert = "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values ('%1','%2',%3,0)";
+        onFile(dbFileOf(kBranchSet.code),
+               {"drop index idx_jxc_wxfkdd_gl_djh", "drop index idx_jxc_wxfkdd_out_trade_no",
+                insert.arg("P1", "XS2401010001", "12.5"),
+                insert.arg("P2", repeated ? "XS2401010001" : "XS2401010002", "8")});
+        const QString indexes = "select count(*) from sqlite_master where name in "
+                                "('idx_jxc_wxfkdd_gl_djh','idx_jxc_wxfkdd_out_trade_no')";
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(logic.login(kBranchSet, "admin", ""), !repeated);
+        if (repeated) {
+            const QString shown = m_prompter->lastText();
+            QVERIFY2(shown.contains("同一张销售单（XS2401010001）"), qPrintable(shown));
+            QVERIFY2(shown.contains("不能打开该帐套！"), qPrintable(shown));
+            for (const char *internal : {"wxfkdd", "idx_", "unique", "constraint"})
+                QVERIFY2(!shown.contains(QLatin1String(internal), Qt::CaseInsensitive), qPrintable(shown));
+            QVERIFY(ctx().gAdminName.isEmpty());
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'"), QString("0"));
+            QCOMPARE(db::getSqlValue(indexes), QString("0"));
+        } else {
+            QCOMPARE(ctx().gAdminName, QString("admin"));
+            QCOMPARE(db::getSqlValue(indexes), QString("2"));
+        }
+    }
+
     // A data folder on a network file system is refused with the reason and
     // what works instead, for the account sets and the master database.
     void networkFolderIsRefused()
