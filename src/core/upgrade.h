@@ -28,9 +28,12 @@ void setFailingStepForTest(const QString &version);
 // --- the master database --------------------------------------------------
 // The master database (data/codeinfo.db) has tables of the program's own
 // beside jxc_xtzt; each comes with a dated step that runs when its table is
-// missing (the master database carries no version of its own):
+// missing, or a column of it (the master database carries no version of
+// its own):
 //   2026-12-13  jxc_ztcheck: the state of each account-set file as the
 //               program last closed it after a passing check.
+//   2026-12-15  jxc_ztcheck.zc_ctime, zc_opens, zc_fullcheck: the change
+//               time, the openings since the last whole check and its time.
 void upgradeMasterDatabase(QSqlDatabase masterDb);
 
 } // namespace jxc::schema

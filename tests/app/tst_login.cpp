@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
@@ -144,6 +145,34 @@ void craftTriggerInLog(const QString &from, const QString &path)
     sqlite3_close(h);
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
+}
+
+// How many times the pages of a set file were read whole (the note of the
+// full check) while `p` was listening.
+int fullChecks(const ScriptedProgress &p)
+{
+    int n = 0;
+    for (const ScriptedProgress::Record &r : p.records())
+        n += r.label == kCheckingAccountSetText ? 1 : 0;
+    return n;
+}
+
+// Where a table's root page lies in the file of the account-set connection.
+qint64 rootPageOffset(const QString &table)
+{
+    const qint64 page =
+        db::getSqlValue("select rootpage from sqlite_master where type='table' and name=?", {table}).toLongLong();
+    return (page - 1) * db::getSqlValue("PRAGMA page_size").toLongLong();
+}
+
+// Overwrites 12 bytes at `offset`, as a failing disk or another program
+// might.
+void overwriteTwelveBytes(const QString &path, qint64 offset)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(QByteArray(12, char(0xa5))), qint64(12));
 }
 
 } // namespace
@@ -602,12 +631,6 @@ private Q_SLOTS:
     // back is.
     void cleanReopenSkipsTheFullCheck()
     {
-        const auto fullChecks = [](const ScriptedProgress &p) {
-            int n = 0;
-            for (const ScriptedProgress::Record &r : p.records())
-                n += r.label == kCheckingAccountSetText ? 1 : 0;
-            return n;
-        };
         LoginLogic logic;
         {
             ScriptedProgress progress;
@@ -672,6 +695,123 @@ private Q_SLOTS:
         utimensat(AT_FDCWD, QFile::encodeName(path).constData(), again, 0);
         QVERIFY(!logic.openAccountSet(kBranchSet));
         QVERIFY(m_prompter->lastText().contains("触发器或视图"));
+    }
+
+    // Size, modification time, inode and change counter as the program left
+    // them, but 12 bytes of a table's root page overwritten and the
+    // modification time set back: the change time, which no user can set
+    // back, tells, and the pages are read whole.
+    void damagedPageBehindARememberedStateIsRefused()
+    {
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        const qint64 root = rootPageOffset("jxc_goods");
+        closeAccountSet();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        // File times move in clock ticks of a few milliseconds.
+        QTest::qSleep(50);
+        overwriteTwelveBytes(path, root);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_ino, before.st_ino);
+
+        ScriptedProgress progress;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), 1);
+        QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
+        QVERIFY(!db::conn().isOpen());
+    }
+
+    // A remembered set is still read whole now and then: at every tenth
+    // opening since its last whole check.
+    void everyTenthOpeningReadsTheSetWhole()
+    {
+        LoginLogic logic;
+        QList<int> whole;
+        for (int opening = 1; opening <= 21; ++opening) {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            if (fullChecks(progress) > 0)
+                whole << opening;
+            closeAccountSet();
+        }
+        QCOMPARE(whole, QList<int>({1, 11, 21}));
+    }
+
+    // ... and when its last whole check is more than a week old.
+    void aWeekOldWholeCheckIsDoneAgain_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("six days ago") << 6 << false;
+        QTest::newRow("eight days ago") << 8 << true;
+        QTest::newRow("in the future (the clock was set back)") << -3 << true;
+    }
+    void aWeekOldWholeCheckIsDoneAgain()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, whole);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        closeAccountSet();
+        db::connectZtDatabase();
+        int rows = 0;
+        try {
+            rows = db::execSql(db::ztConn(), "update jxc_ztcheck set zc_fullcheck=?",
+                               {QDateTime::currentDateTime().addDays(-daysAgo).toString("yyyy-MM-dd HH:mm:ss")});
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        db::closeZtDatabase();
+        QCOMPARE(rows, 1);
+        ScriptedProgress progress;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), whole ? 1 : 0);
+    }
+
+    // What lies beside a remembered set decides whether its clean state
+    // holds: the empty write-ahead log that a read-only reader (a backup
+    // tool) leaves is as clean as none; a log another program writes into
+    // is not.
+    void whatLiesBesideARememberedSet_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("an empty log left by a reader") << "reader" << 0;
+        QTest::newRow("a log with another program's write") << "writer" << 1;
+    }
+    void whatLiesBesideARememberedSet()
+    {
+        QFETCH(QString, beside);
+        QFETCH(int, whole);
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        closeAccountSet();
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other,
+                                 beside == "reader" ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const char *sql = beside == "reader" ? "select count(*) from jxc_admin"
+                                             : "insert into jxc_log (log_note) values ('another program')";
+        QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        if (beside == "reader") {
+            sqlite3_close(other);
+            other = nullptr;
+            QVERIFY(QFileInfo::exists(path + "-wal"));
+            QCOMPARE(QFileInfo(path + "-wal").size(), qint64(0));
+        } else {
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+        }
+        ScriptedProgress progress;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), whole);
+        sqlite3_close(other);
     }
 
     // A designed index that the set lacks is made by the login's upgrade;
