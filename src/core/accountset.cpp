@@ -301,6 +301,21 @@ void closeAccountSet()
         remember(canonicalOf(path), state, *checked);
 }
 
+void forgetCleanState(const QString &path)
+{
+    // The errors of the master connection that forgets pass here too.
+    thread_local bool forgetting = false;
+    if (forgetting || path.isEmpty())
+        return;
+    const QString canonical = canonicalOf(path);
+    if (canonical == canonicalOf(db::masterDatabasePath()))
+        return;
+    forgetting = true;
+    takeChecked(canonical);
+    forget(canonical);
+    forgetting = false;
+}
+
 QString restoreFailedText(const QString &reason) { return QStringLiteral("恢复失败：%1").arg(reason); }
 
 AccountSetLogic::~AccountSetLogic() { close(); }

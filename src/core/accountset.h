@@ -59,6 +59,10 @@ AccountSetFileCheck checkAccountSetBeforeUse(const QString &path);
 // opening and the program was the last to have it open (the close took the
 // write-ahead log away), the file's state is remembered as checked.
 void closeAccountSet();
+// The file was found damaged (a database error said so): its remembered
+// state is forgotten and this run does not remember it again, so the next
+// opening reads it whole. The master database itself is never forgotten.
+void forgetCleanState(const QString &path);
 
 // "恢复失败：<reason>"
 QString restoreFailedText(const QString &reason);

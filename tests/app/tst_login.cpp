@@ -175,6 +175,17 @@ void overwriteTwelveBytes(const QString &path, qint64 offset)
     QCOMPARE(f.write(QByteArray(12, char(0xa5))), qint64(12));
 }
 
+// The rows the master database keeps of a set file's clean state.
+int rememberedRows(const QString &path)
+{
+    db::connectZtDatabase();
+    const int n = db::getSqlValue(db::ztConn(), "select count(*) from jxc_ztcheck where zc_path=?",
+                                  {QFileInfo(path).canonicalFilePath()})
+                      .toInt();
+    db::closeZtDatabase();
+    return n;
+}
+
 } // namespace
 
 class TestLogin : public QObject {
@@ -725,6 +736,44 @@ private Q_SLOTS:
         QCOMPARE(fullChecks(progress), 1);
         QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
         QVERIFY(!db::conn().isOpen());
+    }
+
+    // A damaged page met while the set is in use (its opening trusted the
+    // remembered state): the operator is told in words what to do, the
+    // remembered state is forgotten at once, the close does not remember
+    // the damaged file again, and the next opening reads it whole and
+    // refuses it.
+    void damageMetInUseForgetsTheCleanState()
+    {
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        const qint64 root = rootPageOffset("jxc_goods");
+        closeAccountSet();
+        QCOMPARE(rememberedRows(path), 1);
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 0);
+        }
+        overwriteTwelveBytes(path, root);
+        QString shown;
+        try {
+            db::execSql("insert into jxc_goods (g_sn,g_name) values ('900001','新商品')");
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QVERIFY2(shown.contains("帐套数据库文件已损坏"), qPrintable(shown));
+        QVERIFY2(shown.contains("“备份/恢复数据库”"), qPrintable(shown));
+        QVERIFY2(!shown.contains("malformed", Qt::CaseInsensitive), qPrintable(shown));
+        QCOMPARE(rememberedRows(path), 0);
+
+        closeAccountSet();
+        QCOMPARE(rememberedRows(path), 0);
+        ScriptedProgress progress;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), 1);
+        QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
     }
 
     // A remembered set is still read whole now and then: at every tenth
