@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/rights.h"
+#include "core/schema.h"
 #include "core/upgrade.h"
 
 #include <QDir>
@@ -20,6 +21,14 @@ namespace jxc {
 namespace {
 
 QString accountSetPath(const QString &fileName) { return db::dataFolder() + QLatin1Char('/') + fileName; }
+
+// The refusal of a set whose missing unique index cannot be made: what
+// repeats, the refusal, what to do, the file.
+QString repeatedRowsRefusal(const QString &repeated, const QString &file)
+{
+    return QStringLiteral("帐套数据库文件中%1，不能打开该帐套！\r\n\r\n请从备份文件恢复该帐套。\r\n\r\n%2")
+        .arg(repeated, QDir::toNativeSeparators(file));
+}
 
 bool isCurrentConnection(const QString &fileName)
 {
@@ -158,6 +167,13 @@ bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const 
                 shellHooks().setAdminSkin();
             t.commit();
         }
+    } catch (const schema::RepeatedRowsError &e) {
+        // A designed unique index that the set lacks cannot be made: the
+        // set is not used without it.
+        c = previous;
+        prompt().information(repeatedRowsRefusal(e.text(), db::currentDatabasePath()), kTitleSystem,
+                             PromptIcon::Warning);
+        return false;
     } catch (...) {
         c = previous;
         throw;

@@ -53,7 +53,9 @@ public:
     // the operator's skin (ShellHooks::setAdminSkin). All or nothing: when a
     // step fails (its error is thrown on), the log line and the upgrade are
     // rolled back and the login values and parameters are those of the
-    // previous login again.
+    // previous login again. A set whose missing designed unique index
+    // cannot be made (its rows repeat) is refused the same way, with what
+    // repeats shown, and false returned.
     bool login(const ComboItem &set, const QString &operatorName, const QString &typed);
 
     // Cancel during a change of operator: the connection goes back to the

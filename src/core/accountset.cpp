@@ -12,9 +12,11 @@
 #include "core/textsafety.h"
 #include "core/upgrade.h"
 
-#include <QSet>
+#include <QHash>
+#include <QMutex>
 #include <QUuid>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -65,15 +67,40 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A remembered set is still read whole now and then: at every tenth opening
+// since its pages were last read whole, and when that is more than a week
+// ago. Damage that leaves every remembered value as it was (a failing
+// disk) is found all the same.
+constexpr int kOpeningsPerWholeCheck = 10;
+constexpr int kDaysPerWholeCheck = 7;
+const QString kRowTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
 // The state of a set file as it lies; `clean` when nothing is beside it
 // that its next connection would read first.
 struct BookFileState {
     bool clean = false;
     qint64 size = 0;
     qint64 mtimeNs = 0;
+    // The change time: every write and every change of the file's times
+    // sets it to the clock's time, and no user can set it back.
+    qint64 ctimeNs = 0;
     qint64 inode = 0;
     qint64 counter = 0;
 };
+
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); }
+
+// A file beside the set that its next connection would read before the set
+// itself: a write-ahead log with frames, a rollback journal with bytes, or
+// anything that is not a plain file. The empty log that a read-only reader
+// (a backup tool) leaves holds nothing.
+bool companionInTheWay(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+        return errno != ENOENT;
+    return !S_ISREG(st.st_mode) || st.st_size > 0;
+}
 
 BookFileState bookFileState(const QString &path)
 {
@@ -82,7 +109,8 @@ BookFileState bookFileState(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return state;
     state.size = qint64(st.st_size);
-    state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+    state.mtimeNs = nanoseconds(st.st_mtim);
+    state.ctimeNs = nanoseconds(st.st_ctim);
     state.inode = qint64(st.st_ino);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
@@ -92,16 +120,42 @@ BookFileState bookFileState(const QString &path)
         return state;
     state.counter = qint64(quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8
                            | quint32(quint8(b[3])));
-    state.clean = !QFileInfo::exists(path + QStringLiteral("-wal"))
-        && QFileInfo(path + QStringLiteral("-journal")).size() == 0;
+    state.clean = !companionInTheWay(path + QStringLiteral("-wal"))
+        && !companionInTheWay(path + QStringLiteral("-journal"));
     return state;
 }
 
-// The set files that passed their check in this run (canonical paths).
-QSet<QString> &checkedFiles()
+// How a set file in use passed its check at its opening: the openings
+// since its pages were last read whole, and when that was.
+struct CheckedFile {
+    int opens = 0;
+    QDateTime wholeCheck;
+};
+
+// The set files that passed their check in this run (canonical paths). A
+// database error on any thread may forget one (forgetCleanState).
+QMutex g_checkedFilesMutex;
+QHash<QString, CheckedFile> &checkedFiles()
 {
-    static QSet<QString> files;
+    static QHash<QString, CheckedFile> files;
     return files;
+}
+
+void markChecked(const QString &canonical, const CheckedFile &checked)
+{
+    const QMutexLocker lock(&g_checkedFilesMutex);
+    checkedFiles().insert(canonical, checked);
+}
+
+std::optional<CheckedFile> takeChecked(const QString &canonical)
+{
+    const QMutexLocker lock(&g_checkedFilesMutex);
+    const auto it = checkedFiles().constFind(canonical);
+    if (it == checkedFiles().cend())
+        return std::nullopt;
+    const CheckedFile checked = *it;
+    checkedFiles().erase(it);
+    return checked;
 }
 
 QString canonicalOf(const QString &path)
@@ -123,33 +177,52 @@ public:
     QSqlDatabase db() const { return database(); }
 };
 
-bool rememberedAsChecked(const QString &canonical, const BookFileState &state)
+// The remembered state of a file found exactly as the program left it,
+// counted in the row as one more opening; nullopt when the file is in
+// another state, when nothing (or a row of an older program, without the
+// change time) is remembered, or when its pages are due to be read whole.
+std::optional<CheckedFile> trustedOpening(const QString &canonical, const BookFileState &state)
 {
     if (!state.clean)
-        return false;
+        return std::nullopt;
     try {
         MasterForChecks master;
         if (!master.isOpen() || !db::tableExists(master.db(), QStringLiteral("jxc_ztcheck")))
-            return false;
+            return std::nullopt;
         const QList<QVariantMap> rows = db::selectRows(
             master.db(),
-            QStringLiteral("select zc_size,zc_mtime,zc_inode,zc_counter from jxc_ztcheck where zc_path=? "
-                           "order by id desc limit 1"),
+            QStringLiteral("select id,zc_size,zc_mtime,zc_ctime,zc_inode,zc_counter,zc_opens,zc_fullcheck "
+                           "from jxc_ztcheck where zc_path=? order by id desc limit 1"),
             {canonical});
         if (rows.isEmpty())
-            return false;
+            return std::nullopt;
         const QVariantMap &r = rows.first();
-        return r.value(QStringLiteral("zc_size")).toLongLong() == state.size
-            && r.value(QStringLiteral("zc_mtime")).toLongLong() == state.mtimeNs
-            && r.value(QStringLiteral("zc_inode")).toLongLong() == state.inode
-            && r.value(QStringLiteral("zc_counter")).toLongLong() == state.counter;
+        const auto number = [&r](const char *column) { return r.value(QLatin1String(column)).toLongLong(); };
+        if (r.value(QStringLiteral("zc_ctime")).isNull() || number("zc_size") != state.size
+            || number("zc_mtime") != state.mtimeNs || number("zc_ctime") != state.ctimeNs
+            || number("zc_inode") != state.inode || number("zc_counter") != state.counter)
+            return std::nullopt;
+        CheckedFile checked;
+        checked.opens = int(number("zc_opens")) + 1;
+        checked.wholeCheck = QDateTime::fromString(db::valueText(r.value(QStringLiteral("zc_fullcheck"))), kRowTimeFormat);
+        const QDateTime now = QDateTime::currentDateTime();
+        // A time after now: the clock was set back since, and the age of
+        // the check is not known.
+        if (checked.opens >= kOpeningsPerWholeCheck || !checked.wholeCheck.isValid() || checked.wholeCheck > now
+            || checked.wholeCheck.addDays(kDaysPerWholeCheck) < now)
+            return std::nullopt;
+        db::execSql(master.db(), QStringLiteral("update jxc_ztcheck set zc_opens=? where id=?"),
+                    {checked.opens, number("id")});
+        return checked;
     } catch (const std::exception &) {
         // Nothing remembered: the file is checked whole.
-        return false;
+        return std::nullopt;
     }
 }
 
-void forgetAndRemember(const QString &canonical, const BookFileState *state)
+// Remembers the state of a file that the program closed cleanly after it
+// passed its check.
+void remember(const QString &canonical, const BookFileState &state, const CheckedFile &checked)
 {
     try {
         MasterForChecks master;
@@ -158,16 +231,27 @@ void forgetAndRemember(const QString &canonical, const BookFileState *state)
         schema::upgradeMasterDatabase(master.db());
         Transaction tx(master.db());
         db::execSql(master.db(), QStringLiteral("delete from jxc_ztcheck where zc_path=?"), {canonical});
-        if (state)
-            db::execSql(master.db(),
-                        QStringLiteral("insert into jxc_ztcheck (zc_path,zc_size,zc_mtime,zc_inode,zc_counter,"
-                                       "zc_version,zc_time) values (?,?,?,?,?,?,?)"),
-                        {canonical, state->size, state->mtimeNs, state->inode, state->counter,
-                         QString::fromLatin1(schema::kSchemaVersion),
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        db::execSql(master.db(),
+                    QStringLiteral("insert into jxc_ztcheck (zc_path,zc_size,zc_mtime,zc_ctime,zc_inode,zc_counter,"
+                                   "zc_opens,zc_fullcheck,zc_version,zc_time) values (?,?,?,?,?,?,?,?,?,?)"),
+                    {canonical, state.size, state.mtimeNs, state.ctimeNs, state.inode, state.counter, checked.opens,
+                     checked.wholeCheck.toString(kRowTimeFormat), QString::fromLatin1(schema::kSchemaVersion),
+                     QDateTime::currentDateTime().toString(kRowTimeFormat)});
         tx.commit();
     } catch (const std::exception &) {
         // Not remembered: the next opening checks the file whole.
+    }
+}
+
+void forget(const QString &canonical)
+{
+    try {
+        MasterForChecks master;
+        if (master.isOpen() && db::tableExists(master.db(), QStringLiteral("jxc_ztcheck")))
+            db::execSql(master.db(), QStringLiteral("delete from jxc_ztcheck where zc_path=?"), {canonical});
+    } catch (const std::exception &) {
+        // The master database cannot be written: the row stays, but this run
+        // does not remember the file again.
     }
 }
 
@@ -176,15 +260,14 @@ void forgetAndRemember(const QString &canonical, const BookFileState *state)
 AccountSetFileCheck checkAccountSetBeforeUse(const QString &path)
 {
     const QString canonical = canonicalOf(path);
-    const bool remembered = rememberedAsChecked(canonical, bookFileState(path));
+    const std::optional<CheckedFile> trusted = trustedOpening(canonical, bookFileState(path));
     const AccountSetFileCheck check =
-        checkAccountSetFile(path, remembered ? FileCheckPurpose::Reopen : FileCheckPurpose::Open);
+        checkAccountSetFile(path, trusted ? FileCheckPurpose::Reopen : FileCheckPurpose::Open);
     if (check.ok) {
-        checkedFiles().insert(canonical);
+        markChecked(canonical, trusted ? *trusted : CheckedFile{0, QDateTime::currentDateTime()});
     } else {
-        checkedFiles().remove(canonical);
-        if (remembered)
-            forgetAndRemember(canonical, nullptr);
+        takeChecked(canonical);
+        forget(canonical);
     }
     return check;
 }
@@ -195,15 +278,29 @@ void closeAccountSet()
     db::closeDatabase();
     if (path.isEmpty())
         return;
-    const QString canonical = canonicalOf(path);
-    if (!checkedFiles().contains(canonical))
+    const std::optional<CheckedFile> checked = takeChecked(canonicalOf(path));
+    if (!checked)
         return;
-    checkedFiles().remove(canonical);
     // Another program still has the set open when its write-ahead log is
-    // left: its later writes are not ours to vouch for.
+    // left with frames: its later writes are not ours to vouch for.
     const BookFileState state = bookFileState(path);
     if (state.clean)
-        forgetAndRemember(canonical, &state);
+        remember(canonicalOf(path), state, *checked);
+}
+
+void forgetCleanState(const QString &path)
+{
+    // The errors of the master connection that forgets pass here too.
+    thread_local bool forgetting = false;
+    if (forgetting || path.isEmpty())
+        return;
+    const QString canonical = canonicalOf(path);
+    if (canonical == canonicalOf(db::masterDatabasePath()))
+        return;
+    forgetting = true;
+    takeChecked(canonical);
+    forget(canonical);
+    forgetting = false;
 }
 
 QString restoreFailedText(const QString &reason) { return QStringLiteral("恢复失败：%1").arg(reason); }

@@ -1,9 +1,11 @@
 #include "core/db.h"
 
+#include "core/accountset.h"
 #include "core/bookfolder.h"
 #include "core/dbexec.h"
 #include "core/dbinternal.h"
 #include "core/engine.h"
+#include "core/errorhandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,10 +22,17 @@ DbError::DbError(const QString &driverText, const QString &databaseFile, const Q
     : std::runtime_error((driverText + QStringLiteral(" (") + databaseFile + QStringLiteral(")")).toStdString()),
       m_driverText(driverText), m_databaseFile(databaseFile), m_sql(sql)
 {
+    // Every database error is made here: a file found damaged, whoever met
+    // it, is no longer remembered as cleanly closed.
+    if (!databaseFile.isEmpty() && saysDamaged(driverText))
+        forgetCleanState(databaseFile);
 }
 
 QString DbError::message() const
 {
+    // A damaged set: what the operator does about it, not SQLite's words.
+    if (isAccountSetFile(m_databaseFile) && saysDamaged(m_driverText))
+        return damagedBooksText(m_databaseFile);
     // A lock of another desk is said in the program's words alone: the
     // file's path tells the operator nothing there.
     if (m_databaseFile.isEmpty() || m_driverText == kDatabaseBusyText)

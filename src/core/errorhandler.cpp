@@ -3,11 +3,13 @@
 #include "core/db.h"
 #include "core/prompt.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace jxc {
 
-namespace {
 bool isAccountSetFile(const QString &path)
 {
     if (path.isEmpty())
@@ -17,6 +19,23 @@ bool isAccountSetFile(const QString &path)
     return name.startsWith(QStringLiteral("jxc")) && (name.endsWith(QStringLiteral(".db")) || name.endsWith(QStringLiteral(".mdb")));
 }
 
+bool saysDamaged(const QString &driverText)
+{
+    // SQLite's own words for SQLITE_CORRUPT and SQLITE_NOTADB, and the one
+    // it gives for a damaged schema.
+    const QString t = driverText.toLower();
+    return t.contains(QLatin1String(sqlite3_errstr(SQLITE_CORRUPT)))
+        || t.contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB)))
+        || t.contains(QLatin1String("malformed database schema"));
+}
+
+QString damagedBooksText(const QString &file)
+{
+    return QStringLiteral("帐套数据库文件已损坏，本次操作没有完成！\r\n\r\n%1\r\n\r\n%2")
+        .arg(kDamagedBooksAdvice, QDir::toNativeSeparators(file));
+}
+
+namespace {
 bool isFormatFailure(const QString &lowered)
 {
     return lowered.contains(QStringLiteral("file is not a database"))
@@ -40,8 +59,11 @@ UnhandledErrorOutcome classifyUnhandledError(const QString &message, const QStri
 
 UnhandledErrorOutcome classifyUnhandledError(const std::exception &error)
 {
-    if (const auto *d = dynamic_cast<const DbError *>(&error))
+    if (const auto *d = dynamic_cast<const DbError *>(&error)) {
+        if (isAccountSetFile(d->databaseFile()) && saysDamaged(d->driverText()))
+            return {true, kDbFormatMessage + QStringLiteral("\r\n\r\n") + kDamagedBooksAdvice};
         return classifyUnhandledError(d->message(), d->databaseFile());
+    }
     if (const auto *a = dynamic_cast<const AppError *>(&error))
         return classifyUnhandledError(a->text(), QString());
     return classifyUnhandledError(QString::fromUtf8(error.what()), QString());

@@ -32,6 +32,8 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
 #include <initializer_list>
@@ -59,6 +61,12 @@ QString indexStatement(const QString &table, const QStringList &cols, bool ifNot
 {
     return u"create index %1idx_%2_%3 on %2 (%4)"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
                                                         cols.join(QLatin1Char('_')), cols.join(u", "_s));
+}
+
+// The name both kinds of statement give an index of `table` over `cols`.
+QString indexName(const QString &table, const QStringList &cols)
+{
+    return u"idx_%1_%2"_s.arg(table, cols.join(QLatin1Char('_')));
 }
 
 QString uniqueIndexStatement(const QString &table, const UniqueIndex &u, bool ifNotExists)
@@ -708,20 +716,73 @@ QStringList designedIndexStatements(const QString &table)
     return statements;
 }
 
+namespace {
+
+// Lower-case names of the objects of one type in the database.
+QSet<QString> objectNames(QSqlDatabase database, const QString &type)
+{
+    QSet<QString> names;
+    QSqlQuery q = db::run(database, u"select lower(name) from sqlite_master where type=?"_s, {type});
+    while (q.next())
+        names.insert(q.value(0).toString());
+    return names;
+}
+
+// A unique index cannot be made over rows that repeat where it keeps them
+// apart (the comparison is the index's own: the columns' collation, the
+// index's condition); the first value that repeats is named.
+void refuseRepeatedRows(QSqlDatabase database, const QString &table, const UniqueIndex &u)
+{
+    const QString cols = u.columns.join(u","_s);
+    QSqlQuery q = db::run(
+        database, u"select %1 from %2 where %3 group by %1 having count(*)>1 limit 1"_s.arg(cols, table, u.where));
+    if (!q.next())
+        return;
+    QStringList values;
+    for (int i = 0; i < u.columns.size(); ++i)
+        values << db::fieldText(q, i);
+    const QString what = u.repeated.isEmpty() ? u"有不应重复的记录重复（%1）"_s : u.repeated;
+    throw RepeatedRowsError(what.arg(values.join(u"，"_s)));
+}
+
+// Makes the designed indexes of `def` whose names are not in `present`.
+void createIndexesNotIn(QSqlDatabase database, const TableDef &def, const QSet<QString> &present)
+{
+    // An index over a column the set lacks is left for the structure check
+    // that refuses such a set.
+    const auto hasColumns = [&](const QStringList &cols) {
+        return std::ranges::all_of(
+            cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); });
+    };
+    for (const QStringList &cols : def.indexes) {
+        if (!present.contains(indexName(def.name, cols).toLower()) && hasColumns(cols))
+            db::run(database, indexStatement(def.name, cols, true));
+    }
+    for (const UniqueIndex &u : uniqueIndexes(def.name)) {
+        if (present.contains(indexName(def.name, u.columns).toLower()) || !hasColumns(u.columns))
+            continue;
+        refuseRepeatedRows(database, def.name, u);
+        db::run(database, uniqueIndexStatement(def.name, u, true));
+    }
+}
+
+} // namespace
+
 void createMissingIndexes(QSqlDatabase database, const QString &table)
 {
     const TableDef &def = tableDef(table);
     if (!db::tableExists(database, def.name))
         return;
-    // An index over a column the set lacks is left for the structure check
-    // that refuses such a set.
-    for (const QStringList &cols : def.indexes) {
-        if (std::ranges::all_of(cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); }))
-            db::run(database, indexStatement(def.name, cols, true));
-    }
-    for (const UniqueIndex &u : uniqueIndexes(def.name)) {
-        if (std::ranges::all_of(u.columns, [&](const QString &c) { return db::columnExists(database, def.name, c); }))
-            db::run(database, uniqueIndexStatement(def.name, u, true));
+    createIndexesNotIn(database, def, objectNames(database, u"index"_s));
+}
+
+void createMissingDesignedIndexes(QSqlDatabase database)
+{
+    const QSet<QString> tables = objectNames(database, u"table"_s);
+    const QSet<QString> present = objectNames(database, u"index"_s);
+    for (const TableDef &def : designedTables()) {
+        if (tables.contains(def.name.toLower()))
+            createIndexesNotIn(database, def, present);
     }
 }
 

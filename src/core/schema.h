@@ -2,11 +2,21 @@
 // the seed rows, the master database and the creation of missing databases.
 #pragma once
 
+#include "core/db.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace jxc::schema {
+
+// A designed unique index that a set lacks cannot be made: rows that it
+// keeps apart repeat. text() says what repeats, in the operator's words
+// ("同一张销售单（XS…）有多笔未完成的扫码付款").
+class RepeatedRowsError : public AppError {
+public:
+    using AppError::AppError;
+};
 
 // Runs the 66 table-creation routines in the designed order on `database`.
 // Tables that createAllTables does not own (jxc_lsxssptemp and anything
@@ -53,8 +63,14 @@ QStringList designedColumns(const QString &table);
 // routines run them.
 QStringList designedIndexStatements(const QString &table);
 // Creates the designed indexes of an existing table that it lacks (the
-// dated upgrade adds indexes with it under the names a new table has).
+// dated upgrade adds indexes with it under the names a new table has). An
+// index over a column the table lacks is left for the structure check that
+// refuses such a set. A unique index whose rows repeat is not made:
+// RepeatedRowsError.
 void createMissingIndexes(QSqlDatabase database, const QString &table);
+// The same for every designed table that the database has: one read of
+// the names of its indexes, then only the missing ones are made.
+void createMissingDesignedIndexes(QSqlDatabase database);
 
 // Code, name and number of the built-in account set of the master database.
 inline constexpr const char *kBuiltInSetCode = "100001";

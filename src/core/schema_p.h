@@ -25,11 +25,13 @@ struct TableDef {
 
 // A unique index over the rows that satisfy `where` (a partial index): it
 // is named and created like the other indexes of its table, with "unique"
-// and the condition.
+// and the condition. `repeated` says in the operator's words what repeats
+// when rows stand in the way of the index (%1: the repeated value).
 struct UniqueIndex {
     QString table;
     QStringList columns;
     QString where;
+    QString repeated;
 };
 
 inline const QString kInt = u"INTEGER"_s;

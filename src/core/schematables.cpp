@@ -640,9 +640,9 @@ QList<UniqueIndex> uniqueIndexes(const QString &table)
     // One payment record per gateway transaction; one open payment per
     // order number and per sale.
     static const QList<UniqueIndex> all{
-        {u"jxc_wxfk"_s, {u"transaction_id"_s}, u"transaction_id<>''"_s},
-        {u"jxc_wxfkdd"_s, {u"out_trade_no"_s}, u"dd_state=0"_s},
-        {u"jxc_wxfkdd"_s, {u"gl_djh"_s}, u"dd_state=0"_s},
+        {u"jxc_wxfk"_s, {u"transaction_id"_s}, u"transaction_id<>''"_s, u"同一笔扫码支付交易（%1）有多条付款记录"_s},
+        {u"jxc_wxfkdd"_s, {u"out_trade_no"_s}, u"dd_state=0"_s, u"同一个付款单号（%1）有多笔未完成的扫码付款"_s},
+        {u"jxc_wxfkdd"_s, {u"gl_djh"_s}, u"dd_state=0"_s, u"同一张销售单（%1）有多笔未完成的扫码付款"_s},
     };
     QList<UniqueIndex> found;
     for (const UniqueIndex &u : all)

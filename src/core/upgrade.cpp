@@ -4,6 +4,7 @@
 #include "core/schema.h"
 
 #include <QList>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -289,11 +290,15 @@ void upgradeSchema(QSqlDatabase database)
             throw DbError(u"upgrade step %1 made to fail"_s.arg(date), database.databaseName());
         tx.commit();
     }
-    // The period reports search the ledger by date and kind and join each
-    // row to its goods, class and warehouse by code; an older set gets the
-    // indexes whatever its version says.
-    for (const QString &table : {u"jxc_goodslist"_s, u"jxc_goods"_s, u"jxc_goodsclass"_s, u"jxc_ckxx"_s})
-        createMissingIndexes(database, table);
+    // Every designed index that the set lacks (a set of an older version,
+    // or one whose indexes were dropped), whatever its version says, in
+    // the upgrade's write transaction: the period reports search the
+    // ledger through them, and the unique ones keep a payment from being
+    // taken twice. A unique index whose rows repeat stops the upgrade
+    // (RepeatedRowsError) with nothing of this part left behind.
+    Transaction tx(database);
+    createMissingDesignedIndexes(database);
+    tx.commit();
 }
 
 // --- the master database ----------------------------------------------------
@@ -302,7 +307,8 @@ namespace {
 
 struct MasterStep {
     const char *date;
-    const char *table;  // the step runs when this table is missing
+    const char *table;   // the step runs when this table is missing,
+    const char *column;  // or this column of it (when given)
     void (*run)(QSqlDatabase);
 };
 
@@ -313,12 +319,23 @@ const QList<MasterStep> &masterSteps()
         // cleanly after they passed their check (size, modification time in
         // nanoseconds, inode, the header's change counter), so that the next
         // opening of an unchanged file does not read all its pages again.
-        {"2026-12-13", "jxc_ztcheck",
+        {"2026-12-13", "jxc_ztcheck", nullptr,
          [](QSqlDatabase d) {
              db::run(d, u"create table jxc_ztcheck (id INTEGER PRIMARY KEY AUTOINCREMENT, zc_path NVARCHAR(255), "
                         "zc_size BIGINT, zc_mtime BIGINT, zc_inode BIGINT, zc_counter BIGINT, "
                         "zc_version VARCHAR(10), zc_time DATETIME)"_s);
              db::run(d, u"create index idx_ztcheck_path on jxc_ztcheck (zc_path)"_s);
+         }},
+        // The change time in nanoseconds (no user can set it back), the
+        // openings since the pages were last read whole and when that was.
+        // A row without them is not trusted.
+        {"2026-12-15", "jxc_ztcheck", "zc_ctime",
+         [](QSqlDatabase d) {
+             for (const auto &[column, type] : {std::pair{u"zc_ctime"_s, u"BIGINT"_s}, std::pair{u"zc_opens"_s, u"INTEGER"_s},
+                                                std::pair{u"zc_fullcheck"_s, u"DATETIME"_s}}) {
+                 if (!db::columnExists(d, u"jxc_ztcheck"_s, column))
+                     db::run(d, u"alter table jxc_ztcheck add column %1 %2"_s.arg(column, type));
+             }
          }},
     };
     return list;
@@ -329,7 +346,9 @@ const QList<MasterStep> &masterSteps()
 void upgradeMasterDatabase(QSqlDatabase masterDb)
 {
     for (const MasterStep &step : masterSteps()) {
-        if (db::tableExists(masterDb, QString::fromLatin1(step.table)))
+        const QString table = QString::fromLatin1(step.table);
+        if (db::tableExists(masterDb, table)
+            && (!step.column || db::columnExists(masterDb, table, QString::fromLatin1(step.column))))
             continue;
         Transaction tx(masterDb);
         step.run(masterDb);

@@ -16,7 +16,9 @@ inline constexpr const char *kSchemaVersion = "2026-12-14";
 // date only together with its own changes, so a step that fails leaves
 // neither its changes nor its date behind and runs again at the next call.
 // Errors are thrown (DbError) after the failed step was rolled back; the
-// steps before it keep their effect.
+// steps before it keep their effect. Then, whatever the version, every
+// designed index that the set lacks is made (one transaction); a unique
+// one over rows that repeat throws RepeatedRowsError (schema.h).
 void upgradeSchema(QSqlDatabase db);
 
 // Test hook: makes the step of that date fail after its statements and
@@ -26,9 +28,12 @@ void setFailingStepForTest(const QString &version);
 // --- the master database --------------------------------------------------
 // The master database (data/codeinfo.db) has tables of the program's own
 // beside jxc_xtzt; each comes with a dated step that runs when its table is
-// missing (the master database carries no version of its own):
+// missing, or a column of it (the master database carries no version of
+// its own):
 //   2026-12-13  jxc_ztcheck: the state of each account-set file as the
 //               program last closed it after a passing check.
+//   2026-12-15  jxc_ztcheck.zc_ctime, zc_opens, zc_fullcheck: the change
+//               time, the openings since the last whole check and its time.
 void upgradeMasterDatabase(QSqlDatabase masterDb);
 
 } // namespace jxc::schema

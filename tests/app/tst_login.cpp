@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
@@ -145,6 +146,45 @@ void craftTriggerInLog(const QString &from, const QString &path)
     sqlite3_close(h);
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(work + QLatin1String(suffix));
+}
+
+// How many times the pages of a set file were read whole (the note of the
+// full check) while `p` was listening.
+int fullChecks(const ScriptedProgress &p)
+{
+    int n = 0;
+    for (const ScriptedProgress::Record &r : p.records())
+        n += r.label == kCheckingAccountSetText ? 1 : 0;
+    return n;
+}
+
+// Where a table's root page lies in the file of the account-set connection.
+qint64 rootPageOffset(const QString &table)
+{
+    const qint64 page =
+        db::getSqlValue("select rootpage from sqlite_master where type='table' and name=?", {table}).toLongLong();
+    return (page - 1) * db::getSqlValue("PRAGMA page_size").toLongLong();
+}
+
+// Overwrites 12 bytes at `offset`, as a failing disk or another program
+// might.
+void overwriteTwelveBytes(const QString &path, qint64 offset)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(QByteArray(12, char(0xa5))), qint64(12));
+}
+
+// The rows the master database keeps of a set file's clean state.
+int rememberedRows(const QString &path)
+{
+    db::connectZtDatabase();
+    const int n = db::getSqlValue(db::ztConn(), "select count(*) from jxc_ztcheck where zc_path=?",
+                                  {QFileInfo(path).canonicalFilePath()})
+                      .toInt();
+    db::closeZtDatabase();
+    return n;
 }
 
 } // namespace
@@ -641,12 +681,6 @@ private Q_SLOTS:
     // back is.
     void cleanReopenSkipsTheFullCheck()
     {
-        const auto fullChecks = [](const ScriptedProgress &p) {
-            int n = 0;
-            for (const ScriptedProgress::Record &r : p.records())
-                n += r.label == kCheckingAccountSetText ? 1 : 0;
-            return n;
-        };
         LoginLogic logic;
         {
             ScriptedProgress progress;
@@ -711,6 +745,198 @@ private Q_SLOTS:
         utimensat(AT_FDCWD, QFile::encodeName(path).constData(), again, 0);
         QVERIFY(!logic.openAccountSet(kBranchSet));
         QVERIFY(m_prompter->lastText().contains("触发器或视图"));
+    }
+
+    // Size, modification time, inode and change counter as the program left
+    // them, but 12 bytes of a table's root page overwritten and the
+    // modification time set back: the change time, which no user can set
+    // back, tells, and the pages are read whole.
+    void damagedPageBehindARememberedStateIsRefused()
+    {
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        const qint64 root = rootPageOffset("jxc_goods");
+        closeAccountSet();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        // File times move in clock ticks of a few milliseconds.
+        QTest::qSleep(50);
+        overwriteTwelveBytes(path, root);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_ino, before.st_ino);
+
+        ScriptedProgress progress;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), 1);
+        QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
+        QVERIFY(!db::conn().isOpen());
+    }
+
+    // A damaged page met while the set is in use (its opening trusted the
+    // remembered state): the operator is told in words what to do, the
+    // remembered state is forgotten at once, the close does not remember
+    // the damaged file again, and the next opening reads it whole and
+    // refuses it.
+    void damageMetInUseForgetsTheCleanState()
+    {
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        const qint64 root = rootPageOffset("jxc_goods");
+        closeAccountSet();
+        QCOMPARE(rememberedRows(path), 1);
+        {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QCOMPARE(fullChecks(progress), 0);
+        }
+        overwriteTwelveBytes(path, root);
+        QString shown;
+        try {
+            db::execSql("insert into jxc_goods (g_sn,g_name) values ('900001','新商品')");
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QVERIFY2(shown.contains("帐套数据库文件已损坏"), qPrintable(shown));
+        QVERIFY2(shown.contains("“备份/恢复数据库”"), qPrintable(shown));
+        QVERIFY2(!shown.contains("malformed", Qt::CaseInsensitive), qPrintable(shown));
+        QCOMPARE(rememberedRows(path), 0);
+
+        closeAccountSet();
+        QCOMPARE(rememberedRows(path), 0);
+        ScriptedProgress progress;
+        QVERIFY(!logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), 1);
+        QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
+    }
+
+    // A remembered set is still read whole now and then: at every tenth
+    // opening since its last whole check.
+    void everyTenthOpeningReadsTheSetWhole()
+    {
+        LoginLogic logic;
+        QList<int> whole;
+        for (int opening = 1; opening <= 21; ++opening) {
+            ScriptedProgress progress;
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            if (fullChecks(progress) > 0)
+                whole << opening;
+            closeAccountSet();
+        }
+        QCOMPARE(whole, QList<int>({1, 11, 21}));
+    }
+
+    // ... and when its last whole check is more than a week old.
+    void aWeekOldWholeCheckIsDoneAgain_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("six days ago") << 6 << false;
+        QTest::newRow("eight days ago") << 8 << true;
+        QTest::newRow("in the future (the clock was set back)") << -3 << true;
+    }
+    void aWeekOldWholeCheckIsDoneAgain()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, whole);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        closeAccountSet();
+        db::connectZtDatabase();
+        int rows = 0;
+        try {
+            rows = db::execSql(db::ztConn(), "update jxc_ztcheck set zc_fullcheck=?",
+                               {QDateTime::currentDateTime().addDays(-daysAgo).toString("yyyy-MM-dd HH:mm:ss")});
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        db::closeZtDatabase();
+        QCOMPARE(rows, 1);
+        ScriptedProgress progress;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), whole ? 1 : 0);
+    }
+
+    // What lies beside a remembered set decides whether its clean state
+    // holds: the empty write-ahead log that a read-only reader (a backup
+    // tool) leaves is as clean as none; a log another program writes into
+    // is not.
+    void whatLiesBesideARememberedSet_data()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("an empty log left by a reader") << "reader" << 0;
+        QTest::newRow("a log with another program's write") << "writer" << 1;
+    }
+    void whatLiesBesideARememberedSet()
+    {
+        QFETCH(QString, beside);
+        QFETCH(int, whole);
+        const QString path = dbFileOf(kBranchSet.code);
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        closeAccountSet();
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other,
+                                 beside == "reader" ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const char *sql = beside == "reader" ? "select count(*) from jxc_admin"
+                                             : "insert into jxc_log (log_note) values ('another program')";
+        QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        if (beside == "reader") {
+            sqlite3_close(other);
+            other = nullptr;
+            QVERIFY(QFileInfo::exists(path + "-wal"));
+            QCOMPARE(QFileInfo(path + "-wal").size(), qint64(0));
+        } else {
+            QVERIFY(QFileInfo(path + "-wal").size() > 0);
+        }
+        ScriptedProgress progress;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(fullChecks(progress), whole);
+        sqlite3_close(other);
+    }
+
+    // A designed index that the set lacks is made by the login's upgrade;
+    // one that cannot be made (the rows it keeps apart repeat) refuses the
+    // set, saying what repeats, and the login leaves nothing behind.
+    void missingDesignedIndexesAtLogin_data()
+    {
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("open payments of two sales") << false;
+        QTest::newRow("two open payments of one sale") << true;
+    }
+    void missingDesignedIndexesAtLogin()
+    {
+        QFETCH(bool, repeated);
+        const QString insert = "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values ('%1','%2',%3,0)";
+        onFile(dbFileOf(kBranchSet.code),
+               {"drop index idx_jxc_wxfkdd_gl_djh", "drop index idx_jxc_wxfkdd_out_trade_no",
+                insert.arg("P1", "XS2401010001", "12.5"),
+                insert.arg("P2", repeated ? "XS2401010001" : "XS2401010002", "8")});
+        const QString indexes = "select count(*) from sqlite_master where name in "
+                                "('idx_jxc_wxfkdd_gl_djh','idx_jxc_wxfkdd_out_trade_no')";
+        LoginLogic logic;
+        QVERIFY(logic.openAccountSet(kBranchSet));
+        QCOMPARE(logic.login(kBranchSet, "admin", ""), !repeated);
+        if (repeated) {
+            const QString shown = m_prompter->lastText();
+            QVERIFY2(shown.contains("同一张销售单（XS2401010001）"), qPrintable(shown));
+            QVERIFY2(shown.contains("不能打开该帐套！"), qPrintable(shown));
+            for (const char *internal : {"wxfkdd", "idx_", "unique", "constraint"})
+                QVERIFY2(!shown.contains(QLatin1String(internal), Qt::CaseInsensitive), qPrintable(shown));
+            QVERIFY(ctx().gAdminName.isEmpty());
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'"), QString("0"));
+            QCOMPARE(db::getSqlValue(indexes), QString("0"));
+        } else {
+            QCOMPARE(ctx().gAdminName, QString("admin"));
+            QCOMPARE(db::getSqlValue(indexes), QString("2"));
+        }
     }
 
     // A data folder on a network file system is refused with the reason and

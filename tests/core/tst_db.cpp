@@ -754,15 +754,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("terminate");
         QTest::addColumn<QString>("shown");
+        // A damaged set: the operator is told to have it checked or restored.
+        QTest::addColumn<bool>("advice");
         QTest::newRow("not a database") << "file is not a database" << "/p/data/jxc.db" << true
-                                        << QString(kDbFormatMessage);
+                                        << QString(kDbFormatMessage) << true;
         QTest::newRow("malformed other set") << "database disk image is malformed" << "/p/data/jxc_100002.db"
-                                             << true << QString(kDbFormatMessage);
+                                             << true << QString(kDbFormatMessage) << true;
+        QTest::newRow("unable to fetch row of a malformed set")
+            << "Unable to fetch row: database disk image is malformed" << "/p/data/jxc.db" << true
+            << QString(kDbFormatMessage) << true;
         QTest::newRow("other error on set") << "No Such Table: JXC_X" << "/p/data/jxc.db" << false
-                                            << "no such table: jxc_x";
+                                            << "no such table: jxc_x" << false;
         QTest::newRow("format error on other file") << "file is not a database" << "/tmp/backup.dat" << false
-                                                    << "file is not a database";
-        QTest::newRow("plain") << "Something Failed" << "" << false << "something failed";
+                                                    << "file is not a database" << false;
+        QTest::newRow("plain") << "Something Failed" << "" << false << "something failed" << false;
     }
     void unhandledErrors()
     {
@@ -770,13 +775,17 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(bool, terminate);
         QFETCH(QString, shown);
+        QFETCH(bool, advice);
         ScriptedPrompter p;
         const UnhandledErrorOutcome o = classifyUnhandledError(DbError(message, file));
         QCOMPARE(o.terminate, terminate);
-        if (!terminate)
-            QVERIFY(o.text.startsWith(shown));
-        else
+        QVERIFY2(o.text.startsWith(shown), qPrintable(o.text));
+        if (advice) {
+            QVERIFY2(o.text.contains("“备份/恢复数据库”"), qPrintable(o.text));
+            QVERIFY2(!o.text.contains("malformed") && !o.text.contains("not a database"), qPrintable(o.text));
+        } else if (terminate) {
             QCOMPARE(o.text, shown);
+        }
         QCOMPARE(reportUnhandledError(o), terminate);
         QCOMPARE(p.records().size(), 1);
         QCOMPARE(p.records().first().kind, QString("error"));

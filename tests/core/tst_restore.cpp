@@ -406,6 +406,42 @@ private Q_SLOTS:
         QCOMPARE(checkAccountSetFile(m_backup).version, QString("2016-01-01"));
     }
 
+    // A backup without some designed indexes is restored with them; one
+    // whose missing unique index cannot be made (the rows it keeps apart
+    // repeat) is refused, saying what repeats, and the books stay as they
+    // were.
+    void missingDesignedIndexesAtRestore_data()
+    {
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("open payments of two sales") << false;
+        QTest::newRow("two open payments of one sale") << true;
+    }
+    void missingDesignedIndexesAtRestore()
+    {
+        QFETCH(bool, repeated);
+        const QString insert = "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values ('%1','%2',%3,0)";
+        onFile(m_backup, {"drop index idx_jxc_wxfkdd_gl_djh", "drop index idx_jxc_wxfkdd_out_trade_no",
+                          insert.arg("P1", "XS2401010001", "12.5"),
+                          insert.arg("P2", repeated ? "XS2401010001" : "XS2401010002", "8")});
+        const QString indexes = "select count(*) from sqlite_master where name in "
+                                "('idx_jxc_wxfkdd_gl_djh','idx_jxc_wxfkdd_out_trade_no')";
+        const RestoreOutcome outcome = restoreCurrentDatabase(m_backup, m_set->folder());
+        QCOMPARE(outcome.done, !repeated);
+        QCOMPARE(db::getSqlValue(indexes), QString("2"));
+        if (repeated) {
+            QVERIFY2(outcome.error.contains("同一张销售单（XS2401010001）"), qPrintable(outcome.error));
+            for (const char *internal : {"wxfkdd", "idx_", "unique", "constraint"})
+                QVERIFY2(!outcome.error.contains(QLatin1String(internal), Qt::CaseInsensitive),
+                         qPrintable(outcome.error));
+            QCOMPARE(marker(), QString("backed up|after the backup"));
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_wxfkdd"), QString("0"));
+        } else {
+            QVERIFY2(outcome.warning.isEmpty(), qPrintable(outcome.warning));
+            QCOMPARE(marker(), QString("backed up"));
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_wxfkdd"), QString("2"));
+        }
+    }
+
     void takesABackupOfAnotherPageSize()
     {
         onFile(m_backup, {"PRAGMA page_size=1024", "VACUUM"});

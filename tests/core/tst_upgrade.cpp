@@ -529,6 +529,81 @@ private Q_SLOTS:
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
+    // Every designed index that a set at the current version lacks comes
+    // back at the upgrade, under its own name and definition.
+    void everyMissingDesignedIndexComesBack()
+    {
+        QSqlDatabase d = m_set->db();
+        const QString indexes = "select tbl_name, name, sql from sqlite_master where type='index' and sql is not null "
+                                "order by tbl_name, name";
+        const QString designed = rowsText(d, indexes);
+        QVERIFY(designed.contains("idx_jxc_wxfkdd_gl_djh"));
+        for (const QString &row : designed.split('\n'))
+            db::execSql(d, "drop index " + row.section('|', 1, 1));
+        db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
+        schema::upgradeSchema(d);
+        QCOMPARE(rowsText(d, indexes), designed);
+    }
+
+    // A missing unique index over rows that repeat where it keeps them
+    // apart cannot be made: the upgrade stops with what repeats, in the
+    // operator's words, and leaves the set as it was. Rows outside the
+    // index's condition may repeat.
+    void missingUniqueIndexOverRepeatedRows_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<SqlList>("rows");
+        QTest::addColumn<QString>("reason");
+        const QString open = "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values (?,?,?,?)";
+        const QString record = "insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,transaction_id) values (?,?,?,?)";
+        QTest::newRow("two open payments of one sale")
+            << "idx_jxc_wxfkdd_gl_djh"
+            << SqlList{{open, {"P1", "XS1", 12.5, 0}}, {open, {"P2", "xs1", 8, 0}}} << "同一张销售单（XS1）";
+        QTest::newRow("a settled and an open payment of one sale")
+            << "idx_jxc_wxfkdd_gl_djh" << SqlList{{open, {"P1", "XS1", 12.5, 1}}, {open, {"P2", "XS1", 8, 0}}}
+            << "";
+        QTest::newRow("two open payments of one order number")
+            << "idx_jxc_wxfkdd_out_trade_no"
+            << SqlList{{open, {"P1", "XS1", 12.5, 0}}, {open, {"P1", "XS2", 8, 0}}} << "同一个付款单号（P1）";
+        QTest::newRow("two records of one gateway transaction")
+            << "idx_jxc_wxfk_transaction_id"
+            << SqlList{{record, {"XS1", "P1", 12.5, "T1"}}, {record, {"XS2", "P2", 8, "T1"}}} << "（T1）";
+        QTest::newRow("two records without a transaction id")
+            << "idx_jxc_wxfk_transaction_id"
+            << SqlList{{record, {"XS1", "P1", 12.5, ""}}, {record, {"XS2", "P2", 8, ""}}} << "";
+    }
+    void missingUniqueIndexOverRepeatedRows()
+    {
+        QFETCH(QString, index);
+        QFETCH(SqlList, rows);
+        QFETCH(QString, reason);
+        QSqlDatabase d = m_set->db();
+        db::execSql(d, "drop index " + index);
+        for (const Sql &r : rows)
+            db::execSql(d, r.sql, r.binds);
+        db::execSql(d, "drop index idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name");
+        db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
+        const QString before = dump(d);
+        QString refusal;
+        try {
+            schema::upgradeSchema(d);
+        } catch (const AppError &e) {
+            refusal = e.text();
+        }
+        const QString made = "select count(*) from sqlite_master where name=?";
+        if (reason.isEmpty()) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QCOMPARE(rowsText(d, made, {index}), QString("1"));
+            return;
+        }
+        // The number as one of the rows writes it (the sale number ignores case).
+        QVERIFY2(refusal.contains(reason, Qt::CaseInsensitive), qPrintable(refusal));
+        for (const char *internal : {"jxc_", "idx_", "unique", "constraint"})
+            QVERIFY2(!refusal.contains(QLatin1String(internal), Qt::CaseInsensitive), qPrintable(refusal));
+        // The other missing index is not left behind either.
+        QCOMPARE(dump(d), before);
+    }
+
     // The stored version is compared as text, and a step runs only when it is
     // later: a version equal to a step's date skips that step.
     void equalVersionSkipsTheStep()
