@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,6 +30,14 @@ void takeSearchResult(DataGrid *grid, const std::function<void()> &pick)
     grid->setFocus();
     if (grid->currentRow() < 0 && !grid->isEmpty())
         grid->setCurrentRow(0);
+}
+
+void tabLeavesList(DataGrid *list) { list->view()->setTabKeyNavigation(false); }
+
+void backToSearch(QLineEdit *search)
+{
+    search->setFocus();
+    search->selectAll();
 }
 
 DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs)

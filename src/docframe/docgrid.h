@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 class QLabel;
+class QLineEdit;
 class QObject;
 class QPushButton;
 class QWidget;
@@ -24,6 +25,13 @@ namespace jxc::docframe {
 // picked at once (`pick`); otherwise the rows take the keys, the first one
 // current, for Down and Enter.
 void takeSearchResult(DataGrid *grid, const std::function<void()> &pick);
+// A browser's goods list: Tab and Shift+Tab go on to the next or the
+// previous control, as in a form, instead of walking the list's cells and
+// rows (which moves the row that would be picked).
+void tabLeavesList(DataGrid *list);
+// After a pick in a browser: the keys back in its search box with the text
+// selected, so the next code typed replaces it.
+void backToSearch(QLineEdit *search);
 
 // A grid with the columns of `defs` (objectName `name`).
 DataGrid *makeGrid(QWidget *parent, const QString &name, const ColumnDefs &defs);

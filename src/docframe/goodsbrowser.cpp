@@ -79,6 +79,7 @@ GoodsBrowser::GoodsBrowser(const DocKind &kind, const QString &formName, const Q
     cxPage->addTab(tab1, QStringLiteral("商品清单"));
     cxPage->addTab(tab2, QStringLiteral("商品列表"));
     for (DataGrid *g : {cxGridView, cxGridGoods2View}) {
+        tabLeavesList(g);
         g->setMultiSelect(true);
         g->setSortMode(DataGrid::SortMode::ByQuery);
         connect(g, &DataGrid::sortRequested, this,
@@ -508,7 +509,7 @@ void GoodsBrowser::btnSeleClick()
         return;
     runLine(m_picker.kind().mode(QStringLiteral("add")), gSn, 0);
     ctx().gSubTag.clear();
-    tkey->setFocus();
+    backToSearch(tkey);
 }
 
 void GoodsBrowser::goodsDoubleClicked()
@@ -544,7 +545,7 @@ void GoodsBrowser::btnModiClick()
         return;
     runLine(m_picker.kind().mode(QStringLiteral("modi")), cxGrid1View->text(row, QStringLiteral("g_sn")),
             cxGrid1View->value(row, QStringLiteral("id")).toLongLong());
-    tkey->setFocus();
+    backToSearch(tkey);
 }
 
 void GoodsBrowser::btnDelClick()

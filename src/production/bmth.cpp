@@ -215,6 +215,8 @@ TF_Bmth_Add::TF_Bmth_Add(QWidget *parent) : QDialog(parent)
     connect(tvClass, &GoodsClassTree::currentClassChanged, this, &TF_Bmth_Add::refreshList);
     connect(sele, &QPushButton::clicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(zdth, &QPushButton::clicked, this, &TF_Bmth_Add::btnZdthClick);
+    for (DataGrid *g : {cxGridView, cxGrid2View})
+        docframe::tabLeavesList(g);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, &TF_Bmth_Add::btnSeleClick);
     connect(modi, &QPushButton::clicked, this, [this] { btnModiClick(); });
@@ -333,7 +335,7 @@ void TF_Bmth_Add::btnSeleClick()
             }
         }
     }
-    tKey->setFocus();
+    docframe::backToSearch(tKey);
 }
 
 void TF_Bmth_Add::btnZdthClick()

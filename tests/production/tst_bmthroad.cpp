@@ -496,6 +496,47 @@ private Q_SLOTS:
             QCOMPARE(order.value(1), QString("btnSele"));
     }
 
+    // As in the goods browsers: Tab in the picker's list goes on to the next
+    // control and leaves the list's current row where it was; after a pick
+    // the keys are back in the search box with its text selected, so the
+    // next code typed replaces it.
+    void pickerTabLeavesTheListAndAPickSelectsTheSearch()
+    {
+        DialogScript dialogs;
+        production::TF_Bmth *w = openAs(QStringLiteral("主管"));
+        QVERIFY(w);
+        chooseTarget(w, QStringLiteral("主仓库"), QStringLiteral("生产部"));
+        dialogs.on("TF_Bmth_Add", [&](QDialog *d) {
+            activate(d);
+            auto *grid = child<DataGrid>(d, "cxGridView");
+            auto *search = child<QLineEdit>(d, "tKey");
+            QCOMPARE(focused(), static_cast<QWidget *>(search));
+            type(QStringLiteral("G"));
+            key(Qt::Key_Return);
+            QCOMPARE(focused(), static_cast<QWidget *>(grid->view()));
+            key(Qt::Key_Down);
+            QCOMPARE(grid->currentRow(), 1);
+            key(Qt::Key_Tab);
+            QVERIFY2(!grid->isAncestorOf(focused()), qPrintable(focused()->objectName()));
+            QCOMPARE(grid->currentRow(), 1);
+            // Back in the list, Enter picks the row the keys stand on.
+            grid->view()->setFocus(Qt::BacktabFocusReason);
+            const QString picked = grid->text(1, "g_sn");
+            dialogs.on("TF_Bmth_Sele", [&](QDialog *s) { click(s, "btnOK"); });
+            key(Qt::Key_Return);
+            QCOMPARE(dump("select g_sn from jxc_tempspxf"), QStringList{"g_sn=" + picked});
+            activate(d);
+            QCOMPARE(focused(), static_cast<QWidget *>(search));
+            QCOMPARE(search->selectedText(), QStringLiteral("G"));
+            type(QStringLiteral("G2"));
+            QCOMPARE(search->text(), QStringLiteral("G2"));
+            QCOMPARE(grid->rowCount(), 1);
+            click(d, "btnOK");
+        });
+        click(w, "btnAddOld");
+        QCOMPARE(dialogs.shown, (QStringList{"TF_Bmth_Add", "TF_Bmth_Sele"}));
+    }
+
     // The picker's menus: the lists' "加入选中商品(&Z)" adds the selection,
     // the picks' "修改(&X)", "删除(&Y)" and "删除全部(&Z)" act on the picks.
     void pickerMenus()

@@ -11,6 +11,8 @@
 #include "core/context.h"
 #include "core/prompt.h"
 #include "docframe/docwindow.h"
+#include "docframe/goodsbrowser.h"
+#include "ui/datagrid.h"
 #include "production/bmly.h"
 #include "production/scrk.h"
 #include "stock/bsby.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -108,6 +111,69 @@ private Q_SLOTS:
         QVERIFY2(w->lastSaveSucceeded(), qPrintable(m_prompter->texts().join(QLatin1Char(';')) + QLatin1Char(' ')
                                                     + stumbles.join(QLatin1Char(';'))));
         QVERIFY2(stumbles.isEmpty(), qPrintable(stumbles.join(QLatin1Char(';'))));
+    }
+
+    // In a browser's goods list Tab goes on to the next control and leaves
+    // the list's current row where it was; after a pick the keys are back in
+    // the search box with its text selected, so the next code typed
+    // replaces it.
+    void browserListKeys_data()
+    {
+        QTest::addColumn<Factory>("make");
+        // The browsers whose list holds both goods (the customer return's
+        // lists only what the customer bought).
+        const auto add = [](const char *name, Factory f) { QTest::newRow(name) << f; };
+        add("TF_Cgjh", [] { return new trade::TF_Cgjh; });
+        add("TF_Bsby", [] { return new stock::TF_Bsby; });
+        add("TF_Kcdb", [] { return new stock::TF_Kcdb; });
+        add("TF_Scrk", [] { return new production::TF_Scrk; });
+        add("TF_Bmly", [] { return new production::TF_Bmly; });
+    }
+    void browserListKeys()
+    {
+        QFETCH(Factory, make);
+        DialogScript dialogs;
+        std::unique_ptr<docframe::DocWindow> w(make());
+        const QString form = w->objectName();
+        w->show();
+        activate(w.get());
+        bool checked = false;
+        dialogs.on(form + QStringLiteral("_Add"), [&](QDialog *dialog) {
+            auto *browser = static_cast<docframe::GoodsBrowser *>(dialog);
+            activate(browser);
+            auto *search = browser->findChild<QLineEdit *>(QStringLiteral("tkey"));
+            QCOMPARE(focused(), static_cast<QWidget *>(search));
+            type(QStringLiteral("G"));
+            key(Qt::Key_Return);
+            DataGrid *grid = browser->goodsGrid();
+            QVERIFY(grid->rowCount() >= 2);
+            QCOMPARE(focused(), static_cast<QWidget *>(grid->view()));
+            key(Qt::Key_Down);
+            QCOMPARE(grid->currentRow(), 1);
+            for (int i = 0; i < 2; ++i) {
+                grid->view()->setFocus(Qt::BacktabFocusReason);
+                key(Qt::Key_Tab);
+                QVERIFY2(!grid->isAncestorOf(focused()), qPrintable(focused()->objectName()));
+                QCOMPARE(grid->currentRow(), 1);
+            }
+            grid->view()->setFocus(Qt::BacktabFocusReason);
+            key(Qt::Key_Return);
+            activate(browser);
+            QCOMPARE(focused(), static_cast<QWidget *>(search));
+            QCOMPARE(search->selectedText(), QStringLiteral("G"));
+            type(QStringLiteral("G2"));
+            QCOMPARE(search->text(), QStringLiteral("G2"));
+            checked = true;
+            m_prompter->answer(PromptAnswer::No);  // the picks are not kept
+            key(Qt::Key_Escape);
+        });
+        dialogs.on(form + QStringLiteral("_Sele"), [&](QDialog *line) {
+            activate(line);
+            for (int i = 0; i < 4 && line->isVisible(); ++i)
+                key(Qt::Key_Return);
+        });
+        key(Qt::Key_F2);
+        QVERIFY2(checked, qPrintable(dialogs.shown.join(QLatin1Char(','))));
     }
 };
 

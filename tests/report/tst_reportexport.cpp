@@ -261,7 +261,8 @@ private Q_SLOTS:
             QCOMPARE(progress.records().at(0).label, kPrintingText);
             QCOMPARE(progress.records().at(0).total, qint64(report.pageCount()));
             if (cancel) {
-                QCOMPARE(error, kPrintCancelledText);
+                // Said in the operator's words: nothing came out of the printer.
+                QCOMPARE(error, QStringLiteral("打印已取消，没有打印任何页面。"));
                 QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).size() == 0);
             } else {
                 QCOMPARE(progress.records().at(0).lastDone, qint64(report.pageCount()));

@@ -7,6 +7,8 @@
 #include "core/lookups.h"
 #include "core/prompt.h"
 #include "core/searchcode.h"
+#include "core/statementcache.h"
+#include "core/transaction.h"
 #include "masterdata/handback.h"
 #include "masterdata/goods/picture.h"
 
@@ -517,62 +519,140 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
 
 // --- delete ------------------------------------------------------------------------------------------------
 
-QString GoodsLogic::deleteRefusal(const QString &gSn)
+namespace {
+
+// A list of codes as one bound value, read back with json_each.
+QString codeList(const QStringList &codes)
 {
-    if (gSn == kPseudoGoods)
-        return QStringLiteral("该商品是系统内置商品，不能删除！");
-    auto lineOf = [&gSn](const QString &table, const QString &column) {
-        return firstRow(QStringLiteral("select gl_djh from %1 where %2=? order by id limit 1").arg(table, column),
-                        {gSn});
-    };
-    // Purchase receipts, sales, then the ledger's own postings.
-    for (int i = 0; i < 2; ++i) {
-        if (const auto djh = lineOf(QString::fromLatin1(kDocumentColumns[i].table),
-                                    QString::fromLatin1(kDocumentColumns[i].column)))
-            return usedText(*djh);
-    }
-    if (const auto djh = firstRow(QStringLiteral("select gl_djh from jxc_goodslist where g_sn=? and "
-                                                 "coalesce(gl_flag,'')<>'qc' order by id limit 1"),
-                                  {gSn}))
-        return usedText(*djh);
-    for (size_t i = 2; i < std::size(kDocumentColumns); ++i) {
-        if (const auto djh = lineOf(QString::fromLatin1(kDocumentColumns[i].table),
-                                    QString::fromLatin1(kDocumentColumns[i].column)))
-            return usedText(*djh);
-    }
-    if (db::tableExists(db::conn(), QStringLiteral("jxc_lsxssptemp"))
-        && firstRow(QStringLiteral("select id from jxc_lsxssptemp where g_sn=? limit 1"), {gSn}))
-        return usedText(QStringLiteral("（暂存的销售单）"));
-    // Another product's material list.
-    const QList<QVariantMap> users = db::selectRows(
-        QStringLiteral("select p.g_sn,g.g_name from jxc_plxx p left join jxc_goods g on g.g_sn=p.g_sn "
-                       "where p.pl_gsn=? and p.g_sn<>? order by p.id limit 1"),
-        {gSn, gSn});
-    if (!users.isEmpty()) {
-        const QString product = users.first().value(QStringLiteral("g_sn")).toString();
-        const QString productName = users.first().value(QStringLiteral("g_name")).toString();
-        if (productName.isEmpty() && product.startsWith(QStringLiteral("-1")))
-            return QStringLiteral("该商品正被用作新增商品的配料，不能删除！");
-        return QStringLiteral("该商品是商品“%1”（%2）的配料，不能删除！").arg(productName, product);
-    }
-    return {};
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(codes)).toJson(QJsonDocument::Compact));
 }
+
+} // namespace
+
+GoodsRemoval::GoodsRemoval() : m_cache(std::make_unique<db::StatementCache>())
+{
+    m_suspendedSales = db::tableExists(db::conn(), QStringLiteral("jxc_lsxssptemp"));
+}
+
+GoodsRemoval::~GoodsRemoval() = default;
+
+QSet<QString> GoodsRemoval::stored(const QStringList &codes)
+{
+    QSet<QString> found;
+    if (codes.isEmpty())
+        return found;
+    for (auto r = m_cache->read(QStringLiteral("select j.value from json_each(?) j where exists (select 1 from "
+                                               "jxc_goods g where g.g_sn=j.value)"),
+                                {codeList(codes)});
+         r.next();)
+        found.insert(r.text(0));
+    return found;
+}
+
+QHash<QString, QString> GoodsRemoval::firstNumbers(const QString &table, const QString &column,
+                                                   const QStringList &codes, const QString &extra)
+{
+    QHash<QString, QString> found;
+    if (codes.isEmpty())
+        return found;
+    for (auto r = m_cache->read(
+             QStringLiteral("select f.c,(select gl_djh from %1 where id=f.m) from (select %2 as c,min(id) as m from %1 "
+                            "where %2 in (select value from json_each(?))%3 group by %2) f")
+                 .arg(table, column, extra),
+             {codeList(codes)});
+         r.next();)
+        found.insert(r.text(0), r.text(1));
+    return found;
+}
+
+QHash<QString, GoodsLogic::DeleteRefusal> GoodsRemoval::refusals(const QStringList &codes)
+{
+    QHash<QString, GoodsLogic::DeleteRefusal> refused;
+    QStringList open;  // the codes no check has refused yet
+    for (const QString &c : codes) {
+        if (c == kPseudoGoods)
+            refused.insert(c, {QStringLiteral("该商品是系统内置商品，不能删除！"), false});
+        else
+            open << c;
+    }
+    open.removeDuplicates();
+    // Each check over the codes the checks before it left, in this order:
+    // purchase receipts and sales (the lines most items have), the ledger's
+    // own postings (opening rows aside), every other document, plan and
+    // processing table (audited or not), the suspended sale, and last
+    // another product's material list.
+    const auto refuseUsed = [&](const QHash<QString, QString> &numbers) {
+        if (numbers.isEmpty())
+            return;
+        for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+            refused.insert(it.key(), {usedText(it.value()), false});
+        open.removeIf([&numbers](const QString &c) { return numbers.contains(c); });
+    };
+    const auto documentCheck = [&](size_t i) {
+        refuseUsed(firstNumbers(QString::fromLatin1(kDocumentColumns[i].table),
+                                QString::fromLatin1(kDocumentColumns[i].column), open));
+    };
+    documentCheck(0);
+    documentCheck(1);
+    refuseUsed(firstNumbers(QStringLiteral("jxc_goodslist"), QStringLiteral("g_sn"), open,
+                            QStringLiteral(" and coalesce(gl_flag,'')<>'qc'")));
+    for (size_t i = 2; i < std::size(kDocumentColumns); ++i)
+        documentCheck(i);
+    if (m_suspendedSales && !open.isEmpty()) {
+        QHash<QString, QString> suspended;
+        for (auto r = m_cache->read(QStringLiteral("select distinct g_sn from jxc_lsxssptemp where g_sn in "
+                                                   "(select value from json_each(?))"),
+                                    {codeList(open)});
+             r.next();)
+            suspended.insert(r.text(0), QStringLiteral("（暂存的销售单）"));
+        refuseUsed(suspended);
+    }
+    if (open.isEmpty())
+        return refused;
+    // The first row (by id) of another product's list that names it.
+    for (auto r = m_cache->read(
+             QStringLiteral("select p.pl_gsn,p.g_sn,(select g_name from jxc_goods where g_sn=p.g_sn limit 1) from "
+                            "jxc_plxx p where p.id in (select min(id) from jxc_plxx where pl_gsn in (select value from "
+                            "json_each(?)) and g_sn<>pl_gsn group by pl_gsn)"),
+             {codeList(open)});
+         r.next();) {
+        const QString product = r.text(1);
+        const QString productName = r.text(2);
+        const QString text = productName.isEmpty() && product.startsWith(QStringLiteral("-1"))
+            ? QStringLiteral("该商品正被用作新增商品的配料，不能删除！")
+            : QStringLiteral("该商品是商品“%1”（%2）的配料，不能删除！").arg(productName, product);
+        refused.insert(r.text(0), {text, true});
+    }
+    return refused;
+}
+
+void GoodsRemoval::deleteRows(const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return;
+    Transaction tx;
+    const QVariantList list{codeList(codes)};
+    // The material lists, opening rows and stock rows; the customer prices
+    // and queued labels, so that an item added later under the same code
+    // does not inherit them; then the goods rows.
+    for (const char *table : {"jxc_plxx", "jxc_goodslist", "jxc_kcsp", "jxc_khbj", "jxc_tm", "jxc_goods"})
+        m_cache->write(QStringLiteral("delete from %1 where g_sn in (select value from json_each(?))")
+                           .arg(QString::fromLatin1(table)),
+                       list);
+    tx.commit();
+}
+
+QString GoodsLogic::deleteRefusal(const QString &gSn) { return GoodsRemoval().refusals({gSn}).value(gSn).text; }
 
 QString GoodsLogic::removeGoods(const QString &gSn)
 {
     {
         Transaction tx;
-        const QString refusal = deleteRefusal(gSn);
+        GoodsRemoval removal;
+        const QString refusal = removal.refusals({gSn}).value(gSn).text;
         if (!refusal.isEmpty())
             return refusal;
-        db::execSql(QStringLiteral("delete from jxc_plxx where g_sn=?"), {gSn});
-        db::execSql(QStringLiteral("delete from jxc_goodslist where g_sn=?"), {gSn});
-        db::execSql(QStringLiteral("delete from jxc_kcsp where g_sn=?"), {gSn});
-        // Its customer prices and queued labels: an item added later under the
-        // same code must not inherit them.
-        db::execSql(QStringLiteral("delete from jxc_khbj where g_sn=?"), {gSn});
-        db::execSql(QStringLiteral("delete from jxc_tm where g_sn=?"), {gSn});
-        db::execSql(QStringLiteral("delete from jxc_goods where g_sn=?"), {gSn});
+        removal.deleteRows({gSn});
         tx.commit();
     }
     pictures::removeGoodsPicture(gSn);

@@ -14,14 +14,20 @@
 #include "core/ledger.h"  // kPseudoGoods, the built-in goods of payment differences
 #include "masterdata/mdcommon.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace jxc {
 class LedgerBook;
+namespace db {
+class StatementCache;
+}
 }
 
 namespace jxc::masterdata {
@@ -183,6 +189,12 @@ public:
     // included), a ledger row other than its opening rows ("qc"), or another
     // product's material list that names it (the refusal names that product).
     static QString deleteRefusal(const QString &gSn);
+    struct DeleteRefusal {
+        QString text;
+        // Only another product's material list holds it: deleting that
+        // product lets it go.
+        bool byMaterialList = false;
+    };
     // Deletes the item without asking, in one transaction with the guard:
     // its material list, its opening ledger rows, its stock rows, its
     // customer prices, its queued labels and its row; then its picture.
@@ -195,6 +207,38 @@ public:
 
 private:
     static QString checkCommonFields(const GoodsInput &in);
+};
+
+// The delete of many items at once, a group at a time inside the caller's
+// transactions: the checks of GoodsLogic::deleteRefusal and the deletes of
+// GoodsLogic::removeGoods as a few statements over a whole group, kept
+// prepared for the whole run.
+class GoodsRemoval {
+public:
+    GoodsRemoval();
+    ~GoodsRemoval();
+    GoodsRemoval(const GoodsRemoval &) = delete;
+    GoodsRemoval &operator=(const GoodsRemoval &) = delete;
+
+    // Those of `codes` that are stored.
+    QSet<QString> stored(const QStringList &codes);
+    // Why each item may not be deleted, by code: the refused items (the
+    // pseudo goods always); those that may go are not in the answer.
+    QHash<QString, GoodsLogic::DeleteRefusal> refusals(const QStringList &codes);
+    // Deletes the rows of items that may go (the caller checked them in its
+    // transaction): material lists, opening ledger rows, stock rows,
+    // customer prices, queued labels and goods rows. Pictures are the
+    // caller's, once its transaction is committed.
+    void deleteRows(const QStringList &codes);
+
+private:
+    // Of `codes`, those `column` of `table` names, each with the document
+    // number of its first row (by id) among the rows `extra` leaves.
+    QHash<QString, QString> firstNumbers(const QString &table, const QString &column, const QStringList &codes,
+                                         const QString &extra = QString());
+
+    std::unique_ptr<db::StatementCache> m_cache;
+    bool m_suspendedSales = false;  // the suspended sale's table is there
 };
 
 } // namespace jxc::masterdata

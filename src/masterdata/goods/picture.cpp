@@ -164,6 +164,14 @@ bool removeGoodsPicture(const QString &code)
     return QFile::remove(goodsPicturePath(code));
 }
 
+void removeGoodsPictures(const QStringList &codes)
+{
+    if (codes.isEmpty() || !QFileInfo(folder()).isDir())
+        return;
+    for (const QString &code : codes)
+        removeGoodsPicture(code);
+}
+
 void renameGoodsPicture(const QString &oldCode, const QString &newCode)
 {
     if (oldCode == newCode || !hasPicture(oldCode))

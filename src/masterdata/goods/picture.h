@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -65,6 +66,8 @@ void dropScratch();
 
 // Deletes picture/<code>.jpg when it exists; true when a file was deleted.
 bool removeGoodsPicture(const QString &code);
+// The same for many goods (nothing to look for without a picture folder).
+void removeGoodsPictures(const QStringList &codes);
 // After a change of code: picture/<old>.jpg becomes picture/<new>.jpg
 // (replacing a stray file of that name). Nothing when there is no picture;
 // AppError when the new code is no plain file name.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -192,11 +193,12 @@ void TF_Spxxgl_Dele::btnDeleClick()
         return;
     memResult->setPlainText(result->lines.join(QLatin1Char('\n')));
     // What is gone is no longer selected.
-    m_goods.removeIf([&result](const GoodsRef &g) { return result->deletedCodes.contains(g.code); });
+    const QSet<QString> gone(result->deletedCodes.cbegin(), result->deletedCodes.cend());
+    m_goods.removeIf([&gone](const GoodsRef &g) { return gone.contains(g.code); });
     showCount();
     if (result->deleted() > 0)
         Q_EMIT goodsDeleted();
-    prompt().information(BatchGoodsLogic::deletedText(result->deleted()));
+    prompt().information(BatchGoodsLogic::resultText(*result));
 }
 
 // --- search code ---------------------------------------------------------------------------------------------

@@ -3,10 +3,16 @@
 #include "core/db.h"
 #include "core/formats.h"
 #include "core/ledger.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/textsafety.h"
+#include "core/transaction.h"
 #include "masterdata/goods/goodslogic.h"
+#include "masterdata/goods/picture.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <iterator>
 
 namespace jxc::masterdata {
@@ -16,6 +22,10 @@ namespace {
 constexpr int kFactorDecimals = 4;
 constexpr int kPriceDecimals = 6;  // what a price column keeps
 constexpr int kSearchCodeLimit = 20;
+// Goods deleted to a transaction: few enough that another desk waits
+// briefly between two, many enough that the checks and deletes run as a few
+// statements over each group instead of one round per goods.
+constexpr qsizetype kDeleteChunk = 500;
 
 const char *const kLevelColumns[] = {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_sj"};
 const char *const kBaseColumns[] = {"g_sj", "g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5", "g_jj", "g_scjj", "g_pjjj"};
@@ -78,29 +88,77 @@ std::optional<BatchDeleteResult> BatchGoodsLogic::deleteGoods(const QList<GoodsR
     if (!prompt().question(kBatchDeleteQuestion))
         return std::nullopt;
     BatchDeleteResult result;
-    for (const GoodsRef &g : goods) {
-        if (g.code == kPseudoGoods) {
-            result.lines << refusedLine(g, QStringLiteral("为系统内置商品，不能删除！"));
-            continue;
-        }
-        if (GoodsLogic::goodsRowOfCode(g.code).isEmpty())
-            continue;
-        QString refusal;
+    // Each code's outcome once met: '' deleted or no longer stored, else
+    // why it stays (a code selected twice gives its refusal twice).
+    QHash<QString, QString> met;
+    GoodsRemoval removal;
+    ProgressScope progress(kBatchDeleteProgressText, goods.size());
+    for (qsizetype from = 0; from < goods.size() && !result.stopped; from += kDeleteChunk) {
+        const qsizetype to = std::min(goods.size(), from + kDeleteChunk);
+        QStringList deleted;
         try {
-            refusal = GoodsLogic::removeGoods(g.code);
+            Transaction tx;
+            QStringList codes;
+            for (qsizetype i = from; i < to; ++i) {
+                if (goods.at(i).code != kPseudoGoods && !met.contains(goods.at(i).code))
+                    codes << goods.at(i).code;
+            }
+            const QSet<QString> stored = removal.stored(codes);
+            codes.removeIf([&stored](const QString &c) { return !stored.contains(c); });
+            const QHash<QString, GoodsLogic::DeleteRefusal> refusals = removal.refusals(codes);
+            QStringList pending;  // may go, deleted together
+            try {
+                for (qsizetype i = from; i < to; ++i) {
+                    progress.step(i);
+                    const GoodsRef &g = goods.at(i);
+                    if (g.code == kPseudoGoods) {
+                        result.lines << refusedLine(g, QStringLiteral("为系统内置商品，不能删除！"));
+                        continue;
+                    }
+                    if (const auto it = met.constFind(g.code); it != met.cend()) {
+                        if (!it->isEmpty())
+                            result.lines << refusedLine(g, *it);
+                        continue;
+                    }
+                    if (!stored.contains(g.code)) {
+                        met.insert(g.code, QString());
+                        continue;
+                    }
+                    GoodsLogic::DeleteRefusal refusal = refusals.value(g.code);
+                    // A material of a product deleted before it in the
+                    // selection is free once that product is gone.
+                    if (refusal.byMaterialList && !pending.isEmpty()) {
+                        removal.deleteRows(pending);
+                        deleted << pending;
+                        pending.clear();
+                        refusal = removal.refusals({g.code}).value(g.code);
+                    }
+                    if (refusal.text.isEmpty()) {
+                        pending << g.code;
+                        met.insert(g.code, QString());
+                        continue;
+                    }
+                    QString why = refusal.text;
+                    if (why.startsWith(QStringLiteral("该商品")))
+                        why.remove(0, 3);
+                    met.insert(g.code, why);
+                    result.lines << refusedLine(g, why);
+                }
+            } catch (const OperationCancelled &) {
+                // The goods met so far are done whole; the rest stay.
+                result.stopped = true;
+            }
+            removal.deleteRows(pending);
+            deleted << pending;
+            tx.commit();
         } catch (const AppError &e) {
-            // The operator stopped waiting for another desk: this item and
-            // those after it stay, those before are deleted and listed.
-            result.lines << refusedLine(g, e.text());
+            // The operator stopped waiting for another desk: these goods and
+            // those after them stay, those before are deleted and listed.
+            result.lines << refusedLine(goods.at(from), e.text());
             break;
         }
-        if (refusal.isEmpty()) {
-            result.deletedCodes << g.code;
-            continue;
-        }
-        if (refusal.startsWith(QStringLiteral("该商品")))
-            refusal.remove(0, 3);
-        result.lines << refusedLine(g, refusal);
+        pictures::removeGoodsPictures(deleted);
+        result.deletedCodes << deleted;
     }
     return result;
 }
@@ -108,6 +166,13 @@ std::optional<BatchDeleteResult> BatchGoodsLogic::deleteGoods(const QList<GoodsR
 QString BatchGoodsLogic::deletedText(int deleted)
 {
     return QStringLiteral("成功删除：%1  个商品信息。").arg(deleted);
+}
+
+QString BatchGoodsLogic::resultText(const BatchDeleteResult &result)
+{
+    if (!result.stopped)
+        return deletedText(result.deleted());
+    return QStringLiteral("已停止删除。成功删除：%1  个商品信息，其余选中的商品没有删除。").arg(result.deleted());
 }
 
 void BatchGoodsLogic::setSearchCode(qint64 id, const QString &text)

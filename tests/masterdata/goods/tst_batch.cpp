@@ -9,7 +9,9 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/progress.h"
 #include "core/prompt.h"
+#include "core/transaction.h"
 #include "masterdata/goods/spxxglbatch.h"
 #include "masterdata/goods/spxxglbatchlogic.h"
 #include "masterdata/goods/goodslogic.h"
@@ -261,8 +263,14 @@ private Q_SLOTS:
         }
         QVERIFY2(clock.elapsed() < 9000, "waited for the busy timeout, not for the other desk");
         desk.release();
-        QCOMPARE(waiting.records().size(), 1);
-        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        // The delete counts its goods around the wait.
+        QStringList labels;
+        for (const ScriptedProgress::Record &r : waiting.records())
+            labels << r.label;
+        const QStringList expectedLabels = work == QLatin1String("delete")
+            ? QStringList{QStringLiteral("正在删除选中的商品……"), kWaitingForWriteText}
+            : QStringList{kWaitingForWriteText};
+        QCOMPARE(labels, expectedLabels);
         if (work == QLatin1String("delete")) {
             QVERIFY(deleted);
             QCOMPARE(deleted->deleted(), stop ? 0 : 1);
@@ -346,6 +354,99 @@ private Q_SLOTS:
         menuItem(&menu, "btnRDelePl")->trigger();
         QCOMPARE(dialogs.shown, QStringList{"TF_Spxxgl_Dele"});
         QCOMPARE(mdtest::columnTexts(w.grid(), QStringLiteral("g_sn")), (QStringList{"C1", "U1"}));
+    }
+
+    // A long delete counts the goods with 取消. A stop leaves every goods
+    // whole, deleted or kept: the goods met before it are deleted (or
+    // refused), the rest stay, and the operator is told how many were
+    // deleted. A material goes with its product selected before it (C1 after
+    // P1), also when the product was deleted in the same transaction.
+    void batchDeleteShowsProgressAndStops_data()
+    {
+        QTest::addColumn<int>("plain");    // goods with opening stock and no business
+        QTest::addColumn<int>("stopAt");   // goods met before the stop; -1 not stopped
+        QTest::addColumn<int>("deleted");
+        // The selection: Q1, U1 (refused), N0000..., P1, C1.
+        QTest::newRow("not stopped") << 6 << -1 << 9;
+        QTest::newRow("stopped before the first") << 6 << 0 << 0;
+        QTest::newRow("stopped after four") << 6 << 4 << 3;
+        QTest::newRow("stopped after the product, before its material") << 6 << 9 << 8;
+        QTest::newRow("many, not stopped") << 1200 << -1 << 1203;
+        QTest::newRow("many, stopped past the first transactions") << 1200 << 700 << 699;
+    }
+    void batchDeleteShowsProgressAndStops()
+    {
+        QFETCH(int, plain);
+        QFETCH(int, stopAt);
+        QFETCH(int, deleted);
+        buildDeletes();
+        QList<GoodsRef> selection{{QStringLiteral("Q1"), QStringLiteral("新品")},
+                                  {QStringLiteral("U1"), QStringLiteral("在用")}};
+        {
+            Transaction tx;
+            for (int i = 0; i < plain; ++i) {
+                const QString code = QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+                insertGoods(code, QStringLiteral("普通%1").arg(i), QStringLiteral("1001"));
+                mdtest::insertRow(QStringLiteral("jxc_kcsp"), {{QStringLiteral("g_sn"), code},
+                                                               {QStringLiteral("ck_sn"), QStringLiteral("100001")},
+                                                               {QStringLiteral("kc_sl"), 1}});
+                mdtest::insertRow(QStringLiteral("jxc_goodslist"), {{QStringLiteral("g_sn"), code},
+                                                                    {QStringLiteral("gl_flag"), QStringLiteral("qc")},
+                                                                    {QStringLiteral("ck_sn"), QStringLiteral("100001")},
+                                                                    {QStringLiteral("gl_sl"), 1}});
+                selection.append({code, QStringLiteral("普通%1").arg(i)});
+            }
+            tx.commit();
+        }
+        // P1 has stock too; C1 (its material) has none.
+        mdtest::insertRow(QStringLiteral("jxc_kcsp"), {{QStringLiteral("g_sn"), QStringLiteral("P1")},
+                                                       {QStringLiteral("ck_sn"), QStringLiteral("100001")},
+                                                       {QStringLiteral("kc_sl"), 2}});
+        selection.append({QStringLiteral("P1"), QStringLiteral("成品")});
+        selection.append({QStringLiteral("C1"), QStringLiteral("配件")});
+        const QString label = QStringLiteral("正在删除选中的商品……");
+        ScriptedProgress progress;
+        if (stopAt >= 0)
+            progress.cancelAt(stopAt, label);
+
+        TF_Spxxgl_Dele dialog;
+        dialog.setSelection(selection);
+        dialog.show();
+        mdtest::click(&dialog, "btnDele");
+
+        QCOMPARE(progress.records().size(), 1);
+        QCOMPARE(progress.records().first().label, label);
+        QCOMPARE(progress.records().first().total, qint64(selection.size()));
+        QVERIFY(progress.records().first().ended);
+        QCOMPARE(m_prompter->lastText(),
+                 stopAt < 0 ? QStringLiteral("成功删除：%1  个商品信息。").arg(deleted)
+                            : QStringLiteral("已停止删除。成功删除：%1  个商品信息，其余选中的商品没有删除。").arg(deleted));
+        // U1 is refused once met.
+        QCOMPARE(dialog.resultBox()->toPlainText(),
+                 stopAt == 0 || stopAt == 1
+                     ? QString()
+                     : QStringLiteral("商品编号：U1 商品名称：在用  已发生过业务，单据号：CJ24010110001 不能删除！"));
+        // Each goods whole: its row, stock rows, opening rows and own
+        // material list gone together or kept together.
+        int gone = 0;
+        for (int i = 0; i < selection.size(); ++i) {
+            const QString code = selection.at(i).code;
+            const bool kept = rowsOf(QStringLiteral("jxc_goods"), code) == 1;
+            gone += kept ? 0 : 1;
+            if (!kept) {
+                for (const char *table : {"jxc_kcsp", "jxc_goodslist", "jxc_plxx"})
+                    QCOMPARE(rowsOf(QString::fromLatin1(table), code), 0);
+            } else if (code.startsWith(QLatin1Char('N')) || code == QLatin1String("P1")) {
+                QCOMPARE(rowsOf(QStringLiteral("jxc_kcsp"), code), 1);
+            }
+            // Nothing after the stop is touched.
+            if (stopAt >= 0 && i >= stopAt)
+                QVERIFY2(kept, qPrintable(code));
+        }
+        QCOMPARE(gone, deleted);
+        QCOMPARE(pictures::hasPicture(QStringLiteral("Q1")), stopAt == 0);
+        QCOMPARE(mdtest::find<QLabel>(&dialog, "lblCount")->text(),
+                 QStringLiteral("选择商品个数：%1").arg(selection.size() - deleted));
     }
 
     // --- search code ------------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "masterdata/goods/goodslogic.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/cgjhgoodsaddlogic.h"
+#include "masterdata/goods/spxxglbatchlogic.h"
 
 #include <QDate>
 #include <QDir>
@@ -707,6 +708,16 @@ private Q_SLOTS:
         // The batch delete's routine refuses the same way.
         QCOMPARE(GoodsLogic::removeGoods(QStringLiteral("D1")), message);
         QVERIFY(!goodsOf(QStringLiteral("D1")).isEmpty());
+        // So does the batch delete, in its line, and the item beside it
+        // that may go is deleted.
+        QCOMPARE(m_logic.saveNew(newItem(QStringLiteral("D2"), QStringLiteral("起子"))), QStringLiteral("D2"));
+        const std::optional<BatchDeleteResult> batch = BatchGoodsLogic().deleteGoods(
+            {{QStringLiteral("D1"), QStringLiteral("螺丝刀")}, {QStringLiteral("D2"), QStringLiteral("起子")}});
+        QVERIFY(batch);
+        QCOMPARE(batch->lines, QStringList{QStringLiteral("商品编号：D1 商品名称：螺丝刀  ") + message.mid(3)});
+        QCOMPARE(batch->deletedCodes, QStringList{QStringLiteral("D2")});
+        QVERIFY(!goodsOf(QStringLiteral("D1")).isEmpty());
+        QVERIFY(goodsOf(QStringLiteral("D2")).isEmpty());
     }
 
     void thePseudoGoodsIsNeverDeleted()
