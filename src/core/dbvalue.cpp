@@ -5,7 +5,9 @@
 #include <QMetaType>
 #include <QSqlField>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace jxc {
 
@@ -131,19 +133,53 @@ QString fieldText(const QSqlQuery &query, int index) { return fieldText(query.re
 
 } // namespace db
 
-double storedNumber(double value)
+double roundDecimal(double value, int decimals)
 {
-    // Beyond 9e9 a double has no sixth decimal to round to.
-    if (!std::isfinite(value) || std::fabs(value) >= 9e9)
+    if (!std::isfinite(value))
         return value;
-    const long double scaled = static_cast<long double>(value) * 1000000.0L;
-    const long double units = scaled >= 0 ? std::trunc(scaled + 0.5L) : std::trunc(scaled - 0.5L);
-    if (units == 0)
-        return 0.0;  // never a negative zero
-    // An integer count of millionths below 2^53: the division gives the double
-    // nearest to the decimal value.
-    return static_cast<double>(units) / 1000000.0;
+    if (value == 0)
+        return 0.0;
+    const int places = std::clamp(decimals, 0, kMostRoundedDecimals);
+    // The shortest text that reads back as the value: its digits and the
+    // power of ten of the first one.
+    char text[64];
+    const auto shortest = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+    const char *end = shortest.ptr;
+    const char *e = std::find(static_cast<const char *>(text), end, 'e');
+    int firstPower = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, firstPower);
+    std::string digits;
+    for (const char *c = text; c < e; ++c)
+        if (*c != '.')
+            digits.push_back(*c);
+    // The digits that stay: those down to the place asked.
+    const long long kept = static_cast<long long>(firstPower) + places + 1;
+    if (kept >= static_cast<long long>(digits.size()))
+        return value;  // nothing below the place asked
+    if (kept < 0)
+        return 0.0;   // under a tenth of the last place asked
+    const bool up = digits[size_t(kept)] >= '5';  // half or more: away from zero
+    digits.resize(size_t(kept));
+    if (up) {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    if (digits.empty() || digits.find_first_not_of('0') == std::string::npos)
+        return 0.0;
+    // The rounded decimal as units of the last place, read back as the
+    // nearest double.
+    std::string rounded = (value < 0 ? "-" : "") + digits + "e-" + std::to_string(places);
+    double result = 0;
+    std::from_chars(rounded.data(), rounded.data() + rounded.size(), result);
+    return result;
 }
+
+double storedNumber(double value) { return roundDecimal(value, kStoredDecimals); }
 
 QString numberText(double value)
 {

@@ -16,7 +16,8 @@ namespace db {
 // through it; code that prepares its own statements does the same.
 QVariant storedValue(const QVariant &value);
 // "round(<expression>,6)": a running sum built in SQL (kc_sl=kc_sl+?),
-// stored with the six decimals of its column.
+// stored with the six decimals of its column (round() is roundDecimal() on
+// every connection).
 QString storedSum(const QString &expression);
 
 // --- values as text -------------------------------------------------------
@@ -30,11 +31,23 @@ QString boolText(const QVariant &value);
 
 } // namespace db
 
+// The one rounding of stored values, in decimal: the shortest decimal text
+// that reads back as `value` (the figure an operator sees), rounded half
+// away from zero to `decimals` places (0 to 30, clamped as SQLite clamps
+// them), read back as the nearest double. So 2.675 gives 2.68, as a cashier
+// expects, and 368.96446080000004 to six places gives the double nearest
+// 368.964461, with no binary residue. A value with no digit below the place
+// asked comes back as it is; no result is a negative zero; NaN and the
+// infinities come back unchanged. Every connection's SQL function round(x)
+// and round(x,n) is this function (db::openConnection registers it).
+inline constexpr int kMostRoundedDecimals = 30;
+double roundDecimal(double value, int decimals);
+
 // Every number column of the books is designed numeric(28,6): it holds six
-// decimals. A value is stored that way (rounded half away from zero to six
-// decimals), so that sums of fractions never leave a binary remainder:
-// 0.1 + 0.2 - 0.3 is stored as 0. Values of 9e9 and more keep what a double
-// can hold of them.
+// decimals. A value is stored that way (roundDecimal() to six decimals), so
+// that sums of fractions never leave a binary remainder: 0.1 + 0.2 - 0.3 is
+// stored as 0. Large values whose text has no more than six decimals keep
+// what a double holds of them.
 inline constexpr int kStoredDecimals = 6;
 double storedNumber(double value);
 

@@ -543,13 +543,41 @@ RowValues::RowValues(const std::vector<qint64> &keys, const std::vector<double> 
 
 RowValues::~RowValues() { t_rowValues = m_outer; }
 
+namespace {
+
+// round(x) and round(x,n) of SQL as roundDecimal() (dbvalue.h): NULL in
+// either argument gives NULL, numbers and number texts are read as SQLite's
+// own round() reads them, the result is always a real.
+void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    int decimals = 0;
+    if (argc == 2) {
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+            return;
+        decimals = sqlite3_value_int(argv[1]);
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    sqlite3_result_double(context, roundDecimal(sqlite3_value_double(argv[0]), decimals));
+}
+
+} // namespace
+
 namespace detail {
 
 void addFunctions(sqlite3 *h)
 {
-    if (h)
-        sqlite3_create_function_v2(h, "jxc_row_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                   &RowValuesAccess::value, nullptr, nullptr, nullptr);
+    if (!h)
+        return;
+    sqlite3_create_function_v2(h, "jxc_row_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               &RowValuesAccess::value, nullptr, nullptr, nullptr);
+    // The program's round() in place of SQLite's, whose result can lie one
+    // unit in the last place beside the decimal value (and rounds a tie
+    // from its binary value): every round( of the statements and every
+    // stored sum go through it.
+    for (const int arguments : {1, 2})
+        sqlite3_create_function_v2(h, "round", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, &roundFunction, nullptr, nullptr, nullptr);
 }
 
 } // namespace detail
