@@ -719,12 +719,20 @@ QStringList designedIndexStatements(const QString &table)
 namespace {
 
 // Lower-case names of the objects of one type in the database.
+// The lower-cased names of the set's tables or of its indexes, read through
+// the engine layer so that both engines answer.
 QSet<QString> objectNames(QSqlDatabase database, const QString &type)
 {
     QSet<QString> names;
-    QSqlQuery q = db::run(database, u"select lower(name) from sqlite_master where type=?"_s, {type});
-    while (q.next())
-        names.insert(q.value(0).toString());
+    const QStringList tables = db::tableNames(database);
+    for (const QString &table : tables) {
+        if (type == u"table"_s) {
+            names.insert(table.toLower());
+            continue;
+        }
+        for (const db::IndexInfo &index : db::tableIndexes(database, table))
+            names.insert(index.name.toLower());
+    }
     return names;
 }
 

@@ -529,20 +529,33 @@ private Q_SLOTS:
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
+    // Every index of the set's tables as the engine describes it (table, name,
+    // unique, columns, condition), one line each, in table and name order.
+    static QStringList indexDescriptions(QSqlDatabase d)
+    {
+        QStringList out;
+        for (const QString &table : db::tableNames(d))
+            for (const db::IndexInfo &i : db::tableIndexes(d, table))
+                out << QStringList{table.toLower(), i.name.toLower(), i.unique ? "unique" : "",
+                                   i.columns.join(',').toLower(), i.where}
+                           .join('|');
+        out.sort();
+        return out;
+    }
+
     // Every designed index that a set at the current version lacks comes
     // back at the upgrade, under its own name and definition.
     void everyMissingDesignedIndexComesBack()
     {
         QSqlDatabase d = m_set->db();
-        const QString indexes = "select tbl_name, name, sql from sqlite_master where type='index' and sql is not null "
-                                "order by tbl_name, name";
-        const QString designed = rowsText(d, indexes);
-        QVERIFY(designed.contains("idx_jxc_wxfkdd_gl_djh"));
-        for (const QString &row : designed.split('\n'))
+        const QStringList designed = indexDescriptions(d);
+        QVERIFY(designed.join('\n').contains("idx_jxc_wxfkdd_gl_djh"));
+        for (const QString &row : designed)
             db::execSql(d, "drop index " + row.section('|', 1, 1));
+        QVERIFY(indexDescriptions(d).isEmpty());
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
-        QCOMPARE(rowsText(d, indexes), designed);
+        QCOMPARE(indexDescriptions(d), designed);
     }
 
     // A missing unique index over rows that repeat where it keeps them
@@ -590,10 +603,9 @@ private Q_SLOTS:
         } catch (const AppError &e) {
             refusal = e.text();
         }
-        const QString made = "select count(*) from sqlite_master where name=?";
         if (reason.isEmpty()) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
-            QCOMPARE(rowsText(d, made, {index}), QString("1"));
+            QVERIFY(indexDescriptions(d).join('\n').contains("|" + index + "|"));
             return;
         }
         // The number as one of the rows writes it (the sale number ignores case).
