@@ -258,6 +258,8 @@ DocWindowDef buildWindow()
         return false;
     };
     k.saveRecheck = [](const EntryHeader &h, const SaveAnswers &) { return kcpdSaveRefusal(h.number, h.date); };
+    // Both refusals are about the count's date: the keys go to 开单日期.
+    k.saveRefusalField = DocEntry::SaveField::date;
     k.entryPrintVariables = kcpdEntryPrintVariables;
     return w;
 }
