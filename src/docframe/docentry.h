@@ -141,6 +141,7 @@ public:
         static inline const QString handler = QStringLiteral("handler");
         static inline const QString warehouse = QStringLiteral("warehouse");
         static inline const QString warehouseIn = QStringLiteral("warehouseIn");
+        static inline const QString date = QStringLiteral("date");  // the document date
     };
     struct SaveRequest {
         EntryHeader header;      // number and lineCount are filled by the save

@@ -226,6 +226,8 @@ void DocWindow::focusRefusedField(const QString &field)
         box = comCk;
     else if (field == DocEntry::SaveField::warehouseIn)
         box = comCkIn;
+    else if (field == DocEntry::SaveField::date)
+        box = dateCg;
     if (!box || !box->isVisibleTo(this) || !box->isEnabled())
         return;
     cxPage->setCurrentWidget(cxTab1);

@@ -13,6 +13,7 @@
 #include "stock/bsby.h"
 #include "stock/kcpdkind.h"
 #include "stock/stockui.h"
+#include "stock/warehousegoods.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -56,13 +57,6 @@ Names names(bool loss)
 }
 
 double lineAmount(double price, double quantity) { return roundToDecimals(price * quantity, 2); }
-
-double warehouseCost(const QString &goods, const QString &warehouse)
-{
-    return db::getSqlValue(QStringLiteral("select coalesce(kc_cbj,0) from jxc_kcsp where g_sn=? and ck_sn=? limit 1"),
-                           {goods, warehouse})
-        .toDouble();
-}
 
 // The common conditions of the query over header a, warehouse b (status 1,
 // the period, warehouse binding, the advanced query's warehouse and handler).
@@ -326,9 +320,10 @@ DocKind buildKind(const DocKind &base, bool loss)
                     : [](const QString &number) { return cancelAuditByd(number); };
     k.goodsListInContext = [](const GoodsListContext &c) { return kcpdGoodsSql(c.warehouse, c.classCode); };
     // The line's price is the warehouse's moving-average cost when it is
-    // added; its amount the price times the quantity to the cent.
+    // added (the goods' average where it has no stock row there); its amount
+    // the price times the quantity to the cent.
     k.priceInContext = [](const LineContext &c) {
-        return warehouseCost(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse);
+        return warehouseStock(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse).cost;
     };
     k.completeLine = [](const LineContext &, LineRow &row) { row.amount = lineAmount(row.price, row.quantity); };
     k.afterLineWrite = [lineTable, p](qint64 lineId) {

@@ -40,24 +40,6 @@ ColumnDef col(const char *field, const char *caption, int width, ColumnRole role
             footerText ? QString::fromUtf8(footerText) : QString(), QString()};
 }
 
-// The warehouse's stock and cost of a goods item ("0" stock, cost 0 without a stock row).
-struct Stock {
-    double quantity = 0;
-    double cost = 0;
-};
-Stock stockOf(const QString &goods, const QString &warehouse)
-{
-    QSqlQuery q = db::run(QStringLiteral("select coalesce(kc_sl,0),coalesce(kc_cbj,0) from jxc_kcsp where g_sn=? and "
-                                         "ck_sn=? limit 1"),
-                          {goods, warehouse});
-    Stock s;
-    if (q.next()) {
-        s.quantity = q.value(0).toDouble();
-        s.cost = q.value(1).toDouble();
-    }
-    return s;
-}
-
 DocWindowDef buildWindow()
 {
     DocWindowDef w = baseWindow(QStringLiteral("TF_Kcpd"));
@@ -240,13 +222,14 @@ DocWindowDef buildWindow()
     k.audit = [](qint64 id) { return auditKcpd(id); };
     k.cancel = [](const QString &number) { return cancelAuditKcpd(number); };
     k.goodsListInContext = [](const GoodsListContext &c) { return kcpdGoodsSql(c.warehouse, c.classCode); };
-    // A line's price is the warehouse's cost, its book quantity the
-    // warehouse's stock when it is picked; its amount cost x (counted - book).
+    // A line's price is the warehouse's cost (the goods' average where it
+    // has no stock row there), its book quantity the warehouse's stock when
+    // it is picked; its amount cost x (counted - book).
     k.priceInContext = [](const LineContext &c) {
-        return stockOf(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse).cost;
+        return warehouseStock(c.goods.value(QStringLiteral("g_sn")).toString(), c.warehouse).cost;
     };
     k.completeLine = [](const LineContext &c, LineRow &row) {
-        const Stock s = stockOf(row.goods, c.warehouse);
+        const WarehouseStock s = warehouseStock(row.goods, c.warehouse);
         row.bookQuantity = s.quantity;
         row.amount = kcpdLineAmount(row.price, row.quantity, s.quantity);
     };
@@ -275,6 +258,8 @@ DocWindowDef buildWindow()
         return false;
     };
     k.saveRecheck = [](const EntryHeader &h, const SaveAnswers &) { return kcpdSaveRefusal(h.number, h.date); };
+    // Both refusals are about the count's date: the keys go to 开单日期.
+    k.saveRefusalField = DocEntry::SaveField::date;
     k.entryPrintVariables = kcpdEntryPrintVariables;
     return w;
 }

@@ -13,7 +13,10 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace jxc::stock {
@@ -225,16 +228,78 @@ namespace {
 
 const QString kOutboundKinds = QStringLiteral("'bs','by','pl','wp','wt','hh','xt','lt','xs','ly','dh','jh'");
 
+bool isSaleKind(const QString &flag) { return flag == QLatin1String("xs") || flag == QLatin1String("xt"); }
+
 struct PricedRow {
     qint64 id = 0;
     QString date;
     QString flag;
     QString djh;
-    double pjjj = 0;
-    bool pjjjNull = true;
-    double dj = 0;
-    double cbj = 0;
+    double q = 0;    // gl_sl
+    double z = 0;    // gl_zje
+    double p = 0;    // gl_dj
+    double cbj = 0;  // gl_cbj
+    double storedPrice = 0;  // the price the row is booked at as stored: gl_cbj of a sale, else gl_dj
     bool target = false;
+    size_t lastOfDate = 0;   // the last row dated at or before this one's date
+    double average = 0;      // after the row, as walked here
+};
+
+// The rows of one goods and warehouse from the start date on, and the
+// running state before them, as the ledger engine walks them from that date.
+struct PairWalk {
+    bool hasStart = false;
+    LedgerState start;
+    std::vector<PricedRow> rows;
+
+    // Books a row at a price: a sale's or customer return's cost, any other
+    // row's unit price and amount.
+    static void book(PricedRow &r, double price)
+    {
+        if (isSaleKind(r.flag)) {
+            r.cbj = price;
+        } else {
+            r.p = price;
+            r.z = storedNumber(r.q * price);
+        }
+    }
+    // Walks the rows as the ledger engine does (ledger.h); the final average.
+    double walk(const CostParams &params)
+    {
+        LedgerState s = hasStart ? start : LedgerState{};
+        if (!hasStart && !rows.empty())
+            s.average = walkStartAverage(rows.front().flag, rows.front().p, rows.front().cbj);
+        for (PricedRow &r : rows) {
+            s = ledgerStep(s, r.flag, r.q, r.z, r.p, params);
+            r.average = s.average;
+        }
+        return s.average;
+    }
+    // The average after row `last` as a * c + b of the price c the first row
+    // starts the walk at: each revaluing row's quotient taken as it comes,
+    // before rounding. The quantities, and so the rows that revalue, do not
+    // depend on the price.
+    std::pair<double, double> averageOfStart(size_t last, const CostParams &params) const
+    {
+        double a = 1;
+        double b = 0;
+        LedgerState s;
+        for (size_t i = 0; i <= last && i < rows.size(); ++i) {
+            const PricedRow &r = rows[i];
+            const double k0 = s.quantity;
+            s = ledgerStep(s, r.flag, r.q, r.z, r.p, params);
+            if (!isRevaluingRow(r.flag, r.q))
+                continue;
+            if (s.quantity != 0) {
+                a = a * k0 / s.quantity;
+                b = (b * k0 + r.z) / s.quantity;
+            } else if (r.flag != QLatin1String("qc") && !(k0 == 0 && r.q == 0)) {
+                a = 0;  // back at zero: the row's own price
+                b = r.p;
+            }
+        }
+        return {a, b};
+    }
 };
 
 } // namespace
@@ -245,6 +310,7 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
     const int xsws = ctx().xsws();
     Transaction t;
     LedgerBook book;
+    const CostParams &params = book.params();
 
     QList<QPair<QString, QString>> pairs;
     {
@@ -259,49 +325,125 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
         q.finish();
     }
 
+    // A cost as the lookup gives it: rounded to the price decimals, through
+    // its number text.
+    auto asCost = [xsws](double v) { return textNumber(numberText(roundToDecimals(v, xsws))); };
+
     ProgressScope progress(kOutboundCostProgressText, pairs.size());
     qint64 done = 0;
     progress.step(0);
     int repriced = 0;
-    std::vector<PricedRow> rows;
+    QStringList walkedGoods;
+    PairWalk pw;
     for (const auto &[gSn, ckCode] : pairs) {
         if (done > 0)
             progress.step(done);
         ++done;
-        // The rows from the last date before the start on: the cost at a row's
-        // date is the average after the last row dated at or before it.
-        rows.clear();
-        QSqlQuery &q = book.exec(
-            QStringLiteral("select id,gl_kdrq,gl_flag,gl_djh,gl_pjjj,gl_dj,gl_cbj from jxc_goodslist where g_sn=? and "
-                           "ck_sn=? and gl_kdrq>=coalesce((select max(gl_kdrq) from jxc_goodslist where g_sn=? and "
-                           "ck_sn=? and gl_kdrq<?),?) order by gl_kdrq,id"),
-            {gSn, ckCode, gSn, ckCode, fromDate, fromDate});
-        while (q.next()) {
-            PricedRow r;
-            r.id = q.value(0).toLongLong();
-            r.date = q.value(1).toString();
-            r.flag = q.value(2).toString().trimmed().toLower();
-            r.djh = q.value(3).toString();
-            r.pjjjNull = q.value(4).isNull();
-            r.pjjj = q.value(4).toDouble();
-            r.dj = q.value(5).toDouble();
-            r.cbj = q.value(6).toDouble();
-            r.target = r.date >= fromDate && kOutboundKinds.contains(QLatin1Char('\'') + r.flag + QLatin1Char('\''));
-            rows.push_back(std::move(r));
-        }
-        q.finish();
-
-        std::optional<double> fallback;
-        auto fallbackCost = [&]() {
-            if (!fallback) {
-                QVariant v = book.value(QStringLiteral("select kc_cbj from jxc_kcsp where ck_sn=? and g_sn=? limit 1"),
-                                        {ckCode, gSn});
-                if (v.isNull())
-                    v = book.value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn});
-                fallback = v.isNull() ? 0.0 : v.toDouble();
+        // The rows from the last date before the start on: the last of that
+        // date is where the walk from the start date begins.
+        pw = PairWalk();
+        {
+            QSqlQuery &q = book.exec(
+                QStringLiteral("select id,gl_kdrq,gl_flag,gl_djh,gl_sl,gl_zje,gl_dj,gl_cbj,gl_kc,gl_pjjj,gl_kczje from "
+                               "jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>=coalesce((select max(gl_kdrq) from "
+                               "jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?),?) order by gl_kdrq,id"),
+                {gSn, ckCode, gSn, ckCode, fromDate, fromDate});
+            while (q.next()) {
+                const QString date = q.value(1).toString();
+                if (date < fromDate) {
+                    pw.hasStart = true;
+                    pw.start = {q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble()};
+                    continue;
+                }
+                PricedRow r;
+                r.id = q.value(0).toLongLong();
+                r.date = date;
+                r.flag = q.value(2).toString().trimmed().toLower();
+                r.djh = q.value(3).toString();
+                r.q = q.value(4).toDouble();
+                r.z = q.value(5).toDouble();
+                r.p = q.value(6).toDouble();
+                r.cbj = q.value(7).toDouble();
+                r.storedPrice = isSaleKind(r.flag) ? r.cbj : r.p;
+                r.target = kOutboundKinds.contains(QLatin1Char('\'') + r.flag + QLatin1Char('\''));
+                pw.rows.push_back(std::move(r));
             }
-            return *fallback;
+            q.finish();
+        }
+        std::vector<PricedRow> &rows = pw.rows;
+        for (size_t i = rows.size(); i-- > 0;)
+            rows[i].lastOfDate = i + 1 < rows.size() && rows[i + 1].date <= rows[i].date ? rows[i + 1].lastOfDate : i;
+
+        // Where the ledger shows no cost (an average of 0) the lookup takes the
+        // stock row's cost, which the walk sets to its final average unless
+        // the cost price is fixed, then the goods' average.
+        bool fallbackRead = false;
+        std::optional<double> storedFallback;  // none: the walk's final average
+        auto costAt = [&](size_t i, double finalAverage) {
+            const double v = rows[rows[i].lastOfDate].average;
+            if (v != 0)
+                return asCost(v);
+            if (!fallbackRead) {
+                fallbackRead = true;
+                auto q = book.read(QStringLiteral("select kc_cbj from jxc_kcsp where ck_sn=? and g_sn=? limit 1"),
+                                   {ckCode, gSn});
+                const bool stockRow = q.next();
+                if (stockRow && params.fixedCost && !q.isNull(0))
+                    storedFallback = q.number(0);
+                q.finish();
+                if (!stockRow || (params.fixedCost && !storedFallback))
+                    storedFallback = book.value(QStringLiteral("select coalesce(g_pjjj,0) from jxc_goods where g_sn=? "
+                                                               "limit 1"),
+                                                {gSn})
+                                         .toDouble();
+            }
+            return asCost(storedFallback ? *storedFallback : finalAverage);
         };
+
+        // A walk without an earlier row starts at the price its first row is
+        // booked at. When that row is one this tool prices, its cost at its
+        // date comes from rows its own price feeds: it is booked at a price
+        // the walk then gives back (its booked price when that holds already).
+        std::optional<double> startPrice;
+        if (!pw.hasStart && !rows.empty() && rows.front().target) {
+            auto costWith = [&](double c) {
+                PairWalk::book(rows.front(), c);
+                return costAt(0, pw.walk(params));
+            };
+            const double booked = rows.front().storedPrice;
+            if (costWith(booked) == booked) {
+                startPrice = booked;
+            } else {
+                // The price the average comes back to, near the fixed point of
+                // the model; one unit of the last place either way for the
+                // rounding, and the nearest miss when none holds exactly.
+                const auto [a, b] = pw.averageOfStart(rows.front().lastOfDate, params);
+                const double unit = std::pow(10.0, -xsws);
+                const double x = std::fabs(1 - a) > 1e-12 ? b / (1 - a) : std::nan("");
+                double nearestGap = std::numeric_limits<double>::infinity();
+                if (std::isfinite(x) && x >= 0) {
+                    const double centre = asCost(x);
+                    for (const int j : {0, -1, 1, -2, 2, -3, 3}) {
+                        const double c = asCost(centre + j * unit);
+                        if (c < 0)
+                            continue;
+                        const double back = costWith(c);
+                        if (back == c) {
+                            startPrice = c;
+                            break;
+                        }
+                        if (std::fabs(back - c) < nearestGap) {
+                            nearestGap = std::fabs(back - c);
+                            startPrice = c;
+                        }
+                    }
+                }
+                if (!startPrice)
+                    startPrice = costWith(0);  // the cost its date shows were it booked at nothing
+            }
+            PairWalk::book(rows.front(), *startPrice);
+        }
+        const double finalAverage = pw.walk(params);
 
         // Each document's rows of the goods are re-priced together: the line
         // tables are updated by document and goods, so when one line of a
@@ -312,7 +454,7 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].target)
                 documents[rows[i].flag + QLatin1Char('/') + rows[i].djh].push_back(i);
-        size_t last = 0;  // the last row dated at or before the current row's date
+        bool pairChanged = false;
         for (size_t i = 0; i < rows.size(); ++i) {
             const PricedRow &r = rows[i];
             if (!r.target)
@@ -320,24 +462,18 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
             const std::vector<size_t> &mine = documents.value(r.flag + QLatin1Char('/') + r.djh);
             if (mine.empty() || mine.front() != i)
                 continue;  // re-priced with the document's first row
-            if (last < i)
-                last = i;
-            while (last + 1 < rows.size() && rows[last + 1].date <= r.date)
-                ++last;
-            const PricedRow &at = rows[last];
-            const double v = (at.pjjjNull || at.pjjj == 0) ? fallbackCost() : at.pjjj;
-            const double c = textNumber(numberText(roundToDecimals(v, xsws)));
+            const double c = i == 0 && startPrice ? *startPrice : costAt(i, finalAverage);
 
-            const bool sale = r.flag == QLatin1String("xs") || r.flag == QLatin1String("xt");
+            const bool sale = isSaleKind(r.flag);
             std::vector<qint64> group;
             bool changed = false;
             for (const size_t j : mine) {
-                const PricedRow &o = rows[j];
-                group.push_back(o.id);
-                changed = changed || (sale ? o.cbj != c : o.dj != c);
+                group.push_back(rows[j].id);
+                changed = changed || rows[j].storedPrice != c;
             }
             if (!changed)
                 continue;
+            pairChanged = true;
             for (const qint64 id : group) {
                 if (sale)
                     book.exec(QStringLiteral("update jxc_goodslist set gl_cbj=?,gl_zcb=round(gl_sl*?,6),"
@@ -376,6 +512,23 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
             }
             // "dh" "hh" "jh" "wp" "wt": no line table in this system.
         }
+        if (!pairChanged)
+            continue;
+        // The pair walked again from the start date with its rows as now
+        // booked, and its stock cost following: rows before the first one
+        // re-priced come out as they stand.
+        book.recalc(gSn, ckCode, fromDate);
+        book.finish();
+        if (!walkedGoods.contains(gSn, Qt::CaseInsensitive))
+            walkedGoods << gSn;
+    }
+    // The goods averages of the goods walked, as the recalculation takes
+    // them: left alone when the stock sums to zero.
+    for (const QString &gSn : walkedGoods) {
+        const double average = book.goodsAverage(gSn, -1);
+        const QVariant stored = book.value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=?"), {gSn});
+        if (average >= 0 && (stored.isNull() || average != stored.toDouble()))
+            book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_sn=?"), {average, gSn});
     }
     book.finish();
     progress.step(pairs.size());

@@ -80,8 +80,17 @@ void syncStock(SyncDirection direction, const QList<CheckRow> &rows, const QStri
 // and customer returns as cost, cost total and profit; the requisition
 // header is re-totalled. Kinds without a line table here ("dh" "hh" "jh"
 // "wp" "wt") are re-priced in the ledger only. Rows already at the cost are
-// left alone. One transaction. Returns the number of ledger rows re-priced.
-// Reports the goods and warehouses re-priced as its steps.
+// left alone.
+// A goods and warehouse without a row before `fromDate` starts its walk at
+// the price its first row is booked at, so when that row is one re-priced
+// here its cost at its date comes from the rows its own price feeds: it is
+// booked at the price the walk then gives back at that date (the fixed
+// point; its booked price when that holds already). Every goods and
+// warehouse with a row re-priced is walked again from `fromDate` (kc_cbj
+// following), and the goods average of the goods walked is taken again as
+// the recalculation takes it. So a recalculation, or the sync run again,
+// changes nothing. One transaction. Returns the number of ledger rows
+// re-priced. Reports the goods and warehouses re-priced as its steps.
 int syncOutboundCost(const QString &fromDate, const QString &ckSn);
 
 } // namespace jxc::stock

@@ -7,9 +7,11 @@
 #include "kcbooks.h"
 #include "guikit.h"
 
+#include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/progress.h"
+#include "core/ledger.h"
 #include "core/ledgerbook.h"
 #include "core/prompt.h"
 #include "stock/jxctjtb.h"
@@ -197,9 +199,12 @@ private:
         QCOMPARE(row(before), earlyRow);
         QCOMPARE(row(already), atCostRow);
         QCOMPARE(row(elsewhere), otherRow);
-        // The running values are not this tool's business.
+        // Rows after the first of their goods and warehouse do not feed the
+        // walk: the running values stay.
         QCOMPARE(dump("select gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje from jxc_goodslist order by id"), running);
     }
+
+private Q_SLOTS:
 
     // Each row gets the cost the ledger shows at its date, as the lookup
     // of the document windows gives it.
@@ -222,6 +227,61 @@ private:
         QCOMPARE(checked, 6);
         // A second run finds nothing to do.
         QCOMPARE(syncOutboundCost("2000-01-01", "-1"), 0);
+    }
+
+    // A sale or loss that starts its goods' walk in a warehouse (no earlier
+    // row, so the walk starts at the price it was booked at), followed on
+    // its day by purchases: the sync books it at the cost the ledger shows
+    // at its date, which its own price feeds, and walks the goods again. So
+    // a recalculation or a second sync changes nothing, and an audit of the
+    // same day cancelled gives the books back.
+    void aRepricedWalkStartIsWalkedAgain_data()
+    {
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<double>("cost");  // of the first row after the sync
+        QTest::newRow("sale of 1, then 9 bought at 5")
+            << QStringList{"XS 2024-03-01 : G2 1x20 cost=10", "CJ 2024-03-01 : G2 9x5"} << 5.0;
+        QTest::newRow("sale of 5, then 8 bought at 5")
+            << QStringList{"XS 2024-03-01 : G2 5x20 cost=10", "CJ 2024-03-01 : G2 8x5"} << 5.0;
+        QTest::newRow("sale of 2, then 4 at 5 and 4 at 8")
+            << QStringList{"XS 2024-03-01 : G2 2x20 cost=10", "CJ 2024-03-01 : G2 4x5", "CJ 2024-03-01 : G2 4x8"}
+            << 6.5;
+        QTest::newRow("loss of 2, then 8 bought at 5")
+            << QStringList{"BS 2024-03-01 : G2 2x10", "CJ 2024-03-01 : G2 8x5"} << 5.0;
+    }
+    void aRepricedWalkStartIsWalkedAgain()
+    {
+        QFETCH(QStringList, history);
+        QFETCH(double, cost);
+        ScriptedPrompter prompter;  // yes to the cancel's question
+        applyHistory({"goods G2 10"});
+        for (const QString &item : history) {
+            if (item.startsWith("BS")) {
+                postLoss("BS24030110001", "2024-03-01", "100001", {{"G2", 2, 10}});
+                continue;
+            }
+            applyHistory({item});
+        }
+        QCOMPARE(syncOutboundCost("2024-03-01", "-1"), 1);
+        const QString first = "select case when gl_flag='xs' then gl_cbj else gl_dj end from jxc_goodslist "
+                              "where g_sn='G2' order by gl_kdrq,id limit 1";
+        QCOMPARE(number(first), cost);
+        QCOMPARE(number(first), getGoodslistCbjAtDate("G2", "100001", "2024-03-01"));
+        QVERIFY2(checkInvariants().isEmpty(), qPrintable(checkInvariants().join('\n')));
+
+        const auto synced = wholeBooks();
+        recalculateLedger("2000-01-01", "-1");
+        QCOMPARE(difference(synced, wholeBooks()), QString());
+        QCOMPARE(syncOutboundCost("2024-03-01", "-1"), 0);
+        QCOMPARE(difference(synced, wholeBooks()), QString());
+
+        const QStringList leftMoved{"jxc_goods.g_scjj", "jxc_goods.ghs_sn", "jxc_goods.g_cgpl", "jxc_goods.g_xspl",
+                                    "jxc_goods.g_pjjj"};
+        const auto before = snapshotBooks(leftMoved);
+        const TradeDoc doc = parseDoc("CJ 2024-03-01 : G2 2x6");
+        auditTrade(doc);
+        QVERIFY(cancelAuditByNumber(doc.number));
+        QCOMPARE(difference(before, snapshotBooks(leftMoved)), QString());
     }
 
     void failureLeavesTheBooksAsTheyWere()

@@ -64,15 +64,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("no line") << "empty" << "单据中没有业务发生，不能保存！";
-        QTest::newRow("a later count") << "count" << "在【%1】日期之后已有盘点单，不能再次盘点！";
-        QTest::newRow("later business") << "sale" << "在【%1】日期之后盘点的商品已发生业务，不能盘点！";
-        QTest::newRow("no handler") << "handler" << "请选择经办人！";
+        QTest::addColumn<QString>("focus");  // the box the keys go to after it ('' not asked)
+        QTest::newRow("no line") << "empty" << "单据中没有业务发生，不能保存！" << "";
+        QTest::newRow("a later count") << "count" << "在【%1】日期之后已有盘点单，不能再次盘点！" << "dateCg";
+        QTest::newRow("later business") << "sale" << "在【%1】日期之后盘点的商品已发生业务，不能盘点！" << "dateCg";
+        QTest::newRow("no handler") << "handler" << "请选择经办人！" << "comUser";
     }
     void saveRefusals()
     {
         QFETCH(QString, situation);
         QFETCH(QString, refusal);
+        QFETCH(QString, focus);
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3"});
         if (situation == QLatin1String("count"))
@@ -83,13 +85,19 @@ private Q_SLOTS:
         DialogScript dialogs;
         stock::TF_Kcpd w;
         w.show();
+        activate(&w);
         if (situation != QLatin1String("empty"))
             countGoods(&w, dialogs, {{"G1", 8}});
         if (situation == QLatin1String("sale"))
             applyHistory({QStringLiteral("XS %1 wh=100002 : G1 1x9 cost=5").arg(dayText(1))});
         prompter.clear();
+        child<QWidget>(&w, "btnAddOld")->setFocus();
         click(&w, "btnOK");
         QCOMPARE(prompter.texts(), QStringList{refusal.arg(today())});
+        if (!focus.isEmpty()) {
+            QWidget *box = child<QWidget>(&w, qPrintable(focus));
+            QVERIFY2(box == focused() || box->isAncestorOf(focused()), qPrintable(focused()->objectName()));
+        }
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcpd where pd_rq=?"), {today()}), QString("0"));
         QCOMPARE(child<DataGrid>(&w, "cxGridView")->rowCount(), situation == QLatin1String("empty") ? 0 : 1);
     }

@@ -1,16 +1,17 @@
 // Random histories over every document kind, the opening entry and the
 // ledger tools, with fixed seeds. After every operation the books hold:
 // - every REAL column of every table at six decimals (x == round(x, 6)),
-//   and every one of the goods and of the processing orders' material lines
-//   the double nearest its six-decimal value (SQLite's round() can land one
-//   unit in the last place beside it, which its own comparison cannot see);
+//   and every one of the ledger and of the tables that sums built in SQL
+//   write the double nearest its six-decimal value, compared in C++ to the
+//   last bit (a comparison in SQL cannot see one unit in the last place);
 // - every goods and warehouse starts its walk at the cost its first row was
 //   booked at (the invariant checker), which the histories meet with sales
 //   and processing orders from no stock and returns dated before an opening
 //   entry;
 // - stock rows and goods totals equal to the ledger's last running figures,
 //   and the stock check lists nothing;
-// - a recalculation from the first day changes nothing;
+// - a recalculation from the first day changes nothing, and after a cost
+//   sync the same sync again changes nothing;
 // - after a document: cancelling its audit gives back the books as they
 //   were before it (but for the counters listed in kLeftMoved).
 // The checks of the last two run in a transaction that is rolled back, so
@@ -33,6 +34,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace jxc;
@@ -83,16 +86,26 @@ QStringList unroundedValues(const QStringList &checks)
     return bad;
 }
 
-// Values of the goods and of the material lines that are not the double
-// nearest their six-decimal value, compared in C++ to the last bit.
+// The tables whose REAL values must be the double nearest their six-decimal
+// value: the ledger, and every table a sum built in SQL writes (stock,
+// goods, count, requisition, plan, processing, production and sales
+// headers and lines), the material lines besides.
+const QStringList kExactTables{"jxc_goodslist", "jxc_goods", "jxc_kcsp", "jxc_kcpd", "jxc_kcpdsp", "jxc_bmlyd",
+                               "jxc_bmlysp", "jxc_planlb", "jxc_planpl", "jxc_scjgd", "jxc_scjgdlb", "jxc_scjgdpl",
+                               "jxc_scrkd", "jxc_lsxsd"};
+
+// Values of those tables that are not the double nearest their six-decimal
+// value, compared in C++ to the last bit.
 QStringList inexactValues()
 {
     QStringList bad;
-    for (const QString &table : {QStringLiteral("jxc_goods"), QStringLiteral("jxc_scjgdpl")}) {
+    for (const QString &table : kExactTables) {
         QStringList columns;
         QSqlQuery c = db::run(QStringLiteral("select name from pragma_table_info(?) where upper(type)='REAL'"), {table});
         while (c.next())
             columns << c.value(0).toString();
+        if (columns.isEmpty())
+            continue;
         QSqlQuery q = db::run(QStringLiteral("select id,%1 from %2").arg(columns.join(QLatin1Char(',')), table));
         while (q.next())
             for (int i = 0; i < columns.size(); ++i) {
@@ -138,9 +151,19 @@ QMap<QString, QStringList> books(const QStringList &skip)
 
 class History {
 public:
-    History(quint32 seed) : r(seed) {}
+    // Figures with the decimals given (at most 6 for prices, 3 for
+    // quantities), within the same ranges.
+    History(quint32 seed, int priceDecimals = 2, int quantityDecimals = 1)
+        : r(seed), priceUnit(std::pow(10, std::min(priceDecimals, 6))),
+          quantityUnit(std::pow(10, std::min(quantityDecimals, 3)))
+    {
+    }
 
     QRandomGenerator r;
+    // The start date and warehouse of the last cost sync ('' while none ran).
+    QPair<QString, QString> lastCostSync;
+    double priceUnit = 100;
+    double quantityUnit = 10;
     int day = 2;          // the latest day used
     int countDay = 0;     // the day of the latest count: nothing is dated before it
     int serial = 0;
@@ -165,8 +188,8 @@ public:
     }
     QString goods() { return kGoods.at(r.bounded(kGoods.size())); }
     QString warehouse() { return kWarehouses.at(r.bounded(kWarehouses.size())); }
-    double quantity() { return r.bounded(1, 60) / 10.0; }
-    double price() { return r.bounded(100, 2000) / 100.0; }
+    double quantity() { return r.bounded(int(quantityUnit / 10), int(quantityUnit * 6)) / quantityUnit; }
+    double price() { return r.bounded(int(priceUnit), int(priceUnit * 20)) / priceUnit; }
     QString number(const QString &prefix, const QString &date)
     {
         return prefix + date.mid(2).remove(QLatin1Char('-')) + QStringLiteral("9%1").arg(++serial, 4, 10, QLatin1Char('0'));
@@ -351,8 +374,12 @@ public:
             return QString();
         }
         ++kinds[QStringLiteral("cost sync")];
-        syncOutboundCost(QStringLiteral("2024-01-%1").arg(r.bounded(1, 29), 2, 10, QLatin1Char('0')),
-                         r.bounded(2) ? QStringLiteral("-1") : w);
+        // A quarter of the syncs run from the first day, over the walks'
+        // first rows.
+        const int from = r.bounded(1, 29);
+        lastCostSync = {QStringLiteral("2024-01-%1").arg(from <= 7 ? 1 : from, 2, 10, QLatin1Char('0')),
+                        r.bounded(2) ? QStringLiteral("-1") : w};
+        syncOutboundCost(lastCostSync.first, lastCostSync.second);
         return QString();
     }
 };
@@ -480,14 +507,18 @@ private Q_SLOTS:
         ScriptedPrompter prompter;  // yes to every question
         for (const QString &w : kWarehouses)
             applyHistory({QStringLiteral("CJ 2024-01-01 wh=%1 : G1 20x5; G2 15.5x3.3; G3 8x7.25; G4 30x1.1").arg(w)});
-        // A sale from no stock, and a customer return dated before an
-        // opening entry, to start with; the random operations add more.
-        applyHistory({"XS 2024-01-02 wh=100002 : N1 1x9 cost=4"});
+        // A sale from no stock, received the same day (so a cost sync from
+        // that day prices the sale at a cost its own price feeds), and a
+        // customer return dated before an opening entry, to start with; the
+        // random operations add more.
+        applyHistory({"XS 2024-01-02 wh=100002 : N1 1x9 cost=4", "CJ 2024-01-02 wh=100002 : N1 3x5"});
         QVERIFY(qcjzAdd(QStringLiteral("N2"), QStringLiteral("100001"), 5, 6).done);
         applyHistory({"XT 2024-01-02 wh=100001 : N2 1x9 cost=6"});
         const QStringList checks = roundingChecks();
 
-        History h(seed);
+        // With six price and three quantity decimals the documents carry
+        // such figures; the other rows keep the figures they always had.
+        History h(seed, priceDecimals, quantityDecimals >= 3 ? 3 : 1);
         // A processing order whose material has no history in its
         // warehouse (N1 was only sold in the other one): its issue is the
         // first row there.
@@ -521,6 +552,18 @@ private Q_SLOTS:
                 const QString changed = difference(now, books({QStringLiteral("jxc_goods.g_pjjj")}));
                 t.rollback();
                 QVERIFY2(changed.isEmpty(), qPrintable(where + QStringLiteral(": the recalculation changed ") + changed));
+            }
+            if (!h.lastCostSync.first.isEmpty()) {
+                // The cost sync run again at once finds nothing to do.
+                const auto now = books({});
+                Transaction t;
+                const int repriced = syncOutboundCost(h.lastCostSync.first, h.lastCostSync.second);
+                const QString changed = difference(now, books({}));
+                t.rollback();
+                h.lastCostSync = {};
+                QVERIFY2(repriced == 0 && changed.isEmpty(),
+                         qPrintable(where + QStringLiteral(": the cost sync again re-priced %1 rows, changed ").arg(repriced)
+                                    + changed));
             }
             if (djh.isEmpty())
                 continue;
