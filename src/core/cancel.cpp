@@ -11,11 +11,15 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <cmath>
 #include <vector>
 
 namespace jxc {
 
 namespace {
+
+// err_msg of a payment record written while its outcome was unknown.
+const QString kScanPaymentPendingText = QStringLiteral("需要查询");
 
 enum class StockAt { Header, Row };
 enum class Extra { None, LaterBusiness, Scrap, Returns };
@@ -49,6 +53,7 @@ struct CancelDef {
     bool average = false;     // g_pjjj re-averaged over the warehouses
     bool returnedQuantity = false;  // the requisition line's ly_hhsl += q
     bool planProgress = false;
+    bool scanPayments = false;  // a sale: its scan-code payments are looked at
     QString log;              // the log line is this text + the number
 };
 
@@ -166,6 +171,7 @@ const CancelDef &spxsDef()
         d.goodsSign = 1;
         d.counter = QStringLiteral("g_xspl");
         d.counterDelta = -1;
+        d.scanPayments = true;
         d.log = QStringLiteral("取消审核商品销售单：");
         return d;
     }();
@@ -362,6 +368,12 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
         && !hasAdminRight(d.checkerGroup, 12, h.checker))
         return QStringLiteral("单据：") + djh + QStringLiteral("，的审核人：") + h.checker + QStringLiteral("\r\n\r\n")
             + QStringLiteral("不允许其他人取消审核！");
+    if (d.scanPayments) {
+        // A confirmation that comes later would credit a sale that may have
+        // changed or gone meanwhile: the query settles the payment first.
+        if (const QString order = saleScanPayments(djh).openOrder; !order.isEmpty())
+            return openScanPaymentRefusal(djh, order, QStringLiteral("不能取消审核！"));
+    }
     if (d.extra == Extra::LaterBusiness) {
         if (const QString later = laterBusiness(djh); !later.isEmpty())
             return later;
@@ -642,9 +654,14 @@ bool runCancel(const CancelDef &d, const QString &djh)
         shortageAccepted = true;
     }
     if (c.gSubTag != QLatin1String("kcpd")) {
-        const QString confirm = d.countConfirmation
+        QString confirm = d.countConfirmation
             ? QStringLiteral("您的操作将取消当前的单据，确认吗？")
             : QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
+        if (d.scanPayments) {
+            if (const qint64 fen = saleScanPayments(djh).receivedFen; fen > 0)
+                confirm = scanPaymentReceivedNote(djh, fen, QStringLiteral("取消审核不会退还这笔付款。"))
+                    + QStringLiteral("\r\n\r\n") + confirm;
+        }
         if (!prompt().question(confirm, kTitleQuestion, PromptIcon::Information))
             return false;
     }
@@ -673,6 +690,48 @@ bool runCancel(const CancelDef &d, const QString &djh)
 }
 
 } // namespace
+
+SaleScanPayments saleScanPayments(const QString &djh)
+{
+    SaleScanPayments p;
+    if (djh.isEmpty())
+        return p;
+    p.openOrder = db::getSqlValue(
+        QStringLiteral("select out_trade_no from jxc_wxfkdd where gl_djh=? and dd_state=0 order by id limit 1"), {djh});
+    // Records marked as repeats of a transaction at the upgrade count once,
+    // under their first record.
+    p.receivedFen = qint64(std::llround(
+        db::getSqlValue(
+            QStringLiteral("select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
+                           "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
+                           "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
+                           "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1))"),
+            {djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")})
+            .toDouble()));
+    return p;
+}
+
+QString openScanPaymentRefusal(const QString &djh, const QString &order, const QString &refusal)
+{
+    return QStringLiteral("单据：") + djh + QStringLiteral("，有一笔微信支付宝付款结果未知（订单号：") + order
+        + QStringLiteral("），") + refusal + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("请先在商品销售的“微信收款(F6)”窗口中输入该订单号，按“付款查询(F6)”查询付款结果。");
+}
+
+QString scanPaymentReceivedNote(const QString &djh, qint64 fen, const QString &consequence)
+{
+    return QStringLiteral("单据：") + djh + QStringLiteral("，已通过微信支付宝收款 ") + yuanOfFen(fen)
+        + QStringLiteral(" 元，") + consequence;
+}
+
+QString yuanOfFen(qint64 fen)
+{
+    const qint64 magnitude = fen < 0 ? -fen : fen;
+    return QStringLiteral("%1%2.%3")
+        .arg(fen < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 bool cancelAuditCgjh(const QString &djh) { return runCancel(cgjhDef(), djh); }
 bool cancelAuditCgth(const QString &djh) { return runCancel(cgthDef(), djh); }

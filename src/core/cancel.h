@@ -5,9 +5,11 @@
 // unaudited state.
 //
 // Each runs its guards first (the right, the checker rule, the document
-// being audited, the stock-count lock and the member's own tests), then asks
+// being audited, the stock-count lock and the member's own tests; a sale
+// with a scan-code payment whose outcome is unknown is refused), then asks
 // its questions (a stock shortage when negative stock is allowed, the
-// confirmation unless ctx().gSubTag is "kcpd"), then does the reversal and
+// confirmation unless ctx().gSubTag is "kcpd", which for a sale says what
+// its confirmed scan-code payments received), then does the reversal and
 // its log line in one transaction, which tests the guards again and refuses
 // when one now fails. Refusals are shown through the prompt interface and
 // change nothing. On success ctx().gUnChkResult becomes "ok" and the routine
@@ -32,6 +34,26 @@ bool cancelAuditKcdb(const QString &djh);  // transfer
 bool cancelAuditCpjg(const QString &djh);  // processing order
 bool cancelAuditBsd(const QString &djh);   // loss
 bool cancelAuditByd(const QString &djh);   // overflow
+
+// The scan-code payments of a sale, as the payment dialog keeps them: its
+// payments (jxc_wxfkdd rows whose sale is `djh`, by whatever order number
+// they went out) and the confirmed records of older versions that have no
+// such row (jxc_wxfk rows of the number). A payment whose outcome is
+// unknown keeps the sale from being cancelled or deleted until a query
+// settles it; what the confirmed ones received is named before either.
+struct SaleScanPayments {
+    QString openOrder;     // the order number of an open payment, '' none
+    qint64 receivedFen = 0;  // what the confirmed payments received, in fen
+};
+SaleScanPayments saleScanPayments(const QString &djh);
+// The fen as yuan with two decimals: 1250 -> "12.50".
+QString yuanOfFen(qint64 fen);
+// The refusal of an action on a sale whose payment is open: the fact, the
+// refusal (such as "不能取消审核！"), then the way on (the query, F6).
+QString openScanPaymentRefusal(const QString &djh, const QString &order, const QString &refusal);
+// What a question about a sale with confirmed payments says first: how
+// much they received, then `consequence`.
+QString scanPaymentReceivedNote(const QString &djh, qint64 fen, const QString &consequence);
 
 // The routine for a document number's prefix (CJ CT SC ST XS XT LY LT PD DB
 // JG BS BY); false for any other prefix. The ledger-detail window and the

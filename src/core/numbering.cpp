@@ -5,6 +5,7 @@
 #include "core/searchcode.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace jxc {
 
@@ -100,6 +101,20 @@ QString getNewDjh(const QString &table, const QString &column, const QString &pr
         if (!ok)
             throw AppError(QStringLiteral("单据号“%1”的流水号不是数字，无法生成新单据号！").arg(m));
         serial = s < 10000 ? 10000 : s;
+    }
+    if (prefix == QLatin1String("XS")) {
+        // A number a scan-code payment names (the sale it was made for, or
+        // the order number it went out under) is never proposed again,
+        // whatever became of the payment or the sale: the next sale's
+        // payment would be taken for that one's. Only numbers of this form
+        // count; an order number typed otherwise names no sale.
+        const QString named = db::getSqlValue(
+            QStringLiteral("select max(substr(n,9)) from (select gl_djh as n from jxc_wxfkdd union all select out_trade_no "
+                           "from jxc_wxfkdd union all select gl_djh from jxc_wxfk union all select out_trade_no from "
+                           "jxc_wxfk) where n like ? and length(n)=13 and substr(n,9) not glob '*[^0-9]*'"),
+            {pattern});
+        if (!named.isEmpty())
+            serial = std::max(serial, named.toInt());
     }
     if (serial + 1 > kMaxDjhSerial)
         throw AppError(QStringLiteral("前缀为%1、日期为%2的单据号已用完（流水号最大为%3），无法生成新单据号！")

@@ -29,7 +29,9 @@ QString getNextZtSn(const QString &table, const QString &column);
 
 // Next document number: prefix + date as yymmdd + five-digit daily serial,
 // 10001 for the first of the day. For the prefixes YF, FK, YS and SK the
-// numbers of jxc_ysyfk_dj count as well. `date` is "yyyy-MM-dd" (a time
+// numbers of jxc_ysyfk_dj count as well; for XS the sale and order numbers
+// that scan-code payments name (jxc_wxfkdd, jxc_wxfk), so that a sale never
+// gets the number of another sale's payment. `date` is "yyyy-MM-dd" (a time
 // after it is ignored); a text that is not a date throws AppError. A day
 // whose serial would pass 99999 throws AppError (never a repeated number), as
 // does a prefix that is not two upper-case letters.

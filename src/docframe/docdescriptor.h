@@ -210,6 +210,22 @@ struct DocKind {
     // The refusal of deleting a line of the entry tab ('' allowed).
     std::function<QString(const QVariantMap &row)> lineDeleteRefusal;
 
+    // --- what belongs to a document outside its tables (a sale's scan-code payments) ---
+    // True when something outside the kind's tables holds `number` for
+    // another document: the number counts as held by others.
+    std::function<bool(const QString &number)> numberHeldElsewhere;
+    // After the operator's unsaved lines moved from one number to another,
+    // in the move's transaction: what belongs to the document follows.
+    std::function<void(const QString &from, const QString &to)> linesMoved;
+    // Why the operator's unsaved lines of `number` must not be discarded
+    // ('' they may): the text is shown and the lines stay.
+    std::function<QString(const QString &number)> keepUnsavedLines;
+    // Before a pending document goes (its delete, the delete of its last
+    // line), asked before the question and again in the delete's
+    // transaction: the refusal ('' none); `note` gets what the question
+    // says first ('' nothing).
+    std::function<QString(const QString &number, QString &note)> deleteCheck;
+
     // --- the save ---
     // After the frame's checks, before the confirmation and outside the
     // transaction: refuse (show and return false), ask, or go on; answers

@@ -38,6 +38,8 @@ bool isNumberHeldByOthers(const DocKind &kind, const QString &number)
     if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? limit 1").arg(kind.tables.header), {number})
              .isEmpty())
         return true;
+    if (kind.numberHeldElsewhere && kind.numberHeldElsewhere(number))
+        return true;
     for (const QString &t : kind.tables.lineTables())
         if (!db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and coalesce(a_name,'')<>? limit 1").arg(t),
                              {number, ctx().gAdminName})
@@ -67,6 +69,8 @@ void moveOwnLines(const DocKind &kind, const QString &from, const QString &to)
     for (const QString &t : kind.tables.lineTables())
         db::execSql(QStringLiteral("update %1 set gl_djh=? where %2").arg(t, ownLinesWhere(kind, t)),
                     {to, from, ctx().gAdminName});
+    if (kind.linesMoved)
+        kind.linesMoved(from, to);
 }
 
 QString unsavedShortage(const DocKind &kind, const QString &number, const QString &warehouse)
@@ -347,6 +351,18 @@ void DocEntry::discard()
     for (const QString &t : m_kind->tables.lineTables())
         db::execSql(QStringLiteral("delete from %1 where %2").arg(t, ownLinesWhere(*m_kind, t)),
                     {m_number, ctx().gAdminName});
+}
+
+bool DocEntry::closeWithoutSaving()
+{
+    if (m_kind->keepUnsavedLines) {
+        if (const QString kept = m_kind->keepUnsavedLines(m_number); !kept.isEmpty()) {
+            prompt().information(kept, kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+    }
+    discard();
+    return true;
 }
 
 QString DocEntry::checkSave(const SaveRequest &request, QString *field) const

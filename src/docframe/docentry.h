@@ -29,7 +29,8 @@ QString proposeNumber(const DocKind &kind, const QDate &documentDate);
 // A number that nobody holds: past every number of that date in the header
 // and in the line table.
 QString freshNumber(const DocKind &kind, const QString &date);
-// True when a header carries `number` or another operator has lines under it.
+// True when a header carries `number`, another operator has lines under it,
+// or the kind's numberHeldElsewhere says so.
 bool isNumberHeldByOthers(const DocKind &kind, const QString &number);
 // The condition (binds: number, operator) that picks the logged-in
 // operator's unsaved lines of `lineTable` (a table name or alias): under the
@@ -40,7 +41,8 @@ bool isNumberHeldByOthers(const DocKind &kind, const QString &number);
 QString ownLinesWhere(const DocKind &kind, const QString &lineTable);
 // The logged-in operator's unsaved lines under `number`.
 int ownLineCount(const DocKind &kind, const QString &number);
-// Moves the operator's lines (only those) from one number to another.
+// Moves the operator's lines (only those) from one number to another; the
+// kind's linesMoved follows.
 void moveOwnLines(const DocKind &kind, const QString &from, const QString &to);
 // The name of the first goods (smallest code) whose summed quantity over the
 // operator's own unsaved lines of `number` exceeds its stock in `warehouse`
@@ -131,8 +133,11 @@ public:
     const LineContext &lineContext() const { return m_context; }
 
     void deleteLine(qint64 lineId);
-    // The close prompt's No: the operator's lines of the number go.
+    // The operator's lines of the number go.
     void discard();
+    // The close prompt's No: discard(), unless the kind keeps the lines
+    // (keepUnsavedLines: its text is shown). True when they went.
+    bool closeWithoutSaving();
 
     enum class SaveStatus { Saved, Refused, Declined };
     // The boxes of the entry tab a refusal names, besides the header fields.

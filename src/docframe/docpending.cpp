@@ -84,9 +84,33 @@ bool DocPending::mayChangeLines(qint64 headerId) const
     return false;
 }
 
+QString DocPending::deleteRefusal(const QString &number, QString *note) const
+{
+    QString said;
+    const QString refusal = m_kind->deleteCheck ? m_kind->deleteCheck(number, said) : QString();
+    if (note)
+        *note = said;
+    return refusal;
+}
+
+bool DocPending::askDelete(qint64 headerId, const QString &question) const
+{
+    QString text = question;
+    if (const Header h = read(headerId); h.found) {
+        QString note;
+        if (const QString refusal = deleteRefusal(h.number, &note); !refusal.isEmpty()) {
+            prompt().information(refusal, kTitleSystem, PromptIcon::Information);
+            return false;
+        }
+        if (!note.isEmpty())
+            text = note + QStringLiteral("\r\n\r\n") + text;
+    }
+    return prompt().question(text, kTitleQuestion, PromptIcon::Information);
+}
+
 bool DocPending::deleteDocument(qint64 headerId)
 {
-    if (!prompt().question(m_kind->listTabs.deleteDocumentQuestion, kTitleQuestion, PromptIcon::Information))
+    if (!askDelete(headerId, m_kind->listTabs.deleteDocumentQuestion))
         return false;
     QString refusal;
     {
@@ -96,7 +120,7 @@ bool DocPending::deleteDocument(qint64 headerId)
             refusal = notPendingText();
         } else if (!lineChangeRefusal(headerId).isEmpty()) {
             refusal = sharedDeleteText(h.number);
-        } else {
+        } else if (refusal = deleteRefusal(h.number); refusal.isEmpty()) {
             db::execSql(QStringLiteral("delete from %1 where id=? and %2=0").arg(m_kind->tables.header, m_kind->tables.status),
                         {headerId});
             for (const QString &t : m_kind->tables.lineTables())
@@ -110,16 +134,32 @@ bool DocPending::deleteDocument(qint64 headerId)
     return false;
 }
 
+bool DocPending::isLastLine(qint64 headerId, qint64 lineId) const
+{
+    const Header h = read(headerId);
+    return h.found
+        && db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=? and g_sn<>? and id<>?")
+                               .arg(m_kind->tables.lines),
+                           {h.number, kPseudoGoods, lineId})
+                   .toInt()
+               == 0;
+}
+
 bool DocPending::deleteLine(qint64 headerId, qint64 lineId)
 {
     if (!mayChangeLines(headerId))
         return false;
-    if (!prompt().question(m_kind->pendingLineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
+    // The last line takes the document with it: its delete is asked as such.
+    const bool last = isLastLine(headerId, lineId);
+    if (last ? !askDelete(headerId, m_kind->pendingLineDeleteQuestion)
+             : !prompt().question(m_kind->pendingLineDeleteQuestion, kTitleQuestion, PromptIcon::Information))
         return false;
     QString refusal;
     {
         Transaction tr;
         refusal = lineChangeRefusal(headerId);
+        if (refusal.isEmpty() && isLastLine(headerId, lineId))
+            refusal = deleteRefusal(read(headerId).number);
         if (refusal.isEmpty()) {
             const Header h = read(headerId);
             const QString &lines = m_kind->tables.lines;

@@ -45,10 +45,12 @@ public:
     bool mayChangeLines(qint64 headerId) const;
 
     // "删除单据": asks, then deletes header and lines in one transaction and
-    // logs. True when deleted.
+    // logs. The kind's deleteCheck may refuse, before the question and in
+    // the transaction, or put a note before the question. True when deleted.
     bool deleteDocument(qint64 headerId);
     // "删除商品": asks, then deletes the line; the last line takes the
-    // document with it; otherwise the document is re-totalled. True when deleted.
+    // document with it (so deleteCheck applies to it as to "删除单据");
+    // otherwise the document is re-totalled. True when deleted.
     bool deleteLine(qint64 headerId, qint64 lineId);
     // Re-totals after a change of lines (the kind's routine).
     void retotal(qint64 headerId);
@@ -69,6 +71,12 @@ public:
     static QString notPendingText();
 
 private:
+    // The kind's refusal of the document's delete ('' none) and its note.
+    QString deleteRefusal(const QString &number, QString *note = nullptr) const;
+    // The delete's question with the kind's note, or its refusal shown.
+    bool askDelete(qint64 headerId, const QString &question) const;
+    bool isLastLine(qint64 headerId, qint64 lineId) const;
+
     const DocKind *m_kind;
 };
 

@@ -178,7 +178,7 @@ bool DocWindow::confirmClose()
                 closeAllowed = false;
             break;
         case PromptAnswer::No:
-            m_entry.discard();
+            m_entry.closeWithoutSaving();
             break;
         default:
             closeAllowed = false;

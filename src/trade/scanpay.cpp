@@ -1,5 +1,6 @@
 #include "trade/scanpay.h"
 
+#include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
@@ -187,7 +188,7 @@ PayDecision askForQuery(ExchangeKind kind, PayDecision d)
     if (kind == ExchangeKind::Payment) {
         d.record = PayDecision::Record::Pending;
         d.askQuery = true;
-        d.message += u'\n' + kAskQueryText;
+        d.message += u'\n' + (d.message.startsWith(kUnknownOutcomeText) ? kQueryAdviceText : kAskQueryText);
     }
     return d;
 }
@@ -211,18 +212,23 @@ PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QStr
     }
     if (!replySignatureValid(reply, key)) {
         if (status != QLatin1String("0")) {
-            // The gateway's words are shown, but unsigned they prove nothing.
+            // The gateway's words are shown, but unsigned they prove nothing:
+            // a payment stays open, and the message says so first.
             QString said = reply.value(QStringLiteral("err_msg"));
             if (said.isEmpty())
                 said = reply.value(QStringLiteral("message"));
-            d.message = (payment ? QStringLiteral("支付失败") : QStringLiteral("查询失败"))
-                        + (said.isEmpty() ? QString() : QStringLiteral("：") + said)
-                        + QStringLiteral("\n返回数据没有有效的签名，不能确认付款没有发生。");
+            if (payment)
+                d.message = kUnknownOutcomeText + QStringLiteral("：返回数据没有有效的签名，不能确认付款没有发生。")
+                            + (said.isEmpty() ? QString() : QStringLiteral("\n返回的说明：") + said);
+            else
+                d.message = QStringLiteral("查询失败") + (said.isEmpty() ? QString() : QStringLiteral("：") + said)
+                            + QStringLiteral("\n返回数据没有有效的签名，不能确认付款没有发生。");
         } else {
             d.message = kBadReplySign;
         }
         return askForQuery(kind, d);
     }
+    d.verified = true;
     if (status != QLatin1String("0")) {
         // The gateway refused the request itself: nothing was charged.
         d.message = payment ? QStringLiteral("支付失败") : QStringLiteral("查询失败");
@@ -421,6 +427,15 @@ bool ScanPaySession::pay(const QString &authCode, const QString &outTradeNo, con
         prompt().information(settingsError, kTitleSystem, PromptIcon::Information);
         return false;
     }
+    // What the sale received is kept by its settled payments: a further
+    // charge of it (under another order number) is asked for first.
+    if (const qint64 received = saleScanPayments(sale).receivedFen; received > 0) {
+        const QString asked = kChargeAgainQuestion.arg(sale, yuanOfFen(received), yuanOfFen(fee.toLongLong()));
+        if (!prompt().question(asked, kTitleQuestion, PromptIcon::Question)) {
+            m_lastMessage = asked;
+            return false;
+        }
+    }
     m_request = PayRequest{code, ctx().merchantId(), ctx().gCompanyJc, order, fee, ctx().gLocalIp};
     // Written before the request goes out: whatever happens from here on,
     // the books know of the payment and offer its query.
@@ -496,12 +511,27 @@ void ScanPaySession::onFinished(const ExchangeResult &result)
         m_replyText.clear();
         m_decision = decideFailure(m_kind, result);
     }
+    // Nothing of a reply that is not the gateway's is written as its fields.
+    if (!m_decision.verified)
+        m_reply = GatewayReply();
     const QString order = m_request.outTradeNo;
     // The fee the payment asked for: this request's, or for a query the
     // payment written for the order (the dialog's amount when none was).
     qint64 asked = m_request.totalFee.toLongLong();
     if (m_kind == ExchangeKind::Query && askedFee(order) > 0)
         asked = askedFee(order);
+    if (m_decision.paid && orderHasPaidRecord(order)) {
+        // An order already settled as paid is not credited again; another
+        // transaction id for it is a discrepancy to look into.
+        const QString transaction = m_reply.value(QStringLiteral("transaction_id")).trimmed();
+        const QStringList recorded = recordedTransactions(order);
+        if (!transaction.isEmpty() && !recorded.isEmpty() && !recorded.contains(transaction)) {
+            m_reply = GatewayReply();
+            PayDecision d;
+            d.message = kSecondConfirmationText.arg(recorded.join(QStringLiteral("、")), transaction);
+            m_decision = d;
+        }
+    }
     if (m_decision.paid) {
         // A confirmation credits this sale only when it is of this payment.
         QString differs = confirmationMismatch(m_reply, order, asked);
@@ -579,7 +609,10 @@ void ScanPaySession::conclude(bool written, const QString &writeError)
         if (d.paid) {
             awaitingQuery().clear();
             m_queryVisible = false;  // settled: nothing more to query
-            m_paidAmount = yuanText(m_confirmedFee);
+            // Handed back only to the sale the payment was made for (a
+            // query of another sale's order typed in settles that one).
+            if (m_sale.isEmpty() || saleOfOrder(m_request.outTradeNo).compare(m_sale, Qt::CaseInsensitive) == 0)
+                m_paidAmount = yuanText(m_confirmedFee);
         }
     }
     m_lastMessage = message;
@@ -594,7 +627,7 @@ void ScanPaySession::writeRecord()
     if (m_decision.record == PayDecision::Record::Success) {
         writeSuccess(m_reply);
         settlePayment(order, PaymentState::Paid,
-                      QStringLiteral("支付成功 ") + m_reply.value(QStringLiteral("transaction_id")));
+                      kPaidNote + m_reply.value(QStringLiteral("transaction_id")));
     } else if (m_decision.record == PayDecision::Record::Pending) {
         writePending(m_reply);
     }
@@ -609,8 +642,8 @@ void ScanPaySession::writeSuccess(const GatewayReply &reply)
     QString outTradeNo = v("out_trade_no");
     if (outTradeNo.isEmpty())
         outTradeNo = m_request.outTradeNo;
-    // One record per gateway transaction: a confirmation seen again (a
-    // repeated query) adds or changes nothing.
+    // One record per gateway transaction and one confirmation per order: a
+    // confirmation seen again (a repeated query) adds or changes nothing.
     const QString transaction = v("transaction_id");
     if (!transaction.isEmpty()
         && db::getSqlValue(QStringLiteral("select count(*) from jxc_wxfk where transaction_id=? and ifnull(err_msg,'')<>?"),
@@ -618,7 +651,7 @@ void ScanPaySession::writeSuccess(const GatewayReply &reply)
                    .toLongLong()
                > 0)
         return;
-    if (transaction.isEmpty() && orderHasPaidRecord(outTradeNo))
+    if (orderHasPaidRecord(outTradeNo))
         return;
     // A payment first left open and now confirmed: its pending record is
     // completed, so the records show one payment, not an open one and a paid one.

@@ -28,12 +28,23 @@ inline const QString kAmountRequired = QStringLiteral("付款金额必须大于0
 inline const QString kErrorPrefix = QStringLiteral("错误提示: ");
 inline const QString kBadReplySign = QStringLiteral("返回数据签名错误");
 inline const QString kUnreadableReply = QStringLiteral("返回信息无法识别");
+inline const QString kUnknownOutcomeText = QStringLiteral("付款结果未知");
 inline const QString kAskQueryText = QStringLiteral("付款结果未知，请按“付款查询(F6)”查询付款结果。");
+inline const QString kQueryAdviceText = QStringLiteral("请按“付款查询(F6)”查询付款结果。");
 inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
 inline const QString kOrderRequired = QStringLiteral("销售单号不能为空！");
 inline const QString kNotSentText = QStringLiteral("本次付款没有发出。");
 // A confirmation that is not of the payment asked for; %1: what differed.
 inline const QString kNotThisPaymentText = QStringLiteral("返回的付款与本次付款不符，没有记入付款：%1");
+// A settled order confirmed again under another transaction id; %1: the
+// ids recorded, %2: the one in the reply.
+inline const QString kSecondConfirmationText =
+    QStringLiteral("该单的付款已经确认（机器订单号 %1），这次返回的机器订单号 %2 与之不符，没有再记入付款。"
+                   "请对照支付网关的对账单查明！");
+// Another charge of a sale with confirmed payments; %1 the sale, %2 what
+// they received, %3 the amount asked now (yuan).
+inline const QString kChargeAgainQuestion =
+    QStringLiteral("单据：%1，已通过微信支付宝收款 %2 元，\n确定要再收款 %3 元吗？");
 // %1: the order number.
 inline const QString kRecordNotSavedText =
     QStringLiteral("付款记录暂时无法保存（数据库忙）：%1\n请稍后按“付款查询(F6)”查询，查询结果将保存付款记录。");
@@ -104,6 +115,9 @@ struct PayDecision {
     bool plainBox = false;       // an exchange error: a box without icon
     Record record = Record::None;
     bool askQuery = false;       // show "付款查询(F6)", awaitingQuery := "1"
+    // The reply is the gateway's: well-formed, with a status and a valid
+    // signature. Nothing of any other reply is kept as a gateway field.
+    bool verified = false;
     bool paid = false;           // the gateway confirmed the payment
     // The gateway's signed word that the payment was not made and will not
     // be (or the request never left): the sale may be charged again.

@@ -10,11 +10,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace jxc::trade {
 
 // err_msg of a record whose outcome was unknown when it was written.
 inline const QString kPendingText = QStringLiteral("需要查询");
+// dd_note of a payment settled as paid: this text and the transaction id.
+inline const QString kPaidNote = QStringLiteral("支付成功 ");
 inline const QString kQueryFirstText =
     QStringLiteral("该单有一笔付款结果未知，请先按“付款查询(F6)”查询付款结果！");
 
@@ -35,8 +38,16 @@ OpenPayment openPayment(const QString &sale, const QString &outTradeNo);
 // The fee (fen) asked by the latest payment written for the order; 0 when
 // none was.
 qint64 askedFee(const QString &outTradeNo);
-// The order has a record that is not pending (a confirmed payment).
+// The order's payment is confirmed: settled as paid in the books, or a
+// record that is not pending (a confirmed payment). Deleting the record in
+// the records window does not change this.
 bool orderHasPaidRecord(const QString &outTradeNo);
+// The transaction ids the order's confirmation was recorded under (its
+// confirmed records, and what settled its payment as paid).
+QStringList recordedTransactions(const QString &outTradeNo);
+// The sale the payment of the order was made for (the order number itself
+// when no payment of it is in the books).
+QString saleOfOrder(const QString &outTradeNo);
 // The order number of a record of another order holding the transaction
 // id ('' when none or the id is empty).
 QString transactionOrder(const QString &transactionId, const QString &outTradeNo);
@@ -49,5 +60,21 @@ void writeOpenPayment(const OpenPayment &p, const QString &caller);
 // Settles the open payment of the order, with what settled it; inside the
 // caller's transaction. Nothing when none is open.
 void settlePayment(const QString &outTradeNo, PaymentState state, const QString &note);
+
+// --- a payment belongs to its sale -------------------------------------------------------------
+// True when a payment of another operator names `number`, as the sale it
+// was made for or as its order number: no other sale takes that number.
+bool numberNamedByOthersPayment(const QString &number);
+// The operator's unsaved sale moved from one number to another: its
+// payments follow it (the operator's rows whose sale is `from`; none while
+// a sale the operator saved holds `from`). Inside the caller's transaction.
+void moveSalePayments(const QString &from, const QString &to);
+// The number of the operator's unsaved sale (his lines under it, no header
+// of his) that holds an open or confirmed payment of his, the latest; ''
+// none. The desk takes it up again as it was left.
+QString unsavedSaleWithPayment();
+// What keeps the sale's lines with its number (its open payment, or what its
+// confirmed ones received) followed by `what`; '' when nothing does.
+QString paymentHoldsSale(const QString &sale, const QString &what);
 
 } // namespace jxc::trade

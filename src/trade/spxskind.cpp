@@ -23,6 +23,7 @@
 #include "masterdata/partners/khgl.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
+#include "trade/scanpaybook.h"
 #include "trade/tradekindkit.h"
 #include "ui/windowopener.h"
 
@@ -561,6 +562,27 @@ DocWindowDef buildWindow()
         return auditSpxs(id, in);
     };
     k.cancel = [](const QString &number) { return cancelAuditSpxs(number); };
+    // A sale's scan-code payments belong to it: its number is not another
+    // sale's, they follow its lines to a new number, they keep its lines
+    // from being thrown away, it is not deleted while one is open, and the
+    // operator's unsaved sale with one comes back at the next activation.
+    k.numberHeldElsewhere = numberNamedByOthersPayment;
+    k.linesMoved = moveSalePayments;
+    k.keepUnsavedLines = [](const QString &number) {
+        return paymentHoldsSale(number, QStringLiteral("本单的商品保留在该单号下，下次打开商品销售时仍是这张单据。"));
+    };
+    k.deleteCheck = [](const QString &number, QString &note) {
+        const SaleScanPayments p = saleScanPayments(number);
+        if (!p.openOrder.isEmpty())
+            return openScanPaymentRefusal(number, p.openOrder, QStringLiteral("不能删除该单据！"));
+        if (p.receivedFen > 0)
+            note = scanPaymentReceivedNote(number, p.receivedFen, QStringLiteral("删除单据不会退还这笔付款。"));
+        return QString();
+    };
+    k.activation = [](EntryState &state) {
+        if (const QString kept = unsavedSaleWithPayment(); !kept.isEmpty())
+            state.number = kept;
+    };
     k.goodsListInContext = spxsGoodsSql;
     k.pickFilter = spxsPickFilter;
     k.lineCheck = lineCheck;
@@ -879,6 +901,11 @@ int suspendSale(DocEntry &entry)
 {
     const DocKind &k = spxsKind();
     const QString &op = ctx().gAdminName;
+    // The lines of a sale with a payment stay under its number.
+    if (const QString held = paymentHoldsSale(entry.number(), QStringLiteral("不能暂存，请保存本单。")); !held.isEmpty()) {
+        prompt().information(held, kTitleSystem, PromptIcon::Information);
+        return 0;
+    }
     Transaction tr;
     const int lines = entry.lineCount();
     db::execSql(QStringLiteral("delete from jxc_lsxssptemp where ls_flag='XS' and a_name=?"), {op});

@@ -82,7 +82,9 @@ QString issueKit(docframe::DocEntry &entry, const QDate &date, const QString &ki
 bool hasSuspendedSale();
 // Moves the operator's unsaved lines into jxc_lsxssptemp (replacing the
 // operator's earlier suspended sale) in one transaction. The question about
-// an earlier suspended sale is the caller's. Returns the lines moved.
+// an earlier suspended sale is the caller's. A sale with an open or
+// confirmed scan-code payment is refused (shown): its lines stay with its
+// number. Returns the lines moved.
 int suspendSale(docframe::DocEntry &entry);
 // Moves the operator's suspended lines back under the entry's number
 // (claimed first) in one transaction. Returns the lines moved.

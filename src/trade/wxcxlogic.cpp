@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/textsafety.h"
 #include "report/layoutkit.h"
+#include "trade/scanpaybook.h"
 
 namespace jxc::trade {
 
@@ -34,6 +35,18 @@ bool deletePaymentRecord(qint64 id)
     // note; stopped, the record stays and the operator is told.
     try {
         Transaction t;
+        // The list changes, not what the sale received: a confirmed record
+        // of an older version, whose payment the books do not hold yet,
+        // leaves it settled as paid (a repeat marked at the upgrade leaves
+        // nothing, its first record stays).
+        db::execSql(QStringLiteral("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,auth_code,dd_time,dd_state,"
+                                   "dd_note,wx_flag,a_name) select ifnull(r.out_trade_no,r.gl_djh),r.gl_djh,r.total_fee,"
+                                   "r.auth_code,r.wx_time,?,?||ifnull(r.transaction_id,''),r.wx_flag,r.a_name from "
+                                   "jxc_wxfk r where r.id=? and ifnull(r.err_msg,'')<>? and ifnull(r.transaction_id,'') "
+                                   "not like ? and not exists (select 1 from jxc_wxfkdd d where "
+                                   "d.out_trade_no=ifnull(r.out_trade_no,r.gl_djh) and d.dd_state=?)"),
+                    {int(PaymentState::Paid), kPaidNote, id, kPendingText, QStringLiteral("%-重复%"),
+                     int(PaymentState::Paid)});
         db::execSql(QStringLiteral("delete from jxc_wxfk where id=?"), {id});
         t.commit();
     } catch (const AppError &e) {

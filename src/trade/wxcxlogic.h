@@ -19,6 +19,8 @@ inline const QString kDeleteRecordQuestion = QStringLiteral("您确定要删除�
 // holds the key, of the wallet kind ("微信支付" counts an empty trade_type).
 docframe::SqlText wxcxSql(const QDate &from, const QDate &to, const QString &key, WalletKind kind);
 // Asks kDeleteRecordQuestion ("信息提醒"); on yes deletes the record `id`.
+// The record leaves the list only: a confirmed payment stays settled as
+// paid in the books, so its sale is not charged again.
 bool deletePaymentRecord(qint64 id);
 // "微信支付宝付款信息表" over the dataset "wxcx"; variables date1 and date2
 // (the period) and printTime (the moment of printing).

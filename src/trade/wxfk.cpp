@@ -92,6 +92,19 @@ TF_Wxfk::TF_Wxfk(QWidget *parent) : QDialog(parent), m_session(new ScanPaySessio
     connect(btnCancel, &QPushButton::clicked, this, &TF_Wxfk::btnCancelClick);
     connect(m_session, &ScanPaySession::busyChanged, this, &TF_Wxfk::setWaiting);
     connect(m_session, &ScanPaySession::exchangeDone, this, &TF_Wxfk::exchangeDone);
+    // The order number of an open payment typed in (a saved sale's, whose
+    // cancel or delete waits for its query) offers the query.
+    connect(tddh, &QLineEdit::textChanged, this, [this] {
+        if (!waiting())
+            showQuery();
+    });
+}
+
+void TF_Wxfk::showQuery()
+{
+    const QString typed = tddh->text().trimmed();
+    btnFkcx->setVisible(m_session->queryVisible()
+                        || (!typed.isEmpty() && openPayment(QString(), typed).outTradeNo == typed));
 }
 
 bool TF_Wxfk::waiting() const { return m_session->busy(); }
@@ -111,9 +124,9 @@ void TF_Wxfk::formActivate()
     m_session->reset(ctx().gPayDjh);
     m_session->setCaller(ctx().gDateCaller);
     rfk->clear();
-    btnFkcx->setVisible(m_session->queryVisible());
     tsqm->clear();
     tddh->setText(m_session->openOrder().isEmpty() ? ctx().gPayDjh : m_session->openOrder());
+    showQuery();
     tzje->setText(ctx().gHandBack);
     setWaiting(false);
     tsqm->setFocus();
@@ -138,10 +151,10 @@ void TF_Wxfk::setWaiting(bool waiting)
 void TF_Wxfk::exchangeDone()
 {
     rfk->setPlainText(m_session->replyText());
-    btnFkcx->setVisible(m_session->queryVisible());
     // A payment refused for an open one: the query goes to that one.
     if (m_session->queryVisible() && !m_session->openOrder().isEmpty() && !waiting())
         tddh->setText(m_session->openOrder());
+    showQuery();
     tsqm->setFocus();
 }
 

@@ -53,6 +53,9 @@ private:
     void formActivate();
     void setWaiting(bool waiting);
     void exchangeDone();
+    // "付款查询(F6)" is offered for the sale's open payment, or for the open
+    // payment whose order number the dialog shows.
+    void showQuery();
 
     QLineEdit *tsqm, *tddh, *tzje;
     QPushButton *btnFk, *btnFkcx, *btnCancel;

@@ -424,6 +424,66 @@ private Q_SLOTS:
         QVERIFY(prompter.records().isEmpty());
     }
 
+    // A sale whose scan-code payment is still open is not cancelled, on any
+    // road (the confirmed cancel, the stock count's run by number): a later
+    // confirmation would otherwise credit a sale that can change or go. One
+    // that holds confirmed payments is cancelled after a question naming
+    // what they received; a payment the gateway refused counts for nothing.
+    void saleWithAScanPayment_data()
+    {
+        QTest::addColumn<QString>("payments");  // "state:fen:order" rows of jxc_wxfkdd, "record:fen" of jxc_wxfk
+        QTest::addColumn<bool>("run");          // the stock count's run of cancels
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("said");      // a part of the one message shown
+        QTest::newRow("open payment") << "0:1250:" << false << false << "付款查询(F6)";
+        QTest::newRow("open payment under another order number") << "0:1250:-2" << false << false << "-2）";
+        QTest::newRow("open payment, in the stock count's run") << "0:1250:" << true << false << "付款查询(F6)";
+        QTest::newRow("confirmed payment") << "1:1250:" << false << true << "已通过微信支付宝收款 12.50 元";
+        QTest::newRow("two confirmed payments") << "1:1250:;1:300:-2" << false << true << "收款 15.50 元";
+        QTest::newRow("confirmed by an older version's record") << "record:1250" << false << true << "收款 12.50 元";
+        QTest::newRow("refused by the gateway") << "2:1250:" << false << true << "，确认吗？";
+    }
+    void saleWithAScanPayment()
+    {
+        QFETCH(QString, payments);
+        QFETCH(bool, run);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, said);
+        LedgerSet set;
+        applyHistory(kHistory);
+        const TradeDoc d = parseDoc(QStringLiteral("XS 2024-03-10 : G2 1x9 cost=4"));
+        auditTrade(d);
+        for (const QString &p : payments.split(QLatin1Char(';'))) {
+            const QStringList f = p.split(QLatin1Char(':'));
+            if (f.at(0) == QLatin1String("record"))
+                db::execSql(QStringLiteral("insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,err_msg,transaction_id,"
+                                           "wx_time) values (?,?,?,'','7551000001209999','2024-03-10 10:00:00')"),
+                            {d.number, d.number, f.at(1).toInt()});
+            else
+                db::execSql(QStringLiteral("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state,a_name) "
+                                           "values (?,?,?,?,'admin')"),
+                            {d.number + f.at(2), d.number, f.at(1).toInt(), f.at(0).toInt()});
+        }
+        ScriptedPrompter prompter;
+        if (run)
+            ctx().gSubTag = QStringLiteral("kcpd");
+        const auto before = wholeDatabase();
+        ctx().gUnChkResult.clear();
+        QCOMPARE(run ? (cancelAuditByNumber(d.number), ctx().gUnChkResult == QLatin1String("ok"))
+                     : cancelAuditSpxs(d.number),
+                 cancelled);
+        ctx().gSubTag.clear();
+        QCOMPARE(prompter.records().size(), 1);
+        QVERIFY2(prompter.lastText().contains(said), qPrintable(prompter.lastText()));
+        QVERIFY2(!prompter.lastText().contains(QLatin1String("wxfk")), qPrintable(prompter.lastText()));
+        if (!cancelled) {
+            QVERIFY(prompter.lastText().contains(d.number));
+            QCOMPARE(difference(before, wholeDatabase()), QString());
+        } else {
+            QCOMPARE(value(QStringLiteral("select ls_status from jxc_lsxsd where gl_djh=?"), {d.number}), QString("0"));
+        }
+    }
+
     // The customer-return cancel refused for stock: its unaudited copies stay.
     void refusedCustomerReturnCancelDeletesNothing()
     {

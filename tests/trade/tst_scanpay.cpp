@@ -11,8 +11,10 @@
 #include "core/db.h"
 #include "core/progress.h"
 #include "core/prompt.h"
+#include "core/cancel.h"
 #include "core/request.h"
 #include "trade/scanpay.h"
+#include "trade/wxcxlogic.h"
 #include "trade/wxfk.h"
 
 #include <QDir>
@@ -279,6 +281,15 @@ class TestScanPayDialog : public QObject {
         // An order the gateway never took: its query says so, signed.
         g.onPayment("NX1", ok(askQuery));
         g.onQuery("XS-NX1", ok({"result_code=1", "err_code=ORDERNOTEXIST", "err_msg=订单不存在"}));
+        // A second charge of a paid sale under another order number.
+        g.onPayment("A3", ok({"result_code=0", "out_trade_no=XS-A1-2", "transaction_id=7551000001203333",
+                              "trade_type=pay.weixin.micropay"}));
+        // A settled order confirmed again by a query, under another transaction id.
+        g.onPayment("R2", ok(askQuery));
+        g.onQuery("XS-R2", ok({"result_code=0", "trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-R2",
+                               "transaction_id=7551000001202404", "trade_type=pay.weixin.micropay"}));
+        g.onQuery("XS-R2", ok({"result_code=0", "trade_state=SUCCESS", "total_fee=1250", "out_trade_no=XS-R2",
+                               "transaction_id=7551000001207777", "trade_type=pay.weixin.micropay"}));
     }
 
     TF_Wxfk *open(const QString &order, const QString &amount = QStringLiteral("12.5"))
@@ -364,7 +375,8 @@ private Q_SLOTS:
                                         << "";
         // Signed with another key than the merchant's, the refusal proves
         // nothing: the payment stays open for the query.
-        QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay << "支付失败：签名错误" << "签名错误"
+        QTest::newRow("d request signature refused") << "A1" << "wrongKey" << pay
+                                                     << "付款结果未知：返回数据没有有效的签名" << "签名错误"
                                                      << 0 << 1 << "1" << true << "";
         QTest::newRow("e refused without query") << "E1" << "" << pay << "二维码已过期，请刷新后再试" << "AUTHCODE"
                                                  << 0 << 0 << "" << false << "";
@@ -851,6 +863,152 @@ private Q_SLOTS:
         run(Qt::Key_F5);
         QCOMPARE(m_prompter->lastText(), kQueryFirstText);
         QCOMPARE(m_gateway->requests.size(), sent);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    // What a sale received is kept by its settled payments, not by the
+    // records window's rows: a record deleted there (one this program wrote,
+    // or one of an older version) does not let the sale be charged again.
+    void deletedRecordDoesNotUnpayTheSale_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("record written by the dialog") << false;
+        QTest::newRow("record of an older version") << true;
+    }
+    void deletedRecordDoesNotUnpayTheSale()
+    {
+        QFETCH(bool, older);
+        if (older) {
+            db::execSql("insert into jxc_wxfk (gl_djh,out_trade_no,auth_code,total_fee,err_msg,transaction_id,wx_flag,"
+                        "wx_time,a_name) values ('XS-A1','XS-A1','A0',1250,'','7551000001200001','spxs',"
+                        "'2024-03-01 10:00:00','admin')");
+        } else {
+            open("XS-A1");
+            child<QLineEdit>("tsqm")->setText("A1");
+            run(Qt::Key_F5);
+            QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        }
+        const qsizetype sent = m_gateway->requests.size();
+        QVERIFY(deletePaymentRecord(db::getSqlValue("select id from jxc_wxfk").toLongLong()));
+        QCOMPARE(records("1=1"), 0);
+        QVERIFY(ScanPaySession::orderPaid("XS-A1"));
+        QCOMPARE(saleScanPayments("XS-A1").receivedFen, qint64(1250));
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        m_prompter->clear();
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), kAlreadyPaidText);
+        QCOMPARE(m_gateway->requests.size(), sent);
+        QCOMPARE(records("1=1"), 0);
+    }
+
+    // Another order number typed in the dialog of a paid sale: the operator
+    // is asked first, with what the sale received; no sends nothing.
+    void anotherOrderNumberOfAPaidSaleAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void anotherOrderNumberOfAPaidSaleAsksFirst()
+    {
+        QFETCH(bool, yes);
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+        child<QLineEdit>("tddh")->setText("XS-A1-2");
+        child<QLineEdit>("tsqm")->setText("A3");
+        child<QLineEdit>("tzje")->setText("3");
+        m_prompter->clear();
+        m_prompter->answer(yes ? PromptAnswer::Yes : PromptAnswer::No);
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->records().value(0).kind, QString("question"));
+        const QString asked = m_prompter->records().value(0).text;
+        QVERIFY2(asked.contains("12.50 元") && asked.contains("3.00 元"), qPrintable(asked));
+        QCOMPARE(m_gateway->requests.size(), yes ? 2 : 1);
+        QCOMPARE(records("ifnull(err_msg,'')<>?", {kPendingText}), yes ? 2 : 1);
+        QCOMPARE(saleScanPayments("XS-A1").receivedFen, qint64(yes ? 1550 : 1250));
+    }
+
+    // Nothing of a reply whose signature does not verify is kept as the
+    // gateway's: its transaction id, written with the open payment, would
+    // keep a genuine confirmation of that id for another sale out.
+    void unverifiedReplyKeepsNoGatewayField()
+    {
+        open("XS-L1");
+        child<QLineEdit>("tsqm")->setText("L1");
+        run(Qt::Key_F5);
+        QCOMPARE(records("out_trade_no='XS-L1' and err_msg=? and ifnull(transaction_id,'')='' and "
+                         "ifnull(trade_type,'')='' and ifnull(out_transaction_id,'')='' and ifnull(time_end,'')=''",
+                         {kPendingText}),
+                 1);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        run(Qt::Key_F5);
+        QCOMPARE(m_prompter->lastText(), QString("支付成功"));
+        QCOMPARE(records("out_trade_no='XS-A1' and transaction_id='7551000001202403'"), 1);
+    }
+
+    // A query of an order settled as paid that confirms it under another
+    // transaction id credits nothing: the operator is shown the two ids to
+    // look into, and the records stay as they were.
+    void secondConfirmationUnderAnotherIdIsNotCredited()
+    {
+        open("XS-R2");
+        child<QLineEdit>("tsqm")->setText("R2");
+        run(Qt::Key_F5);
+        run(Qt::Key_F6);
+        QCOMPARE(m_prompter->lastText(), QString("SUCCESS—支付成功 付款金额：1250 分"));
+        const QStringList before = {db::getSqlValue("select group_concat(id||'|'||total_fee||'|'||transaction_id||'|'||"
+                                                    "ifnull(err_msg,'')) from jxc_wxfk")};
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        open("XS-R2");
+        m_prompter->clear();
+        QVERIFY(m_dialog->session()->query("R2", "XS-R2", "12.5"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->waiting(), 8000);
+        QCOMPARE(m_gateway->requests.size(), 3);
+        const QString said = m_prompter->lastText();
+        QVERIFY2(said.contains("7551000001202404") && said.contains("7551000001207777"), qPrintable(said));
+        QVERIFY2(!said.startsWith("SUCCESS"), qPrintable(said));
+        QCOMPARE(QStringList{db::getSqlValue("select group_concat(id||'|'||total_fee||'|'||transaction_id||'|'||"
+                                             "ifnull(err_msg,'')) from jxc_wxfk")},
+                 before);
+        QCOMPARE(saleScanPayments("XS-R2").receivedFen, qint64(1250));
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        QCOMPARE(ctx().gHandBack, QString());
+    }
+
+    // The order number of an open payment typed into the dialog (a saved
+    // sale's, whose cancel or delete waits for the query) offers its query;
+    // what the query confirms is that sale's, not handed to the sale the
+    // dialog was opened for.
+    void typedOrderOfAnOpenPaymentOffersItsQuery()
+    {
+        m_gateway->onQuery("XS-B1", fakegw::ok({"result_code=0", "trade_state=SUCCESS", "total_fee=1250",
+                                                "out_trade_no=XS-B1", "transaction_id=7551000001205555"}));
+        open("XS-B1");
+        child<QLineEdit>("tsqm")->setText("B1");
+        run(Qt::Key_F5);
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        open("XS-Z9", "30");
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
+        QTest::keyClicks(child<QLineEdit>("tddh"), "-");
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
+        child<QLineEdit>("tddh")->setText("XS-B1");
+        QVERIFY(child<QPushButton>("btnFkcx")->isVisible());
+        run(Qt::Key_F6);
+        QCOMPARE(m_gateway->requests.size(), 2);
+        QVERIFY(m_gateway->requests.last().contains("out_trade_no=XS-B1"));
+        QVERIFY(m_gateway->requests.last().contains("service=" + kQueryService));
+        QCOMPARE(m_prompter->lastText(), QString("SUCCESS—支付成功 付款金额：1250 分"));
+        QCOMPARE(saleScanPayments("XS-B1").receivedFen, qint64(1250));
+        QCOMPARE(saleScanPayments("XS-Z9").receivedFen, qint64(0));
+        child<QLineEdit>("tddh")->setText("XS-Z9");
+        QVERIFY(!child<QPushButton>("btnFkcx")->isVisible());
         QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
         QCOMPARE(ctx().gHandBack, QString());
     }

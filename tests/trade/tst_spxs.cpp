@@ -15,11 +15,14 @@
 #include "core/prompt.h"
 #include "core/schema.h"
 #include "core/upgrade.h"
+#include "core/cancel.h"
 #include "docframe/docentry.h"
+#include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "report/reportmodel.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"
+#include "trade/scanpaybook.h"
 #include "trade/spxskind.h"
 
 #include <QSqlQuery>
@@ -97,6 +100,19 @@ LineTarget newPickOfG1()
     t.documentDate = QDate::currentDate();
     return t;
 }
+
+// A scan-code payment written by `op` for the sale `sale` under the order
+// number `order` ('' the sale's own): state 0 open, 1 paid, 2 not paid.
+void addPayment(const QString &sale, int state, qint64 fen = 1250, const QString &op = QStringLiteral("admin"),
+                const QString &order = QString())
+{
+    db::execSql(QStringLiteral("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,auth_code,dd_time,dd_state,dd_note,"
+                               "wx_flag,a_name) values (?,?,?,'134567890123456789','2024-03-01 10:00:00',?,'','spxs',?)"),
+                {order.isEmpty() ? sale : order, sale, fen, state, op});
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")); }
+QString saleNumber(int serial) { return QStringLiteral("XS") + today() + QString::number(serial); }
 
 // Makes every insert of this goods code into `table` fail.
 void failInsertsOf(const QString &table, const QString &goods)
@@ -366,6 +382,206 @@ private Q_SLOTS:
                  (QStringList{first.number + "|admin|22", second.number + "|li|22"}));
         QCOMPARE(saleLines(first.number), QStringList{"admin|G1|2|11|22|10|20|"});
         QCOMPARE(saleLines(second.number), (QStringList{"li|G1|1|11|11|10|10|", "li|G2|1|11|11|20|20|"}));
+    }
+
+    // A number that a scan-code payment names (its sale, or its order
+    // number) is never proposed again, whatever became of the payment and
+    // of the sale: the next sale's payment dialog would take it for its own.
+    // Order numbers not of the numbering's form change nothing.
+    void numberNamedByAPaymentIsNotProposedAgain_data()
+    {
+        QTest::addColumn<QString>("where");  // "dd" a payment, "record" a record of an older version
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("proposed");
+        const QString n1 = saleNumber(10001), n2 = saleNumber(10002), n3 = saleNumber(10003);
+        QTest::newRow("open payment of an unsaved sale") << "dd" << n1 << n1 << 0 << 10002;
+        QTest::newRow("confirmed payment") << "dd" << n1 << n1 << 1 << 10002;
+        QTest::newRow("refused payment") << "dd" << n1 << n1 << 2 << 10002;
+        QTest::newRow("order number typed over") << "dd" << n1 << n3 << 0 << 10004;
+        QTest::newRow("record of an older version") << "record" << n2 << n2 << 1 << 10003;
+        QTest::newRow("order numbers of another form") << "dd" << n1 << n1 + "-2" << 1 << 10002;
+        QTest::newRow("order number that is no serial") << "record" << "XS" + today() + "1000x" << "xs" + today() + "abcde"
+                                                        << 1 << 10001;
+    }
+    void numberNamedByAPaymentIsNotProposedAgain()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, sale);
+        QFETCH(QString, order);
+        QFETCH(int, state);
+        QFETCH(int, proposed);
+        if (where == QLatin1String("dd"))
+            addPayment(sale, state, 1250, QStringLiteral("admin"), order);
+        else
+            db::execSql(QStringLiteral("insert into jxc_wxfk (gl_djh,out_trade_no,total_fee,err_msg,a_name,wx_time) "
+                                       "values (?,?,1250,'','admin','2024-03-01 10:00:00')"),
+                        {sale, order});
+        for (const QString &op : {QStringLiteral("li"), QStringLiteral("admin")}) {
+            loginAs(op);
+            DocEntry entry(trade::spxsKind());
+            QCOMPARE(entry.activate(QDate::currentDate()), saleNumber(proposed));
+            QCOMPARE(freshNumber(trade::spxsKind(), dateText(QDate::currentDate())), saleNumber(proposed));
+        }
+    }
+
+    // The number of another operator's payment is not taken for a sale that
+    // was shown it before the payment: new lines claim a number of their
+    // own, and lines moved onto it are moved off at save. The operator's own
+    // sale keeps the number its payment names.
+    void anotherOperatorsPaymentKeepsItsNumber()
+    {
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        LineContext c;
+        c.partner = QStringLiteral("100001");
+        c.warehouse = kWarehouse;
+        const QString number = saleNumber(10001);
+        loginAs(QStringLiteral("li"));
+        DocEntry b(trade::spxsKind());
+        QCOMPARE(b.activate(QDate::currentDate()), number);
+        b.setLineContext(c);
+        addPayment(number, 0);  // admin paid a sale of that number, then took its lines away
+        b.scanBarcode(QStringLiteral("6900000000011"), QDate::currentDate());
+        QVERIFY(b.number() != number);
+
+        db::execSql(QStringLiteral("update jxc_lsxssp set gl_djh=? where a_name='li'"), {number});
+        b.setNumber(number);
+        const DocEntry::SaveResult saved = b.save(saleRequest(11, 11, 0));
+        QCOMPARE(int(saved.status), int(DocEntry::SaveStatus::Saved));
+        QVERIFY(saved.number != number);
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd where gl_djh=?"), {number}), QString("0"));
+
+        loginAs(QStringLiteral("admin"));
+        DocEntry a(trade::spxsKind());
+        a.setNumber(number);
+        addSaleLine(number, QStringLiteral("G1"), 1, 11, QStringLiteral("admin"));
+        const DocEntry::SaveResult own = a.save(saleRequest(11, 11, 0));
+        QCOMPARE(int(own.status), int(DocEntry::SaveStatus::Saved));
+        QCOMPARE(own.number, number);
+    }
+
+    // An unsaved sale moved to another number (a changed date, a save off a
+    // number another operator holds) takes its payments along: the payment
+    // dialog of the sale still finds its open payment, so no second charge
+    // goes out for it.
+    void paymentsFollowTheirSaleToANewNumber_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("date changed") << "date";
+        QTest::newRow("saved off a shared number") << "save";
+    }
+    void paymentsFollowTheirSaleToANewNumber()
+    {
+        QFETCH(QString, move);
+        m_prompter->setDefaultAnswer(PromptAnswer::Yes);
+        const QString number = saleNumber(10001);
+        DocEntry a(trade::spxsKind());
+        a.setNumber(number);
+        addSaleLine(number, QStringLiteral("G1"), 1, 11, QStringLiteral("admin"));
+        addPayment(number, 0);
+        addPayment(number, 1, 300, QStringLiteral("admin"), number + QStringLiteral("-2"));
+        QString moved;
+        if (move == QLatin1String("date")) {
+            QVERIFY(a.renumberForDate(QDate::currentDate().addDays(-1)));
+            moved = a.number();
+        } else {
+            addSaleLine(number, QStringLiteral("G2"), 1, 21, QStringLiteral("li"));
+            const DocEntry::SaveResult r = a.save(saleRequest(11, 11, 0));
+            QCOMPARE(int(r.status), int(DocEntry::SaveStatus::Saved));
+            moved = r.number;
+        }
+        QVERIFY(moved != number);
+        QCOMPARE(rows(QStringLiteral("select gl_djh,out_trade_no,dd_state from jxc_wxfkdd order by id")),
+                 (QStringList{moved + "|" + number + "|0", moved + "|" + number + "-2|1"}));
+        QCOMPARE(trade::openPayment(moved, moved).outTradeNo, number);
+        QCOMPARE(saleScanPayments(moved).receivedFen, qint64(300));
+    }
+
+    // Closing without saving, or putting the sale aside, does not take the
+    // lines of a sale with an open or confirmed payment away from its
+    // number: they stay, and the operator is told. A payment the gateway
+    // refused holds nothing.
+    void linesOfAPaidSaleStayWithTheirNumber_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("close without saving, open payment") << "discard" << 0 << true;
+        QTest::newRow("close without saving, confirmed payment") << "discard" << 1 << true;
+        QTest::newRow("close without saving, refused payment") << "discard" << 2 << false;
+        QTest::newRow("put aside, open payment") << "suspend" << 0 << true;
+        QTest::newRow("put aside, confirmed payment") << "suspend" << 1 << true;
+        QTest::newRow("put aside, refused payment") << "suspend" << 2 << false;
+    }
+    void linesOfAPaidSaleStayWithTheirNumber()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, state);
+        QFETCH(bool, kept);
+        const QString number = saleNumber(10001);
+        DocEntry a(trade::spxsKind());
+        a.setNumber(number);
+        addSaleLine(number, QStringLiteral("G1"), 2, 11, QStringLiteral("admin"));
+        addPayment(number, state);
+        if (action == QLatin1String("discard"))
+            QCOMPARE(a.closeWithoutSaving(), !kept);
+        else
+            QCOMPARE(trade::suspendSale(a), kept ? 0 : 1);
+        QCOMPARE(saleLines(number), kept ? QStringList{"admin|G1|2|11|22|0|0|"} : QStringList());
+        QCOMPARE(trade::hasSuspendedSale(), action == QLatin1String("suspend") && !kept);
+        QCOMPARE(m_prompter->records().size(), kept ? 1 : 0);
+        if (kept)
+            QVERIFY2(m_prompter->lastText().contains(state == 0 ? QStringLiteral("付款结果未知") : QStringLiteral("12.50 元")),
+                     qPrintable(m_prompter->lastText()));
+    }
+
+    // A pending sale with an open scan-code payment is not deleted, by
+    // "删除单据" nor by deleting its last line, until a query settles the
+    // payment; one with a confirmed payment is deleted after a question
+    // naming what it received. Its other lines may still be deleted.
+    void deleteOfAPendingSaleWithAScanPayment_data()
+    {
+        QTest::addColumn<QString>("road");  // "document", "last line", "a line"
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("document, open payment") << "document" << 0 << false << "不能删除该单据！";
+        QTest::newRow("last line, open payment") << "last line" << 0 << false << "不能删除该单据！";
+        QTest::newRow("document, confirmed payment") << "document" << 1 << true << "已通过微信支付宝收款 12.50 元";
+        QTest::newRow("last line, confirmed payment") << "last line" << 1 << true << "已通过微信支付宝收款 12.50 元";
+        QTest::newRow("a line of two, open payment") << "a line" << 0 << true << "";
+        QTest::newRow("document, refused payment") << "document" << 2 << true << "";
+    }
+    void deleteOfAPendingSaleWithAScanPayment()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, state);
+        QFETCH(bool, deleted);
+        QFETCH(QString, said);
+        const QString number = saleNumber(10001);
+        QList<QVariantList> lines{{QStringLiteral("G1"), 1, 11, 10, QString()}};
+        if (road == QLatin1String("a line"))
+            lines.append({QStringLiteral("G2"), 1, 21, 20, QString()});
+        const qint64 id = addSale(number, dateText(QDate::currentDate()), QStringLiteral("100001"), lines);
+        addPayment(number, state);
+        DocPending pending(trade::spxsKind());
+        const qint64 line = value(QStringLiteral("select min(id) from jxc_lsxssp where gl_djh=?"), {number}).toLongLong();
+        QCOMPARE(road == QLatin1String("document") ? pending.deleteDocument(id) : pending.deleteLine(id, line), deleted);
+        const bool saleGone = deleted && road != QLatin1String("a line");
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_lsxsd where gl_djh=?"), {number}),
+                 saleGone ? QString("0") : QString("1"));
+        if (!said.isEmpty()) {
+            QCOMPARE(m_prompter->records().size(), 1);
+            QVERIFY2(m_prompter->lastText().contains(said), qPrintable(m_prompter->lastText()));
+        }
+        if (!deleted) {
+            QVERIFY(m_prompter->lastText().contains(QStringLiteral("付款查询(F6)")));
+            QCOMPARE(m_prompter->records().first().kind, QString("information"));
+        }
+        // The payment itself is never touched.
+        QCOMPARE(value(QStringLiteral("select count(*) from jxc_wxfkdd where gl_djh=? and dd_state=?"), {number, state}),
+                 QString("1"));
     }
 
     // The customer edit no longer shows the customer picked (typed over).
