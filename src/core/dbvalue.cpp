@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace jxc {
@@ -133,6 +135,43 @@ QString fieldText(const QSqlQuery &query, int index) { return fieldText(query.re
 
 } // namespace db
 
+namespace {
+
+// roundDecimal() the quick way, where working on the double cannot differ
+// from working on its shortest text; nothing where it might. The decimal
+// text lies within half a unit in the last place of the double, and the
+// scaled value within half a unit of the exact product: together less than
+// eight units of the scaled value's last place. Only a value that close to
+// a half of the last place asked needs its text.
+std::optional<double> roundInBinary(double value, int places)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (places > 22)
+        return std::nullopt;
+    const double p = powers[places];  // exact below 1e23
+    const double units = std::fabs(value) * p;
+    if (!(units < 0x1p52))
+        return std::nullopt;
+    const double whole = std::floor(units);
+    const double fraction = units - whole;  // exact
+    // A value that is the double nearest a decimal of those places: its
+    // shortest text has no digit below them.
+    const double nearest = fraction < 0.5 ? whole : whole + 1;
+    if (nearest / p == std::fabs(value))
+        return value;
+    const double margin = 8 * std::numeric_limits<double>::epsilon() * std::max(units, 1.0);
+    if (std::fabs(fraction - 0.5) <= margin)
+        return std::nullopt;
+    if (nearest == 0)
+        return 0.0;
+    // An integer count of units over an exact power of ten: the division
+    // gives the double nearest the decimal result.
+    return std::copysign(nearest / p, value);
+}
+
+} // namespace
+
 double roundDecimal(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -140,6 +179,8 @@ double roundDecimal(double value, int decimals)
     if (value == 0)
         return 0.0;
     const int places = std::clamp(decimals, 0, kMostRoundedDecimals);
+    if (const std::optional<double> quick = roundInBinary(value, places))
+        return *quick;
     // The shortest text that reads back as the value: its digits and the
     // power of ten of the first one.
     char text[64];

@@ -410,37 +410,43 @@ int syncOutboundCost(const QString &fromDate, const QString &ckSn)
                 PairWalk::book(rows.front(), c);
                 return costAt(0, pw.walk(params));
             };
+            std::optional<double> nearest;  // the price nearest to holding, when none holds
+            double nearestGap = std::numeric_limits<double>::infinity();
+            auto tryPrice = [&](double c) {
+                if (c < 0)
+                    return;
+                const double back = costWith(c);
+                if (back == c)
+                    startPrice = c;
+                else if (std::fabs(back - c) < nearestGap) {
+                    nearestGap = std::fabs(back - c);
+                    nearest = c;
+                }
+            };
             const double booked = rows.front().storedPrice;
-            if (costWith(booked) == booked) {
-                startPrice = booked;
-            } else {
-                // The price the average comes back to, near the fixed point of
-                // the model; one unit of the last place either way for the
-                // rounding, and the nearest miss when none holds exactly.
+            tryPrice(booked);
+            if (!startPrice) {
+                // Near the fixed point of the model, one unit of the last
+                // place either way for the rounding.
                 const auto [a, b] = pw.averageOfStart(rows.front().lastOfDate, params);
-                const double unit = std::pow(10.0, -xsws);
                 const double x = std::fabs(1 - a) > 1e-12 ? b / (1 - a) : std::nan("");
-                double nearestGap = std::numeric_limits<double>::infinity();
                 if (std::isfinite(x) && x >= 0) {
                     const double centre = asCost(x);
+                    const double unit = std::pow(10.0, -xsws);
                     for (const int j : {0, -1, 1, -2, 2, -3, 3}) {
-                        const double c = asCost(centre + j * unit);
-                        if (c < 0)
-                            continue;
-                        const double back = costWith(c);
-                        if (back == c) {
-                            startPrice = c;
+                        tryPrice(asCost(centre + j * unit));
+                        if (startPrice)
                             break;
-                        }
-                        if (std::fabs(back - c) < nearestGap) {
-                            nearestGap = std::fabs(back - c);
-                            startPrice = c;
-                        }
                     }
                 }
-                if (!startPrice)
-                    startPrice = costWith(0);  // the cost its date shows were it booked at nothing
             }
+            // Else the sync's own steps from the booked price (a first day
+            // that revalues nothing gives every price back as it is rounded).
+            double c = booked;
+            for (int step = 0; !startPrice && step < 16; ++step)
+                tryPrice(c = costWith(c));
+            if (!startPrice)
+                startPrice = nearest ? *nearest : costWith(booked);
             PairWalk::book(rows.front(), *startPrice);
         }
         const double finalAverage = pw.walk(params);

@@ -248,6 +248,9 @@ private Q_SLOTS:
             << 6.5;
         QTest::newRow("loss of 2, then 8 bought at 5")
             << QStringList{"BS 2024-03-01 : G2 2x10", "CJ 2024-03-01 : G2 8x5"} << 5.0;
+        // Nothing else that day: the cost is its own, to the price decimals.
+        QTest::newRow("sale costed to more decimals, bought the next day")
+            << QStringList{"XS 2024-03-01 : G2 1x20 cost=4.375", "CJ 2024-03-02 : G2 9x5"} << 4.38;
     }
     void aRepricedWalkStartIsWalkedAgain()
     {

@@ -301,15 +301,16 @@ public:
         if (k < 64) {
             QList<int> open;
             for (int i = 0; i < issued.size(); ++i)
-                if (issued.at(i).left > 0.05)
+                if (issued.at(i).left > 0.5 / quantityUnit)
                     open << i;
             if (!open.isEmpty()) {
                 ++kinds[QStringLiteral("LT")];
                 Issued &line = issued[open.at(r.bounded(open.size()))];
-                const double back = std::max(0.1, std::floor(line.left * 10 * r.bounded(1, 101) / 100.0) / 10.0);
+                const double back = std::max(1 / quantityUnit,
+                                             std::floor(line.left * quantityUnit * r.bounded(1, 101) / 100.0) / quantityUnit);
                 const QString n = number(QStringLiteral("LT"), d);
                 postDeptReturn(n, d, line.warehouse, {{line.id, Move{line.goods, back, price()}}});
-                line.left = std::round((line.left - back) * 10) / 10.0;
+                line.left = std::round((line.left - back) * quantityUnit) / quantityUnit;
                 return n;
             }
         }
