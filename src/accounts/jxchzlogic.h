@@ -33,7 +33,7 @@ namespace jxc::accounts {
 using docframe::SqlText;
 
 // The progress note of the summary's stages.
-inline const QString kJxchzProgressText = QStringLiteral("正在汇总进销存数据…");
+inline const QString kJxchzProgressText = QStringLiteral("正在汇总进销存数据……");
 
 struct JxchzCriteria : GoodsFilterCriteria {
     bool byCost = false;       // "按成本价统计"

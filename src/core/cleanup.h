@@ -23,7 +23,7 @@ inline const QString kCleanupBackupQuestion = QStringLiteral("系统初始化之
 inline const QString kCleanupConfirmQuestion = QStringLiteral("是否要删除所有营业数据？");
 inline const QString kCleanupDoneText = QStringLiteral("删除完成！");
 inline const QString kCleanupBackupDoneText = QStringLiteral("备份成功！备份文件保存在");
-inline const QString kCleanupProgressText = QStringLiteral("正在清理数据…");
+inline const QString kCleanupProgressText = QStringLiteral("正在清理数据……");
 
 // The tables clearBusinessData re-creates, in order.
 const QStringList &businessDataTables();

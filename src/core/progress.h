@@ -14,8 +14,8 @@ namespace jxc {
 
 inline const QString kOperationCancelledText = QStringLiteral("操作已取消，没有做任何修改。");
 // Reading the rows a list acts on (the selected ones, or every row to print).
-inline const QString kReadingSelectedRowsText = QStringLiteral("正在读取选中的行…");
-inline const QString kReadingPrintRowsText = QStringLiteral("正在读取要打印的数据…");
+inline const QString kReadingSelectedRowsText = QStringLiteral("正在读取选中的行……");
+inline const QString kReadingPrintRowsText = QStringLiteral("正在读取要打印的数据……");
 
 class Progress {
 public:

@@ -29,7 +29,7 @@ namespace jxc {
 inline const QString kSettleDoneText = QStringLiteral("结算完成！");
 inline const QString kSettleBackupDoneText = QStringLiteral("备份成功！备份文件保存在：");
 inline const QString kCarriedForwardText = QStringLiteral("数据结算结转");
-inline const QString kSettleProgressText = QStringLiteral("正在结算数据…");
+inline const QString kSettleProgressText = QStringLiteral("正在结算数据……");
 
 // The date the window proposes: the last day of the year twelve months
 // before `today` (2019-12-31 for any day of 2020).

@@ -68,7 +68,7 @@ struct ImportRowView {
     QString text;
     QString status;
 };
-inline const QString kImportListingProgressText = QStringLiteral("正在列出要导入的资料…");
+inline const QString kImportListingProgressText = QStringLiteral("正在列出要导入的资料……");
 // Fills the staged-row grid of an import window (columns: tick, icon, text,
 // status) with `count` rows, with painting held off while it fills and the
 // rows reported through progress(), so a long list shows the progress dialog

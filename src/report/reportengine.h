@@ -31,7 +31,7 @@ namespace jxc::report {
 
 // The progress label of laying out a long report (Report::prepare reports
 // the rows of its master band and throws OperationCancelled on 取消).
-inline const QString kReportLayoutProgressText = QStringLiteral("正在生成报表…");
+inline const QString kReportLayoutProgressText = QStringLiteral("正在生成报表……");
 
 // Inner space between a text object's frame and its text (mm).
 inline constexpr double kTextPaddingX = 0.8;

@@ -14,7 +14,7 @@ namespace jxc::report {
 
 // A print of this many pages or more shows progress with 取消.
 constexpr int kPagesShowingPrintProgress = 20;
-inline const QString kPrintingText = QStringLiteral("正在打印…");
+inline const QString kPrintingText = QStringLiteral("正在打印……");
 inline const QString kPrintCancelledText = QStringLiteral("打印已取消，没有打印任何页面。");
 
 // Prints every page (or the page range chosen in the printer's settings) on

@@ -32,7 +32,7 @@ LastCount lastAuditedCount();
 // dated after the end of `date`, in number order.
 QStringList documentsAfter(const QString &date);
 
-inline const QString kCancelAllProgressText = QStringLiteral("正在取消审核单据…");
+inline const QString kCancelAllProgressText = QStringLiteral("正在取消审核单据……");
 
 struct CancelAllResult {
     int total = 0;      // documents found

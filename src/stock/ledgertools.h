@@ -18,9 +18,9 @@ using docframe::SqlText;
 
 // The progress the changing tools report; each counts its steps and can be
 // cancelled, its transaction rolling back whole.
-inline const QString kRecalcProgressText = QStringLiteral("正在重新计算…");
-inline const QString kStockSyncProgressText = QStringLiteral("正在同步库存…");
-inline const QString kOutboundCostProgressText = QStringLiteral("正在同步出库成本价…");
+inline const QString kRecalcProgressText = QStringLiteral("正在重新计算……");
+inline const QString kStockSyncProgressText = QStringLiteral("正在同步库存……");
+inline const QString kOutboundCostProgressText = QStringLiteral("正在同步出库成本价……");
 
 // --- stock check ------------------------------------------------------------------
 // Replaces the operator's work rows of jxc_jxchz (hz_kc) with the last ledger

@@ -207,7 +207,7 @@ PayDecision decideReply(ExchangeKind kind, const GatewayReply &reply, const QStr
     // tells nothing of the payment.
     const QString status = reply.value(QStringLiteral("status")).trimmed();
     if (status.isEmpty()) {
-        d.message = kUnreadableReply + QStringLiteral("：回复中没有 status，不是支付网关的回复");
+        d.message = kUnreadableReply + QStringLiteral("：回复中没有付款状态，不是支付网关的回复");
         return askForQuery(kind, d);
     }
     if (!replySignatureValid(reply, key)) {

@@ -12,7 +12,7 @@ namespace jxc {
 
 class DataGrid;
 
-inline const QString kGridExportProgressText = QStringLiteral("正在导出数据…");
+inline const QString kGridExportProgressText = QStringLiteral("正在导出数据……");
 
 // Writes the workbook; throws sheet::SheetError (an AppError) when the file
 // cannot be written. Reports the rows written as its steps; a cancel throws

@@ -31,7 +31,7 @@ namespace jxc {
 class DataGrid;
 
 // The progress a grid statement shows when it runs long.
-inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候…");
+inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候……");
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT

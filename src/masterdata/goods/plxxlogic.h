@@ -26,8 +26,8 @@ struct SheetTable;
 
 namespace jxc::masterdata {
 
-inline const QString kPlImportStagingProgressText = QStringLiteral("正在读取要导入的配料…");
-inline const QString kPlImportProgressText = QStringLiteral("正在导入配料…");
+inline const QString kPlImportStagingProgressText = QStringLiteral("正在读取要导入的配料……");
+inline const QString kPlImportProgressText = QStringLiteral("正在导入配料……");
 
 inline const QString kMaterialNoteText = QStringLiteral("注：配料选择后，生产或销售产品时配料数量将从库存中减去");
 inline const QString kMaterialQuantityText = QStringLiteral("配料数量必须大于0，重新输入！");

@@ -46,8 +46,8 @@ inline const QString &kGoodsImportSucceededText = kImportSucceededText;
 inline const QString kGoodsImportCodeExistsText = QStringLiteral("导入失败,商品编号已经存在!");
 inline const QString kGoodsImportNameExistsText = QStringLiteral("导入失败,商品名称已经存在!");
 inline const QString kGoodsImportOneClassText = QStringLiteral("说明：每次只能导入一个类别的商品。");
-inline const QString kGoodsStagingProgressText = QStringLiteral("正在读取要导入的商品资料…");
-inline const QString kGoodsImportProgressText = QStringLiteral("正在导入商品资料…");
+inline const QString kGoodsStagingProgressText = QStringLiteral("正在读取要导入的商品资料……");
+inline const QString kGoodsImportProgressText = QStringLiteral("正在导入商品资料……");
 inline const QString kGoodsImportDefaultShelf = QStringLiteral("默认货架");
 inline const QString kGoodsImportShelfPlace = QStringLiteral("默认位置");
 // "导入失败,<header>不是数字!" for a number cell that is no number.

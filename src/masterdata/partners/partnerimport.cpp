@@ -80,14 +80,14 @@ QString PartnerImport::existsText() const
 
 QString PartnerImport::stagingProgressText() const
 {
-    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在读取要导入的供货商资料…")
-                                                : QStringLiteral("正在读取要导入的客户资料…");
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在读取要导入的供货商资料……")
+                                                : QStringLiteral("正在读取要导入的客户资料……");
 }
 
 QString PartnerImport::importProgressText() const
 {
-    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在导入供货商资料…")
-                                                : QStringLiteral("正在导入客户资料…");
+    return profile().kind == PartnerKind::Supplier ? QStringLiteral("正在导入供货商资料……")
+                                                : QStringLiteral("正在导入客户资料……");
 }
 
 QString PartnerImport::nameTooLongText(int sheetRow) const
