@@ -256,6 +256,17 @@ QStringList tableNames(const QSqlDatabase &database)
     return names;
 }
 
+QStringList indexNames(const QSqlDatabase &database)
+{
+    QStringList names;
+    QSqlQuery q = engineOf(database) == Engine::Postgres
+        ? run(database, u"select indexname from pg_indexes where schemaname = current_schema()"_s)
+        : run(database, u"select name from sqlite_master where type='index'"_s);
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QList<ColumnInfo> tableColumns(const QSqlDatabase &database, const QString &table)
 {
     QList<ColumnInfo> columns;

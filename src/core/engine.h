@@ -123,6 +123,8 @@ struct IndexInfo {
 QStringList tableNames(const QSqlDatabase &database);
 // A table's columns in their order; empty for a missing table.
 QList<ColumnInfo> tableColumns(const QSqlDatabase &database, const QString &table);
+// The names of every index of the program's tables, in one statement.
+QStringList indexNames(const QSqlDatabase &database);
 // A table's indexes (not the one of its primary key), sorted by name.
 QList<IndexInfo> tableIndexes(const QSqlDatabase &database, const QString &table);
 

@@ -724,15 +724,8 @@ namespace {
 QSet<QString> objectNames(QSqlDatabase database, const QString &type)
 {
     QSet<QString> names;
-    const QStringList tables = db::tableNames(database);
-    for (const QString &table : tables) {
-        if (type == u"table"_s) {
-            names.insert(table.toLower());
-            continue;
-        }
-        for (const db::IndexInfo &index : db::tableIndexes(database, table))
-            names.insert(index.name.toLower());
-    }
+    for (const QString &name : type == u"table"_s ? db::tableNames(database) : db::indexNames(database))
+        names.insert(name.toLower());
     return names;
 }
 
