@@ -73,6 +73,11 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
 
 [[noreturn]] void detail::fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql)
 {
+    // JXC_SQL_TRACE names the failing statement on stderr (for whoever ports
+    // or debugs a statement; the operator never sees statements).
+    static const bool trace = qEnvironmentVariableIsSet("JXC_SQL_TRACE");
+    if (trace)
+        qWarning("SQL failed: %s\n  %s", qUtf8Printable(driverText(e)), qUtf8Printable(sql));
     // Another program holds the write lock: the operator reads why, not the
     // driver's English.
     // On a server the code is the SQLSTATE: 55P03, a lock not had in time.
