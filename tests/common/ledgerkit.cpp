@@ -1,6 +1,7 @@
 #include "ledgerkit.h"
 
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/formats.h"
 #include "core/ledgerbook.h"
 #include "core/params.h"
@@ -522,9 +523,8 @@ namespace {
 QString columnsOf(const QString &table, const QStringList &skip, const QStringList &only = {})
 {
     QStringList cols;
-    QSqlQuery q = db::run(QStringLiteral("select name from pragma_table_info(?) order by cid"), {table});
-    while (q.next()) {
-        const QString c = q.value(0).toString();
+    for (const db::ColumnInfo &column : db::tableColumns(db::conn(), table)) {
+        const QString &c = column.name;
         if (skip.contains(table + QLatin1Char('.') + c))
             continue;
         if (!only.isEmpty() && !only.contains(c))

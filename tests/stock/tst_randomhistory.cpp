@@ -18,11 +18,13 @@
 // the history goes on from the books the operation left.
 #include "testregistry.h"
 
+#include "fixture.h"
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/formats.h"
 #include "core/productionaudit.h"
 #include "core/prompt.h"
@@ -32,9 +34,12 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -61,14 +66,17 @@ const QStringList kLeftMoved{"jxc_goods.g_scjj", "jxc_goods.ghs_sn", "jxc_goods.
 QStringList roundingChecks()
 {
     QStringList checks;
-    QSqlQuery t = db::run(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%' "
-                                         "order by name"));
-    while (t.next()) {
-        const QString table = t.value(0).toString();
+    const bool server = db::isPostgres(db::conn());
+    for (const QString &table : db::tableNames(db::conn())) {
         QStringList terms;
-        QSqlQuery c = db::run(QStringLiteral("select name from pragma_table_info(?) where upper(type)='REAL'"), {table});
-        while (c.next())
-            terms << QStringLiteral("(typeof(%1)='real' and %1<>round(%1,6))").arg(c.value(0).toString());
+        for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
+            const QString type = c.type.toLower();
+            if (type != QLatin1String("real") && type != QLatin1String("double precision"))
+                continue;
+            // A server's column holds doubles only; a SQLite one may hold text.
+            terms << (server ? QStringLiteral("(%1<>round(%1,6))") : QStringLiteral("(typeof(%1)='real' and %1<>round(%1,6))"))
+                         .arg(c.name);
+        }
         if (!terms.isEmpty())
             checks << QStringLiteral("select * from %1 where %2 limit 1").arg(table, terms.join(QStringLiteral(" or ")));
     }
@@ -387,6 +395,83 @@ public:
 
 } // namespace
 
+// The books every history starts from: opening purchases in every
+// warehouse, a sale from no stock, a customer return dated before an
+// opening entry.
+void startHistory(int priceDecimals, int quantityDecimals)
+{
+    setParameter(QStringLiteral("cs_xsws"), priceDecimals);
+    setParameter(QStringLiteral("cs_cbjs"), quantityDecimals);
+    addGoods(QStringLiteral("N1"), QStringLiteral("新货一"), 4);
+    addGoods(QStringLiteral("N2"), QStringLiteral("新货二"), 0);
+    setParameter(QStringLiteral("cs_xsjgts"), 1);
+    for (const QString &w : kWarehouses)
+        applyHistory({QStringLiteral("CJ 2024-01-01 wh=%1 : G1 20x5; G2 15.5x3.3; G3 8x7.25; G4 30x1.1").arg(w)});
+    // A sale from no stock, received the same day (so a cost sync from
+    // that day prices the sale at a cost its own price feeds), and a
+    // customer return dated before an opening entry, to start with; the
+    // random operations add more.
+    applyHistory({"XS 2024-01-02 wh=100002 : N1 1x9 cost=4", "CJ 2024-01-02 wh=100002 : N1 3x5"});
+    QVERIFY(qcjzAdd(QStringLiteral("N2"), QStringLiteral("100001"), 5, 6).done);
+    applyHistory({"XT 2024-01-02 wh=100001 : N2 1x9 cost=6"});
+}
+
+// A processing order whose material has no history in its warehouse (N1
+// was only sold in the other one): its issue is the first row there.
+void firstProcessing(History &h)
+{
+    db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,ck_sn,a_name) values "
+                               "('G1','N1',1.5,'','100001','admin')"));
+    h.processByBill(QStringLiteral("JG-FIRST"), QStringLiteral("2024-01-02"), QStringLiteral("100001"),
+                    QStringLiteral("G1"), 2.01, 9);
+}
+
+// Every table of the books, row by row in id order (or the whole row where
+// a table has no id), each value as its kind and exact figure: a double by
+// its bits, a yes/no as 0/1, a text as it is.
+QMap<QString, QStringList> everyValue()
+{
+    QMap<QString, QStringList> out;
+    for (const QString &table : db::tableNames(db::conn())) {
+        // A report's working rows are a set (their order of insertion is the
+        // engine's order of a grouping), and the log's times are the clock's.
+        const bool workingRows = table == QLatin1String("jxc_jxchz");
+        QStringList names;
+        bool hasId = false;
+        for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
+            if ((workingRows && c.name == QLatin1String("id")) || c.name == QLatin1String("log_time"))
+                continue;
+            names << c.name;
+            hasId = hasId || c.name == QLatin1String("id");
+        }
+        QStringList rows;
+        QSqlQuery q = db::run(QStringLiteral("select %1 from %2 order by %3")
+                                  .arg(names.join(QLatin1Char(',')), table, hasId ? QStringLiteral("id") : names.join(QLatin1Char(','))));
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i) {
+                const QVariant v = r.value(i);
+                QString cell;
+                if (v.isNull())
+                    cell = QStringLiteral("NULL");
+                else if (db::isYesNoField(r.field(i)))
+                    cell = QString::number(int(v.toDouble() != 0));
+                else if (v.typeId() == QMetaType::Double)
+                    cell = QStringLiteral("%1 (%2)").arg(v.toDouble(), 0, 'g', 17).arg(std::bit_cast<quint64>(v.toDouble()), 16, 16, QLatin1Char('0'));
+                else
+                    cell = v.toString();
+                cells << r.fieldName(i) + QLatin1Char('=') + cell;
+            }
+            rows << cells.join(QLatin1Char(';'));
+        }
+        if (workingRows)
+            rows.sort();
+        out.insert(table, rows);
+    }
+    return out;
+}
+
 class TestRandomHistory : public QObject {
     Q_OBJECT
 
@@ -493,6 +578,61 @@ private Q_SLOTS:
         QTest::newRow("seed 99991") << quint32(99991) << 120 << 2 << 2;
         QTest::newRow("seed 4242, six price and three quantity decimals") << quint32(4242) << 120 << 6 << 3;
     }
+    // The same history gives the same books on a SQLite file and on the
+    // server, every value of every table to the bit. It needs both engines,
+    // so it runs in the server's pass of the suite.
+    void sameBooksOnFileAndServer_runsWithTheServer_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("priceDecimals");
+        QTest::newRow("seed 7") << quint32(7) << 2;
+        QTest::newRow("seed 4242, six price decimals") << quint32(4242) << 6;
+    }
+    void sameBooksOnFileAndServer_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("needs a server beside the file: runs in the PostgreSQL pass");
+        QFETCH(quint32, seed);
+        QFETCH(int, priceDecimals);
+        const auto historyOn = [&](const QByteArray &engine) {
+            qputenv("JXC_TEST_ENGINE", engine);
+            QMap<QString, QStringList> books;
+            {
+                LedgerSet set;
+                ScriptedPrompter prompter;  // yes to every question
+                startHistory(priceDecimals, priceDecimals >= 6 ? 3 : 2);
+                History h(seed, priceDecimals, priceDecimals >= 6 ? 3 : 1);
+                firstProcessing(h);
+                for (int i = 0; i < 80 && !QTest::currentTestFailed(); ++i)
+                    h.step();
+                books = everyValue();
+            }
+            qputenv("JXC_TEST_ENGINE", "postgres");
+            return books;
+        };
+        const auto server = historyOn("postgres");
+        QVERIFY(!QTest::currentTestFailed());
+        const auto file = historyOn("sqlite");
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(server.keys(), file.keys());
+        QVERIFY(server.value(QStringLiteral("jxc_goodslist")).size() > 80);
+        // The first row that differs in each table.
+        QStringList differences;
+        for (auto it = file.cbegin(); it != file.cend(); ++it) {
+            const QStringList &here = it.value();
+            const QStringList &there = server.value(it.key());
+            for (qsizetype i = 0; i < std::max(here.size(), there.size()); ++i) {
+                if (here.value(i) != there.value(i)) {
+                    differences << QStringLiteral("%1, row %2 of %3/%4\nfile:   %5\nserver: %6")
+                                       .arg(it.key()).arg(i).arg(here.size()).arg(there.size())
+                                       .arg(here.value(i), there.value(i));
+                    break;
+                }
+            }
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
     void everyOperationKeepsTheBooks()
     {
         QFETCH(quint32, seed);
@@ -500,33 +640,14 @@ private Q_SLOTS:
         QFETCH(int, priceDecimals);
         QFETCH(int, quantityDecimals);
         LedgerSet set;
-        setParameter(QStringLiteral("cs_xsws"), priceDecimals);
-        setParameter(QStringLiteral("cs_cbjs"), quantityDecimals);
-        addGoods(QStringLiteral("N1"), QStringLiteral("新货一"), 4);
-        addGoods(QStringLiteral("N2"), QStringLiteral("新货二"), 0);
-        setParameter(QStringLiteral("cs_xsjgts"), 1);
         ScriptedPrompter prompter;  // yes to every question
-        for (const QString &w : kWarehouses)
-            applyHistory({QStringLiteral("CJ 2024-01-01 wh=%1 : G1 20x5; G2 15.5x3.3; G3 8x7.25; G4 30x1.1").arg(w)});
-        // A sale from no stock, received the same day (so a cost sync from
-        // that day prices the sale at a cost its own price feeds), and a
-        // customer return dated before an opening entry, to start with; the
-        // random operations add more.
-        applyHistory({"XS 2024-01-02 wh=100002 : N1 1x9 cost=4", "CJ 2024-01-02 wh=100002 : N1 3x5"});
-        QVERIFY(qcjzAdd(QStringLiteral("N2"), QStringLiteral("100001"), 5, 6).done);
-        applyHistory({"XT 2024-01-02 wh=100001 : N2 1x9 cost=6"});
+        startHistory(priceDecimals, quantityDecimals);
         const QStringList checks = roundingChecks();
 
         // With six price and three quantity decimals the documents carry
         // such figures; the other rows keep the figures they always had.
         History h(seed, priceDecimals, quantityDecimals >= 3 ? 3 : 1);
-        // A processing order whose material has no history in its
-        // warehouse (N1 was only sold in the other one): its issue is the
-        // first row there.
-        db::execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,ck_sn,a_name) values "
-                                   "('G1','N1',1.5,'','100001','admin')"));
-        h.processByBill(QStringLiteral("JG-FIRST"), QStringLiteral("2024-01-02"), QStringLiteral("100001"),
-                        QStringLiteral("G1"), 2.01, 9);
+        firstProcessing(h);
         if (QTest::currentTestFailed())
             return;
         QSet<QString> firstKinds;
