@@ -237,6 +237,8 @@ SizeFigures benchSize(const QString &folder, int rows, int repeat)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchkit::useServer(argc, argv);
+    std::printf("goods import on %s\n", benchkit::engineName());
     const QStringList args = app.arguments();
     int rows = 10000;
     int repeat = 3;

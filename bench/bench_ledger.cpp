@@ -17,7 +17,8 @@
 // tool (every warehouse, from the first day: its clean-ups, the walk and the
 // goods averages) on the same ledger, and the peak resident memory of each.
 //
-// Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--repeat R] [--folder DIR] [--cache-mb M]
+// Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--repeat R] [--folder DIR] [--cache-mb M] [--server]
+// (--server: on a database of the PostgreSQL server libpq's variables name)
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
 // otherwise keeps the driver's default; --recalc stops after the
@@ -405,18 +406,9 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
 {
     Figures f;
     QDir(folder).removeRecursively();
-    QDir().mkpath(folder + QStringLiteral("/data"));
-    const QString file = folder + QStringLiteral("/data/jxc.db");
-    schema::createAccountSetDatabase(file);
-    db::setProgramFolder(folder);
-    db::connectDatabasePath(file);
-    if (g_cacheMb > 0)
+    benchkit::openAccountSet(folder);
+    if (g_cacheMb > 0 && !benchkit::onServer())
         db::execSql(QStringLiteral("pragma cache_size=-%1").arg(g_cacheMb * 1024));
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
 
     QRandomGenerator rnd(20240115);
     QElapsedTimer timer;
@@ -541,7 +533,8 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
 
 void print(const Figures &f)
 {
-    std::printf("\nledger rows: %lld (generated in %.0f ms)\n", static_cast<long long>(f.rows), f.generate);
+    std::printf("\n%s, ledger rows: %lld (generated in %.0f ms)\n", benchkit::engineName(),
+                static_cast<long long>(f.rows), f.generate);
     std::printf("  %-52s %10s %10s %7s\n", "operation", "time ms", "floor ms", "ratio");
     auto line = [](const QString &what, double t, double floor, const char *target) {
         std::printf("  %-52s %10.2f %10.2f %7.2f  %s\n", what.toUtf8().constData(), t, floor, floor > 0 ? t / floor : 0.0,
@@ -573,6 +566,7 @@ void print(const Figures &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchkit::useServer(argc, argv);
     const QStringList args = app.arguments();
     qint64 rows = 100000;
     int repeat = 5;

@@ -4,9 +4,11 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/params.h"
 #include "core/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,15 +22,56 @@ namespace benchkit {
 
 using namespace jxc;
 
+// The benches run on a SQLite file, or with --server (useServer) on a
+// database of the PostgreSQL server that libpq's variables name (PGHOST,
+// PGPORT, PGUSER; PGDATABASE the database to make the bench's from).
+inline bool &onServer()
+{
+    static bool server = false;
+    return server;
+}
+inline void useServer(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QLatin1String(argv[i]) == QLatin1String("--server"))
+            onServer() = true;
+}
+inline const char *engineName() { return onServer() ? "PostgreSQL" : "SQLite"; }
+
+// A fresh server set of the bench as the account-set connection.
+inline void openServerSet()
+{
+    static int serial = 0;
+    const db::ServerAddress base = db::serverAddressFromEnvironment();
+    db::ServerAddress maintenance = base;
+    if (maintenance.database.isEmpty())
+        maintenance.database = QStringLiteral("postgres");
+    const QString name = QStringLiteral("jxcbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    {
+        QSqlDatabase m = db::openServerConnection(QStringLiteral("bench_maintenance"), maintenance);
+        db::dropServerDatabase(m, name);
+        db::createServerDatabase(m, name);
+    }
+    db::closeConnection(QStringLiteral("bench_maintenance"));
+    db::ServerAddress set = base;
+    set.database = name;
+    db::connectServerDatabase(set);
+    schema::createServerAccountSet(db::conn());
+}
+
 inline void openAccountSet(const QString &folder)
 {
     db::closeDatabase();
     QDir().mkpath(folder + QStringLiteral("/data"));
-    const QString file = folder + QStringLiteral("/data/jxc.db");
-    QFile::remove(file);
-    schema::createAccountSetDatabase(file);
     db::setProgramFolder(folder);
-    db::connectDatabasePath(file);
+    const QString file = folder + QStringLiteral("/data/jxc.db");
+    if (onServer()) {
+        openServerSet();
+    } else {
+        QFile::remove(file);
+        schema::createAccountSetDatabase(file);
+        db::connectDatabasePath(file);
+    }
     ctx().reset();
     ctx().gAdminName = QStringLiteral("admin");
     ctx().gAdminSn = QStringLiteral("100001");
@@ -58,8 +101,17 @@ inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 // write-ahead log off for the rest of the connection (walByHand), the log is
 // copied back into the book before each timed part (copyWalBack), so that no
 // part pays for copying the pages of the part before it.
-inline void walByHand() { db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0")).finish(); }
-inline void copyWalBack() { db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish(); }
+// (A server keeps its own log: nothing to do there.)
+inline void walByHand()
+{
+    if (!onServer())
+        db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0")).finish();
+}
+inline void copyWalBack()
+{
+    if (!onServer())
+        db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
+}
 
 // The middle of a set of timings (the upper middle of an even count), 0 for
 // none; a vector or a list.
@@ -84,6 +136,11 @@ struct PeriodFloor {
 
 inline PeriodFloor periodFloor(const QString &dateIndex, const std::function<double(const QString &access)> &time)
 {
+    // A server's planner takes no such hints: both floors are its own plan.
+    if (onServer()) {
+        const double plain = time(QString());
+        return {plain, plain};
+    }
     return {time(QStringLiteral(" indexed by ") + dateIndex), time(QStringLiteral(" not indexed"))};
 }
 

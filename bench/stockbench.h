@@ -197,8 +197,11 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
     // Each timed part starts with the write-ahead log copied back (and none
     // is copied back while one runs), so that neither pays for checkpoints
     // of the other's writes.
-    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    if (!benchkit::onServer())
+        db::run(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     const auto checkpoint = [] {
+        if (benchkit::onServer())
+            return;
         QSqlQuery q = db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
         if (std::getenv("JXC_BENCH_TRACE") && q.next())
             std::fprintf(stderr, "pages in the write-ahead log: %d\n", q.value(1).toInt());
@@ -225,7 +228,8 @@ inline AuditMedians auditFiveDays(const char *prefix, const std::function<qint64
             qFatal("%s not posted", prefix);
         audits.push_back(ms(t));
     }
-    db::run(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
+    if (!benchkit::onServer())
+        db::run(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
     return {median(audits), median(floors)};
 }
 
@@ -335,6 +339,7 @@ inline int runReportBench(int argc, char **argv, const char *title,
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchkit::useServer(argc, argv);
     const QStringList args = app.arguments();
     int repeat = 5;
     if (const int i = int(args.indexOf(QStringLiteral("--repeat"))); i >= 0 && i + 1 < args.size())
@@ -348,7 +353,7 @@ inline int runReportBench(int argc, char **argv, const char *title,
     QList<qint64> sizes{100000};
     if (args.contains(QStringLiteral("--million")))
         sizes << 1000000;
-    std::printf("%s (times in ms, medians of %d)\n", title, repeat);
+    std::printf("%s on %s (times in ms, medians of %d)\n", title, benchkit::engineName(), repeat);
     for (qint64 rows : sizes) {
         generate(folder, rows);
         std::printf("ledger rows %lld\n", count(QStringLiteral("select count(*) from jxc_goodslist")));
