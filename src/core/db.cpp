@@ -245,7 +245,8 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     return q;
 }
 
-void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds)
+void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
+                        bool prepared)
 {
     // The server's driver reads a forward-only result row by row and loses
     // it when the connection runs another statement meanwhile, as callers
@@ -253,7 +254,10 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     query.setForwardOnly(false);
     // The statement in the server's spelling, its values written in as
     // literals (serverspelling.h).
-    const QString text = serverStatement(sql, binds);
+    // A kept statement runs as one the connection prepared for it.
+    QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
+    if (text.isEmpty())
+        text = serverStatement(sql, binds);
     const auto exec = [&] {
         if (!query.exec(text))
             fail(database, query.lastError(), sql);

@@ -52,7 +52,10 @@ void dropPool(const QString &connectionName);
 // Runs a statement on a server connection: spelled for the server, its
 // values written in (serverspelling.h), a write outside a transaction in a
 // transaction of its own (so that it takes the account set's lock).
-void execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds);
+// `prepared`: as a statement the connection prepares once and runs again
+// (the statements a StatementCache keeps).
+void execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
+                bool prepared = false);
 // The last value the server session drew from a sequence (an inserted
 // row's id); 0 when there is none.
 qint64 serverLastValue(const QSqlDriver *driver);

@@ -1,6 +1,7 @@
 #include "core/serverspelling.h"
 
 #include "core/db.h"
+#include "core/transaction.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSet>
 #include <QTime>
 
@@ -450,6 +453,128 @@ QString serverStatement(const QString &sql, const QVariantList &binds)
         out += s.pieces.at(i + 1);
     }
     return out;
+}
+
+namespace {
+
+struct Prepared {
+    QHash<QString, QString> names;  // text and kinds -> the prepared statement's name
+    QSet<QString> refused;
+    int serial = 0;
+};
+
+QMutex &preparedMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, Prepared> &preparedByConnection()
+{
+    static QHash<QString, Prepared> p;
+    return p;
+}
+
+// The server's type of a value's place: what its literal's type is.
+const char *kindOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return "unknown";
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return "float8";
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return "int8";
+    case QMetaType::QByteArray:
+        return "bytea";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
+
+QString preparedServerStatement(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+{
+    const Spelled &s = spelled(sql);
+    if (s.valueCount != binds.size())
+        return {};
+    static const QRegularExpression plannable(u"^\\s*(select|insert|update|delete|with)\\b"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (!plannable.match(s.pieces.front()).hasMatch())
+        return {};
+    QVariantList values;
+    values.reserve(s.values.size());
+    QStringList kinds;
+    for (int i : s.values) {
+        values << storedValue(binds.at(i));
+        kinds << QString::fromLatin1(kindOf(values.back()));
+    }
+    // The kinds are part of the key: a NULL or a text in a place whose type
+    // only the value tells is refused by the planner; the same text with a
+    // number there is prepared apart.
+    const QString key = sql + QChar(0x1f) + kinds.join(QLatin1Char(','));
+    const QString connection = database.connectionName();
+    QString name;
+    bool known = false;
+    {
+        QMutexLocker lock(&preparedMutex());
+        Prepared &p = preparedByConnection()[connection];
+        if (p.refused.contains(key))
+            return {};
+        name = p.names.value(key);
+        known = !name.isEmpty();
+        if (!known)
+            name = u"jxc_p%1"_s.arg(++p.serial);
+    }
+    if (!known) {
+        QString text = s.pieces.front();
+        for (int i = 1; i < s.pieces.size(); ++i)
+            text += u"$%1"_s.arg(i) + s.pieces.at(i);
+        const QString prepare = kinds.isEmpty() ? u"PREPARE %1 AS %2"_s.arg(name, text)
+                                                : u"PREPARE %1 (%2) AS %3"_s.arg(name, kinds.join(u", "_s), text);
+        // A statement the server refuses to prepare must not end the
+        // transaction it stands in: it is tried inside a savepoint.
+        QSqlQuery q(database);
+        const bool inTransaction = Transaction::depth(database) > 0;
+        if (inTransaction && !q.exec(u"SAVEPOINT jxc_prepare"_s))
+            return {};
+        const bool made = q.exec(prepare);
+        if (inTransaction) {
+            if (!made)
+                q.exec(u"ROLLBACK TO SAVEPOINT jxc_prepare"_s);
+            q.exec(u"RELEASE SAVEPOINT jxc_prepare"_s);
+        }
+        QMutexLocker lock(&preparedMutex());
+        Prepared &p = preparedByConnection()[connection];
+        if (!made) {
+            p.refused.insert(key);
+            return {};
+        }
+        p.names.insert(key, name);
+    }
+    if (values.isEmpty())
+        return u"EXECUTE "_s + name;
+    QStringList literals;
+    literals.reserve(values.size());
+    for (const QVariant &v : std::as_const(values))
+        literals << serverLiteral(v);
+    return u"EXECUTE %1 (%2)"_s.arg(name, literals.join(u", "_s));
+}
+
+void forgetPreparedStatements(const QString &connectionName)
+{
+    QMutexLocker lock(&preparedMutex());
+    preparedByConnection().remove(connectionName);
 }
 
 } // namespace jxc::db

@@ -22,6 +22,7 @@
 // float8), so that a value's type follows its place as on SQLite.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -39,5 +40,16 @@ QString serverSpelling(const QString &sql);
 
 // A bound value as a literal of a server statement.
 QString serverLiteral(const QVariant &value);
+
+// The statement as an EXECUTE of a statement the connection prepared once
+// for its text and the kinds of its values (doubles as float8, integers as
+// bigint, the rest of unknown type, as their literals are): the server
+// plans it once. Empty when the server cannot prepare it (a value whose
+// type nothing tells, a statement that is not a select, insert, update or
+// delete): then serverStatement() is sent. The kinds a value's literal
+// has, so the prepared statement means what the literal statement means.
+QString preparedServerStatement(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
+// Forgets what a connection prepared (it closed; a new one prepares anew).
+void forgetPreparedStatements(const QString &connectionName);
 
 } // namespace jxc::db

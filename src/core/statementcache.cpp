@@ -1,6 +1,7 @@
 #include "core/statementcache.h"
 
 #include "core/engine.h"
+#include "core/serverspelling.h"
 
 #include "core/dbinternal.h"
 
@@ -224,6 +225,7 @@ QVariant rawValue(sqlite3_stmt *s, int i)
 
 void detail::dropPool(const QString &connectionName)
 {
+    forgetPreparedStatements(connectionName);
     QMutexLocker lock(&poolMutex());
     auto it = pools().find(connectionName);
     if (it == pools().end())
@@ -306,7 +308,7 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
         // Rows of their own: the same statement may run again while these
         // are read.
         rows.m_query = std::make_shared<QSqlQuery>(m_db);
-        detail::execServer(m_db, *rows.m_query, sql, binds);
+        detail::execServer(m_db, *rows.m_query, sql, binds, true);
     } else {
         exec(sql, binds);
         rows.m_query = m_statements.value(sql);
@@ -464,7 +466,7 @@ QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
             q = std::make_shared<QSqlQuery>(m_db);
         else
             q->finish();
-        detail::execServer(m_db, *q, sql, binds);
+        detail::execServer(m_db, *q, sql, binds, true);
         return *q;
     }
     if (!q) {

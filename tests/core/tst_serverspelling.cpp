@@ -122,6 +122,25 @@ private Q_SLOTS:
         const QString text = v.typeId() == QMetaType::Bool ? QString::number(int(v.toBool())) : v.toString();
         QCOMPARE(text, answer);
     }
+
+    // Kept statements (prepared once on a server) answer as the statement
+    // with its values written in, and one the server cannot prepare runs as
+    // such without ending the transaction it stands in.
+    void keptStatementsAnswerAsTheirLiterals()
+    {
+        jxctest::TempAccountSet set;
+        Transaction tx;
+        db::StatementCache cache;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(cache.value(u"select ? is null"_qs, {QVariant()}).toBool());
+            QCOMPARE(cache.value(u"select count(*) from jxc_goodsclass where gc_jm like ?"_qs, {u"mr%"_qs}).toInt(), 1);
+            QCOMPARE(cache.value(u"select ? + ?"_qs, {0.1, 0.2}).toDouble(), 0.1 + 0.2);
+            QCOMPARE(cache.value(u"select ?2 - ?1"_qs, {1, 5}).toInt(), 4);
+            QCOMPARE(cache.write(u"update jxc_goodsclass set gc_jm=? where gc_sn=?"_qs, {u"MR"_qs + QString::number(round), u"1000"_qs}), 1);
+        }
+        tx.commit();
+        QCOMPARE(db::getSqlValue(u"select gc_jm from jxc_goodsclass where gc_sn='1000'"_qs), u"MR1"_qs);
+    }
 };
 
 JXC_TEST_CLASS(TestServerSpelling)
