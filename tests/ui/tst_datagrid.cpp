@@ -5,6 +5,7 @@
 // they have (cut visibly, never silently).
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -46,8 +47,8 @@ QList<QVariantList> filterRows()
 
 void createFilterTable()
 {
-    db::execSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
-                "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)");
+    db::execSql(jxctest::tableSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)"));
     for (const QVariantList &r : filterRows())
         db::execSql("insert into t_filter (g_sn, g_name, g_sptm, gl_flag, g_kc) values (?,?,?,?,?)", r);
 }
@@ -68,8 +69,8 @@ QString goodsName(int i)
 
 void createGoodsTable()
 {
-    db::execSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
-                "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))");
+    db::execSql(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))"));
     Transaction tx;
     for (int i = 0; i < kRows; ++i)
         db::execSql("insert into t_goods (g_sn, g_name, g_kc, g_jj, g_jy, g_sptm) values (?,?,?,?,?,?)",
@@ -472,7 +473,7 @@ private Q_SLOTS:
     // columns and its footers read as any other's.
     void dateBindsReadAsOthers()
     {
-        db::execSql("create temp table t_dated (id INTEGER PRIMARY KEY, k TEXT, qty REAL, ok BOOLEAN)");
+        db::execSql(jxctest::tableSql("create temp table t_dated (id INTEGER PRIMARY KEY, k TEXT, qty REAL, ok BOOLEAN)"));
         for (int i = 0; i < 100; ++i)
             db::execSql("insert into t_dated (k, qty, ok) values (?, ?, ?)", {QDate(2024, 3, 1 + i % 2), i, i % 3 == 0});
         DataGrid grid;
@@ -492,7 +493,7 @@ private Q_SLOTS:
     void rowsPastTheFirstPage()
     {
         const int rows = GridModel::kFirstPage + 1;
-        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, gl_djh VARCHAR(40), g_jy BOOLEAN)");
+        db::execSql(jxctest::tableSql("create temp table t_page (id INTEGER PRIMARY KEY, gl_djh VARCHAR(40), g_jy BOOLEAN)"));
         for (int i = 0; i < rows; ++i)
             db::execSql("insert into t_page (gl_djh, g_jy) values (?, ?)",
                         {i == rows - 1 ? QStringLiteral("CJ2612120001-WITH-A-MUCH-LONGER-TAIL") : QStringLiteral("CJ%1").arg(i),
@@ -519,7 +520,7 @@ private Q_SLOTS:
         db::execSql("drop table t_page");
 
         // The same select over a table of other columns tells its new fields.
-        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))");
+        db::execSql(jxctest::tableSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))"));
         db::execSql("insert into t_page (g_sn) values ('G1')");
         grid.setQuery("select * from t_page order by id");
         QCOMPARE(grid.fields(), QStringList({"id", "g_sn"}));
@@ -859,7 +860,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, autoWidth);
         db::dropTableIfExists("t_sum");
-        db::execSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)");
+        db::execSql(jxctest::tableSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)"));
         for (int i = 0; i < 3; ++i)
             db::execSql("insert into t_sum (g_sn,g_kc,g_jj) values (?,?,?)",
                         {QStringLiteral("S%1").arg(i), 4000000.25 + i, 400000.5 + i});
