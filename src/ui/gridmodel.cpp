@@ -1,6 +1,7 @@
 #include "ui/gridmodel.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
 #include "core/progress.h"
@@ -47,13 +48,6 @@ bool isNumberValue(const QVariant &v)
 }
 
 namespace {
-
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 QString stripSemicolons(QString sql)
 {
@@ -626,12 +620,15 @@ QString GridModel::whereClause(QVariantList *binds) const
         return QString();
     QStringList terms;
     for (const GridFilterItem &item : m_filter.items()) {
-        const QString col = quoteIdentifier(m_fields.at(fieldIndex(item.field)));
+        const QString name = quoteSqlName(m_fields.at(fieldIndex(item.field)));
         if (item.op == GridFilterItem::Op::Equals) {
-            terms << QStringLiteral("%1 = ?").arg(col);
+            terms << QStringLiteral("%1 = ?").arg(name);
             binds->append(item.text);
             continue;
         }
+        // "contains" looks at the value's text, whatever its type (a server
+        // has no text operators on numbers).
+        const QString col = QStringLiteral("cast(%1 as text)").arg(name);
         // "contains" with an empty text holds for every row (NULL included):
         // the whole OR list does.
         if (item.text.isEmpty())
@@ -681,7 +678,7 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
         sql += QStringLiteral(" where (%1) and %2").arg(where.mid(QStringLiteral(" where ").size()), condition);
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
-                   .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
+                   .arg(quoteSqlName(m_fields.at(fieldIndex(m_sortField))),
                         m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
     }
     return sql;
@@ -892,7 +889,19 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
         f(r, atHand.at(r));
     if (!rest)
         return;
-    GridRows q = read(sql, binds);
+    // The plain cursor on every engine (a server hands its rows one at a
+    // time): the rest is never held whole. A server's cursor is lost when
+    // the connection runs another statement, so the grid runs none of its
+    // own meanwhile (as while a statement of it is watched).
+    const bool onServer = db::isPostgres(database());
+    if (onServer)
+        ++m_running;
+    const auto done = qScopeGuard([this, onServer] {
+        if (onServer)
+            --m_running;
+    });
+    db::StatementCache cache(database());
+    db::StatementCache::Rows q = cache.read(sql, binds);
     QVector<QVariant> row(nf);
     int r = fetched;
     while (q.next()) {
@@ -933,21 +942,17 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
     qint64 count = 0;
     if (m_kind == Kind::Query && !allFetched()) {
         QVariantList binds = m_binds;
-        QStringList parts{QStringLiteral("count(*)")};
+        QStringList columns;
         for (const QString &f : std::as_const(wanted))
-            parts << QStringLiteral("total(%1)").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
+            columns << quoteSqlName(m_fields.at(fieldIndex(f)));
         // Count and sums do not depend on the order of the rows.
-        const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
-                                .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
-            + whereClause(&binds);
+        const QString sql = figuresStatement(unorderedSql(m_sql), columns, whereClause(&binds));
         watched([&] {
             GridRows q = read(sql, binds);
-            if (q.next()) {
-                count = q.integer(0);
-                for (int i = 0; i < wanted.size(); ++i)
-                    sums.insert(wanted.at(i), q.number(i + 1));
-            }
-            q.finish();
+            const GridFigures figures = readFigures(q, int(wanted.size()));
+            count = figures.count;
+            for (int i = 0; i < wanted.size(); ++i)
+                sums.insert(wanted.at(i), figures.sums.at(i));
         });
     } else if (m_kind != Kind::None) {
         // Every row passing the filter is at hand.

@@ -253,13 +253,20 @@ private Q_SLOTS:
     }
 
     // A number column is matched by the database in its own text form
-    // ("7.0"): no narrowing on it.
+    // ("7.0" on SQLite, "7" on a server): no narrowing on it.
     void noNarrowingOnNumbers()
     {
         DataGrid grid;
         grid.addColumn("g_sn", "编号");
         grid.setQuery("select g_sn, g_kc from t_filter order by id");
         QVERIFY(grid.model()->atEnd());
+        if (jxctest::onServer()) {
+            grid.setFilter(GridFilter().contains("g_kc", "0"));
+            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"C004", "D005"}));
+            grid.setFilter(GridFilter().contains("g_kc", "10"));
+            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005"}));
+            return;
+        }
         grid.setFilter(GridFilter().contains("g_kc", ".0"));
         QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "B003", "C004", "D005"}));
         grid.setFilter(GridFilter().contains("g_kc", "10.0"));
@@ -450,11 +457,14 @@ private Q_SLOTS:
         // the figures would have): the first page is where both begin.
         QVERIFY(one->fetchedCount() >= two->fetchedCount());
         QCOMPARE(rows(one).mid(0, two->fetchedCount()), rows(two));
-        // The figures are there with the first page, before any footer asks.
-        QVERIFY(one->cachedCount().has_value());
-        QVERIFY(!one->atEnd() || one->allFetched());
-        for (const QString &f : sums)
-            QVERIFY2(one->cachedSum(f).has_value() || one->allFetched(), qPrintable(f));
+        // The figures are there with the first page, before any footer asks
+        // (on a SQLite file of a version the one pass was tried on).
+        if (accelerationsApply(db::conn())) {
+            QVERIFY(one->cachedCount().has_value());
+            QVERIFY(!one->atEnd() || one->allFetched());
+            for (const QString &f : sums)
+                QVERIFY2(one->cachedSum(f).has_value() || one->allFetched(), qPrintable(f));
+        }
         two->ensureAggregates(sums);
         QCOMPARE(one->totalCount(), two->totalCount());
         for (const QString &f : sums)
