@@ -180,6 +180,11 @@ QStringList serverFunctionStatements()
         // total(): the sum as a double, 0 over no rows (NULLs skipped).
         u"CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, "
         "INITCOND = '0', PARALLEL = SAFE)"_s,
+        // json_each(?) over a JSON array bound as one text (a list of codes):
+        // its elements as texts that compare as codes do, with their places.
+        u"CREATE OR REPLACE FUNCTION json_each(text) RETURNS TABLE (key bigint, value citext) "
+        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+        "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
     };
 }
 

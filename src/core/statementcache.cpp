@@ -285,7 +285,7 @@ qint64 StatementCache::insert(const QString &sql, const QVariantList &binds)
     const RawPtr s = bound(sql, binds);
     if (!s) {
         QSqlQuery &q = exec(sql, binds);
-        const qint64 id = q.lastInsertId().toLongLong();
+        const qint64 id = lastInsertId(q);
         q.finish();
         return id;
     }
@@ -301,6 +301,11 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
     rows.m_raw = bound(sql, binds);
     if (rows.m_raw) {
         rows.m_raw->busy = true;
+    } else if (isPostgres(m_db)) {
+        // Rows of their own: the same statement may run again while these
+        // are read.
+        rows.m_query = std::make_shared<QSqlQuery>(m_db);
+        detail::execServer(m_db, *rows.m_query, sql, binds);
     } else {
         exec(sql, binds);
         rows.m_query = m_statements.value(sql);
@@ -452,6 +457,15 @@ qint64 StatementCache::Rows::integer(int column) const
 QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
 {
     std::shared_ptr<QSqlQuery> &q = m_statements[sql];
+    if (isPostgres(m_db)) {
+        // A server statement is spelled and sent with its values each time.
+        if (!q)
+            q = std::make_shared<QSqlQuery>(m_db);
+        else
+            q->finish();
+        detail::execServer(m_db, *q, sql, binds);
+        return *q;
+    }
     if (!q) {
         q = std::make_shared<QSqlQuery>(m_db);
         q->setForwardOnly(true);
