@@ -801,7 +801,7 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
     QString sql;
     if (rest) {
         // The rest of the filtered select, from the row where the fetched
-        // rows end: one cursor stepping through it, one row held at a time.
+        // rows end, never held whole (forEachGridRow).
         sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
         binds << qint64(fetched);
     }
@@ -810,26 +810,8 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
         f(r, atHand.at(r));
     if (!rest)
         return;
-    // The plain cursor on every engine (a server hands its rows one at a
-    // time): the rest is never held whole. A server's cursor is lost when
-    // the connection runs another statement, so the grid runs none of its
-    // own meanwhile (as while a statement of it is watched).
-    const bool onServer = db::isPostgres(database());
-    if (onServer)
-        ++m_running;
-    const auto done = qScopeGuard([this, onServer] {
-        if (onServer)
-            --m_running;
-    });
-    db::StatementCache cache(database());
-    db::StatementCache::Rows q = cache.read(sql, binds);
-    QVector<QVariant> row(nf);
     int r = fetched;
-    while (q.next()) {
-        for (int i = 0; i < nf; ++i)
-            row[i] = q.value(i);
-        f(r++, row);
-    }
+    forEachGridRow(database(), sql, binds, nf, [&](const QVector<QVariant> &row) { f(r++, row); });
 }
 
 bool GridModel::aggregatesReady(const QStringList &sumFields) const

@@ -2,8 +2,12 @@
 
 #include "core/engine.h"
 #include "core/progress.h"
+#include "core/serverspelling.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -21,6 +25,8 @@ namespace {
 constexpr int kWatchOps = 20000;
 constexpr int kServerTickMs = 20;
 constexpr qint64 kProgressAfterMs = 500;
+// Rows a pass over a server's result holds at a time.
+constexpr int kServerBatch = 4096;
 
 GridWatch *s_active = nullptr;
 
@@ -209,6 +215,49 @@ GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QV
     // connection, while the prepared statement stays with the connection.
     db::StatementCache cache(database);
     return GridRows(cache.read(sql, binds));
+}
+
+void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,
+                    const std::function<void(const QVector<QVariant> &row)> &row)
+{
+    QVector<QVariant> values(columns);
+    if (!db::isPostgres(database)) {
+        db::StatementCache cache(database);
+        db::StatementCache::Rows q = cache.read(sql, binds);
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                values[i] = q.value(i);
+            row(values);
+        }
+        return;
+    }
+    // The cursor's statement is the server's spelling with its values
+    // written in (a DECLARE takes none of its own), sent as it is.
+    static int cursors = 0;
+    const QString name = QStringLiteral("jxc_grid_rows_%1").arg(++cursors);
+    {
+        QSqlQuery declare(database);
+        if (!declare.exec(QStringLiteral("declare %1 no scroll cursor with hold for %2")
+                              .arg(name, db::serverStatement(sql, binds))))
+            throw DbError(declare.lastError().text(), database.databaseName(), sql);
+    }
+    const auto close = qScopeGuard([&database, &name] {
+        QSqlQuery q(database);
+        q.exec(QStringLiteral("close %1").arg(name));  // a failed transaction has closed it already
+    });
+    const QString fetch = QStringLiteral("fetch forward %1 from %2").arg(kServerBatch).arg(name);
+    for (;;) {
+        QSqlQuery q = db::run(database, fetch);
+        int got = 0;
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                values[i] = q.value(i);
+            ++got;
+            row(values);
+        }
+        if (got < kServerBatch)
+            return;
+    }
 }
 
 } // namespace jxc

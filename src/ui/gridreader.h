@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -97,5 +98,14 @@ private:
 // in charge (or a watch of its own): a cancel throws OperationCancelled.
 // Throws DbError.
 GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
+
+// Calls `row` with each row of `sql` (its first `columns` values), in order,
+// never holding the result whole: on SQLite the statement cache's cursor
+// steps through it; on a server a cursor of the server's (declared WITH
+// HOLD, so that it lives outside a transaction too) is fetched a batch at a
+// time, and other statements may run on the connection between the calls.
+// `row` may throw to stop; the server's cursor is closed on every path.
+void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,
+                    const std::function<void(const QVector<QVariant> &row)> &row);
 
 } // namespace jxc
