@@ -687,8 +687,8 @@ void GridModel::fetchAll()
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    // Not while a statement of the grid runs (its progress lets the view paint).
-    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && m_running == 0;
+    // Not while a statement of a grid runs (its progress lets the view paint).
+    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && !busy();
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)

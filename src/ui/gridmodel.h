@@ -47,8 +47,9 @@ public:
     void reload();
     bool hasSource() const { return m_kind != Kind::None; }
     bool isQuery() const { return m_kind == Kind::Query; }
-    // A statement of the grid is running (its progress lets events in).
-    bool busy() const { return m_running > 0; }
+    // A statement of the grid, or of any grid, is running (its progress
+    // lets events in): the connection is that statement's until it ends.
+    bool busy() const { return m_running > 0 || GridWatch::active(); }
     QString sql() const { return m_sql; }
 
     void setFilter(const GridFilter &filter);  // reloads

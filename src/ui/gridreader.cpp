@@ -29,6 +29,9 @@ constexpr qint64 kProgressAfterMs = 500;
 constexpr int kServerBatch = 4096;
 
 GridWatch *s_active = nullptr;
+// A server connection runs one statement at a time: a grid statement begun
+// by the events another one lets in waits for it on its own thread.
+std::mutex s_serverStatement;
 
 int sqliteTick(void *watch) { return static_cast<GridWatch *>(watch)->tick() ? 0 : 1; }
 
@@ -162,6 +165,7 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
     bool done = false;
     std::thread reader([&] {
         try {
+            const std::lock_guard<std::mutex> one(s_serverStatement);
             db::StatementCache cache(database);
             db::StatementCache::Rows q = cache.read(sql, binds);
             bool more = q.next();
