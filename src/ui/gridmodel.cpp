@@ -120,8 +120,10 @@ void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVaria
     beginResetModel();
     const QString text = stripSemicolons(sql);
     // The same select again (new values for its placeholders) has the same
-    // fields: the first page checks them against its own.
-    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text)
+    // fields: the first page checks them against its own. On a server the
+    // fields order the pages (tieBreak) before the first page comes: they
+    // are asked for again.
+    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text || db::isPostgres(database))
         m_fields.clear();
     m_kind = Kind::Query;
     m_connection = database.connectionName();
@@ -357,7 +359,10 @@ void GridModel::load()
     // The fields of the select: told by the first page itself unless the
     // filter, the sort or the figures, which name fields, must be checked
     // and put into that page's statement first.
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally)) {
+    // On a server the select's own closing order takes every field as its
+    // last keys (tieBreak), which the page's statement must name too.
+    const bool ownOrderOnServer = db::isPostgres(database()) && closingOrderRemoved(m_sql).size() < m_sql.size();
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderOnServer)) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -568,7 +573,8 @@ QString GridModel::whereClause(QVariantList *binds) const
             terms << QStringLiteral("instr(%1, ?) > 0").arg(col);
             binds->append(key);
         } else if (!wildcard) {
-            // SQLite's LIKE folds A-Z only, which is the rule of "contains".
+            // SQLite's LIKE folds A-Z only, which is the rule of "contains"
+            // (a server reads it as ilike, in its "C" locale the same).
             terms << QStringLiteral("%1 LIKE ?").arg(col);
             binds->append(QLatin1Char('%') + key + QLatin1Char('%'));
         } else {
@@ -587,9 +593,13 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
                               const QString &condition) const
 {
     *binds = m_binds;
+    const QString ties = withOrder ? tieBreak() : QString();
+    QString source = m_sql;
+    if (!ties.isEmpty() && m_sortField.isEmpty() && closingOrderRemoved(m_sql).size() < m_sql.size())
+        source += QLatin1Char('\n') + ties;  // after the select's own closing order, past any comment
     QString sql = QStringLiteral("select *%1 from (%2) jxc_grid_src")
                       .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QLatin1Char(',')),
-                           m_sql);
+                           source);
     const QString where = whereClause(binds);
     if (condition.isEmpty())
         sql += where;
@@ -600,9 +610,20 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
                    .arg(quoteSqlName(m_fields.at(fieldIndex(m_sortField))),
-                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString())
+            + ties;
     }
     return sql;
+}
+
+QString GridModel::tieBreak() const
+{
+    if (m_fields.isEmpty() || !db::isPostgres(database()))
+        return QString();
+    QStringList positions;
+    for (int i = 1; i <= m_fields.size(); ++i)
+        positions << QString::number(i);
+    return QStringLiteral(", ") + positions.join(QStringLiteral(", "));
 }
 
 QStringList GridModel::knownSumFields(const QStringList &sumFields) const

@@ -148,6 +148,12 @@ private:
     // `condition` is ANDed after the filter.
     QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {},
                        const QString &condition = {}) const;
+    // A server gives rows of equal sort keys in an order of the moment (a
+    // page's limit changes how it sorts), where SQLite keeps the order it
+    // reads them in: on a server the view's sort and the select's own
+    // closing order end with every field (by position), ", 1, 2, ..., n",
+    // so that the pages of one order fit together. Empty on SQLite.
+    QString tieBreak() const;
     // The fields of `sumFields` the select has, in lower case, each once.
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;

@@ -188,6 +188,15 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
         ended.notify_one();
     });
     bool asked = false;
+    // Whatever happens on this thread, the statement is stopped and its
+    // thread ended before this returns.
+    const auto joined = qScopeGuard([&] {
+        if (!reader.joinable())
+            return;
+        if (!asked)
+            canceller.cancel();
+        reader.join();
+    });
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);

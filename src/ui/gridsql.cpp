@@ -9,6 +9,10 @@ QString stripSemicolons(QString sql)
     sql = sql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql = sql.chopped(1).trimmed();
+    // A comment to the end of the last line would take in what the grid's
+    // statements put after the select.
+    if (sql.contains(QLatin1String("--")))
+        sql += QLatin1Char('\n');
     return sql;
 }
 

@@ -6,7 +6,8 @@
 
 namespace jxc {
 
-// The select without the semicolons that close it.
+// The select without the semicolons that close it, ending with a new line
+// when it may end with a comment.
 QString stripSemicolons(QString sql);
 
 // The select without its own closing "order by" clause, for statements whose

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 
@@ -596,6 +597,54 @@ private Q_SLOTS:
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.5"));
         QCOMPARE(grid.displayText(0, "a"), QStringLiteral("1.5"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
+    }
+
+    // An order over a column of many equal values, the view's or the
+    // select's own: the pages, each a statement of its own with a larger
+    // limit, fit together, so every row comes once, whatever order the
+    // engine gives equal keys.
+    void pagesOfASortWithTies_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("viewSort");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("view sort") << "select id, k, v from t_ties" << true << false;
+        QTest::newRow("view sort, descending") << "select id, k, v from t_ties order by id" << true << true;
+        QTest::newRow("select's own order") << "select id, k, v from t_ties order by k" << false << false;
+        QTest::newRow("select's own order, descending, a comment last")
+            << "select id, k, v from t_ties order by k desc -- by class" << false << true;
+    }
+    void pagesOfASortWithTies()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, viewSort);
+        QFETCH(bool, descending);
+        db::dropTableIfExists("t_ties");
+        db::execSql(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
+        db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 5000) "
+                    "insert into t_ties (id, k, v) select i, i % 3, (i * 37) % 101 from c");
+        DataGrid grid;
+        grid.addColumn("id", "编号");
+        if (viewSort)
+            grid.sortBy("k", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid.setQuery(sql);
+        GridModel *m = grid.model();
+        // Page by page, as the view scrolls.
+        while (!m->atEnd())
+            m->fetchUpTo(m->fetchedCount());
+        QSet<qint64> ids;
+        qint64 previous = descending ? 3 : -1;
+        bool sorted = true;
+        for (int r = 0; r < m->fetchedCount(); ++r) {
+            ids.insert(m->rawValue(r, 0).toLongLong());
+            const qint64 k = m->rawValue(r, 1).toLongLong();
+            sorted &= descending ? k <= previous : k >= previous;
+            previous = k;
+        }
+        QVERIFY(sorted);
+        QCOMPARE(m->fetchedCount(), 5000);
+        QCOMPARE(ids.size(), 5000);
+        db::execSql("drop table t_ties");
     }
 
     void sortInView_data()
