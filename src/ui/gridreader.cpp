@@ -144,10 +144,12 @@ void GridRows::finish()
 
 namespace {
 
-// A server statement read whole on a thread of its own, while the program's
-// thread ticks the watch (which lets events in) and, on the operator's
-// cancel, asks the server to stop it.
-GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+// Runs `work` (statements on the server connection `database`) on a thread
+// of its own, while the program's thread ticks the watch in charge (or one
+// of its own), which lets events in, and on the operator's cancel asks the
+// server to stop the statement. Throws OperationCancelled after a cancel,
+// else what `work` threw.
+void runAside(const QSqlDatabase &database, const std::function<void()> &work)
 {
     std::optional<GridWatch> own;
     GridWatch *watch = GridWatch::active();
@@ -155,31 +157,14 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
         watch = &own.emplace(database);
     // Made here, before the statement starts, as the canceller asks.
     db::StatementCanceller canceller(database);
-
-    QStringList columns;
-    QVector<bool> boolColumns;
-    QVector<QVector<QVariant>> rows;
     std::exception_ptr error;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    std::thread reader([&] {
+    std::thread aside([&] {
         try {
             const std::lock_guard<std::mutex> one(s_serverStatement);
-            db::StatementCache cache(database);
-            db::StatementCache::Rows q = cache.read(sql, binds);
-            bool more = q.next();
-            for (int i = 0; i < q.columnCount(); ++i) {
-                columns << q.columnName(i);
-                boolColumns << q.isBoolColumn(i);
-            }
-            const int n = int(columns.size());
-            for (; more; more = q.next()) {
-                QVector<QVariant> row(n);
-                for (int i = 0; i < n; ++i)
-                    row[i] = q.value(i);
-                rows.append(std::move(row));
-            }
+            work();
         } catch (...) {
             error = std::current_exception();
         }
@@ -191,11 +176,11 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
     // Whatever happens on this thread, the statement is stopped and its
     // thread ended before this returns.
     const auto joined = qScopeGuard([&] {
-        if (!reader.joinable())
+        if (!aside.joinable())
             return;
         if (!asked)
             canceller.cancel();
-        reader.join();
+        aside.join();
     });
     for (;;) {
         {
@@ -210,11 +195,35 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
             canceller.cancel();
         }
     }
-    reader.join();
+    aside.join();
     if (watch->cancelled())
         throw OperationCancelled();
     if (error)
         std::rethrow_exception(error);
+}
+
+// A server statement read whole aside (a page, or the figures: few rows).
+GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+{
+    QStringList columns;
+    QVector<bool> boolColumns;
+    QVector<QVector<QVariant>> rows;
+    runAside(database, [&] {
+        db::StatementCache cache(database);
+        db::StatementCache::Rows q = cache.read(sql, binds);
+        bool more = q.next();
+        for (int i = 0; i < q.columnCount(); ++i) {
+            columns << q.columnName(i);
+            boolColumns << q.isBoolColumn(i);
+        }
+        const int n = int(columns.size());
+        for (; more; more = q.next()) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = q.value(i);
+            rows.append(std::move(row));
+        }
+    });
     return GridRows(columns, boolColumns, std::move(rows));
 }
 
@@ -248,15 +257,22 @@ void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVar
     // written in (a DECLARE takes none of its own), sent as it is.
     static int cursors = 0;
     const QString name = QStringLiteral("jxc_grid_rows_%1").arg(++cursors);
-    {
-        QSqlQuery declare(database);
-        if (!declare.exec(QStringLiteral("declare %1 no scroll cursor with hold for %2")
-                              .arg(name, db::serverStatement(sql, binds))))
-            throw DbError(declare.lastError().text(), database.databaseName(), sql);
-    }
-    const auto close = qScopeGuard([&database, &name] {
+    // Declared aside: outside a transaction the server computes the whole
+    // result here, which may run long (progress, 取消).
+    const QString declare =
+        QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(name, db::serverStatement(sql, binds));
+    bool declared = false;
+    const auto close = qScopeGuard([&database, &name, &declared] {
+        if (!declared)
+            return;
         QSqlQuery q(database);
         q.exec(QStringLiteral("close %1").arg(name));  // a failed transaction has closed it already
+    });
+    runAside(database, [&] {
+        QSqlQuery q(database);
+        if (!q.exec(declare))
+            throw DbError(q.lastError().text(), database.databaseName(), sql);
+        declared = true;
     });
     const QString fetch = QStringLiteral("fetch forward %1 from %2").arg(kServerBatch).arg(name);
     for (;;) {
