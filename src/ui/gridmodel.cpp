@@ -1,11 +1,13 @@
 #include "ui/gridmodel.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/errorhandler.h"
 #include "core/formats.h"
 #include "core/progress.h"
 #include "core/textsafety.h"
 #include "ui/datagrid.h"
+#include "ui/gridsql.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -17,7 +19,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <sqlite3.h>
 
 namespace jxc {
 
@@ -48,93 +49,6 @@ bool isNumberValue(const QVariant &v)
 }
 
 namespace {
-
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QString stripSemicolons(QString sql)
-{
-    sql = sql.trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql = sql.chopped(1).trimmed();
-    return sql;
-}
-
-// The select without its own closing "order by" clause, for statements whose
-// result does not depend on the order of the rows (count and sums): an
-// ordered select in the FROM clause is sorted whole before it is counted,
-// an unordered one is read straight from its indexes. The clause is only
-// dropped where it stands last at the outer level: one followed by a limit
-// decides which rows there are and stays. Strings, quoted names, comments
-// and parentheses are skipped while looking for it.
-QString closingOrderRemoved(const QString &sql)
-{
-    const qsizetype n = sql.size();
-    int depth = 0;
-    qsizetype orderAt = -1;
-    bool limitAfter = false;
-    auto wordAt = [&sql, n](qsizetype i, QLatin1StringView word) {
-        const qsizetype len = word.size();
-        if (i + len > n || sql.mid(i, len).compare(word, Qt::CaseInsensitive) != 0)
-            return false;
-        const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-        return (i == 0 || !isWordChar(sql.at(i - 1))) && (i + len == n || !isWordChar(sql.at(i + len)));
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            while (j < n && sql.at(j) != close)
-                ++j;
-            i = j;  // a doubled quote reads as two strings in a row: the same for this scan
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O')) && wordAt(i, QLatin1StringView("order"))) {
-            qsizetype j = i + 5;
-            while (j < n && sql.at(j).isSpace())
-                ++j;
-            if (wordAt(j, QLatin1StringView("by"))) {
-                orderAt = i;
-                limitAfter = false;
-            }
-        } else if (depth == 0 && orderAt >= 0 && (c == QLatin1Char('l') || c == QLatin1Char('L'))
-                   && wordAt(i, QLatin1StringView("limit"))) {
-            limitAfter = true;
-        }
-    }
-    if (orderAt < 0 || limitAfter || depth != 0)
-        return sql;
-    return sql.left(orderAt).trimmed();
-}
-
-// A select that groups rows: its result is few rows against those it reads,
-// so carrying every row of it beside the figures costs little (a long result
-// that is only sorted keeps just the first page while sorting, which costs
-// less than carrying every row).
-bool groupsRows(const QString &sql)
-{
-    static const QRegularExpression grouping(QStringLiteral("\\bgroup\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
-    return sql.contains(grouping);
-}
 
 // Ordering of the handed-over rows: NULL first, then numbers by value, then
 // texts without regard to the case of A-Z.
@@ -168,80 +82,12 @@ void reportLater(const std::exception &e)
     });
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
-{
-    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-// SQLite calls the watch back every this many steps of a statement's program
-// (well under a millisecond), and a statement that has run this long shows
-// progress with 取消 from then on.
-constexpr int kWatchOps = 20000;
-constexpr qint64 kProgressAfterMs = 500;
-
-// Watches the statements of a grid while they run: a long one (a page, the
-// count or the sums over a long period) reports progress, which keeps the
-// window painted, and the operator's 取消 interrupts it (it then fails).
-// Short statements never begin a progress report. One watch per connection
-// at a time: a watch begun while another runs leaves the outer one in charge.
-class StatementWatch {
-public:
-    explicit StatementWatch(const QSqlDatabase &database) : m_handle(sqliteHandle(database))
-    {
-        if (!m_handle || s_active)
-            return;
-        s_active = this;
-        m_clock.start();
-        sqlite3_progress_handler(m_handle, kWatchOps, &StatementWatch::tick, this);
-    }
-    ~StatementWatch()
-    {
-        if (s_active != this)
-            return;
-        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-        s_active = nullptr;
-        if (m_begun)
-            progress().end();
-    }
-    StatementWatch(const StatementWatch &) = delete;
-    StatementWatch &operator=(const StatementWatch &) = delete;
-    bool cancelled() const { return m_cancelled; }
-
-private:
-    static int tick(void *self)
-    {
-        auto *w = static_cast<StatementWatch *>(self);
-        if (w->m_cancelled)
-            return 1;
-        if (!w->m_begun) {
-            if (w->m_clock.elapsed() < kProgressAfterMs)
-                return 0;
-            w->m_begun = true;
-            progress().begin(kGridProgressText, 0);
-        }
-        if (progress().step(++w->m_ticks))
-            return 0;
-        w->m_cancelled = true;
-        return 1;
-    }
-
-    static inline StatementWatch *s_active = nullptr;
-    sqlite3 *m_handle;
-    QElapsedTimer m_clock;
-    bool m_begun = false;
-    bool m_cancelled = false;
-    qint64 m_ticks = 0;
-};
-
 } // namespace
 
 template <typename F>
 void GridModel::watched(F &&run) const
 {
-    StatementWatch watch(database());
+    GridWatch watch(database());
     ++m_running;
     const auto done = qScopeGuard([this] { --m_running; });
     try {
@@ -274,8 +120,10 @@ void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVaria
     beginResetModel();
     const QString text = stripSemicolons(sql);
     // The same select again (new values for its placeholders) has the same
-    // fields: the first page checks them against its own.
-    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text)
+    // fields: the first page checks them against its own. On a server the
+    // fields order the pages (tieBreak) before the first page comes: they
+    // are asked for again.
+    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text || db::isPostgres(database))
         m_fields.clear();
     m_kind = Kind::Query;
     m_connection = database.connectionName();
@@ -503,43 +351,36 @@ void GridModel::load()
     // page's statement computes every row of a grouping select anyway, the
     // page and the figures come from one pass over the result instead of two.
     const std::optional<QStringList> figures = footerFigures();
-    const bool onePass = figures && groupsRows(m_sql);
+    const bool accelerated = figures && accelerationsApply(database());
+    const bool onePass = accelerated && groupsRows(m_sql);
     // A select sorted whole before its first page: the figures are tallied
     // on that same pass (see fetchFirstPageTallied).
-    const bool tally = figures && !onePass && canTally(m_sql);
+    const bool tally = accelerated && !onePass && GridTally::canTally(database(), m_sql);
     // The fields of the select: told by the first page itself unless the
     // filter, the sort or the figures, which name fields, must be checked
     // and put into that page's statement first.
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally)) {
-        db::StatementCache::Rows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
+    // On a server the select's own closing order takes every field as its
+    // last keys (tieBreak), which the page's statement must name too.
+    const bool ownOrderOnServer = db::isPostgres(database()) && closingOrderRemoved(m_sql).size() < m_sql.size();
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderOnServer)) {
+        GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
     }
     checkFilterFields();
     bool done = false;
-    if (onePass) {
+    if (onePass || tally) {
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
-        if (pageReadsWhole(page, binds))
-            done = fetchFirstPageWithFigures(*figures);
+        if (m_tally.pageReadsWhole(database(), page, binds, reader()))
+            done = onePass ? fetchFirstPageWithFigures(*figures) : fetchFirstPageTallied(*figures);
         if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
             // What the filter lets through is small: fetch it whole, as the
             // figures would, so further typing narrows it in memory.
             fetchPage(kNarrowCap - int(m_rows.size()));
         }
         // Every row at hand: the figures come from the rows, as they always do then.
-        if (done && allFetched())
-            m_aggValid = false;
-    }
-    if (tally) {
-        QVariantList binds;
-        const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
-        binds << kFirstPage << 0;
-        if (pageReadsWhole(page, binds))
-            done = fetchFirstPageTallied(*figures);
-        if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap)
-            fetchPage(kNarrowCap - int(m_rows.size()));  // as the one pass above
         if (done && allFetched())
             m_aggValid = false;
     }
@@ -559,50 +400,6 @@ std::optional<QStringList> GridModel::footerFigures() const
     return m_grid->sumFields();
 }
 
-bool GridModel::pageReadsWhole(const QString &sql, const QVariantList &binds) const
-{
-    const QString key = m_connection + QLatin1Char('\n') + sql;
-    const auto known = m_readsWhole.constFind(key);
-    if (known != m_readsWhole.cend())
-        return *known;
-    // The plan's steps as a tree. A temporary b-tree for ORDER BY, GROUP BY
-    // or DISTINCT that serves the result itself (not a subquery run per row
-    // or for a value) means every row is computed before the first is
-    // returned.
-    struct Step {
-        int parent;
-        QString detail;
-    };
-    QHash<int, Step> steps;
-    {
-        db::StatementCache::Rows q = read(QStringLiteral("explain query plan ") + sql, binds);
-        while (q.next())
-            steps.insert(int(q.integer(0)), Step{int(q.integer(1)), q.value(3).toString()});
-    }
-    auto servesResult = [&steps](int id) {
-        for (int at = id; steps.contains(at); at = steps.value(at).parent) {
-            const QString &d = steps.value(at).detail;
-            const bool resultPart = d.startsWith(QLatin1String("CO-ROUTINE jxc_grid_src"))
-                || d.startsWith(QLatin1String("MATERIALIZE jxc_grid_src")) || d.startsWith(QLatin1String("COMPOUND QUERY"))
-                || d.startsWith(QLatin1String("LEFT-MOST SUBQUERY")) || d.startsWith(QLatin1String("UNION "))
-                || d.startsWith(QLatin1String("EXCEPT ")) || d.startsWith(QLatin1String("INTERSECT "))
-                || d.startsWith(QLatin1String("MERGE ("));
-            if (at != id && !resultPart)
-                return false;
-        }
-        return true;
-    };
-    bool whole = false;
-    for (auto it = steps.cbegin(); !whole && it != steps.cend(); ++it) {
-        const QString &d = it->detail;
-        if (d.startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY")) || d.startsWith(QLatin1String("USE TEMP B-TREE FOR GROUP BY"))
-            || d.startsWith(QLatin1String("USE TEMP B-TREE FOR DISTINCT")))
-            whole = servesResult(it.key());
-    }
-    m_readsWhole.insert(key, whole);
-    return whole;
-}
-
 bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
 {
     const QStringList wanted = knownSumFields(sumFields);
@@ -610,11 +407,11 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     // the page: the page is cut from the result after they are taken.
     QStringList parts{QStringLiteral("count(*) over ()")};
     for (const QString &f : std::as_const(wanted))
-        parts << QStringLiteral("total(%1) over ()").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
+        parts << QStringLiteral("total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
     binds << kFirstPage;
-    db::StatementCache::Rows q = read(sql, binds);
+    GridRows q = read(sql, binds);
     bool more = q.next();
     const int nf = int(m_fields.size());
     if (q.columnCount() != nf + int(parts.size()))
@@ -623,14 +420,12 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
         if (q.columnName(i) != m_fields.at(i))
             return false;
     }
-    qint64 count = 0;
-    QHash<QString, double> sums;
-    for (const QString &f : std::as_const(wanted))
-        sums.insert(f, 0.0);
+    GridFigures figures;
+    figures.sums = QVector<double>(wanted.size(), 0.0);
     if (more) {
-        count = q.integer(nf);
+        figures.count = q.integer(nf);
         for (int i = 0; i < wanted.size(); ++i)
-            sums.insert(wanted.at(i), q.number(nf + 1 + i));
+            figures.sums[i] = q.number(nf + 1 + i);
     }
     m_rows.reserve(kFirstPage);
     for (; more; more = q.next()) {
@@ -641,154 +436,31 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     }
     q.finish();
     m_atEnd = m_rows.size() < kFirstPage;
-    // Unknown fields sum to 0, as the aggregate statement has them.
-    for (const QString &f : sumFields)
-        if (!sums.contains(f.toLower()))
-            sums.insert(f.toLower(), 0.0);
-    m_count = count;
-    m_sums = sums;
-    m_aggValid = true;
+    takeFigures(wanted, sumFields, figures);
     return true;
-}
-
-namespace {
-
-// The count and the sums of the rows a page statement computes, taken as it
-// computes them. total() adds in double what is not NULL, text as SQLite
-// reads it as a number; the tally adds the same way.
-struct Tally {
-    qint64 count = 0;
-    QVector<double> sums;
-};
-
-Tally *g_tally = nullptr;
-
-void tallyRow(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    if (Tally *t = g_tally) {
-        ++t->count;
-        for (int i = 0; i < argc && i < t->sums.size(); ++i) {
-            const int type = sqlite3_value_numeric_type(argv[i]);
-            if (type == SQLITE_NULL)
-                continue;
-            t->sums[i] += type == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[i])) : sqlite3_value_double(argv[i]);
-        }
-    }
-    sqlite3_result_int(context, 1);
-}
-
-// Connections the tally function was added to. Adding it again would make
-// SQLite prepare every kept statement of the connection anew.
-QSet<sqlite3 *> g_tallyConnections;
-
-const QString kTallyFunction = QStringLiteral("jxc_grid_tally");
-
-} // namespace
-
-bool GridModel::canTally(const QString &sql)
-{
-    // SQLite from 3.43 adds total() with a compensated sum, which a plain
-    // double sum would not match to the last digit.
-    static const QRegularExpression distinct(QStringLiteral("\\bdistinct\\b"), QRegularExpression::CaseInsensitiveOption);
-    return sqlite3_libversion_number() < 3043000 && !sql.contains(distinct);
-}
-
-bool GridModel::tallySeesEveryRow(const QString &sql, const QVariantList &binds) const
-{
-    const QString key = m_connection + QLatin1Char('\n') + sql;
-    const auto known = m_tallySeesAll.constFind(key);
-    if (known != m_tallySeesAll.cend())
-        return *known;
-    // The statement's program: the tally must be called once per row that
-    // passed every other condition and join, right before the row goes to
-    // the sort. So: called at one place; what follows the call is the test
-    // of its own result, then only the reading of the sort key, up to the
-    // sort. Any other test, loop or subquery there means some rows it saw
-    // are no rows of the result, and the figures are read the plain way.
-    struct Op {
-        QString code;
-        qint64 p1 = 0;
-        qint64 p3 = 0;
-        QString p4;
-    };
-    QVector<Op> ops;
-    {
-        db::StatementCache::Rows q = read(QStringLiteral("explain ") + sql, binds);
-        while (q.next())
-            ops.append(Op{q.text(1), q.integer(2), q.integer(4), q.text(5)});
-    }
-    static const QSet<QString> keyReads{
-        QStringLiteral("Column"),  QStringLiteral("IdxRowid"), QStringLiteral("Rowid"),    QStringLiteral("RealAffinity"),
-        QStringLiteral("Copy"),    QStringLiteral("SCopy"),    QStringLiteral("Affinity"), QStringLiteral("DeferredSeek"),
-        QStringLiteral("Integer"), QStringLiteral("Real"),     QStringLiteral("String8"),  QStringLiteral("Null"),
-        QStringLiteral("Variable"), QStringLiteral("Cast"),    QStringLiteral("Function"), QStringLiteral("Concat"),
-        QStringLiteral("Add"),     QStringLiteral("Subtract"), QStringLiteral("Multiply")};
-    int at = -1;
-    int calls = 0;
-    for (int i = 0; i < ops.size(); ++i) {
-        if (ops.at(i).code == QLatin1String("Function") && ops.at(i).p4.startsWith(kTallyFunction)) {
-            at = i;
-            ++calls;
-        }
-    }
-    bool ok = calls == 1 && at + 1 < ops.size() && ops.at(at + 1).code == QLatin1String("IfNot")
-        && ops.at(at + 1).p1 == ops.at(at).p3;
-    if (ok) {
-        int i = at + 2;
-        for (; i < ops.size() && keyReads.contains(ops.at(i).code); ++i) {
-        }
-        ok = i < ops.size()
-            && (ops.at(i).code == QLatin1String("Sequence") || ops.at(i).code == QLatin1String("MakeRecord")
-                || ops.at(i).code == QLatin1String("SorterInsert") || ops.at(i).code == QLatin1String("IdxInsert")
-                || ops.at(i).code == QLatin1String("IfNotZero"));
-    }
-    m_tallySeesAll.insert(key, ok);
-    return ok;
 }
 
 bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
 {
-    sqlite3 *h = sqliteHandle(database());
-    if (!h)
-        return false;
-    if (!g_tallyConnections.contains(h)) {
-        if (sqlite3_create_function_v2(h, "jxc_grid_tally", -1, SQLITE_UTF8, nullptr, tallyRow, nullptr, nullptr, nullptr)
-            != SQLITE_OK)
-            return false;
-        g_tallyConnections.insert(h);
-    }
-    // The sums' fields first, then every field in one coalesce(): the call
-    // then names a column of each table the select shows, so SQLite makes
-    // it inside the innermost of its loops, while coalesce() reads no more
-    // than the first field that is not NULL.
     const QStringList wanted = knownSumFields(sumFields);
-    QStringList args;
+    QStringList sumColumns;
     for (const QString &f : wanted)
-        args << quoteIdentifier(m_fields.at(fieldIndex(f)));
+        sumColumns << quoteSqlName(m_fields.at(fieldIndex(f)));
     QStringList every;
     for (const QString &f : std::as_const(m_fields))
-        every << quoteIdentifier(f);
-    if (every.size() == 1)
-        args << every.first();
-    else if (every.size() > 1)
-        args << QStringLiteral("coalesce(%1)").arg(every.join(QLatin1Char(',')));
+        every << quoteSqlName(f);
     QVariantList binds;
-    const QString sql = wrappedSql(&binds, true, {}, QStringLiteral("%1(%2)").arg(kTallyFunction, args.join(QLatin1Char(','))))
-        + QStringLiteral(" limit ?");
+    const QString sql = wrappedSql(&binds, true, {}, GridTally::tallyCondition(sumColumns, every)) + QStringLiteral(" limit ?");
     binds << kFirstPage;
-    Tally tally;
-    tally.sums = QVector<double>(wanted.size(), 0.0);
-    // A statement of another grid run meanwhile (events during a progress)
-    // tallies into its own.
-    Tally *outer = g_tally;
-    g_tally = &tally;
-    const auto restore = qScopeGuard([outer] { g_tally = outer; });
+    GridTally::Scope tally(database(), int(wanted.size()));
+    if (!tally.ready())
+        return false;
     const int nf = int(m_fields.size());
     QVector<QVector<QVariant>> rows;
     try {
-        if (!tallySeesEveryRow(sql, binds))
+        if (!m_tally.seesEveryRow(database(), sql, binds, reader()))
             return false;
-        db::StatementCache::Rows q = read(sql, binds);
+        GridRows q = read(sql, binds);
         bool more = q.next();
         if (q.columnCount() != nf)
             return false;
@@ -805,31 +477,35 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
         }
     } catch (const OperationCancelled &) {
         throw;
-    } catch (const DbError &e) {
-        // An interrupt is the operator's cancel: the watch tells it.
-        if (sqlite3_errcode(h) == SQLITE_INTERRUPT)
+    } catch (const DbError &) {
+        // An interrupt is the operator's cancel: the watch tells it. Else
+        // the connection lost the function (opened anew at the same
+        // address): the page is read the plain way.
+        if (tally.interruptedElseForget())
             throw;
-        // The connection lost the function (opened anew at the same
-        // address): the page is read the plain way, the function added again.
-        g_tallyConnections.remove(h);
         return false;
     }
     m_rows = std::move(rows);
     m_atEnd = m_rows.size() < kFirstPage;
-    QHash<QString, double> sums;
-    for (int i = 0; i < wanted.size(); ++i)
-        sums.insert(wanted.at(i), tally.sums.at(i));
-    // Unknown fields sum to 0, as the aggregate statement has them.
-    for (const QString &f : sumFields)
-        if (!sums.contains(f.toLower()))
-            sums.insert(f.toLower(), 0.0);
-    m_count = tally.count;
-    m_sums = sums;
-    m_aggValid = true;
+    takeFigures(wanted, sumFields, tally.figures());
     return true;
 }
 
-void GridModel::takeFields(const db::StatementCache::Rows &rows)
+void GridModel::takeFigures(const QStringList &wanted, const QStringList &sumFields, const GridFigures &figures)
+{
+    QHash<QString, double> sums;
+    for (int i = 0; i < wanted.size(); ++i)
+        sums.insert(wanted.at(i), figures.sums.value(i));
+    // Unknown fields sum to 0, so a misnamed footer cannot run statements forever.
+    for (const QString &f : sumFields)
+        if (!sums.contains(f.toLower()))
+            sums.insert(f.toLower(), 0.0);
+    m_count = figures.count;
+    m_sums = sums;
+    m_aggValid = true;
+}
+
+void GridModel::takeFields(const GridRows &rows)
 {
     m_fields.clear();
     m_fieldIndex.clear();
@@ -844,12 +520,14 @@ void GridModel::takeFields(const db::StatementCache::Rows &rows)
     }
 }
 
-db::StatementCache::Rows GridModel::read(const QString &sql, const QVariantList &binds) const
+GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
-    // A cache of its own for each statement: the grid keeps no handle on the
-    // connection, while the prepared statement stays with the connection.
-    db::StatementCache cache(database());
-    return cache.read(sql, binds);
+    return readGridRows(database(), sql, binds);
+}
+
+GridTally::Reader GridModel::reader() const
+{
+    return [this](const QString &sql, const QVariantList &binds) { return read(sql, binds); };
 }
 
 void GridModel::checkFilterFields() const
@@ -868,12 +546,15 @@ QString GridModel::whereClause(QVariantList *binds) const
         return QString();
     QStringList terms;
     for (const GridFilterItem &item : m_filter.items()) {
-        const QString col = quoteIdentifier(m_fields.at(fieldIndex(item.field)));
+        const QString name = quoteSqlName(m_fields.at(fieldIndex(item.field)));
         if (item.op == GridFilterItem::Op::Equals) {
-            terms << QStringLiteral("%1 = ?").arg(col);
+            terms << QStringLiteral("%1 = ?").arg(name);
             binds->append(item.text);
             continue;
         }
+        // "contains" looks at the value's text, whatever its type (a server
+        // has no text operators on numbers).
+        const QString col = QStringLiteral("cast(%1 as text)").arg(name);
         // "contains" with an empty text holds for every row (NULL included):
         // the whole OR list does.
         if (item.text.isEmpty())
@@ -892,7 +573,8 @@ QString GridModel::whereClause(QVariantList *binds) const
             terms << QStringLiteral("instr(%1, ?) > 0").arg(col);
             binds->append(key);
         } else if (!wildcard) {
-            // SQLite's LIKE folds A-Z only, which is the rule of "contains".
+            // SQLite's LIKE folds A-Z only, which is the rule of "contains"
+            // (a server reads it as ilike, in its "C" locale the same).
             terms << QStringLiteral("%1 LIKE ?").arg(col);
             binds->append(QLatin1Char('%') + key + QLatin1Char('%'));
         } else {
@@ -911,9 +593,13 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
                               const QString &condition) const
 {
     *binds = m_binds;
+    const QString ties = withOrder ? tieBreak() : QString();
+    QString source = m_sql;
+    if (!ties.isEmpty() && m_sortField.isEmpty() && closingOrderRemoved(m_sql).size() < m_sql.size())
+        source += QLatin1Char('\n') + ties;  // after the select's own closing order, past any comment
     QString sql = QStringLiteral("select *%1 from (%2) jxc_grid_src")
                       .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QLatin1Char(',')),
-                           m_sql);
+                           source);
     const QString where = whereClause(binds);
     if (condition.isEmpty())
         sql += where;
@@ -923,10 +609,21 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
         sql += QStringLiteral(" where (%1) and %2").arg(where.mid(QStringLiteral(" where ").size()), condition);
     if (withOrder && !m_sortField.isEmpty()) {
         sql += QStringLiteral(" order by %1%2")
-                   .arg(quoteIdentifier(m_fields.at(fieldIndex(m_sortField))),
-                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+                   .arg(quoteSqlName(m_fields.at(fieldIndex(m_sortField))),
+                        m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString())
+            + ties;
     }
     return sql;
+}
+
+QString GridModel::tieBreak() const
+{
+    if (m_fields.isEmpty() || !db::isPostgres(database()))
+        return QString();
+    QStringList positions;
+    for (int i = 1; i <= m_fields.size(); ++i)
+        positions << QString::number(i);
+    return QStringLiteral(", ") + positions.join(QStringLiteral(", "));
 }
 
 QStringList GridModel::knownSumFields(const QStringList &sumFields) const
@@ -951,7 +648,7 @@ void GridModel::readPage(int count)
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
-    db::StatementCache::Rows q = read(sql, binds);
+    GridRows q = read(sql, binds);
     bool more = q.next();
     if (m_fields.isEmpty()) {
         takeFields(q);
@@ -1011,8 +708,8 @@ void GridModel::fetchAll()
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    // Not while a statement of the grid runs (its progress lets the view paint).
-    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && m_running == 0;
+    // Not while a statement of a grid runs (its progress lets the view paint).
+    return !parent.isValid() && m_kind == Kind::Query && !m_atEnd && !busy();
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)
@@ -1125,7 +822,7 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
     QString sql;
     if (rest) {
         // The rest of the filtered select, from the row where the fetched
-        // rows end: one cursor stepping through it, one row held at a time.
+        // rows end, never held whole (forEachGridRow).
         sql = wrappedSql(&binds, true) + QStringLiteral(" limit -1 offset ?");
         binds << qint64(fetched);
     }
@@ -1134,14 +831,8 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
         f(r, atHand.at(r));
     if (!rest)
         return;
-    db::StatementCache::Rows q = read(sql, binds);
-    QVector<QVariant> row(nf);
     int r = fetched;
-    while (q.next()) {
-        for (int i = 0; i < nf; ++i)
-            row[i] = q.value(i);
-        f(r++, row);
-    }
+    forEachGridRow(database(), sql, binds, nf, [&](const QVector<QVariant> &row) { f(r++, row); });
 }
 
 bool GridModel::aggregatesReady(const QStringList &sumFields) const
@@ -1175,21 +866,17 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
     qint64 count = 0;
     if (m_kind == Kind::Query && !allFetched()) {
         QVariantList binds = m_binds;
-        QStringList parts{QStringLiteral("count(*)")};
+        QStringList columns;
         for (const QString &f : std::as_const(wanted))
-            parts << QStringLiteral("total(%1)").arg(quoteIdentifier(m_fields.at(fieldIndex(f))));
+            columns << quoteSqlName(m_fields.at(fieldIndex(f)));
         // Count and sums do not depend on the order of the rows.
-        const QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src")
-                                .arg(parts.join(QLatin1Char(',')), unorderedSql(m_sql))
-            + whereClause(&binds);
+        const QString sql = figuresStatement(unorderedSql(m_sql), columns, whereClause(&binds));
         watched([&] {
-            db::StatementCache::Rows q = read(sql, binds);
-            if (q.next()) {
-                count = q.integer(0);
-                for (int i = 0; i < wanted.size(); ++i)
-                    sums.insert(wanted.at(i), q.number(i + 1));
-            }
-            q.finish();
+            GridRows q = read(sql, binds);
+            const GridFigures figures = readFigures(q, int(wanted.size()));
+            count = figures.count;
+            for (int i = 0; i < wanted.size(); ++i)
+                sums.insert(wanted.at(i), figures.sums.at(i));
         });
     } else if (m_kind != Kind::None) {
         // Every row passing the filter is at hand.

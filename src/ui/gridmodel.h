@@ -15,6 +15,8 @@
 
 #include "core/db.h"
 #include "ui/gridfilter.h"
+#include "ui/gridreader.h"
+#include "ui/gridtally.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -29,9 +31,6 @@
 namespace jxc {
 
 class DataGrid;
-
-// The progress a grid statement shows when it runs long.
-inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候……");
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -48,8 +47,9 @@ public:
     void reload();
     bool hasSource() const { return m_kind != Kind::None; }
     bool isQuery() const { return m_kind == Kind::Query; }
-    // A statement of the grid is running (its progress lets events in).
-    bool busy() const { return m_running > 0; }
+    // A statement of the grid, or of any grid, is running (its progress
+    // lets events in): the connection is that statement's until it ends.
+    bool busy() const { return m_running > 0 || GridWatch::active(); }
     QString sql() const { return m_sql; }
 
     void setFilter(const GridFilter &filter);  // reloads
@@ -138,28 +138,29 @@ private:
     // computes on its way (one pass instead of a page and an aggregate);
     // false (nothing read) when it cannot.
     bool fetchFirstPageTallied(const QStringList &sumFields);
-    // The program of the tallying statement `sql` calls the tally for each
-    // row of the result and no other (kept per statement).
-    bool tallySeesEveryRow(const QString &sql, const QVariantList &binds) const;
-    // The select may have its figures tallied (no DISTINCT; a total() that
-    // adds as the tally does).
-    static bool canTally(const QString &sql);
+    // Keeps `figures` of the fields `wanted` (known, lower case); the rest
+    // of `sumFields` sum to 0.
+    void takeFigures(const QStringList &wanted, const QStringList &sumFields, const GridFigures &figures);
     // Sum fields of the grid's footers when they show figures; nullopt when none do.
     std::optional<QStringList> footerFigures() const;
-    // The first page's statement computes every row of the result before
-    // its first row comes.
-    bool pageReadsWhole(const QString &sql, const QVariantList &binds) const;
     // The select under the filter (and the sort); `extraColumns` stand
     // after the select's own fields.
     // `condition` is ANDed after the filter.
     QString wrappedSql(QVariantList *binds, bool withOrder, const QStringList &extraColumns = {},
                        const QString &condition = {}) const;
+    // A server gives rows of equal sort keys in an order of the moment (a
+    // page's limit changes how it sorts), where SQLite keeps the order it
+    // reads them in: on a server the view's sort and the select's own
+    // closing order end with every field (by position), ", 1, 2, ..., n",
+    // so that the pages of one order fit together. Empty on SQLite.
+    QString tieBreak() const;
     // The fields of `sumFields` the select has, in lower case, each once.
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
-    void takeFields(const db::StatementCache::Rows &rows);
-    // A statement of the grid, kept prepared on its connection.
-    db::StatementCache::Rows read(const QString &sql, const QVariantList &binds) const;
+    void takeFields(const GridRows &rows);
+    // A statement of the grid (see readGridRows).
+    GridRows read(const QString &sql, const QVariantList &binds) const;
+    GridTally::Reader reader() const;
     // Runs `run` (which reads statements of the grid) under a watch: past
     // half a second it shows progress with 取消; a cancel throws
     // OperationCancelled.
@@ -192,9 +193,7 @@ private:
     int m_nextPage = kFirstPage;
 
     QVector<int> m_columnField;  // grid column -> source field (-1: none)
-    // pageReadsWhole per page statement, as the connection's planner told it.
-    mutable QHash<QString, bool> m_readsWhole;
-    mutable QHash<QString, bool> m_tallySeesAll;  // tallySeesEveryRow per statement
+    GridTally m_tally;  // what the SQLite accelerations learned per statement
 
     mutable int m_running = 0;  // statements under watch now
     // Display texts of formatted numbers, per grid column (see displayText).

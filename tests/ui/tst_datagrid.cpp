@@ -5,6 +5,7 @@
 // they have (cut visibly, never silently).
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 
@@ -46,8 +48,8 @@ QList<QVariantList> filterRows()
 
 void createFilterTable()
 {
-    db::execSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
-                "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)");
+    db::execSql(jxctest::tableSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)"));
     for (const QVariantList &r : filterRows())
         db::execSql("insert into t_filter (g_sn, g_name, g_sptm, gl_flag, g_kc) values (?,?,?,?,?)", r);
 }
@@ -68,8 +70,8 @@ QString goodsName(int i)
 
 void createGoodsTable()
 {
-    db::execSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
-                "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))");
+    db::execSql(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))"));
     Transaction tx;
     for (int i = 0; i < kRows; ++i)
         db::execSql("insert into t_goods (g_sn, g_name, g_kc, g_jj, g_jy, g_sptm) values (?,?,?,?,?,?)",
@@ -252,13 +254,20 @@ private Q_SLOTS:
     }
 
     // A number column is matched by the database in its own text form
-    // ("7.0"): no narrowing on it.
+    // ("7.0" on SQLite, "7" on a server): no narrowing on it.
     void noNarrowingOnNumbers()
     {
         DataGrid grid;
         grid.addColumn("g_sn", "编号");
         grid.setQuery("select g_sn, g_kc from t_filter order by id");
         QVERIFY(grid.model()->atEnd());
+        if (jxctest::onServer()) {
+            grid.setFilter(GridFilter().contains("g_kc", "0"));
+            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"C004", "D005"}));
+            grid.setFilter(GridFilter().contains("g_kc", "10"));
+            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005"}));
+            return;
+        }
         grid.setFilter(GridFilter().contains("g_kc", ".0"));
         QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "B003", "C004", "D005"}));
         grid.setFilter(GridFilter().contains("g_kc", "10.0"));
@@ -449,11 +458,14 @@ private Q_SLOTS:
         // the figures would have): the first page is where both begin.
         QVERIFY(one->fetchedCount() >= two->fetchedCount());
         QCOMPARE(rows(one).mid(0, two->fetchedCount()), rows(two));
-        // The figures are there with the first page, before any footer asks.
-        QVERIFY(one->cachedCount().has_value());
-        QVERIFY(!one->atEnd() || one->allFetched());
-        for (const QString &f : sums)
-            QVERIFY2(one->cachedSum(f).has_value() || one->allFetched(), qPrintable(f));
+        // The figures are there with the first page, before any footer asks
+        // (on a SQLite file of a version the one pass was tried on).
+        if (accelerationsApply(db::conn())) {
+            QVERIFY(one->cachedCount().has_value());
+            QVERIFY(!one->atEnd() || one->allFetched());
+            for (const QString &f : sums)
+                QVERIFY2(one->cachedSum(f).has_value() || one->allFetched(), qPrintable(f));
+        }
         two->ensureAggregates(sums);
         QCOMPARE(one->totalCount(), two->totalCount());
         for (const QString &f : sums)
@@ -472,7 +484,7 @@ private Q_SLOTS:
     // columns and its footers read as any other's.
     void dateBindsReadAsOthers()
     {
-        db::execSql("create temp table t_dated (id INTEGER PRIMARY KEY, k TEXT, qty REAL, ok BOOLEAN)");
+        db::execSql(jxctest::tableSql("create temp table t_dated (id INTEGER PRIMARY KEY, k TEXT, qty REAL, ok BOOLEAN)"));
         for (int i = 0; i < 100; ++i)
             db::execSql("insert into t_dated (k, qty, ok) values (?, ?, ?)", {QDate(2024, 3, 1 + i % 2), i, i % 3 == 0});
         DataGrid grid;
@@ -492,7 +504,7 @@ private Q_SLOTS:
     void rowsPastTheFirstPage()
     {
         const int rows = GridModel::kFirstPage + 1;
-        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, gl_djh VARCHAR(40), g_jy BOOLEAN)");
+        db::execSql(jxctest::tableSql("create temp table t_page (id INTEGER PRIMARY KEY, gl_djh VARCHAR(40), g_jy BOOLEAN)"));
         for (int i = 0; i < rows; ++i)
             db::execSql("insert into t_page (gl_djh, g_jy) values (?, ?)",
                         {i == rows - 1 ? QStringLiteral("CJ2612120001-WITH-A-MUCH-LONGER-TAIL") : QStringLiteral("CJ%1").arg(i),
@@ -519,7 +531,7 @@ private Q_SLOTS:
         db::execSql("drop table t_page");
 
         // The same select over a table of other columns tells its new fields.
-        db::execSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))");
+        db::execSql(jxctest::tableSql("create temp table t_page (id INTEGER PRIMARY KEY, g_sn VARCHAR(16))"));
         db::execSql("insert into t_page (g_sn) values ('G1')");
         grid.setQuery("select * from t_page order by id");
         QCOMPARE(grid.fields(), QStringList({"id", "g_sn"}));
@@ -585,6 +597,54 @@ private Q_SLOTS:
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.5"));
         QCOMPARE(grid.displayText(0, "a"), QStringLiteral("1.5"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
+    }
+
+    // An order over a column of many equal values, the view's or the
+    // select's own: the pages, each a statement of its own with a larger
+    // limit, fit together, so every row comes once, whatever order the
+    // engine gives equal keys.
+    void pagesOfASortWithTies_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("viewSort");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("view sort") << "select id, k, v from t_ties" << true << false;
+        QTest::newRow("view sort, descending") << "select id, k, v from t_ties order by id" << true << true;
+        QTest::newRow("select's own order") << "select id, k, v from t_ties order by k" << false << false;
+        QTest::newRow("select's own order, descending, a comment last")
+            << "select id, k, v from t_ties order by k desc -- by class" << false << true;
+    }
+    void pagesOfASortWithTies()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, viewSort);
+        QFETCH(bool, descending);
+        db::dropTableIfExists("t_ties");
+        db::execSql(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
+        db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 5000) "
+                    "insert into t_ties (id, k, v) select i, i % 3, (i * 37) % 101 from c");
+        DataGrid grid;
+        grid.addColumn("id", "编号");
+        if (viewSort)
+            grid.sortBy("k", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid.setQuery(sql);
+        GridModel *m = grid.model();
+        // Page by page, as the view scrolls.
+        while (!m->atEnd())
+            m->fetchUpTo(m->fetchedCount());
+        QSet<qint64> ids;
+        qint64 previous = descending ? 3 : -1;
+        bool sorted = true;
+        for (int r = 0; r < m->fetchedCount(); ++r) {
+            ids.insert(m->rawValue(r, 0).toLongLong());
+            const qint64 k = m->rawValue(r, 1).toLongLong();
+            sorted &= descending ? k <= previous : k >= previous;
+            previous = k;
+        }
+        QVERIFY(sorted);
+        QCOMPARE(m->fetchedCount(), 5000);
+        QCOMPARE(ids.size(), 5000);
+        db::execSql("drop table t_ties");
     }
 
     void sortInView_data()
@@ -859,7 +919,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, autoWidth);
         db::dropTableIfExists("t_sum");
-        db::execSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)");
+        db::execSql(jxctest::tableSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)"));
         for (int i = 0; i < 3; ++i)
             db::execSql("insert into t_sum (g_sn,g_kc,g_jj) values (?,?,?)",
                         {QStringLiteral("S%1").arg(i), 4000000.25 + i, 400000.5 + i});

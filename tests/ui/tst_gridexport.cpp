@@ -4,6 +4,7 @@
 // long numeric codes, and the footer.
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -32,8 +33,8 @@ private Q_SLOTS:
         ctx().reset();
         ctx().setXsws(2);
         ctx().setCbjs(2);
-        db::execSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
-                    "g_sptm VARCHAR(32), g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_code REAL)");
+        db::execSql(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+                    "g_sptm VARCHAR(32), g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_code REAL)"));
         Transaction tx;
         for (int i = 0; i < 600; ++i) {
             db::execSql("insert into t_goods (g_sn, g_name, g_sptm, g_kc, g_jj, g_jy, g_code) values (?,?,?,?,?,?,?)",

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 
 using namespace jxc;
 
@@ -27,6 +28,20 @@ QString counting(const QString &tail)
                           "select i as g_sn, i as g_kc from n ")
         + tail;
 }
+
+// A progress that lets events in at each step, as the window's does, and
+// cancels at a given step.
+class EventfulProgress : public ScriptedProgress {
+public:
+    std::function<void()> afterEvents;
+    bool step(qint64 done) override
+    {
+        QCoreApplication::processEvents();
+        if (afterEvents)
+            afterEvents();
+        return ScriptedProgress::step(done);
+    }
+};
 
 } // namespace
 
@@ -93,6 +108,37 @@ private Q_SLOTS:
         QCOMPARE(grid.text(63, "g_sn"), QString("64"));
         QVERIFY(!grid.model()->cachedSum("g_kc"));
         QVERIFY(!grid.model()->cachedCount());
+    }
+
+    // The events one grid's long statement lets in (its progress) run no
+    // statement of another grid on the same connection meanwhile: that
+    // grid's footer figures wait until the statement is over, then come.
+    void otherGridWaitsForTheStatement()
+    {
+        ScriptedPrompter prompter;
+        DataGrid other;
+        other.addColumn("g_sn", "编号")->setFooterCount("记录数：");
+        other.addColumn("g_kc", "库存")->setFooterSum();
+        other.setQuery(counting(QStringLiteral("where i <= 1000")).replace("30000000", "1000"));
+        QCOMPARE(other.model()->fetchedCount(), GridModel::kFirstPage);
+        QVERIFY(!other.model()->cachedCount());  // its figures come in the event loop
+
+        EventfulProgress progress;
+        progress.cancelAt(20, kGridProgressText);
+        bool figuresMeanwhile = false;
+        progress.afterEvents = [&] { figuresMeanwhile |= other.model()->cachedCount().has_value(); };
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery(counting(QStringLiteral("where i > 29999000")));
+        QVERIFY(grid.isEmpty());
+        QCOMPARE(progress.records().size(), 1);
+        QVERIFY(progress.records().first().ended);
+        QVERIFY(!figuresMeanwhile);
+
+        QTRY_VERIFY(other.model()->cachedCount().has_value());
+        QCOMPARE(*other.model()->cachedCount(), 1000);
+        QCOMPARE(*other.model()->cachedSum("g_kc"), 500500.0);
+        QCOMPARE(prompter.records().size(), 0);
     }
 
     // A statement shorter than half a second shows no progress at all.

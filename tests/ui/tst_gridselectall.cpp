@@ -6,6 +6,7 @@
 // row can be cancelled leaving no file.
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int kLong = 50000;
 const QString kRead = QStringLiteral("正在读取数据…");
 
-QString sn(int i) { return QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString sn(int i) { return QStringLiteral("S%1").arg(1000000 + i); }
 
 // g_sn of the rows `grid` hands to forEachSelectedRow, in the order it hands them.
 QStringList selectedCodes(const DataGrid &grid)
@@ -58,13 +59,47 @@ private Q_SLOTS:
         ctx().setXsws(2);
         ctx().setCbjs(2);
         // 50,000 rows, g_kc = i % 10, one row in ten named "瓜子".
-        db::execSql("create table t_long (id INTEGER PRIMARY KEY, g_sn VARCHAR(16), g_name VARCHAR(64), g_kc REAL)");
+        db::execSql(jxctest::tableSql("create table t_long (id INTEGER PRIMARY KEY, g_sn VARCHAR(16), g_name VARCHAR(64), g_kc REAL)"));
         db::execSql("with recursive c(i) as (select 0 union all select i+1 from c where i+1<?) "
-                    "insert into t_long (id, g_sn, g_name, g_kc) select i, 'S'||substr('000000'||i,-6), "
+                    "insert into t_long (id, g_sn, g_name, g_kc) select i, 'S'||cast(1000000 + i as text), "
                     "case when i % 10 = 3 then '瓜子'||i else 'Cola'||i end, i % 10 from c",
                     {kLong});
     }
     void cleanupTestCase() { m_set.reset(); }
+
+    // A pass over every row lets other statements run on the connection
+    // between its rows (a progress lets events in), and one stopped part-way
+    // leaves nothing open behind it: the next pass reads every row again.
+    void passAmidOtherStatements()
+    {
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery("select * from t_long order by id");
+        int expected = 0;
+        bool inOrder = true;
+        QStringList between;
+        grid.model()->forEachRow([&](int row, const QVector<QVariant> &v) {
+            inOrder &= row == expected && v.at(1).toString() == sn(expected);
+            ++expected;
+            if (row % 10000 == 5000)
+                between << db::getSqlValue("select g_sn from t_long where id=?", {row + 1});
+        });
+        QVERIFY(inOrder);
+        QCOMPARE(expected, kLong);
+        QCOMPARE(between, QStringList({sn(5001), sn(15001), sn(25001), sn(35001), sn(45001)}));
+
+        struct Stop {};
+        QVERIFY_THROWS_EXCEPTION(Stop, grid.model()->forEachRow([](int row, const QVector<QVariant> &) {
+            if (row == 9000)
+                throw Stop();
+        }));
+        if (jxctest::onServer())
+            QCOMPARE(db::getSqlValue("select count(*) from pg_cursors"), QString("0"));
+        int again = 0;
+        grid.model()->forEachRow([&again](int, const QVector<QVariant> &) { ++again; });
+        QCOMPARE(again, kLong);
+        QCOMPARE(grid.model()->fetchedCount(), GridModel::kFirstPage);
+    }
 
     // Ctrl+A over 50,000 rows reads none of them: the model keeps its first
     // page while every row counts as selected. Streaming them hands over

@@ -7,11 +7,13 @@
 // plain way.
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/db.h"
 #include "core/transaction.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
+#include "ui/gridtally.h"
 
 #include <QTest>
 
@@ -26,14 +28,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_set = std::make_unique<jxctest::TempAccountSet>();
-        db::execSql("create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty, amt REAL)");
-        db::execSql("create table t_tg (g_sn TEXT PRIMARY KEY, gc_sn TEXT, g_name TEXT)");
-        db::execSql("create table t_tc (gc_sn TEXT PRIMARY KEY, gc_name TEXT)");
-        db::execSql("create table t_tx (g_sn TEXT)");
+        // A server column holds numbers only: its quantities are REAL.
+        db::execSql(jxctest::tableSql(jxctest::onServer()
+                                          ? "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty REAL, amt REAL)"
+                                          : "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty, amt REAL)"));
+        db::execSql(jxctest::tableSql("create table t_tg (g_sn TEXT PRIMARY KEY, gc_sn TEXT, g_name TEXT)"));
+        db::execSql(jxctest::tableSql("create table t_tc (gc_sn TEXT PRIMARY KEY, gc_name TEXT)"));
+        db::execSql(jxctest::tableSql("create table t_tx (g_sn TEXT)"));
         Transaction t;
         // Goods G0..G29, of which G25.. have no class and the rows name G0..G39:
         // the inner joins drop some rows. Quantities are integers, reals,
-        // numeric text, other text and NULL.
+        // numeric text, other text (NULL on a server) and NULL.
         for (int g = 0; g < 30; ++g)
             db::execSql("insert into t_tg values (?,?,?)",
                         {QStringLiteral("G%1").arg(g), g < 25 ? QStringLiteral("C%1").arg(g % 4) : QStringLiteral("X"),
@@ -48,7 +53,7 @@ private Q_SLOTS:
             case 0: qty = i; break;
             case 1: qty = i * 0.25; break;
             case 2: qty = QString::number(i % 17 - 8); break;
-            case 3: qty = QStringLiteral("abc"); break;
+            case 3: qty = jxctest::onServer() ? QVariant() : QVariant(QStringLiteral("abc")); break;
             default: break;  // NULL
             }
             db::execSql("insert into t_tl (g_sn, ck, qty, amt) values (?,?,?,?)",
@@ -117,8 +122,9 @@ private Q_SLOTS:
         open(apart, false);
         GridModel *one = withFooters.model();
         GridModel *two = apart.model();
-        // The figures are at hand with the first page only where they were tallied.
-        if (tallied)
+        // The figures are at hand with the first page only where they were
+        // tallied (on a SQLite file of a version the tally was tried on).
+        if (tallied && accelerationsApply(db::conn()))
             QVERIFY(one->cachedCount().has_value());
         // The same first page as a grid without footers reads (a filter
         // letting few rows through fetches them whole at once).
@@ -133,6 +139,27 @@ private Q_SLOTS:
         for (const QString &f : sums)
             QCOMPARE(one->sum(f), two->sum(f));
         QVERIFY(two->totalCount() > 0);
+    }
+
+    // The accelerations read SQLite's plan texts and bytecode and match its
+    // total() to the last digit: a version they were not tried on takes the
+    // plain aggregate statement.
+    void accelerationsOnlyOnTriedVersions_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("tried");
+        QTest::newRow("3.40.0") << 3040000 << true;
+        QTest::newRow("3.40.1") << 3040001 << true;
+        QTest::newRow("3.39.4") << 3039004 << false;
+        QTest::newRow("3.41.0") << 3041000 << false;
+        QTest::newRow("3.43.0, compensated total()") << 3043000 << false;
+        QTest::newRow("3.45.1") << 3045001 << false;
+    }
+    void accelerationsOnlyOnTriedVersions()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, tried);
+        QCOMPARE(sqliteAccelerationsTried(version), tried);
     }
 };
 

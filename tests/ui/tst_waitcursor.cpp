@@ -2,15 +2,16 @@
 // guards included, and a grid runs its statement under it.
 #include "fixture.h"
 #include "testregistry.h"
+#include "testtables.h"
 
 #include "core/db.h"
+#include "core/progress.h"
 #include "ui/datagrid.h"
+#include "ui/gridreader.h"
 #include "ui/waitcursor.h"
 
 #include <QApplication>
-#include <QSqlDriver>
 #include <QTest>
-#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace jxc;
@@ -19,8 +20,25 @@ namespace {
 
 bool waiting() { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; }
 
-// cursor_seen(): 1 when the statement runs under the wait cursor.
-void cursorSeen(sqlite3_context *context, int, sqlite3_value **) { sqlite3_result_int(context, waiting() ? 1 : 0); }
+// Looks at the cursor when a long statement of the grid begins its
+// progress (the statement is running then), and cancels it there.
+class CursorSeen : public ScriptedProgress {
+public:
+    int seen = 0;
+    int begun = 0;
+    void begin(const QString &label, qint64 total) override
+    {
+        ++begun;
+        seen += waiting() ? 1 : 0;
+        ScriptedProgress::begin(label, total);
+    }
+};
+
+// Numbers counted by a recursive statement up to t_len's number: thirty
+// million show progress on either engine, ten none.
+const QString kCounting = QStringLiteral(
+    "with recursive n(i) as (select 1 union all select i+1 from n where i < (select m from t_len)) "
+    "select i as seen from n where i > (select m from t_len) - 5");
 
 } // namespace
 
@@ -52,18 +70,26 @@ private Q_SLOTS:
     void gridQueryRunsUnderTheWaitCursor()
     {
         jxctest::TempAccountSet set;
-        const QVariant v = db::conn().driver()->handle();
-        QCOMPARE(QByteArray(v.typeName()), QByteArray("sqlite3*"));
-        sqlite3 *h = *static_cast<sqlite3 *const *>(v.constData());
-        QCOMPARE(sqlite3_create_function(h, "cursor_seen", 0, SQLITE_UTF8, nullptr, cursorSeen, nullptr, nullptr),
-                 SQLITE_OK);
+        db::execSql(jxctest::tableSql("create table t_len (m INTEGER)"));
+        db::execSql("insert into t_len (m) values (30000000)");
+        CursorSeen progress;
+        progress.cancelAt(1, kGridProgressText);
         DataGrid grid;
         grid.addColumn("seen", "seen");
-        grid.setQuery("select cursor_seen() as seen");
-        QCOMPARE(grid.value(0, "seen").toInt(), 1);
+        grid.setQuery(kCounting);
+        QCOMPARE(progress.begun, 1);
+        QCOMPARE(progress.seen, 1);
         QVERIFY(!QApplication::overrideCursor());
+
+        db::execSql("update t_len set m = 10");
+        grid.setQuery(kCounting);
+        QCOMPARE(grid.rowCount(), 5);
+        QCOMPARE(progress.begun, 1);
+        db::execSql("update t_len set m = 30000000");
+        progress.cancelAt(1, kGridProgressText);
         grid.reload();
-        QCOMPARE(grid.value(0, "seen").toInt(), 1);
+        QCOMPARE(progress.begun, 2);
+        QCOMPARE(progress.seen, 2);
         QVERIFY(!QApplication::overrideCursor());
     }
 };

@@ -1,0 +1,111 @@
+// How a grid reads its statements, and how a long one shows progress with
+// 取消 while it runs.
+//
+// On a SQLite file a statement's rows come from the statement cache's cursor
+// on the program's thread, and SQLite calls the watch back while it works
+// (its progress handler): a watch past half a second reports progress and
+// the operator's cancel interrupts the statement.
+//
+// On a server the statement runs through the driver's plain path on a thread
+// of its own, its rows read whole there (a page, or the count and the sums:
+// a few rows), while the program's thread waits for it and reports progress
+// by the clock; the operator's cancel asks the server to stop the statement
+// (db::StatementCanceller).
+#pragma once
+
+#include "core/statementcache.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+namespace jxc {
+
+// The connection's sqlite3 handle; null when it is no open SQLite connection.
+sqlite3 *sqliteHandle(const QSqlDatabase &database);
+
+// The progress a grid statement shows when it runs long.
+inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候……");
+
+// Watches the statements of a grid while a scope runs them: a long one (a
+// page, the count or the sums over a long period) reports progress, which
+// keeps the window painted, and the operator's 取消 stops it (it then
+// fails). Short statements never begin a progress report. One watch at a
+// time: a watch begun while another runs leaves the outer one in charge.
+class GridWatch {
+public:
+    explicit GridWatch(const QSqlDatabase &database);
+    ~GridWatch();
+    GridWatch(const GridWatch &) = delete;
+    GridWatch &operator=(const GridWatch &) = delete;
+    // The operator cancelled a statement of this scope (or of the outer
+    // watch in charge).
+    bool cancelled() const;
+
+    // The watch in charge now; null when none.
+    static GridWatch *active();
+    // One tick of the clock or of the engine: past half a second the
+    // progress is begun and stepped; false once the operator cancelled.
+    bool tick();
+
+private:
+    sqlite3 *m_sqlite = nullptr;  // SQLite only: the handle its progress handler is on
+    bool m_inCharge = false;
+    QElapsedTimer m_clock;
+    bool m_begun = false;
+    bool m_cancelled = false;
+    qint64 m_ticks = 0;
+};
+
+// The rows of a grid statement: a cursor stepping through them (SQLite) or
+// the rows read whole (a server), read the same way.
+class GridRows {
+public:
+    explicit GridRows(db::StatementCache::Rows cursor);
+    GridRows(const QStringList &columns, const QVector<bool> &boolColumns, QVector<QVector<QVariant>> rows);
+    GridRows(GridRows &&) noexcept = default;
+    GridRows(const GridRows &) = delete;
+    GridRows &operator=(const GridRows &) = delete;
+
+    bool next();
+    QVariant value(int column) const;
+    QString text(int column) const;
+    double number(int column) const;
+    qint64 integer(int column) const;
+    // Known after the first next(), whatever it returned.
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isBoolColumn(int column) const;
+    void finish();
+
+private:
+    std::optional<db::StatementCache::Rows> m_cursor;
+    QStringList m_columns;
+    QVector<bool> m_boolColumns;
+    QVector<QVector<QVariant>> m_rows;
+    qsizetype m_at = -1;
+};
+
+// Runs a select of a grid with `binds`. On a server it runs under the watch
+// in charge (or a watch of its own): a cancel throws OperationCancelled.
+// Throws DbError.
+GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
+
+// Calls `row` with each row of `sql` (its first `columns` values), in order,
+// never holding the result whole: on SQLite the statement cache's cursor
+// steps through it; on a server a cursor of the server's (declared WITH
+// HOLD, so that it lives outside a transaction too) is fetched a batch at a
+// time, and other statements may run on the connection between the calls.
+// `row` may throw to stop; the server's cursor is closed on every path.
+void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,
+                    const std::function<void(const QVector<QVariant> &row)> &row);
+
+} // namespace jxc
