@@ -16,6 +16,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace jxc {
 
@@ -245,9 +248,24 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     return q;
 }
 
+std::recursive_mutex &detail::serverConnectionMutex(const QString &connectionName)
+{
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::recursive_mutex>> byName;
+    const std::lock_guard<std::mutex> lock(guard);
+    std::unique_ptr<std::recursive_mutex> &m = byName[connectionName];
+    if (!m)
+        m = std::make_unique<std::recursive_mutex>();
+    return *m;
+}
+
 void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
                         bool prepared)
 {
+    // One statement at a time on a server connection, whatever thread runs
+    // it (the grid reads aside while the program's thread lets events in):
+    // libpq serves one statement of a connection at a time.
+    const std::lock_guard<std::recursive_mutex> one(serverConnectionMutex(database.connectionName()));
     // The server's driver reads a forward-only result row by row and loses
     // it when the connection runs another statement meanwhile, as callers
     // do while they walk a result: there the result is read whole.
@@ -256,11 +274,26 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // literals (serverspelling.h).
     // A kept statement runs as one the connection prepared for it.
     QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
-    if (text.isEmpty())
+    const bool asPrepared = !text.isEmpty();
+    if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {
-        if (!query.exec(text))
-            fail(database, query.lastError(), sql);
+        if (query.exec(text))
+            return;
+        // A table changed under a prepared statement (its columns, after a
+        // rebuild): the connection prepares it anew next time; outside a
+        // transaction it runs again at once.
+        if (asPrepared && query.lastError().nativeErrorCode() == QStringLiteral("0A000")) {
+            const QSqlError stale = query.lastError();
+            forgetPreparedStatements(database.connectionName());
+            QSqlQuery(database).exec(QStringLiteral("DEALLOCATE ALL"));
+            if (Transaction::depth(database) == 0 && !isWriteStatement(sql)) {
+                if (query.exec(serverStatement(sql, binds)))
+                    return;
+            }
+            fail(database, Transaction::depth(database) == 0 ? query.lastError() : stale, sql);
+        }
+        fail(database, query.lastError(), sql);
     };
     // Every write takes the account set's lock, also one that runs outside
     // a transaction: it runs in one of its own.

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 struct sqlite3;
 class QSqlDriver;
@@ -52,6 +53,9 @@ void dropPool(const QString &connectionName);
 // Runs a statement on a server connection: spelled for the server, its
 // values written in (serverspelling.h), a write outside a transaction in a
 // transaction of its own (so that it takes the account set's lock).
+// The lock of a server connection's statements: held while one runs, by
+// whatever thread runs it.
+std::recursive_mutex &serverConnectionMutex(const QString &connectionName);
 // `prepared`: as a statement the connection prepares once and runs again
 // (the statements a StatementCache keeps).
 void execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,

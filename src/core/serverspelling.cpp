@@ -460,7 +460,6 @@ namespace {
 struct Prepared {
     QHash<QString, QString> names;  // text and kinds -> the prepared statement's name
     QSet<QString> refused;
-    int serial = 0;
 };
 
 QMutex &preparedMutex()
@@ -533,8 +532,11 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
             return {};
         name = p.names.value(key);
         known = !name.isEmpty();
+        // Names are never used twice in a process: one forgotten while the
+        // server still kept it (an aborted transaction) is not met again.
+        static qint64 serial = 0;
         if (!known)
-            name = u"jxc_p%1"_s.arg(++p.serial);
+            name = u"jxc_p%1"_s.arg(++serial);
     }
     if (!known) {
         QString text = s.pieces.front();
