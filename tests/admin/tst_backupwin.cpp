@@ -140,6 +140,8 @@ private Q_SLOTS:
 
     void backupSavesTheSettingsCopiesAndPrunes()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the set's SQLite file: a server set has no file to copy yet");
         // A folder far longer than 128 characters is kept whole. (SQLite
         // opens paths of up to 512 bytes, so it stays below that.)
         QString folder = m_set->folder() + "/备份";
@@ -210,6 +212,8 @@ private Q_SLOTS:
 
     void restorePage()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the set's SQLite file: a server set has no file to copy yet");
         db::execSql("insert into jxc_log (log_note) values ('备份时')");
         const QString backup = m_set->folder() + "/测试帐套24_01_01_08_00_00.DAT";
         copyDatabaseFile(m_set->dbPath(), backup);
@@ -263,6 +267,8 @@ private Q_SLOTS:
 
     void reducedTwin()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the set's SQLite file: a server set has no file to copy yet");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,6,15,'/b',0)");
         loadBackupSettings();
         TF_Backup2 w;
@@ -299,6 +305,8 @@ private Q_SLOTS:
     // it full.
     void refusedRestoreShowsNoFullBar()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the set's SQLite file: a server set has no file to copy yet");
         TF_Backup w;
         w.show();
         child<QTabWidget>(&w, "cxPage")->setCurrentIndex(1);

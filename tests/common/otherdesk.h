@@ -2,42 +2,97 @@
 // program on this machine has) that holds the write lock, as a long import
 // does, until it is released. A ReleasingProgress releases it from the
 // note of a wait, so a test sees the wait end without sleeping through it.
+// On a server the desk is another connection to the account set's database
+// whose open write transaction holds the set's lock.
 #pragma once
 
+#include "core/db.h"
+#include "core/engine.h"
 #include "core/progress.h"
+#include "core/transaction.h"
+#include "fixture.h"
 
 #include <QFile>
 #include <QString>
+#include <memory>
 #include <sqlite3.h>
 
 namespace jxctest {
 
+// Another connection to the account set that the account-set connection
+// has open (its file, or its server database), under `connectionName`.
+inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
+{
+    if (!onServer())
+        return jxc::db::openConnection(connectionName, jxc::db::currentDatabasePath(), false);
+    jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
+    a.database = jxc::db::conn().databaseName();
+    return jxc::db::openServerConnection(connectionName, a);
+}
+
 class OtherDesk {
 public:
+    // `path`: the set's file; on a server the account-set connection's
+    // database is the set.
     explicit OtherDesk(const QString &path)
     {
+        if (onServer()) {
+            m_connection = QStringLiteral("jxctest_otherdesk_%1").arg(quintptr(this));
+            try {
+                m_server = openOtherDeskConnection(m_connection);
+                m_transaction = std::make_unique<jxc::Transaction>(m_server);
+                m_holding = true;
+            } catch (const std::exception &) {
+                m_holding = false;
+            }
+            return;
+        }
         sqlite3_open(QFile::encodeName(path).constData(), &m_h);
         m_holding = sqlite3_exec(m_h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~OtherDesk()
     {
         release();
-        sqlite3_close(m_h);
+        if (m_h)
+            sqlite3_close(m_h);
+        if (!m_connection.isEmpty()) {
+            m_server = QSqlDatabase();
+            jxc::db::closeConnection(m_connection);
+        }
     }
     OtherDesk(const OtherDesk &) = delete;
     OtherDesk &operator=(const OtherDesk &) = delete;
     bool holdsTheLock() const { return m_holding; }
     // Runs `sql` inside the held transaction.
-    bool exec(const char *sql) { return sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const char *sql)
+    {
+        if (!m_h) {
+            try {
+                jxc::db::run(m_server, QString::fromUtf8(sql));
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        }
+        return sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     void release()
     {
-        if (m_holding)
-            sqlite3_exec(m_h, "COMMIT", nullptr, nullptr, nullptr);
+        if (m_holding) {
+            if (m_transaction)
+                m_transaction->commit();
+            else
+                sqlite3_exec(m_h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        m_transaction.reset();
         m_holding = false;
     }
 
 private:
     sqlite3 *m_h = nullptr;
+    QString m_connection;
+    QSqlDatabase m_server;
+    std::unique_ptr<jxc::Transaction> m_transaction;
     bool m_holding = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "report/printdata.h"
 #include "report/reportexport.h"
 #include "report/reportmodel.h"
@@ -386,8 +387,8 @@ private Q_SLOTS:
                                   "jxc_xsthsp", "jxc_dbsp", "jxc_kcpdsp", "jxc_bssp", "jxc_bysp", "jxc_scrksp",
                                   "jxc_bmlysp", "jxc_scjgdlb", "jxc_scjgdpl", "jxc_planlb", "jxc_planpl"}) {
             const QString t = QString::fromLatin1(table);
-            for (const QVariantMap &col : jxc::db::selectRows(QStringLiteral("pragma table_info(%1)").arg(t))) {
-                const QString n = col.value(QStringLiteral("name")).toString();
+            for (const jxc::db::ColumnInfo &col : jxc::db::tableColumns(jxc::db::conn(), t)) {
+                const QString &n = col.name;
                 QString value;
                 if (n.endsWith(QLatin1String("_zje")) || n.endsWith(QLatin1String("_zcb")) ||
                     n.endsWith(QLatin1String("_yfje")) || n.endsWith(QLatin1String("_sfje")))

@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/formats.h"
 #include "core/ledgerbook.h"
 #include "core/lookups.h"
@@ -448,8 +449,21 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     // The entries with their figures. The running values are those of a
     // goods and warehouse without earlier rows; the walk below corrects the
     // others, so for most entries it has nothing left to write.
-    book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (seq,g_sn text collate nocase,"
-                             "ck_sn text collate nocase,qty,zje,avg,kdrq,note,ghs_sn,ghs_name,u_name,kc,pjjj,kczje)"));
+    // Its columns carry the schema's declarations (a server's table needs a
+    // type for each; there they are spelled as the server's schema spells them).
+    static const std::pair<const char *, const char *> stageColumns[] = {
+        {"seq", "INTEGER"}, {"g_sn", "TEXT COLLATE NOCASE"}, {"ck_sn", "TEXT COLLATE NOCASE"}, {"qty", "REAL"},
+        {"zje", "REAL"},    {"avg", "REAL"},                 {"kdrq", "TEXT"},                 {"note", "TEXT"},
+        {"ghs_sn", "TEXT"}, {"ghs_name", "TEXT"},            {"u_name", "TEXT"},               {"kc", "REAL"},
+        {"pjjj", "REAL"},   {"kczje", "REAL"}};
+    {
+        const bool server = db::isPostgres(book.database());
+        QStringList columns;
+        for (const auto &[name, declared] : stageColumns)
+            columns << QLatin1String(name) + QLatin1Char(' ')
+                           + (server ? db::serverColumnType(QLatin1String(declared)) : QLatin1String(declared));
+        book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (%1)").arg(columns.join(u',')));
+    }
     book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
     const QString defaultHandler = getDefaultUserName();
     const CostParams &params = book.params();

@@ -1,11 +1,13 @@
 // The goods record's writes: the new-goods save with its opening stock, the
 // modify save, the renumbering of goods codes and the guarded delete.
+#include "failingtrigger.h"
 #include "fixture.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/prompt.h"
 #include "core/formats.h"
 #include "core/schema.h"
@@ -505,8 +507,8 @@ private Q_SLOTS:
         for (const QString &table : schema::allTableNames()) {
             if (table == QLatin1String("jxc_goods"))
                 continue;
-            for (const QVariantMap &c : db::selectRows(QStringLiteral("pragma table_info(%1)").arg(table))) {
-                const QString name = c.value(QStringLiteral("name")).toString();
+            for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
+                const QString &name = c.name;
                 if (name == QLatin1String("g_sn") || name == QLatin1String("pl_gsn"))
                     QVERIFY2(listed.contains(table + QLatin1Char('.') + name), qPrintable(table + "." + name));
             }
@@ -579,8 +581,7 @@ private Q_SLOTS:
         mdtest::insertRow(QStringLiteral("jxc_kcsp"), {{QStringLiteral("g_sn"), QStringLiteral("A001")}});
         // A statement late in the renumbering fails: the save fails whole.
         mdtest::insertRow(QStringLiteral("jxc_tm"), {{QStringLiteral("g_sn"), QStringLiteral("A001")}});
-        db::execSql(QStringLiteral("create trigger fail_tm before update on jxc_tm begin "
-                                   "select raise(abort,'jxc_tm is locked'); end"));
+        jxctest::addFailingTrigger(QStringLiteral("fail_tm"), QStringLiteral("before update on jxc_tm"));
         QVERIFY_THROWS_EXCEPTION(DbError, m_logic.saveModify(idOf(QStringLiteral("A001")),
                                                              newItem(QStringLiteral("B001"), QStringLiteral("乙"))));
         QCOMPARE(goodsOf(QStringLiteral("A001")).value("g_name").toString(), QStringLiteral("甲"));

@@ -3,6 +3,7 @@
 // list entries it adds, the rows it refuses and why, the codes it gives,
 // staging that belongs to its importer, the one transaction, and the
 // wizard's four panels offscreen.
+#include "failingtrigger.h"
 #include "fixture.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
@@ -550,8 +551,8 @@ private Q_SLOTS:
     {
         GoodsImport imp = importerFor({{"商品编号", "商品名称", "单位"}, {"C1", "甲", "箱"}, {"C2", "乙", "盒"}, {"C3", "丙", "包"}});
         imp.stage(true, false);
-        db::execSql(QStringLiteral("create trigger stop_c3 before insert on jxc_goods when new.g_sn='C3' "
-                                   "begin select raise(abort,'stopped'); end"));
+        jxctest::addFailingTrigger(QStringLiteral("stop_c3"), QStringLiteral("before insert on jxc_goods"),
+                                   QStringLiteral("new.g_sn='C3'"));
         QVERIFY_THROWS_EXCEPTION(DbError, imp.run(codesFromTheBook()));
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_sn like 'C%'")), 0);
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_kcsp")), 0);
@@ -559,7 +560,8 @@ private Q_SLOTS:
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_dw where dw_name in ('箱','盒')")), 0);
         // The rows say what they said before the import.
         QCOMPARE(statuses(imp), (QStringList{QString(), QString(), QString()}));
-        db::execSql(QStringLiteral("drop trigger stop_c3"));
+        db::execSql(db::isPostgres(db::conn()) ? QStringLiteral("drop trigger stop_c3 on jxc_goods")
+                                               : QStringLiteral("drop trigger stop_c3"));
         QCOMPARE(imp.run(codesFromTheBook()).imported, 3);
     }
 

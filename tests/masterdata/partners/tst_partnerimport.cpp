@@ -2,6 +2,7 @@
 // headers, staged rows that keep their ticks and statuses whatever rows
 // without a name lie between them, refused rows, the one transaction, and
 // the shipped templates.
+#include "failingtrigger.h"
 #include "fixture.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
@@ -287,8 +288,8 @@ private Q_SLOTS:
 
     void databaseErrorUndoesTheWholeImport()
     {
-        db::execSql(QStringLiteral("create trigger refuse_bad before insert on jxc_ghsxx when new.ghs_name='坏厂' "
-                                   "begin select raise(abort,'refused'); end"));
+        jxctest::addFailingTrigger(QStringLiteral("refuse_bad"), QStringLiteral("before insert on jxc_ghsxx"),
+                                   QStringLiteral("new.ghs_name='坏厂'"));
         const QString path = writeBook(m_dir->filePath(QStringLiteral("ghs.xlsx")),
                                        {{"供货商名称", "期初应付"}, {"好厂", "10"}, {"坏厂", ""}, {"又一厂", ""}});
         PartnerImport import(PartnerKind::Supplier);

@@ -3,6 +3,7 @@
 // books, the balance an edit keeps while other operators post, and the
 // rename copied onto the partner's own stock-ledger rows.
 #include "fixture.h"
+#include "otherdesk.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
@@ -57,7 +58,7 @@ double balanceOf(const PartnerProfile &s, const QString &sn)
 void postOnOtherConnection(const PartnerProfile &s, const QString &sn, double amount)
 {
     const QString name = QStringLiteral("other_operator");
-    QSqlDatabase other = db::openConnection(name, db::currentDatabasePath(), false);
+    QSqlDatabase other = jxctest::openOtherDeskConnection(name);
     {
         const double before = db::getSqlValue(other,
                                               QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
