@@ -50,6 +50,7 @@ private Q_SLOTS:
 
     void addModifyAndList()
     {
+        const QString inUse = db::conn().databaseName();
         TF_Ztgl w;
         QStringList shown;
         QString modiShowed;
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"TF_Ztgl_Add", "TF_Ztgl_Modi"}));
 
         // The connection in use never moved.
-        QCOMPARE(db::currentDatabasePath(), m_set->dbPath());
+        QCOMPARE(db::conn().databaseName(), inUse);
 
         QDir().mkpath("/tmp/shots");
         QVERIFY(w.grab().save("/tmp/shots/adm_ztgl.png"));

@@ -202,6 +202,13 @@ private Q_SLOTS:
         shellHooks() = ShellHooks();
         m_set = std::make_unique<jxctest::TempAccountSet>(true);
         m_prompter = std::make_unique<ScriptedPrompter>();
+        // The sets here are files of this machine on every run (the
+        // server's sets are TestLoginServerSetsNeedAServer's): on a server
+        // run the built-in set is made a file too and connected.
+        if (jxctest::onServer()) {
+            schema::createAccountSetDatabase(dbFileOf(kDefaultSet.code));
+            db::connectDatabase(kDefaultSet.code);
+        }
         schema::createAccountSetDatabase(dbFileOf(kBranchSet.code));
         addSet("100002", kBranchSet.text, kBranchSet.code, 0, 0);
         addSet("100003", "停用帐套", "jxc_100003.db", 0, 1);

@@ -91,6 +91,7 @@ private Q_SLOTS:
 
     void newSetIsACompleteDatabaseThatLogsIn()
     {
+        const QString inUse = db::conn().databaseName();
         const qint64 id = addSet("分公司(2024)");
         QVERIFY(id > 0);
         const std::optional<AccountSet> set = m_logic->byId(id);
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(zt("select zt_dbpwd from jxc_xtzt where id=?", {id}), QString(""));
 
         // The connection in use is still on the set in use.
-        QCOMPARE(db::currentDatabasePath(), m_set->dbPath());
+        QCOMPARE(db::conn().databaseName(), inUse);
         QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
 
         const QString path = AccountSetLogic::dbPath(set->dbName);
@@ -213,7 +214,10 @@ private Q_SLOTS:
         QCOMPARE(zt("select count(*) from jxc_xtzt where id=?", {id}), QString("0"));
         for (const char *suffix : {"", "-wal", "-shm"})
             QVERIFY2(!QFileInfo::exists(path + suffix), suffix);
-        QVERIFY(QFileInfo::exists(m_set->dbPath()));
+        // The set in use keeps its books (a file on SQLite runs).
+        if (!jxctest::onServer())
+            QVERIFY(QFileInfo::exists(m_set->dbPath()));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
     }
 
     void oneDefaultSet()
