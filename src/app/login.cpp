@@ -119,6 +119,7 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     tServerPwd = new QLineEdit(this);
     tServerPwd->setObjectName(QStringLiteral("tServerPwd"));
     tServerPwd->setEchoMode(QLineEdit::Password);
+    tServerPwd->installEventFilter(this);
     btnServer = new QPushButton(QStringLiteral("连接服务器"), this);
     btnServer->setObjectName(QStringLiteral("btnServer"));
     btnServer->setAutoDefault(false);
@@ -175,13 +176,20 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     connect(btnServer, &QPushButton::clicked, this, &TF_Login::btnServerClick);
 }
 
+bool TF_Login::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tServerPwd && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnServerClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TF_Login::keyPressEvent(QKeyEvent *event)
 {
-    // Enter in the server's password connects the server, not the login.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && tServerPwd->hasFocus()) {
-        btnServerClick();
-        return;
-    }
     if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
         btnOKClick();
         return;

@@ -32,6 +32,8 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;  // F5: OK
+    // Enter in the server's password connects the server (not the login).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void formActivate();

@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "fifoguard.h"
+#include "fakepasswordserver.h"
 #include "fixture.h"
 #include "serverlistkit.h"
 #include "shelltest.h"
@@ -1076,6 +1077,45 @@ private Q_SLOTS:
         QVERIFY(!dialog.findChild<QLineEdit *>("tServerPwd")->isVisible());
         QVERIFY(m_prompter->records().isEmpty());
         QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+    }
+    // A server that asks for a password the desk's password file does not
+    // give: the login shows the row for it; what is typed is kept in
+    // memory only and tried at once (Enter), and a refused one is told.
+    void serverPasswordAskedAtLogin()
+    {
+        jxctest::FakePasswordServer asking;
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = asking.port();
+        a.database = "jxc_books";
+        a.user = "clerk";
+        db::connectZtDatabase();
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        db::closeZtDatabase();
+        TF_Login dialog;
+        dialog.show();
+        auto *note = dialog.findChild<QLabel *>("lServer");
+        auto *password = dialog.findChild<QLineEdit *>("tServerPwd");
+        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::PasswordNeeded));
+        QVERIFY(password->isVisible());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog.findChild<QPushButton *>("btnServer")->isVisible());
+        QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+
+        password->setText("Not-Right");
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(asking.passwordsOffered() > 0);
+        QVERIFY(!dialog.loginDone());
+        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::WrongPassword));
+        QVERIFY(password->isVisible());
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(rememberedServerPassword(a), QString("Not-Right"));
+        QVERIFY(m_prompter->records().isEmpty());
+        rememberServerPassword(a, QString());
+        // Kept in memory, never in the master database.
+        QFile master(db::masterDatabasePath());
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        QVERIFY(!master.readAll().contains("Not-Right"));
     }
 };
 

@@ -3,6 +3,7 @@
 // and can be stopped) while reads do not wait, a running statement can be
 // cancelled from another thread, an insert gives its row's id, temporary
 // tables, and the program's rounding in SQL.
+#include "fakepasswordserver.h"
 #include "fixture.h"
 #include "testregistry.h"
 
@@ -345,32 +346,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<int>("refusal");
         QTest::addColumn<bool>("needsServer");
         using R = db::ServerRefusal;
-        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x"
+        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x" << ""
                                                   << int(R::Unreachable) << false;
-        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << int(R::Unreachable) << false;
-        QTest::newRow("set reachable") << "" << 0 << "" << "" << int(R::None) << true;
-        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << int(R::NoDatabase) << true;
-        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << int(R::WrongPassword) << true;
+        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << int(R::Unreachable) << false;
+        // A server that asks for a password (a stand-in: the test server
+        // trusts its socket).
+        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << ""
+                                                    << int(R::PasswordNeeded) << false;
+        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong"
+                                          << int(R::WrongPassword) << false;
+        QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << int(R::None) << true;
+        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << int(R::NoDatabase) << true;
+        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << "" << int(R::WrongPassword) << true;
     }
-    // The probe against real servers (the test server's cluster trusts its
-    // socket, so a wrong password cannot be produced there; the mapping of
-    // its words is tested above).
+    // The probe against servers that refuse for each reason.
     void probeTellsWhy()
     {
         QFETCH(QString, host);
         QFETCH(int, port);
         QFETCH(QString, database);
         QFETCH(QString, user);
+        QFETCH(QString, password);
         QFETCH(int, refusal);
         QFETCH(bool, needsServer);
         if (needsServer && !jxctest::onServer())
             QSKIP("needs the test server");
+        std::optional<jxctest::FakePasswordServer> asking;
         db::ServerAddress a = db::serverAddressFromEnvironment();
         if (needsServer) {
             a.database = m_set->serverDatabase();
+        } else if (host == "password-asking") {
+            asking.emplace();
+            a.host = "127.0.0.1";
+            a.port = asking->port();
+            a.sslMode = "disable";
         } else {
             a.host = host;
             a.port = port;
@@ -379,7 +392,10 @@ private Q_SLOTS:
             a.database = database;
         if (!user.isEmpty())
             a.user = user;
+        a.password = password;
         QCOMPARE(int(db::probeServer(a)), refusal);
+        if (asking && !password.isEmpty())
+            QVERIFY(asking->passwordsOffered() > 0);
     }
 
     // Yes/no columns read as "True"/"False", also as the grid reads a field.
