@@ -1078,6 +1078,7 @@ private Q_SLOTS:
         QVERIFY(m_prompter->records().isEmpty());
         QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
     }
+
     // A server that asks for a password the desk's password file does not
     // give: the login shows the row for it; what is typed is kept in
     // memory only and tried at once (Enter), and a refused one is told.
