@@ -239,6 +239,7 @@ void TF_Login::showServerState()
     tServerPwd->clear();
     if (askPassword && comZt->count() == 0)
         tServerPwd->setFocus();
+    layout()->activate();
 }
 
 void TF_Login::btnServerClick()

@@ -132,6 +132,8 @@ private Q_SLOTS:
                 server->sslModeBox()->setCurrentIndex(server->sslModeBox()->findData("require"));
                 server->certEdit()->setText("/etc/jxc/server.pem");
                 server->passwordEdit()->setText("Typed-Only");
+                QDir().mkpath("/tmp/shots");
+                server->grab().save("/tmp/shots/adm_ztgl_server.png");
                 QTest::keyClick(server, Qt::Key_F5);
             }
             return dialog->result();

@@ -1102,6 +1102,8 @@ private Q_SLOTS:
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(dialog.findChild<QPushButton *>("btnServer")->isVisible());
         QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        QDir().mkpath("/tmp/shots");
+        QVERIFY(dialog.grab().save("/tmp/shots/app_login_serverpassword.png"));
 
         password->setText("Not-Right");
         QTest::keyClick(password, Qt::Key_Return);
