@@ -644,6 +644,29 @@ QString nextServerCode(const QString &largest)
     return QString::number(n + 1);
 }
 
+// The largest code of the list's rows and of the server's databases of
+// the list's sets: a code is given again only when its row and its
+// database are both gone. (A delete removes the row first and drops the
+// database after; an add meanwhile must not make a database of that name
+// that the delete then drops.)
+QString largestServerCode(QSqlDatabase list, const QString &listDatabase)
+{
+    qint64 largest = 0;
+    QSqlQuery rows = db::run(list, QStringLiteral("select zt_sn from jxc_xtzt"));
+    while (rows.next())
+        largest = qMax(largest, rows.value(0).toString().trimmed().toLongLong());
+    const QString prefix = serverSetDatabaseName(listDatabase, QString());
+    QSqlQuery databases =
+        db::run(list, QStringLiteral("select datname from pg_database where starts_with(datname, ?)"), {prefix});
+    while (databases.next()) {
+        bool ok = false;
+        const qint64 code = databases.value(0).toString().mid(prefix.size()).toLongLong(&ok);
+        if (ok)
+            largest = qMax(largest, code);
+    }
+    return largest > 0 ? QString::number(largest) : QString();
+}
+
 AccountSet serverRowToSet(const QVariantMap &row)
 {
     AccountSet set = rowToSet(row);
@@ -866,7 +889,7 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
         // The write transaction of the list takes its lock: another desk's
         // add waits here until its row is committed, and so reads its code.
         Transaction tx(list);
-        const QString code = nextServerCode(db::getSqlValue(list, QStringLiteral("select max(zt_sn) from jxc_xtzt")));
+        const QString code = nextServerCode(largestServerCode(list, m_address.database));
         database = serverSetDatabaseName(m_address.database, code);
         id = db::insertReturningId(
             list,
@@ -878,9 +901,6 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
     // A database cannot be made inside a transaction: the row above keeps
     // the code meanwhile, unfinished, so no desk offers it.
     try {
-        // A database of that name without a row is what a delete that broke
-        // off left of a set with this code.
-        db::dropServerDatabase(list, database);
         db::createServerDatabase(list, database);
         const QString conn = m_connection + QStringLiteral("_new");
         try {

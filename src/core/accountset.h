@@ -236,7 +236,8 @@ public:
 
     // Adds a set: the trimmed name must not be empty (kZtNameRequiredText).
     // The code and the list row are made in one transaction under the list's
-    // lock (two desks never get one code); the row waits unfinished while
+    // lock (two desks never get one code; a code whose database is still on
+    // the server is not given again); the row waits unfinished while
     // the set's database is made from the schema, and is finished after.
     // When making the database fails, the row and the database go again and
     // the error is thrown. Returns the row's id, 0 when refused.

@@ -517,24 +517,34 @@ private Q_SLOTS:
         QVERIFY(!m_server->hasDatabase(set.dbName));
     }
 
-    // A database of the next set's name that no row of the list refers to
-    // (left by a delete that broke off) is replaced by the new set's.
-    void aLeftoverDatabaseIsReplaced()
+    // A code whose database is still on the server is not given again,
+    // even when no row of the list has it any more: another desk's delete
+    // may be about to drop that database (its row goes first), and a
+    // database the list does not know is never dropped by an add.
+    void aCodeWhoseDatabaseIsThereIsNotGivenAgain()
     {
-        const QString taken = m_listAddress.database + "_100001";
-        db::createServerDatabase(maintenance(), taken);
-        QSqlDatabase holder = db::openServerConnection("acct_holder", [&] {
-            db::ServerAddress a = m_listAddress;
-            a.database = taken;
-            return a;
-        }());
-        db::run(holder, "create table jxc_admin (id bigint)");  // makes the schema fail
-        holder = QSqlDatabase();
-        db::closeConnection("acct_holder");
-        // The leftover is replaced: it belongs to no row of the list.
-        const qint64 id = m_list->add("新帐套", "");
-        QVERIFY(id > 0);
-        QVERIFY(m_list->byId(id)->ready);
+        const AccountSet first = *m_list->byId(m_list->add("第一个", ""));
+        const AccountSet second = *m_list->byId(m_list->add("第二个", ""));
+        QCOMPARE(second.sn, QString("100002"));
+        // Another desk deleted the second set's row and has not yet dropped
+        // its database.
+        db::execSql(m_list->db(), "delete from jxc_xtzt where id=?", {second.id});
+        QSqlDatabase other = db::openServerConnection("acct_other", m_list->setAddress(second));
+        db::execSql(other, "insert into jxc_log (log_note) values ('另一台电脑的数据')");
+        other = QSqlDatabase();
+        db::closeConnection("acct_other");
+
+        const AccountSet third = *m_list->byId(m_list->add("第三个", ""));
+        QCOMPARE(third.sn, QString("100003"));
+        QVERIFY(third.ready);
+        QVERIFY(m_server->hasDatabase(second.dbName));
+        other = db::openServerConnection("acct_other", m_list->setAddress(second));
+        QCOMPARE(db::getSqlValue(other, "select count(*) from jxc_log where log_note='另一台电脑的数据'"),
+                 QString("1"));
+        other = QSqlDatabase();
+        db::closeConnection("acct_other");
+        QVERIFY(m_server->hasDatabase(first.dbName));
+        db::dropServerDatabase(maintenance(), second.dbName);
     }
 
     void refusedConnectionsSayWhy_data()
