@@ -217,7 +217,10 @@ void TF_Login::formActivate()
     setWindowTitle(productInfo().gProductShortName + kProductTitle + QStringLiteral(" ---- 操作员登录"));
     btnOK->setEnabled(true);
     m_ztListLoading = true;
-    m_sets = m_logic.loadAccountSets();
+    {
+        WaitCursorNotes notes;
+        m_sets = m_logic.loadAccountSets();
+    }
     comZt->clear();
     for (const ComboItem &set : m_sets)
         comZt->addItem(set.text, set.code);

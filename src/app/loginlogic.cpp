@@ -6,6 +6,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/password.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/rights.h"
@@ -69,6 +70,7 @@ ComboItems LoginLogic::loadAccountSets()
     m_serverRefusal = db::ServerRefusal::None;
     m_serverNote.clear();
     if (m_server) {
+        const ProgressScope note(kReadingServerSetsText, 0);
         ServerSetList list(*m_server);
         m_serverRefusal = list.open();
         if (m_serverRefusal == db::ServerRefusal::None) {

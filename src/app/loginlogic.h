@@ -20,6 +20,8 @@ inline const QString kNoAccountSetText =
 inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，不能打开该帐套！");
 // "<text>\r\n\r\n<file>" when the chosen set's database passed its checks but
 // could not be opened.
+// The note shown while the server's list of account sets is read.
+inline const QString kReadingServerSetsText = QStringLiteral("正在连接数据库服务器，读取服务器上的帐套……");
 inline const QString kAccountSetOpenFailedText = QStringLiteral("帐套数据库文件打开时出错，不能打开该帐套！请检查该文件。");
 
 class LoginLogic {

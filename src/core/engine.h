@@ -4,7 +4,8 @@
 // engines do differently is written here once: opening a server connection,
 // the write lock a transaction takes at its begin, the id of an inserted row,
 // temporary tables, the schema's own description of itself, cancelling a
-// running statement, and the few spellings that differ.
+// running statement, why a server refused a connection (in the operator's
+// words), and the few spellings that differ.
 #pragma once
 
 #include <QList>

@@ -1068,9 +1068,14 @@ private Q_SLOTS:
         db::connectZtDatabase();
         QVERIFY(setServerOfThisMachine(db::ztConn(), a));
         db::closeZtDatabase();
+        ScriptedProgress notes;
         TF_Login dialog;
         dialog.show();
         QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        // The wait for the server has its note.
+        QVERIFY(std::any_of(notes.records().begin(), notes.records().end(), [](const ScriptedProgress::Record &r) {
+            return r.label == kReadingServerSetsText && r.ended;
+        }));
         auto *note = dialog.findChild<QLabel *>("lServer");
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::Unreachable));
