@@ -5,6 +5,7 @@
 // flag; backup and restore of a set that is not in use.
 #include "testregistry.h"
 
+#include "fakepasswordserver.h"
 #include "fixture.h"
 #include "serverlistkit.h"
 
@@ -355,6 +356,31 @@ private Q_SLOTS:
         // Set to none, no server is kept.
         QVERIFY(setServerOfThisMachine(db::ztConn(), std::nullopt));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
+    }
+
+    // The program's own connection takes the TLS settings: with a
+    // certificate pinned, a server that offers no TLS never gets the
+    // password; without one, it does (and refuses it).
+    void pinnedCertificateKeepsThePasswordFromAServerWithoutTls()
+    {
+        jxctest::FakePasswordServer asking;
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = asking.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        a.password = "secret";
+        a.sslRootCert = "/etc/jxc/server.pem";
+        {
+            ServerSetList list(a);
+            QCOMPARE(int(list.open()), int(db::ServerRefusal::CertificateRejected));
+            QVERIFY(!list.isOpen());
+        }
+        QCOMPARE(asking.passwordsOffered(), 0);
+        a.sslRootCert.clear();
+        ServerSetList plain(a);
+        QCOMPARE(int(plain.open()), int(db::ServerRefusal::WrongPassword));
+        QVERIFY(asking.passwordsOffered() > 0);
     }
 
     void incompleteServerRefused_data()

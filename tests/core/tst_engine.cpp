@@ -347,21 +347,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cert");
         QTest::addColumn<int>("refusal");
         QTest::addColumn<bool>("needsServer");
         using R = db::ServerRefusal;
-        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x" << ""
+        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x" << "" << ""
                                                   << int(R::Unreachable) << false;
-        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << int(R::Unreachable) << false;
+        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << "" << int(R::Unreachable)
+                                             << false;
         // A server that asks for a password (a stand-in: the test server
-        // trusts its socket).
-        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << ""
+        // trusts its socket) and offers no TLS.
+        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << "" << ""
                                                     << int(R::PasswordNeeded) << false;
-        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong"
+        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong" << ""
                                           << int(R::WrongPassword) << false;
-        QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << int(R::None) << true;
-        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << int(R::NoDatabase) << true;
-        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << "" << int(R::WrongPassword) << true;
+        // With a certificate pinned, a server without TLS is not talked to
+        // (the password would otherwise go to whoever answers).
+        QTest::newRow("pinned certificate, server without TLS")
+            << "password-asking" << 0 << "jxc" << "clerk" << "secret" << "/etc/jxc/server.pem"
+            << int(R::CertificateRejected) << false;
+        QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << "" << int(R::None) << true;
+        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << "" << int(R::NoDatabase)
+                                          << true;
+        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << "" << "" << int(R::WrongPassword) << true;
     }
     // The probe against servers that refuse for each reason.
     void probeTellsWhy()
@@ -371,6 +379,7 @@ private Q_SLOTS:
         QFETCH(QString, database);
         QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(QString, cert);
         QFETCH(int, refusal);
         QFETCH(bool, needsServer);
         if (needsServer && !jxctest::onServer())
@@ -383,7 +392,6 @@ private Q_SLOTS:
             asking.emplace();
             a.host = "127.0.0.1";
             a.port = asking->port();
-            a.sslMode = "disable";
         } else {
             a.host = host;
             a.port = port;
@@ -393,9 +401,10 @@ private Q_SLOTS:
         if (!user.isEmpty())
             a.user = user;
         a.password = password;
+        a.sslRootCert = cert;
         QCOMPARE(int(db::probeServer(a)), refusal);
-        if (asking && !password.isEmpty())
-            QVERIFY(asking->passwordsOffered() > 0);
+        if (asking)
+            QCOMPARE(asking->passwordsOffered() > 0, !password.isEmpty() && cert.isEmpty());
     }
 
     // Yes/no columns read as "True"/"False", also as the grid reads a field.
