@@ -12,6 +12,10 @@
 #include "core/progress.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -405,6 +409,64 @@ private Q_SLOTS:
         QCOMPARE(int(db::probeServer(a)), refusal);
         if (asking)
             QCOMPARE(asking->passwordsOffered() > 0, !password.isEmpty() && cert.isEmpty());
+    }
+
+    void pinnedCertificate_data()
+    {
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        // The stand-in refuses every password: a refusal of the password
+        // means the TLS road was passed.
+        QTest::newRow("the server's own certificate") << "server" << int(R::WrongPassword);
+        QTest::newRow("another certificate") << "other" << int(R::CertificateRejected);
+        QTest::newRow("nothing pinned, TLS offered") << "" << int(R::WrongPassword);
+    }
+    // A pinned certificate: the connection goes on only with a server whose
+    // certificate it vouches for, and the password is never sent to
+    // another.
+    void pinnedCertificate()
+    {
+        QFETCH(QString, pinned);
+        QFETCH(int, refusal);
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+            QSKIP("needs the openssl program and Qt's TLS");
+        QTemporaryDir dir;
+        for (const QString &name : {QString("server"), QString("other")}) {
+            QProcess p;
+            p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                              "/CN=127.0.0.1", "-keyout", dir.filePath(name + ".key"), "-out",
+                              dir.filePath(name + ".pem")});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        const auto bytes = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        jxctest::FakePasswordServer server(bytes("server.pem"), bytes("server.key"));
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = server.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        a.password = "secret";
+        if (!pinned.isEmpty())
+            a.sslRootCert = dir.filePath(pinned + ".pem");
+        QCOMPARE(int(db::probeServer(a)), refusal);
+        QCOMPARE(server.passwordsOffered() > 0, refusal != int(db::ServerRefusal::CertificateRejected));
+        // The program's own connection is refused the same way.
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_pinned", a));
+        QCOMPARE(int(db::classifyServerError(QString(), [&] {
+                     try {
+                         db::openServerConnection("engine_pinned", a);
+                     } catch (const DbError &e) {
+                         return e.driverText();
+                     }
+                     return QString();
+                 }())),
+                 refusal);
     }
 
     // Yes/no columns read as "True"/"False", also as the grid reads a field.
