@@ -6,6 +6,7 @@
 #include "core/dbinternal.h"
 #include "core/engine.h"
 #include "core/errorhandler.h"
+#include "core/serverspelling.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,26 +232,11 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     if (!database.isValid() || !database.isOpen())
         throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     QSqlQuery q(database);
-    // The server's driver reads a forward-only result row by row and loses
-    // it when the connection runs another statement meanwhile, as callers
-    // do while they walk a result: there the result is read whole.
-    q.setForwardOnly(!isPostgres(database));
-    if (isPostgres(database) && !serverPreparesStatement(sql)) {
-        if (!binds.isEmpty())
-            throw DbError(QStringLiteral("这种语句不能带参数"), database.databaseName(), sql);
-        const auto exec = [&] {
-            if (!q.exec(sql))
-                fail(database, q.lastError(), sql);
-        };
-        if (Transaction::depth(database) == 0 && isWriteStatement(sql)) {
-            Transaction tx(database);
-            exec();
-            tx.commit();
-        } else {
-            exec();
-        }
+    if (isPostgres(database)) {
+        detail::execServer(database, q, sql, binds);
         return q;
     }
+    q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(database, q.lastError(), sql);
     for (int i = 0; i < binds.size(); ++i)
@@ -259,15 +245,37 @@ QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &bin
     return q;
 }
 
+void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds)
+{
+    // The server's driver reads a forward-only result row by row and loses
+    // it when the connection runs another statement meanwhile, as callers
+    // do while they walk a result: there the result is read whole.
+    query.setForwardOnly(false);
+    // The statement in the server's spelling, its values written in as
+    // literals (serverspelling.h).
+    const QString text = serverStatement(sql, binds);
+    const auto exec = [&] {
+        if (!query.exec(text))
+            fail(database, query.lastError(), sql);
+    };
+    // Every write takes the account set's lock, also one that runs outside
+    // a transaction: it runs in one of its own.
+    if (Transaction::depth(database) == 0 && isWriteStatement(sql)) {
+        Transaction tx(database);
+        exec();
+        tx.commit();
+    } else {
+        exec();
+    }
+}
+
 void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)
 {
-    // On a server every write takes the account set's lock, also one that
-    // runs outside a transaction: it runs in one of its own.
-    if (isPostgres(database) && Transaction::depth(database) == 0 && isWriteStatement(sql)) {
-        Transaction tx(database);
-        if (!query.exec())
-            fail(database, query.lastError(), sql);
-        tx.commit();
+    // A query its caller prepared and bound: on a server its values go
+    // into the statement as every statement's do.
+    if (isPostgres(database)) {
+        const QVariantList binds = query.boundValues();
+        detail::execServer(database, query, sql, binds);
         return;
     }
     // A write outside a transaction that meets another desk's lock waits for
@@ -306,6 +314,11 @@ void setQuerySql(QSqlQuery &query, const QString &sql)
 {
     query.finish();
     query.clear();
+    // A server statement is spelled and sent when it runs (execPrepared).
+    if (isPostgres(conn())) {
+        query.setForwardOnly(false);
+        return;
+    }
     if (!query.prepare(sql))
         fail(conn(), query.lastError(), sql);
 }
@@ -313,6 +326,10 @@ void setQuerySql(QSqlQuery &query, const QString &sql)
 void openQuerySql(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
     setQuerySql(query, sql);
+    if (isPostgres(conn())) {
+        detail::execServer(conn(), query, sql, binds);
+        return;
+    }
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, storedValue(binds.at(i)));
     execPrepared(conn(), query, sql);
@@ -356,7 +373,14 @@ void dropTableIfExists(QSqlDatabase database, const QString &table)
 
 void dropTableIfExists(const QString &table) { dropTableIfExists(conn(), table); }
 
-qint64 lastInsertId(const QSqlQuery &query) { return query.lastInsertId().toLongLong(); }
+qint64 lastInsertId(const QSqlQuery &query)
+{
+    // The server's driver gives a row's OID, not its id: the id is the last
+    // value the session drew from an identity column's sequence.
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        return detail::serverLastValue(query.driver());
+    return query.lastInsertId().toLongLong();
+}
 
 QList<QVariantMap> selectRows(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {

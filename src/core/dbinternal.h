@@ -6,11 +6,14 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
 #include <QString>
 
 #include <functional>
 
 struct sqlite3;
+class QSqlDriver;
 
 namespace jxc::db::detail {
 
@@ -46,6 +49,13 @@ sqlite3 *sqliteOf(const QSqlDatabase &database);
 void addFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).
 void dropPool(const QString &connectionName);
+// Runs a statement on a server connection: spelled for the server, its
+// values written in (serverspelling.h), a write outside a transaction in a
+// transaction of its own (so that it takes the account set's lock).
+void execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds);
+// The last value the server session drew from a sequence (an inserted
+// row's id); 0 when there is none.
+qint64 serverLastValue(const QSqlDriver *driver);
 // Forgets the transaction depth of a connection (when it closes).
 void forgetTransactions(const QString &connectionName);
 

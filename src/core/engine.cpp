@@ -149,6 +149,9 @@ QSqlDatabase openServerConnection(const QString &connectionName, const ServerAdd
         run(database, u"SET extra_float_digits = 1"_s);
         // "table does not exist, skipping" and the like are not the operator's.
         run(database, u"SET client_min_messages = warning"_s);
+        // Inside a quoted literal only the quote is special: the program
+        // writes bound values into its statements (serverspelling.h).
+        run(database, u"SET standard_conforming_strings = on"_s);
     } catch (...) {
         database.close();
         database = QSqlDatabase();
@@ -325,14 +328,29 @@ bool isWriteStatement(const QString &sql)
     static const QRegularExpression write(
         u"^\\s*(insert|update|delete|replace|create|drop|alter)\\b(?!\\s+database\\b)"_s,
         QRegularExpression::CaseInsensitiveOption);
-    return write.match(sql).hasMatch();
+    // A temporary table is the session's own: writing it changes no books
+    // and takes no lock (a report that stages rows never waits for a desk).
+    static const QRegularExpression temporary(
+        u"^\\s*(create\\s+(temp|temporary)\\b|drop\\s+table\\s+(if\\s+exists\\s+)?(temp|pg_temp)\\.|"
+        "(insert(\\s+or\\s+\\w+)?\\s+into|delete\\s+from|update)\\s+(temp|pg_temp)\\.)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return write.match(sql).hasMatch() && !temporary.match(sql).hasMatch();
 }
 
-bool serverPreparesStatement(const QString &sql)
+qint64 detail::serverLastValue(const QSqlDriver *driver)
 {
-    static const QRegularExpression preparable(u"^[\\s(]*(select|insert|update|delete|values|with)\\b"_s,
-                                               QRegularExpression::CaseInsensitiveOption);
-    return preparable.match(sql).hasMatch();
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid() || v.metaType().sizeOf() != int(sizeof(PGconn *)))
+        return 0;
+    PGconn *c = *static_cast<PGconn *const *>(v.constData());
+    if (!c)
+        return 0;
+    PGresult *r = PQexec(c, "select lastval()");
+    qint64 id = 0;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+        id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    PQclear(r);
+    return id;
 }
 
 void beginWrite(const QSqlDatabase &database)

@@ -118,10 +118,6 @@ void beginWrite(const QSqlDatabase &database);
 // on a server even outside a transaction).
 bool isWriteStatement(const QString &sql);
 
-// True for a statement a server can prepare (a select, insert, update,
-// delete, values or with); others (SET, BEGIN, CREATE ...) are sent as they
-// are and take no bound values.
-bool serverPreparesStatement(const QString &sql);
 
 // Runs an insert of one row and gives the id the row received: RETURNING id
 // on PostgreSQL (the driver's last insert id is not the row's id there),

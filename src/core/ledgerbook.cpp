@@ -1,6 +1,7 @@
 #include "core/ledgerbook.h"
 
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/formats.h"
 
 #include <QDate>
@@ -248,11 +249,22 @@ std::vector<qint64> LedgerBook::insertWalkedRows(const QString &sql, const QVari
                                                  std::vector<Placed> &placed)
 {
     qint64 last = 0;
-    {
-        const db::RowValues values(keys, running, 5);
-        last = insert(sql, binds);
+    qint64 inserted = 0;
+    if (db::isPostgres(m_db)) {
+        // One statement under the set's lock: its rows draw their ids from
+        // the identity one after another, in the select's order.
+        const db::RowValues values(m_db, keys, running, 5);
+        QSqlQuery &q = exec(sql, binds);
+        inserted = q.numRowsAffected();
+        last = db::lastInsertId(q);
+    } else {
+        {
+            const db::RowValues values(keys, running, 5);
+            last = insert(sql, binds);
+        }
+        inserted = value(QStringLiteral("select changes()")).toLongLong();
     }
-    if (value(QStringLiteral("select changes()")).toLongLong() != qint64(placed.size()))
+    if (inserted != qint64(placed.size()))
         throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
     std::vector<qint64> ids(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -293,7 +305,20 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
             c << QStringLiteral("c%1").arg(i);
         return c.join(QLatin1Char(','));
     }();
-    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)").arg(columns));
+    // A server's table has a type for each column: those of the values
+    // appendInsertBinds() gives, and gl_dzl's.
+    static const QString serverColumns = [] {
+        const char *types[] = {"text", "text", "text", "text", "float8", "float8", "float8", "float8", "float8",
+                               "float8", "text", "text", "text", "float8", "text", "text", "float8", "text",
+                               "text", "text", "text", "text", "text", "text", "text", "bigint", "text", "float8"};
+        static_assert(std::size(types) == kInsertBinds + 1);
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds + 1; ++i)
+            c << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(types[i - 1]));
+        return c.join(QLatin1Char(','));
+    }();
+    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)")
+              .arg(db::isPostgres(m_db) ? serverColumns : columns));
     write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
                                      .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));

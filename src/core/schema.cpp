@@ -180,6 +180,17 @@ QStringList serverFunctionStatements()
         // total(): the sum as a double, 0 over no rows (NULLs skipped).
         u"CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, "
         "INITCOND = '0', PARALLEL = SAFE)"_s,
+        // The running values a ledger insert takes by key and column, handed
+        // over by db::RowValues in the session's own table (plpgsql: the
+        // table is the session's and need not exist when this is made).
+        u"CREATE OR REPLACE FUNCTION jxc_row_value(bigint, integer) RETURNS double precision "
+        "LANGUAGE plpgsql STABLE PARALLEL RESTRICTED AS "
+        "$$ BEGIN RETURN (SELECT v FROM pg_temp.jxc_row_values WHERE k = $1 AND c = $2); END $$"_s,
+        // json_each(?) over a JSON array bound as one text (a list of codes):
+        // its elements as texts that compare as codes do, with their places.
+        u"CREATE OR REPLACE FUNCTION json_each(text) RETURNS TABLE (key bigint, value citext) "
+        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+        "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
     };
 }
 

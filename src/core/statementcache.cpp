@@ -4,6 +4,7 @@
 
 #include "core/dbinternal.h"
 
+#include <QLocale>
 #include <QMetaType>
 #include <QMutex>
 #include <QSqlError>
@@ -285,7 +286,7 @@ qint64 StatementCache::insert(const QString &sql, const QVariantList &binds)
     const RawPtr s = bound(sql, binds);
     if (!s) {
         QSqlQuery &q = exec(sql, binds);
-        const qint64 id = q.lastInsertId().toLongLong();
+        const qint64 id = lastInsertId(q);
         q.finish();
         return id;
     }
@@ -301,6 +302,11 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
     rows.m_raw = bound(sql, binds);
     if (rows.m_raw) {
         rows.m_raw->busy = true;
+    } else if (isPostgres(m_db)) {
+        // Rows of their own: the same statement may run again while these
+        // are read.
+        rows.m_query = std::make_shared<QSqlQuery>(m_db);
+        detail::execServer(m_db, *rows.m_query, sql, binds);
     } else {
         exec(sql, binds);
         rows.m_query = m_statements.value(sql);
@@ -452,6 +458,15 @@ qint64 StatementCache::Rows::integer(int column) const
 QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
 {
     std::shared_ptr<QSqlQuery> &q = m_statements[sql];
+    if (isPostgres(m_db)) {
+        // A server statement is spelled and sent with its values each time.
+        if (!q)
+            q = std::make_shared<QSqlQuery>(m_db);
+        else
+            q->finish();
+        detail::execServer(m_db, *q, sql, binds);
+        return *q;
+    }
     if (!q) {
         q = std::make_shared<QSqlQuery>(m_db);
         q->setForwardOnly(true);
@@ -541,7 +556,52 @@ RowValues::RowValues(const std::vector<qint64> &keys, const std::vector<double> 
     t_rowValues = this;
 }
 
-RowValues::~RowValues() { t_rowValues = m_outer; }
+RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, const std::vector<double> &values,
+                     int columns)
+    : RowValues(keys, values, columns)
+{
+    if (!isPostgres(database))
+        return;
+    m_server = database;
+    // Three arrays of one statement each: keys, column numbers and values
+    // (a NaN, a value the row does not have, as NULL); the doubles as their
+    // shortest exact texts.
+    QStringList k;
+    QStringList c;
+    QStringList v;
+    const size_t perRow = size_t(m_columns);
+    for (size_t row = 0; row < keys.size(); ++row) {
+        for (size_t col = 0; col < perRow && row * perRow + col < values.size(); ++col) {
+            const double x = values[row * perRow + col];
+            if (std::isnan(x))
+                continue;
+            k << QString::number(keys[row]);
+            c << QString::number(col + 1);
+            v << QString::number(x, 'g', QLocale::FloatingPointShortest);
+        }
+    }
+    run(database, QStringLiteral("create temp table if not exists jxc_row_values "
+                                 "(k bigint, c integer, v double precision, primary key (k, c))"));
+    run(database, QStringLiteral("delete from pg_temp.jxc_row_values"));
+    const auto array = [](const QStringList &items) { return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))); };
+    run(database,
+        QStringLiteral("insert into pg_temp.jxc_row_values (k, c, v) "
+                       "select * from unnest(cast(? as bigint[]), cast(? as integer[]), cast(? as double precision[]))"),
+        {array(k), array(c), array(v)});
+}
+
+RowValues::~RowValues()
+{
+    t_rowValues = m_outer;
+    if (m_server.isValid() && m_server.isOpen()) {
+        try {
+            run(m_server, QStringLiteral("delete from pg_temp.jxc_row_values"));
+        } catch (...) {
+            // The transaction failed already; its rollback empties nothing
+            // that matters: the next RowValues empties the table first.
+        }
+    }
+}
 
 namespace {
 

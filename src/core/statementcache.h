@@ -112,6 +112,10 @@ private:
 class RowValues {
 public:
     RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
+    // On a server the values are handed to the session's table that the
+    // server's jxc_row_value reads (pg_temp.jxc_row_values), emptied again
+    // when the RowValues ends; on SQLite as the constructor above.
+    RowValues(QSqlDatabase database, const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
     ~RowValues();
     RowValues(const RowValues &) = delete;
     RowValues &operator=(const RowValues &) = delete;
@@ -121,6 +125,7 @@ private:
     const std::vector<double> &m_values;
     int m_columns;
     const RowValues *m_outer;
+    QSqlDatabase m_server;  // a server connection whose table holds the values
     friend struct RowValuesAccess;
 };
 
