@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -92,6 +94,7 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     cxGrid->addColumn(QStringLiteral("zt_default"), QStringLiteral("默认帐套"), 80);
     cxGrid->addColumn(QStringLiteral("zt_forbid"), QStringLiteral("是否禁用"), 80);
     cxGrid->addColumn(QStringLiteral("zt_note"), QStringLiteral("备注"), 200);
+    cxGrid->addColumn(QStringLiteral("zt_place"), QStringLiteral("位置"), 110);
     cxGrid->setColumnAutoWidth(true);
 
     btn_Add = makeButton(this, "btn_Add", QStringLiteral("增加"));
@@ -99,6 +102,10 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     btn_Backup = makeButton(this, "btn_Backup", QStringLiteral("备份恢复"));
     btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
     btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
+    btn_Server = makeButton(this, "btn_Server", QStringLiteral("数据库服务器"));
+    lblServer = new QLabel(this);
+    lblServer->setObjectName(QStringLiteral("lblServer"));
+    lblServer->setWordWrap(true);
     pmBackup = new QMenu(this);
     pmBackup->setObjectName(QStringLiteral("pmBackup"));
     actBackup = pmBackup->addAction(QStringLiteral("备份帐套数据到文件(&Y)"));
@@ -109,13 +116,15 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxGrid, 1);
-    v->addLayout(buttonRow({btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
-    resize(680, 420);
+    v->addWidget(lblServer);
+    v->addLayout(buttonRow({btn_Server, btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
+    resize(760, 440);
 
     connect(btn_Add, &QPushButton::clicked, this, &TF_Ztgl::btn_AddClick);
     connect(btn_Modi, &QPushButton::clicked, this, &TF_Ztgl::btn_ModiClick);
     connect(btn_Dele, &QPushButton::clicked, this, &TF_Ztgl::btn_DeleClick);
     connect(btn_Exit, &QPushButton::clicked, this, &TF_Ztgl::btn_ExitClick);
+    connect(btn_Server, &QPushButton::clicked, this, &TF_Ztgl::btn_ServerClick);
     connect(actBackup, &QAction::triggered, this, &TF_Ztgl::actBackupClick);
     connect(actRestore, &QAction::triggered, this, &TF_Ztgl::actRestoreClick);
     connect(cxGrid, &DataGrid::rowDoubleClicked, this, [this](int) { btn_ModiClick(); });
@@ -131,7 +140,22 @@ void TF_Ztgl::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_logic.open();
+    m_logic.openServer();
     openList();
+}
+
+void TF_Ztgl::showServerState()
+{
+    QString text;
+    if (m_logic.hasServer() && m_logic.serverList()) {
+        const db::ServerAddress &a = m_logic.serverList()->address();
+        text = QStringLiteral("数据库服务器：%1，端口 %2，帐套列表 %3，用户 %4").arg(a.host).arg(a.port).arg(a.database, a.user);
+    } else if (m_logic.hasServer()) {
+        text = m_logic.serverNote();
+    } else {
+        text = QStringLiteral("本机没有设置数据库服务器，帐套都在本机。");
+    }
+    lblServer->setText(text);
 }
 
 void TF_Ztgl::hideEvent(QHideEvent *event)
@@ -145,15 +169,33 @@ void TF_Ztgl::hideEvent(QHideEvent *event)
 
 void TF_Ztgl::openList()
 {
-    const qint64 id = currentSet() ? currentSet()->id : 0;
-    cxGrid->setQuery(db::ztConn(), AccountSetLogic::listSql());
+    const std::optional<AccountSet> before = currentSet();
+    const QStringList fields{QStringLiteral("id"),        QStringLiteral("zt_sn"),    QStringLiteral("zt_name"),
+                             QStringLiteral("zt_default"), QStringLiteral("zt_forbid"), QStringLiteral("zt_note"),
+                             QStringLiteral("zt_place"),  QStringLiteral("zt_server")};
+    QList<QVariantList> rows;
+    for (const AccountSet &set : m_logic.allSets()) {
+        const QString place = !set.onServer ? QStringLiteral("本机")
+            : set.ready                     ? QStringLiteral("服务器")
+                                            : QStringLiteral("服务器（未建成）");
+        rows.append({set.id, set.sn, set.name, set.isDefault, set.forbidden, set.note, place, set.onServer});
+    }
+    cxGrid->setRows(fields, rows);
+    showServerState();
+    if (before)
+        selectSet(before->onServer, before->id);
+    if (cxGrid->rowCount() > 0 && cxGrid->currentRow() < 0)
+        cxGrid->setCurrentRow(0);
+}
+
+void TF_Ztgl::selectSet(bool onServer, qint64 id)
+{
     for (int row = 0; id && row < cxGrid->rowCount(); ++row)
-        if (cxGrid->value(row, QStringLiteral("id")).toLongLong() == id) {
+        if (cxGrid->value(row, QStringLiteral("id")).toLongLong() == id
+            && cxGrid->value(row, QStringLiteral("zt_server")).toBool() == onServer) {
             cxGrid->setCurrentRow(row);
             return;
         }
-    if (cxGrid->rowCount() > 0 && cxGrid->currentRow() < 0)
-        cxGrid->setCurrentRow(0);
 }
 
 std::optional<AccountSet> TF_Ztgl::currentSet() const
@@ -161,7 +203,8 @@ std::optional<AccountSet> TF_Ztgl::currentSet() const
     const int row = cxGrid->currentRow();
     if (row < 0 || !db::isZtConnected())
         return std::nullopt;
-    return m_logic.byId(cxGrid->value(row, QStringLiteral("id")).toLongLong());
+    return m_logic.find(cxGrid->value(row, QStringLiteral("zt_server")).toBool(),
+                        cxGrid->value(row, QStringLiteral("id")).toLongLong());
 }
 
 TF_Ztgl_Add *TF_Ztgl::addDialog()
@@ -192,14 +235,29 @@ TF_Ztgl_Restore *TF_Ztgl::restoreDialog()
     return m_restore;
 }
 
+TF_Ztgl_Server *TF_Ztgl::serverDialog()
+{
+    if (!m_server)
+        m_server = new TF_Ztgl_Server(&m_logic, this);
+    return m_server;
+}
+
+void TF_Ztgl::btn_ServerClick()
+{
+    serverDialog()->load();
+    showDialog(serverDialog());
+    openList();
+}
+
 void TF_Ztgl::btn_AddClick()
 {
+    addDialog()->serverBox()->setEnabled(m_logic.serverConnected());
+    if (!m_logic.serverConnected())
+        addDialog()->serverBox()->setChecked(false);
     showDialog(addDialog());
     openList();
-    const qint64 id = addDialog()->addedId();
-    for (int row = 0; id && row < cxGrid->rowCount(); ++row)
-        if (cxGrid->value(row, QStringLiteral("id")).toLongLong() == id)
-            cxGrid->setCurrentRow(row);
+    if (addDialog()->addedId())
+        selectSet(addDialog()->addedOnServer(), addDialog()->addedId());
 }
 
 void TF_Ztgl::btn_ModiClick()
@@ -217,7 +275,7 @@ void TF_Ztgl::btn_DeleClick()
     const std::optional<AccountSet> set = currentSet();
     if (!set)
         return;
-    if (m_logic.remove(set->id))
+    if (m_logic.removeSet(*set))
         openList();
 }
 
@@ -226,7 +284,7 @@ void TF_Ztgl::btn_ExitClick() { reject(); }
 void TF_Ztgl::actBackupClick()
 {
     const std::optional<AccountSet> set = currentSet();
-    if (!set)
+    if (!set || !m_logic.canBackup(*set))
         return;
     backupDialog()->setSet(*set);
     showDialog(backupDialog());
@@ -249,16 +307,19 @@ TF_Ztgl_Add::TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent) : QDialog(pare
     setWindowTitle(QStringLiteral("建立新帐套"));
     edtName = makeEdit(this, "edtName", kZtTextLength);
     edtNote = makeEdit(this, "edtNote", kZtTextLength);
+    chkServer = new QCheckBox(QStringLiteral("建在数据库服务器上"), this);
+    chkServer->setObjectName(QStringLiteral("chkServer"));
     btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), edtName);
     form->addRow(QStringLiteral("帐套备注："), edtNote);
+    form->addRow(QString(), chkServer);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addStretch();
     v->addLayout(buttonRow({btnOK, btnCancel}));
-    resize(380, 150);
+    resize(380, 170);
     connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Add::saveValue);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -271,15 +332,19 @@ void TF_Ztgl_Add::showEvent(QShowEvent *event)
     edtName->clear();
     edtNote->clear();
     m_added = 0;
+    m_addedOnServer = false;
     edtName->setFocus();
 }
 
 void TF_Ztgl_Add::saveValue()
 {
-    const qint64 id = m_logic->add(edtName->text(), edtNote->text());
+    const bool onServer = chkServer->isEnabled() && chkServer->isChecked();
+    const qint64 id = onServer ? m_logic->addOnServer(edtName->text(), edtNote->text())
+                               : m_logic->add(edtName->text(), edtNote->text());
     if (id == 0)
         return;
     m_added = id;
+    m_addedOnServer = onServer;
     accept();
 }
 
@@ -323,11 +388,13 @@ void TF_Ztgl_Modi::setSet(const AccountSet &set)
     edtName->setText(set.name);
     edtNote->setText(set.note);
     chkDefault->setChecked(set.isDefault);
+    // The default set leads the login's list of this machine: a local one.
+    chkDefault->setEnabled(!set.onServer);
 }
 
 void TF_Ztgl_Modi::saveValue()
 {
-    if (m_logic->modify(m_set.id, edtName->text(), edtNote->text(), chkDefault->isChecked()))
+    if (m_logic->modifySet(m_set, edtName->text(), edtNote->text(), chkDefault->isChecked()))
         accept();
 }
 
@@ -469,6 +536,113 @@ void TF_Ztgl_Restore::keyPressEvent(QKeyEvent *event)
 {
     if (isF5(event)) {
         btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- TF_Ztgl_Server ---------------------------------------------------------------------
+
+TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("TF_Ztgl_Server"));
+    setWindowTitle(QStringLiteral("数据库服务器"));
+    edtHost = makeEdit(this, "edtHost", 255);
+    spnPort = new QSpinBox(this);
+    spnPort->setObjectName(QStringLiteral("spnPort"));
+    spnPort->setRange(1, 65535);
+    spnPort->setValue(5432);
+    edtDatabase = makeEdit(this, "edtDatabase", 63);
+    edtUser = makeEdit(this, "edtUser", 63);
+    cbSslMode = new QComboBox(this);
+    cbSslMode->setObjectName(QStringLiteral("cbSslMode"));
+    cbSslMode->addItem(QStringLiteral("服务器提供时加密"), QStringLiteral("prefer"));
+    cbSslMode->addItem(QStringLiteral("必须加密"), QStringLiteral("require"));
+    cbSslMode->addItem(QStringLiteral("加密并核对服务器证书"), QStringLiteral("verify-ca"));
+    cbSslMode->addItem(QStringLiteral("加密并核对服务器证书和地址"), QStringLiteral("verify-full"));
+    cbSslMode->addItem(QStringLiteral("不加密"), QStringLiteral("disable"));
+    edtCert = makeEdit(this, "edtCert", 255);
+    btnCert = makeButton(this, "btnCert", QStringLiteral("浏览..."));
+    btnCert->setMinimumWidth(0);
+    edtPassword = makeEdit(this, "edtPassword", 128);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setPlaceholderText(QStringLiteral("不保存，只在本次运行中使用"));
+    btnNone = makeButton(this, "btnNone", QStringLiteral("不使用服务器"));
+    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    auto *certRow = new QHBoxLayout;
+    certRow->addWidget(edtCert, 1);
+    certRow->addWidget(btnCert);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("服务器地址："), edtHost);
+    form->addRow(QStringLiteral("端口："), spnPort);
+    form->addRow(QStringLiteral("帐套列表数据库："), edtDatabase);
+    form->addRow(QStringLiteral("登录用户名："), edtUser);
+    form->addRow(QStringLiteral("加密方式："), cbSslMode);
+    form->addRow(QStringLiteral("服务器证书文件："), certRow);
+    form->addRow(QStringLiteral("登录密码："), edtPassword);
+    auto *note = new QLabel(QStringLiteral("密码不会保存到本机：可以写在本机用户的 PostgreSQL 密码文件（~/.pgpass，"
+                                           "权限 0600）中，或在登录时输入。指定证书文件后，只连接持有该证书的服务器。"),
+                            this);
+    note->setWordWrap(true);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addWidget(note);
+    v->addStretch();
+    v->addLayout(buttonRow({btnNone, btnOK, btnCancel}));
+    resize(480, 340);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Server::saveValue);
+    connect(btnNone, &QPushButton::clicked, this, &TF_Ztgl_Server::btnNoneClick);
+    connect(btnCert, &QPushButton::clicked, this, &TF_Ztgl_Server::btnCertClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Ztgl_Server::load()
+{
+    const std::optional<db::ServerAddress> a = serverOfThisMachine(db::ztConn());
+    edtHost->setText(a ? a->host : QString());
+    spnPort->setValue(a ? a->port : 5432);
+    edtDatabase->setText(a ? a->database : QString());
+    edtUser->setText(a ? a->user : QString());
+    const int mode = cbSslMode->findData(a && !a->sslMode.isEmpty() ? a->sslMode : QStringLiteral("prefer"));
+    cbSslMode->setCurrentIndex(qMax(0, mode));
+    edtCert->setText(a ? a->sslRootCert : QString());
+    edtPassword->setText(a ? a->password : QString());
+    edtHost->setFocus();
+}
+
+void TF_Ztgl_Server::saveValue()
+{
+    db::ServerAddress a;
+    a.host = edtHost->text().trimmed();
+    a.port = spnPort->value();
+    a.database = edtDatabase->text().trimmed();
+    a.user = edtUser->text().trimmed();
+    a.sslMode = cbSslMode->currentData().toString();
+    a.sslRootCert = edtCert->text().trimmed();
+    a.password = edtPassword->text();
+    if (m_logic->setServer(a))
+        accept();
+}
+
+void TF_Ztgl_Server::btnNoneClick()
+{
+    if (m_logic->setServer(std::nullopt))
+        accept();
+}
+
+void TF_Ztgl_Server::btnCertClick()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择服务器证书文件"), edtCert->text(),
+                                                      QStringLiteral("证书文件 (*.pem *.crt);;所有文件 (*)"));
+    if (!file.isEmpty())
+        edtCert->setText(file);
+}
+
+void TF_Ztgl_Server::keyPressEvent(QKeyEvent *event)
+{
+    if (isF5(event)) {
+        saveValue();
         return;
     }
     QDialog::keyPressEvent(event);

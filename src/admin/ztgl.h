@@ -1,6 +1,8 @@
 // The account-set manager TF_Ztgl ("帐套管理") with its dialogs
 // TF_Ztgl_Add ("建立新帐套"), TF_Ztgl_Modi ("修改帐套"), TF_Ztgl_BackUp
-// ("帐套数据备份到文件") and TF_Ztgl_Restore ("从备份文件恢复帐套数据").
+// ("帐套数据备份到文件"), TF_Ztgl_Restore ("从备份文件恢复帐套数据") and
+// TF_Ztgl_Server ("数据库服务器": the server of this machine). The list
+// shows the local sets and, beside them, the sets on the server.
 // The logic is AccountSetLogic (core/accountset.h).
 #pragma once
 
@@ -12,7 +14,9 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -29,6 +33,7 @@ class TF_Ztgl_Add;
 class TF_Ztgl_Modi;
 class TF_Ztgl_BackUp;
 class TF_Ztgl_Restore;
+class TF_Ztgl_Server;
 
 class TF_Ztgl : public QDialog {
     Q_OBJECT
@@ -45,6 +50,7 @@ public:
     TF_Ztgl_Modi *modiDialog();
     TF_Ztgl_BackUp *backupDialog();
     TF_Ztgl_Restore *restoreDialog();
+    TF_Ztgl_Server *serverDialog();
     // How the dialogs are shown: exec() unless replaced (tests).
     void setDialogShow(std::function<int(QDialog *)> show) { m_show = std::move(show); }
 
@@ -55,6 +61,7 @@ public Q_SLOTS:
     void btn_ExitClick();
     void actBackupClick();   // "备份帐套数据到文件(&Y)"
     void actRestoreClick();  // "从帐套备份文件恢复数据(&Z)"
+    void btn_ServerClick();  // "数据库服务器"
     void openList();         // the list again (after a dialog)
 
 protected:
@@ -63,6 +70,8 @@ protected:
 
 private:
     int showDialog(QDialog *dialog);
+    void showServerState();
+    void selectSet(bool onServer, qint64 id);
 
     AccountSetLogic m_logic;
     DataGrid *cxGrid = nullptr;
@@ -71,6 +80,8 @@ private:
     QPushButton *btn_Backup = nullptr;
     QPushButton *btn_Dele = nullptr;
     QPushButton *btn_Exit = nullptr;
+    QPushButton *btn_Server = nullptr;
+    QLabel *lblServer = nullptr;
     QMenu *pmBackup = nullptr;
     QAction *actBackup = nullptr;
     QAction *actRestore = nullptr;
@@ -78,6 +89,7 @@ private:
     TF_Ztgl_Modi *m_modi = nullptr;
     TF_Ztgl_BackUp *m_backup = nullptr;
     TF_Ztgl_Restore *m_restore = nullptr;
+    TF_Ztgl_Server *m_server = nullptr;
     std::function<int(QDialog *)> m_show;
 };
 
@@ -87,7 +99,10 @@ public:
     TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent = nullptr);
     QLineEdit *nameEdit() const { return edtName; }
     QLineEdit *noteEdit() const { return edtNote; }
+    // "建在服务器上": enabled when the server's list is connected.
+    QCheckBox *serverBox() const { return chkServer; }
     qint64 addedId() const { return m_added; }
+    bool addedOnServer() const { return m_addedOnServer; }
 
 public Q_SLOTS:
     void saveValue();
@@ -100,9 +115,11 @@ private:
     AccountSetLogic *m_logic;
     QLineEdit *edtName = nullptr;
     QLineEdit *edtNote = nullptr;
+    QCheckBox *chkServer = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     qint64 m_added = 0;
+    bool m_addedOnServer = false;
 };
 
 class TF_Ztgl_Modi : public QDialog {
@@ -180,6 +197,46 @@ private:
     QPushButton *btnFile = nullptr;
     QProgressBar *pbRestore = nullptr;
     QTimer *Timer1 = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnCancel = nullptr;
+};
+
+// The server of this machine: host, port, the list database, user, TLS
+// mode and the pinned certificate; the password typed here is kept for the
+// run only. "不使用服务器" forgets the server.
+class TF_Ztgl_Server : public QDialog {
+    Q_OBJECT
+public:
+    TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent = nullptr);
+    // Shows the server kept in the master database (or empty fields).
+    void load();
+    QLineEdit *hostEdit() const { return edtHost; }
+    QSpinBox *portEdit() const { return spnPort; }
+    QLineEdit *databaseEdit() const { return edtDatabase; }
+    QLineEdit *userEdit() const { return edtUser; }
+    QComboBox *sslModeBox() const { return cbSslMode; }
+    QLineEdit *certEdit() const { return edtCert; }
+    QLineEdit *passwordEdit() const { return edtPassword; }
+
+public Q_SLOTS:
+    void saveValue();
+    void btnNoneClick();
+    void btnCertClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    AccountSetLogic *m_logic;
+    QLineEdit *edtHost = nullptr;
+    QSpinBox *spnPort = nullptr;
+    QLineEdit *edtDatabase = nullptr;
+    QLineEdit *edtUser = nullptr;
+    QComboBox *cbSslMode = nullptr;
+    QLineEdit *edtCert = nullptr;
+    QPushButton *btnCert = nullptr;
+    QLineEdit *edtPassword = nullptr;
+    QPushButton *btnNone = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 };

@@ -109,6 +109,20 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
+    // The server of this machine: why its sets are not listed, and a row
+    // for its password when no password file gives one.
+    lServer = new QLabel(this);
+    lServer->setObjectName(QStringLiteral("lServer"));
+    lServer->setWordWrap(true);
+    setTextTone(lServer, TextTone::Warning);
+    lServerPwd = new QLabel(QStringLiteral("服务器密码："), this);
+    tServerPwd = new QLineEdit(this);
+    tServerPwd->setObjectName(QStringLiteral("tServerPwd"));
+    tServerPwd->setEchoMode(QLineEdit::Password);
+    tServerPwd->installEventFilter(this);
+    btnServer = new QPushButton(QStringLiteral("连接服务器"), this);
+    btnServer->setObjectName(QStringLiteral("btnServer"));
+    btnServer->setAutoDefault(false);
     for (QWidget *w : {static_cast<QWidget *>(comZt), static_cast<QWidget *>(comAdmin), static_cast<QWidget *>(tpwd)})
         w->setMinimumWidth(220);
 
@@ -126,6 +140,11 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("用户名称："), comAdmin);
     form->addRow(QStringLiteral("用户密码："), tpwd);
     form->addRow(QString(), lMsg);
+    auto *serverRow = new QHBoxLayout;
+    serverRow->addWidget(tServerPwd, 1);
+    serverRow->addWidget(btnServer);
+    form->addRow(lServerPwd, serverRow);
+    form->addRow(QString(), lServer);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -146,11 +165,27 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     outer->addWidget(new LoginBanner(this));
     outer->addLayout(right);
     setFixedSize(sizeHint().expandedTo(QSize(600, 330)));
+    for (QWidget *w : {static_cast<QWidget *>(lServer), static_cast<QWidget *>(lServerPwd),
+                       static_cast<QWidget *>(tServerPwd), static_cast<QWidget *>(btnServer)})
+        w->hide();
 
     connect(comZt, &QComboBox::currentIndexChanged, this, &TF_Login::comZtChanged);
     connect(comAdmin, &QComboBox::currentIndexChanged, this, &TF_Login::setPwd);
     connect(btnOK, &QPushButton::clicked, this, &TF_Login::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TF_Login::btnCancelClick);
+    connect(btnServer, &QPushButton::clicked, this, &TF_Login::btnServerClick);
+}
+
+bool TF_Login::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tServerPwd && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnServerClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Login::keyPressEvent(QKeyEvent *event)
@@ -182,7 +217,10 @@ void TF_Login::formActivate()
     setWindowTitle(productInfo().gProductShortName + kProductTitle + QStringLiteral(" ---- 操作员登录"));
     btnOK->setEnabled(true);
     m_ztListLoading = true;
-    m_sets = m_logic.loadAccountSets();
+    {
+        WaitCursorNotes notes;
+        m_sets = m_logic.loadAccountSets();
+    }
     comZt->clear();
     for (const ComboItem &set : m_sets)
         comZt->addItem(set.text, set.code);
@@ -190,6 +228,33 @@ void TF_Login::formActivate()
     setAdminValue();
     m_ztListLoading = false;
     m_loginDone = false;
+    showServerState();
+}
+
+void TF_Login::showServerState()
+{
+    lServer->setText(m_logic.serverNote());
+    lServer->setVisible(!m_logic.serverNote().isEmpty());
+    const bool askPassword = m_logic.needsServerPassword();
+    for (QWidget *w : {static_cast<QWidget *>(lServerPwd), static_cast<QWidget *>(tServerPwd),
+                       static_cast<QWidget *>(btnServer)})
+        w->setVisible(askPassword);
+    tServerPwd->clear();
+    if (askPassword && comZt->count() == 0)
+        tServerPwd->setFocus();
+    layout()->activate();
+}
+
+void TF_Login::btnServerClick()
+{
+    if (!tServerPwd->isVisible())
+        return;
+    m_logic.setServerPassword(tServerPwd->text());
+    const QString chosen = comZt->currentData().toString();
+    formActivate();
+    const int again = comZt->findData(chosen);
+    if (again > 0)
+        comZt->setCurrentIndex(again);
 }
 
 void TF_Login::comZtChanged()

@@ -32,12 +32,19 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;  // F5: OK
+    // Enter in the server's password connects the server (not the login).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void formActivate();
     void comZtChanged();
     void setAdminValue();
     void setPwd();
+    // The server's note and, when a password may help, its password row.
+    void showServerState();
+    // "连接服务器": the typed server password is kept for the run and the
+    // list read again.
+    void btnServerClick();
 
     LoginLogic m_logic;
     ComboItems m_sets;
@@ -48,6 +55,10 @@ private:
     QComboBox *comAdmin = nullptr;
     QLineEdit *tpwd = nullptr;
     QLabel *lMsg = nullptr;
+    QLabel *lServer = nullptr;
+    QLabel *lServerPwd = nullptr;
+    QLineEdit *tServerPwd = nullptr;
+    QPushButton *btnServer = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/db.h"
 #include "core/params.h"
 #include "core/password.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/rights.h"
@@ -32,7 +33,10 @@ QString repeatedRowsRefusal(const QString &repeated, const QString &file)
 
 bool isCurrentConnection(const QString &fileName)
 {
-    return db::conn().isOpen()
+    if (isServerSetCode(fileName))
+        return db::conn().isOpen() && db::isPostgres(db::conn())
+            && db::conn().databaseName() == serverSetDatabase(fileName);
+    return db::conn().isOpen() && !db::isPostgres(db::conn())
         && QFileInfo(db::currentDatabasePath()).absoluteFilePath() == QFileInfo(accountSetPath(fileName)).absoluteFilePath();
 }
 
@@ -51,6 +55,7 @@ ComboItems LoginLogic::loadAccountSets()
         const int at = comboIndexOfCode(sets, defaultDb);
         if (at > 0)
             sets.move(at, 0);
+        m_server = serverOfThisMachine(db::ztConn());
         db::closeZtDatabase();
     } catch (const DbError &e) {
         db::closeZtDatabase();
@@ -62,13 +67,45 @@ ComboItems LoginLogic::loadAccountSets()
         prompt().information(e.text(), kTitleSystem, PromptIcon::Warning);
         return {};
     }
-    if (sets.isEmpty())
+    m_serverRefusal = db::ServerRefusal::None;
+    m_serverNote.clear();
+    if (m_server) {
+        const ProgressScope note(kReadingServerSetsText, 0);
+        ServerSetList list(*m_server);
+        m_serverRefusal = list.open();
+        if (m_serverRefusal == db::ServerRefusal::None) {
+            try {
+                for (const AccountSet &set : list.list())
+                    if (set.ready && !set.forbidden)
+                        sets.append({set.name + kServerSetNameSuffix, serverSetCode(set.dbName)});
+            } catch (const DbError &) {
+                m_serverRefusal = db::ServerRefusal::NotOurBooks;
+            }
+        }
+        if (m_serverRefusal != db::ServerRefusal::None)
+            m_serverNote = db::serverRefusalText(m_serverRefusal);
+    }
+    if (sets.isEmpty() && m_serverNote.isEmpty())
         prompt().information(kNoAccountSetText, kTitleSystem, PromptIcon::Information);
     return sets;
 }
 
+bool LoginLogic::needsServerPassword() const
+{
+    return m_server
+        && (m_serverRefusal == db::ServerRefusal::PasswordNeeded || m_serverRefusal == db::ServerRefusal::WrongPassword);
+}
+
+void LoginLogic::setServerPassword(const QString &password)
+{
+    if (m_server)
+        rememberServerPassword(*m_server, password);
+}
+
 QString LoginLogic::connectAccountSet(const QString &fileName)
 {
+    if (isServerSetCode(fileName))
+        return connectServerAccountSet(serverSetDatabase(fileName));
     const QString path = accountSetPath(fileName);
     const QFileInfo info(path);
     if (fileName.trimmed().isEmpty() || !info.exists()) {
@@ -107,7 +144,8 @@ QString LoginLogic::connectAccountSet(const QString &fileName)
 bool LoginLogic::openAccountSet(const ComboItem &set)
 {
     // The connected set passed these checks when it was connected.
-    if (!set.code.trimmed().isEmpty() && QFileInfo(accountSetPath(set.code)).isFile() && isCurrentConnection(set.code))
+    if (!set.code.trimmed().isEmpty() && (isServerSetCode(set.code) || QFileInfo(accountSetPath(set.code)).isFile())
+        && isCurrentConnection(set.code))
         return true;
     const QString refusal = connectAccountSet(set.code);
     if (!refusal.isEmpty()) {
@@ -186,6 +224,12 @@ void LoginLogic::restoreLoggedInConnection()
     const QString fileName = ctx().gZtDbName;
     if (fileName.isEmpty() || isCurrentConnection(fileName))
         return;
+    if (isServerSetCode(fileName)) {
+        const QString refusal = connectServerAccountSet(serverSetDatabase(fileName));
+        if (!refusal.isEmpty())
+            throw AppError(refusal);
+        return;
+    }
     closeAccountSet();
     db::connectDatabase(fileName);
 }

@@ -3,10 +3,12 @@
 // the sequence that follows a successful login.
 #pragma once
 
+#include "core/engine.h"
 #include "core/lookups.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace jxc {
 
@@ -18,6 +20,8 @@ inline const QString kNoAccountSetText =
 inline const QString kAccountSetFileMissingText = QStringLiteral("帐套数据库文件不存在，不能打开该帐套！");
 // "<text>\r\n\r\n<file>" when the chosen set's database passed its checks but
 // could not be opened.
+// The note shown while the server's list of account sets is read.
+inline const QString kReadingServerSetsText = QStringLiteral("正在连接数据库服务器，读取服务器上的帐套……");
 inline const QString kAccountSetOpenFailedText = QStringLiteral("帐套数据库文件打开时出错，不能打开该帐套！请检查该文件。");
 
 class LoginLogic {
@@ -25,7 +29,16 @@ public:
     // The account sets that are not forbidden, the default set first, as
     // (zt_name, zt_dbname) items. None (or no master database): the operator
     // is told and the list is empty.
+    // After them, the ready and not forbidden sets of the server of this
+    // machine ("<name>（服务器）", code serverSetCode(database)), when one is
+    // set and its list can be read; when it cannot, serverNote() says why
+    // (no box: the local sets stay usable) and needsServerPassword() tells
+    // whether a password typed by the operator may help.
     ComboItems loadAccountSets();
+    QString serverNote() const { return m_serverNote; }
+    bool needsServerPassword() const;
+    // The password of the server of this machine for this run (memory only).
+    void setServerPassword(const QString &password);
 
     // Connects the account-set connection to the set's database file. A file
     // that is missing (never created here), fails the checks of an opening
@@ -35,7 +48,7 @@ public:
     // false returned.
     bool openAccountSet(const ComboItem &set);
     // The same without a message: '' when the account-set connection is on
-    // data/<fileName>, else the reason (the connection is then closed). A
+    // data/<fileName> (or the server set of that code), else the reason (the connection is then closed). A
     // set the program closed cleanly and finds unchanged is not read whole
     // again (checkAccountSetBeforeUse); a check that reads it shows a note.
     static QString connectAccountSet(const QString &fileName);
@@ -65,6 +78,11 @@ public:
     // The workstation's first non-loopback IPv4 address ("127.0.0.1" when
     // there is none).
     static QString localIpAddress();
+
+private:
+    std::optional<db::ServerAddress> m_server;
+    db::ServerRefusal m_serverRefusal = db::ServerRefusal::None;
+    QString m_serverNote;
 };
 
 } // namespace jxc

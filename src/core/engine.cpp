@@ -2,8 +2,10 @@
 
 #include "core/db.h"
 #include "core/dbinternal.h"
+#include "core/upgrade.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,6 +14,8 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -80,8 +84,48 @@ ServerAddress serverAddressFromEnvironment()
     return a;
 }
 
+QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &address)
+{
+    static const QStringList modes{u"disable"_s, u"allow"_s, u"prefer"_s, u"require"_s, u"verify-ca"_s,
+                                   u"verify-full"_s};
+    QString sslMode = address.sslMode.trimmed().isEmpty() ? u"prefer"_s : address.sslMode.trimmed();
+    if (!modes.contains(sslMode))
+        throw AppError(u"数据库服务器的加密方式不合法：%1"_s.arg(sslMode));
+    QList<QPair<QString, QString>> parameters;
+    const QString cert = address.sslRootCert.trimmed();
+    if (!cert.isEmpty()) {
+        // A pinned certificate means nothing unless libpq checks it.
+        if (sslMode != u"verify-full"_s)
+            sslMode = u"verify-ca"_s;
+        // The driver turns ';' into the separator of its options.
+        if (cert.contains(u';'))
+            throw AppError(u"服务器证书文件的路径中不能有分号：%1"_s.arg(cert));
+    }
+    parameters.append({u"sslmode"_s, sslMode});
+    if (!cert.isEmpty())
+        parameters.append({u"sslrootcert"_s, cert});
+    parameters.append({u"connect_timeout"_s, u"10"_s});
+    parameters.append({u"application_name"_s, u"jxc"_s});
+    return parameters;
+}
+
+namespace {
+
+// A value of a libpq connection string, quoted as libpq reads it.
+QString conninfoValue(QString value)
+{
+    value.replace(u'\\', u"\\\\"_s);
+    value.replace(u'\'', u"\\'"_s);
+    return u'\'' + value + u'\'';
+}
+
+} // namespace
+
 QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
 {
+    QStringList options;
+    for (const auto &[key, value] : serverConnectionParameters(address))
+        options << key + u'=' + conninfoValue(value);
     if (QSqlDatabase::contains(connectionName))
         closeConnection(connectionName);
     QSqlDatabase database = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
@@ -90,11 +134,7 @@ QSqlDatabase openServerConnection(const QString &connectionName, const ServerAdd
     database.setDatabaseName(address.database);
     database.setUserName(address.user);
     database.setPassword(address.password);
-    static const QRegularExpression safeMode(u"^[a-z-]*$"_s);
-    const QString sslMode = address.sslMode.isEmpty() ? u"prefer"_s : address.sslMode;
-    if (!safeMode.match(sslMode).hasMatch())
-        throw AppError(u"数据库服务器的加密方式不合法：%1"_s.arg(sslMode));
-    database.setConnectOptions(u"sslmode=%1;connect_timeout=10;application_name=jxc"_s.arg(sslMode));
+    database.setConnectOptions(options.join(u';'));
     if (!database.open()) {
         const QSqlError e = database.lastError();
         database = QSqlDatabase();
@@ -133,6 +173,152 @@ void createServerDatabase(QSqlDatabase maintenance, const QString &name, const Q
 void dropServerDatabase(QSqlDatabase maintenance, const QString &name)
 {
     run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedName(name)));
+}
+
+// --- why a server refused -------------------------------------------------------
+
+QString serverRefusalText(ServerRefusal refusal)
+{
+    switch (refusal) {
+    case ServerRefusal::None:
+        return QString();
+    case ServerRefusal::Unreachable:
+        return u"无法连接数据库服务器：请检查服务器地址和端口是否正确，服务器是否已启动，网络是否通畅。"_s;
+    case ServerRefusal::PasswordNeeded:
+        return u"数据库服务器要求输入密码，请输入登录数据库服务器的密码。"_s;
+    case ServerRefusal::WrongPassword:
+        return u"数据库服务器拒绝登录：用户名或密码不正确，或服务器不允许本机以该用户登录。"_s;
+    case ServerRefusal::NoDatabase:
+        return u"数据库服务器上没有该帐套的数据库，请检查数据库名称。"_s;
+    case ServerRefusal::CertificateRejected:
+        return u"数据库服务器的证书与本机指定的证书不符（或服务器没有提供加密连接），已拒绝连接。"_s;
+    case ServerRefusal::NotOurBooks:
+        return u"该数据库不是本程序的帐套（没有帐套的数据表或数据库版本），不能打开。"_s;
+    case ServerRefusal::VersionTooNew:
+        return u"该帐套来自更高版本的程序，本程序只能使用%1及以前版本的帐套，请升级本程序。"_s
+            .arg(QLatin1String(schema::kSchemaVersion));
+    case ServerRefusal::ServerTooOld:
+        return u"数据库服务器的版本太旧：需要 PostgreSQL 15 或更高版本，并提供 citext 扩展。"_s;
+    case ServerRefusal::Other:
+        break;
+    }
+    return u"无法连接数据库服务器，请检查服务器的设置。"_s;
+}
+
+ServerRefusal classifyServerError(const QString &sqlState, const QString &message)
+{
+    // The server's codes first: they do not depend on any language.
+    static const QHash<QString, ServerRefusal> byState{
+        {u"28P01"_s, ServerRefusal::WrongPassword},  // invalid_password
+        {u"28000"_s, ServerRefusal::WrongPassword},  // invalid_authorization_specification
+        {u"3D000"_s, ServerRefusal::NoDatabase},     // invalid_catalog_name
+        {u"08001"_s, ServerRefusal::Unreachable},    // sqlclient_unable_to_establish_sqlconnection
+        {u"08006"_s, ServerRefusal::Unreachable},    // connection_failure
+        {u"57P03"_s, ServerRefusal::Unreachable},    // cannot_connect_now (starting or stopping)
+        {u"57P01"_s, ServerRefusal::Unreachable},    // admin_shutdown
+        {u"42704"_s, ServerRefusal::ServerTooOld},   // undefined_object (an extension missing)
+        {u"0A000"_s, ServerRefusal::ServerTooOld},   // feature_not_supported
+    };
+    const auto known = byState.constFind(sqlState.trimmed().toUpper());
+    if (known != byState.cend())
+        return *known;
+    const QString m = message.toLower();
+    const auto has = [&m](const char *words) { return m.contains(QLatin1String(words)); };
+    if (has("no password supplied") || has("password is required"))
+        return ServerRefusal::PasswordNeeded;
+    if (has("password authentication failed") || has("authentication failed for user")
+        || has("no pg_hba.conf entry") || (has("role \"") && has("does not exist")))
+        return ServerRefusal::WrongPassword;
+    if (has("database \"") && has("does not exist"))
+        return ServerRefusal::NoDatabase;
+    if (has("certificate") || has("ssl") || has("tls"))
+        return ServerRefusal::CertificateRejected;
+    if (has("extension \"citext\"") || has("citext"))
+        return ServerRefusal::ServerTooOld;
+    if (has("could not connect") || has("connection refused") || has("could not translate host name")
+        || has("no such file or directory") || has("timeout expired") || has("network is unreachable")
+        || has("no route to host") || has("server closed the connection") || has("the database system is"))
+        return ServerRefusal::Unreachable;
+    return ServerRefusal::Other;
+}
+
+namespace {
+
+// A libpq connection of the probe's own, closed on every path.
+struct PqConnection {
+    PGconn *conn = nullptr;
+    ~PqConnection()
+    {
+        if (conn)
+            PQfinish(conn);
+    }
+};
+
+// libpq's keyword and value arrays for an address (null-terminated);
+// `forPing` asks for TLS only when the server offers it and pins nothing,
+// so that a certificate that does not match is not taken for silence.
+struct PqParameters {
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    std::vector<const char *> keyPointers;
+    std::vector<const char *> valuePointers;
+
+    PqParameters(const ServerAddress &address, bool forPing)
+    {
+        add("host", address.host);
+        add("port", QString::number(address.port));
+        add("dbname", address.database);
+        add("user", address.user);
+        if (!forPing && !address.password.isEmpty())
+            add("password", address.password);
+        for (const auto &[key, value] : serverConnectionParameters(address)) {
+            if (forPing && key == u"sslrootcert"_s)
+                continue;
+            add(key.toUtf8().constData(), forPing && key == u"sslmode"_s ? u"prefer"_s : value);
+        }
+        for (int i = 0; i < keys.size(); ++i) {
+            keyPointers.push_back(keys.at(i).constData());
+            valuePointers.push_back(values.at(i).constData());
+        }
+        keyPointers.push_back(nullptr);
+        valuePointers.push_back(nullptr);
+    }
+    void add(const char *key, const QString &value)
+    {
+        if (value.isEmpty())
+            return;
+        keys.append(QByteArray(key));
+        values.append(value.toUtf8());
+    }
+};
+
+} // namespace
+
+ServerRefusal probeServer(const ServerAddress &address)
+{
+    const PqParameters ping(address, true);
+    if (PQpingParams(ping.keyPointers.data(), ping.valuePointers.data(), 0) == PQPING_NO_RESPONSE)
+        return ServerRefusal::Unreachable;
+    const PqParameters parameters(address, false);
+    PqConnection c;
+    c.conn = PQconnectdbParams(parameters.keyPointers.data(), parameters.valuePointers.data(), 0);
+    if (!c.conn)
+        return ServerRefusal::Other;
+    if (PQstatus(c.conn) != CONNECTION_OK) {
+        if (PQconnectionNeedsPassword(c.conn))
+            return ServerRefusal::PasswordNeeded;
+        const ServerRefusal r = classifyServerError(QString(), QString::fromUtf8(PQerrorMessage(c.conn)));
+        // The server answered the ping: silence now is the TLS handshake's.
+        if (r == ServerRefusal::Unreachable && !address.sslRootCert.isEmpty())
+            return ServerRefusal::CertificateRejected;
+        return r;
+    }
+    if (PQserverVersion(c.conn) < kOldestServerVersion)
+        return ServerRefusal::ServerTooOld;
+    PGresult *res = PQexec(c.conn, "select 1 from pg_available_extensions where name = 'citext'");
+    const bool hasCitext = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1;
+    PQclear(res);
+    return hasCitext ? ServerRefusal::None : ServerRefusal::ServerTooOld;
 }
 
 // --- writes -------------------------------------------------------------------

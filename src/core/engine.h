@@ -4,10 +4,12 @@
 // engines do differently is written here once: opening a server connection,
 // the write lock a transaction takes at its begin, the id of an inserted row,
 // temporary tables, the schema's own description of itself, cancelling a
-// running statement, and the few spellings that differ.
+// running statement, why a server refused a connection (in the operator's
+// words), and the few spellings that differ.
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QString>
@@ -39,8 +41,50 @@ struct ServerAddress {
     QString database;
     QString user;
     QString sslMode;  // libpq's sslmode; empty means "prefer": TLS when the server offers it
+    // The pinned server certificate (a PEM file, or the certificate of the
+    // authority that signed the server's): when set, the connection is
+    // refused unless the server shows a certificate it vouches for (sslmode
+    // verify-ca at least).
+    QString sslRootCert;
     QString password;
 };
+
+// The libpq connection parameters of an address beyond host, port,
+// database, user and password: sslmode ("prefer" when empty; "verify-ca"
+// when a certificate is pinned and the mode asks for less), sslrootcert,
+// connect_timeout and application_name, in that order. Throws AppError for
+// an sslmode libpq does not know or a certificate path it cannot take.
+QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &address);
+
+// --- why a server refused -------------------------------------------------------
+
+enum class ServerRefusal {
+    None,
+    Unreachable,          // no answer at that host and port
+    PasswordNeeded,       // the server asks for a password and none was given
+    WrongPassword,        // the server refused the user or the password
+    NoDatabase,           // no database of that name on the server
+    CertificateRejected,  // TLS required or the pinned certificate does not match
+    NotOurBooks,          // a database without the program's tables or version
+    VersionTooNew,        // books of a later version of the program
+    ServerTooOld,         // older than PostgreSQL 15, or without citext
+    Other,
+};
+
+// The operator's words for a refusal, in Chinese, without driver text.
+QString serverRefusalText(ServerRefusal refusal);
+// What a failed connection means, from the server's SQLSTATE when the
+// driver reports one, else from libpq's message (server and client texts as
+// PostgreSQL writes them in English; the certificate checks' words come
+// from OpenSSL).
+ServerRefusal classifyServerError(const QString &sqlState, const QString &message);
+// Tries an address with libpq itself: whether the server answers at all
+// (PQping), whether it lets the user in (a missing password told apart from
+// a wrong one), and whether it is new enough (15 or later, citext
+// available). None when the program can work with it.
+ServerRefusal probeServer(const ServerAddress &address);
+// The smallest server version the program works with (PQserverVersion).
+inline constexpr int kOldestServerVersion = 150000;
 
 // The address libpq's own variables give (PGHOST, PGPORT, PGUSER, PGDATABASE,
 // PGSSLMODE): what tools and the tests reach.

@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "serverlistkit.h"
 
 #include "admin/ztgl.h"
 #include "core/context.h"
@@ -14,6 +15,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +50,7 @@ private Q_SLOTS:
 
     void addModifyAndList()
     {
+        const QString inUse = db::conn().databaseName();
         TF_Ztgl w;
         QStringList shown;
         QString modiShowed;
@@ -85,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"TF_Ztgl_Add", "TF_Ztgl_Modi"}));
 
         // The connection in use never moved.
-        QCOMPARE(db::currentDatabasePath(), m_set->dbPath());
+        QCOMPARE(db::conn().databaseName(), inUse);
 
         QDir().mkpath("/tmp/shots");
         QVERIFY(w.grab().save("/tmp/shots/adm_ztgl.png"));
@@ -112,7 +117,143 @@ private Q_SLOTS:
         w.findChild<QAction *>("actBackup")->trigger();
         QCOMPARE(shown, QStringList{"TF_Ztgl_BackUp"});
     }
+    // The server of this machine is chosen in its dialog, kept without the
+    // password, and a server that cannot be reached is told in the
+    // program's words while the local sets stay listed.
+    void serverChosenInItsDialog()
+    {
+        TF_Ztgl w;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
+                server->hostEdit()->setText("/nonexistent-jxc-folder");
+                server->portEdit()->setValue(6543);
+                server->databaseEdit()->setText("jxc_books");
+                server->userEdit()->setText("clerk");
+                server->sslModeBox()->setCurrentIndex(server->sslModeBox()->findData("require"));
+                server->certEdit()->setText("/etc/jxc/server.pem");
+                server->passwordEdit()->setText("Typed-Only");
+                QDir().mkpath("/tmp/shots");
+                server->grab().save("/tmp/shots/adm_ztgl_server.png");
+                QTest::keyClick(server, Qt::Key_F5);
+            }
+            return dialog->result();
+        });
+        w.show();
+        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
+        w.findChild<QPushButton *>("btn_Server")->click();
+        const QString unreachable = db::serverRefusalText(db::ServerRefusal::Unreachable);
+        QCOMPARE(m_prompter->lastText(), unreachable);
+        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), unreachable);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        const std::optional<db::ServerAddress> kept = serverOfThisMachine(db::ztConn());
+        QVERIFY(kept);
+        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
+        QCOMPARE(kept->port, 6543);
+        QCOMPARE(kept->sslMode, QString("require"));
+        QCOMPARE(kept->sslRootCert, QString("/etc/jxc/server.pem"));
+        // In memory for the run, never in the master database.
+        QCOMPARE(kept->password, QString("Typed-Only"));
+        rememberServerPassword(*kept, QString());
+        // A set cannot be made on a server that is not there.
+        bool serverBoxEnabled = true;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *add = qobject_cast<TF_Ztgl_Add *>(dialog))
+                serverBoxEnabled = add->serverBox()->isEnabled();
+            return 0;
+        });
+        w.findChild<QPushButton *>("btn_Add")->click();
+        QVERIFY(!serverBoxEnabled);
+
+        // "不使用服务器" forgets it.
+        QString shownHost;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
+                shownHost = server->hostEdit()->text();
+                server->findChild<QPushButton *>("btnNone")->click();
+            }
+            return dialog->result();
+        });
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QCOMPARE(shownHost, QString("/nonexistent-jxc-folder"));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
+    }
 };
 
 JXC_TEST_CLASS(TestZtglWindow)
+
+// Server sets in the manager need the test server; skipped on SQLite runs.
+class TestZtglServerSetsNeedAServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<jxctest::TestServerList> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!jxctest::onServer())
+            QSKIP("server account sets need the test server (JXC_TEST_ENGINE=postgres)");
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        m_server = std::make_unique<jxctest::TestServerList>();
+        ctx().gZtDbName = schema::kBuiltInSetDbName;
+    }
+    void cleanup()
+    {
+        if (!jxctest::onServer())
+            return;
+        m_server.reset();
+        m_prompter.reset();
+        m_set.reset();
+        ctx().reset();
+    }
+
+    // Made, renamed and deleted beside the local sets, and refused a
+    // backup (the server's own tools do that).
+    void addModifyDeleteOnTheServer()
+    {
+        TF_Ztgl w;
+        QStringList boxes;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *add = qobject_cast<TF_Ztgl_Add *>(dialog)) {
+                boxes << (add->serverBox()->isEnabled() ? "server box on" : "server box off");
+                add->nameEdit()->setText("总店");
+                add->serverBox()->setChecked(true);
+                QTest::keyClick(add, Qt::Key_F5);
+            } else if (auto *modi = qobject_cast<TF_Ztgl_Modi *>(dialog)) {
+                boxes << (modi->defaultBox()->isEnabled() ? "default box on" : "default box off");
+                modi->nameEdit()->setText("总店（新）");
+                modi->saveValue();
+            }
+            return dialog->result();
+        });
+        w.show();
+        QVERIFY(w.findChild<QLabel *>("lblServer")->text().contains(m_server->address().database));
+        QCOMPARE(w.grid()->rowCount(), 1);
+        w.findChild<QPushButton *>("btn_Add")->click();
+        QCOMPARE(w.grid()->rowCount(), 2);
+        std::optional<AccountSet> set = w.currentSet();
+        QVERIFY(set && set->onServer);
+        QCOMPARE(set->name, QString("总店"));
+        QCOMPARE(w.grid()->value(w.grid()->currentRow(), "zt_place").toString(), QString("服务器"));
+        QVERIFY(m_server->hasDatabase(set->dbName));
+
+        w.findChild<QPushButton *>("btn_Modi")->click();
+        QCOMPARE(boxes, (QStringList{"server box on", "default box off"}));
+        QCOMPARE(w.currentSet()->name, QString("总店（新）"));
+        QVERIFY(w.currentSet()->onServer);
+
+        w.findChild<QAction *>("actBackup")->trigger();
+        QCOMPARE(m_prompter->lastText(), kServerSetBackupText);
+
+        w.findChild<QPushButton *>("btn_Dele")->click();
+        QCOMPARE(m_prompter->lastText(), kZtDeleteQuestion);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        QVERIFY(!m_server->hasDatabase(set->dbName));
+    }
+};
+
+JXC_TEST_CLASS(TestZtglServerSetsNeedAServer)
 #include "tst_ztgl.moc"

@@ -4,7 +4,9 @@
 #include "testregistry.h"
 
 #include "fifoguard.h"
+#include "fakepasswordserver.h"
 #include "fixture.h"
+#include "serverlistkit.h"
 #include "shelltest.h"
 
 #include "app/login.h"
@@ -201,6 +203,13 @@ private Q_SLOTS:
         shellHooks() = ShellHooks();
         m_set = std::make_unique<jxctest::TempAccountSet>(true);
         m_prompter = std::make_unique<ScriptedPrompter>();
+        // The sets here are files of this machine on every run (the
+        // server's sets are TestLoginServerSetsNeedAServer's): on a server
+        // run the built-in set is made a file too and connected.
+        if (jxctest::onServer()) {
+            schema::createAccountSetDatabase(dbFileOf(kDefaultSet.code));
+            db::connectDatabase(kDefaultSet.code);
+        }
         schema::createAccountSetDatabase(dbFileOf(kBranchSet.code));
         addSet("100002", kBranchSet.text, kBranchSet.code, 0, 0);
         addSet("100003", "停用帐套", "jxc_100003.db", 0, 1);
@@ -1048,7 +1057,172 @@ private Q_SLOTS:
         QVERIFY(!dialog.loginDone());
         QVERIFY(connectedTo(kDefaultSet.code));
     }
+    // A server of this machine that cannot be reached is told beside the
+    // list in the program's words, without a box; the local sets stay.
+    void unreachableServerLeavesTheLocalSets()
+    {
+        db::ServerAddress a;
+        a.host = "/nonexistent-jxc-folder";
+        a.database = "jxc_books";
+        a.user = "clerk";
+        db::connectZtDatabase();
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        db::closeZtDatabase();
+        ScriptedProgress notes;
+        TF_Login dialog;
+        dialog.show();
+        QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        // The wait for the server has its note.
+        QVERIFY(std::any_of(notes.records().begin(), notes.records().end(), [](const ScriptedProgress::Record &r) {
+            return r.label == kReadingServerSetsText && r.ended;
+        }));
+        auto *note = dialog.findChild<QLabel *>("lServer");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::Unreachable));
+        QVERIFY(!dialog.findChild<QLineEdit *>("tServerPwd")->isVisible());
+        QVERIFY(m_prompter->records().isEmpty());
+        QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
+    }
+
+    // A server that asks for a password the desk's password file does not
+    // give: the login shows the row for it; what is typed is kept in
+    // memory only and tried at once (Enter), and a refused one is told.
+    void serverPasswordAskedAtLogin()
+    {
+        jxctest::FakePasswordServer asking;
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = asking.port();
+        a.database = "jxc_books";
+        a.user = "clerk";
+        db::connectZtDatabase();
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        db::closeZtDatabase();
+        TF_Login dialog;
+        dialog.show();
+        auto *note = dialog.findChild<QLabel *>("lServer");
+        auto *password = dialog.findChild<QLineEdit *>("tServerPwd");
+        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::PasswordNeeded));
+        QVERIFY(password->isVisible());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog.findChild<QPushButton *>("btnServer")->isVisible());
+        QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        QDir().mkpath("/tmp/shots");
+        QVERIFY(dialog.grab().save("/tmp/shots/app_login_serverpassword.png"));
+
+        password->setText("Not-Right");
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(asking.passwordsOffered() > 0);
+        QVERIFY(!dialog.loginDone());
+        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::WrongPassword));
+        QVERIFY(password->isVisible());
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(rememberedServerPassword(a), QString("Not-Right"));
+        QVERIFY(m_prompter->records().isEmpty());
+        rememberServerPassword(a, QString());
+        // Kept in memory, never in the master database.
+        QFile master(db::masterDatabasePath());
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        QVERIFY(!master.readAll().contains("Not-Right"));
+    }
 };
 
 JXC_TEST_CLASS(TestLogin)
+
+// Logging in to a set on the server needs the test server; skipped on
+// SQLite runs. (The test server trusts its socket: a password that the
+// server asks for cannot be produced there.)
+class TestLoginServerSetsNeedAServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<jxctest::TestServerList> m_server;
+    AccountSet m_serverSet;
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!jxctest::onServer())
+            QSKIP("server account sets need the test server (JXC_TEST_ENGINE=postgres)");
+        ctx().reset();
+        shellHooks() = ShellHooks();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        // The built-in set is a file of this machine, also on server runs.
+        if (!QFileInfo::exists(dbFileOf(kDefaultSet.code)))
+            schema::createAccountSetDatabase(dbFileOf(kDefaultSet.code));
+        m_server = std::make_unique<jxctest::TestServerList>();
+        ServerSetList list(m_server->address());
+        QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
+        m_serverSet = *list.byId(list.add("总店", ""));
+    }
+    void cleanup()
+    {
+        if (!jxctest::onServer())
+            return;
+        closeAccountSet();
+        m_server.reset();
+        m_prompter.reset();
+        m_set.reset();
+        shellHooks() = ShellHooks();
+        ctx().reset();
+    }
+
+    // Offered after the local sets; chosen, its operators are listed; the
+    // login upgrades its schema as a file set's does.
+    void offeredChosenAndLoggedInto()
+    {
+        TF_Login dialog;
+        dialog.show();
+        auto *comZt = dialog.findChild<QComboBox *>("comZt");
+        QCOMPARE(comZt->count(), 2);
+        QCOMPARE(comZt->itemText(1), QString("总店") + kServerSetNameSuffix);
+        QVERIFY(!dialog.findChild<QLabel *>("lServer")->isVisible());
+        comZt->setCurrentIndex(1);
+        QVERIFY(db::isPostgres(db::conn()));
+        QCOMPARE(db::conn().databaseName(), m_serverSet.dbName);
+        QCOMPARE(dialog.findChild<QComboBox *>("comAdmin")->currentText(), QString("admin"));
+        QTest::keyClick(dialog.findChild<QLineEdit *>("tpwd"), Qt::Key_F5);
+        QVERIFY(dialog.loginDone());
+        QCOMPARE(ctx().gZtDbName, serverSetCode(m_serverSet.dbName));
+        QCOMPARE(ctx().gZtName, QString("总店") + kServerSetNameSuffix);
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString(schema::kSchemaVersion));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'"), QString("1"));
+    }
+
+    // A set of a later version is refused with the reason, and the
+    // connection is not left on it.
+    void aNewerSetIsRefused()
+    {
+        QCOMPARE(connectServerAccountSet(m_serverSet.dbName), QString());
+        db::execSql("update jxc_xtcs set cs_employdate=?", {"2999-01-01"});
+        closeAccountSet();
+        LoginLogic logic;
+        const ComboItems sets = logic.loadAccountSets();
+        QCOMPARE(sets.size(), 2);
+        QVERIFY(!logic.openAccountSet(sets.at(1)));
+        QCOMPARE(m_prompter->lastText(), db::serverRefusalText(db::ServerRefusal::VersionTooNew));
+        QVERIFY(!db::conn().isOpen());
+    }
+
+    // Cancel during a change of operator goes back to the server set still
+    // logged in.
+    void cancelGoesBackToTheServerSet()
+    {
+        LoginLogic logic;
+        const ComboItems sets = logic.loadAccountSets();
+        QVERIFY(logic.openAccountSet(sets.at(1)));
+        QVERIFY(logic.login(sets.at(1), "admin", ""));
+        ctx().gSeleMode = "hb";
+        TF_Login dialog;
+        dialog.show();
+        dialog.findChild<QComboBox *>("comZt")->setCurrentIndex(0);
+        QVERIFY(!db::isPostgres(db::conn()));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(db::isPostgres(db::conn()));
+        QCOMPARE(db::conn().databaseName(), m_serverSet.dbName);
+    }
+};
+
+JXC_TEST_CLASS(TestLoginServerSetsNeedAServer)
 #include "tst_login.moc"

@@ -5,13 +5,17 @@
 // flag; backup and restore of a set that is not in use.
 #include "testregistry.h"
 
+#include "fakepasswordserver.h"
 #include "fixture.h"
+#include "serverlistkit.h"
 
 #include "core/accountset.h"
 #include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/password.h"
+#include "core/progress.h"
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/schema.h"
@@ -19,9 +23,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 using namespace jxc;
 
@@ -83,6 +92,7 @@ private Q_SLOTS:
 
     void newSetIsACompleteDatabaseThatLogsIn()
     {
+        const QString inUse = db::conn().databaseName();
         const qint64 id = addSet("分公司(2024)");
         QVERIFY(id > 0);
         const std::optional<AccountSet> set = m_logic->byId(id);
@@ -95,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(zt("select zt_dbpwd from jxc_xtzt where id=?", {id}), QString(""));
 
         // The connection in use is still on the set in use.
-        QCOMPARE(db::currentDatabasePath(), m_set->dbPath());
+        QCOMPARE(db::conn().databaseName(), inUse);
         QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
 
         const QString path = AccountSetLogic::dbPath(set->dbName);
@@ -205,7 +215,10 @@ private Q_SLOTS:
         QCOMPARE(zt("select count(*) from jxc_xtzt where id=?", {id}), QString("0"));
         for (const char *suffix : {"", "-wal", "-shm"})
             QVERIFY2(!QFileInfo::exists(path + suffix), suffix);
-        QVERIFY(QFileInfo::exists(m_set->dbPath()));
+        // The set in use keeps its books (a file on SQLite runs).
+        if (!jxctest::onServer())
+            QVERIFY(QFileInfo::exists(m_set->dbPath()));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
     }
 
     void oneDefaultSet()
@@ -284,4 +297,317 @@ private Q_SLOTS:
 };
 
 JXC_TEST_CLASS(TestAccountSet)
+
+// The server of this machine as the master database keeps it: every
+// setting but the password, which stays in memory.
+class TestServerOfThisMachine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        db::connectZtDatabase();
+    }
+    void cleanup()
+    {
+        db::closeZtDatabase();
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    void keptWithoutThePassword()
+    {
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+        db::ServerAddress a;
+        a.host = "db.example.lan";
+        a.port = 6543;
+        a.database = "jxc_books";
+        a.user = "clerk";
+        a.sslMode = "require";
+        a.sslRootCert = "/etc/jxc/server.pem";
+        a.password = "Secret-1234";
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        std::optional<db::ServerAddress> kept = serverOfThisMachine(db::ztConn());
+        QVERIFY(kept);
+        QCOMPARE(kept->host, a.host);
+        QCOMPARE(kept->port, a.port);
+        QCOMPARE(kept->database, a.database);
+        QCOMPARE(kept->user, a.user);
+        QCOMPARE(kept->sslMode, a.sslMode);
+        QCOMPARE(kept->sslRootCert, a.sslRootCert);
+        QCOMPARE(kept->password, QString());
+        db::closeZtDatabase();
+        QFile master(db::masterDatabasePath());
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        QVERIFY(!master.readAll().contains("Secret-1234"));
+        master.close();
+        db::connectZtDatabase();
+
+        // Typed at login, the password is there for the rest of the run.
+        rememberServerPassword(*kept, "Secret-1234");
+        QCOMPARE(serverOfThisMachine(db::ztConn())->password, QString("Secret-1234"));
+        rememberServerPassword(*kept, QString());
+        QCOMPARE(serverOfThisMachine(db::ztConn())->password, QString());
+
+        // Set to none, no server is kept.
+        QVERIFY(setServerOfThisMachine(db::ztConn(), std::nullopt));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+    }
+
+    // The program's own connection takes the TLS settings: with a
+    // certificate pinned, a server that offers no TLS never gets the
+    // password; without one, it does (and refuses it).
+    void pinnedCertificateKeepsThePasswordFromAServerWithoutTls()
+    {
+        jxctest::FakePasswordServer asking;
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = asking.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        a.password = "secret";
+        a.sslRootCert = "/etc/jxc/server.pem";
+        {
+            ServerSetList list(a);
+            QCOMPARE(int(list.open()), int(db::ServerRefusal::CertificateRejected));
+            QVERIFY(!list.isOpen());
+        }
+        QCOMPARE(asking.passwordsOffered(), 0);
+        a.sslRootCert.clear();
+        ServerSetList plain(a);
+        QCOMPARE(int(plain.open()), int(db::ServerRefusal::WrongPassword));
+        QVERIFY(asking.passwordsOffered() > 0);
+    }
+
+    void incompleteServerRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no host") << " " << "jxc" << "clerk" << kServerHostRequiredText;
+        QTest::newRow("no list database") << "db" << "" << "clerk" << kServerDatabaseRequiredText;
+        QTest::newRow("no user") << "db" << "jxc" << "" << kServerUserRequiredText;
+    }
+    void incompleteServerRefused()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, text);
+        db::ServerAddress a;
+        a.host = host;
+        a.database = database;
+        a.user = user;
+        QVERIFY(!setServerOfThisMachine(db::ztConn(), a));
+        QCOMPARE(m_prompter->lastText(), text);
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+    }
+};
+
+JXC_TEST_CLASS(TestServerOfThisMachine)
+
+namespace {
+
+// Progress that runs `action` when a wait's note reports its n-th step.
+class StepAction : public ScriptedProgress {
+public:
+    StepAction(int at, std::function<void()> action) : m_at(at), m_action(std::move(action)) {}
+    bool step(qint64 done) override
+    {
+        if (++m_steps == m_at)
+            m_action();
+        return ScriptedProgress::step(done);
+    }
+
+private:
+    int m_at;
+    std::function<void()> m_action;
+    int m_steps = 0;
+};
+
+} // namespace
+
+// Server account sets need a database server: on SQLite runs every test
+// here is skipped. The list lives in a list database of the test's own; the
+// master database of the machine is a file as always.
+class TestServerAccountSetsNeedAServer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<jxctest::TestServerList> m_server;
+    std::unique_ptr<ServerSetList> m_list;
+    db::ServerAddress m_listAddress;
+
+    QSqlDatabase maintenance() const { return m_server->maintenance(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!jxctest::onServer())
+            QSKIP("server account sets need the test server (JXC_TEST_ENGINE=postgres)");
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        db::connectZtDatabase();
+        m_server = std::make_unique<jxctest::TestServerList>();
+        m_listAddress = m_server->address();
+        m_list = std::make_unique<ServerSetList>(m_listAddress);
+        QCOMPARE(int(m_list->open()), int(db::ServerRefusal::None));
+    }
+    void cleanup()
+    {
+        if (!jxctest::onServer())
+            return;
+        closeAccountSet();
+        m_list.reset();
+        m_server.reset();
+        db::closeZtDatabase();
+        m_prompter.reset();
+        m_set.reset();
+        ctx().reset();
+    }
+
+    // A set made on the server is listed, has its own database with the
+    // seed rows, and logs in through the server of this machine.
+    void madeListedAndLoggedInto()
+    {
+        const qint64 id = m_list->add("分店(2025)", "服务器");
+        QVERIFY2(id > 0, qPrintable(m_prompter->lastText()));
+        const AccountSet set = *m_list->byId(id);
+        QCOMPARE(set.sn, QString("100001"));
+        QCOMPARE(set.name, QString("分店（2025）"));
+        QVERIFY(set.onServer);
+        QVERIFY(set.ready);
+        QCOMPARE(set.dbName, m_listAddress.database + "_100001");
+        QVERIFY(m_server->hasDatabase(set.dbName));
+
+        // Another desk sees it in the list.
+        ServerSetList other(m_listAddress);
+        QCOMPARE(int(other.open()), int(db::ServerRefusal::None));
+        QCOMPARE(other.list().size(), 1);
+        QCOMPARE(other.list().first().dbName, set.dbName);
+
+        db::ServerRefusal why = db::ServerRefusal::Other;
+        QCOMPARE(connectServerAccountSet(set.dbName, &why), QString());
+        QCOMPARE(int(why), int(db::ServerRefusal::None));
+        QVERIFY(db::isPostgres(db::conn()));
+        QCOMPARE(db::conn().databaseName(), set.dbName);
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_admin"), QString("1"));
+        QVERIFY(AccountSetLogic::isInUse(set));
+
+        QCOMPARE(m_list->byId(m_list->add("第二个", ""))->sn, QString("100002"));
+    }
+
+    // Another desk adding at the same time holds the list's lock: this
+    // add waits for it and takes the next code, never the same one.
+    void twoDesksNeverGetOneCode()
+    {
+        ServerSetList other(m_listAddress);
+        QCOMPARE(int(other.open()), int(db::ServerRefusal::None));
+        std::optional<Transaction> deskTx(std::in_place, other.db());
+        db::execSql(other.db(),
+                    "insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname,zt_ready) "
+                    "values ('100001','另一台电脑',0,0,?,0)",
+                    {m_listAddress.database + "_100001"});
+        StepAction waiting(8, [&] { deskTx->commit(); });
+        const qint64 id = m_list->add("本机", "");
+        QVERIFY(id > 0);
+        QCOMPARE(m_list->byId(id)->sn, QString("100002"));
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+    }
+
+    // The row goes first and the database after it; the set the program is
+    // connected to is refused.
+    void deleteRowThenDatabase()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("将删除", ""));
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        m_prompter->clear();
+        QVERIFY(!m_list->remove(set.id));
+        QCOMPARE(m_prompter->texts(), QStringList{kZtInUseNoDeleteText});
+        QVERIFY(m_server->hasDatabase(set.dbName));
+
+        closeAccountSet();
+        m_prompter->answer(PromptAnswer::No);
+        QVERIFY(!m_list->remove(set.id));
+        QVERIFY(m_list->byId(set.id));
+
+        QVERIFY(m_list->remove(set.id));
+        QVERIFY(!m_list->byId(set.id));
+        QVERIFY(!m_server->hasDatabase(set.dbName));
+    }
+
+    // A code whose database is still on the server is not given again,
+    // even when no row of the list has it any more: another desk's delete
+    // may be about to drop that database (its row goes first), and a
+    // database the list does not know is never dropped by an add.
+    void aCodeWhoseDatabaseIsThereIsNotGivenAgain()
+    {
+        const AccountSet first = *m_list->byId(m_list->add("第一个", ""));
+        const AccountSet second = *m_list->byId(m_list->add("第二个", ""));
+        QCOMPARE(second.sn, QString("100002"));
+        // Another desk deleted the second set's row and has not yet dropped
+        // its database.
+        db::execSql(m_list->db(), "delete from jxc_xtzt where id=?", {second.id});
+        QSqlDatabase other = db::openServerConnection("acct_other", m_list->setAddress(second));
+        db::execSql(other, "insert into jxc_log (log_note) values ('另一台电脑的数据')");
+        other = QSqlDatabase();
+        db::closeConnection("acct_other");
+
+        const AccountSet third = *m_list->byId(m_list->add("第三个", ""));
+        QCOMPARE(third.sn, QString("100003"));
+        QVERIFY(third.ready);
+        QVERIFY(m_server->hasDatabase(second.dbName));
+        other = db::openServerConnection("acct_other", m_list->setAddress(second));
+        QCOMPARE(db::getSqlValue(other, "select count(*) from jxc_log where log_note='另一台电脑的数据'"),
+                 QString("1"));
+        other = QSqlDatabase();
+        db::closeConnection("acct_other");
+        QVERIFY(m_server->hasDatabase(first.dbName));
+        db::dropServerDatabase(maintenance(), second.dbName);
+    }
+
+    void refusedConnectionsSayWhy_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        QTest::newRow("not our books") << "list" << int(R::NotOurBooks);
+        QTest::newRow("version too new") << "newer" << int(R::VersionTooNew);
+        QTest::newRow("no such database") << "missing" << int(R::NoDatabase);
+        QTest::newRow("server not reachable") << "unreachable" << int(R::Unreachable);
+    }
+    void refusedConnectionsSayWhy()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, refusal);
+        QString database = m_listAddress.database;
+        if (which == "newer") {
+            const AccountSet set = *m_list->byId(m_list->add("更新的", ""));
+            QCOMPARE(connectServerAccountSet(set.dbName), QString());
+            db::execSql("update jxc_xtcs set cs_employdate=?", {"2999-01-01"});
+            closeAccountSet();
+            database = set.dbName;
+        } else if (which == "missing") {
+            database = m_listAddress.database + "_999999";
+        } else if (which == "unreachable") {
+            db::ServerAddress a = m_listAddress;
+            a.host = "/nonexistent-jxc-folder";
+            QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        }
+        db::ServerRefusal why = db::ServerRefusal::None;
+        const QString text = connectServerAccountSet(database, &why);
+        QCOMPARE(int(why), refusal);
+        QCOMPARE(text, db::serverRefusalText(db::ServerRefusal(refusal)));
+        QVERIFY(!db::conn().isOpen());
+    }
+};
+
+JXC_TEST_CLASS(TestServerAccountSetsNeedAServer)
 #include "tst_accountset.moc"

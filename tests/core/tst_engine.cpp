@@ -3,6 +3,7 @@
 // and can be stopped) while reads do not wait, a running statement can be
 // cancelled from another thread, an insert gives its row's id, temporary
 // tables, and the program's rounding in SQL.
+#include "fakepasswordserver.h"
 #include "fixture.h"
 #include "testregistry.h"
 
@@ -11,6 +12,10 @@
 #include "core/progress.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -227,6 +232,241 @@ private Q_SLOTS:
         // Written as a literal: a bound value is stored with six decimals.
         db::execSql(here(), "insert into jxc_tm (g_sn, tm_sl) values ('1', " + QString::number(value, 'g', 17) + ")");
         QCOMPARE(db::getSqlValue(here(), QString("select round(tm_sl, %1) from jxc_tm").arg(decimals)), rounded);
+    }
+
+    void refusalsFromTheServersWords_data()
+    {
+        QTest::addColumn<QString>("sqlState");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        // The server's codes decide whatever language its message is in.
+        QTest::newRow("wrong password, code") << "28P01" << "密码错误" << int(R::WrongPassword);
+        QTest::newRow("unknown role, code") << "28000" << "" << int(R::WrongPassword);
+        QTest::newRow("no database, code") << "3D000" << "" << int(R::NoDatabase);
+        QTest::newRow("starting up, code") << "57P03" << "" << int(R::Unreachable);
+        QTest::newRow("no extension, code") << "42704" << "" << int(R::ServerTooOld);
+        // libpq's own words about a connection that failed (no code).
+        QTest::newRow("no password given") << "" << "fe_sendauth: no password supplied\n" << int(R::PasswordNeeded);
+        QTest::newRow("wrong password") << ""
+                                        << "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  "
+                                           "password authentication failed for user \"jxc\"\n"
+                                        << int(R::WrongPassword);
+        QTest::newRow("no hba entry") << ""
+                                      << "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"jxc\", "
+                                         "database \"jxc\", no encryption\n"
+                                      << int(R::WrongPassword);
+        QTest::newRow("unknown role") << "" << "FATAL:  role \"nobody\" does not exist\n" << int(R::WrongPassword);
+        QTest::newRow("no database") << "" << "FATAL:  database \"jxc_list\" does not exist\n" << int(R::NoDatabase);
+        QTest::newRow("refused port") << ""
+                                      << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n"
+                                         "\tIs the server running on that host and accepting TCP/IP connections?\n"
+                                      << int(R::Unreachable);
+        QTest::newRow("unknown host") << ""
+                                      << "could not translate host name \"dbserver\" to address: Name or service "
+                                         "not known\n"
+                                      << int(R::Unreachable);
+        QTest::newRow("no socket") << ""
+                                   << "connection to server on socket \"/run/x/.s.PGSQL.5432\" failed: No such file "
+                                      "or directory\n"
+                                   << int(R::Unreachable);
+        QTest::newRow("timeout") << "" << "timeout expired\n" << int(R::Unreachable);
+        QTest::newRow("certificate") << ""
+                                     << "connection to server at \"db\", port 5432 failed: SSL error: certificate "
+                                        "verify failed\n"
+                                     << int(R::CertificateRejected);
+        QTest::newRow("tls required") << "" << "server does not support SSL, but SSL was required\n"
+                                      << int(R::CertificateRejected);
+        QTest::newRow("citext missing") << ""
+                                        << "ERROR:  extension \"citext\" is not available\n"
+                                        << int(R::ServerTooOld);
+        QTest::newRow("anything else") << "" << "out of memory\n" << int(R::Other);
+    }
+    // What a refused connection means, and that the operator is told it in
+    // the program's words, never the driver's.
+    void refusalsFromTheServersWords()
+    {
+        QFETCH(QString, sqlState);
+        QFETCH(QString, message);
+        QFETCH(int, refusal);
+        const db::ServerRefusal got = db::classifyServerError(sqlState, message);
+        QCOMPARE(int(got), refusal);
+        const QString text = db::serverRefusalText(got);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.contains("%1"), qPrintable(text));
+        if (!message.isEmpty())
+            QVERIFY2(!text.contains(message.trimmed().left(12)), qPrintable(text));
+    }
+
+    void connectionParameters_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("TLS when offered") << "" << "" << "sslmode=prefer";
+        QTest::newRow("mode kept") << "require" << "" << "sslmode=require";
+        QTest::newRow("pinned certificate is checked") << "prefer" << "/etc/jxc/server.pem"
+                                                       << "sslmode=verify-ca sslrootcert=/etc/jxc/server.pem";
+        QTest::newRow("full check kept") << "verify-full" << "/etc/jxc/ca.pem"
+                                         << "sslmode=verify-full sslrootcert=/etc/jxc/ca.pem";
+    }
+    // The TLS settings of an address reach libpq's parameters.
+    void connectionParameters()
+    {
+        QFETCH(QString, sslMode);
+        QFETCH(QString, cert);
+        QFETCH(QString, expected);
+        db::ServerAddress a;
+        a.sslMode = sslMode;
+        a.sslRootCert = cert;
+        QStringList got;
+        for (const auto &[key, value] : db::serverConnectionParameters(a))
+            if (key.startsWith("ssl"))
+                got << key + "=" + value;
+        QCOMPARE(got.join(' '), expected);
+    }
+
+    void connectionParametersRefused_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("cert");
+        QTest::newRow("unknown mode") << "sometimes" << "";
+        QTest::newRow("option smuggled in the mode") << "prefer host=evil" << "";
+        QTest::newRow("separator in the certificate path") << "" << "/tmp/a;sslmode=disable";
+    }
+    void connectionParametersRefused()
+    {
+        QFETCH(QString, sslMode);
+        QFETCH(QString, cert);
+        db::ServerAddress a;
+        a.sslMode = sslMode;
+        a.sslRootCert = cert;
+        QVERIFY_THROWS_EXCEPTION(AppError, db::serverConnectionParameters(a));
+    }
+
+    void probeTellsWhy_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("needsServer");
+        using R = db::ServerRefusal;
+        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x" << "" << ""
+                                                  << int(R::Unreachable) << false;
+        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << "" << int(R::Unreachable)
+                                             << false;
+        // A server that asks for a password (a stand-in: the test server
+        // trusts its socket) and offers no TLS.
+        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << "" << ""
+                                                    << int(R::PasswordNeeded) << false;
+        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong" << ""
+                                          << int(R::WrongPassword) << false;
+        // With a certificate pinned, a server without TLS is not talked to
+        // (the password would otherwise go to whoever answers).
+        QTest::newRow("pinned certificate, server without TLS")
+            << "password-asking" << 0 << "jxc" << "clerk" << "secret" << "/etc/jxc/server.pem"
+            << int(R::CertificateRejected) << false;
+        QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << "" << int(R::None) << true;
+        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << "" << int(R::NoDatabase)
+                                          << true;
+        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << "" << "" << int(R::WrongPassword) << true;
+    }
+    // The probe against servers that refuse for each reason.
+    void probeTellsWhy()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, cert);
+        QFETCH(int, refusal);
+        QFETCH(bool, needsServer);
+        if (needsServer && !jxctest::onServer())
+            QSKIP("needs the test server");
+        std::optional<jxctest::FakePasswordServer> asking;
+        db::ServerAddress a = db::serverAddressFromEnvironment();
+        if (needsServer) {
+            a.database = m_set->serverDatabase();
+        } else if (host == "password-asking") {
+            asking.emplace();
+            a.host = "127.0.0.1";
+            a.port = asking->port();
+        } else {
+            a.host = host;
+            a.port = port;
+        }
+        if (!database.isEmpty())
+            a.database = database;
+        if (!user.isEmpty())
+            a.user = user;
+        a.password = password;
+        a.sslRootCert = cert;
+        QCOMPARE(int(db::probeServer(a)), refusal);
+        if (asking)
+            QCOMPARE(asking->passwordsOffered() > 0, !password.isEmpty() && cert.isEmpty());
+    }
+
+    void pinnedCertificate_data()
+    {
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        // The stand-in refuses every password: a refusal of the password
+        // means the TLS road was passed.
+        QTest::newRow("the server's own certificate") << "server" << int(R::WrongPassword);
+        QTest::newRow("another certificate") << "other" << int(R::CertificateRejected);
+        QTest::newRow("nothing pinned, TLS offered") << "" << int(R::WrongPassword);
+    }
+    // A pinned certificate: the connection goes on only with a server whose
+    // certificate it vouches for, and the password is never sent to
+    // another.
+    void pinnedCertificate()
+    {
+        QFETCH(QString, pinned);
+        QFETCH(int, refusal);
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+            QSKIP("needs the openssl program and Qt's TLS");
+        QTemporaryDir dir;
+        for (const QString &name : {QString("server"), QString("other")}) {
+            QProcess p;
+            p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                              "/CN=127.0.0.1", "-keyout", dir.filePath(name + ".key"), "-out",
+                              dir.filePath(name + ".pem")});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        const auto bytes = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        jxctest::FakePasswordServer server(bytes("server.pem"), bytes("server.key"));
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = server.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        a.password = "secret";
+        if (!pinned.isEmpty())
+            a.sslRootCert = dir.filePath(pinned + ".pem");
+        QCOMPARE(int(db::probeServer(a)), refusal);
+        QCOMPARE(server.passwordsOffered() > 0, refusal != int(db::ServerRefusal::CertificateRejected));
+        // The program's own connection is refused the same way.
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_pinned", a));
+        QCOMPARE(int(db::classifyServerError(QString(), [&] {
+                     try {
+                         db::openServerConnection("engine_pinned", a);
+                     } catch (const DbError &e) {
+                         return e.driverText();
+                     }
+                     return QString();
+                 }())),
+                 refusal);
     }
 
     // Yes/no columns read as "True"/"False", also as the grid reads a field.
