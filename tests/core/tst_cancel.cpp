@@ -6,6 +6,7 @@
 
 #include "ledgerkit.h"
 
+#include "core/engine.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/prompt.h"
@@ -32,9 +33,9 @@ QString lastLog() { return value(QStringLiteral("select log_note from jxc_log or
 QMap<QString, QStringList> wholeDatabase()
 {
     QMap<QString, QStringList> all;
-    for (const QString &t : dump(QStringLiteral("select name from sqlite_master where type='table' and name like 'jxc_%'"))) {
-        const QString table = t.section(QLatin1Char('='), 1);
-        all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
+    for (const QString &table : db::tableNames(db::conn())) {
+        if (table.startsWith(QLatin1String("jxc_")))
+            all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
     }
     return all;
 }

@@ -6,6 +6,7 @@
 #include "ledgerkit.h"
 
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/formats.h"
 #include "core/ledger.h"
 #include "core/ledgerbook.h"
@@ -402,10 +403,10 @@ class TestLedgerInsertRows : public QObject {
     static QStringList ledgerWithoutIds()
     {
         QStringList cols;
-        QSqlQuery q = db::run(QStringLiteral("select name from pragma_table_info('jxc_goodslist') where name<>'id' "
-                                             "order by cid"));
-        while (q.next())
-            cols << q.value(0).toString() + QStringLiteral(",typeof(") + q.value(0).toString() + QLatin1Char(')');
+        for (const db::ColumnInfo &column : db::tableColumns(db::conn(), QStringLiteral("jxc_goodslist"))) {
+            if (column.name != QLatin1String("id"))
+                cols << column.name + QStringLiteral(",typeof(") + column.name + QLatin1Char(')');
+        }
         return dump(QStringLiteral("select %1 from jxc_goodslist order by id").arg(cols.join(QLatin1Char(','))));
     }
 
