@@ -4,6 +4,7 @@
 // write, and a failure rolls the whole cancel back.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
 #include "core/engine.h"
@@ -709,14 +710,14 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         const QString number = auditMember(member);
-        db::execSql(QStringLiteral("create temp trigger fail_cancel %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_cancel"), trigger);
         ScriptedPrompter prompter;
         ctx().gUnChkResult.clear();
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, cancelAuditByNumber(number));
         QCOMPARE(difference(before, wholeDatabase()), QString());
         QCOMPARE(ctx().gUnChkResult, QString());
-        db::execSql(QStringLiteral("drop trigger fail_cancel"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_cancel"));
         QVERIFY(cancelAuditByNumber(number));
         QVERIFY(checkInvariants().isEmpty());
     }

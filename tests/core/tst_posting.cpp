@@ -5,6 +5,7 @@
 // leave the database as it was.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
 #include "core/engine.h"
@@ -701,11 +702,11 @@ private Q_SLOTS:
                                                           "G1 4x6 cost=5; G2 1x0 cost=5")
                                          : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
-        db::execSql(QStringLiteral("create temp trigger fail_posting %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_posting"), trigger);
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, sale ? auditSpxs(id) : auditCgjh(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
-        db::execSql(QStringLiteral("drop trigger fail_posting"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_posting"));
         QCOMPARE(int((sale ? auditSpxs(id) : auditCgjh(id)).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }

@@ -5,6 +5,7 @@
 // own lines only, a failure leaves nothing, and the audit's pre-check.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
 #include "core/engine.h"
@@ -294,11 +295,11 @@ private Q_SLOTS:
         const qint64 id = saveCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"),
                                     QStringLiteral("100001"), {{"G1", 8}, {"G2", 6}}, 5);
         applyHistory({"XS 2024-03-05 : G1 1x20 cost=5"});  // the line's book quantity is rewritten too
-        db::execSql(QStringLiteral("create temp trigger fail_audit %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_audit"), trigger);
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, auditKcpd(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
-        db::execSql(QStringLiteral("drop trigger fail_audit"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_audit"));
         QCOMPARE(int(auditKcpd(id).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }
