@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/dbinternal.h"
+#include "core/engine.h"
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "core/rights.h"
@@ -168,6 +169,13 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
     part.path.clear();
 }
 
+void copyCurrentDatabase(const QString &targetPath)
+{
+    if (db::isPostgres(db::conn()))
+        throw AppError(kServerSetBackupText);
+    copyDatabaseFile(db::currentDatabasePath(), targetPath);
+}
+
 int removeStaleParts(const QString &folder)
 {
     static const QRegularExpression owned(QStringLiteral("\\.(\\d+)-[0-9a-f]{8}\\.part$"));
@@ -259,6 +267,8 @@ BackupOutcome backupDatabase()
     }
     if (folder.trimmed().isEmpty())
         return {};
+    if (db::isPostgres(db::conn()))
+        return reportFailure(kServerSetBackupText);
     return backupDatabase(folder, db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName, ctx().gZtName,
                           QDateTime::currentDateTime());
 }

@@ -17,6 +17,12 @@ namespace jxc {
 
 inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没有写入备份文件。");
 inline const QString kRestoreStoppedText = QStringLiteral("恢复已停止，帐套数据没有任何改变。");
+// A set on a database server has no file of the books on this machine:
+// backups and restores of such a set are refused with these texts.
+inline const QString kServerSetBackupText =
+    QStringLiteral("该帐套保存在数据库服务器上，不能在本机备份为文件。");
+inline const QString kServerSetRestoreText =
+    QStringLiteral("该帐套保存在数据库服务器上，不能用备份文件恢复。");
 
 // The backup file name (without folder) of an account set at a moment.
 QString backupFileName(const QString &ztName, const QDateTime &when);
@@ -31,6 +37,11 @@ bool isBackupFileName(const QString &fileName);
 // when complete, replacing an existing file. The source file is never
 // created. Throws AppError with the reason on failure.
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
+
+// Copies the database of the account set in use (the account-set
+// connection) to `targetPath` as copyDatabaseFile does. A set on a database
+// server has no file here: AppError(kServerSetBackupText), nothing written.
+void copyCurrentDatabase(const QString &targetPath);
 
 // Copies every remaining page of an online backup in one step (one
 // transaction on each side). While another program holds the lock it needs

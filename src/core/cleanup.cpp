@@ -231,7 +231,7 @@ QString backupBeforeCleanup(const QString &folder)
 {
     const QString target =
         QDir(folder).absoluteFilePath(backupFileName(ctx().gZtName, QDateTime::currentDateTime()));
-    copyDatabaseFile(db::currentDatabasePath(), target);
+    copyCurrentDatabase(target);
     return target;
 }
 

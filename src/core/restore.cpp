@@ -5,6 +5,7 @@
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/params.h"
 #include "core/progress.h"
 #include "core/schema.h"
@@ -948,6 +949,8 @@ int removeRestoreLeftovers(const QString &booksFolder)
 
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
 {
+    if (db::isPostgres(target))
+        refuse(kServerSetRestoreText);
     if (Transaction::depth(target) > 0)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
     StagedRestore staged(sourcePath, rawHandle(target), QFileInfo(target.databaseName()).absolutePath());
@@ -1005,6 +1008,11 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
 
 RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &safetyFolder)
 {
+    if (db::isPostgres(db::conn())) {
+        RestoreOutcome refused;
+        refused.error = kServerSetRestoreText;
+        return refused;
+    }
     return restoreWithSafetyCopy(sourcePath, db::currentDatabasePath(), db::conn(), ctx().gZtName, safetyFolder,
                                  true);
 }

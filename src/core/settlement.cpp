@@ -272,7 +272,7 @@ QString backupBeforeSettlement(const QString &folder)
 {
     const QString target =
         QDir(folder).absoluteFilePath(settlementBackupFileName(ctx().gZtName, QDateTime::currentDateTime()));
-    copyDatabaseFile(db::currentDatabasePath(), target);
+    copyCurrentDatabase(target);
     return target;
 }
 

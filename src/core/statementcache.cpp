@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace jxc::db {
@@ -648,8 +649,14 @@ BookMark bookMark(QSqlDatabase database)
 {
     BookMark mark;
     sqlite3 *h = sqliteOf(database);
-    if (!h)
-        return mark;  // never equal to a mark of an open book
+    if (!h) {
+        // No SQLite handle (a server, or no open book): a mark equal to no
+        // other, so the checks made before a question are always made again
+        // inside the transaction that follows.
+        static std::atomic<qint64> unique{0};
+        mark.changes = -2 - unique.fetch_add(1);
+        return mark;
+    }
     unsigned int version = 0;
     if (sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return mark;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 #include <atomic>
 #include <QDir>
 #include <QFile>
@@ -126,16 +127,41 @@ void FreshSet::open(bool asAccountSet)
     }
 }
 
+namespace {
+
+// Drops a test's server database. DROP DATABASE ... WITH (FORCE) refuses
+// when a process of another role is connected to it, which an autovacuum
+// worker may be; a plain DROP DATABASE ends such a worker itself and waits
+// a few seconds for other sessions to leave. Tried again briefly, and a
+// database that still cannot go is named on stderr, never left silently.
+void dropTestDatabase(const QString &name)
+{
+    QString error;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        try {
+            withMaintenance([&](QSqlDatabase m) {
+                if (attempt == 0)
+                    jxc::db::dropServerDatabase(m, name);
+                else
+                    jxc::db::run(m, QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
+            });
+            return;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (attempt > 0)
+            QThread::msleep(200);
+    }
+    qWarning("test database %s could not be dropped: %s", qPrintable(name), qPrintable(error));
+}
+
+} // namespace
+
 FreshSet::~FreshSet()
 {
     jxc::db::closeConnection(m_connection);
-    if (!m_serverDatabase.isEmpty()) {
-        try {
-            withMaintenance([&](QSqlDatabase m) { jxc::db::dropServerDatabase(m, m_serverDatabase); });
-        } catch (...) {
-            // The cluster of the test run goes whole at its end.
-        }
-    }
+    if (!m_serverDatabase.isEmpty())
+        dropTestDatabase(m_serverDatabase);
 }
 
 QSqlDatabase FreshSet::db() const { return QSqlDatabase::database(m_connection, false); }

@@ -6,10 +6,14 @@
 #include "fixture.h"
 
 #include "core/backup.h"
+#include "core/cleanup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/progress.h"
 #include "core/prompt.h"
+#include "core/restore.h"
+#include "core/settlement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -83,6 +88,57 @@ class TestBackup : public QObject {
 private Q_SLOTS:
     void init() { ctx().reset(); }
 
+    // A set on a database server has no file that a backup could copy or a
+    // restore could replace: every way in refuses with a text that says so,
+    // writes no file, and leaves the books as they were.
+    void aServerSetIsNeverCopiedAsAFile()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a set in a file is copied and restored: the other tests show it");
+        jxctest::TempAccountSet set;
+        ScriptedPrompter prompter;
+        ctx().gZtDbName = "jxc.db";
+        ctx().gZtName = "默认帐套";
+        ctx().gAdminName = "admin";
+        QTemporaryDir out;
+        db::execSql("delete from jxc_backup");
+        db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,2,7,?,1)",
+                    {out.path()});
+        const QString rowsBefore = db::getSqlValue("select count(*) from jxc_log");
+
+        const BackupOutcome automatic = backupDatabase();
+        QCOMPARE(automatic.status, BackupOutcome::Failed);
+        QCOMPARE(automatic.error, kServerSetBackupText);
+        QCOMPARE(prompter.lastText(), backupFailedText(kServerSetBackupText));
+
+        for (const auto &copy : {std::function<QString()>([&] { return backupBeforeCleanup(out.path()); }),
+                                 std::function<QString()>([&] { return backupBeforeSettlement(out.path()); })}) {
+            try {
+                copy();
+                QFAIL("a server set was copied to a file");
+            } catch (const AppError &e) {
+                QCOMPARE(e.text(), kServerSetBackupText);
+            }
+        }
+        QVERIFY(filesIn(out.path()).isEmpty());
+
+        touch(out.path() + "/默认帐套19_01_01_08_00_00.DAT", QDateTime::currentDateTime());
+        const RestoreOutcome restored =
+            restoreCurrentDatabase(out.path() + "/默认帐套19_01_01_08_00_00.DAT", out.path());
+        QVERIFY(!restored.done);
+        QCOMPARE(restored.error, kServerSetRestoreText);
+        try {
+            restoreIntoConnection(out.path() + "/默认帐套19_01_01_08_00_00.DAT", db::conn());
+            QFAIL("a file was restored into a server set");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kServerSetRestoreText);
+        }
+        QCOMPARE(filesIn(out.path()), QStringList{"默认帐套19_01_01_08_00_00.DAT"});
+        // The failed automatic backup is written to the log, nothing else.
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log").toInt(), rowsBefore.toInt() + 1);
+        QCOMPARE(db::getSqlValue("select back_path from jxc_backup"), out.path());
+    }
+
     void fileName_data()
     {
         QTest::addColumn<QString>("ztName");
@@ -128,6 +184,8 @@ private Q_SLOTS:
     // holds in an open transaction.
     void copyWhileAnotherConnectionWrites()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
         jxctest::TempAccountSet set;
         db::execSql("create table bk_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT)");
         db::execSql("create table bk_counter (n INTEGER)");
@@ -184,6 +242,8 @@ private Q_SLOTS:
 
     void automaticBackupFollowsTheSettings()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
         jxctest::TempAccountSet set;
         ScriptedPrompter prompter;
         ctx().gZtDbName = "jxc.db";
@@ -233,6 +293,8 @@ private Q_SLOTS:
     // leaves the part of a copy still running, and every other file.
     void nextBackupClearsStaleParts()
     {
+        if (jxctest::onServer())
+            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
         jxctest::TempAccountSet set;
         ScriptedPrompter prompter;
         QTemporaryDir out;

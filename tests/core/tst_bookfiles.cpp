@@ -103,6 +103,14 @@ class TestBookFiles : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init()
+    {
+        // Every test here is about the SQLite file of the books and the
+        // files beside it (modes, journals, file systems); a server set has
+        // none.
+        if (jxctest::onServer())
+            QSKIP("checks the books' SQLite file and its companions; a server set has none");
+    }
     void cleanup() { setFileSystemTypeForTest(std::nullopt); }
 
     void booksAndBackupsAreOwnerOnly_data()

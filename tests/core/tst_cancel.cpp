@@ -4,8 +4,10 @@
 // write, and a failure rolls the whole cancel back.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
+#include "core/engine.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/prompt.h"
@@ -32,9 +34,9 @@ QString lastLog() { return value(QStringLiteral("select log_note from jxc_log or
 QMap<QString, QStringList> wholeDatabase()
 {
     QMap<QString, QStringList> all;
-    for (const QString &t : dump(QStringLiteral("select name from sqlite_master where type='table' and name like 'jxc_%'"))) {
-        const QString table = t.section(QLatin1Char('='), 1);
-        all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
+    for (const QString &table : db::tableNames(db::conn())) {
+        if (table.startsWith(QLatin1String("jxc_")))
+            all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
     }
     return all;
 }
@@ -708,14 +710,14 @@ private Q_SLOTS:
         LedgerSet set;
         applyHistory(kHistory);
         const QString number = auditMember(member);
-        db::execSql(QStringLiteral("create temp trigger fail_cancel %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_cancel"), trigger);
         ScriptedPrompter prompter;
         ctx().gUnChkResult.clear();
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, cancelAuditByNumber(number));
         QCOMPARE(difference(before, wholeDatabase()), QString());
         QCOMPARE(ctx().gUnChkResult, QString());
-        db::execSql(QStringLiteral("drop trigger fail_cancel"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_cancel"));
         QVERIFY(cancelAuditByNumber(number));
         QVERIFY(checkInvariants().isEmpty());
     }

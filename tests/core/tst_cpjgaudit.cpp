@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(r.status, AuditStatus::Refused);
         QCOMPARE(prompter.texts(), QStringList{refusal});
         QCOMPARE(difference(before, snapshotBooks()), QString());
-        QCOMPARE(value(QStringLiteral("select jg_status||'/'||coalesce(id2,'') from jxc_scjgd a,jxc_scjgdlb b")),
+        QCOMPARE(value(QStringLiteral("select jg_status||'/'||coalesce(cast(id2 as text),'') from jxc_scjgd a,jxc_scjgdlb b")),
                  QString("0/"));
         QCOMPARE(progress(), QString("0/0,0"));
     }

@@ -6,6 +6,7 @@
 #include "ledgerkit.h"
 
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/formats.h"
 #include "core/ledger.h"
 #include "core/ledgerbook.h"
@@ -402,10 +403,17 @@ class TestLedgerInsertRows : public QObject {
     static QStringList ledgerWithoutIds()
     {
         QStringList cols;
-        QSqlQuery q = db::run(QStringLiteral("select name from pragma_table_info('jxc_goodslist') where name<>'id' "
-                                             "order by cid"));
-        while (q.next())
-            cols << q.value(0).toString() + QStringLiteral(",typeof(") + q.value(0).toString() + QLatin1Char(')');
+        // Each value with its storage class on SQLite (an integer where a
+        // double belongs reads back the same but is not the same value); a
+        // server column holds one type whatever is written into it.
+        const bool storageClasses = !db::isPostgres(db::conn());
+        for (const db::ColumnInfo &column : db::tableColumns(db::conn(), QStringLiteral("jxc_goodslist"))) {
+            if (column.name == QLatin1String("id"))
+                continue;
+            cols << column.name;
+            if (storageClasses)
+                cols << QStringLiteral("typeof(") + column.name + QLatin1Char(')');
+        }
         return dump(QStringLiteral("select %1 from jxc_goodslist order by id").arg(cols.join(QLatin1Char(','))));
     }
 
@@ -521,8 +529,13 @@ private slots:
         const QString from = QStringLiteral("from t_lines b left join jxc_goods d on d.g_sn=b.g where b.id>?2");
         const QVariantList binds{QStringLiteral("DOC1"), 0};
         auto lines = [] {
-            db::execSql(QStringLiteral("create temp table t_lines (id integer primary key,g text,ck text,d text,sl,dj,"
-                                       "note text)"));
+            // Quantities without a type on SQLite, so that some stay
+            // integers; a server column needs one.
+            const bool server = db::isPostgres(db::conn());
+            db::execSql(QStringLiteral("create temp table t_lines (%1,g text,ck text,d text,sl %2,dj %2,note text)")
+                            .arg(server ? db::idColumnDefinition(db::Engine::Postgres)
+                                        : QStringLiteral("id integer primary key"),
+                                 server ? QStringLiteral("double precision") : QString()));
             const QStringList goods{"G1", "G2", "00000000", "G3", "GX", "G1", "g2"};
             for (int i = 0; i < 40; ++i)
                 db::execSql(QStringLiteral("insert into t_lines (g,ck,d,sl,dj,note) values (?,?,?,?,?,?)"),

@@ -5,8 +5,10 @@
 // leave the database as it was.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
+#include "core/engine.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/partnerledger.h"
@@ -78,12 +80,10 @@ QString lastLog() { return value(QStringLiteral("select log_note from jxc_log or
 QMap<QString, QStringList> wholeDatabase()
 {
     QMap<QString, QStringList> all;
-    QSqlQuery q = db::run(QStringLiteral("select name from sqlite_master where type='table' and name like 'jxc_%'"));
-    QStringList tables;
-    while (q.next())
-        tables << q.value(0).toString();
-    for (const QString &t : tables)
-        all[t] = dump(QStringLiteral("select * from %1 order by id").arg(t));
+    for (const QString &t : db::tableNames(db::conn())) {
+        if (t.startsWith(QLatin1String("jxc_")))
+            all[t] = dump(QStringLiteral("select * from %1 order by id").arg(t));
+    }
     return all;
 }
 
@@ -623,9 +623,10 @@ private Q_SLOTS:
         // Every number of the books as its column stores it: six decimals.
         for (const QString &table : QStringList{"jxc_kcsp", "jxc_goods", "jxc_goodslist", "jxc_ysyfk", "jxc_ghsxx",
                                                 "jxc_khxx"}) {
-            for (const QString &column : dump(QStringLiteral("select name from pragma_table_info(?) where type='REAL'"),
-                                              {table})) {
-                const QString c = column.section(QLatin1Char('='), 1);
+            for (const db::ColumnInfo &column : db::tableColumns(db::conn(), table)) {
+                if (column.type != QLatin1String("REAL") && column.type != QLatin1String("double precision"))
+                    continue;
+                const QString &c = column.name;
                 QVERIFY2(value(QStringLiteral("select count(*) from %1 where %2<>round(%2,6)").arg(table, c))
                              == QLatin1String("0"),
                          qPrintable(table + QLatin1Char('.') + c));
@@ -701,11 +702,11 @@ private Q_SLOTS:
                                                           "G1 4x6 cost=5; G2 1x0 cost=5")
                                          : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
-        db::execSql(QStringLiteral("create temp trigger fail_posting %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_posting"), trigger);
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, sale ? auditSpxs(id) : auditCgjh(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
-        db::execSql(QStringLiteral("drop trigger fail_posting"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_posting"));
         QCOMPARE(int((sale ? auditSpxs(id) : auditCgjh(id)).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }

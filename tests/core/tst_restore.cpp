@@ -188,6 +188,11 @@ class TestRestore : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // Every test here restores a SQLite file into the SQLite file of the
+        // books; a server set refuses restores (TestBackup::
+        // aServerSetIsNeverCopiedAsAFile).
+        if (jxctest::onServer())
+            QSKIP("restores into the books' SQLite file; a server set has none");
         ctx().reset();
         m_set = std::make_unique<jxctest::TempAccountSet>();
         ctx().gAdminName = "admin";

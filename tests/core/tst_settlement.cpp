@@ -5,8 +5,10 @@
 // leaves the database as it was.
 #include "testregistry.h"
 
+#include "fixture.h"
 #include "ledgerkit.h"
 
+#include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/ledger.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -148,10 +151,17 @@ private Q_SLOTS:
                               "gl_note=数据结算结转;gl_sqsl=0;gl_sqje=0",
                               "g_sn=G3;ck_sn=100001;gl_flag=qc;gl_kdrq=2023-12-31;gl_djh=;ghs_name=数据结算结转;"
                               "gl_note=数据结算结转;gl_sqsl=0;gl_sqje=0"}));
-        QCOMPARE(value("select gl_sl||'/'||gl_dj||'/'||gl_zje from jxc_goodslist where g_sn='G1' and ck_sn='100002' "
-                       "and gl_kdrq<=?",
-                       {D}),
-                 QString("8.0/5.75/46.0"));
+        {
+            // Read as numbers: the text of a double differs between engines.
+            QSqlQuery carried = db::run(QStringLiteral("select gl_sl,gl_dj,gl_zje from jxc_goodslist where g_sn='G1' "
+                                                       "and ck_sn='100002' and gl_kdrq<=?"),
+                                        {D});
+            QVERIFY(carried.next());
+            QCOMPARE(carried.value(0).toDouble(), 8.0);
+            QCOMPARE(carried.value(1).toDouble(), 5.75);
+            QCOMPARE(carried.value(2).toDouble(), 46.0);
+            QVERIFY(!carried.next());
+        }
         // One carried row per partner, adding its balance at D.
         QCOMPARE(partnerBalancesAt(D), balancesAtD);
         QCOMPARE(value("select count(*) from jxc_ysyfk where k_rq<=?", {D}), QString("2"));
@@ -229,7 +239,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, second);
         QFETCH(bool, accepted);
-        QCOMPARE(settleWithPrompts(D, m_set->path().section('/', 0, -3)), SettlementResult::Done);
+        if (accepted && jxctest::onServer())
+            QSKIP("a settlement runs after its backup, which copies the books' SQLite file; a server set has none");
+        if (jxctest::onServer())
+            settleBooks(D, QDate::currentDate().toString("yyyy-MM-dd"));
+        else
+            QCOMPARE(settleWithPrompts(D, m_set->path().section('/', 0, -3)), SettlementResult::Done);
         m_prompter->clear();
         const QString njRows = value("select count(*) from jxc_nj");
         const SettlementResult r = settleWithPrompts(second, m_set->path().section('/', 0, -3));
@@ -280,8 +295,15 @@ private Q_SLOTS:
 
         const QString program = m_set->path().section('/', 0, -3);
         progress.cancelAt(total, kSettleProgressText);
-        QCOMPARE(settleWithPrompts(D, program), SettlementResult::Cancelled);
-        QCOMPARE(m_prompter->texts().last(), kOperationCancelledText);
+        if (jxctest::onServer()) {
+            // The window's sequence stops at its backup on a server set
+            // (aFailedBackupStopsTheSettlement); the cancel is shown on
+            // the settlement itself.
+            QVERIFY_THROWS_EXCEPTION(OperationCancelled, settleBooks(D, "2024-07-01"));
+        } else {
+            QCOMPARE(settleWithPrompts(D, program), SettlementResult::Cancelled);
+            QCOMPARE(m_prompter->texts().last(), kOperationCancelledText);
+        }
         QCOMPARE(Transaction::depth(db::conn()), 0);
         QCOMPARE(everything(), before);
 
@@ -310,6 +332,16 @@ private Q_SLOTS:
         QCOMPARE(settleWithPrompts(D, program), SettlementResult::Declined);
         QVERIFY(QDir(program).entryList({"*.DAT"}, QDir::Files).isEmpty());
         QCOMPARE(everything(), before);
+
+        if (jxctest::onServer()) {
+            // A server set has no file to copy: the settlement is refused
+            // with the reason and nothing changes.
+            m_prompter->clear();
+            QCOMPARE(settleWithPrompts(D, program), SettlementResult::BackupFailed);
+            QVERIFY(m_prompter->texts().last().contains(kServerSetBackupText));
+            QCOMPARE(everything(), before);
+            QSKIP("the backup before a settlement copies the books' SQLite file; a server set has none");
+        }
 
         // With a backup: it is written first, under the settlement's name.
         m_prompter->clear();

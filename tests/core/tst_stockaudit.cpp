@@ -5,8 +5,10 @@
 // own lines only, a failure leaves nothing, and the audit's pre-check.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "ledgerkit.h"
 
+#include "core/engine.h"
 #include "core/context.h"
 #include "core/duplicates.h"
 #include "core/ledgerbook.h"
@@ -28,9 +30,9 @@ namespace {
 QMap<QString, QStringList> wholeDatabase()
 {
     QMap<QString, QStringList> all;
-    for (const QString &t : dump(QStringLiteral("select name from sqlite_master where type='table' and name like 'jxc_%'"))) {
-        const QString table = t.section(QLatin1Char('='), 1);
-        all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
+    for (const QString &table : db::tableNames(db::conn())) {
+        if (table.startsWith(QLatin1String("jxc_")))
+            all[table] = dump(QStringLiteral("select * from %1 order by id").arg(table));
     }
     return all;
 }
@@ -293,11 +295,11 @@ private Q_SLOTS:
         const qint64 id = saveCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"),
                                     QStringLiteral("100001"), {{"G1", 8}, {"G2", 6}}, 5);
         applyHistory({"XS 2024-03-05 : G1 1x20 cost=5"});  // the line's book quantity is rewritten too
-        db::execSql(QStringLiteral("create temp trigger fail_audit %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::addFailingTrigger(QStringLiteral("fail_audit"), trigger);
         const auto before = wholeDatabase();
         QVERIFY_THROWS_EXCEPTION(DbError, auditKcpd(id));
         QCOMPARE(difference(before, wholeDatabase()), QString());
-        db::execSql(QStringLiteral("drop trigger fail_audit"));
+        jxctest::removeFailingTrigger(QStringLiteral("fail_audit"));
         QCOMPARE(int(auditKcpd(id).status), int(AuditStatus::Posted));
         QVERIFY(checkInvariants().isEmpty());
     }
