@@ -3,6 +3,7 @@
 // warehouse checks, over the real tables of every kind; and the dialogs.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "fixture.h"
 
 #include "core/context.h"
@@ -362,7 +363,7 @@ private Q_SLOTS:
         const QString n = getNewDjh(k.header, "gl_djh", "BS", day(-2));
         const qint64 id = header(k, n, day(-2));
         line(k, n, "G1", "admin");
-        db::execSql("create trigger boom before update on jxc_bssp begin select raise(abort,'boom'); end");
+        jxctest::addFailingTrigger("boom", "before update on jxc_bssp", QString(), "boom");
         QVERIFY_THROWS_EXCEPTION(DbError, writeDateChange(k, id, QString(), QDate::currentDate().addDays(-1)));
         QCOMPARE(db::getSqlValue("select gl_djh||'|'||bs_bsrq from jxc_bsd where id=?", {id}), n + "|" + day(-2));
     }

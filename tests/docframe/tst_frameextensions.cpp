@@ -11,6 +11,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "rowtext.h"
 #include "guikit.h"
 
 #include "core/context.h"
@@ -298,7 +299,7 @@ private Q_SLOTS:
         p.addDirect({QStringLiteral("G1")}, 3);
         QVERIFY(p.commit());
         QCOMPARE(seen, QStringList{"100001>100002"});
-        QCOMPARE(db::getSqlValue("select db_sl||'|'||db_dj||'|'||db_sj from jxc_dbsp"), QString("3.0|10.0|15.0"));
+        QCOMPARE(jxctest::rowText("select db_sl,db_dj,db_sj from jxc_dbsp"), QString("3|10|15"));
         w.refreshEntry();
         QVERIFY(!out->isEnabled());
         QVERIFY(!in->isEnabled());

@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "rowtext.h"
 
 #include "core/context.h"
 #include "core/db.h"
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.at(0), QString("header"));
         QVERIFY(calls.at(1).startsWith("audit "));
-        QCOMPARE(db::getSqlValue("select de_sn||'|'||ly_zje||'|'||ly_status from jxc_bmlyd"), QString("100002|123.0|1"));
+        QCOMPARE(jxctest::rowText("select de_sn,ly_zje,ly_status from jxc_bmlyd"), QString("100002|123|1"));
         QVERIFY(w.findChild<CodeComboBox *>("comCk")->isEnabled());
 
         // F2 runs the query of every tab, the further one included.

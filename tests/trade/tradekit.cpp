@@ -5,7 +5,9 @@
 
 #include "app/mainform.h"
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/params.h"
+#include "core/transaction.h"
 #include "ui/datagrid.h"
 
 #include <QDir>
@@ -19,9 +21,32 @@ using namespace jxc;
 
 namespace tradekit {
 
+WriteLockHolder::WriteLockHolder(const QString &path, int holdMs) : m_path(path), m_holdMs(holdMs)
+{
+    if (db::isPostgres(db::conn())) {
+        m_server = db::serverAddressFromEnvironment();
+        m_server.database = db::conn().databaseName();
+        m_onServer = true;
+    }
+}
+
 void WriteLockHolder::run()
 {
     const QString name = QStringLiteral("other-desk");
+    if (m_onServer) {
+        // A server set's write lock is the set's lock a write transaction
+        // takes at its begin.
+        try {
+            QSqlDatabase d = db::openServerConnection(name, m_server);
+            Transaction tx(d);
+            locked = true;
+            msleep(m_holdMs);
+            tx.commit();
+        } catch (...) {
+        }
+        db::closeConnection(name);
+        return;
+    }
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         d.setDatabaseName(m_path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/prompt.h"
 #include "docframe/docentry.h"
 #include "docframe/goodspicker.h"
@@ -27,10 +28,12 @@ class TF_MainForm;
 namespace tradekit {
 
 // Another desk: holds the books' write lock from its own connection for a
-// while, on its own thread, as a long save or import elsewhere would.
+// while, on its own thread, as a long save or import elsewhere would. On a
+// server set (the account-set connection's) `path` is not used: the desk
+// connects to the same server database.
 class WriteLockHolder : public QThread {
 public:
-    WriteLockHolder(const QString &path, int holdMs) : m_path(path), m_holdMs(holdMs) {}
+    WriteLockHolder(const QString &path, int holdMs);
     ~WriteLockHolder() override { wait(); }
     std::atomic<bool> locked{false};
 
@@ -40,6 +43,8 @@ protected:
 private:
     QString m_path;
     int m_holdMs;
+    bool m_onServer = false;
+    jxc::db::ServerAddress m_server;
 };
 
 // Goods G1 (average 10, last 12, preset 11, barcode 6900000000011),

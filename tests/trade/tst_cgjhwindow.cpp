@@ -401,7 +401,7 @@ private Q_SLOTS:
         db::execSql(QStringLiteral(
             "with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
             "insert into jxc_goods (g_sn,g_name,gc_sn,gc_cid,dw_name,g_jy,g_kc,g_jj,g_sj) "
-            "select printf('P%04d',i),'批量'||i,g.gc_sn,g.gc_cid,'个',0,0,1,2 from n, jxc_goods g where g.g_sn='G1'"));
+            "select 'P'||(10000+i),'批量'||i,g.gc_sn,g.gc_cid,'个',0,0,1,2 from n, jxc_goods g where g.g_sn='G1'"));
         DialogScript dialogs;
         trade::TF_Cgjh *w = open();
         bool ran = false;

@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/progress.h"
 #include "core/prompt.h"
 #include "core/cancel.h"
@@ -714,7 +715,8 @@ private Q_SLOTS:
         m_gateway->onQuery("XS-I1", fakegw::ok({"result_code=0", "trade_state=SUCCESS", "total_fee=1250",
                                                 "out_trade_no=XS-I1", "transaction_id=7551000001202403",
                                                 "trade_type=pay.weixin.micropay"}));
-        db::execSql("PRAGMA busy_timeout=100");
+        if (!db::isPostgres(db::conn()))
+            db::execSql("PRAGMA busy_timeout=100");
         // The operator stops waiting for the other desk's lock.
         ScriptedProgress stopWaiting;
         stopWaiting.cancelAt(3, kWaitingForWriteText);
@@ -795,8 +797,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_gateway->requests.size(), 1, 5000);
         m_dialog.reset();
         awaitingQuery().clear();
+        const bool onServer = db::isPostgres(db::conn());
+        db::ServerAddress server = db::serverAddressFromEnvironment();
+        server.database = db::conn().databaseName();
         db::closeDatabase();
-        db::connectDatabasePath(m_set->dbPath());
+        if (onServer)
+            db::connectServerDatabase(server);
+        else
+            db::connectDatabasePath(m_set->dbPath());
         QTest::qWait(3000);  // the reply goes nowhere
         QCOMPARE(records("1=1"), 0);
 

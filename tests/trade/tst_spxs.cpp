@@ -7,6 +7,7 @@
 // step of the suspended-sale table.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "tradekit.h"
 
 #include "core/context.h"
@@ -117,9 +118,8 @@ QString saleNumber(int serial) { return QStringLiteral("XS") + today() + QString
 // Makes every insert of this goods code into `table` fail.
 void failInsertsOf(const QString &table, const QString &goods)
 {
-    db::execSql(QStringLiteral("create trigger fail_%1 before insert on %1 when new.g_sn='%2' begin "
-                               "select raise(abort,'made to fail'); end")
-                    .arg(table, goods));
+    jxctest::addFailingTrigger(QStringLiteral("fail_%1").arg(table), QStringLiteral("before insert on %1").arg(table),
+                               QStringLiteral("new.g_sn='%1'").arg(goods));
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 // audit dialog's refund.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "tradekit.h"
 
 #include "core/cancel.h"
 #include "core/context.h"
+#include "core/engine.h"
 #include "core/ledger.h"
 #include "core/partnerledger.h"
 #include "core/posting.h"
@@ -74,9 +76,8 @@ GoodsPicker picker(DocEntry &entry, const QString &customer = kLevel3) { return 
 // Makes every write of `what` ("insert"/"update") on `table` fail for the goods code.
 void failOn(const QString &what, const QString &table, const QString &condition)
 {
-    db::execSql(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 when %3 begin "
-                               "select raise(abort,'made to fail'); end")
-                    .arg(what, table, condition));
+    jxctest::addFailingTrigger(QStringLiteral("fail_%1_%2").arg(what, table),
+                               QStringLiteral("before %1 on %2").arg(what, table), condition);
 }
 
 QMap<QString, QStringList> everything()
@@ -222,6 +223,8 @@ private Q_SLOTS:
         QFETCH(QString, xt);
         QFETCH(QString, customer);
         QFETCH(QStringList, offered);
+        if (xt.isEmpty() && db::isPostgres(db::conn()))
+            QSKIP("an empty text in a number column is a SQLite file's: a server's column refuses it");
         setParameter(QStringLiteral("cs_xt"), xt);
         db::execSql("update jxc_goods set g_xspl=case g_sn when 'G1' then 5 when 'G3' then 3 else 0 end");
         db::execSql("delete from jxc_kcsp where g_sn='G3'");
@@ -482,7 +485,7 @@ private Q_SLOTS:
         bool threw = false;
         try {
             if (step == QLatin1String("save")) {
-                failOn("insert", "jxc_xsthd", "1");
+                failOn("insert", "jxc_xsthd", "true");
                 e.save(returnRequest(50, 50));
             } else if (step == QLatin1String("copy")) {
                 failOn("insert", "jxc_xsthsp", "new.g_sn='G3'");
@@ -491,7 +494,7 @@ private Q_SLOTS:
                 state.number = e.number();
                 trade::xsthActivation(state);
             } else if (step == QLatin1String("pending")) {
-                failOn("update", "jxc_xsthd", "1");
+                failOn("update", "jxc_xsthd", "true");
                 LineEditor editor(trade::xsthKind());
                 LineTarget t;
                 t.mode = LineMode::PendingLine;
