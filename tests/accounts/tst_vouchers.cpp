@@ -267,7 +267,7 @@ private Q_SLOTS:
         const qint64 small = addVoucher(QStringLiteral("SK"), QStringLiteral("100002"), QStringLiteral("2024-03-05"), 0.1);
         db::execSql(QStringLiteral("update jxc_ysyfk_dj set gl_djh2='XS2403050002' where id=?"), {small});
         QCOMPARE(sk.remove(small), VoucherResult::Done);
-        QCOMPARE(ledgerkit::number(QStringLiteral("select ls_hkje=round(ls_hkje,6) from jxc_lsxsd where gl_djh='XS2403050002'")),
+        QCOMPARE(ledgerkit::number(QStringLiteral("select case when ls_hkje=round(ls_hkje,6) then 1 else 0 end from jxc_lsxsd where gl_djh='XS2403050002'")),
                  1.0);
     }
 
