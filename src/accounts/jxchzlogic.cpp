@@ -171,10 +171,13 @@ QString workTable(const QSqlDatabase &database)
 QString sumTable(const QSqlDatabase &database)
 {
     return QStringLiteral(
-               "create temp table if not exists jxchz_sum (g_sn %1, gl_kc double precision, "
+               "create temp table if not exists jxchz_sum (%2, g_sn %1, gl_kc double precision, "
                "gl_kczje double precision, rksl double precision, rkzje double precision, cksl double precision, "
                "ckzje double precision, glkc double precision, glkczje double precision)")
-        .arg(codeColumnType(database));
+        .arg(codeColumnType(database),
+             // The rows' order of insertion (the grid reads them by it).
+             db::isPostgres(database) ? db::idColumnDefinition(db::Engine::Postgres)
+                                      : QStringLiteral("id integer primary key"));
 }
 
 } // namespace
@@ -398,7 +401,7 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         binds << c.classSn;
     }
     // The rows stand in the order of g_sn (written so): no sort.
-    sql += QStringLiteral(" order by w.rowid");
+    sql += QStringLiteral(" order by w.id");
     return {sql, binds};
 }
 
