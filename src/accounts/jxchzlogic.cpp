@@ -2,6 +2,7 @@
 #include "accounts/statbase.h"
 
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/ledger.h"
 #include "core/progress.h"
 #include "core/textsafety.h"
@@ -146,16 +147,38 @@ constexpr qint64 kPassRowsPerGoods = 64;
 
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-const QString kWorkTable = QStringLiteral(
-    "create temp table if not exists jxchz_work (g_sn text collate nocase, hz_kc real default 0, "
-    "hz_kczje real default 0, hz_rksl real default 0, hz_rkzje real default 0, hz_cksl real default 0, "
-    "hz_ckzje real default 0, hz_glkc real default 0, hz_glkczje real default 0)");
+// The goods code of the work tables compares without regard to case as the
+// goods' own code does (NOCASE on SQLite, citext on a server); the figures
+// are doubles on both engines.
+QString codeColumnType(const QSqlDatabase &database)
+{
+    return db::isPostgres(database) ? QStringLiteral("citext") : QStringLiteral("text collate nocase");
+}
+
+QString workTable(const QSqlDatabase &database)
+{
+    return QStringLiteral(
+               "create temp table if not exists jxchz_work (g_sn %1, hz_kc double precision default 0, "
+               "hz_kczje double precision default 0, hz_rksl double precision default 0, "
+               "hz_rkzje double precision default 0, hz_cksl double precision default 0, "
+               "hz_ckzje double precision default 0, hz_glkc double precision default 0, "
+               "hz_glkczje double precision default 0)")
+        .arg(codeColumnType(database));
+}
 // The work rows summed per goods, in the order of g_sn: the grid reads its
 // pages and its footers from these rows without grouping and sorting the
 // work rows again for each.
-const QString kSumTable = QStringLiteral(
-    "create temp table if not exists jxchz_sum (g_sn text collate nocase, gl_kc real, gl_kczje real, rksl real, "
-    "rkzje real, cksl real, ckzje real, glkc real, glkczje real)");
+QString sumTable(const QSqlDatabase &database)
+{
+    return QStringLiteral(
+               "create temp table if not exists jxchz_sum (%2, g_sn %1, gl_kc double precision, "
+               "gl_kczje double precision, rksl double precision, rkzje double precision, cksl double precision, "
+               "ckzje double precision, glkc double precision, glkczje double precision)")
+        .arg(codeColumnType(database),
+             // The rows' order of insertion (the grid reads them by it).
+             db::isPostgres(database) ? db::idColumnDefinition(db::Engine::Postgres)
+                                      : QStringLiteral("id integer primary key"));
+}
 
 } // namespace
 
@@ -378,7 +401,7 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         binds << c.classSn;
     }
     // The rows stand in the order of g_sn (written so): no sort.
-    sql += QStringLiteral(" order by w.rowid");
+    sql += QStringLiteral(" order by w.id");
     return {sql, binds};
 }
 
@@ -417,8 +440,8 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
 {
     if (c.noWarehouse())
         return {};
-    db::run(m_db, kWorkTable);
-    db::run(m_db, kSumTable);
+    db::run(m_db, workTable(m_db));
+    db::run(m_db, sumTable(m_db));
     // Over a long period on a large ledger the stages take seconds: they
     // report progress, and 取消 stops them (the work rows are the
     // connection's own and the next search deletes them first).

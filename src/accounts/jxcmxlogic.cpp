@@ -92,7 +92,7 @@ QString listedRowCondition()
         seen << flag;
         const bool needsQuantity = flag == QLatin1String("qc") || flag == QLatin1String("db");
         sql += QStringLiteral(" when '%1' then %2")
-                   .arg(flag, needsQuantity ? QStringLiteral("not (l.gl_sl=0)") : QStringLiteral("1"));
+                   .arg(flag, needsQuantity ? QStringLiteral("case when l.gl_sl<>0 then 1 else 0 end") : QStringLiteral("1"));
     }
     return sql + QStringLiteral(" else 0 end");
 }
@@ -169,7 +169,7 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     sql += QStringLiteral(
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where %1>=? and %1<=? and %2 and l.g_name is not null")
+               "where %1>=? and %1<=? and %2=1 and l.g_name is not null")
                .arg(ledgerDateColumn(QStringLiteral("l"), c.from, c.to), listedRowCondition());
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {

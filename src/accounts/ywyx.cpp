@@ -35,9 +35,9 @@ QString documentBranch(const QString &header, const QString &col, const QString 
 {
     binds << payment << periodStartText(c.from) << periodEndText(c.to) << kind;
     return QStringLiteral("select a.gl_djh as djh,max(a.ghs_sn) as khsn,max(a.ghs_name) as khname,max(a.gl_kdrq) as rq,"
-                          "b.%2_yfje as yfje,b.%2_sfje as sfje,sum(a.gl_lr) as lr,"
-                          "case when b.%2_yfje=0 then 0 else round(sum(a.gl_lr)*100/b.%2_yfje,2) end as lrl,"
-                          "? as fktype,max(a.u_name) as uname,b.%2_note as dnote,max(a.a_name) as aname,"
+                          "max(b.%2_yfje) as yfje,max(b.%2_sfje) as sfje,sum(a.gl_lr) as lr,"
+                          "case when max(b.%2_yfje)=0 then 0 else round(sum(a.gl_lr)*100/max(b.%2_yfje),2) end as lrl,"
+                          "? as fktype,max(a.u_name) as uname,max(b.%2_note) as dnote,max(a.a_name) as aname,"
                           "max(a.ck_name) as ckname from jxc_goodslist a cross join %1 b on a.gl_djh=b.gl_djh "
                           "join jxc_ckxx c on b.ck_sn=c.ck_sn where %3>=? and %3<=? and a.gl_flag=? "
                           "group by +a.gl_djh")
@@ -94,7 +94,7 @@ AccountSql SalespersonStats::documentsSql(const SalespersonCriteria &c, bool byS
     else if (c.documentType == kReturnType)
         q.sql += QStringLiteral(" and djh like 'XT%'");
     else if (c.documentType == kPaymentType)
-        q.sql += QStringLiteral(" and 0");  // no document of this system is a payment
+        q.sql += QStringLiteral(" and 1=0");  // no document of this system is a payment
     q.sql += bySalesperson ? QStringLiteral(" order by uname,rq desc") : QStringLiteral(" order by rq desc");
     return q;
 }

@@ -1,6 +1,8 @@
 #include "accountskit.h"
 
 #include "core/db.h"
+#include "core/engine.h"
+#include "fixture.h"
 #include "core/partnerledger.h"
 #include "core/context.h"
 #include "ui/dateedit.h"
@@ -26,6 +28,15 @@ AccountsSet::AccountsSet()
         QFile::copy(shipped + QLatin1Char('/') + f, reports + QLatin1Char('/') + f);
     ledgerkit::addHandler(QStringLiteral("100002"), QStringLiteral("张会计"));
     ctx().gCompanyName = QStringLiteral("华东商贸有限公司");
+}
+
+QSqlDatabase AccountsSet::openAnother(const QString &connectionName) const
+{
+    if (!jxctest::onServer())
+        return db::openConnection(connectionName, path(), false);
+    db::ServerAddress a = db::serverAddressFromEnvironment();
+    a.database = db::conn().databaseName();
+    return db::openServerConnection(connectionName, a);
 }
 
 qint64 addVoucher(const QString &code, const QString &partner, const QString &date, double amount, const QString &number)

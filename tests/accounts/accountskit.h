@@ -8,6 +8,7 @@
 #include "report/reportmodel.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ namespace accountskit {
 class AccountsSet : public ledgerkit::LedgerSet {
 public:
     AccountsSet();
+    // Another connection to the same account set (another desk), under its
+    // own connection name: the file again, or the same server database.
+    QSqlDatabase openAnother(const QString &connectionName) const;
 };
 
 // A voucher row of `code` (YS SK YF FK) for `partner`, unaudited, by handler 100001.

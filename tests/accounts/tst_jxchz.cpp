@@ -13,6 +13,7 @@
 #include "accounts/jxchz.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/progress.h"
 #include "core/settlement.h"
 #include "ui/codecombo.h"
@@ -34,6 +35,16 @@ using guikit::child;
 using guikit::click;
 
 namespace {
+
+// Whether this connection has a temporary table of that name.
+bool temporaryTableExists(const QString &name)
+{
+    const QString sql = db::isPostgres(db::conn())
+                            ? QStringLiteral("select count(*) from pg_class where relname=? and relpersistence='t' "
+                                             "and pg_table_is_visible(oid)")
+                            : QStringLiteral("select count(*) from sqlite_temp_master where name=?");
+    return db::getSqlValue(db::conn(), sql, {name}).toInt() > 0;
+}
 
 JxchzCriteria period(const QDate &from, const QDate &to, const QString &ck = QStringLiteral("-1"), bool periodOnly = false,
                      bool byCost = false)
@@ -187,7 +198,7 @@ private Q_SLOTS:
         const QStringList aAlone = figures(a);
         const QStringList bAlone = figures(b);
         QVERIFY(aAlone != bAlone);
-        QSqlDatabase second = db::openConnection(QStringLiteral("second workstation"), set.path(), false);
+        QSqlDatabase second = set.openAnother(QStringLiteral("second workstation"));
         {
             const SqlText qa = JxchzLogic().summarize(a);
             const SqlText qb = JxchzLogic(second).summarize(b);
@@ -278,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(child<CodeComboBox>(&w, "comCk")->count(), 0);
         QVERIFY(w.grid()->isEmpty());
         QVERIFY(JxchzLogic().summarize(w.criteria()).isEmpty());
-        QCOMPARE(value(QStringLiteral("select count(*) from sqlite_temp_master where name='jxchz_work'")), QStringLiteral("0"));
+        QVERIFY(!temporaryTableExists(QStringLiteral("jxchz_work")));
     }
 
     // Opening and closing come from the last row of every goods and

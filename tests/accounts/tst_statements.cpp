@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "accountskit.h"
+#include "fixture.h"
 
 #include "accounts/fhcb.h"
 #include "accounts/shdzd.h"
@@ -513,9 +514,12 @@ private slots:
 
     // For a one-month period of a ledger of several years every statement
     // over the ledger reads it through the date index, never scanning it
-    // whole.
+    // whole. The test reads SQLite's own query plan (explain query plan),
+    // which a server does not give.
     void ledgerStatementsUseTheDateIndex()
     {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
         // The ledger's dates reach years before and after the month.
         db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
                     "('qc','PLANEDGE','2015-01-01','',''),('qc','PLANEDGE','2035-12-31','','')");
@@ -573,10 +577,11 @@ private slots:
         db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
                     "('qc','PLANEDGE','2015-01-01','',''),('qc','PLANEDGE','2035-12-31','','')");
         // Rows of every listed kind in the month, later ids on earlier dates.
-        db::execSql("with recursive n(i) as (select 1 union all select i+1 from n where i<24) "
-                    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,gl_sl,gl_zje) "
-                    "select case i%4 when 0 then 'cj' when 1 then 'xs' when 2 then 'xt' else 'ly' end,'PLANEDGE',"
-                    "date('2024-03-28',(-i)||' days'),'G1','100001','主仓库','100002',1,1 from n");
+        static const char *const kinds[] = {"cj", "xs", "xt", "ly"};
+        for (int i = 1; i <= 24; ++i)
+            db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,gl_sl,gl_zje) "
+                        "values (?,'PLANEDGE',?,'G1','100001','主仓库','100002',1,1)",
+                        {QString::fromLatin1(kinds[i % 4]), QDate(2024, 3, 28).addDays(-i).toString(Qt::ISODate)});
         const auto edges = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANEDGE'"); });
         StatementCriteria s = period();
         ProfitCriteria p = profitPeriod();

@@ -4,6 +4,8 @@
 // connection; the voucher print.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "accountskit.h"
 
 #include "accounts/ledgerlogic.h"
@@ -199,7 +201,7 @@ private Q_SLOTS:
         const QString n = ys.add({QStringLiteral("100002"), QStringLiteral("2024-03-05"), QStringLiteral("100001"), 40, {}});
         const qint64 id = ys.voucher(n).value(QStringLiteral("id")).toLongLong();
         {
-            QSqlDatabase other = db::openConnection(QStringLiteral("other"), set.path(), false);
+            QSqlDatabase other = set.openAnother(QStringLiteral("other"));
             db::execSql(other, QStringLiteral("update jxc_ysyfk_dj set k_check=1,k_checker='李四' where id=?"), {id});
             other.close();
         }
@@ -229,18 +231,19 @@ private Q_SLOTS:
         const QMap<QString, QStringList> before = ledgerkit::snapshotBooks();
 
         // The audit fails at its status update.
-        db::execSql(QStringLiteral("create trigger fail_status before update of k_check on jxc_ysyfk_dj "
-                                   "begin select raise(abort,'status refused'); end"));
+        jxctest::failWrites(QStringLiteral("fail_status"), QStringLiteral("before update of k_check on jxc_ysyfk_dj"),
+                            QStringLiteral("status refused"));
         QVERIFY_THROWS_EXCEPTION(DbError, ys.audit(n));
         QCOMPARE(ledgerkit::difference(before, ledgerkit::snapshotBooks()), QString());
         QCOMPARE(ys.voucher(n).value(QStringLiteral("k_check")).toInt(), 0);
-        db::execSql(QStringLiteral("drop trigger fail_status"));
+        jxctest::stopFailingWrites(QStringLiteral("fail_status"));
 
         // The recalculation of every customer fails at the last one.
         db::execSql(QStringLiteral("update jxc_ysyfk set k_ljje=0"));
         const QMap<QString, QStringList> zeroed = ledgerkit::snapshotBooks();
-        db::execSql(QStringLiteral("create trigger fail_balance before update of kh_lwje on jxc_khxx when "
-                                   "new.kh_sn='100003' begin select raise(abort,'balance refused'); end"));
+        jxctest::failWrites(QStringLiteral("fail_balance"),
+                            QStringLiteral("before update of kh_lwje on jxc_khxx when new.kh_sn='100003'"),
+                            QStringLiteral("balance refused"));
         QVERIFY_THROWS_EXCEPTION(DbError, LedgerLogic(receivablesLedger()).recalculate(QString(), QString(), QDate(2000, 1, 1)));
         QCOMPARE(ledgerkit::difference(zeroed, ledgerkit::snapshotBooks()), QString());
     }
@@ -264,7 +267,7 @@ private Q_SLOTS:
         const qint64 small = addVoucher(QStringLiteral("SK"), QStringLiteral("100002"), QStringLiteral("2024-03-05"), 0.1);
         db::execSql(QStringLiteral("update jxc_ysyfk_dj set gl_djh2='XS2403050002' where id=?"), {small});
         QCOMPARE(sk.remove(small), VoucherResult::Done);
-        QCOMPARE(ledgerkit::number(QStringLiteral("select ls_hkje=round(ls_hkje,6) from jxc_lsxsd where gl_djh='XS2403050002'")),
+        QCOMPARE(ledgerkit::number(QStringLiteral("select case when ls_hkje=round(ls_hkje,6) then 1 else 0 end from jxc_lsxsd where gl_djh='XS2403050002'")),
                  1.0);
     }
 

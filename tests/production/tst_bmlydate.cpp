@@ -7,6 +7,8 @@
 // requisition window's pending tab.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "ledgerkit.h"
 
 #include "core/context.h"
@@ -218,12 +220,12 @@ private Q_SLOTS:
         lines("JG", old, "admin");
         const QStringList before = documentState("JG");
         // The second line table refuses the move after the header and the first table were written.
-        db::execSql("create trigger boom before update on jxc_scjgdpl begin select raise(abort,'boom'); end");
+        jxctest::failWrites("boom", "before update on jxc_scjgdpl", "boom");
         DocDateChange dc(dateChangeKind("JG"), id);
         dc.changeDate(QDate(2024, 6, 12));
         bool stayOpen = false;
         QVERIFY_THROWS_EXCEPTION(DbError, dc.save(values(), stayOpen));
-        db::execSql("drop trigger boom");
+        jxctest::stopFailingWrites("boom");
         QCOMPARE(documentState("JG"), before);
     }
 

@@ -5,6 +5,8 @@
 // leaving nothing behind, and the row's own id against a concurrent scrap.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
@@ -303,14 +305,14 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         if (removal)
             QVERIFY(CpjgScrap::scrap(lineId(), 10));
-        db::execSql(QStringLiteral("create temp trigger fail_scrap %1 begin select raise(abort,'磁盘已满'); end").arg(trigger));
+        jxctest::failWrites(QStringLiteral("fail_scrap"), trigger, QStringLiteral("磁盘已满"));
         const auto before = everything();
         if (removal)
             QVERIFY_THROWS_EXCEPTION(DbError, CpjgScrap::removeScrap(kOrder, QStringLiteral("G4")));
         else
             QVERIFY_THROWS_EXCEPTION(DbError, CpjgScrap::scrap(lineId(), 10));
         QCOMPARE(difference(before, everything()), QString());
-        db::execSql(QStringLiteral("drop trigger fail_scrap"));
+        jxctest::stopFailingWrites(QStringLiteral("fail_scrap"));
         QVERIFY(removal ? CpjgScrap::removeScrap(kOrder, QStringLiteral("G4")) : CpjgScrap::scrap(lineId(), 10));
         QCOMPARE(checkInvariants(), QStringList());
     }

@@ -5,6 +5,8 @@
 // and the picker's goods lists.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "ledgerkit.h"
 
 #include "core/context.h"
@@ -46,9 +48,8 @@ QStringList goodsCodes(const docframe::SqlText &s)
 // Makes every `what` ("insert"/"update") on `table` fail where `condition` holds.
 void failOn(const QString &what, const QString &table, const QString &condition)
 {
-    db::execSql(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 when %3 begin "
-                               "select raise(abort,'made to fail'); end")
-                    .arg(what, table, condition));
+    jxctest::failWrites(QStringLiteral("fail_%1_%2").arg(what, table), QStringLiteral("before %1 on %2 when %3").arg(what, table, condition),
+                        QStringLiteral("made to fail"));
 }
 
 // Everything a transfer or a save writes: headers, lines, picks, the log.
@@ -337,7 +338,7 @@ private Q_SLOTS:
         }
         docframe::GoodsPicker picker = pickerOf(rework, target, {"G1", "G2"});
         if (step == QLatin1String("pending")) {
-            failOn(QStringLiteral("update"), QStringLiteral("jxc_scrkd"), QStringLiteral("1"));
+            failOn(QStringLiteral("update"), QStringLiteral("jxc_scrkd"), QStringLiteral("true"));
         } else if (step == QLatin1String("transfer")) {
             failOn(QStringLiteral("insert"), QStringLiteral("jxc_scrksp"), QStringLiteral("new.g_sn='G2'"));
         } else {
@@ -347,7 +348,7 @@ private Q_SLOTS:
             db::execSql(QStringLiteral("insert into jxc_scrksp (gl_djh,g_sn,sc_sl,sc_dj,sc_zje,sc_flag,a_name) "
                                        "values (?,'G3',1,3,3,1,'other')"),
                         {number});
-            failOn(QStringLiteral("insert"), QStringLiteral("jxc_scrkd"), QStringLiteral("1"));
+            failOn(QStringLiteral("insert"), QStringLiteral("jxc_scrkd"), QStringLiteral("true"));
         }
         const QStringList before = documentTables();
         bool threw = false;

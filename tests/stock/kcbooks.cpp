@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QWidget>
 
@@ -80,6 +82,58 @@ std::unique_ptr<LedgerSet> stockBooks()
     addStockMasterData();
     postStockHistory();
     return set;
+}
+
+namespace {
+
+QString cellText(const QVariant &v, const QString &nullText)
+{
+    if (v.isNull())
+        return nullText;
+    if (v.typeId() != QMetaType::Double)
+        return v.toString();
+    QString t = QString::number(v.toDouble(), 'g', 15);
+    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('n')))
+        t += QStringLiteral(".0");
+    return t;
+}
+
+QStringList rowTexts(const QString &sql, const QVariantList &binds, const QString &nullText, bool firstOnly)
+{
+    QStringList rows;
+    QSqlQuery q = db::run(sql, binds);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << cellText(q.value(i), nullText);
+        rows << cells.join(QLatin1Char('/'));
+        if (firstOnly)
+            break;
+    }
+    return rows;
+}
+
+} // namespace
+
+QString rowText(const QString &sql, const QVariantList &binds, const QString &nullText)
+{
+    return rowTexts(sql, binds, nullText, true).value(0);
+}
+
+QString rowsText(const QString &sql, const QVariantList &binds, const QString &nullText)
+{
+    return rowTexts(sql, binds, nullText, false).join(QLatin1Char(','));
+}
+
+QString fixedText(const QString &sql, const QVariantList &binds, int decimals)
+{
+    QSqlQuery q = db::run(sql, binds);
+    if (!q.next())
+        return {};
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i)
+        cells << QString::number(q.value(i).toDouble(), 'f', decimals);
+    return cells.join(QLatin1Char('/'));
 }
 
 } // namespace kcbooks

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 
 class QWidget;
@@ -33,6 +34,17 @@ QMap<QString, QStringList> books(bool withoutAverage = false);
 // The tables a tool run must leave byte-identical, work rows aside: the
 // ledger, stock, goods and the document lines the outbound sync touches.
 QMap<QString, QStringList> wholeBooks(bool withoutAverage = false);
+
+// The columns of a statement's first row joined with '/' ("" without a
+// row), read as values and written the same on every engine: a double with
+// up to fifteen significant digits and ".0" when whole (2.0, 4.75), a NULL
+// as `nullText`.
+QString rowText(const QString &sql, const QVariantList &binds = {}, const QString &nullText = QStringLiteral("-"));
+// Every row as rowText, the rows joined with ','.
+QString rowsText(const QString &sql, const QVariantList &binds = {}, const QString &nullText = QStringLiteral("-"));
+// The columns of the first row joined with '/', each number with
+// `decimals` decimals.
+QString fixedText(const QString &sql, const QVariantList &binds = {}, int decimals = 2);
 
 // A fresh account set with the stock master data and history posted.
 std::unique_ptr<LedgerSet> stockBooks();

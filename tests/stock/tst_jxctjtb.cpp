@@ -4,6 +4,8 @@
 // transaction, and the dialog telling its opener whether it ran.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "kcbooks.h"
 #include "guikit.h"
 
@@ -79,9 +81,7 @@ qint64 postOut(const Out &o)
 
 QString row(qint64 id)
 {
-    return value("select gl_dj||'/'||gl_zje||'/'||coalesce(gl_cbj,'-')||'/'||coalesce(gl_zcb,'-')||'/'||gl_lr "
-                 "from jxc_goodslist where id=?",
-                 {id});
+    return rowText("select gl_dj,gl_zje,gl_cbj,gl_zcb,gl_lr from jxc_goodslist where id=?", {id});
 }
 
 } // namespace
@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lines");   // the document lines after
         QTest::newRow("loss") << "bs" << -2.0 << "5.0/-10.0/-/-/0.0" << "5.0/10.0";
         QTest::newRow("overflow") << "by" << 2.0 << "5.0/10.0/-/-/0.0" << "5.0/10.0";
-        QTest::newRow("requisition") << "ly" << 2.0 << "5.0/10.0/-/-/0.0" << "5.0/10.0|13.0";
-        QTest::newRow("department return") << "lt" << -2.0 << "5.0/-10.0/-/-/0.0" << "5.0/10.0|13.0";
+        QTest::newRow("requisition") << "ly" << 2.0 << "5.0/10.0/-/-/0.0" << "5.0/10.0/13.0";
+        QTest::newRow("department return") << "lt" << -2.0 << "5.0/-10.0/-/-/0.0" << "5.0/10.0/13.0";
         QTest::newRow("material issue") << "pl" << -2.0 << "5.0/-10.0/-/-/0.0" << "5.0/10.0";
         QTest::newRow("sale") << "xs" << 2.0 << "12.0/24.0/5.0/10.0/14.0" << "5.0/10.0";
         QTest::newRow("customer return") << "xt" << -2.0 << "12.0/-24.0/5.0/-10.0/-14.0" << "5.0/10.0";
@@ -149,25 +149,25 @@ private:
         if (flag == "bs" || flag == "by") {
             db::execSql(QStringLiteral("insert into jxc_%1sp (gl_djh,g_sn,%1_sl,%1_dj,%1_zje) values (?,'G1',?,9,?)").arg(flag),
                         {djh, q, 9 * q});
-            linesSql = QStringLiteral("select %1_dj||'/'||%1_zje from jxc_%1sp where gl_djh=?").arg(flag);
+            linesSql = QStringLiteral("select %1_dj,%1_zje from jxc_%1sp where gl_djh=?").arg(flag);
         } else if (flag == "ly" || flag == "lt") {
             db::execSql("insert into jxc_bmlysp (gl_djh,g_sn,ly_sl,ly_dj,ly_zje) values (?,'G1',?,9,?),(?,'G2',1,3,3)",
                         {djh, q, 9 * q, djh});
             db::execSql("insert into jxc_bmlyd (gl_djh,ly_zje) values (?,21)", {djh});
-            linesSql = "select a.ly_dj||'/'||a.ly_zje||'|'||b.ly_zje from jxc_bmlysp a,jxc_bmlyd b where "
+            linesSql = "select a.ly_dj,a.ly_zje,b.ly_zje from jxc_bmlysp a,jxc_bmlyd b where "
                        "a.gl_djh=b.gl_djh and a.g_sn='G1' and a.gl_djh=?";
         } else if (flag == "pl") {
             db::execSql("insert into jxc_scjgdpl (gl_djh,g_sn,pl_gsn,pl_sl,pl_zsl,pl_dj,pl_zcb) values (?,'G4','G1',1,?,9,?)",
                         {djh, q, 9 * q});
-            linesSql = "select pl_dj||'/'||pl_zcb from jxc_scjgdpl where gl_djh=?";
+            linesSql = "select pl_dj,pl_zcb from jxc_scjgdpl where gl_djh=?";
         } else if (flag == "xs") {
             db::execSql("insert into jxc_lsxssp (gl_djh,g_sn,ls_sl,ls_dj,ls_zje,ls_cbj,ls_zcb) values (?,'G1',?,12,?,9,?)",
                         {djh, q, 12 * q, 9 * q});
-            linesSql = "select ls_cbj||'/'||ls_zcb from jxc_lsxssp where gl_djh=?";
+            linesSql = "select ls_cbj,ls_zcb from jxc_lsxssp where gl_djh=?";
         } else if (flag == "xt") {
             db::execSql("insert into jxc_xsthsp (gl_djh,g_sn,th_sl,th_dj,th_zje,th_cbj,th_zcb) values (?,'G1',?,12,?,9,?)",
                         {djh, q, 12 * q, 9 * q});
-            linesSql = "select th_cbj||'/'||th_zcb from jxc_xsthsp where gl_djh=?";
+            linesSql = "select th_cbj,th_zcb from jxc_xsthsp where gl_djh=?";
         }
         // The same kind before the start, at the cost already, and in the
         // other warehouse: all left alone.
@@ -195,7 +195,7 @@ private:
         QCOMPARE(syncOutboundCost("2024-03-05", "100001"), 1);
         QCOMPARE(row(id), ledger);
         if (!lines.isEmpty())
-            QCOMPARE(value(linesSql, {djh}), lines);
+            QCOMPARE(rowText(linesSql, {djh}), lines);
         QCOMPARE(row(before), earlyRow);
         QCOMPARE(row(already), atCostRow);
         QCOMPARE(row(elsewhere), otherRow);
@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         postOut(out("bs", "BS1", "2024-03-05", -2, 9, -18));
         db::execSql("insert into jxc_bssp (gl_djh,g_sn,bs_sl,bs_dj,bs_zje) values ('BS1','G1',2,9,18)");
-        db::execSql("create trigger stock_test_fail before update on jxc_bssp begin select raise(abort,'写入失败'); end");
+        jxctest::failWrites("stock_test_fail", "before update on jxc_bssp", "写入失败");
         const auto before = wholeBooks();
         QVERIFY_THROWS_EXCEPTION(DbError, syncOutboundCost("2024-03-01", "-1"));
         QCOMPARE(difference(before, wholeBooks()), QString());

@@ -4,6 +4,8 @@
 // stock colour, the print, and the average-cost edit.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "kcbooks.h"
 #include "guikit.h"
 
@@ -285,11 +287,11 @@ private Q_SLOTS:
         if (cost == 0)
             db::execSql("update jxc_kcsp set kc_sl=-3 where g_sn='G3' and ck_sn in ('100002','100003')");
         QVERIFY(setAverageCost("G3", ck, cost));
-        QCOMPARE(value("select group_concat(kc_cbj) from (select kc_cbj from jxc_kcsp where g_sn='G3' order by ck_sn)"),
+        QCOMPARE(rowsText("select kc_cbj from jxc_kcsp where g_sn='G3' order by ck_sn"),
                  kcsp);
-        QCOMPARE(value("select coalesce(g_pjjj,'NULL')||'/'||coalesce(g_cbj,'NULL') from jxc_goods where g_sn='G3'"), goods);
-        QCOMPARE(value("select group_concat(v) from (select gl_pjjj||'/'||gl_kczje as v from jxc_goodslist where id in "
-                       "(select max(id) from jxc_goodslist where g_sn='G3' group by ck_sn) order by ck_sn)"),
+        QCOMPARE(rowText("select g_pjjj,g_cbj from jxc_goods where g_sn='G3'", {}, QStringLiteral("NULL")), goods);
+        QCOMPARE(rowsText("select gl_pjjj,gl_kczje from jxc_goodslist where id in "
+                          "(select max(id) from jxc_goodslist where g_sn='G3' group by ck_sn) order by ck_sn"),
                  latest);
     }
 
@@ -308,12 +310,12 @@ private Q_SLOTS:
         QFETCH(QString, ck);
         applyHistory({"CJ 2030-05-10 : G4 10x5", "CJ 2030-05-01 : G4 2x5"});
         const QString backDated = value("select max(id) from jxc_goodslist where g_sn='G4' and ck_sn='100001'");
-        const QString before = value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where id=?", {backDated});
+        const QString before = rowText("select gl_pjjj,gl_kczje from jxc_goodslist where id=?", {backDated});
         QVERIFY(setAverageCost("G4", ck, 7));
-        QCOMPARE(value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where g_sn='G4' and ck_sn='100001' "
-                       "order by gl_kdrq desc,id desc limit 1"),
+        QCOMPARE(rowText("select gl_pjjj,gl_kczje from jxc_goodslist where g_sn='G4' and ck_sn='100001' "
+                         "order by gl_kdrq desc,id desc limit 1"),
                  QString("7.0/84.0"));
-        QCOMPARE(value("select gl_pjjj||'/'||gl_kczje from jxc_goodslist where id=?", {backDated}), before);
+        QCOMPARE(rowText("select gl_pjjj,gl_kczje from jxc_goodslist where id=?", {backDated}), before);
         QCOMPARE(getCbjAtDate("G4", "100001", "2030-05-20"), 7.0);
     }
 
@@ -329,8 +331,7 @@ private Q_SLOTS:
     void averageCostIsOneTransaction()
     {
         const auto before = books();
-        db::execSql("create trigger stock_test_fail before update of g_pjjj on jxc_goods begin "
-                    "select raise(abort,'写入失败'); end");
+        jxctest::failWrites("stock_test_fail", "before update of g_pjjj on jxc_goods", "写入失败");
         QVERIFY_THROWS_EXCEPTION(DbError, setAverageCost("G3", "-1", 9));
         QCOMPARE(difference(before, books()), QString());
     }

@@ -2,6 +2,8 @@
 // that cancels every document posted after the last count.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
@@ -194,9 +196,9 @@ private Q_SLOTS:
             progress.cancelAt(stopAt, kCancelAllProgressText);
             QVERIFY_THROWS_EXCEPTION(OperationCancelled, cancelAllAfter(lastAuditedCount()));
         } else {
-            db::execSql(QStringLiteral("create temp trigger fail_cancel before delete on jxc_goodslist "
-                                       "when old.gl_djh='%1' begin select raise(abort,'磁盘已满'); end")
-                            .arg(later.at(failingDoc)));
+            jxctest::failWrites(QStringLiteral("fail_cancel"),
+                                QStringLiteral("before delete on jxc_goodslist when old.gl_djh='%1'").arg(later.at(failingDoc)),
+                                QStringLiteral("磁盘已满"));
             QVERIFY_THROWS_EXCEPTION(DbError, cancelAllAfter(lastAuditedCount()));
         }
         QCOMPARE(difference(everything(), before), QString());
@@ -256,8 +258,8 @@ private Q_SLOTS:
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
         postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 10}}, 5);
         applyHistory({"CJ 2024-03-11 : G1 1x5"});
-        db::execSql(QStringLiteral("create temp trigger fail_cancel before delete on jxc_goodslist begin "
-                                   "select raise(abort,'磁盘已满'); end"));
+        jxctest::failWrites(QStringLiteral("fail_cancel"), QStringLiteral("before delete on jxc_goodslist"),
+                            QStringLiteral("磁盘已满"));
         ScriptedPrompter prompter;
         QVERIFY_THROWS_EXCEPTION(DbError, cancelAllAfter(lastAuditedCount()));
         QCOMPARE(ctx().gSubTag, QString());

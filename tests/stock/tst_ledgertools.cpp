@@ -4,6 +4,8 @@
 // crossing, a settlement) and on books damaged on purpose.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
 #include "kcbooks.h"
 
 #include "core/context.h"
@@ -60,9 +62,8 @@ void freshen() { recalculateLedger("2000-01-01", "-1"); }
 
 void addFailureTrigger(const QString &table, const QString &column)
 {
-    db::execSql(QStringLiteral("create trigger stock_test_fail before update of %2 on %1 begin "
-                               "select raise(abort,'写入失败'); end")
-                    .arg(table, column));
+    jxctest::failWrites(QStringLiteral("stock_test_fail"), QStringLiteral("before update of %2 on %1").arg(table, column),
+                        QStringLiteral("写入失败"));
 }
 
 } // namespace
@@ -168,18 +169,18 @@ private Q_SLOTS:
     void returnsAndNegativeStockValuedAsThePostings()
     {
         auto row = [](const QString &djh) {
-            return value("select gl_kc||'/'||gl_pjjj||'/'||gl_kczje from jxc_goodslist where gl_djh=?", {djh});
+            return rowText("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_djh=?", {djh});
         };
         const QString ct = value("select gl_djh from jxc_goodslist where gl_flag='ct'");
         QCOMPARE(row(ct), QString("8.0/4.75/38.0"));
         applyHistory({"XS 2024-02-01 wh=100003 : G4 5x4 cost=3", "CJ 2024-02-02 wh=100003 : G4 10x6"});
         const QString cj =
-            QStringLiteral("select gl_kc||'/'||gl_pjjj||'/'||gl_kczje from jxc_goodslist where g_sn='G4' and gl_flag='cj'");
-        QCOMPARE(value(cj), QString("5.0/9.0/45.0"));
+            QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn='G4' and gl_flag='cj'");
+        QCOMPARE(rowText(cj), QString("5.0/9.0/45.0"));
         db::execSql("update jxc_goods set g_pjjj=3 where g_sn='G4'");
         recalculateLedger("2000-01-01", "-1");
         QCOMPARE(row(ct), QString("8.0/4.75/38.0"));
-        QCOMPARE(value(cj), QString("5.0/9.0/45.0"));
+        QCOMPARE(rowText(cj), QString("5.0/9.0/45.0"));
     }
 
     // Books damaged on purpose are put back to what the postings gave.

@@ -3,6 +3,9 @@
 // in one transaction, the books agreeing with themselves afterwards.
 #include "testregistry.h"
 
+#include "fixturefailure.h"
+
+#include "fixture.h"
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
@@ -219,7 +222,10 @@ private Q_SLOTS:
         addGoods(QStringLiteral("G5"), QStringLiteral("商品5"));
         db::execSql(QStringLiteral("update jxc_goods set gc_sn='2000' where g_sn in ('G1','G3','G4')"));
         db::execSql(QStringLiteral("update jxc_goods set g_jj=7 where g_sn in ('G2','G4','G5')"));
-        db::execSql(QStringLiteral("update jxc_goods set g_jj='' where g_sn='G3'"));
+        // G3 without a purchase price: an empty text in a SQLite file (as
+        // older books hold it), NULL on a server, whose column holds numbers only.
+        db::execSql(jxctest::onServer() ? QStringLiteral("update jxc_goods set g_jj=null where g_sn='G3'")
+                                        : QStringLiteral("update jxc_goods set g_jj='' where g_sn='G3'"));
         db::execSql(QStringLiteral("update jxc_goods set g_jy=1 where g_sn='G5'"));  // disabled goods take part
         QVERIFY(qcjzAdd(QStringLiteral("G1"), QStringLiteral("100001"), 1, 1).done);
 
@@ -238,8 +244,8 @@ private Q_SLOTS:
     void batchIsAllOrNothing()
     {
         LedgerSet set;
-        db::execSql(QStringLiteral("create temp trigger fail_batch before insert on jxc_kcsp when new.g_sn='G3' begin "
-                                   "select raise(abort,'磁盘已满'); end"));
+        jxctest::failWrites(QStringLiteral("fail_batch"), QStringLiteral("before insert on jxc_kcsp when new.g_sn='G3'"),
+                            QStringLiteral("磁盘已满"));
         QVERIFY_THROWS_EXCEPTION(DbError, qcjzBatch(QStringLiteral("100001"), QString(), 1));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp")), QString("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist")), QString("0"));

@@ -19,6 +19,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "kcbooks.h"
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
@@ -46,6 +47,7 @@
 using namespace jxc;
 using namespace jxc::stock;
 using namespace ledgerkit;
+using kcbooks::fixedText;
 
 namespace {
 
@@ -109,9 +111,11 @@ QStringList inexactValues()
     QStringList bad;
     for (const QString &table : kExactTables) {
         QStringList columns;
-        QSqlQuery c = db::run(QStringLiteral("select name from pragma_table_info(?) where upper(type)='REAL'"), {table});
-        while (c.next())
-            columns << c.value(0).toString();
+        for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
+            const QString type = c.type.toLower();
+            if (type == QLatin1String("real") || type == QLatin1String("double precision"))
+                columns << c.name;
+        }
         if (columns.isEmpty())
             continue;
         QSqlQuery q = db::run(QStringLiteral("select id,%1 from %2").arg(columns.join(QLatin1Char(',')), table));
@@ -550,8 +554,8 @@ private Q_SLOTS:
             mismatch = QStringLiteral(
                 "select l.id,l.ly_dj,l.ly_zje,g.gl_dj,g.gl_zje from jxc_goodslist g join jxc_bmlysp l on l.id=g.id2 "
                 "where g.gl_flag='ly' and (g.gl_dj<>l.ly_dj or abs(g.gl_zje)<>abs(l.ly_zje) or l.ly_dj<>5.12)");
-            QCOMPARE(value("select printf('%.2f/%.2f',h.ly_zje,(select sum(abs(gl_zje)) from jxc_goodslist where "
-                           "gl_djh=h.gl_djh)) from jxc_bmlyd h"),
+            QCOMPARE(fixedText("select h.ly_zje,(select sum(abs(gl_zje)) from jxc_goodslist where "
+                           "gl_djh=h.gl_djh) from jxc_bmlyd h"),
                      QString("30.72/30.72"));
         } else {
             auditProcessing(QStringLiteral("JG24010390001"), QStringLiteral("2024-01-03"), QStringLiteral("100001"),

@@ -5,6 +5,7 @@
 // what the goods cost.
 #include "testregistry.h"
 
+#include "kcbooks.h"
 #include "ledgerkit.h"
 
 #include "core/cancel.h"
@@ -22,6 +23,7 @@
 using namespace jxc;
 using namespace jxc::stock;
 using namespace ledgerkit;
+using kcbooks::fixedText;
 
 namespace {
 
@@ -31,7 +33,7 @@ const QString kWh = QStringLiteral("100001");
 // warehouse, two decimals.
 QString lastRunning(const QString &goods)
 {
-    return value(QStringLiteral("select printf('%.2f/%.2f/%.2f',gl_kc,gl_pjjj,gl_kczje) from jxc_goodslist where "
+    return fixedText(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where "
                                 "g_sn=? and ck_sn=? order by gl_kdrq desc,id desc limit 1"),
                  {goods, kWh});
 }
@@ -39,7 +41,7 @@ QString lastRunning(const QString &goods)
 // "average/stock cost" of a goods: g_pjjj and the warehouse's kc_cbj.
 QString costs(const QString &goods)
 {
-    return value(QStringLiteral("select printf('%.2f/%.2f',g.g_pjjj,k.kc_cbj) from jxc_goods g join jxc_kcsp k on "
+    return fixedText(QStringLiteral("select g.g_pjjj,k.kc_cbj from jxc_goods g join jxc_kcsp k on "
                                 "k.g_sn=g.g_sn and k.ck_sn=? where g.g_sn=?"),
                  {kWh, goods});
 }
@@ -47,7 +49,7 @@ QString costs(const QString &goods)
 // "cost of goods sold/gross profit" of the goods' sales in the ledger.
 QString salesProfit(const QString &goods)
 {
-    return value(QStringLiteral("select printf('%.2f/%.2f',sum(gl_zcb),sum(gl_lr)) from jxc_goodslist where "
+    return fixedText(QStringLiteral("select sum(gl_zcb),sum(gl_lr) from jxc_goodslist where "
                                 "gl_flag='xs' and g_sn=?"),
                  {goods});
 }
@@ -100,7 +102,7 @@ private Q_SLOTS:
                                                    QStringLiteral("jxc_goods.g_cgpl"), QStringLiteral("jxc_goods.g_pjjj")});
         const TradeDoc purchase = parseDoc(QStringLiteral("CJ 2024-03-02 : N1 10x5"));
         auditTrade(purchase);
-        QCOMPARE(value("select printf('%.2f',gl_pjjj) from jxc_goodslist where gl_flag='cj'"), QString("5.00"));
+        QCOMPARE(fixedText("select gl_pjjj from jxc_goodslist where gl_flag='cj'"), QString("5.00"));
         {
             // Cancelling the purchase gives back the books as they were before it.
             Transaction t;
@@ -157,7 +159,7 @@ private Q_SLOTS:
         applyHistory({QStringLiteral("XS %1 : N2 2x400 cost=%2").arg(d, costAt("N2", d))});
         QCOMPARE(costAt("N2", back), QString("300.00"));
         applyHistory({QStringLiteral("XT %1 : N2 1x400 cost=%2").arg(back, costAt("N2", back))});
-        QCOMPARE(value("select printf('%.2f/%.2f/%.2f',gl_kc,gl_pjjj,gl_kczje) from jxc_goodslist where gl_flag='xt'"),
+        QCOMPARE(fixedText("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='xt'"),
                  QString("1.00/300.00/300.00"));
         holdsAfterRecalculation([&d] { return QStringList{lastRunning("N2"), costs("N2"), costAt("N2", d)}; },
                                 {"9.00/300.00/2700.00", "300.00/300.00", "300.00"});
