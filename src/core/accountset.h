@@ -12,6 +12,7 @@
 // and outcomes are shown through prompt(); database errors are thrown.
 #pragma once
 
+#include "core/backup.h"
 #include "core/engine.h"
 
 #include <QList>
@@ -79,8 +80,6 @@ QString restoreFailedText(const QString &reason);
 
 class ServerSetList;
 
-inline const QString kServerSetBackupText = QStringLiteral(
-    "服务器上的帐套由数据库服务器备份和恢复（如 pg_dump 和 pg_restore），请联系数据库管理员。");
 
 class AccountSetLogic {
 public:

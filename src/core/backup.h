@@ -19,10 +19,10 @@ inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没�
 inline const QString kRestoreStoppedText = QStringLiteral("恢复已停止，帐套数据没有任何改变。");
 // A set on a database server has no file of the books on this machine:
 // backups and restores of such a set are refused with these texts.
-inline const QString kServerSetBackupText =
-    QStringLiteral("该帐套保存在数据库服务器上，不能在本机备份为文件。");
-inline const QString kServerSetRestoreText =
-    QStringLiteral("该帐套保存在数据库服务器上，不能用备份文件恢复。");
+inline const QString kServerSetBackupText = QStringLiteral(
+    "该帐套保存在数据库服务器上，不能在本机备份为文件；请数据库管理员用服务器的工具（如 pg_dump）备份。");
+inline const QString kServerSetRestoreText = QStringLiteral(
+    "该帐套保存在数据库服务器上，不能用备份文件恢复；请数据库管理员用服务器的工具（如 pg_restore）恢复。");
 
 // The backup file name (without folder) of an account set at a moment.
 QString backupFileName(const QString &ztName, const QDateTime &when);

@@ -7,6 +7,7 @@
 
 #include "fakepasswordserver.h"
 #include "fixture.h"
+#include "stepaction.h"
 #include "serverlistkit.h"
 
 #include "core/accountset.h"
@@ -411,26 +412,6 @@ private Q_SLOTS:
 
 JXC_TEST_CLASS(TestServerOfThisMachine)
 
-namespace {
-
-// Progress that runs `action` when a wait's note reports its n-th step.
-class StepAction : public ScriptedProgress {
-public:
-    StepAction(int at, std::function<void()> action) : m_at(at), m_action(std::move(action)) {}
-    bool step(qint64 done) override
-    {
-        if (++m_steps == m_at)
-            m_action();
-        return ScriptedProgress::step(done);
-    }
-
-private:
-    int m_at;
-    std::function<void()> m_action;
-    int m_steps = 0;
-};
-
-} // namespace
 
 // Server account sets need a database server: on SQLite runs every test
 // here is skipped. The list lives in a list database of the test's own; the
@@ -514,7 +495,7 @@ private Q_SLOTS:
                     "insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname,zt_ready) "
                     "values ('100001','另一台电脑',0,0,?,0)",
                     {m_listAddress.database + "_100001"});
-        StepAction waiting(8, [&] { deskTx->commit(); });
+        jxctest::StepAction waiting(8, [&] { deskTx->commit(); });
         const qint64 id = m_list->add("本机", "");
         QVERIFY(id > 0);
         QCOMPARE(m_list->byId(id)->sn, QString("100002"));

@@ -5,6 +5,7 @@
 // tables, and the program's rounding in SQL.
 #include "fakepasswordserver.h"
 #include "fixture.h"
+#include "stepaction.h"
 #include "testregistry.h"
 
 #include "core/db.h"
@@ -27,24 +28,6 @@
 using namespace jxc;
 
 namespace {
-
-// Progress that runs `atStep` when a wait's note reports its n-th step
-// (and cancels as ScriptedProgress does).
-class StepAction : public ScriptedProgress {
-public:
-    StepAction(int at, std::function<void()> action) : m_at(at), m_action(std::move(action)) {}
-    bool step(qint64 done) override
-    {
-        if (++m_steps == m_at)
-            m_action();
-        return ScriptedProgress::step(done);
-    }
-
-private:
-    int m_at;
-    std::function<void()> m_action;
-    int m_steps = 0;
-};
 
 QString notes(const QSqlDatabase &d)
 {
@@ -93,7 +76,7 @@ private Q_SLOTS:
             QVERIFY(clock.elapsed() < 900);
             QVERIFY(reading.records().isEmpty());
         }
-        StepAction waiting(12, [&] { deskTx->commit(); });
+        jxctest::StepAction waiting(12, [&] { deskTx->commit(); });
         QElapsedTimer clock;
         clock.start();
         {
