@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "serverlistkit.h"
 #include "shelltest.h"
 
 #include "app/login.h"
@@ -55,6 +56,7 @@ QString paneText(TF_MainForm &form, const char *name) { return form.findChild<QL
 class TestMainForm : public QObject {
     Q_OBJECT
     std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<jxctest::ListedServerSet> m_listed;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_MainForm> m_form;
     QStringList m_opened;
@@ -85,6 +87,8 @@ private Q_SLOTS:
         shellHooks() = ShellHooks();
         m_opened.clear();
         m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        if (jxctest::onServer())
+            m_listed = std::make_unique<jxctest::ListedServerSet>(m_set->serverDatabase());
         m_prompter = std::make_unique<ScriptedPrompter>();
         m_form = std::make_unique<TF_MainForm>();
         m_form->setTerminate([] {});
@@ -96,6 +100,7 @@ private Q_SLOTS:
     {
         m_form.reset();
         m_prompter.reset();
+        m_listed.reset();
         m_set.reset();
         shellHooks() = ShellHooks();
         ctx().reset();
@@ -423,6 +428,8 @@ private Q_SLOTS:
 
     void backupTimerFromTheSettingsAndItsTick()
     {
+        if (jxctest::onServer())
+            QSKIP("the automatic backup copies the set's SQLite file; a server set's backup is not a file copy");
         QTemporaryDir out;
         db::execSql("delete from jxc_backup");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,2,7,?,0)",
@@ -444,7 +451,8 @@ private Q_SLOTS:
         db::execSql("update jxc_company set c_jc='测试商行'");
         loginAs("admin");
         QCOMPARE(paneText(*m_form, "RzStatusPane_Admin"), QString("操作员：admin"));
-        QCOMPARE(paneText(*m_form, "RzStatusPane_Rj"), QString("当前帐套:默认帐套"));
+        QCOMPARE(paneText(*m_form, "RzStatusPane_Rj"),
+                 QString("当前帐套:默认帐套") + (jxctest::onServer() ? kServerSetNameSuffix : QString()));
         QCOMPARE(paneText(*m_form, "RzStatusPane_Ip"), QString("IP：") + ctx().gLocalIp);
         QCOMPARE(paneText(*m_form, "RzStatusPane_Btns"), QString("按F2键锁定屏幕"));
         QVERIFY(paneText(*m_form, "RzClockStatus").startsWith(QDate::currentDate().toString("yyyy-MM-dd")));
@@ -537,6 +545,8 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         QFETCH(int, backExit);
         QFETCH(int, backups);
+        if (backups > 0 && jxctest::onServer())
+            QSKIP("the backup on exit copies the set's SQLite file; a server set's backup is not a file copy");
         QTemporaryDir out;
         db::execSql("delete from jxc_backup");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,1,7,?,?)",

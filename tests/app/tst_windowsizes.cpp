@@ -7,6 +7,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "serverlistkit.h"
 
 #include "accounts/inoutwindows.h"
 #include "accounts/jxchz.h"
@@ -364,6 +365,7 @@ void showLargest(QWidget *w)
 class TestWindowSizes : public QObject {
     Q_OBJECT
     std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<jxctest::ListedServerSet> m_listed;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<admin::OperatorLogic> m_operators;
     std::unique_ptr<AccountSetLogic> m_accountSets;
@@ -372,6 +374,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        // The login window connects the first set it offers: on server runs
+        // the test's set, listed as the only one.
+        if (jxctest::onServer())
+            m_listed = std::make_unique<jxctest::ListedServerSet>(m_set->serverDatabase());
         m_prompter = std::make_unique<ScriptedPrompter>();
         m_prompter->setDefaultAnswer(PromptAnswer::No);
         LoginContext &c = ctx();
@@ -394,6 +400,7 @@ private Q_SLOTS:
         m_accountSets.reset();
         m_operators.reset();
         m_prompter.reset();
+        m_listed.reset();
         m_set.reset();
     }
 

@@ -54,6 +54,8 @@ public:
     ~TempAccountSet();
     QString folder() const { return m_dir.path(); }
     QString dbPath() const;
+    // The set's server database on server runs; empty for a file.
+    QString serverDatabase() const { return m_set->serverDatabase(); }
 
 private:
     QTemporaryDir m_dir;

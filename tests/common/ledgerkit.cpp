@@ -79,6 +79,8 @@ LedgerSet::~LedgerSet()
 
 QString LedgerSet::path() const { return m_dir.path() + QStringLiteral("/data/jxc.db"); }
 
+QString LedgerSet::serverDatabase() const { return m_server ? m_server->serverDatabase() : QString(); }
+
 void addGoods(const QString &code, const QString &name, double average)
 {
     exec(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,g_cgpl,"

@@ -33,6 +33,8 @@ public:
     LedgerSet();
     ~LedgerSet();
     QString path() const;
+    // The set's server database on server runs; empty for a file.
+    QString serverDatabase() const;
 
 private:
     QTemporaryDir m_dir;

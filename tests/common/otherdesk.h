@@ -19,11 +19,15 @@
 
 namespace jxctest {
 
+// True when the account-set connection is on a server (a test may keep a
+// file of its own as the account set on server runs too).
+inline bool accountSetOnServer() { return jxc::db::isPostgres(jxc::db::conn()); }
+
 // Another connection to the account set that the account-set connection
 // has open (its file, or its server database), under `connectionName`.
 inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
 {
-    if (!onServer())
+    if (!accountSetOnServer())
         return jxc::db::openConnection(connectionName, jxc::db::currentDatabasePath(), false);
     jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
     a.database = jxc::db::conn().databaseName();
@@ -36,7 +40,7 @@ public:
     // database is the set.
     explicit OtherDesk(const QString &path)
     {
-        if (onServer()) {
+        if (accountSetOnServer()) {
             m_connection = QStringLiteral("jxctest_otherdesk_%1").arg(quintptr(this));
             try {
                 m_server = openOtherDeskConnection(m_connection);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ledgerkit.h"
+#include "serverlistkit.h"
 
 #include "app/login.h"
 #include "app/mainform.h"
@@ -35,12 +36,16 @@ namespace roadkit {
 // The account set of the ledger kit with the master database beside it, so
 // that the login lists it; the shipped report templates matching
 // `templates` ("kcpd*.fr3") go to the program's report folder, so that the
-// prints load what the program ships.
+// prints load what the program ships. On server runs the login lists the
+// set as a server set.
 struct RoadSet {
     ledgerkit::LedgerSet set;
+    std::unique_ptr<jxctest::ListedServerSet> listed;
     explicit RoadSet(const QStringList &templates = {})
     {
         jxc::schema::createMasterDatabase(jxc::db::masterDatabasePath());
+        if (jxctest::onServer())
+            listed = std::make_unique<jxctest::ListedServerSet>(set.serverDatabase());
         if (templates.isEmpty())
             return;
         const QString folder = QFileInfo(set.path()).absolutePath() + QStringLiteral("/../report");

@@ -73,4 +73,45 @@ private:
     QString m_maintenance;
 };
 
+// A test's own server set as the only set the login offers, on server runs:
+// a list of server sets of the test's own (the server of this machine in the
+// master database, which must be there) names `database`, a set made by the
+// fixture, and this machine's list of local sets is emptied (a desk that
+// works server sets only). The list forgets the set again at the end: the
+// fixture drops the database itself.
+class ListedServerSet {
+public:
+    explicit ListedServerSet(const QString &database)
+    {
+        const bool wasOpen = jxc::db::isZtConnected();
+        if (!wasOpen)
+            jxc::db::connectZtDatabase();
+        jxc::db::execSql(jxc::db::ztConn(), QStringLiteral("delete from jxc_xtzt"));
+        if (!wasOpen)
+            jxc::db::closeZtDatabase();
+        jxc::ServerSetList list(m_server.address());
+        if (list.open() != jxc::db::ServerRefusal::None)
+            qFatal("the test's list of server sets does not open");
+        jxc::db::execSql(list.db(),
+                         QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
+                                        "zt_dbpwd,zt_ready) values ('100001','默认帐套',1,0,'',?,'',1)"),
+                         {database});
+    }
+    ~ListedServerSet()
+    {
+        try {
+            jxc::ServerSetList list(m_server.address());
+            if (list.open() == jxc::db::ServerRefusal::None)
+                jxc::db::execSql(list.db(), QStringLiteral("delete from jxc_xtzt"));
+        } catch (...) {
+            // The test cluster goes whole at the end of the run.
+        }
+    }
+    ListedServerSet(const ListedServerSet &) = delete;
+    ListedServerSet &operator=(const ListedServerSet &) = delete;
+
+private:
+    TestServerList m_server;
+};
+
 } // namespace jxctest

@@ -66,6 +66,10 @@ void WriteLockHolder::run()
 
 TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccountSet>(withMaster))
 {
+    // With the master database the road tests log in: on server runs to the
+    // set listed as a server set.
+    if (withMaster && jxctest::onServer())
+        m_listed = std::make_unique<jxctest::ListedServerSet>(m_set->serverDatabase());
     // The shipped templates, so that prints load what the program ships.
     const QString target = m_set->folder() + QStringLiteral("/report");
     QDir().mkpath(target);
@@ -90,6 +94,7 @@ TradeSet::TradeSet(bool withMaster) : m_set(std::make_unique<jxctest::TempAccoun
 
 TradeSet::~TradeSet()
 {
+    m_listed.reset();
     m_set.reset();
     ctx().reset();
 }

@@ -4,6 +4,8 @@
 // writes them; a pending stock count; snapshots of the books.
 #pragma once
 
+#include "serverlistkit.h"
+
 #include "core/db.h"
 #include "core/engine.h"
 #include "core/prompt.h"
@@ -60,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<jxctest::ListedServerSet> m_listed;
 };
 
 void addGoods(const QString &code, const QString &name, double average, double last, double preset,

@@ -184,7 +184,7 @@ private Q_SLOTS:
             click(w, "btn_Check");
             w->hide();
         }
-        QCOMPARE(rows("select k_djlx,k_yfje,k_sfje,u_sn from jxc_ysyfk_dj where k_check in (1,'True') order by k_djlx"),
+        QCOMPARE(rows("select k_djlx,k_yfje,k_sfje,u_sn from jxc_ysyfk_dj where k_check<>0 order by k_djlx"),
                  (QStringList{"SK|0|100|100003", "YS|40|0|100003"}));
 
         // --- what the audits posted -----------------------------------------------------------------------
