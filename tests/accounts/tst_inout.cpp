@@ -6,6 +6,7 @@
 #include "testregistry.h"
 
 #include "accountskit.h"
+#include "fixture.h"
 #include "guikit.h"
 
 #include "accounts/inoutwindows.h"
@@ -625,6 +626,8 @@ private Q_SLOTS:
     }
     void listUsesTheDateIndex()
     {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
         QFETCH(QString, form);
         QFETCH(QString, partner);
         AccountsSet set;

@@ -6,6 +6,7 @@
 #include "testregistry.h"
 
 #include "accountskit.h"
+#include "fixture.h"
 #include "guikit.h"
 #include "stockbooks.h"
 
@@ -493,6 +494,8 @@ private Q_SLOTS:
     }
     void planUsesTheLedgerIndexes()
     {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
         QFETCH(QString, warehouse);
         QFETCH(QString, key);
         QFETCH(bool, exact);

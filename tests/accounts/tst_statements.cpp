@@ -592,12 +592,17 @@ private slots:
             {"cost list", IssueCost().listSql(p)},
         };
         for (const auto &[name, q] : lists) {
-            const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64").arg(q.sql);
-            QStringList plan;
-            QSqlQuery e = db::run(QStringLiteral("explain query plan ") + page, q.binds);
-            while (e.next())
-                plan << e.value(QStringLiteral("detail")).toString();
-            QVERIFY2(!plan.join(" / ").contains("USE TEMP B-TREE FOR ORDER BY"), qPrintable(name + ": " + plan.join(" / ")));
+            // SQLite's own query plan shows the sort; a server gives none
+            // of it, the order of the rows is checked on both.
+            if (!jxctest::onServer()) {
+                const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64").arg(q.sql);
+                QStringList plan;
+                QSqlQuery e = db::run(QStringLiteral("explain query plan ") + page, q.binds);
+                while (e.next())
+                    plan << e.value(QStringLiteral("detail")).toString();
+                QVERIFY2(!plan.join(" / ").contains("USE TEMP B-TREE FOR ORDER BY"),
+                         qPrintable(name + ": " + plan.join(" / ")));
+            }
             QStringList ids, sorted;
             for (QSqlQuery r = db::run(q.sql, q.binds); r.next();)
                 ids << r.value(QStringLiteral("id")).toString();
@@ -613,6 +618,8 @@ private slots:
     // not by the date index and a lookup of every row.
     void periodOverTheLedgerReadsByScan()
     {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
         ProfitCriteria p = profitPeriod();
         p.from = QDate(2000, 1, 1);
         p.to = QDate(9999, 12, 31);
@@ -629,15 +636,19 @@ private slots:
     // table, and the values are the ledger's own ends.
     void ledgerDateRangeIsTwoSeeks()
     {
-        QStringList plan;
-        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + ledgerDateRangeSql());
-        while (e.next())
-            plan << e.value(QStringLiteral("detail")).toString();
-        const QString text = plan.join(" / ");
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\bSCAN (?!CONSTANT ROW)"))), qPrintable(text));
-        QCOMPARE(plan.filter(QRegularExpression(QStringLiteral("^SEARCH jxc_goodslist USING COVERING INDEX "
-                                                               "idx_jxc_goodslist_gl_kdrq_gl_flag"))).size(),
-                 2);
+        // The plan is SQLite's own; the values are checked on both engines.
+        if (!jxctest::onServer()) {
+            QStringList plan;
+            QSqlQuery e = db::run(QStringLiteral("explain query plan ") + ledgerDateRangeSql());
+            while (e.next())
+                plan << e.value(QStringLiteral("detail")).toString();
+            const QString text = plan.join(" / ");
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\bSCAN (?!CONSTANT ROW)"))), qPrintable(text));
+            QCOMPARE(plan.filter(QRegularExpression(QStringLiteral("^SEARCH jxc_goodslist USING COVERING INDEX "
+                                                                   "idx_jxc_goodslist_gl_kdrq_gl_flag")))
+                         .size(),
+                     2);
+        }
         QSqlQuery ends = db::run(ledgerDateRangeSql());
         QVERIFY(ends.next());
         QCOMPARE(ends.value(0).toString(), db::getSqlValue("select gl_kdrq from jxc_goodslist where gl_kdrq is not null order by gl_kdrq limit 1"));
