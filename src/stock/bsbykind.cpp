@@ -422,7 +422,11 @@ SqlText bsbySummarySql(bool loss, const QueryCriteria &c)
     sql += c.countOnly ? QStringLiteral(" and y.%1_note=?").arg(n.p)
                                                   : QStringLiteral(" and coalesce(y.%1_note,'')<>?").arg(n.p);
     binds << n.countNote;
-    return {sql + QStringLiteral(" group by x.g_sn order by x.g_sn"), binds};
+    // Every goods column read beside the sum is named in the grouping: a
+    // server refuses a column that is neither grouped nor summed.
+    return {sql + QStringLiteral(" group by x.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,g.g_bz "
+                                 "order by x.g_sn"),
+            binds};
 }
 
 SqlText bsbyMovementsSql(bool loss, const QueryCriteria &c, const QString &goods)

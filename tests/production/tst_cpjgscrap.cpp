@@ -5,6 +5,7 @@
 // leaving nothing behind, and the row's own id against a concurrent scrap.
 #include "testregistry.h"
 
+#include "fixture.h"
 #include "fixturefailure.h"
 
 #include "ledgerkit.h"
@@ -324,10 +325,26 @@ private Q_SLOTS:
         LedgerSet set;
         history();
         ScriptedPrompter prompter;
-        db::execSql(QStringLiteral(
-            "create temp trigger other_scrap after insert on jxc_goodslist when new.gl_flag='bf' and new.g_sn='G4' "
-            "begin insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje) "
-            "values ('bf',new.gl_djh,new.gl_kdrq,'G1',new.ck_sn,-1,-5,0,0,0); end"));
+        // The other row takes a newer id of its own choosing: a server's
+        // last drawn id is the session's, and a row drawn inside a trigger
+        // would count as the statement's own (SQLite restores its own after
+        // the trigger); another desk's insert never moves it.
+        const QString otherRow = QStringLiteral(
+            "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje) "
+            "values (new.id+1000,'bf',new.gl_djh,new.gl_kdrq,'G1',new.ck_sn,-1,-5,0,0,0);");
+        const QString when = QStringLiteral("new.gl_flag='bf' and new.g_sn='G4'");
+        if (jxctest::onServer()) {
+            db::execSql(QStringLiteral("create function other_scrap() returns trigger language plpgsql as "
+                                       "$other$ begin %1 return null; end $other$")
+                            .arg(otherRow));
+            db::execSql(QStringLiteral("create trigger other_scrap after insert on jxc_goodslist for each row "
+                                       "when (%1) execute function other_scrap()")
+                            .arg(when));
+        } else {
+            db::execSql(QStringLiteral("create temp trigger other_scrap after insert on jxc_goodslist when %1 "
+                                       "begin %2 end")
+                            .arg(when, otherRow));
+        }
         QVERIFY(CpjgScrap::scrap(lineId(), 30));
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G4'")), QString("70"));
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1'")), QString("100"));

@@ -116,7 +116,7 @@ private Q_SLOTS:
         const qint64 line = value(QStringLiteral("select id from jxc_scjgdlb")).toLongLong();
         db::execSql(QStringLiteral("update jxc_scjgdlb set jg_sl=2,jg_zcb=26 where id=?"), {line});
         production::cpjgLineWritten(line);
-        QCOMPARE(value(QStringLiteral("select jg_cb||'/'||jg_zrgf from jxc_scjgdlb")), QString("13.0/3.0"));
+        QCOMPARE(dump(QStringLiteral("select jg_cb,jg_zrgf from jxc_scjgdlb")), QStringList{"jg_cb=13;jg_zrgf=3"});
         QCOMPARE(materials(n).first(), QString("g_sn=G4;pl_gsn=G1;pl_sl=2;pl_dj=6;pl_zsl=4;pl_zcb=24;ck_sn=100001;"
                                                "a_name=admin"));
 

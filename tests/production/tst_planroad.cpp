@@ -9,6 +9,8 @@
 
 #include "core/cancel.h"
 #include "core/context.h"
+#include "core/db.h"
+#include "core/dbvalue.h"
 #include "core/params.h"
 #include "core/prompt.h"
 #include "docframe/goodspicker.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -39,10 +42,19 @@ void addBill()
     db::execSql(QStringLiteral("update jxc_goods set g_tsjf=1.5 where g_sn='G4'"));
 }
 
+// The plan line's processed quantity, then each material's processed total
+// in the materials' order: "10/20,10". Numbers are read as numbers.
 QString progress()
 {
-    return value(QStringLiteral("select a.jg_scsl||'/'||group_concat(b.pl_jgzsl,',') from jxc_planlb a,jxc_planpl b "
-                                "where b.gl_djh=a.gl_djh group by a.id"));
+    QSqlQuery q = db::run(QStringLiteral("select a.jg_scsl,b.pl_jgzsl from jxc_planlb a join jxc_planpl b on "
+                                         "b.gl_djh=a.gl_djh order by a.id,b.id"));
+    QString line;
+    QStringList materials;
+    while (q.next()) {
+        line = db::valueText(q.value(0));
+        materials << db::valueText(q.value(1));
+    }
+    return line + QLatin1Char('/') + materials.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -100,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("select jg_jhrq from jxc_plan")),
                  QDate::currentDate().addDays(10).toString(Qt::ISODate));
         QCOMPARE(production::planKind().audit(planId).status, AuditStatus::Posted);
-        QCOMPARE(progress(), QString("0.0/0.0,0.0"));
+        QCOMPARE(progress(), QString("0/0,0"));
         // Processing already done elsewhere for the order: 4 of 10.
         db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=4"));
         db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=pl_sl*4"));
@@ -156,7 +168,7 @@ private Q_SLOTS:
         // (2 × 10 + 6 × 13) / 8 = 12.25
         QCOMPARE(dump(QStringLiteral("select g_sn,g_kc,g_pjjj from jxc_goods where g_sn in ('G1','G2','G4') order by g_sn")),
                  QStringList({"g_sn=G1;g_kc=18;g_pjjj=5", "g_sn=G2;g_kc=14;g_pjjj=3", "g_sn=G4;g_kc=8;g_pjjj=12.25"}));
-        QCOMPARE(progress(), QString("10.0/20.0,10.0"));
+        QCOMPARE(progress(), QString("10/20,10"));
         QCOMPARE(checkInvariants(), QStringList());
 
         // A second order beyond the plan: progress stays at the plan.
@@ -165,14 +177,14 @@ private Q_SLOTS:
                                    {{QStringLiteral("G1"), 6, 5, QStringLiteral("100001")},
                                     {QStringLiteral("G2"), 3, 3, QStringLiteral("100002")}},
                                    QStringLiteral("A-1"));
-        QCOMPARE(progress(), QString("10.0/20.0,10.0"));
+        QCOMPARE(progress(), QString("10/20,10"));
 
         // The cancels restore stock and averages and take progress back,
         // not below 0.
         QVERIFY(cancelAuditCpjg(QStringLiteral("JG24031010009")));
-        QCOMPARE(progress(), QString("7.0/14.0,7.0"));
+        QCOMPARE(progress(), QString("7/14,7"));
         QVERIFY(cancelAuditCpjg(n));
-        QCOMPARE(progress(), QString("1.0/2.0,1.0"));
+        QCOMPARE(progress(), QString("1/2,1"));
         QCOMPARE(checkInvariants(), QStringList());
         QCOMPARE(difference(before, snapshotBooks({QStringLiteral("jxc_goods.g_scjj")})), QString());
     }

@@ -305,7 +305,8 @@ private Q_SLOTS:
         m_prompter->clear();
         w.findChild<QPushButton *>("btn_Check")->click();
         QCOMPARE(m_prompter->texts(), QStringList{"您确定要审核该单据吗！"});
-        QCOMPARE(dump(QStringLiteral("select a.jg_ddh,a.jg_status,b.jg_scsl,b.id2=b.id as own from jxc_plan a join "
+        QCOMPARE(dump(QStringLiteral("select a.jg_ddh,a.jg_status,b.jg_scsl,case when b.id2=b.id then 1 "
+                                     "when b.id2<>b.id then 0 end as own from jxc_plan a join "
                                      "jxc_planlb b on b.gl_djh=a.gl_djh order by a.id")),
                  QStringList({"jg_ddh=A-1;jg_status=1;jg_scsl=0;own=1", "jg_ddh=A-2;jg_status=0;jg_scsl=3;own=NULL"}));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_planpl where g_sn='G4' and pl_jgzsl=0")), QString("2"));

@@ -232,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(qcjzBatch(QStringLiteral("100001"), classCode, 2), int(entered.size()));
         QCOMPARE(dump(QStringLiteral("select g_sn from jxc_kcsp where g_sn<>'G1' order by g_sn")).join(QLatin1Char(',')),
                  QStringLiteral("g_sn=") + entered.join(QStringLiteral(",g_sn=")));
-        QCOMPARE(dump(QStringLiteral("select g_sn,g_kc,g_pjjj,g_scjj from jxc_goods where g_sn in ('G3','G4')")),
+        QCOMPARE(dump(QStringLiteral("select g_sn,g_kc,g_pjjj,g_scjj from jxc_goods where g_sn in ('G3','G4') "
+                                     "order by g_sn")),
                  QStringList({"g_sn=G3;g_kc=2;g_pjjj=0;g_scjj=0", "g_sn=G4;g_kc=2;g_pjjj=7;g_scjj=7"}));
         QCOMPARE(value(QStringLiteral("select gl_zje from jxc_goodslist where g_sn='G4'")), QString("14"));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_kcsp where g_sn='00000000'")), QString("0"));

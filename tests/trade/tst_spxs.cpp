@@ -939,7 +939,7 @@ private Q_SLOTS:
         db::execSql(QStringLiteral("drop table jxc_lsxssptemp"));
         if (withTable)
             db::execSql(QStringLiteral("create table jxc_lsxssptemp (g_sn varchar(32),ls_dj numeric,ls_sl numeric,"
-                                       "ls_zje numeric,ls_dzl numeric,ls_zhje numeric,a_name nvarchar(32),ls_flag varchar(4))"));
+                                       "ls_zje numeric,ls_dzl numeric,ls_zhje numeric,a_name varchar(32),ls_flag varchar(4))"));
         db::execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2019-04-04'"));
         schema::upgradeSchema(d);
         for (const char *c : {"t_zp", "t_ph", "ls_cbj", "ls_zcb", "ls_flag"})

@@ -362,7 +362,10 @@ private Q_SLOTS:
         QFETCH(QString, shdj);
         QFETCH(QString, countDate);
         QFETCH(QString, status);
-        setParameter(QStringLiteral("cs_shdj"), shdj);
+        // An empty setting: an empty text in a SQLite file (as older books
+        // hold it), NULL on a server, whose column holds numbers only.
+        setParameter(QStringLiteral("cs_shdj"),
+                     shdj.isEmpty() && db::isPostgres(db::conn()) ? QVariant() : QVariant(shdj));
         if (!countDate.isEmpty())
             addPendingCount(QStringLiteral("PD24011010001"), kMain,
                             QDate::currentDate().addDays(countDate == QLatin1String("today") ? 0 : 1).toString(Qt::ISODate),
