@@ -266,6 +266,9 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         shellHooks() = ShellHooks();
         jxctest::TempAccountSet set(true);
+        std::unique_ptr<jxctest::ListedServerSet> listed;
+        if (jxctest::onServer())
+            listed = std::make_unique<jxctest::ListedServerSet>(set.serverDatabase());
         ScriptedPrompter prompter;
         db::execSql("update jxc_xtcs set cs_mryt=0");
         const std::unique_ptr<TF_MainForm> logged = roadkit::startLoggedIn(QStringLiteral("admin"));
