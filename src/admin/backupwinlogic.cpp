@@ -4,6 +4,7 @@
 #include "core/backup.h"
 #include "core/context.h"
 #include "core/db.h"
+#include "core/engine.h"
 #include "core/prompt.h"
 #include "core/restore.h"
 
@@ -69,8 +70,9 @@ namespace {
 
 bool copyNow(const QString &folder, const std::function<void(bool)> &settled = {})
 {
-    const BackupOutcome outcome = backupDatabase(folder, db::currentDatabasePath(), ctx().gZtName,
-                                                 QDateTime::currentDateTime());
+    // A server set's books are written into a file (an empty source).
+    const QString source = db::isPostgres(db::conn()) ? QString() : db::currentDatabasePath();
+    const BackupOutcome outcome = backupDatabase(folder, source, ctx().gZtName, QDateTime::currentDateTime());
     // A failure has been shown and logged by backupDatabase.
     if (outcome.status != BackupOutcome::Done)
         return false;

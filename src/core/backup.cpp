@@ -1,6 +1,7 @@
 #include "core/backup.h"
 #include "core/sqlitehandle.h"
 
+#include "core/bookcopy.h"
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -97,6 +98,37 @@ bool isBackupFileName(const QString &fileName)
     return pattern.match(fileName).hasMatch();
 }
 
+namespace {
+
+// The name a copy is written under beside its target, carrying the process
+// (removeStaleParts).
+QString partPathOf(const QFileInfo &target)
+{
+    return target.absoluteFilePath() + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid())
+        + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
+}
+
+// The books of the server set the account-set connection is on, written as
+// a SQLite account-set file at `targetPath` (a part first, moved into place
+// when complete and checked).
+void copyServerBooks(const QString &targetPath)
+{
+    const QFileInfo target(targetPath);
+    if (!target.absoluteDir().exists())
+        failCopy(QStringLiteral("备份文件夹不存在：%1").arg(QDir::toNativeSeparators(target.absolutePath())));
+    removeStaleParts(target.absolutePath());
+    const QString partPath = partPathOf(target);
+    writeServerBooksToFile(db::conn(), partPath);
+    makeOwnerOnlyFile(partPath);
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        QFile::remove(partPath);
+        failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    }
+}
+
+} // namespace
+
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 {
     if (!QFileInfo(sourcePath).isFile())
@@ -110,9 +142,7 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
     // The name carries the process, so that a part whose copy was killed
     // is known for one (removeStaleParts).
     removeStaleParts(target.absolutePath());
-    const QString partPath = target.absoluteFilePath() + QStringLiteral(".")
-        + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
-        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
+    const QString partPath = partPathOf(target);
     struct PartFile {
         QString path;
         ~PartFile()
@@ -172,8 +202,9 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 void copyCurrentDatabase(const QString &targetPath)
 {
     if (db::isPostgres(db::conn()))
-        throw AppError(kServerSetBackupText);
-    copyDatabaseFile(db::currentDatabasePath(), targetPath);
+        copyServerBooks(targetPath);
+    else
+        copyDatabaseFile(db::currentDatabasePath(), targetPath);
 }
 
 int removeStaleParts(const QString &folder)
@@ -243,7 +274,10 @@ BackupOutcome backupDatabase(const QString &folder, const QString &sourcePath, c
         return outcome;
     const QString target = QDir(folder.trimmed()).absoluteFilePath(backupFileName(ztName, when));
     try {
-        copyDatabaseFile(sourcePath, target);
+        if (sourcePath.isEmpty())
+            copyCurrentDatabase(target);
+        else
+            copyDatabaseFile(sourcePath, target);
     } catch (const std::exception &e) {
         return reportFailure(errorText(e));
     }
@@ -267,10 +301,10 @@ BackupOutcome backupDatabase()
     }
     if (folder.trimmed().isEmpty())
         return {};
-    if (db::isPostgres(db::conn()))
-        return reportFailure(kServerSetBackupText);
-    return backupDatabase(folder, db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName, ctx().gZtName,
-                          QDateTime::currentDateTime());
+    // A server set has no file here: its books are written into one.
+    const QString source
+        = db::isPostgres(db::conn()) ? QString() : db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName;
+    return backupDatabase(folder, source, ctx().gZtName, QDateTime::currentDateTime());
 }
 
 int deleteBackupFiles(const QString &folder)

@@ -18,7 +18,8 @@ namespace jxc {
 inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没有写入备份文件。");
 inline const QString kRestoreStoppedText = QStringLiteral("恢复已停止，帐套数据没有任何改变。");
 // A set on a database server has no file of the books on this machine:
-// backups and restores of such a set are refused with these texts.
+// restores of such a set from the account-set manager are refused with
+// these texts.
 inline const QString kServerSetBackupText = QStringLiteral(
     "该帐套保存在数据库服务器上，不能在本机备份为文件；请数据库管理员用服务器的工具（如 pg_dump）备份。");
 inline const QString kServerSetRestoreText = QStringLiteral(
@@ -39,8 +40,10 @@ bool isBackupFileName(const QString &fileName);
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
 
 // Copies the database of the account set in use (the account-set
-// connection) to `targetPath` as copyDatabaseFile does. A set on a database
-// server has no file here: AppError(kServerSetBackupText), nothing written.
+// connection) to `targetPath` as copyDatabaseFile does. The books of a set on
+// a database server are written into a new SQLite account-set file, the same
+// format a file set's backup has (writeServerBooksToFile: one snapshot, rows
+// and amounts compared), moved into place when complete.
 void copyCurrentDatabase(const QString &targetPath);
 
 // Copies every remaining page of an online backup in one step (one
@@ -79,7 +82,9 @@ struct BackupOutcome {
 // deleteBackupFiles. A failed copy is shown through prompt() and written to
 // the operation log; it is never passed over in silence.
 BackupOutcome backupDatabase();
-// The same with everything given (tests, the backup windows).
+// The same with everything given (tests, the backup windows); an empty
+// `sourcePath` is the account set in use (copyCurrentDatabase), as a server
+// set always is.
 BackupOutcome backupDatabase(const QString &folder, const QString &sourcePath, const QString &ztName,
                              const QDateTime &when);
 

@@ -121,25 +121,19 @@ QString conninfoValue(QString value)
 
 } // namespace
 
-QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
+namespace {
+
+// Opens a QPSQL connection made ready (not yet open) and gives it the
+// session settings every server connection of the program has; removes it
+// again and throws when either fails.
+QSqlDatabase openPreparedServerConnection(QSqlDatabase database, const QString &connectionName)
 {
-    QStringList options;
-    for (const auto &[key, value] : serverConnectionParameters(address))
-        options << key + u'=' + conninfoValue(value);
-    if (QSqlDatabase::contains(connectionName))
-        closeConnection(connectionName);
-    QSqlDatabase database = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
-    database.setHostName(address.host);
-    database.setPort(address.port);
-    database.setDatabaseName(address.database);
-    database.setUserName(address.user);
-    database.setPassword(address.password);
-    database.setConnectOptions(options.join(u';'));
     if (!database.open()) {
         const QSqlError e = database.lastError();
+        const QString name = database.databaseName();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(detail::driverText(e), address.database);
+        throw DbError(detail::driverText(e), name);
     }
     try {
         // Floats as the shortest text that reads back to the same double
@@ -159,6 +153,32 @@ QSqlDatabase openServerConnection(const QString &connectionName, const ServerAdd
         throw;
     }
     return database;
+}
+
+} // namespace
+
+QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
+{
+    QStringList options;
+    for (const auto &[key, value] : serverConnectionParameters(address))
+        options << key + u'=' + conninfoValue(value);
+    if (QSqlDatabase::contains(connectionName))
+        closeConnection(connectionName);
+    QSqlDatabase database = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
+    database.setHostName(address.host);
+    database.setPort(address.port);
+    database.setDatabaseName(address.database);
+    database.setUserName(address.user);
+    database.setPassword(address.password);
+    database.setConnectOptions(options.join(u';'));
+    return openPreparedServerConnection(database, connectionName);
+}
+
+QSqlDatabase openAnotherServerConnection(const QSqlDatabase &like, const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        closeConnection(connectionName);
+    return openPreparedServerConnection(QSqlDatabase::cloneDatabase(like, connectionName), connectionName);
 }
 
 void createServerDatabase(QSqlDatabase maintenance, const QString &name, const QString &templateName)
@@ -592,6 +612,47 @@ bool StatementCanceller::cancel()
         return true;
     }
     return false;
+}
+
+// --- id counters and read snapshots -------------------------------------------
+
+qint64 idCounter(const QSqlDatabase &database, const QString &table)
+{
+    if (isPostgres(database))
+        return getSqlValue(database,
+                           QStringLiteral("select coalesce(pg_sequence_last_value(pg_get_serial_sequence(?,'id')::regclass),0)"),
+                           {table})
+            .toLongLong();
+    if (!tableExists(database, QStringLiteral("sqlite_sequence")))
+        return 0;
+    return getSqlValue(database, QStringLiteral("select seq from sqlite_sequence where name=?"), {table}).toLongLong();
+}
+
+void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 value)
+{
+    if (isPostgres(database)) {
+        // A sequence starts at 1: "none given yet" is 1 not yet called.
+        run(database, QStringLiteral("select setval(pg_get_serial_sequence(?,'id'),?,?)"),
+            {table, std::max<qint64>(value, 1), value >= 1});
+        return;
+    }
+    // Every table with an id counter has one: AUTOINCREMENT made it.
+    if (execSql(database, QStringLiteral("update sqlite_sequence set seq=? where name=?"), {value, table}) == 0)
+        execSql(database, QStringLiteral("insert into sqlite_sequence (name,seq) values (?,?)"), {table, value});
+}
+
+void beginReadSnapshot(QSqlDatabase database)
+{
+    if (!database.transaction())
+        throw DbError(database.lastError().text(), QString());
+    if (isPostgres(database))
+        run(database, QStringLiteral("set transaction isolation level repeatable read, read only"));
+}
+
+void endReadSnapshot(QSqlDatabase database)
+{
+    // Nothing was written: ending the read commits nothing.
+    database.rollback();
 }
 
 } // namespace jxc::db

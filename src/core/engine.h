@@ -95,6 +95,9 @@ ServerAddress serverAddressFromEnvironment();
 // (UTF-8, float texts that read back exactly, no notices). Throws DbError
 // when the server cannot be reached or refuses the login.
 QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address);
+// A second connection to the server database `like` is connected to (same
+// address, user, password and settings), under `connectionName`.
+QSqlDatabase openAnotherServerConnection(const QSqlDatabase &like, const QString &connectionName);
 // Opens the account-set connection on a server account set.
 void connectServerDatabase(const ServerAddress &address);
 
@@ -167,6 +170,20 @@ QList<ColumnInfo> tableColumns(const QSqlDatabase &database, const QString &tabl
 QStringList indexNames(const QSqlDatabase &database);
 // A table's indexes (not the one of its primary key), sorted by name.
 QList<IndexInfo> tableIndexes(const QSqlDatabase &database, const QString &table);
+
+// --- id counters and read snapshots -------------------------------------------
+
+// The largest id a table's id counter has given (0 when none yet): SQLite's
+// sqlite_sequence row of the table, a server's identity sequence.
+qint64 idCounter(const QSqlDatabase &database, const QString &table);
+// Sets a table's id counter to `value` (the next id given is value + 1).
+// Inside the caller's write transaction.
+void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 value);
+// One consistent state of the books for the reads that follow, until
+// endReadSnapshot: a read-only repeatable-read transaction on a server, a
+// read transaction on a file. No transaction may be open on the connection.
+void beginReadSnapshot(QSqlDatabase database);
+void endReadSnapshot(QSqlDatabase database);
 
 // --- cancel -------------------------------------------------------------------
 

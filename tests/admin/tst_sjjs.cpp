@@ -6,7 +6,6 @@
 
 #include "admin/sjjs.h"
 #include "core/context.h"
-#include "core/backup.h"
 #include "core/db.h"
 #include "core/prompt.h"
 #include "core/settlement.h"
@@ -46,9 +45,6 @@ private Q_SLOTS:
 
     void settlesThroughTheWindow()
     {
-        if (jxctest::onServer())
-            QSKIP("the settlement's backup copies the books' SQLite file; a server set has none "
-                  "(aServerSetIsRefusedAtTheBackup)");
         TF_Nzjs w;
         w.show();
         const QString proposed = defaultSettlementDate(QDate::currentDate()).toString("yyyy-MM-dd");
@@ -77,33 +73,6 @@ private Q_SLOTS:
         ok->click();
         QCOMPARE(m_prompter->texts(), QStringList{"2023-12-31日期已经结算过了，不能重复结算！"});
         QVERIFY(ok->isEnabled());
-    }
-
-    // A set on a database server has no file to back up before the
-    // settlement: "确定结算" asks, says why the backup is refused and that
-    // the settlement is cancelled, and the books stay as they were.
-    void aServerSetIsRefusedAtTheBackup()
-    {
-        if (!jxctest::onServer())
-            QSKIP("a set in a file is backed up and settled: settlesThroughTheWindow shows it");
-        TF_Nzjs w;
-        w.show();
-        w.setDate(QDate(2023, 12, 31));
-        w.setBackupFolder(m_set->folder());
-        auto *ok = w.findChild<QPushButton *>("btn_OK");
-        ok->click();
-        QCOMPARE(m_prompter->texts().size(), 2);
-        QCOMPARE(m_prompter->texts().first(), settlementQuestion("2023-12-31"));
-        QVERIFY2(m_prompter->texts().last().startsWith("数据库备份失败")
-                     && m_prompter->texts().last().contains(kServerSetBackupText)
-                     && m_prompter->texts().last().endsWith("数据结算已取消。"),
-                 qPrintable(m_prompter->texts().last()));
-        QVERIFY(ok->isEnabled());
-        QCOMPARE(w.grid()->rowCount(), 0);
-        QCOMPARE(db::getSqlValue("select count(*) from jxc_nj"), QString("0"));
-        QCOMPARE(db::getSqlValue("select count(*) from jxc_jhd"), QString("1"));
-        QCOMPARE(db::getSqlValue("select count(*) from jxc_jhsp"), QString("1"));
-        QVERIFY(QDir(m_set->folder()).entryList({"*.DAT"}, QDir::Files).isEmpty());
     }
 };
 

@@ -428,8 +428,6 @@ private Q_SLOTS:
 
     void backupTimerFromTheSettingsAndItsTick()
     {
-        if (jxctest::onServer())
-            QSKIP("the automatic backup copies the set's SQLite file; a server set's backup is not a file copy");
         QTemporaryDir out;
         db::execSql("delete from jxc_backup");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (1,2,7,?,0)",
@@ -545,8 +543,6 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         QFETCH(int, backExit);
         QFETCH(int, backups);
-        if (backups > 0 && jxctest::onServer())
-            QSKIP("the backup on exit copies the set's SQLite file; a server set's backup is not a file copy");
         QTemporaryDir out;
         db::execSql("delete from jxc_backup");
         db::execSql("insert into jxc_backup (back_auto,back_sj,back_days,back_path,back_exit) values (0,1,7,?,?)",

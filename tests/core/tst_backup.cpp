@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
     // A set on a database server has no file that a backup could copy or a
     // restore could replace: every way in refuses with a text that says so,
     // writes no file, and leaves the books as they were.
-    void aServerSetIsNeverCopiedAsAFile()
+    void aServerSetIsBackedUpIntoASetFile()
     {
         if (!jxctest::onServer())
             QSKIP("a set in a file is copied and restored: the other tests show it");
@@ -106,37 +107,35 @@ private Q_SLOTS:
                     {out.path()});
         const QString rowsBefore = db::getSqlValue("select count(*) from jxc_log");
 
+        // The automatic backup, and the backups before a clean-up and a
+        // settlement: each a SQLite account-set file that passes a
+        // restore's check and holds the set's rows.
         const BackupOutcome automatic = backupDatabase();
-        QCOMPARE(automatic.status, BackupOutcome::Failed);
-        QCOMPARE(automatic.error, kServerSetBackupText);
-        QCOMPARE(prompter.lastText(), backupFailedText(kServerSetBackupText));
-
-        for (const auto &copy : {std::function<QString()>([&] { return backupBeforeCleanup(out.path()); }),
-                                 std::function<QString()>([&] { return backupBeforeSettlement(out.path()); })}) {
-            try {
-                copy();
-                QFAIL("a server set was copied to a file");
-            } catch (const AppError &e) {
-                QCOMPARE(e.text(), kServerSetBackupText);
-            }
+        QCOMPARE(automatic.status, BackupOutcome::Done);
+        QVERIFY(prompter.records().isEmpty());
+        const QStringList files{automatic.file, backupBeforeCleanup(out.path()), backupBeforeSettlement(out.path())};
+        for (const QString &file : files) {
+            const AccountSetFileCheck check = checkAccountSetFile(file);
+            QVERIFY2(check.ok, qPrintable(check.reason));
+            QSqlDatabase copy = db::openConnection("copy", file, false);
+            QCOMPARE(db::getSqlValue(copy, "select back_path from jxc_backup"), out.path());
+            QCOMPARE(db::getSqlValue(copy, "select count(*) from jxc_log"), rowsBefore);
+            copy = QSqlDatabase();
+            db::closeConnection("copy");
         }
-        QVERIFY(filesIn(out.path()).isEmpty());
+        QVERIFY(std::none_of(files.cbegin(), files.cend(), [](const QString &f) { return f.endsWith(".part"); }));
 
-        touch(out.path() + "/默认帐套19_01_01_08_00_00.DAT", QDateTime::currentDateTime());
-        const RestoreOutcome restored =
-            restoreCurrentDatabase(out.path() + "/默认帐套19_01_01_08_00_00.DAT", out.path());
+        // Restoring a file into a server set is not offered yet.
+        const RestoreOutcome restored = restoreCurrentDatabase(automatic.file, out.path());
         QVERIFY(!restored.done);
         QCOMPARE(restored.error, kServerSetRestoreText);
         try {
-            restoreIntoConnection(out.path() + "/默认帐套19_01_01_08_00_00.DAT", db::conn());
+            restoreIntoConnection(automatic.file, db::conn());
             QFAIL("a file was restored into a server set");
         } catch (const AppError &e) {
             QCOMPARE(e.text(), kServerSetRestoreText);
         }
-        QCOMPARE(filesIn(out.path()), QStringList{"默认帐套19_01_01_08_00_00.DAT"});
-        // The failed automatic backup is written to the log, nothing else.
-        QCOMPARE(db::getSqlValue("select count(*) from jxc_log").toInt(), rowsBefore.toInt() + 1);
-        QCOMPARE(db::getSqlValue("select back_path from jxc_backup"), out.path());
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log"), rowsBefore);
     }
 
     void fileName_data()
@@ -185,7 +184,8 @@ private Q_SLOTS:
     void copyWhileAnotherConnectionWrites()
     {
         if (jxctest::onServer())
-            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
+            QSKIP("about SQLite's snapshot of a file; a server set's copy reads one snapshot of the server "
+                  "(aServerSetIsBackedUpIntoASetFile)");
         jxctest::TempAccountSet set;
         db::execSql("create table bk_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT)");
         db::execSql("create table bk_counter (n INTEGER)");
@@ -242,8 +242,6 @@ private Q_SLOTS:
 
     void automaticBackupFollowsTheSettings()
     {
-        if (jxctest::onServer())
-            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
         jxctest::TempAccountSet set;
         ScriptedPrompter prompter;
         ctx().gZtDbName = "jxc.db";
@@ -293,8 +291,6 @@ private Q_SLOTS:
     // leaves the part of a copy still running, and every other file.
     void nextBackupClearsStaleParts()
     {
-        if (jxctest::onServer())
-            QSKIP("copies the books' SQLite file; a server set has none (aServerSetIsNeverCopiedAsAFile)");
         jxctest::TempAccountSet set;
         ScriptedPrompter prompter;
         QTemporaryDir out;
@@ -323,7 +319,9 @@ private Q_SLOTS:
             QVERIFY(f.setFileTime(now.addSecs(-2 * 3600), QFileDevice::FileModificationTime));
         }
 
-        const BackupOutcome outcome = backupDatabase(out.path(), set.dbPath(), "默认帐套", now);
+        // A server set's books are the set in use (an empty source).
+        const BackupOutcome outcome
+            = backupDatabase(out.path(), jxctest::onServer() ? QString() : set.dbPath(), "默认帐套", now);
         running.kill();
         running.waitForFinished();
         QCOMPARE(outcome.status, BackupOutcome::Done);
@@ -349,6 +347,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, folderExists);
         QFETCH(QString, dbName);
+        if (folderExists && jxctest::onServer())
+            QSKIP("a server set has no file on this machine to go missing");
         jxctest::TempAccountSet set;
         ScriptedPrompter prompter;
         ctx().gZtDbName = dbName;

@@ -222,17 +222,6 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), (QStringList{kCleanupBackupQuestion, kCleanupConfirmQuestion}));
         QCOMPARE(dumpAll(), before);
 
-        if (jxctest::onServer()) {
-            // A server set has no file to copy: the backup asked for is
-            // refused with the reason, and nothing changes.
-            m_prompter->clear();
-            m_prompter->answer(PromptAnswer::Yes);
-            QCOMPARE(cleanupWithPrompts(CleanupChoice::KeepBasicInfo, m_set->folder()), CleanupResult::BackupFailed);
-            QVERIFY(m_prompter->lastText().contains(kServerSetBackupText));
-            QCOMPARE(dumpAll(), before);
-            QSKIP("the backup before a clean-up copies the books' SQLite file; a server set has none");
-        }
-
         // Backup and clean-up.
         m_prompter->clear();
         QCOMPARE(cleanupWithPrompts(CleanupChoice::KeepBasicInfo, m_set->folder()), CleanupResult::Done);

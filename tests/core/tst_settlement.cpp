@@ -95,6 +95,8 @@ QStringList everything()
 class TestSettlement : public QObject {
     Q_OBJECT
     std::unique_ptr<LedgerSet> m_set;
+    // The program folder, where the settlement's backup goes.
+    QString settlementFolder() const { return m_set->path().section('/', 0, -3); }
     std::unique_ptr<ScriptedPrompter> m_prompter;
 
 private Q_SLOTS:
@@ -239,15 +241,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, second);
         QFETCH(bool, accepted);
-        if (accepted && jxctest::onServer())
-            QSKIP("a settlement runs after its backup, which copies the books' SQLite file; a server set has none");
-        if (jxctest::onServer())
-            settleBooks(D, QDate::currentDate().toString("yyyy-MM-dd"));
-        else
-            QCOMPARE(settleWithPrompts(D, m_set->path().section('/', 0, -3)), SettlementResult::Done);
+        QCOMPARE(settleWithPrompts(D, settlementFolder()), SettlementResult::Done);
         m_prompter->clear();
         const QString njRows = value("select count(*) from jxc_nj");
-        const SettlementResult r = settleWithPrompts(second, m_set->path().section('/', 0, -3));
+        const SettlementResult r = settleWithPrompts(second, settlementFolder());
         if (accepted) {
             QCOMPARE(r, SettlementResult::Done);
             QCOMPARE(m_prompter->texts().last(), kSettleDoneText);
@@ -295,15 +292,8 @@ private Q_SLOTS:
 
         const QString program = m_set->path().section('/', 0, -3);
         progress.cancelAt(total, kSettleProgressText);
-        if (jxctest::onServer()) {
-            // The window's sequence stops at its backup on a server set
-            // (aFailedBackupStopsTheSettlement); the cancel is shown on
-            // the settlement itself.
-            QVERIFY_THROWS_EXCEPTION(OperationCancelled, settleBooks(D, "2024-07-01"));
-        } else {
-            QCOMPARE(settleWithPrompts(D, program), SettlementResult::Cancelled);
-            QCOMPARE(m_prompter->texts().last(), kOperationCancelledText);
-        }
+        QCOMPARE(settleWithPrompts(D, program), SettlementResult::Cancelled);
+        QCOMPARE(m_prompter->texts().last(), kOperationCancelledText);
         QCOMPARE(Transaction::depth(db::conn()), 0);
         QCOMPARE(everything(), before);
 
@@ -332,16 +322,6 @@ private Q_SLOTS:
         QCOMPARE(settleWithPrompts(D, program), SettlementResult::Declined);
         QVERIFY(QDir(program).entryList({"*.DAT"}, QDir::Files).isEmpty());
         QCOMPARE(everything(), before);
-
-        if (jxctest::onServer()) {
-            // A server set has no file to copy: the settlement is refused
-            // with the reason and nothing changes.
-            m_prompter->clear();
-            QCOMPARE(settleWithPrompts(D, program), SettlementResult::BackupFailed);
-            QVERIFY(m_prompter->texts().last().contains(kServerSetBackupText));
-            QCOMPARE(everything(), before);
-            QSKIP("the backup before a settlement copies the books' SQLite file; a server set has none");
-        }
 
         // With a backup: it is written first, under the settlement's name.
         m_prompter->clear();

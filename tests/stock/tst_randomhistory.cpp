@@ -22,6 +22,7 @@
 #include "kcbooks.h"
 #include "ledgerkit.h"
 
+#include "core/backup.h"
 #include "core/cancel.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -29,6 +30,7 @@
 #include "core/formats.h"
 #include "core/productionaudit.h"
 #include "core/prompt.h"
+#include "core/restore.h"
 #include "production/cpjgkind.h"
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
@@ -38,6 +40,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <bit>
@@ -433,23 +436,23 @@ void firstProcessing(History &h)
 // Every table of the books, row by row in id order (or the whole row where
 // a table has no id), each value as its kind and exact figure: a double by
 // its bits, a yes/no as 0/1, a text as it is.
-QMap<QString, QStringList> everyValue()
+QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
 {
     QMap<QString, QStringList> out;
-    for (const QString &table : db::tableNames(db::conn())) {
+    for (const QString &table : db::tableNames(database)) {
         // A report's working rows are a set (their order of insertion is the
         // engine's order of a grouping), and the log's times are the clock's.
         const bool workingRows = table == QLatin1String("jxc_jxchz");
         QStringList names;
         bool hasId = false;
-        for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
+        for (const db::ColumnInfo &c : db::tableColumns(database, table)) {
             if ((workingRows && c.name == QLatin1String("id")) || c.name == QLatin1String("log_time"))
                 continue;
             names << c.name;
             hasId = hasId || c.name == QLatin1String("id");
         }
         QStringList rows;
-        QSqlQuery q = db::run(QStringLiteral("select %1 from %2 order by %3")
+        QSqlQuery q = db::run(database, QStringLiteral("select %1 from %2 order by %3")
                                   .arg(names.join(QLatin1Char(',')), table, hasId ? QStringLiteral("id") : names.join(QLatin1Char(','))));
         while (q.next()) {
             const QSqlRecord r = q.record();
@@ -635,6 +638,45 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    // A server set's backup is a SQLite account-set file holding the same
+    // books, every value to the bit, that passes the check a restore makes;
+    // ids go on where the server's left off. It needs the server: it runs in
+    // the server's pass of the suite.
+    void serverBackupHoldsTheSameBooks_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("backs up a server set: runs in the PostgreSQL pass");
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        startHistory(2, 2);
+        History h(2024, 2, 1);
+        firstProcessing(h);
+        for (int i = 0; i < 60 && !QTest::currentTestFailed(); ++i)
+            h.step();
+        // A deleted newest row: the file's counter must not give its id again.
+        const qint64 deleted = db::getSqlValue(QStringLiteral("select max(id) from jxc_log")).toLongLong();
+        db::execSql(QStringLiteral("delete from jxc_log where id=?"), {deleted});
+        const auto server = everyValue();
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("默认帐套26_12_14_10_00_00.DAT"));
+        copyCurrentDatabase(file);
+        const AccountSetFileCheck check = checkAccountSetFile(file);
+        QVERIFY2(check.ok, qPrintable(check.reason));
+        QCOMPARE(check.version, db::getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")));
+        QMap<QString, QStringList> copy;
+        {
+            QSqlDatabase backup = db::openConnection(QStringLiteral("backup_read"), file, false);
+            copy = everyValue(backup);
+            db::execSql(backup, QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
+            QCOMPARE(db::getSqlValue(backup, QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
+        }
+        db::closeConnection(QStringLiteral("backup_read"));
+        QCOMPARE(copy.keys(), server.keys());
+        for (auto it = server.cbegin(); it != server.cend(); ++it)
+            QCOMPARE(copy.value(it.key()), it.value());
+        QVERIFY(server.value(QStringLiteral("jxc_goodslist")).size() > 60);
     }
 
     void everyOperationKeepsTheBooks()
