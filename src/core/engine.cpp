@@ -632,8 +632,11 @@ void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 val
 {
     if (isPostgres(database)) {
         // A sequence starts at 1: "none given yet" is 1 not yet called.
-        run(database, QStringLiteral("select setval(pg_get_serial_sequence(?,'id'),?,?)"),
-            {table, std::max<qint64>(value, 1), value >= 1});
+        if (value >= 1)
+            run(database, QStringLiteral("select setval(pg_get_serial_sequence(?,'id')::regclass,?::bigint,true)"),
+                {table, value});
+        else
+            run(database, QStringLiteral("select setval(pg_get_serial_sequence(?,'id')::regclass,1,false)"), {table});
         return;
     }
     // Every table with an id counter has one: AUTOINCREMENT made it.

@@ -2,6 +2,7 @@
 #include "core/sqlitehandle.h"
 
 #include "core/backup.h"
+#include "core/bookcopy.h"
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -836,6 +837,17 @@ QString privateFolderTemplate(const QString &booksFolder)
 // nothing else, so a file changed or swapped after the check never gets in.
 // Whatever refuses it, the copy's connection is closed and the folder
 // removed with the object (its members), also when the constructor throws.
+// Where a restore into a server set stages its copy: this desk's books
+// folder (made when missing).
+QString serverStagingFolder()
+{
+    const QString folder = db::dataFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// `dest`: the SQLite books the copy goes into, page for page; null for a
+// server set, whose rows are copied (copyBooks).
 class StagedRestore {
 public:
     StagedRestore(const QString &sourcePath, sqlite3 *dest, const QString &booksFolder)
@@ -870,7 +882,7 @@ public:
                 execPlain(from, QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
         }
         // A database in WAL mode takes pages only of its own size.
-        const int targetPageSize = pageSize(dest);
+        const int targetPageSize = dest ? pageSize(dest) : pageSize(from);
         if (pageSize(from) != targetPageSize) {
             execPlain(from, "PRAGMA journal_mode=DELETE");
             execPlain(from, QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
@@ -889,7 +901,7 @@ public:
         if (!rows.isEmpty())
             refuse(refusalText(false, rows, QDir::toNativeSeparators(sourcePath)));
         // Only pages of the books' own text encoding and size go into them.
-        if (columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
+        if (dest && columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
             refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
         if (pageSize(from) != targetPageSize)
             refuse(QStringLiteral("所选文件的页面格式与本程序的帐套不同，不能用于恢复！"));
@@ -897,9 +909,15 @@ public:
     StagedRestore(const StagedRestore &) = delete;
     StagedRestore &operator=(const StagedRestore &) = delete;
 
-    // Writes the checked copy into `target`, then upgrades it there.
+    // Writes the checked copy into `target`, then upgrades it there. A
+    // server set gets the copy's rows in one transaction, compared after
+    // (copyBooks); the copy is upgraded already.
     void writeInto(QSqlDatabase target)
     {
+        if (db::isPostgres(target)) {
+            copyBooks(m_copy.database(), target);
+            return;
+        }
         backupPages(rawHandle(target), rawHandle(m_copy.database()));
         // The restored header carries the source's journal mode; the live
         // database stays in WAL mode.
@@ -949,11 +967,12 @@ int removeRestoreLeftovers(const QString &booksFolder)
 
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
 {
-    if (db::isPostgres(target))
-        refuse(kServerSetRestoreText);
     if (Transaction::depth(target) > 0)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
-    StagedRestore staged(sourcePath, rawHandle(target), QFileInfo(target.databaseName()).absolutePath());
+    // A server set's copy is staged in this desk's books folder.
+    const bool server = db::isPostgres(target);
+    StagedRestore staged(sourcePath, server ? nullptr : rawHandle(target),
+                         server ? serverStagingFolder() : QFileInfo(target.databaseName()).absolutePath());
     staged.writeInto(target);
 }
 
@@ -970,7 +989,8 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
                                      const QString &ztName, const QString &safetyFolder, bool targetExisted)
 {
     RestoreOutcome outcome;
-    if (QFileInfo::exists(targetPath)
+    const bool server = db::isPostgres(target);
+    if (!server && QFileInfo::exists(targetPath)
         && QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
         outcome.error = QStringLiteral("不能用帐套自己的数据库文件恢复该帐套");
         return outcome;
@@ -980,11 +1000,16 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
             refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
         // The file is copied aside, checked and upgraded there before the
         // books are touched: whatever is wrong with it leaves them as they were.
-        StagedRestore staged(sourcePath, rawHandle(target), QFileInfo(targetPath).absolutePath());
+        StagedRestore staged(sourcePath, server ? nullptr : rawHandle(target),
+                             server ? serverStagingFolder() : QFileInfo(targetPath).absolutePath());
         if (targetExisted) {
             const QString safety = QDir(safetyFolder).absoluteFilePath(
                 restoreSafetyFileName(ztName, QDateTime::currentDateTime()));
-            copyDatabaseFile(targetPath, safety);
+            // A server set's books as they were go into a set file too.
+            if (server)
+                copyCurrentDatabase(safety);
+            else
+                copyDatabaseFile(targetPath, safety);
             outcome.safetyCopy = safety;
         }
         staged.writeInto(target);
@@ -1008,11 +1033,6 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
 
 RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &safetyFolder)
 {
-    if (db::isPostgres(db::conn())) {
-        RestoreOutcome refused;
-        refused.error = kServerSetRestoreText;
-        return refused;
-    }
     return restoreWithSafetyCopy(sourcePath, db::currentDatabasePath(), db::conn(), ctx().gZtName, safetyFolder,
                                  true);
 }

@@ -92,7 +92,7 @@ private Q_SLOTS:
     // A set on a database server has no file that a backup could copy or a
     // restore could replace: every way in refuses with a text that says so,
     // writes no file, and leaves the books as they were.
-    void aServerSetIsBackedUpIntoASetFile()
+    void aServerSetIsBackedUpIntoASetFileAndRestoredFromIt()
     {
         if (!jxctest::onServer())
             QSKIP("a set in a file is copied and restored: the other tests show it");
@@ -125,17 +125,14 @@ private Q_SLOTS:
         }
         QVERIFY(std::none_of(files.cbegin(), files.cend(), [](const QString &f) { return f.endsWith(".part"); }));
 
-        // Restoring a file into a server set is not offered yet.
+        // A row added after the backup is gone again when it is restored;
+        // the books before the restore are kept in a safety copy.
+        db::execSql("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','after the backup')");
         const RestoreOutcome restored = restoreCurrentDatabase(automatic.file, out.path());
-        QVERIFY(!restored.done);
-        QCOMPARE(restored.error, kServerSetRestoreText);
-        try {
-            restoreIntoConnection(automatic.file, db::conn());
-            QFAIL("a file was restored into a server set");
-        } catch (const AppError &e) {
-            QCOMPARE(e.text(), kServerSetRestoreText);
-        }
+        QVERIFY2(restored.done, qPrintable(restored.error));
+        QVERIFY(QFileInfo::exists(restored.safetyCopy));
         QCOMPARE(db::getSqlValue("select count(*) from jxc_log"), rowsBefore);
+        QCOMPARE(db::getSqlValue("select back_path from jxc_backup"), out.path());
     }
 
     void fileName_data()
@@ -185,7 +182,7 @@ private Q_SLOTS:
     {
         if (jxctest::onServer())
             QSKIP("about SQLite's snapshot of a file; a server set's copy reads one snapshot of the server "
-                  "(aServerSetIsBackedUpIntoASetFile)");
+                  "(aServerSetIsBackedUpIntoASetFileAndRestoredFromIt)");
         jxctest::TempAccountSet set;
         db::execSql("create table bk_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, payload TEXT)");
         db::execSql("create table bk_counter (n INTEGER)");

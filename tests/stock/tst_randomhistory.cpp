@@ -18,6 +18,7 @@
 // the history goes on from the books the operation left.
 #include "testregistry.h"
 
+#include "failingtrigger.h"
 #include "fixture.h"
 #include "kcbooks.h"
 #include "ledgerkit.h"
@@ -31,10 +32,13 @@
 #include "core/productionaudit.h"
 #include "core/prompt.h"
 #include "core/restore.h"
+#include "core/upgrade.h"
 #include "production/cpjgkind.h"
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlField>
@@ -436,6 +440,21 @@ void firstProcessing(History &h)
 // Every table of the books, row by row in id order (or the whole row where
 // a table has no id), each value as its kind and exact figure: a double by
 // its bits, a yes/no as 0/1, a text as it is.
+// The first cell in which two tables' values differ ("" when they are the
+// same): table, row and the cell on each side.
+QString firstDifference(const QString &table, const QStringList &here, const QStringList &there)
+{
+    for (qsizetype i = 0; i < std::max(here.size(), there.size()); ++i) {
+        if (here.value(i) == there.value(i))
+            continue;
+        const QStringList a = here.value(i).split(QLatin1Char(';')), b = there.value(i).split(QLatin1Char(';'));
+        for (qsizetype c = 0; c < std::max(a.size(), b.size()); ++c)
+            if (a.value(c) != b.value(c))
+                return QStringLiteral("%1 row %2: %3 / %4").arg(table).arg(i).arg(a.value(c), b.value(c));
+    }
+    return QString();
+}
+
 QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
 {
     QMap<QString, QStringList> out;
@@ -642,14 +661,19 @@ private Q_SLOTS:
 
     // A server set's backup is a SQLite account-set file holding the same
     // books, every value to the bit, that passes the check a restore makes;
-    // ids go on where the server's left off. It needs the server: it runs in
-    // the server's pass of the suite.
-    void serverBackupHoldsTheSameBooks_runsWithTheServer()
+    // ids go on where the server's left off. Restored into the server set
+    // after more work, it gives back those books; a restore that fails on
+    // its way changes nothing. It needs the server: it runs in the server's
+    // pass of the suite.
+    void serverBackupAndRestoreHoldTheSameBooks_runsWithTheServer()
     {
         if (!jxctest::onServer())
-            QSKIP("backs up a server set: runs in the PostgreSQL pass");
+            QSKIP("backs up and restores a server set: runs in the PostgreSQL pass");
         LedgerSet set;
         ScriptedPrompter prompter;
+        // At the program's version, as a login leaves it (a restore
+        // upgrades what it restores).
+        schema::upgradeSchema(db::conn());
         startHistory(2, 2);
         History h(2024, 2, 1);
         firstProcessing(h);
@@ -667,7 +691,9 @@ private Q_SLOTS:
         QCOMPARE(check.version, db::getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs")));
         QMap<QString, QStringList> copy;
         {
-            QSqlDatabase backup = db::openConnection(QStringLiteral("backup_read"), file, false);
+            const QString copyPath = out.filePath(QStringLiteral("read.db"));
+            QVERIFY(QFile::copy(file, copyPath));
+            QSqlDatabase backup = db::openConnection(QStringLiteral("backup_read"), copyPath, false);
             copy = everyValue(backup);
             db::execSql(backup, QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
             QCOMPARE(db::getSqlValue(backup, QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
@@ -675,8 +701,32 @@ private Q_SLOTS:
         db::closeConnection(QStringLiteral("backup_read"));
         QCOMPARE(copy.keys(), server.keys());
         for (auto it = server.cbegin(); it != server.cend(); ++it)
-            QCOMPARE(copy.value(it.key()), it.value());
+            QCOMPARE(firstDifference(it.key(), copy.value(it.key()), it.value()), QString());
         QVERIFY(server.value(QStringLiteral("jxc_goodslist")).size() > 60);
+
+        // More work, then a restore that fails on its way: nothing changes.
+        for (int i = 0; i < 10 && !QTest::currentTestFailed(); ++i)
+            h.step();
+        const auto later = everyValue();
+        QVERIFY(later != server);
+        jxctest::addFailingTrigger(QStringLiteral("fail_restore"), QStringLiteral("before insert on jxc_goodslist"));
+        RestoreOutcome failed = restoreCurrentDatabase(file, out.path());
+        QVERIFY(!failed.done);
+        QVERIFY(failed.safetyCopy.isEmpty());
+        db::execSql(QStringLiteral("drop trigger fail_restore on jxc_goodslist"));
+        QCOMPARE(everyValue(), later);
+
+        // The restore: the books as backed up, the books before it kept in
+        // a safety copy, and ids go on past the backup's.
+        const RestoreOutcome restored = restoreCurrentDatabase(file, out.path());
+        QVERIFY2(restored.done, qPrintable(restored.error));
+        QVERIFY(QFileInfo::exists(restored.safetyCopy));
+        QCOMPARE(everyValue().keys(), server.keys());
+        const auto back = everyValue();
+        for (auto it = server.cbegin(); it != server.cend(); ++it)
+            QCOMPARE(firstDifference(it.key(), back.value(it.key()), it.value()), QString());
+        db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
     }
 
     void everyOperationKeepsTheBooks()
