@@ -25,6 +25,7 @@
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -121,6 +122,18 @@ void auditFirstPending(QWidget *w, DialogScript &dialogs, const QString &checkDi
 class TestDailyRoad : public QObject, roadkit::Road<roadkit::RoadSet> {
     Q_OBJECT
 
+    // The window `form` opened as the operator does: the module's button
+    // on the left, then the window's button on the module's page.
+    template <class W>
+    W *openFrom(const char *module, const char *button, const QString &form)
+    {
+        m_form->findChild<QAbstractButton *>(QString::fromLatin1(module))->click();
+        auto *b = m_form->findChild<QAbstractButton *>(QString::fromLatin1(button));
+        if (!b || !b->isVisible())
+            return nullptr;
+        return open<W>(button, form);
+    }
+
     // The main window at the size of the screen the operator has.
     void shotForm(const QString &file)
     {
@@ -149,7 +162,7 @@ private Q_SLOTS:
         shotForm(QStringLiteral("01_mainform"));
 
         // --- the purchase receipt --------------------------------------------------------------------------
-        auto *cgjh = open<trade::TF_Cgjh>("btn_Menu1_Btn1", QStringLiteral("TF_Cgjh"));
+        auto *cgjh = openFrom<trade::TF_Cgjh>("menu1_btn", "btn_Menu1_Btn1", QStringLiteral("TF_Cgjh"));
         QVERIFY(cgjh && cgjh->isVisible());
         cgjh->resize(1366, 728);
         activate(cgjh);
@@ -208,7 +221,7 @@ private Q_SLOTS:
         cgjh->reject();
 
         // --- the sale, paid in cash ---------------------------------------------------------------------------
-        auto *spxs = open<trade::TF_Spxs>("btn_Menu2_Btn1", QStringLiteral("TF_Spxs"));
+        auto *spxs = openFrom<trade::TF_Spxs>("menu2_btn", "btn_Menu2_Btn1", QStringLiteral("TF_Spxs"));
         QVERIFY(spxs && spxs->isVisible());
         spxs->resize(1366, 728);
         activate(spxs);
@@ -235,7 +248,7 @@ private Q_SLOTS:
         spxs->reject();
 
         // --- the statistics -------------------------------------------------------------------------------------
-        auto *jxchz = open<accounts::TF_Jxchz>("btn_Menu4_Btn2", QStringLiteral("TF_Jxchz"));
+        auto *jxchz = openFrom<accounts::TF_Jxchz>("menu4_btn", "btn_Menu4_Btn2", QStringLiteral("TF_Jxchz"));
         QVERIFY(jxchz && jxchz->isVisible());
         jxchz->filter()->tdate1->setDate(QDate::currentDate());
         jxchz->filter()->tdate2->setDate(QDate::currentDate());
@@ -246,7 +259,7 @@ private Q_SLOTS:
         roadkit::screenshot(jxchz, QStringLiteral("06_jxchz"));
         jxchz->reject();
 
-        auto *kccx = open<stock::TF_Kccx>("img_Menu1_Cangku", QStringLiteral("TF_Kccx"));
+        auto *kccx = openFrom<stock::TF_Kccx>("menu4_btn", "img_Menu4_Cangku", QStringLiteral("TF_Kccx"));
         QVERIFY(kccx && kccx->isVisible());
         DataGrid *stock = kccx->currentGrid();
         QVERIFY(rowOf(stock, "g_sn", "G1") >= 0 && rowOf(stock, "g_sn", "G2") >= 0);
