@@ -1,11 +1,12 @@
 // The day at a desk, through the real login and main window (on server runs
 // the set is a server set the login offers): a purchase receipt entered with
 // the keyboard alone (F2, goods code, Enter, quantity, Enter, price, Enter,
-// F5), saved with F5 and audited from the pending tab with its own key; a
-// sale paid in cash the same way; the summary of the period and the stock
-// query show what the two documents did; the receipt previewed from the
-// query tab holds its number and lines. With JXC_SCREENSHOTS naming a folder
-// each step is grabbed there, the main window at 1366x768.
+// F5), saved with F5 and audited from the pending list's menu (menu key, W)
+// and the audit dialog's F5; a sale paid in cash the same way; the summary
+// of the period and the stock query show what the two documents did; the
+// receipt previewed from the query tab holds its number and lines. With
+// JXC_SCREENSHOTS naming a folder each step is grabbed there, the main
+// window at 1366x768.
 #include "testregistry.h"
 
 #include "guikit.h"
@@ -21,7 +22,6 @@
 #include "stock/kccx.h"
 #include "trade/cgjh.h"
 #include "trade/spxs.h"
-#include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 
