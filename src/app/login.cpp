@@ -125,6 +125,12 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     btnServer->setAutoDefault(false);
     for (QWidget *w : {static_cast<QWidget *>(comZt), static_cast<QWidget *>(comAdmin), static_cast<QWidget *>(tpwd)})
         w->setMinimumWidth(220);
+    // Tab walks the dialog as it is laid out: the server password row lies
+    // between the operator's password and the buttons.
+    setTabOrder(tpwd, tServerPwd);
+    setTabOrder(tServerPwd, btnServer);
+    setTabOrder(btnServer, btnOK);
+    setTabOrder(btnOK, btnCancel);
 
     auto *heading = new QLabel(QStringLiteral("操作员登录"), this);
     QFont hf = heading->font();

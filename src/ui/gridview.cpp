@@ -401,6 +401,21 @@ void GridView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The menu key and Shift+F10 open the context menu of the current row,
+    // below its cell, as the right mouse button does over a row.
+    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey) {
+        event->accept();
+        const QModelIndex idx = currentIndex();
+        const QRect cell = idx.isValid() ? visualRect(idx) : QRect();
+        const QPoint at = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
+        QMenu menu(this);
+        m_grid->populateContextMenu(&menu, idx.isValid() ? idx.row() : -1);
+        if (!menu.isEmpty())
+            menu.exec(viewport()->mapToGlobal(at));
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()
         && m_grid->isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowEntered))) {

@@ -14,6 +14,7 @@
 #include "ui/datagrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -177,6 +178,81 @@ private Q_SLOTS:
         QCOMPARE(shownHost, QString("/nonexistent-jxc-folder"));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
+    }
+
+    // The server dialog by the keyboard alone: the focus starts on the
+    // address, Tab walks the rows top to bottom (the certificate's browse
+    // button after its field), F5 keeps what was typed and Esc leaves the
+    // kept server as it was.
+    void serverDialogByKeyboard()
+    {
+        TF_Ztgl w;
+        QStringList order;
+        bool escaped = false;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            auto *server = qobject_cast<TF_Ztgl_Server *>(dialog);
+            if (!server)
+                return 0;
+            server->show();
+            QApplication::setActiveWindow(server);
+            if (!QTest::qWaitForWindowActive(server))
+                qWarning("the server dialog is not active");
+            auto typeInFocus = [](const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+            auto tab = [&] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << QApplication::focusWidget()->objectName();
+            };
+            if (!escaped) {
+                order << QApplication::focusWidget()->objectName();
+                typeInFocus("/nonexistent-jxc-folder");
+                tab();
+                typeInFocus("6543");  // Tab selects the spin box's text: typing replaces it
+                tab();
+                typeInFocus("jxc_books");
+                tab();
+                typeInFocus("clerk");
+                tab();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                tab();
+                typeInFocus("/etc/jxc/server.pem");
+                tab();
+                tab();
+                typeInFocus("Typed-Only");
+                tab();
+                tab();
+                tab();
+                QString shot = qEnvironmentVariable("JXC_SCREENSHOTS");
+                if (!shot.isEmpty())
+                    server->grab().save(shot + "/ztgl_server.png");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            } else {
+                QTest::keyClicks(QApplication::focusWidget(), "x");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            const int result = dialog->result();
+            dialog->hide();
+            return result;
+        });
+        w.show();
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QCOMPARE(order, (QStringList{"edtHost", "spnPort", "edtDatabase", "edtUser", "cbSslMode", "edtCert", "btnCert",
+                                     "edtPassword", "btnNone", "btnOK", "btnCancel"}));
+        std::optional<db::ServerAddress> kept = serverOfThisMachine(db::ztConn());
+        QVERIFY(kept);
+        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
+        QCOMPARE(kept->port, 6543);
+        QCOMPARE(kept->database, QString("jxc_books"));
+        QCOMPARE(kept->user, QString("clerk"));
+        QCOMPARE(kept->sslMode, QString("require"));
+        QCOMPARE(kept->sslRootCert, QString("/etc/jxc/server.pem"));
+        QCOMPARE(kept->password, QString("Typed-Only"));
+        rememberServerPassword(*kept, QString());
+
+        escaped = true;
+        w.findChild<QPushButton *>("btn_Server")->click();
+        kept = serverOfThisMachine(db::ztConn());
+        QVERIFY(kept);
+        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
     }
 };
 

@@ -23,6 +23,7 @@
 #include "core/progress.h"
 #include "core/restore.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -1124,6 +1125,54 @@ private Q_SLOTS:
         QFile master(db::masterDatabasePath());
         QVERIFY(master.open(QIODevice::ReadOnly));
         QVERIFY(!master.readAll().contains("Not-Right"));
+    }
+
+    // The server password row by the keyboard alone: Tab from the operator's
+    // password goes down the dialog as it is laid out (the server password,
+    // its button, then 确定 and 取消), Enter in the row tries the password,
+    // and the focus is back on the operator's password afterwards.
+    void serverPasswordRowByKeyboard()
+    {
+        jxctest::FakePasswordServer asking;
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = asking.port();
+        a.database = "jxc_books";
+        a.user = "clerk";
+        db::connectZtDatabase();
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        db::closeZtDatabase();
+        TF_Login dialog;
+        dialog.show();
+        // What the window manager does when the dialog opens (none runs
+        // offscreen or on a bare X server).
+        QApplication::setActiveWindow(&dialog);
+        if (!QTest::qWaitForWindowActive(&dialog))
+            qWarning("the login dialog is not active");
+        auto *password = dialog.findChild<QLineEdit *>("tServerPwd");
+        QVERIFY(password->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("tpwd"));
+        const QString shots = qEnvironmentVariable("JXC_SCREENSHOTS");
+        if (!shots.isEmpty())
+            dialog.grab().save(shots + "/login_serverpassword.png");
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{"tServerPwd", "btnServer", "btnOK", "btnCancel"}));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClicks(password, "Not-Right");
+        QTest::keyClick(password, Qt::Key_Return);
+        QVERIFY(asking.passwordsOffered() > 0);
+        QCOMPARE(dialog.findChild<QLabel *>("lServer")->text(), db::serverRefusalText(db::ServerRefusal::WrongPassword));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("tpwd"));
+        rememberServerPassword(a, QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.loginDone());
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace jxc;
@@ -791,6 +792,46 @@ private Q_SLOTS:
         grid.populateContextMenu(&menu, 4);
         QCOMPARE(hookRow, 4);
         QCOMPARE(menu.actions().size(), 1);
+    }
+
+    // The context menu opens from the keyboard too (the menu key or
+    // Shift+F10), for the current row, and its letters choose its items.
+    void contextMenuByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void contextMenuByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        DataGrid grid;
+        grid.addColumn("g_sn", "商品编号", 100);
+        grid.setQuery("select * from t_goods order by g_sn");
+        int hookRow = -2;
+        int chosenRow = -2;
+        grid.setContextMenuHook([&](QMenu *menu, int row) {
+            hookRow = row;
+            menu->addAction(QStringLiteral("单据审核(&W)"), [&chosenRow, row] { chosenRow = row; });
+        });
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setCurrentRow(2);
+        grid.view()->setFocus();
+        bool menuShown = false;
+        QTimer::singleShot(0, [&menuShown] {
+            QWidget *popup = QApplication::activePopupWidget();
+            menuShown = popup;
+            if (popup)
+                QTest::keyClick(popup, Qt::Key_W);
+        });
+        QTest::keyClick(grid.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(menuShown);
+        QCOMPARE(hookRow, 2);
+        QCOMPARE(chosenRow, 2);
     }
 
     void bandsAndAutoWidth()
