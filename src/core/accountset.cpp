@@ -379,11 +379,27 @@ bool AccountSetLogic::removeSet(const AccountSet &set)
 
 bool AccountSetLogic::canBackup(const AccountSet &set) const
 {
-    if (!set.onServer)
+    if (!set.onServer || serverConnected())
         return true;
-    prompt().information(kServerSetBackupText);
+    prompt().information(m_serverNote.isEmpty() ? db::serverRefusalText(db::ServerRefusal::Unreachable) : m_serverNote);
     return false;
 }
+
+namespace {
+
+// Runs `work` with a connection of its own to a server set's database.
+template <class Work>
+auto withServerSet(const ServerSetList &list, const AccountSet &set, Work &&work)
+{
+    const QString name = QStringLiteral("jxc_serverset_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Close {
+        QString name;
+        ~Close() { db::closeConnection(name); }
+    } close{name};
+    return work(db::openServerConnection(name, list.setAddress(set)));
+}
+
+} // namespace
 
 void AccountSetLogic::open()
 {
@@ -553,7 +569,10 @@ bool AccountSetLogic::backup(const AccountSet &set, const QString &folder)
     const QString target =
         QDir(folder.trimmed()).absoluteFilePath(backupFileName(set.name, QDateTime::currentDateTime()));
     try {
-        copyDatabaseFile(dbPath(set.dbName), target);
+        if (set.onServer)
+            withServerSet(*m_server, set, [&](QSqlDatabase server) { copyServerSetToFile(server, target); });
+        else
+            copyDatabaseFile(dbPath(set.dbName), target);
     } catch (const std::exception &e) {
         prompt().information(backupFailedText(errorText(e)), kTitleSystem, PromptIcon::Warning);
         return false;
@@ -581,7 +600,18 @@ bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
         prompt().information(kRestorePathRequiredText);
         return false;
     }
-    const RestoreOutcome outcome = restoreAccountSetFile(file.trimmed(), dbPath(set.dbName), set.name, db::programFolder());
+    RestoreOutcome outcome;
+    if (set.onServer) {
+        try {
+            outcome = withServerSet(*m_server, set, [&](QSqlDatabase server) {
+                return restoreServerSet(file.trimmed(), server, set.name, db::programFolder());
+            });
+        } catch (const std::exception &e) {
+            outcome.error = errorText(e);
+        }
+    } else {
+        outcome = restoreAccountSetFile(file.trimmed(), dbPath(set.dbName), set.name, db::programFolder());
+    }
     if (!outcome.done) {
         prompt().information(restoreFailedText(outcome.error), kTitleSystem, PromptIcon::Warning);
         return false;

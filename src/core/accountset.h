@@ -149,8 +149,9 @@ public:
     // Local sets as modify() and remove(); server sets by their list.
     bool modifySet(const AccountSet &set, const QString &name, const QString &note, bool isDefault);
     bool removeSet(const AccountSet &set);
-    // A server set is backed up and restored by the server's tools
-    // (kServerSetBackupText); true for a local set.
+    // True for a local set, and for a server set while the list of server
+    // sets is connected (its backup is a set file written here, its restore
+    // the rows of such a file); else says why not.
     bool canBackup(const AccountSet &set) const;
 
 private:

@@ -108,17 +108,16 @@ QString partPathOf(const QFileInfo &target)
         + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
 }
 
-// The books of the server set the account-set connection is on, written as
-// a SQLite account-set file at `targetPath` (a part first, moved into place
-// when complete and checked).
-void copyServerBooks(const QString &targetPath)
+} // namespace
+
+void copyServerSetToFile(QSqlDatabase server, const QString &targetPath)
 {
     const QFileInfo target(targetPath);
     if (!target.absoluteDir().exists())
         failCopy(QStringLiteral("备份文件夹不存在：%1").arg(QDir::toNativeSeparators(target.absolutePath())));
     removeStaleParts(target.absolutePath());
     const QString partPath = partPathOf(target);
-    writeServerBooksToFile(db::conn(), partPath);
+    writeServerBooksToFile(server, partPath);
     makeOwnerOnlyFile(partPath);
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0) {
@@ -126,8 +125,6 @@ void copyServerBooks(const QString &targetPath)
         failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     }
 }
-
-} // namespace
 
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 {
@@ -202,7 +199,7 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 void copyCurrentDatabase(const QString &targetPath)
 {
     if (db::isPostgres(db::conn()))
-        copyServerBooks(targetPath);
+        copyServerSetToFile(db::conn(), targetPath);
     else
         copyDatabaseFile(db::currentDatabasePath(), targetPath);
 }

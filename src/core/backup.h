@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 struct sqlite3;
@@ -17,14 +18,6 @@ namespace jxc {
 
 inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没有写入备份文件。");
 inline const QString kRestoreStoppedText = QStringLiteral("恢复已停止，帐套数据没有任何改变。");
-// A set on a database server has no file of the books on this machine:
-// restores of such a set from the account-set manager are refused with
-// these texts.
-inline const QString kServerSetBackupText = QStringLiteral(
-    "该帐套保存在数据库服务器上，不能在本机备份为文件；请数据库管理员用服务器的工具（如 pg_dump）备份。");
-inline const QString kServerSetRestoreText = QStringLiteral(
-    "该帐套保存在数据库服务器上，不能用备份文件恢复；请数据库管理员用服务器的工具（如 pg_restore）恢复。");
-
 // The backup file name (without folder) of an account set at a moment.
 QString backupFileName(const QString &ztName, const QDateTime &when);
 // True for names of the backup pattern: a non-empty account-set name, then
@@ -39,6 +32,11 @@ bool isBackupFileName(const QString &fileName);
 // created. Throws AppError with the reason on failure.
 void copyDatabaseFile(const QString &sourcePath, const QString &targetPath);
 
+// Writes the books of the server set `server` is connected to into a new
+// SQLite account-set file at `targetPath` (writeServerBooksToFile: one
+// snapshot, rows and amounts compared), under a part name first and moved
+// into place when complete, replacing an existing file. Throws AppError.
+void copyServerSetToFile(QSqlDatabase server, const QString &targetPath);
 // Copies the database of the account set in use (the account-set
 // connection) to `targetPath` as copyDatabaseFile does. The books of a set on
 // a database server are written into a new SQLite account-set file, the same

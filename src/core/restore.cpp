@@ -1007,7 +1007,7 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
                 restoreSafetyFileName(ztName, QDateTime::currentDateTime()));
             // A server set's books as they were go into a set file too.
             if (server)
-                copyCurrentDatabase(safety);
+                copyServerSetToFile(target, safety);
             else
                 copyDatabaseFile(targetPath, safety);
             outcome.safetyCopy = safety;
@@ -1035,6 +1035,12 @@ RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &
 {
     return restoreWithSafetyCopy(sourcePath, db::currentDatabasePath(), db::conn(), ctx().gZtName, safetyFolder,
                                  true);
+}
+
+RestoreOutcome restoreServerSet(const QString &sourcePath, QSqlDatabase target, const QString &ztName,
+                                const QString &safetyFolder)
+{
+    return restoreWithSafetyCopy(sourcePath, QString(), target, ztName, safetyFolder, true);
 }
 
 RestoreOutcome restoreAccountSetFile(const QString &sourcePath, const QString &targetPath, const QString &ztName,

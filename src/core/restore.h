@@ -125,6 +125,12 @@ struct RestoreOutcome {
 // restore, upgrade. Nothing is shown; the caller reports the outcome.
 RestoreOutcome restoreCurrentDatabase(const QString &sourcePath, const QString &safetyFolder);
 
+// Restores a server set that is not in use, through `target`, a connection
+// of its own to the set's database: check, safety copy (a set file) into
+// `safetyFolder`, the rows in one transaction.
+RestoreOutcome restoreServerSet(const QString &sourcePath, QSqlDatabase target, const QString &ztName,
+                                const QString &safetyFolder);
+
 // Restores the database file of an account set that is not in use, through a
 // connection of its own; a missing database file is created.
 RestoreOutcome restoreAccountSetFile(const QString &sourcePath, const QString &targetPath, const QString &ztName,

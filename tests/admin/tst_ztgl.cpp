@@ -10,6 +10,7 @@
 #include "core/context.h"
 #include "core/db.h"
 #include "core/prompt.h"
+#include "core/restore.h"
 #include "core/schema.h"
 #include "ui/datagrid.h"
 
@@ -17,11 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QSpinBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace jxc;
@@ -321,8 +323,17 @@ private Q_SLOTS:
         QCOMPARE(w.currentSet()->name, QString("总店（新）"));
         QVERIFY(w.currentSet()->onServer);
 
-        w.findChild<QAction *>("actBackup")->trigger();
-        QCOMPARE(m_prompter->lastText(), kServerSetBackupText);
+        // Backed up into a set file on this machine, and restored from it.
+        m_prompter->clear();
+        QTemporaryDir out;
+        QVERIFY(w.logic().backup(*w.currentSet(), out.path()));
+        QCOMPARE(m_prompter->lastText(), kBackupDoneText);
+        const QStringList files = QDir(out.path()).entryList({"*.DAT"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const AccountSetFileCheck check = checkAccountSetFile(out.filePath(files.first()));
+        QVERIFY2(check.ok, qPrintable(check.reason));
+        QVERIFY(w.logic().restore(*w.currentSet(), out.filePath(files.first())));
+        QCOMPARE(m_prompter->texts().last(), kRestoreDoneText);
 
         w.findChild<QPushButton *>("btn_Dele")->click();
         QCOMPARE(m_prompter->lastText(), kZtDeleteQuestion);
