@@ -1,6 +1,7 @@
 #include "core/accountset.h"
 
 #include "core/backup.h"
+#include "core/bookcopy.h"
 #include "core/bookfolder.h"
 #include "core/context.h"
 #include "core/db.h"
@@ -363,6 +364,52 @@ qint64 AccountSetLogic::addOnServer(const QString &name, const QString &note)
     return m_server->add(name, note);
 }
 
+namespace {
+
+// Runs `work` with a connection of its own to a server set's database.
+template <class Work>
+auto withServerSet(const ServerSetList &list, const AccountSet &set, Work &&work)
+{
+    const QString name = QStringLiteral("jxc_serverset_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Close {
+        QString name;
+        ~Close() { db::closeConnection(name); }
+    } close{name};
+    return work(db::openServerConnection(name, list.setAddress(set)));
+}
+
+} // namespace
+
+qint64 AccountSetLogic::copyToServer(const AccountSet &local)
+{
+    if (local.onServer)
+        return 0;
+    const qint64 id = addOnServer(local.name, local.note);
+    if (id == 0)
+        return 0;
+    const std::optional<AccountSet> made = m_server->byId(id);
+    const QString name = QStringLiteral("jxc_copysource_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    try {
+        struct Close {
+            QString name;
+            ~Close() { db::closeConnection(name); }
+        } close{name};
+        QSqlDatabase source = db::openConnection(name, dbPath(local.dbName), false);
+        withServerSet(*m_server, *made, [&](QSqlDatabase server) { return copyBooks(source, server); });
+    } catch (const std::exception &e) {
+        // The new set goes again: it holds none of the books.
+        try {
+            m_server->discard(*made);
+        } catch (const std::exception &) {
+            // Listed unfinished; the manager deletes it.
+        }
+        prompt().information(kCopyToServerFailedText + errorText(e), kTitleSystem, PromptIcon::Warning);
+        return 0;
+    }
+    prompt().information(kCopyToServerDoneText);
+    return id;
+}
+
 bool AccountSetLogic::modifySet(const AccountSet &set, const QString &name, const QString &note, bool isDefault)
 {
     if (!set.onServer)
@@ -384,22 +431,6 @@ bool AccountSetLogic::canBackup(const AccountSet &set) const
     prompt().information(m_serverNote.isEmpty() ? db::serverRefusalText(db::ServerRefusal::Unreachable) : m_serverNote);
     return false;
 }
-
-namespace {
-
-// Runs `work` with a connection of its own to a server set's database.
-template <class Work>
-auto withServerSet(const ServerSetList &list, const AccountSet &set, Work &&work)
-{
-    const QString name = QStringLiteral("jxc_serverset_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    struct Close {
-        QString name;
-        ~Close() { db::closeConnection(name); }
-    } close{name};
-    return work(db::openServerConnection(name, list.setAddress(set)));
-}
-
-} // namespace
 
 void AccountSetLogic::open()
 {
@@ -984,6 +1015,14 @@ bool ServerSetList::remove(qint64 id)
     }
     if (!prompt().question(kZtDeleteQuestion))
         return false;
+    discard(*set);
+    return true;
+}
+
+void ServerSetList::discard(const AccountSet &set)
+{
+    const qint64 id = set.id;
+    const std::optional<AccountSet> listed = set;
     // The row first: no desk is offered a set whose database is going.
     {
         Transaction tx(db());
@@ -991,13 +1030,12 @@ bool ServerSetList::remove(qint64 id)
         tx.commit();
     }
     try {
-        db::dropServerDatabase(db(), set->dbName);
+        db::dropServerDatabase(db(), listed->dbName);
     } catch (const std::exception &) {
         prompt().information(QStringLiteral("帐套已删除，但服务器上该帐套的数据库无法删除，请联系数据库管理员删除数据库 %1。")
-                                 .arg(set->dbName),
+                                 .arg(listed->dbName),
                              kTitleSystem, PromptIcon::Warning);
     }
-    return true;
 }
 
 } // namespace jxc

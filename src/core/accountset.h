@@ -146,6 +146,12 @@ public:
     bool setServer(const std::optional<db::ServerAddress> &address);
     // A new set on the server (ServerSetList::add); 0 when refused.
     qint64 addOnServer(const QString &name, const QString &note);
+    // From one machine to several: a new server set of the local set's name
+    // and remark holding its books (copyBooks: the local file only read,
+    // every table's rows and amount sums compared). Says kCopyToServerDoneText
+    // or why not (the new set then goes again). Returns the new list row's
+    // id, 0 when not copied.
+    qint64 copyToServer(const AccountSet &local);
     // Local sets as modify() and remove(); server sets by their list.
     bool modifySet(const AccountSet &set, const QString &name, const QString &note, bool isDefault);
     bool removeSet(const AccountSet &set);
@@ -173,6 +179,8 @@ private:
 // <list database>_<code>.
 
 inline const QString kServerSetCodePrefix = QStringLiteral("server:");
+inline const QString kCopyToServerDoneText = QStringLiteral("帐套已复制到数据库服务器，本机的帐套保持不变。");
+inline const QString kCopyToServerFailedText = QStringLiteral("帐套复制到数据库服务器失败，服务器上没有留下该帐套：");
 inline const QString kServerSetNameSuffix = QStringLiteral("（服务器）");
 inline const QString kServerHostRequiredText = QStringLiteral("服务器地址必须填写！");
 inline const QString kServerDatabaseRequiredText = QStringLiteral("帐套列表数据库名称必须填写！");
@@ -248,6 +256,9 @@ public:
     // asks (kZtDeleteQuestion), deletes the list row and only then drops the
     // set's database (its connections of other desks are ended).
     bool remove(qint64 id);
+    // Deletes the list row and then drops the set's database, without
+    // asking (a set that was never used: a copy that failed).
+    void discard(const AccountSet &set);
 
 private:
     db::ServerAddress m_address;
