@@ -14,7 +14,7 @@
 // Prints the figures and the ratios (targets: (a) within 2x, (b) and (c)
 // within 3x).
 //
-// Usage: jxc_bench_accounts [--customers N] [--rows N | --million] [--repeat R]
+// Usage: jxc_bench_accounts [--customers N] [--rows N | --million] [--server] [--repeat R]
 #include "benchkit.h"
 #include "statbench.h"
 
@@ -62,9 +62,10 @@ void generate(int customers, int rows)
                                            "kt_sn) values (?,?,?,'','',0,0,'1000')"));
     for (int i = 0; i < customers; ++i)
         run(kh, {customer(i), QStringLiteral("客户%1").arg(i), QStringLiteral("KH%1").arg(i)});
-    QSqlQuery y = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
-                                          "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) values "
-                                          "(?,?,'',?,?,0,0,0,?,'kh',?,?,'','100001','admin',?)"));
+    // Many rows to a statement: a server takes them in reasonable time.
+    benchkit::BatchInsert y(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
+                                           "k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh)"),
+                            QStringLiteral("(?,?,'',?,?,0,0,0,?,'kh',?,?,'','100001','admin',?)"));
     QRandomGenerator rng(20240601);
     const QDate start(2023, 1, 1);
     for (int i = 0; i < rows; ++i) {
@@ -72,11 +73,13 @@ void generate(int customers, int rows)
         const double amount = rng.bounded(100000) / 100.0;
         const QDate d = start.addDays(rng.bounded(730));
         const QString code = up ? QStringLiteral("YS") : QStringLiteral("SK");
-        run(y, {code + d.toString(QStringLiteral("yyMMdd")) + QString::number(10001 + i % 80000), d.toString(Qt::ISODate),
+        y.add({code + d.toString(QStringLiteral("yyMMdd")) + QString::number(10001 + i % 80000), d.toString(Qt::ISODate),
                 up ? amount : 0.0, up ? 0.0 : amount, up ? 1 : -1, code,
-                up ? QStringLiteral("增加应收款") : QStringLiteral("收款"), customer(rng.bounded(customers))});
+                 up ? QStringLiteral("增加应收款") : QStringLiteral("收款"), customer(rng.bounded(customers))});
     }
+    y.flush();
     t.commit();
+    benchkit::settleServerTables();
 }
 
 void clearBalances()
@@ -92,11 +95,18 @@ double recalcFloor()
     QElapsedTimer t;
     t.start();
     Transaction tx;
+    const QString rows = QStringLiteral("select id,k_ghskh,k_qcje,k_yfje,k_sfje from jxc_ysyfk where k_type='kh' "
+                                        "order by k_ghskh,k_rq,id");
+    // On a server the driver reads the rows whole before the updates run on
+    // the same connection (as the program's own path does).
     QSqlQuery read(db::conn());
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("select id,k_ghskh,k_qcje,k_yfje,k_sfje from jxc_ysyfk where k_type='kh' "
-                                  "order by k_ghskh,k_rq,id")))
-        qFatal("floor select failed");
+    if (benchkit::onServer()) {
+        read = db::run(rows);
+    } else {
+        read.setForwardOnly(true);
+        if (!read.exec(rows))
+            qFatal("floor select failed");
+    }
     QSqlQuery up = prepare(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
     QString partner;
     double balance = 0;
@@ -114,6 +124,14 @@ double recalcFloor()
 
 qint64 drain(const QString &sql, const QVariantList &binds)
 {
+    if (benchkit::onServer()) {
+        // Through the program's own path: the server's spelling, prepared once.
+        QSqlQuery q = db::run(sql, binds);
+        qint64 n = 0;
+        while (q.next())
+            ++n;
+        return n;
+    }
     QSqlQuery q(db::conn());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -142,6 +160,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchkit::useServer(argc, argv);
     int customers = 5000;
     int rows = 100000;
     int repeat = 3;
@@ -158,19 +177,11 @@ int main(int argc, char **argv)
         rows = 1000000;
 
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + QStringLiteral("/data"));
-    const QString path = dir.path() + QStringLiteral("/data/jxc.db");
-    schema::createAccountSetDatabase(path);
-    db::setProgramFolder(dir.path());
-    db::connectDatabasePath(path);
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::openAccountSet(dir.path());
 
     const double gen = timed([&] { generate(customers, rows); });
 
-    std::printf("partner ledger: %d customers, %d rows (generated in %.0f ms)\n", customers, rows, gen);
+    std::printf("partner ledger on %s: %d customers, %d rows (generated in %.0f ms)\n", benchkit::engineName(), customers, rows, gen);
 
     const LedgerLogic logic(receivablesLedger());
     std::vector<double> recalc, floor;
@@ -203,9 +214,13 @@ int main(int argc, char **argv)
         const AccountSql summary = logic.summarySql(c);
         // The floor's plain select, the partner ledger read through its
         // (kind, partner, date) index or by a full scan: the faster counts.
-        const QString plainIndexed = QStringLiteral("select * from jxc_ysyfk indexed by idx_jxc_ysyfk_k_type_k_ghskh_k_rq_id "
-                                                    "where k_type='kh' and k_rq>=? and k_rq<=?");
-        const QString plainScan = QStringLiteral("select * from jxc_ysyfk not indexed where k_type='kh' and k_rq>=? and k_rq<=?");
+        // (A server's planner takes no such hints: both are its own plan.)
+        const bool hints = !benchkit::onServer();
+        const QString plainIndexed =
+            QStringLiteral("select * from jxc_ysyfk%1 where k_type='kh' and k_rq>=? and k_rq<=?")
+                .arg(hints ? QStringLiteral(" indexed by idx_jxc_ysyfk_k_type_k_ghskh_k_rq_id") : QString());
+        const QString plainScan = QStringLiteral("select * from jxc_ysyfk%1 where k_type='kh' and k_rq>=? and k_rq<=?")
+                                      .arg(hints ? QStringLiteral(" not indexed") : QString());
         const QVariantList plainBinds{p.from.toString(Qt::ISODate), p.to.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")};
         std::vector<double> d, s, f, fi, fs;
         qint64 detailRows = 0, summaryRows = 0, floorRows = 0;

@@ -29,7 +29,7 @@
 // difference. The detail's former and present statements are compared the
 // same way, read whole in their order and as the grid's footers.
 //
-// Usage: jxc_bench_jxcmx [--million] [--repeat R] [--folder DIR] [--stages]
+// Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--stages]
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
@@ -97,6 +97,13 @@ struct FloorRuns {
     std::vector<double> index, scan;
     void add(const std::function<void(const QString &access)> &read)
     {
+        // A server's planner takes no such hints: both are its own plan.
+        if (benchkit::onServer()) {
+            const double plain = elapsed([&] { read(QString()); });
+            index.push_back(plain);
+            scan.push_back(plain);
+            return;
+        }
         index.push_back(elapsed([&] { read(QStringLiteral(" indexed by ") + benchkit::kLedgerDateIndex); }));
         scan.push_back(elapsed([&] { read(QStringLiteral(" not indexed")); }));
     }
@@ -378,7 +385,7 @@ bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
 QString formerDetailSql(const QString &present)
 {
     const QString head = QStringLiteral(" and case l.gl_flag when 'xs' then 1 ");
-    const QString tail = QStringLiteral(" else 0 end and l.g_name is not null");
+    const QString tail = QStringLiteral(" else 0 end=1 and l.g_name is not null");
     const qsizetype a = present.indexOf(head);
     const qsizetype b = present.indexOf(tail, a);
     if (a < 0 || b < 0)

@@ -15,7 +15,7 @@
 // filled, the first search and the repeated search, beside the same floor.
 // Medians of --repeat runs (default 5).
 //
-// Usage: jxc_bench_stats [--million] [--repeat R] [--folder DIR]
+// Usage: jxc_bench_stats [--million] [--server] [--repeat R] [--folder DIR]
 #include "accounts/inoutlogic.h"
 #include "accounts/inoutwindows.h"
 #include "core/db.h"
@@ -47,6 +47,7 @@ void generate(const QString &folder, qint64 rows)
     db::execSql(QStringLiteral("update jxc_goodslist set gl_flag='sc',ghs_sn='100001',ghs_name='默认部门' "
                                "where gl_flag='xs' and id%10=0"));
     t.commit();
+    benchkit::settleServerTables();
 }
 
 // The in/out statistics of receipts: first page and footers against the

@@ -32,7 +32,7 @@
 // of it that the bench keeps, and both must return the same rows in the
 // same order (values compared one by one).
 //
-// Usage: jxc_bench_stats2 [--million] [--repeat R] [--folder DIR [--reuse]] [--only NAME]
+// Usage: jxc_bench_stats2 [--million] [--server] [--repeat R] [--folder DIR [--reuse]] [--only NAME]
 // (--reuse opens the book generated into DIR by a run before, instead of
 // generating it; --only times the statements whose name contains NAME.)
 #include "benchkit.h"
@@ -91,18 +91,21 @@ void generate()
     for (int i = 0; i < kGoods; ++i)
         exec(goods, {goodsCode(i), QStringLiteral("商品%1").arg(i), goodsCode(i), rnd.bounded(4), double(rnd.bounded(1, 6))});
 
-    QSqlQuery sale = prepare(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_status,"
-                                            "a_name) values (?,?,?,?,?,?,?,?,'admin')"));
-    QSqlQuery ret = prepare(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_status,"
-                                           "a_name) values (?,?,?,?,?,?,?,1,'admin')"));
-    QSqlQuery line = prepare(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,t_zp) "
-                                            "values (?,?,?,?,?,10,?,'admin',?)"));
-    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,ck_sn,ck_name,"
-                                           "ghs_sn,ghs_name,u_name,gl_dj,gl_sl,gl_zje,gl_cbj,gl_zcb,gl_lr,gl_kc,gl_pjjj,"
-                                           "gl_kczje,gl_sqsl,gl_sqje) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,10,?,?,0,10,0,0,0)"));
-    QSqlQuery partner = prepare(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
-                                               "k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
-                                               "values (?,?,'',?,?,0,0,0,1,'kh',?,'','',?,'admin',?)"));
+    // Rows written many to a statement (a server takes them in reasonable
+    // time); each table keeps the order its rows are added in.
+    BatchInsert sale(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_status,a_name)"),
+                     QStringLiteral("(?,?,?,?,?,?,?,?,'admin')"));
+    BatchInsert ret(QStringLiteral("insert into jxc_xsthd (gl_djh,kh_sn,ck_sn,th_xsrq,th_yfje,th_sfje,u_sn,th_status,a_name)"),
+                    QStringLiteral("(?,?,?,?,?,?,?,1,'admin')"));
+    BatchInsert line(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,t_zp)"),
+                     QStringLiteral("(?,?,?,?,?,10,?,'admin',?)"));
+    BatchInsert row(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,ck_sn,ck_name,"
+                                   "ghs_sn,ghs_name,u_name,gl_dj,gl_sl,gl_zje,gl_cbj,gl_zcb,gl_lr,gl_kc,gl_pjjj,"
+                                   "gl_kczje,gl_sqsl,gl_sqje)"),
+                    QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,10,?,?,0,10,0,0,0)"));
+    BatchInsert partner(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,"
+                                       "k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh)"),
+                        QStringLiteral("(?,?,'',?,?,0,0,0,1,'kh',?,'','',?,'admin',?)"));
     const QDate start(2023, 1, 1);
     qint64 ledgerRows = 0;
     int partnerRows = 0;
@@ -124,8 +127,8 @@ void generate()
             const double amount = qty * price;
             total += amount;
             if (!isReturn)
-                exec(line, {number, goodsCode(g), price, qty, amount, qty * 10, gift ? QStringLiteral("(赠品)") : QString()});
-            exec(row, {isReturn ? QStringLiteral("xt") : QStringLiteral("xs"), number, date, goodsCode(g),
+                line.add({number, goodsCode(g), price, qty, amount, qty * 10, gift ? QStringLiteral("(赠品)") : QString()});
+            row.add({isReturn ? QStringLiteral("xt") : QStringLiteral("xs"), number, date, goodsCode(g),
                        QStringLiteral("商品%1").arg(g), goodsCode(g), wh, wh == QLatin1String("100001") ? QStringLiteral("主仓库") : QStringLiteral("分仓库"),
                        customerCode(c), QStringLiteral("客户%1").arg(c), staffName(s), price, sign * qty, sign * amount,
                        sign * qty * 10, sign * (amount - qty * 10)});
@@ -133,10 +136,10 @@ void generate()
         }
         const double paid = rnd.bounded(3) ? total : 0;
         if (isReturn)
-            exec(ret, {number, customerCode(c), wh, date, -total, -paid, staffCode(s)});
+            ret.add({number, customerCode(c), wh, date, -total, -paid, staffCode(s)});
         else
-            exec(sale, {number, customerCode(c), wh, date, total, paid, staffCode(s), rnd.bounded(20) ? 1 : 0});
-        exec(partner, {number, date, isReturn ? 0.0 : total, isReturn ? total : 0.0, isReturn ? QStringLiteral("XT") : QStringLiteral("XS"),
+            sale.add({number, customerCode(c), wh, date, total, paid, staffCode(s), rnd.bounded(20) ? 1 : 0});
+        partner.add({number, date, isReturn ? 0.0 : total, isReturn ? total : 0.0, isReturn ? QStringLiteral("XT") : QStringLiteral("XS"),
                        staffCode(s), customerCode(c)});
         ++partnerRows;
     };
@@ -150,7 +153,7 @@ void generate()
         const bool ys = rnd.bounded(4) == 0;
         const QString code = ys ? QStringLiteral("YS") : QStringLiteral("SK");
         const double amount = rnd.bounded(100000) / 100.0;
-        exec(partner, {code + d.toString(QStringLiteral("yyMMdd")) + QString::number(20001 + i), d.toString(QStringLiteral("yyyy-MM-dd")),
+        partner.add({code + d.toString(QStringLiteral("yyMMdd")) + QString::number(20001 + i), d.toString(QStringLiteral("yyyy-MM-dd")),
                        ys ? amount : 0.0, ys ? 0.0 : amount, code, staffCode(rnd.bounded(kStaff)),
                        customerCode(rnd.bounded(kCustomers))});
     }
@@ -161,16 +164,28 @@ void generate()
         const int g = rnd.bounded(kGoods);
         const QString kind = QLatin1String(kinds[rnd.bounded(6)]);
         const double qty = rnd.bounded(1, 20);
-        exec(row, {kind, kind.toUpper() + d.toString(QStringLiteral("yyMMdd")) + QString::number(30001 + i % 60000),
+        row.add({kind, kind.toUpper() + d.toString(QStringLiteral("yyMMdd")) + QString::number(30001 + i % 60000),
                    d.toString(QStringLiteral("yyyy-MM-dd")), goodsCode(g), QStringLiteral("商品%1").arg(g), goodsCode(g),
                    QStringLiteral("100001"), QStringLiteral("主仓库"), QStringLiteral("100001"), QStringLiteral("供货商"),
                    QStringLiteral("默认员工"), 10.0, qty, qty * 10, 0.0, 0.0});
     }
+    for (BatchInsert *b : {&sale, &ret, &line, &row, &partner})
+        b->flush();
     t.commit();
+    settleServerTables();
 }
 
 qint64 drain(const AccountSql &q, int limit = -1)
 {
+    if (onServer()) {
+        // On a server the statement goes through the program's own path:
+        // its spelling for the server, prepared once by the connection.
+        QSqlQuery r = db::run(q.sql, q.binds);
+        qint64 n = 0;
+        while ((limit < 0 || n < limit) && r.next())
+            ++n;
+        return n;
+    }
     QSqlQuery r(db::conn());
     r.setForwardOnly(true);
     if (!r.prepare(q.sql))
@@ -429,6 +444,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    useServer(argc, argv);
     if (hasFlag(argc, argv, "--million"))
         kLedgerRows = 1000000;
     int repeat = 3;
@@ -443,7 +459,7 @@ int main(int argc, char **argv)
             only = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir dir;
-    if (hasFlag(argc, argv, "--reuse") && !folder.isEmpty()) {
+    if (hasFlag(argc, argv, "--reuse") && !folder.isEmpty() && !onServer()) {
         // The book this bench generated into the folder before (with the
         // same size flag): opened as it is, for profiling one statement.
         db::closeDatabase();

@@ -95,6 +95,67 @@ inline void exec(QSqlQuery &q, const QVariantList &binds)
         qFatal("exec failed: %s", qPrintable(q.lastError().text()));
 }
 
+// Rows written by a multi-row insert of `perStatement` rows a statement
+// (prepared once; the rest by a statement of their own at flush()), so that
+// a server takes 10^6 rows in reasonable time: `head` is the insert up to
+// VALUES, `tuple` one row's values with its placeholders. Rows keep the
+// order they were added in (ids grow with it on both engines).
+class BatchInsert {
+public:
+    BatchInsert(const QString &head, const QString &tuple, int perStatement = 100)
+        : m_head(head), m_tuple(tuple), m_per(perStatement), m_full(statement(perStatement))
+    {
+    }
+    ~BatchInsert() { flush(); }
+    BatchInsert(const BatchInsert &) = delete;
+    BatchInsert &operator=(const BatchInsert &) = delete;
+
+    void add(const QVariantList &values)
+    {
+        m_values += values;
+        if (++m_rows == m_per)
+            write(m_full);
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        QSqlQuery rest = statement(m_rows);
+        write(rest);
+    }
+
+private:
+    QSqlQuery statement(int rows) const
+    {
+        QStringList tuples;
+        for (int i = 0; i < rows; ++i)
+            tuples << m_tuple;
+        return prepare(m_head + QStringLiteral(" values ") + tuples.join(QLatin1Char(',')));
+    }
+    void write(QSqlQuery &q)
+    {
+        exec(q, m_values);
+        m_values.clear();
+        m_rows = 0;
+    }
+    QString m_head, m_tuple;
+    int m_per;
+    QSqlQuery m_full;
+    QVariantList m_values;
+    int m_rows = 0;
+};
+
+// After a generated book is written: a server's tables analysed and their
+// dead rows (the generators' updates) cleared, as its autovacuum would have
+// done by the time an operator reads a book of that size. SQLite keeps no
+// statistics the program relies on (its statements steer its planner).
+inline void settleServerTables()
+{
+    if (onServer())
+        db::execSql(QStringLiteral("vacuum analyze jxc_goodslist,jxc_goods,jxc_goodsclass,jxc_ckxx,jxc_kcsp,jxc_ysyfk,"
+                                   "jxc_lsxsd,jxc_lsxssp,jxc_xsthd,jxc_khxx,jxc_user"));
+}
+
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // Timed writes beside their floors: with the automatic copy of the

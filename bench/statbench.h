@@ -104,12 +104,16 @@ inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<
 inline bool sameResults(const char *what, const QString &formerSql, const QVariantList &formerBinds, const QString &sql,
                         const QVariantList &binds)
 {
-    QSqlQuery a = benchkit::prepare(formerSql);
-    QSqlQuery b = benchkit::prepare(sql);
-    a.setForwardOnly(true);
-    b.setForwardOnly(true);
-    benchkit::exec(a, formerBinds);
-    benchkit::exec(b, binds);
+    // On a server both go through the program's own path (its spelling for
+    // the server); on SQLite as they stand, side by side.
+    QSqlQuery a = benchkit::onServer() ? db::run(formerSql, formerBinds) : benchkit::prepare(formerSql);
+    QSqlQuery b = benchkit::onServer() ? db::run(sql, binds) : benchkit::prepare(sql);
+    if (!benchkit::onServer()) {
+        a.setForwardOnly(true);
+        b.setForwardOnly(true);
+        benchkit::exec(a, formerBinds);
+        benchkit::exec(b, binds);
+    }
     const int columns = a.record().count();
     if (b.record().count() != columns) {
         std::printf("  check %-40s DIFFERENT: %d columns before, %d after\n", what, columns, int(b.record().count()));

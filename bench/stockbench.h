@@ -50,16 +50,18 @@ inline QString goodsCode(int i) { return QStringLiteral("G%1").arg(i, 6, 10, QLa
 inline void generate(qint64 rows, QRandomGenerator &rnd)
 {
     Transaction t;
-    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,"
-                                             "g_pjjj,g_scjj,g_jj,g_cgpl,g_xspl,g_jy,gc_sn) values (?,?,?,'个','','',0,0,0,?,0,0,0,'1000')"));
-    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
-                                           "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,?,0,0,?,?,?)"));
+    benchkit::BatchInsert goods(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,"
+                                               "g_pjjj,g_scjj,g_jj,g_cgpl,g_xspl,g_jy,gc_sn)"),
+                                QStringLiteral("(?,?,?,'个','','',0,0,0,?,0,0,0,'1000')"));
+    benchkit::BatchInsert row(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
+                                             "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje)"),
+                              QStringLiteral("(?,?,?,?,?,?,?,?,0,0,?,?,?)"));
     db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values (?,'分仓库')"), {kOther});
     const int goodsCount = int(rows / (2 * kRowsPerPair));
     qint64 written = 0;
     for (int i = 1; i <= goodsCount; ++i) {
         const QString g = goodsCode(i);
-        exec(goods, {g, g, g, 5.0});
+        goods.add({g, g, g, 5.0});
         for (const QString &w : {kMain, kOther}) {
             double k = 0;
             const double price = 5;
@@ -68,12 +70,14 @@ inline void generate(qint64 rows, QRandomGenerator &rnd)
                 const bool in = j == 0 || rnd.bounded(3) == 0;
                 const double q = in ? 100 : rnd.bounded(1, 4);
                 k += in ? q : -q;
-                exec(row, {in ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("GEN%1").arg(written / 4),
-                           date, g, w, price, q, q * price, k, price, k * price});
+                row.add({in ? QStringLiteral("cj") : QStringLiteral("xs"), QStringLiteral("GEN%1").arg(written / 4),
+                         date, g, w, price, q, q * price, k, price, k * price});
                 ++written;
             }
         }
     }
+    goods.flush();
+    row.flush();
     db::execSql(QStringLiteral(
         "insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) select g_sn,ck_sn,gl_kc,gl_pjjj,0 from "
         "(select g_sn,ck_sn,gl_kc,gl_pjjj,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,id desc) rn "
@@ -286,12 +290,22 @@ inline void generateDated(const QString &folder, qint64 rows)
     const qint64 maxId = qMax<qint64>(1, count(QStringLiteral("select max(id) from jxc_goodslist")));
     // Dates spread over 2020-2024 in id order (each goods and warehouse keeps
     // its order), with the goods and warehouse names the postings write (the
-    // ledger detail lists only named rows).
-    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=date('2020-01-01',(id*1826/?)||' days'),"
+    // ledger detail lists only named rows). The days are looked up in a
+    // table of their own, which both engines read alike.
+    db::execSql(QStringLiteral("create temp table jxc_bench_days (n integer primary key, d varchar(32))"));
+    {
+        benchkit::BatchInsert days(QStringLiteral("insert into jxc_bench_days (n,d)"), QStringLiteral("(?,?)"));
+        for (int n = 0; n <= 1826; ++n)
+            days.add({n, QDate(2020, 1, 1).addDays(n).toString(QStringLiteral("yyyy-MM-dd"))});
+    }
+    db::execSql(QStringLiteral("update jxc_goodslist set gl_kdrq=(select d.d from jxc_bench_days d where "
+                               "d.n=jxc_goodslist.id*1826/?),"
                                "g_name=(select g.g_name from jxc_goods g where g.g_sn=jxc_goodslist.g_sn),"
                                "ck_name=(select w.ck_name from jxc_ckxx w where w.ck_sn=jxc_goodslist.ck_sn)"),
                 {maxId});
+    db::execSql(QStringLiteral("drop table jxc_bench_days"));
     t.commit();
+    benchkit::settleServerTables();
 }
 
 struct Period {
