@@ -22,7 +22,9 @@
 #include "fixture.h"
 #include "kcbooks.h"
 #include "ledgerkit.h"
+#include "serverlistkit.h"
 
+#include "core/accountset.h"
 #include "core/backup.h"
 #include "core/cancel.h"
 #include "core/context.h"
@@ -32,6 +34,7 @@
 #include "core/productionaudit.h"
 #include "core/prompt.h"
 #include "core/restore.h"
+#include "core/schema.h"
 #include "core/upgrade.h"
 #include "production/cpjgkind.h"
 #include "stock/ledgertools.h"
@@ -440,6 +443,13 @@ void firstProcessing(History &h)
 // Every table of the books, row by row in id order (or the whole row where
 // a table has no id), each value as its kind and exact figure: a double by
 // its bits, a yes/no as 0/1, a text as it is.
+// The bytes of a file (the books of a closed or idle set).
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The first cell in which two tables' values differ ("" when they are the
 // same): table, row and the cell on each side.
 QString firstDifference(const QString &table, const QStringList &here, const QStringList &there)
@@ -727,6 +737,65 @@ private Q_SLOTS:
             QCOMPARE(firstDifference(it.key(), back.value(it.key()), it.value()), QString());
         db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
+    }
+
+    // From one machine to several and back: a local set's books copied into
+    // a new server set are the same books to the bit, the local file stays
+    // as it was, and the server set's backup file holds them again. It needs
+    // the server: it runs in the server's pass of the suite.
+    void localSetToServerAndBack_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("copies a local set onto the server: runs in the PostgreSQL pass");
+        qputenv("JXC_TEST_ENGINE", "sqlite");
+        QMap<QString, QStringList> local;
+        {
+            LedgerSet set;
+            qputenv("JXC_TEST_ENGINE", "postgres");
+            ScriptedPrompter prompter;
+            schema::upgradeSchema(db::conn());
+            startHistory(2, 2);
+            History h(7, 2, 1);
+            firstProcessing(h);
+            for (int i = 0; i < 40 && !QTest::currentTestFailed(); ++i)
+                h.step();
+            local = everyValue();
+            const QByteArray fileBefore = fileBytes(set.path());
+
+            schema::createMasterDatabase(db::masterDatabasePath());
+            jxctest::TestServerList list;
+            AccountSetLogic logic;
+            logic.open();
+            QCOMPARE(int(logic.openServer()), int(db::ServerRefusal::None));
+            AccountSet file;
+            file.name = QStringLiteral("本机帐套");
+            file.dbName = QFileInfo(set.path()).fileName();
+            const qint64 id = logic.copyToServer(file);
+            QVERIFY2(id > 0, qPrintable(prompter.lastText()));
+            QCOMPARE(prompter.lastText(), kCopyToServerDoneText);
+            const AccountSet made = *logic.serverList()->byId(id);
+            QCOMPARE(made.name, file.name);
+            QMap<QString, QStringList> onServer;
+            const QString back = QFileInfo(set.path()).absolutePath() + QStringLiteral("/back.DAT");
+            {
+                QSqlDatabase server = db::openServerConnection(QStringLiteral("copied"), logic.serverList()->setAddress(made));
+                onServer = everyValue(server);
+                copyServerSetToFile(server, back);
+            }
+            db::closeConnection(QStringLiteral("copied"));
+            QSqlDatabase again = db::openConnection(QStringLiteral("back"), back, false);
+            QMap<QString, QStringList> returned = everyValue(again);
+            db::closeConnection(QStringLiteral("back"));
+            QCOMPARE(everyValue(), local);
+            QCOMPARE(fileBytes(set.path()), fileBefore);
+            for (const QMap<QString, QStringList> *books : {&onServer, &returned}) {
+                QCOMPARE(books->keys(), local.keys());
+                for (auto it = local.cbegin(); it != local.cend(); ++it)
+                    QCOMPARE(firstDifference(it.key(), books->value(it.key()), it.value()), QString());
+            }
+            logic.close();
+        }
+        QVERIFY(local.value(QStringLiteral("jxc_goodslist")).size() > 40);
     }
 
     void everyOperationKeepsTheBooks()
