@@ -42,18 +42,7 @@ using namespace ledgerkit;
 namespace {
 
 // The rows of `sql`, each as "a|b|c" with numbers as the program shows them.
-QStringList rows(const QString &sql, const QVariantList &binds = {})
-{
-    QStringList out;
-    QSqlQuery q = db::run(sql, binds);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << db::fieldText(q, i);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList rows(const QString &sql, const QVariantList &binds = {}) { return jxctest::rowTexts(sql, binds); }
 
 // One goods line through a document window's keyboard: F2 opens the goods
 // browser with its search box in focus, the code and Enter pick the one

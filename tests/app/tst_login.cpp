@@ -190,6 +190,22 @@ int rememberedRows(const QString &path)
     return n;
 }
 
+// The address of `asking` (a server that asks for a password), kept as the
+// server of this machine: its list database "jxc_books", user "clerk".
+db::ServerAddress keepAskingServer(const jxctest::FakePasswordServer &asking)
+{
+    db::ServerAddress a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = asking.port();
+    a.database = QStringLiteral("jxc_books");
+    a.user = QStringLiteral("clerk");
+    db::connectZtDatabase();
+    if (!setServerOfThisMachine(db::ztConn(), a))
+        a = db::ServerAddress();
+    db::closeZtDatabase();
+    return a;
+}
+
 } // namespace
 
 class TestLogin : public QObject {
@@ -1091,14 +1107,8 @@ private Q_SLOTS:
     void serverPasswordAskedAtLogin()
     {
         jxctest::FakePasswordServer asking;
-        db::ServerAddress a;
-        a.host = "127.0.0.1";
-        a.port = asking.port();
-        a.database = "jxc_books";
-        a.user = "clerk";
-        db::connectZtDatabase();
-        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
-        db::closeZtDatabase();
+        const db::ServerAddress a = keepAskingServer(asking);
+        QVERIFY(a.port != 0);
         TF_Login dialog;
         dialog.show();
         auto *note = dialog.findChild<QLabel *>("lServer");
@@ -1134,14 +1144,8 @@ private Q_SLOTS:
     void serverPasswordRowByKeyboard()
     {
         jxctest::FakePasswordServer asking;
-        db::ServerAddress a;
-        a.host = "127.0.0.1";
-        a.port = asking.port();
-        a.database = "jxc_books";
-        a.user = "clerk";
-        db::connectZtDatabase();
-        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
-        db::closeZtDatabase();
+        const db::ServerAddress a = keepAskingServer(asking);
+        QVERIFY(a.port != 0);
         TF_Login dialog;
         dialog.show();
         // What the window manager does when the dialog opens (none runs

@@ -478,6 +478,9 @@ private Q_SLOTS:
             dialog->findChild<QPushButton *>("btnOK")->click();
         });
         button("btn_Login")->click();
+        // The after-login windows are not this test's: a slow login (a
+        // server set) must not meet them in the next dialog.
+        m_form->afterLoginTimer()->stop();
         QCOMPARE(modeSeen, QString("hb"));
         QVERIFY(ctx().gSeleMode.isEmpty());
         QCOMPARE(ctx().gAdminName, QString("张三"));

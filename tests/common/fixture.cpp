@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <atomic>
 #include <QDir>
@@ -192,6 +193,19 @@ TempAccountSet::~TempAccountSet()
 }
 
 QString TempAccountSet::dbPath() const { return m_dir.path() + QStringLiteral("/data/jxc.db"); }
+
+QStringList rowTexts(const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    QSqlQuery q = jxc::db::run(sql, binds);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << jxc::db::fieldText(q, i);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 qint64 processIoCounter(const char *field)
 {

@@ -8,6 +8,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -61,6 +63,10 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<FreshSet> m_set;
 };
+
+// The rows of `sql` on the account set, each as "a|b|c" with the numbers
+// as the program shows them (db::fieldText).
+QStringList rowTexts(const QString &sql, const QVariantList &binds = {});
 
 // This process's count `field` of /proc/self/io ("rchar": bytes read,
 // "wchar": bytes written, through any file); -1 when it cannot be read.

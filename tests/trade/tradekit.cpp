@@ -215,18 +215,7 @@ void addPendingCount(const QString &number, const QString &warehouse, const QStr
                 {number, goods});
 }
 
-QStringList rows(const QString &sql, const QVariantList &binds)
-{
-    QStringList out;
-    QSqlQuery q = db::run(sql, binds);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << db::fieldText(q, i);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList rows(const QString &sql, const QVariantList &binds) { return jxctest::rowTexts(sql, binds); }
 
 int questions(const ScriptedPrompter &p, const QString &part)
 {
