@@ -2,6 +2,7 @@
 
 #include "admin/backupwin.h"
 #include "core/db.h"
+#include "core/prompt.h"
 #include "ui/datagrid.h"
 
 #include <QAction>
@@ -112,6 +113,8 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     actBackup->setObjectName(QStringLiteral("actBackup"));
     actRestore = pmBackup->addAction(QStringLiteral("从帐套备份文件恢复数据(&Z)"));
     actRestore->setObjectName(QStringLiteral("actRestore"));
+    actCopyToServer = pmBackup->addAction(QStringLiteral("复制本机帐套到数据库服务器(&S)"));
+    actCopyToServer->setObjectName(QStringLiteral("actCopyToServer"));
     btn_Backup->setMenu(pmBackup);
 
     auto *v = new QVBoxLayout(this);
@@ -127,6 +130,12 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     connect(btn_Server, &QPushButton::clicked, this, &TF_Ztgl::btn_ServerClick);
     connect(actBackup, &QAction::triggered, this, &TF_Ztgl::actBackupClick);
     connect(actRestore, &QAction::triggered, this, &TF_Ztgl::actRestoreClick);
+    connect(actCopyToServer, &QAction::triggered, this, &TF_Ztgl::actCopyToServerClick);
+    // Only a local set goes to the server, and only with a server set.
+    connect(pmBackup, &QMenu::aboutToShow, this, [this] {
+        const std::optional<AccountSet> set = currentSet();
+        actCopyToServer->setEnabled(set && !set->onServer && m_logic.serverConnected());
+    });
     connect(cxGrid, &DataGrid::rowDoubleClicked, this, [this](int) { btn_ModiClick(); });
 }
 
@@ -288,6 +297,19 @@ void TF_Ztgl::actBackupClick()
         return;
     backupDialog()->setSet(*set);
     showDialog(backupDialog());
+}
+
+void TF_Ztgl::actCopyToServerClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (!set || set->onServer)
+        return;
+    if (!prompt().question(kCopyToServerQuestion))
+        return;
+    const qint64 id = m_logic.copyToServer(*set);
+    openList();
+    if (id)
+        selectSet(true, id);
 }
 
 void TF_Ztgl::actRestoreClick()

@@ -61,6 +61,9 @@ public Q_SLOTS:
     void btn_ExitClick();
     void actBackupClick();   // "备份帐套数据到文件(&Y)"
     void actRestoreClick();  // "从帐套备份文件恢复数据(&Z)"
+    // "复制本机帐套到数据库服务器(&S)": a new server set holding the local
+    // set's books (asked first; the local set stays as it is).
+    void actCopyToServerClick();
     void btn_ServerClick();  // "数据库服务器"
     void openList();         // the list again (after a dialog)
 
@@ -85,6 +88,7 @@ private:
     QMenu *pmBackup = nullptr;
     QAction *actBackup = nullptr;
     QAction *actRestore = nullptr;
+    QAction *actCopyToServer = nullptr;
     TF_Ztgl_Add *m_add = nullptr;
     TF_Ztgl_Modi *m_modi = nullptr;
     TF_Ztgl_BackUp *m_backup = nullptr;

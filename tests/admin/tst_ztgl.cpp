@@ -19,6 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -288,8 +291,8 @@ private Q_SLOTS:
         ctx().reset();
     }
 
-    // Made, renamed and deleted beside the local sets, and refused a
-    // backup (the server's own tools do that).
+    // Made, renamed and deleted beside the local sets; backed up into a set
+    // file here and restored from it.
     void addModifyDeleteOnTheServer()
     {
         TF_Ztgl w;
@@ -339,6 +342,51 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), kZtDeleteQuestion);
         QCOMPARE(w.grid()->rowCount(), 1);
         QVERIFY(!m_server->hasDatabase(set->dbName));
+    }
+
+    // The built-in local set copied onto the server from the backup menu:
+    // asked first, a new server set with its rows, chosen in the list; the
+    // local file unchanged. Not offered for a server set.
+    void localSetCopiedToTheServer()
+    {
+        const QString file = db::dataFolder() + "/" + schema::kBuiltInSetDbName;
+        if (!QFileInfo::exists(file))
+            schema::createAccountSetDatabase(file);
+        {
+            QSqlDatabase local = db::openConnection("local", file, false);
+            db::execSql(local, "insert into jxc_log (log_time,a_name,log_note) values ('t','admin','本机的记录')");
+        }
+        db::closeConnection("local");
+        const QByteArray before = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        TF_Ztgl w;
+        w.show();
+        QCOMPARE(w.grid()->rowCount(), 1);
+        QVERIFY(!w.currentSet()->onServer);
+        auto *menu = w.findChild<QMenu *>("pmBackup");
+        auto *copy = w.findChild<QAction *>("actCopyToServer");
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(copy->isEnabled());
+        m_prompter->answer(PromptAnswer::Yes);
+        copy->trigger();
+        QCOMPARE(m_prompter->texts().first(), kCopyToServerQuestion);
+        QCOMPARE(m_prompter->lastText(), kCopyToServerDoneText);
+        QCOMPARE(w.grid()->rowCount(), 2);
+        const std::optional<AccountSet> made = w.currentSet();
+        QVERIFY(made && made->onServer);
+        QVERIFY(m_server->hasDatabase(made->dbName));
+        QSqlDatabase server =
+            db::openServerConnection("copied", w.logic().serverList()->setAddress(*made));
+        QCOMPARE(db::getSqlValue(server, "select count(*) from jxc_log where log_note='本机的记录'"), QString("1"));
+        server = QSqlDatabase();
+        db::closeConnection("copied");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(!copy->isEnabled());
     }
 };
 
