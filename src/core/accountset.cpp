@@ -1021,19 +1021,17 @@ bool ServerSetList::remove(qint64 id)
 
 void ServerSetList::discard(const AccountSet &set)
 {
-    const qint64 id = set.id;
-    const std::optional<AccountSet> listed = set;
     // The row first: no desk is offered a set whose database is going.
     {
         Transaction tx(db());
-        db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=?"), {id});
+        db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
         tx.commit();
     }
     try {
-        db::dropServerDatabase(db(), listed->dbName);
+        db::dropServerDatabase(db(), set.dbName);
     } catch (const std::exception &) {
         prompt().information(QStringLiteral("帐套已删除，但服务器上该帐套的数据库无法删除，请联系数据库管理员删除数据库 %1。")
-                                 .arg(listed->dbName),
+                                 .arg(set.dbName),
                              kTitleSystem, PromptIcon::Warning);
     }
 }
