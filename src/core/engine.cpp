@@ -30,6 +30,12 @@ constexpr int kLockClass = 0x6a7863;
 const QString kSetLockKey = u"%1, hashtext(current_database())"_s.arg(kLockClass);
 // An attempt at the lock that found it taken (any number but 0).
 constexpr int kLockTaken = 1;
+// How long a try at the lock waits for it, in ms: the first try, then each
+// of the tries under the note (the pace of detail::waitWhileBusy).
+constexpr int kFirstLockTryMs = 1000;
+constexpr int kNextLockTryMs = 200;
+// The server's code for a lock not had within lock_timeout.
+const QString kLockNotAvailable = u"55P03"_s;
 // A write off the program's thread waits this long for the lock, as a SQLite
 // connection's busy timeout does.
 const QString kOffThreadLockWait = u"10s"_s;
@@ -391,13 +397,29 @@ void beginWrite(const QSqlDatabase &database)
     run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
     try {
         if (onProgramThread()) {
+            // Each try waits on the lock itself for a while (a second at
+            // first, then the pace of the note), so that the desk goes on the
+            // moment the other desk commits rather than at its next try. A try
+            // that timed out leaves its transaction aborted: the next try
+            // begins a new one.
+            int tries = 0;
             detail::waitWhileBusy(
                 nullptr,
-                [&database] {
-                    QSqlQuery q = run(database, u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
-                    return q.next() && q.value(0).toBool() ? 0 : kLockTaken;
+                [&database, &tries] {
+                    if (tries++ > 0)
+                        run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
+                    run(database, u"SET LOCAL lock_timeout = %1"_s.arg(tries == 1 ? kFirstLockTryMs : kNextLockTryMs));
+                    QSqlQuery q(database);
+                    if (q.exec(u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey)))
+                        return 0;
+                    if (q.lastError().nativeErrorCode() != kLockNotAvailable)
+                        throw DbError(detail::driverText(q.lastError()), database.databaseName(),
+                                      u"SELECT pg_advisory_xact_lock"_s);
+                    run(database, u"ROLLBACK"_s);
+                    return kLockTaken;
                 },
                 [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
+            run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
         } else {
             // Nobody to show the note to: wait as long as a SQLite connection
             // would, then fail as it does.
