@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/ledger.h"
 #include "core/progress.h"
+#include "core/transaction.h"
 #include "core/textsafety.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
@@ -442,6 +443,10 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
         return {};
     db::run(m_db, workTable(m_db));
     db::run(m_db, sumTable(m_db));
+    // The stages read the ledger in several statements: they read one state
+    // of it, so that the figures agree with each other while other desks
+    // audit.
+    ReadSnapshot snapshot(m_db);
     // Over a long period on a large ledger the stages take seconds: they
     // report progress, and 取消 stops them (the work rows are the
     // connection's own and the next search deletes them first).
@@ -465,11 +470,13 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
         }
         scope.step(++watch.done);
     }
+    snapshot.end();
     return resultSql(c);
 }
 
 report::Report JxchzLogic::listReport(const JxchzCriteria &c) const
 {
+    ReadSnapshot snapshot(m_db);
     const SqlText q = summarize(c);
     report::ReportDataset rows;
     if (!q.isEmpty()) {
@@ -487,6 +494,7 @@ report::Report JxchzLogic::listReport(const JxchzCriteria &c) const
         }
         rows = report::ReportDataset(fields, data);
     }
+    snapshot.end();
     return docframe::listReport(QStringLiteral("jxchzb"), QStringLiteral("jxchzb"), rows,
                                 {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
 }

@@ -1,7 +1,10 @@
 #include "accounts/statbase.h"
 
+
 #include "core/context.h"
 #include "core/db.h"
+#include "core/rights.h"
+#include "core/transaction.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
 #include "report/printdata.h"
@@ -198,7 +201,11 @@ report::Report sourcePreviewReport(const SourcePreview &preview, const QString &
         docframe::printStyleFor(preview.printKind);
     }
     report::Report r;
-    const report::ReportDataset lines = report::printLines(number, preview.linesCode);
+    // The print is logged first: the lines and the header's figures then
+    // read one state of the books (a snapshot writes nothing).
+    writeLog(report::printLogText(preview.linesCode));
+    const ReadSnapshot snapshot;
+    const report::ReportDataset lines = report::printLines(number, preview.linesCode, false);
     r.load(report::reportTemplatePath(preview.templateFile ? preview.templateFile() : QString()));
     r.setDataset(report::kDocumentDataset, lines);
     report::setPrintVariables(r, number, preview.variablesKey);

@@ -8,8 +8,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <QSqlError>
 #include <QThread>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace jxc {
 
@@ -19,9 +22,19 @@ QHash<QString, int> &depths()
     static QHash<QString, int> h;
     return h;
 }
+
+QSet<QString> &snapshots()
+{
+    static QSet<QString> s;
+    return s;
+}
 } // namespace
 
-void db::detail::forgetTransactions(const QString &connectionName) { depths().remove(connectionName); }
+void db::detail::forgetTransactions(const QString &connectionName)
+{
+    depths().remove(connectionName);
+    snapshots().remove(connectionName);
+}
 
 // --- transactions -----------------------------------------------------------
 
@@ -112,6 +125,10 @@ int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
 Transaction::Transaction(QSqlDatabase database) : m_db(database)
 {
     const QString name = m_db.connectionName();
+    // A snapshot's reads are read-only on a server; a write there is a fault
+    // of the caller, told before anything runs.
+    if (snapshots().contains(name))
+        throw std::logic_error("a write transaction inside a read snapshot");
     const int current = depths().value(name, 0);
     if (current == 0)
         db::beginWrite(m_db);
@@ -162,5 +179,38 @@ void Transaction::rollback()
         db::run(m_db, QStringLiteral("RELEASE SAVEPOINT sp_%1").arg(m_depth));
     }
 }
+
+// --- read snapshots ------------------------------------------------------------
+
+ReadSnapshot::ReadSnapshot(QSqlDatabase database) : m_db(database)
+{
+    const QString name = m_db.connectionName();
+    if (!m_db.isOpen() || Transaction::depth(m_db) > 0 || snapshots().contains(name))
+        return;
+    db::beginReadSnapshot(m_db);
+    snapshots().insert(name);
+    m_open = true;
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_open)
+        return;
+    snapshots().remove(m_db.connectionName());
+    if (m_db.isOpen())
+        db::endReadSnapshot(m_db);
+}
+
+void ReadSnapshot::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    snapshots().remove(m_db.connectionName());
+    if (!m_db.commit())
+        throw DbError(m_db.lastError().text(), m_db.databaseName());
+}
+
+bool ReadSnapshot::isOpen(const QSqlDatabase &database) { return snapshots().contains(database.connectionName()); }
 
 } // namespace jxc

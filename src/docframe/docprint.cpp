@@ -1,7 +1,9 @@
 #include "docframe/docprint.h"
 
+
 #include "core/context.h"
 #include "core/rights.h"
+#include "core/transaction.h"
 #include "report/printdata.h"
 
 namespace jxc::docframe {
@@ -45,6 +47,8 @@ bool runDocumentReport(const report::Report &report, report::PrintMode mode, QWi
 report::Report documentReport(const DocKind &kind, const QString &number, const EntryPrint *entry)
 {
     report::Report r;
+    // The lines and the header's figures read one state of the books.
+    const ReadSnapshot snapshot;
     const report::ReportDataset lines = report::printLines(number, kind.printLinesCode, false);
     const QString file = kind.documentTemplate ? kind.documentTemplate() : QString();
     if (!r.load(report::reportTemplatePath(file)) && kind.documentLayout)

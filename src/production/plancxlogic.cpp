@@ -1,5 +1,6 @@
 #include "production/plancxlogic.h"
 
+#include "core/transaction.h"
 #include "core/db.h"
 #include "core/prompt.h"
 #include "production/liststatement.h"
@@ -154,6 +155,8 @@ bool PlanCxLogic::loadPreview(report::Report &report, const QString &djh)
 {
     if (!report.load(report::reportTemplatePath(QStringLiteral("plan.fr3"))))
         return false;
+    // The lines and the header's figures read one state of the books.
+    const ReadSnapshot snapshot;
     const SqlText lines = previewLines(djh);
     report.setDataset(report::kDocumentDataset, report::ReportDataset::fromSql(lines.sql, lines.binds));
     report::setPrintVariables(report, djh, QStringLiteral("plan"));

@@ -8,6 +8,7 @@
 #include "accountskit.h"
 #include "fixture.h"
 #include "guikit.h"
+#include "stepaction.h"
 #include "stockbooks.h"
 
 #include "accounts/goodsfilter.h"
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -210,6 +212,39 @@ private Q_SLOTS:
         }
         second = QSqlDatabase();
         db::closeConnection(QStringLiteral("second workstation"));
+    }
+
+    // Another desk audits a receipt of the period while this desk's summary
+    // is between two of its stages: the summary reads the books as they were
+    // when it began (every stage the same state), and the next summary
+    // counts the receipt.
+    void stagesReadOneStateWhileAnotherDeskAudits()
+    {
+        AccountsSet set;
+        postMarch();
+        QSqlDatabase second = set.openAnother(QStringLiteral("summing desk"));
+        const auto closeSecond = qScopeGuard([&second] {
+            second = QSqlDatabase();
+            db::closeConnection(QStringLiteral("summing desk"));
+        });
+        const JxchzCriteria c = period(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const qsizetype stages = JxchzLogic(second).stageStatements(c).size();
+        for (int at = 1; at < stages; ++at) {
+            const QStringList before = figures(second, JxchzLogic(second).summarize(c));
+            QStringList during;
+            {
+                jxctest::StepAction audit(at, [at] {
+                    auditTrade(parseDoc(QStringLiteral("CJ 2024-03-20 partner=100001 : G1 %1x4").arg(10 + at)));
+                });
+                during = figures(second, JxchzLogic(second).summarize(c));
+            }
+            QVERIFY2(during == before, qPrintable(QStringLiteral("audit after stage %1: %2 against %3")
+                                                      .arg(at)
+                                                      .arg(during.join(QLatin1String(" | ")),
+                                                           before.join(QLatin1String(" | ")))));
+            const QStringList after = figures(second, JxchzLogic(second).summarize(c));
+            QVERIFY2(after != before, qPrintable(QStringLiteral("the receipt after stage %1 is not counted").arg(at)));
+        }
     }
 
     // Settlement at D: a period after D sums as before; a period holding D

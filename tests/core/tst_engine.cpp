@@ -167,6 +167,49 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(here(), "select dw_name from jxc_dw where id=?", {second}), QString("箱"));
     }
 
+    // A read snapshot reads one state of the books while another desk
+    // commits; rows it writes to the connection's temporary tables stay
+    // after end() and go with a snapshot dropped unended; a snapshot or a
+    // transaction already open makes an inner one do nothing; a write
+    // transaction inside one is refused before it runs.
+    void readSnapshotHoldsOneState()
+    {
+        const QString t = db::tempTable(here(), "engine_snap");
+        db::execSql(here(), "create table " + t + " (note TEXT)");
+        {
+            ReadSnapshot snapshot(here());
+            QCOMPARE(notes(here()), QString());
+            db::execSql(m_desk, "insert into jxc_log (log_note) values (?)", {"desk"});
+            QCOMPARE(notes(here()), QString());
+            {
+                ReadSnapshot inner(here());
+                inner.end();
+                QVERIFY(ReadSnapshot::isOpen(here()));
+                QCOMPARE(notes(here()), QString());
+            }
+            db::execSql(here(), "insert into " + t + " (note) select log_note from jxc_log");
+            db::execSql(here(), "insert into " + t + " (note) values (?)", {"kept"});
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, Transaction tx(here()));
+            snapshot.end();
+        }
+        QVERIFY(!ReadSnapshot::isOpen(here()));
+        QCOMPARE(notes(here()), QString("desk"));
+        QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("1"));
+        {
+            ReadSnapshot dropped(here());
+            db::execSql(here(), "insert into " + t + " (note) values (?)", {"gone"});
+        }
+        QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("1"));
+        {
+            Transaction tx(here());
+            ReadSnapshot inside(here());
+            QVERIFY(!ReadSnapshot::isOpen(here()));
+            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"here"});
+            tx.commit();
+        }
+        QCOMPARE(notes(here()), QString("desk,here"));
+    }
+
     // A temporary table is named the engine's way and seen by its own
     // connection only.
     void temporaryTables()
