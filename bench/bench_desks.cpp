@@ -30,7 +30,9 @@
 // no number twice.
 //
 // Usage: jxc_bench_desks [--server] [--desks 1,2,4,8] [--seconds S | --count C]
-//                        [--lines L] [--goods G] [--folder DIR]
+//                        [--lines L] [--goods G] [--pause MS] [--folder DIR]
+// (--pause: each desk rests MS ms after each audit, as an operator between
+// documents; the default 0 keeps the lock as busy as the desks can)
 // (a desk: jxc_bench_desks --desk K --set FILE|DATABASE --round R --folder DIR ...)
 #include "benchkit.h"
 
@@ -77,6 +79,7 @@ struct Options {
     int count = 0;  // audits per desk; 0: for `seconds`
     int lines = 20;
     int goods = 2000;
+    int pause = 0;  // ms a desk rests after each audit (an operator's time at the keys)
     QString folder;
 };
 
@@ -102,6 +105,8 @@ Options readOptions(const QStringList &args)
         o.lines = std::max(1, v.toInt());
     if (const QString v = argAfter(args, QStringLiteral("--goods")); !v.isEmpty())
         o.goods = std::max(o.lines, v.toInt());
+    if (const QString v = argAfter(args, QStringLiteral("--pause")); !v.isEmpty())
+        o.pause = std::max(0, v.toInt());
     o.folder = argAfter(args, QStringLiteral("--folder"));
     return o;
 }
@@ -111,7 +116,8 @@ QStringList deskArguments(const Options &o)
 {
     QStringList a{QStringLiteral("--seconds"), QString::number(o.seconds), QStringLiteral("--count"),
                   QString::number(o.count),    QStringLiteral("--lines"),  QString::number(o.lines),
-                  QStringLiteral("--goods"),   QString::number(o.goods)};
+                  QStringLiteral("--goods"),   QString::number(o.goods),  QStringLiteral("--pause"),
+                  QString::number(o.pause)};
     if (benchkit::onServer())
         a << QStringLiteral("--server");
     return a;
@@ -266,6 +272,8 @@ int runDesk(const QStringList &args, const Options &o)
         audits.push_back(ms(t));
         waits.push_back(wait);
         lastCommit = ms(clock);
+        if (o.pause > 0)
+            QThread::msleep(ulong(o.pause));
     }
     for (size_t i = 0; i < audits.size(); ++i)
         std::printf("audit %.3f %.3f\n", audits[i], waits[i]);
@@ -446,10 +454,11 @@ int runBench(const Options &o)
     gen.start();
     generate(o.goods);
     const QString set = benchkit::onServer() ? db::conn().databaseName() : db::currentDatabasePath();
-    std::printf("%s: one set, %d goods, %d-line receipts and sales saved and audited by each desk %s\n",
+    std::printf("%s: one set, %d goods, %d-line receipts and sales saved and audited by each desk %s%s\n",
                 benchkit::engineName(), o.goods, o.lines,
                 qPrintable(o.count > 0 ? QStringLiteral("%1 times").arg(o.count)
-                                       : QStringLiteral("for %1 s").arg(o.seconds)));
+                                       : QStringLiteral("for %1 s").arg(o.seconds)),
+                qPrintable(o.pause > 0 ? QStringLiteral(", resting %1 ms after each audit").arg(o.pause) : QString()));
     std::printf("(set made in %.0f ms; audit ms = begin to commit, work = audit less its lock wait; load %s, %d cores)\n",
                 ms(gen), qPrintable(loadAverage()), QThread::idealThreadCount());
     // The desks write while this process keeps its connection, idle.
