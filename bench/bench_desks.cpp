@@ -29,7 +29,7 @@
 // are checked: every saved document audited once, one ledger row per line,
 // no number twice.
 //
-// Usage: jxc_bench_desks [--server] [--desks 1,2,4,8] [--seconds S | --count C]
+// Usage: jxc_bench_desks [--server] [--desks 1,2,4,8 (at most 9)] [--seconds S | --count C]
 //                        [--lines L] [--goods G] [--pause MS] [--folder DIR]
 // (--pause: each desk rests MS ms after each audit, as an operator between
 // documents; the default 0 keeps the lock as busy as the desks can)
@@ -94,8 +94,9 @@ Options readOptions(const QStringList &args)
     Options o;
     if (const QString v = argAfter(args, QStringLiteral("--desks")); !v.isEmpty()) {
         o.desks.clear();
+        // One digit of a document's number names its desk.
         for (const QString &n : v.split(QLatin1Char(',')))
-            o.desks << std::max(1, n.toInt());
+            o.desks << std::clamp(n.toInt(), 1, 9);
     }
     if (const QString v = argAfter(args, QStringLiteral("--seconds")); !v.isEmpty())
         o.seconds = v.toDouble();
