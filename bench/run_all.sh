@@ -7,13 +7,17 @@
 #
 # Usage: bench/run_all.sh [BUILD_DIR] [OUT_DIR] [--no-million]
 # JXC_BENCHES="jxcmx stats ..." runs those benches, in that order, instead of
-# every bench in name order.
+# every bench in name order. With a PostgreSQL server named by libpq's
+# variables (PGHOST ...; scripts/pgcluster.sh starts a throwaway one), the
+# benches of SERVER_BENCHES also run with --server (OUT/<bench>-server.txt):
+# the several-desks bench compares the two engines.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 OUT="${2:-$ROOT/build/bench-runs/$(date -u +%Y%m%d-%H%M)}"
 MILLION=1
 [[ "${3:-}" == "--no-million" ]] && MILLION=0
+SERVER_BENCHES="desks"
 mkdir -p "$OUT"
 export QT_QPA_PLATFORM=offscreen
 
@@ -40,6 +44,9 @@ for exe in "${exes[@]}"; do
     run "$name" "$exe"
     if (( MILLION )) && grep -q -- "--million" "$ROOT/bench/${name#jxc_}.cpp" 2>/dev/null; then
         run "$name-million" "$exe" --million
+    fi
+    if [[ -n "${PGHOST:-}" && " $SERVER_BENCHES " == *" ${name#jxc_bench_} "* ]]; then
+        run "$name-server" "$exe" --server
     fi
 done
 echo "outputs in $OUT"
