@@ -5,8 +5,10 @@
 #include "core/upgrade.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +17,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <poll.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -30,12 +34,10 @@ constexpr int kLockClass = 0x6a7863;
 const QString kSetLockKey = u"%1, hashtext(current_database())"_s.arg(kLockClass);
 // An attempt at the lock that found it taken (any number but 0).
 constexpr int kLockTaken = 1;
-// How long a try at the lock waits for it, in ms: the first try, then each
-// of the tries under the note (the pace of detail::waitWhileBusy).
+// How long the desk queued for the lock waits before the note shows, and
+// then between the note's steps, in ms (the pace of detail::waitWhileBusy).
 constexpr int kFirstLockTryMs = 1000;
 constexpr int kNextLockTryMs = 200;
-// The server's code for a lock not had within lock_timeout.
-const QString kLockNotAvailable = u"55P03"_s;
 // A write off the program's thread waits this long for the lock, as a SQLite
 // connection's busy timeout does.
 const QString kOffThreadLockWait = u"10s"_s;
@@ -379,6 +381,82 @@ qint64 detail::serverLastValue(const QSqlDriver *driver)
     return id;
 }
 
+namespace {
+
+// Waits until the server's answer to the statement sent on `c` has come, up
+// to `ms`; true when it has (or the connection failed: the answer is then
+// its error).
+bool awaitAnswer(PGconn *c, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (!PQconsumeInput(c) || !PQisBusy(c))
+            return true;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR)
+            return true;
+    }
+}
+
+// Reads every result of the statement sent on `c`; the error of a failed
+// one, empty when it succeeded.
+QString drainAnswer(PGconn *c)
+{
+    QString error;
+    while (PGresult *r = PQgetResult(c)) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty())
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    return error;
+}
+
+// The set's lock on the program's thread, in the write transaction just
+// begun: taken at once when free; else the desk queues for it on the server
+// (one statement that waits, keeping its place, so the desks are served in
+// turn and each goes on the moment the holder commits) while the note shows
+// after a second and 取消 withdraws from the queue.
+void waitForSetLock(const QSqlDatabase &database)
+{
+    {
+        QSqlQuery q = run(database, u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
+        if (q.next() && q.value(0).toBool())
+            return;
+    }
+    PGconn *c = pgconnOf(database);
+    const QByteArray wait = u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey).toUtf8();
+    if (!c || !PQsendQuery(c, wait.constData()))
+        throw DbError(c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : u"no connection"_s, database.databaseName(),
+                      QString::fromUtf8(wait));
+    bool answered = false;
+    const auto withdraw = qScopeGuard([&] {
+        if (answered)
+            return;
+        // Stopped or failed while queued: the statement is cancelled and its
+        // answer read, so the connection is free for the rollback.
+        if (PGcancel *cancel = PQgetCancel(c)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+        drainAnswer(c);
+    });
+    int tries = 0;
+    detail::waitWhileBusy(
+        nullptr,
+        [&] { return awaitAnswer(c, tries++ == 0 ? kFirstLockTryMs : kNextLockTryMs) ? 0 : kLockTaken; },
+        [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
+    answered = true;
+    const QString error = drainAnswer(c);
+    if (!error.isEmpty())
+        throw DbError(error, database.databaseName(), QString::fromUtf8(wait));
+}
+
+} // namespace
+
 void beginWrite(const QSqlDatabase &database)
 {
     if (engineOf(database) == Engine::Sqlite) {
@@ -397,29 +475,7 @@ void beginWrite(const QSqlDatabase &database)
     run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
     try {
         if (onProgramThread()) {
-            // Each try waits on the lock itself for a while (a second at
-            // first, then the pace of the note), so that the desk goes on the
-            // moment the other desk commits rather than at its next try. A try
-            // that timed out leaves its transaction aborted: the next try
-            // begins a new one.
-            int tries = 0;
-            detail::waitWhileBusy(
-                nullptr,
-                [&database, &tries] {
-                    if (tries++ > 0)
-                        run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
-                    run(database, u"SET LOCAL lock_timeout = %1"_s.arg(tries == 1 ? kFirstLockTryMs : kNextLockTryMs));
-                    QSqlQuery q(database);
-                    if (q.exec(u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey)))
-                        return 0;
-                    if (q.lastError().nativeErrorCode() != kLockNotAvailable)
-                        throw DbError(detail::driverText(q.lastError()), database.databaseName(),
-                                      u"SELECT pg_advisory_xact_lock"_s);
-                    run(database, u"ROLLBACK"_s);
-                    return kLockTaken;
-                },
-                [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
-            run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
+            waitForSetLock(database);
         } else {
             // Nobody to show the note to: wait as long as a SQLite connection
             // would, then fail as it does.
