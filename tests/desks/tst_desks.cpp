@@ -50,30 +50,31 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 
 QString deskOperator(int desk) { return QStringLiteral("desk%1").arg(desk + 1); }
 
-// The header table of a kind key.
-QString headerTable(const QString &kind)
-{
-    static const QMap<QString, QString> tables{{QStringLiteral("CJ"), QStringLiteral("jxc_jhd")},
-                                               {QStringLiteral("CT"), QStringLiteral("jxc_thd")},
-                                               {QStringLiteral("XS"), QStringLiteral("jxc_lsxsd")},
-                                               {QStringLiteral("XT"), QStringLiteral("jxc_xsthd")},
-                                               {QStringLiteral("PD"), QStringLiteral("jxc_kcpd")}};
-    return tables.value(kind);
-}
-
-// kind, header table, line table, status column, partner-ledger rows expected when audited.
+// Each kind's header and line tables, its status column, and the rows an
+// audit posts: ledger rows per line, partner-ledger rows per document.
 struct Table {
     const char *kind;
     const char *header;
     const char *lines;
     const char *status;
-    bool partnerRow;
+    int ledgerPerLine;
+    int partnerRows;
 };
-const Table kTables[] = {{"CJ", "jxc_jhd", "jxc_jhsp", "j_status", true},
-                         {"CT", "jxc_thd", "jxc_thsp", "th_status", true},
-                         {"XS", "jxc_lsxsd", "jxc_lsxssp", "ls_status", true},
-                         {"XT", "jxc_xsthd", "jxc_xsthsp", "th_status", true},
-                         {"PD", "jxc_kcpd", "jxc_kcpdsp", "pd_status", false}};
+const Table kTables[] = {{"CJ", "jxc_jhd", "jxc_jhsp", "j_status", 1, 1},
+                         {"CT", "jxc_thd", "jxc_thsp", "th_status", 1, 1},
+                         {"XS", "jxc_lsxsd", "jxc_lsxssp", "ls_status", 1, 1},
+                         {"XT", "jxc_xsthd", "jxc_xsthsp", "th_status", 1, 1},
+                         {"DB", "jxc_kcdbd", "jxc_dbsp", "db_status", 2, 0},
+                         {"BS", "jxc_bsd", "jxc_bssp", "bs_status", 1, 0},
+                         {"PD", "jxc_kcpd", "jxc_kcpdsp", "pd_status", 1, 0}};
+
+const Table &tableOf(const QString &kind)
+{
+    for (const Table &t : kTables)
+        if (kind == QLatin1String(t.kind))
+            return t;
+    qFatal("no kind %s", qPrintable(kind));
+}
 
 // The one account set of the desks (a fresh one, with stock to trade) and
 // the desks' program folders and journals.
@@ -86,6 +87,10 @@ public:
             db::execSql(QStringLiteral("insert into jxc_admin (a_sn,a_name,r_sn,a_pwd) "
                                        "select ?,?,r_sn,a_pwd from jxc_admin where a_name='admin'"),
                         {QString::number(300001 + i), deskOperator(i)});
+        // Barcodes to scan (a transfer finds its goods by barcode only).
+        for (int g = 1; g <= 4; ++g)
+            db::execSql(QStringLiteral("update jxc_goods set g_sptm=? where g_sn=?"),
+                        {QStringLiteral("690000000000%1").arg(g), QStringLiteral("G%1").arg(g)});
         // Stock in both warehouses to sell from.
         const QString d = today();
         ledgerkit::applyHistory({QStringLiteral("CJ %1 : G1 40x10; G2 40x20; G3 40x5; G4 40x8").arg(d),
@@ -159,9 +164,10 @@ struct JournalDoc {
 };
 
 // Reads the journals: the documents each desk saved and the state it left
-// them in; an operation begun and not finished (the desk was killed) leaves
-// its document in either state, and a save or count begun and not finished
-// may have left one document that no journal names.
+// them in. An operation begun and not finished (the desk was killed), or one
+// that failed because the connection was lost (its commit may have gone
+// through unanswered), leaves its document in either state, and such a save
+// or count may have left one document that no journal names.
 Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<QString, int> &unjournaledAllowed,
                      QList<QStringList> &importNames, QStringList &importedCodes)
 {
@@ -172,6 +178,7 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
             continue;
         const QString who = deskOperator(i);
         QStringList open;
+        QStringList failed;  // the operation of the last error line
         auto settleOpen = [&]() {
             if (open.isEmpty())
                 return;
@@ -190,6 +197,11 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
             const QStringList l = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
             const QString what = l.value(0);
             ++v.figures[who + QLatin1Char(' ') + what];
+            if (what == QLatin1String("reconnected")) {
+                open = failed;
+                settleOpen();
+            }
+            failed.clear();
             if (what == QLatin1String("login")) {
                 settleOpen();
             } else if (what == QLatin1String("begin")) {
@@ -199,6 +211,7 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
                     importNames << l.value(2).split(QLatin1Char(','));
             } else if (what == QLatin1String("saved") || what == QLatin1String("audited")
                        || what == QLatin1String("cancelled")) {
+                ++v.figures[what + QLatin1Char(' ') + l.value(1)];
                 const QString key = l.value(1) + QLatin1Char('|') + l.value(3);
                 if (what == QLatin1String("saved") && docs.contains(key))
                     v.faults << QStringLiteral("%1: header id %2 journaled twice as saved").arg(who, l.value(3));
@@ -217,6 +230,8 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
                 static const QRegularExpression number(QStringLiteral("[A-Z]{2}\\d{11}"));
                 QString why = l.value(what == QLatin1String("error") ? 2 : 4);
                 ++v.figures[QStringLiteral("%1 %2: %3").arg(what, l.value(1), why.replace(number, QStringLiteral("…")).left(30))];
+                if (what == QLatin1String("error"))
+                    failed = open;
                 open.clear();
             } else if (what == QLatin1String("end")
                        || what == QLatin1String("restored")) {
@@ -242,15 +257,10 @@ Verdict checkBooks(const DeskSet &set)
     for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
         const JournalDoc &d = it.value();
         const QString id = it.key().section(QLatin1Char('|'), 1);
-        const QString table = headerTable(d.kind);
-        const QStringList row = jxctest::rowTexts(
-            QStringLiteral("select gl_djh,a_name,%1 from %2 where id=?")
-                .arg(table == QLatin1String("jxc_jhd")       ? QStringLiteral("j_status")
-                     : table == QLatin1String("jxc_lsxsd")   ? QStringLiteral("ls_status")
-                     : table == QLatin1String("jxc_kcpd")    ? QStringLiteral("pd_status")
-                                                             : QStringLiteral("th_status"),
-                     table),
-            {id.toLongLong()});
+        const Table &t = tableOf(d.kind);
+        const QStringList row = jxctest::rowTexts(QStringLiteral("select gl_djh,a_name,%1 from %2 where id=?")
+                                                      .arg(QLatin1String(t.status), QLatin1String(t.header)),
+                                                  {id.toLongLong()});
         if (row.isEmpty()) {
             v.faults << QStringLiteral("lost: %1 %2 (id %3) of %4").arg(d.kind, d.number, id, d.writer);
             continue;
@@ -291,7 +301,8 @@ Verdict checkBooks(const DeskSet &set)
             const int ledger = f.value(3).toInt();
             const int partner = f.value(4).toInt();
             const bool whole = lineCount > 0
-                && (audited ? ledger == lineCount && partner == (t.partnerRow ? 1 : 0) : ledger == 0 && partner == 0);
+                && (audited ? ledger == lineCount * t.ledgerPerLine && partner == t.partnerRows
+                            : ledger == 0 && partner == 0);
             if (!whole)
                 v.faults << QStringLiteral("partial: %1 %2 (audited %3, %4 lines, %5 ledger rows, %6 partner rows)")
                                 .arg(QLatin1String(t.kind), f.value(0), f.value(1))
@@ -455,6 +466,70 @@ private Q_SLOTS:
         for (int i = 0; i < kDesks; ++i)
             QVERIFY2(v.figures.value(deskOperator(i) + QStringLiteral(" saved")) > 0, "a desk saved nothing");
         QVERIFY2(v.faults.isEmpty(), qPrintable(v.faults.join(QLatin1Char('\n'))));
+    }
+
+    // The checks themselves: a journal of what desk1 did beside books that
+    // hold an audited receipt of desk1; each damage of the books is found,
+    // and what a killed desk (or a lost connection) may have left either way
+    // is not taken for damage.
+    void damageIsFound_data()
+    {
+        QTest::addColumn<QStringList>("journal");  // %1 the receipt's number, %2 its id
+        QTest::addColumn<QString>("damage");       // a statement on the books ('' none; ? is the number)
+        QTest::addColumn<QString>("fault");        // part of the fault expected ('' none, "*" any)
+        const QStringList audited{"login", "begin\tsave\tCJ", "saved\tCJ\t%1\t%2", "begin\taudit\tCJ\t%1\t%2",
+                                  "audited\tCJ\t%1\t%2", "end"};
+        const QStringList cancelBegun{"login", "begin\tcancel\tCJ\t%1\t%2"};
+        QTest::newRow("as journaled") << audited << "" << "";
+        QTest::newRow("lost") << audited << "delete from jxc_jhd where gl_djh=?" << "lost: CJ";
+        QTest::newRow("another state") << audited + QStringList{"begin\tcancel\tCJ\t%1\t%2", "cancelled\tCJ\t%1\t%2"}
+                                       << "" << "audited 1 in the books, 0 in the journal";
+        QTest::newRow("killed in a cancel: either state") << audited + cancelBegun << "" << "";
+        // The receipt is audited in the books; the journal's audit failed.
+        const QStringList auditFailed{"login", "begin\tsave\tCJ", "saved\tCJ\t%1\t%2", "begin\taudit\tCJ\t%1\t%2",
+                                      "error\taudit\tserver closed the connection"};
+        QTest::newRow("connection lost in an audit: either state") << auditFailed + QStringList{"reconnected"} << ""
+                                                                   << "";
+        QTest::newRow("an audit that failed outright") << auditFailed + QStringList{"end"} << ""
+                                                       << "audited 1 in the books, 0 in the journal";
+        QTest::newRow("ledger rows missing") << audited << "delete from jxc_goodslist where gl_djh=?" << "partial: CJ";
+        QTest::newRow("partner row missing") << audited << "delete from jxc_ysyfk where gl_djh=?" << "partial: CJ";
+        QTest::newRow("doubled number")
+            << audited
+            << "insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_status,a_name) "
+               "select gl_djh,ghs_sn,ck_sn,j_jhrq,0,a_name from jxc_jhd where gl_djh=?"
+            << "doubled: CJ";
+        QTest::newRow("a document no journal names") << QStringList{"login", "end"} << "" << "that its journal does not name";
+        QTest::newRow("a killed save may leave one") << QStringList{"login", "begin\tsave\tCJ", "login", "end"} << "" << "";
+        QTest::newRow("a count left pending")
+            << audited
+            << "insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status,a_name) values ('PD24010110001','100001','2024-01-01',0,'admin')"
+            << "counts left pending";
+        QTest::newRow("stock off its ledger") << audited << "update jxc_kcsp set kc_sl=kc_sl+1 where g_sn='G1'" << "*";
+    }
+    void damageIsFound()
+    {
+        QFETCH(QStringList, journal);
+        QFETCH(QString, damage);
+        QFETCH(QString, fault);
+        DeskSet set;
+        ledgerkit::applyHistory({QStringLiteral("CJ %1 writer=desk1 : G1 2x10; G2 1x20").arg(today())});
+        const QString number = ledgerkit::value(QStringLiteral("select gl_djh from jxc_jhd where a_name='desk1'"));
+        const QString id = ledgerkit::value(QStringLiteral("select id from jxc_jhd where a_name='desk1'"));
+        QFile f(set.journal(0));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (const QString &line : journal)
+            f.write((line.arg(number, id) + QLatin1Char('\n')).toUtf8());
+        f.close();
+        if (!damage.isEmpty())
+            db::execSql(damage, damage.contains(QLatin1Char('?')) ? QVariantList{number} : QVariantList{});
+        const QStringList faults = checkBooks(set).faults;
+        if (fault.isEmpty())
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        else if (fault == QLatin1String("*"))
+            QVERIFY(!faults.isEmpty());
+        else
+            QVERIFY2(faults.join(QLatin1Char('\n')).contains(fault), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // Desks killed (SIGKILL) at random moments of their work, restarted after

@@ -2,14 +2,15 @@
 // folder of its own (as another machine has), logged in as its operator to
 // the one account set (a server database named by libpq's variables, or a
 // set file several desks share), doing random work through the program's own
-// routines as the windows call them: the entry tab's save of trade documents
-// (DocEntry, its numbering and its lines by barcode scans), the audits and
-// cancels of the kinds, the goods import of a workbook it writes, the stock
+// routines as the windows call them: the entry tab's save of trade documents,
+// transfers and losses (DocEntry, its numbering and its lines by barcode
+// scans), the audits and cancels of the kinds, the goods import of a workbook it writes, the stock
 // count saved and audited.
 //
 // Journal (one file per desk, appended and flushed): a "begin" line before
 // each operation and a line after each commit, tab-separated:
-//   begin <op> [kind] [number] [id]        op: save audit cancel import count countaudit
+//   begin <op> [kind] [number] [id]        op: save audit cancel import count countaudit restore
+//                                          kind: CJ CT XS XT (trade), DB (transfer), BS (loss), PD (count)
 //   saved <kind> <number> <id>             a document saved pending
 //   audited <kind> <number> <id>           posted
 //   cancelled <kind> <number> <id>         its audit cancelled
@@ -34,6 +35,8 @@
 #include "docframe/docentry.h"
 #include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
+#include "stock/bsbykind.h"
+#include "stock/kcdbkind.h"
 #include "stock/kcpdkind.h"
 #include "trade/cgjhkind.h"
 #include "trade/cgthkind.h"
@@ -89,12 +92,17 @@ struct KindInfo {
     const DocKind *kind;
 };
 
-const QList<KindInfo> &tradeKinds()
+// The kinds a desk saves, audits and cancels: the trade documents, a
+// transfer and a loss.
+const QList<KindInfo> &workKinds()
 {
+    static const docframe::DocWindowDef transfer = stock::kcdbWindow();
     static const QList<KindInfo> kinds{{QStringLiteral("CJ"), &trade::cgjhKind()},
                                        {QStringLiteral("CT"), &trade::cgthKind()},
                                        {QStringLiteral("XS"), &trade::spxsKind()},
-                                       {QStringLiteral("XT"), &trade::xsthKind()}};
+                                       {QStringLiteral("XT"), &trade::xsthKind()},
+                                       {QStringLiteral("DB"), &transfer.kinds[0]},
+                                       {QStringLiteral("BS"), &stock::bsbyKind(true)}};
     return kinds;
 }
 
@@ -104,7 +112,11 @@ const KindInfo &countKind()
     return k;
 }
 
+// The barcode of the goods G1..G4 (the test gives them these).
+QString barcode(int goods) { return QStringLiteral("690000000000%1").arg(goods); }
+
 bool purchaseSide(const QString &key) { return key == QLatin1String("CJ") || key == QLatin1String("CT"); }
+bool salesSide(const QString &key) { return key == QLatin1String("XS") || key == QLatin1String("XT"); }
 
 // The lost connection: a statement that cannot reach the server any more.
 bool connectionAlive()
@@ -221,17 +233,23 @@ void Desk::save(const KindInfo &k)
     DocEntry entry(*k.kind);
     entry.activate(QDate::currentDate());
     const bool purchase = purchaseSide(k.key);
-    const QString partner = pick(2) ? QStringLiteral("100002") : QStringLiteral("100001");
+    const bool trade = purchase || salesSide(k.key);
+    const QString partner = !trade ? QString() : pick(2) ? QStringLiteral("100002") : QStringLiteral("100001");
     const QString warehouse = pick(3) ? QStringLiteral("100001") : QStringLiteral("100002");
+    const bool transfer = k.key == QLatin1String("DB");
+    const QString warehouseIn = !transfer                                ? QString()
+                                : warehouse == QLatin1String("100001") ? QStringLiteral("100002")
+                                                                       : QStringLiteral("100001");
     LineContext c;
     c.partner = partner;
     c.warehouse = warehouse;
+    c.warehouseIn = warehouseIn;
     c.date = QDate::currentDate();
     entry.setLineContext(c);
     m_journal.write({QStringLiteral("begin"), QStringLiteral("save"), k.key, entry.number()});
     const int goods = 1 + pick(3);
     for (int g = 0; g < goods; ++g) {
-        const QString code = QStringLiteral("G%1").arg(1 + pick(4));
+        const QString code = barcode(1 + pick(4));
         const int pieces = 1 + pick(3);
         for (int p = 0; p < pieces; ++p)
             entry.scanBarcode(code, QDate::currentDate());
@@ -241,12 +259,17 @@ void Desk::save(const KindInfo &k)
     r.header.warehouse = warehouse;
     r.header.handler = QStringLiteral("100001");
     r.header.partner = partner;
-    const double total = entry.lineTotal(true);
-    r.header.payable = total;
-    r.header.paid = pick(2) ? total : 0;
-    r.header.settlement = 1;
-    r.partnerText = purchase ? shown(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), partner)
-                             : shown(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), partner);
+    r.header.warehouseIn = warehouseIn;
+    if (trade) {
+        const double total = entry.lineTotal(true);
+        r.header.payable = total;
+        r.header.paid = pick(2) ? total : 0;
+        r.header.settlement = 1;
+        r.partnerText = purchase ? shown(QStringLiteral("select ghs_name from jxc_ghsxx where ghs_sn=?"), partner)
+                                 : shown(QStringLiteral("select kh_name from jxc_khxx where kh_sn=?"), partner);
+    }
+    if (transfer)
+        r.warehouseInText = shown(QStringLiteral("select ck_name from jxc_ckxx where ck_sn=?"), warehouseIn);
     r.handlerText = shown(QStringLiteral("select u_name from jxc_user where u_sn=?"), r.header.handler);
     r.warehouseText = shown(QStringLiteral("select ck_name from jxc_ckxx where ck_sn=?"), warehouse);
     const DocEntry::SaveResult s = entry.save(r);
@@ -282,7 +305,8 @@ void Desk::cancel(const KindInfo &k)
 {
     const DocTables &t = k.kind->tables;
     const QList<QVariantMap> audited = db::selectRows(
-        QStringLiteral("select id,gl_djh from %1 where %2=1 and a_name=? order by id").arg(t.header, t.status),
+        // Among the latest few: an older one is mostly behind a count since.
+        QStringLiteral("select id,gl_djh from %1 where %2=1 and a_name=? order by id desc limit 5").arg(t.header, t.status),
         {ctx().gAdminName});
     if (audited.isEmpty())
         return;
@@ -364,7 +388,7 @@ void Desk::count()
     entry.setLineContext(c);
     m_journal.write({QStringLiteral("begin"), QStringLiteral("count"), QStringLiteral("PD"), entry.number()});
     // Counted: one to three pieces of one goods.
-    const QString code = QStringLiteral("G%1").arg(1 + pick(4));
+    const QString code = barcode(1 + pick(4));
     const int pieces = 1 + pick(3);
     for (int p = 0; p < pieces; ++p)
         entry.scanBarcode(code, QDate::currentDate());
@@ -400,14 +424,16 @@ void Desk::finishOwnCounts()
 void Desk::step()
 {
     const int roll = pick(100);
-    const KindInfo &k = tradeKinds().at(pick(int(tradeKinds().size())));
+    // Trade documents twice as often as transfers and losses.
+    const int kind = pick(10);
+    const KindInfo &k = workKinds().at(kind < 8 ? kind / 2 : kind - 4);
     if (roll < 45)
         guarded(QStringLiteral("save"), [&] { save(k); });
     else if (roll < 78)
         guarded(QStringLiteral("audit"), [&] { audit(k); });
-    else if (roll < 94)
+    else if (roll < 96)
         guarded(QStringLiteral("cancel"), [&] { cancel(k); });
-    else if (roll < 97)
+    else if (roll < 98)
         guarded(QStringLiteral("import"), [&] { import(); });
     else
         guarded(QStringLiteral("count"), [&] { count(); });
