@@ -9,7 +9,9 @@
 // from their rows, and no count keeps its goods locked.
 //
 // JXC_DESKS_SECONDS sets the length of the three desks' run (default 120 s on
-// a server, 60 s on a file); JXC_DESKS_SEED repeats a run of the kill test.
+// a server, 60 s on a file; a run past QtTest's five minutes per function
+// needs QTEST_FUNCTION_TIMEOUT in milliseconds too); JXC_DESKS_SEED repeats
+// a run; JXC_DESKS_KILLS sets the number of kills (100).
 #include "testregistry.h"
 
 #include "ledgerkit.h"
@@ -118,6 +120,13 @@ public:
         if (onServer())
             env.insert(QStringLiteral("PGDATABASE"), m_set.serverDatabase());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+            // Qt's own runtime folder, owner-only as it asks.
+            const QString runtime = m_dir.path() + QStringLiteral("/runtime");
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
@@ -330,7 +339,6 @@ Verdict checkBooks(const DeskSet &set)
 
     // An import is whole or absent.
     for (const QStringList &names : importNames) {
-        QStringList binds = names;
         const int found = ledgerkit::value(QStringLiteral("select count(*) from jxc_goods where g_name in (?,?)"),
                                            {names.value(0), names.value(1)})
                               .toInt();
@@ -646,7 +654,16 @@ private Q_SLOTS:
         QVERIFY2(done >= kills, "fewer kills than asked");
         QVERIFY2(v.faults.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + v.faults.join(QLatin1Char('\n'))));
     }
+};
 
+JXC_TEST_CLASS(TestDesks)
+
+// The restart ends the connections of every test that runs meanwhile: this
+// class runs alone (RUN_SERIAL in tests/CMakeLists.txt).
+class TestDesksServerRestart : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
     // The server restarted while three desks work: each desk meets the lost
     // connection, logs in again and finishes its run; nothing half-written.
     void serverRestartDuringWork_runsWithTheServer()
@@ -686,5 +703,5 @@ private Q_SLOTS:
     }
 };
 
-JXC_TEST_CLASS(TestDesks)
+JXC_TEST_CLASS(TestDesksServerRestart)
 #include "tst_desks.moc"
