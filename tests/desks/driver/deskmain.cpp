@@ -4,8 +4,9 @@
 // set file several desks share), doing random work through the program's own
 // routines as the windows call them: the entry tab's save of trade documents,
 // transfers and losses (DocEntry, its numbering and its lines by barcode
-// scans), the audits and cancels of the kinds, the goods import of a workbook it writes, the stock
-// count saved and audited.
+// scans), the audits and cancels of the kinds, the goods import of a
+// workbook it writes, the stock count saved and audited. With --restore it
+// restores a backup file into the set instead (the tests kill it part-way).
 //
 // Journal (one file per desk, appended and flushed): a "begin" line before
 // each operation and a line after each commit, tab-separated:
@@ -16,8 +17,10 @@
 //   cancelled <kind> <number> <id>         its audit cancelled
 //   imported <code> <code> ...             goods rows of one import
 //   refused <op> <kind> <number> <text>    refused or declined, nothing written
-//   error <op> <text>                      an error, the operation rolled back
+//   error <op> <text>                      an error: rolled back, or in doubt when
+//                                          "reconnected" follows (a commit unanswered)
 //   reconnected                            the connection was lost and made again
+//   restored <op> <text>                   a restore done
 //   login / end
 //
 // Usage: jxc_testdesk --folder F --operator NAME --journal J [--set FILE]
@@ -31,7 +34,6 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/schema.h"
-#include "core/stockaudit.h"
 #include "docframe/docentry.h"
 #include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
@@ -134,7 +136,7 @@ bool connectionAlive()
 
 class Desk {
 public:
-    Desk(const Options &o) : m_o(o), m_journal(o.journal), m_random(o.seed) {}
+    explicit Desk(const Options &o) : m_o(o), m_journal(o.journal), m_random(o.seed) {}
 
     int run();
     int restore();
