@@ -304,14 +304,20 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
             QString amount = QStringLiteral("round(%1*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity);
             if (!t.lineDiscount.isEmpty())
                 amount = QStringLiteral("round(%1*%3*(%2+1)+0.0000000,?)").arg(t.linePrice, t.lineQuantity, t.lineDiscount);
-            QString sets = QStringLiteral("%1=%1+1,%2=%3").arg(t.lineQuantity, t.lineAmount, amount);
+            // Stored as every figure is stored (six decimals): a product
+            // such as 3 x 9.96 must not keep its binary residue.
+            QString sets = QStringLiteral("%1=%2,%3=%4")
+                               .arg(t.lineQuantity, db::storedSum(t.lineQuantity + QStringLiteral("+1")), t.lineAmount,
+                                    amount);
             QVariantList binds{decimals};
             if (!t.lineCost.isEmpty() && !t.lineCostTotal.isEmpty()) {
                 if (ctx().zjews()) {
                     sets += QStringLiteral(",%1=round(%2*(%3+1)+0.000000001,?)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
                     binds << ctx().jews();
                 } else {
-                    sets += QStringLiteral(",%1=%2*(%3+1)").arg(t.lineCostTotal, t.lineCost, t.lineQuantity);
+                    sets += QStringLiteral(",%1=%2")
+                                .arg(t.lineCostTotal,
+                                     db::storedSum(QStringLiteral("%1*(%2+1)").arg(t.lineCost, t.lineQuantity)));
                 }
             }
             binds << lineId.toLongLong();
