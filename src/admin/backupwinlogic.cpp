@@ -123,6 +123,15 @@ bool BackupLogic::restore(const QString &file, const std::function<void(bool)> &
         prompt().information(kRestorePathRequiredText);
         return false;
     }
+    // A server set is restored only while no other desk works in it, and is
+    // held alone meanwhile.
+    const SetAlone alone(db::conn());
+    if (!alone.granted()) {
+        if (settled)
+            settled(false);
+        alone.grantedOrSay();
+        return false;
+    }
     const RestoreOutcome outcome = restoreCurrentDatabase(file.trimmed(), db::programFolder());
     if (settled)
         settled(outcome.done);

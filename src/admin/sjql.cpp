@@ -182,7 +182,8 @@ void TF_Sjql::btnOK2Click()
     const CleanupChoice choice = rbAll->isChecked() ? CleanupChoice::DeleteAll : CleanupChoice::KeepBasicInfo;
     // The backup of the clean-up lands in the program folder.
     const CleanupResult result = cleanupWithPrompts(choice, db::programFolder());
-    if (result != CleanupResult::BackupFailed && result != CleanupResult::Cancelled)
+    if (result != CleanupResult::BackupFailed && result != CleanupResult::Cancelled
+        && result != CleanupResult::InUseElsewhere)
         accept();
 }
 

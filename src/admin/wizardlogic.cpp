@@ -1,5 +1,6 @@
 #include "admin/wizardlogic.h"
 
+#include "core/accountset.h"
 #include "core/cleanup.h"
 #include "core/db.h"
 #include "core/progress.h"
@@ -49,6 +50,10 @@ bool WizardLogic::cleanupStep(WizardCleanup choice)
     case WizardCleanup::KeepPartners:
         break;
     }
+    // On a server set: only while no other desk works in it, held alone.
+    const SetAlone alone(db::conn());
+    if (!alone.grantedOrSay())
+        return false;
     if (!prompt().question(kWizardCleanupQuestion))
         return false;
     try {

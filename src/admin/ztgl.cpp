@@ -104,6 +104,7 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
     btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
     btn_Server = makeButton(this, "btn_Server", QStringLiteral("数据库服务器"));
+    btn_Desks = makeButton(this, "btn_Desks", QStringLiteral("在用电脑(&W)"));
     lblServer = new QLabel(this);
     lblServer->setObjectName(QStringLiteral("lblServer"));
     lblServer->setWordWrap(true);
@@ -120,7 +121,7 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxGrid, 1);
     v->addWidget(lblServer);
-    v->addLayout(buttonRow({btn_Server, btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
+    v->addLayout(buttonRow({btn_Server, btn_Desks, btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
     resize(760, 440);
 
     connect(btn_Add, &QPushButton::clicked, this, &TF_Ztgl::btn_AddClick);
@@ -128,6 +129,7 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     connect(btn_Dele, &QPushButton::clicked, this, &TF_Ztgl::btn_DeleClick);
     connect(btn_Exit, &QPushButton::clicked, this, &TF_Ztgl::btn_ExitClick);
     connect(btn_Server, &QPushButton::clicked, this, &TF_Ztgl::btn_ServerClick);
+    connect(btn_Desks, &QPushButton::clicked, this, &TF_Ztgl::btn_DesksClick);
     connect(actBackup, &QAction::triggered, this, &TF_Ztgl::actBackupClick);
     connect(actRestore, &QAction::triggered, this, &TF_Ztgl::actRestoreClick);
     connect(actCopyToServer, &QAction::triggered, this, &TF_Ztgl::actCopyToServerClick);
@@ -256,6 +258,13 @@ void TF_Ztgl::btn_ServerClick()
     serverDialog()->load();
     showDialog(serverDialog());
     openList();
+}
+
+void TF_Ztgl::btn_DesksClick()
+{
+    const std::optional<AccountSet> set = currentSet();
+    if (set)
+        m_logic.showDesksOfSet(*set);
 }
 
 void TF_Ztgl::btn_AddClick()

@@ -65,6 +65,8 @@ public Q_SLOTS:
     // set's books (asked first; the local set stays as it is).
     void actCopyToServerClick();
     void btn_ServerClick();  // "数据库服务器"
+    // "在用电脑(&W)": the other desks working in the focused server set.
+    void btn_DesksClick();
     void openList();         // the list again (after a dialog)
 
 protected:
@@ -84,6 +86,7 @@ private:
     QPushButton *btn_Dele = nullptr;
     QPushButton *btn_Exit = nullptr;
     QPushButton *btn_Server = nullptr;
+    QPushButton *btn_Desks = nullptr;
     QLabel *lblServer = nullptr;
     QMenu *pmBackup = nullptr;
     QAction *actBackup = nullptr;

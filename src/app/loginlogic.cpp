@@ -216,6 +216,8 @@ bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const 
         c = previous;
         throw;
     }
+    // Other desks of a server set see who works here.
+    db::setDeskOperator(found->sn, db::conn());
     return true;
 }
 

@@ -432,6 +432,31 @@ bool AccountSetLogic::canBackup(const AccountSet &set) const
     return false;
 }
 
+QList<DeskAtWork> AccountSetLogic::desksOfSet(const AccountSet &set) const
+{
+    if (!set.onServer || !serverConnected() || !set.ready)
+        return {};
+    return withServerSet(*m_server, set, [](QSqlDatabase server) { return otherDesksInSet(server); });
+}
+
+void AccountSetLogic::showDesksOfSet(const AccountSet &set) const
+{
+    if (!set.onServer) {
+        prompt().information(kLocalSetDesksText);
+        return;
+    }
+    if (!canBackup(set))
+        return;
+    QList<DeskAtWork> desks;
+    try {
+        desks = desksOfSet(set);
+    } catch (const std::exception &e) {
+        prompt().information(errorText(e), kTitleSystem, PromptIcon::Warning);
+        return;
+    }
+    prompt().information(desks.isEmpty() ? kNoOtherDeskText : otherDesksText(desks));
+}
+
 void AccountSetLogic::open()
 {
     if (db::isZtConnected())
@@ -492,12 +517,19 @@ qint64 AccountSetLogic::add(const QString &name, const QString &note)
         prompt().information(kZtNameRequiredText);
         return 0;
     }
+    // The master database's write lock is the lock of the list of sets: the
+    // code, the leftover check, the new database and the row are made under
+    // it, so two programs adding at once never get one code, and a file
+    // another program is making is never taken for a leftover (that program
+    // holds the lock until its row is written).
+    Transaction tx(db::ztConn());
     const QString code = getNextZtSn(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
     const QString fileName = dbFileName(code);
     const QString path = dbPath(fileName);
 
     // A file of that name that no account set refers to is a leftover (a set
-    // whose file could not be removed); it is replaced.
+    // whose file could not be removed, or whose making broke off); it is
+    // replaced.
     if (QFileInfo::exists(path)) {
         const QString user = db::getSqlValue(db::ztConn(),
                                              QStringLiteral("select zt_sn from jxc_xtzt where zt_dbname=? limit 1"),
@@ -513,7 +545,6 @@ qint64 AccountSetLogic::add(const QString &name, const QString &note)
     makeOwnerOnlyFolder(db::dataFolder());
     schema::createAccountSetDatabase(path);
     try {
-        Transaction tx(db::ztConn());
         QSqlQuery q = db::run(
             db::ztConn(),
             QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,"
@@ -523,6 +554,7 @@ qint64 AccountSetLogic::add(const QString &name, const QString &note)
         tx.commit();
         return id;
     } catch (...) {
+        // Still under the lock: no other program sees the file meanwhile.
         removeDatabaseFiles(path);
         throw;
     }
@@ -573,21 +605,25 @@ bool AccountSetLogic::remove(qint64 id)
     }
     if (!prompt().question(kZtDeleteQuestion))
         return false;
+    QStringList left;
     {
+        // The files go under the list's lock too: once the row is gone its
+        // code may be given again, and a set added meanwhile must not lose
+        // its new file to this delete.
         Transaction tx(db::ztConn());
         db::execSql(db::ztConn(), QStringLiteral("delete from jxc_xtzt where id=?"), {id});
         setDefaultZT();
+        // The file name is kept to a plain name under data/; another set
+        // never shares it (each set's file carries its own code).
+        if (!set->dbName.isEmpty() && !set->dbName.contains(QLatin1Char('/'))
+            && !set->dbName.contains(QLatin1Char('\\')))
+            left = removeDatabaseFiles(dbPath(set->dbName));
         tx.commit();
     }
-    // The file name is kept to a plain name under data/; another set never
-    // shares it (each set's file carries its own code).
-    if (!set->dbName.isEmpty() && !set->dbName.contains(QLatin1Char('/')) && !set->dbName.contains(QLatin1Char('\\'))) {
-        const QStringList left = removeDatabaseFiles(dbPath(set->dbName));
-        if (!left.isEmpty())
-            prompt().information(QStringLiteral("帐套已删除，但以下文件无法删除：\r\n\r\n%1")
-                                     .arg(QDir::toNativeSeparators(left.join(QStringLiteral("\r\n")))),
-                                 kTitleSystem, PromptIcon::Warning);
-    }
+    if (!left.isEmpty())
+        prompt().information(QStringLiteral("帐套已删除，但以下文件无法删除：\r\n\r\n%1")
+                                 .arg(QDir::toNativeSeparators(left.join(QStringLiteral("\r\n")))),
+                             kTitleSystem, PromptIcon::Warning);
     return true;
 }
 
@@ -620,6 +656,18 @@ bool AccountSetLogic::canRestore(const AccountSet &set) const
         prompt().information(kZtInUseRestoreText);
         return false;
     }
+    // Said before a file is chosen; restore() checks again with the set held.
+    if (set.onServer && set.ready) {
+        try {
+            const QList<DeskAtWork> desks = desksOfSet(set);
+            if (!desks.isEmpty()) {
+                prompt().information(otherDesksText(desks), kTitleSystem, PromptIcon::Warning);
+                return false;
+            }
+        } catch (const std::exception &) {
+            // restore() says what is wrong with the set.
+        }
+    }
     return true;
 }
 
@@ -634,9 +682,20 @@ bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
     RestoreOutcome outcome;
     if (set.onServer) {
         try {
+            QString refusal;
             outcome = withServerSet(*m_server, set, [&](QSqlDatabase server) {
+                // The set alone while its books are replaced.
+                const SetAlone alone(server);
+                if (!alone.granted()) {
+                    refusal = alone.refusal();
+                    return RestoreOutcome();
+                }
                 return restoreServerSet(file.trimmed(), server, set.name, db::programFolder());
             });
+            if (!refusal.isEmpty()) {
+                prompt().information(refusal, kTitleSystem, PromptIcon::Warning);
+                return false;
+            }
         } catch (const std::exception &e) {
             outcome.error = errorText(e);
         }
@@ -737,6 +796,132 @@ AccountSet serverRowToSet(const QVariantMap &row)
 }
 
 } // namespace
+
+// --- desks working in a server set ---------------------------------------------
+
+namespace {
+
+// The "alone" lock of a set: a session advisory lock of the set's database
+// (the class apart from the write lock's), exclusive for the desk that has
+// the set alone, tried shared by every desk that logs in.
+constexpr int kAloneLockClass = 0x6a7864;
+constexpr int kAloneLockKey = 1;
+
+// The desk's name without its operator: "jxc/<machine>/<process id>".
+QString deskOf(const QString &applicationName)
+{
+    return applicationName.section(QLatin1Char('/'), 0, 2);
+}
+
+} // namespace
+
+bool openToDesks(QSqlDatabase set)
+{
+    if (!set.isOpen() || !db::isPostgres(set))
+        return true;
+    // Outside a transaction the lock is given up again at once.
+    QSqlQuery q = db::run(set, QStringLiteral("select pg_try_advisory_xact_lock_shared(%1, %2)")
+                                   .arg(kAloneLockClass)
+                                   .arg(kAloneLockKey));
+    return q.next() && q.value(0).toBool();
+}
+
+QList<DeskAtWork> otherDesksInSet(QSqlDatabase set)
+{
+    QList<DeskAtWork> desks;
+    if (!set.isOpen() || !db::isPostgres(set))
+        return desks;
+    const QString own = deskOf(db::deskApplicationName());
+    QSqlQuery q = db::run(set, QStringLiteral(
+                                   "select application_name, host(client_addr) from pg_stat_activity "
+                                   "where datname=current_database() and pid<>pg_backend_pid() "
+                                   "and backend_type='client backend' "
+                                   "and (application_name='jxc' or application_name like 'jxc/%') "
+                                   "order by backend_start, pid"));
+    QStringList seen;
+    QList<QPair<DeskAtWork, QString>> found;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString desk = deskOf(name);
+        // A desk has several connections (reports read on their own).
+        if (desk == own || (desk != QLatin1String("jxc") && seen.contains(desk)))
+            continue;
+        seen.append(desk);
+        DeskAtWork d;
+        d.machine = name.section(QLatin1Char('/'), 1, 1);
+        if (d.machine.isEmpty())
+            d.machine = q.value(1).toString().isEmpty() ? QStringLiteral("未知电脑") : q.value(1).toString();
+        found.append({d, name.section(QLatin1Char('/'), 3, 3)});
+    }
+    for (auto &[desk, operatorCode] : found) {
+        if (!operatorCode.isEmpty()) {
+            QString operatorName;
+            try {
+                operatorName = db::getSqlValue(set, QStringLiteral("select a_name from jxc_admin where a_sn=? limit 1"),
+                                               {operatorCode});
+            } catch (const DbError &) {
+                // No operators to read: the code stands for the name.
+            }
+            desk.operatorName = operatorName.trimmed().isEmpty() ? operatorCode : operatorName.trimmed();
+        }
+        desks.append(desk);
+    }
+    return desks;
+}
+
+QString otherDesksText(const QList<DeskAtWork> &desks)
+{
+    QStringList names;
+    for (const DeskAtWork &d : desks)
+        names.append(d.operatorName.isEmpty() ? d.machine
+                                              : QStringLiteral("%1（%2）").arg(d.machine, d.operatorName));
+    return kSetInUseElsewhereText + names.join(QStringLiteral("、"));
+}
+
+SetAlone::SetAlone(QSqlDatabase set) : m_set(set)
+{
+    if (!set.isOpen() || !db::isPostgres(set)) {
+        m_granted = true;
+        return;
+    }
+    // The lock first, then the desks: a desk that connects after the lock
+    // finds it taken and does not log in; one that connected before it is
+    // listed here.
+    QSqlQuery q = db::run(set, QStringLiteral("select pg_try_advisory_lock(%1, %2)")
+                                   .arg(kAloneLockClass)
+                                   .arg(kAloneLockKey));
+    m_held = q.next() && q.value(0).toBool();
+    const QList<DeskAtWork> others = otherDesksInSet(set);
+    m_granted = m_held && others.isEmpty();
+    if (!others.isEmpty())
+        m_refusal = otherDesksText(others);
+    else if (!m_held)
+        m_refusal = kSetBusyAloneText;
+    if (!m_granted)
+        release();
+}
+
+SetAlone::~SetAlone() { release(); }
+
+bool SetAlone::grantedOrSay() const
+{
+    if (!m_granted)
+        prompt().information(m_refusal, kTitleSystem, PromptIcon::Warning);
+    return m_granted;
+}
+
+void SetAlone::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    try {
+        if (m_set.isOpen())
+            db::run(m_set, QStringLiteral("select pg_advisory_unlock(%1, %2)").arg(kAloneLockClass).arg(kAloneLockKey));
+    } catch (const std::exception &) {
+        // The connection is gone (a dropped database): so is its lock.
+    }
+}
 
 bool isServerSetCode(const QString &code) { return code.startsWith(kServerSetCodePrefix); }
 
@@ -876,6 +1061,12 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
         db::closeDatabase();
         return refused(why);
     }
+    if (!openToDesks(db::conn())) {
+        db::closeDatabase();
+        if (refusal)
+            *refusal = db::ServerRefusal::Other;
+        return kSetBusyAloneText;
+    }
     if (refusal)
         *refusal = db::ServerRefusal::None;
     return QString();
@@ -963,6 +1154,10 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
     // the code meanwhile, unfinished, so no desk offers it.
     try {
         db::createServerDatabase(list, database);
+        // The set's books are its owner's alone (the desks' role): other
+        // roles of the server may neither connect to its database nor make
+        // temporary tables there. The name is made of [a-z0-9_] only.
+        db::run(list, QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"%1\" FROM PUBLIC").arg(database));
         const QString conn = m_connection + QStringLiteral("_new");
         try {
             db::ServerAddress address = m_address;
@@ -979,10 +1174,10 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
         tx.commit();
     } catch (...) {
         try {
-            Transaction tx(list);
-            db::execSql(list, QStringLiteral("delete from jxc_xtzt where id=?"), {id});
-            tx.commit();
-            db::dropServerDatabase(list, database);
+            AccountSet made;
+            made.id = id;
+            made.dbName = database;
+            discard(made);
         } catch (...) {
             // The row stays unfinished; the manager lists it for deleting.
         }
@@ -1013,9 +1208,30 @@ bool ServerSetList::remove(qint64 id)
         prompt().information(kZtInUseNoDeleteText);
         return false;
     }
+    // A connection of this desk to the set holds it alone from the check of
+    // the other desks to the drop (which ends that connection too). A set
+    // whose database cannot be reached has nobody working in it.
+    const QString name = m_connection + QStringLiteral("_alone");
+    struct Close {
+        QString name;
+        ~Close() { db::closeConnection(name); }
+    } close{name};
+    QSqlDatabase held;
+    if (set->ready) {
+        try {
+            held = db::openServerConnection(name, setAddress(*set));
+        } catch (const DbError &) {
+            held = QSqlDatabase();
+        }
+    }
+    SetAlone alone(held);
+    if (!alone.grantedOrSay())
+        return false;
     if (!prompt().question(kZtDeleteQuestion))
         return false;
     discard(*set);
+    if (held.isValid())
+        alone.connectionEnded();
     return true;
 }
 

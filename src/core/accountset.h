@@ -53,6 +53,12 @@ struct AccountSet {
     bool ready = true;
 };
 
+// A desk working in a server set (see otherDesksInSet).
+struct DeskAtWork {
+    QString machine;       // the machine's name, or its address when the name is not known
+    QString operatorName;  // the operator logged in there; '' before a login
+};
+
 struct AccountSetFileCheck;
 
 // The check of an account-set file before the program uses it. The program
@@ -159,6 +165,11 @@ public:
     // sets is connected (its backup is a set file written here, its restore
     // the rows of such a file); else says why not.
     bool canBackup(const AccountSet &set) const;
+    // The other desks working in a set (none for a local set).
+    QList<DeskAtWork> desksOfSet(const AccountSet &set) const;
+    // Shows the desks working in a set: otherDesksText, kNoOtherDeskText,
+    // or kLocalSetDesksText for a local set.
+    void showDesksOfSet(const AccountSet &set) const;
 
 private:
     bool m_opened = false;
@@ -221,6 +232,63 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
 // later schema version.
 db::ServerRefusal serverBooksRefusal(QSqlDatabase database);
 
+// --- desks working in a server set ---------------------------------------------
+//
+// Every connection of the program names its desk (db::deskApplicationName:
+// machine, process, operator). The desks working in a server set are the
+// program's connections to the set's database of other processes.
+// Restore, clean-up, settlement and delete need the set alone: they hold
+// the set's "alone" lock (a session advisory lock of the set's database)
+// while they run and go on only when, with the lock held, no other desk is
+// connected; a desk connecting meanwhile finds the lock taken and does not
+// log in (connectServerAccountSet). A desk that connected just before the
+// lock is listed, so neither side can slip past the other. Files: nothing
+// changes (each operation works as it always has).
+
+inline const QString kSetInUseElsewhereText = QStringLiteral("其他电脑正在使用该帐套：");
+inline const QString kSetBusyAloneText =
+    QStringLiteral("该帐套正在由其他电脑进行恢复、数据清理、数据结转或删除，请稍后再登录。");
+inline const QString kNoOtherDeskText = QStringLiteral("现在没有其他电脑使用该帐套。");
+inline const QString kLocalSetDesksText = QStringLiteral("本机帐套只在本机使用。");
+
+// The other desks connected to the server set that `set` (a connection to
+// its database) belongs to, in the order they connected; this program's
+// own connections are not among them. Empty for a file set.
+QList<DeskAtWork> otherDesksInSet(QSqlDatabase set);
+// Whether a desk may start working in the set `set` is connected to: false
+// while another desk has the set alone (a desk's login tries it after it
+// connected, and gives the set up when it is false). True for a file.
+bool openToDesks(QSqlDatabase set);
+// kSetInUseElsewhereText followed by the desks: "甲机（张三）、乙机".
+QString otherDesksText(const QList<DeskAtWork> &desks);
+
+// This desk's use of a set alone for as long as it lives, on `set` (a
+// connection to the set; on a file always granted). Not granted when
+// another desk works in the set or holds it alone.
+class SetAlone {
+public:
+    explicit SetAlone(QSqlDatabase set);
+    ~SetAlone();
+    SetAlone(const SetAlone &) = delete;
+    SetAlone &operator=(const SetAlone &) = delete;
+    bool granted() const { return m_granted; }
+    // The refusal in the operator's words ('' when granted).
+    QString refusal() const { return m_refusal; }
+    // Says the refusal when not granted; returns granted().
+    bool grantedOrSay() const;
+    // Gives the set up before the end of life (a connection about to go).
+    void release();
+    // The connection that held the set has ended (a dropped database), and
+    // its lock with it.
+    void connectionEnded() { m_held = false; }
+
+private:
+    QSqlDatabase m_set;
+    bool m_held = false;
+    bool m_granted = false;
+    QString m_refusal;
+};
+
 // The list of server sets, through a connection of its own to the list
 // database (the table is made there when missing). Creating and deleting a
 // set need the CREATEDB right of the role (or a database made beforehand by
@@ -254,12 +322,16 @@ public:
     qint64 add(const QString &name, const QString &note);
     // Rewrites name and remark.
     bool modify(qint64 id, const QString &name, const QString &note);
-    // Refuses the set the program is connected to (kZtInUseNoDeleteText),
-    // asks (kZtDeleteQuestion), deletes the list row and only then drops the
-    // set's database (its connections of other desks are ended).
+    // Refuses the set the program is connected to (kZtInUseNoDeleteText) and
+    // a set another desk works in (otherDesksText), asks
+    // (kZtDeleteQuestion), deletes the list row and only then drops the
+    // set's database; the set is held alone (SetAlone) from the check to the
+    // drop.
     bool remove(qint64 id);
     // Deletes the list row and then drops the set's database, without
-    // asking (a set that was never used: a copy that failed).
+    // asking (a set that was never used: a copy or an add that failed).
+    // Throws when the row cannot be deleted; a database that cannot be
+    // dropped is reported.
     void discard(const AccountSet &set);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/context.h"
+#include "core/accountset.h"
 #include "core/db.h"
 #include "core/progress.h"
 #include "core/prompt.h"
@@ -237,6 +238,9 @@ QString backupBeforeCleanup(const QString &folder)
 
 CleanupResult cleanupWithPrompts(CleanupChoice choice, const QString &backupFolder)
 {
+    const SetAlone alone(db::conn());
+    if (!alone.grantedOrSay())
+        return CleanupResult::InUseElsewhere;
     if (prompt().question(kCleanupBackupQuestion)) {
         QString file;
         try {

@@ -62,9 +62,12 @@ enum class CleanupResult {
     Declined,      // the operator answered no: nothing changed
     BackupFailed,  // the backup asked for failed: nothing changed
     Cancelled,     // the operator cancelled while it ran: nothing changed
+    InUseElsewhere,  // refused: another desk works in the server set
 };
 
-// The clean-up window's sequence: ask kCleanupBackupQuestion (on yes the
+// The clean-up window's sequence: on a server set, refused with
+// otherDesksText while another desk works in it (the set is held alone
+// from there to the end, accountset.h SetAlone); ask kCleanupBackupQuestion (on yes the
 // backup into `backupFolder`, whose failure is reported and stops
 // everything), ask kCleanupConfirmQuestion, clean up, kCleanupDoneText
 // (kOperationCancelledText when cancelled).

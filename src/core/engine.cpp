@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QMutex>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -113,8 +115,45 @@ QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &a
     if (!cert.isEmpty())
         parameters.append({u"sslrootcert"_s, cert});
     parameters.append({u"connect_timeout"_s, u"10"_s});
-    parameters.append({u"application_name"_s, u"jxc"_s});
+    parameters.append({u"application_name"_s, deskApplicationName()});
     return parameters;
+}
+
+namespace {
+
+QMutex g_deskOperatorMutex;
+QString g_deskOperator;
+
+// A part of the desk's name: the characters a server keeps as they are and
+// that never stand for the separator.
+QString deskNamePart(const QString &text, int longest)
+{
+    QString part;
+    for (const QChar c : text.trimmed().left(longest))
+        part += (c.unicode() < 128 && (c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_')) ? c : u'_';
+    return part;
+}
+
+} // namespace
+
+QString deskApplicationName()
+{
+    QString name = u"jxc/"_s + deskNamePart(QSysInfo::machineHostName(), 24) + u'/'
+        + QString::number(QCoreApplication::applicationPid());
+    const QMutexLocker lock(&g_deskOperatorMutex);
+    if (!g_deskOperator.isEmpty())
+        name += u'/' + deskNamePart(g_deskOperator, 16);
+    return name;
+}
+
+void setDeskOperator(const QString &operatorCode, const QSqlDatabase &database)
+{
+    {
+        const QMutexLocker lock(&g_deskOperatorMutex);
+        g_deskOperator = operatorCode.trimmed();
+    }
+    if (database.isOpen() && engineOf(database) == Engine::Postgres)
+        run(database, u"select set_config('application_name', ?, false)"_s, {deskApplicationName()});
 }
 
 namespace {

@@ -56,6 +56,16 @@ struct ServerAddress {
 // an sslmode libpq does not know or a certificate path it cannot take.
 QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &address);
 
+// The desk's name on the server, the application_name of its connections:
+// "jxc/<machine>/<process id>" and, after a login, "/<operator's code>";
+// letters, digits, '.', '-' and '_' only (others become '_'), well within
+// the server's 63 bytes. Other desks list it (pg_stat_activity).
+QString deskApplicationName();
+// After a login: the operator's code goes into the name of the desk's
+// connections opened from now on and into the session of `database` when it
+// is an open server connection ('' forgets the operator).
+void setDeskOperator(const QString &operatorCode, const QSqlDatabase &database);
+
 // --- why a server refused -------------------------------------------------------
 
 enum class ServerRefusal {

@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/context.h"
+#include "core/accountset.h"
 #include "core/db.h"
 #include "core/formats.h"
 #include "core/lookups.h"
@@ -282,6 +283,9 @@ SettlementResult settleWithPrompts(const QString &date, const QString &backupFol
         prompt().information(settledRefusalText(date));
         return SettlementResult::AlreadySettled;
     }
+    const SetAlone alone(db::conn());
+    if (!alone.grantedOrSay())
+        return SettlementResult::InUseElsewhere;
     if (!prompt().question(settlementQuestion(date)))
         return SettlementResult::Declined;
     QString file;

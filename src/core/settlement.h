@@ -63,9 +63,12 @@ enum class SettlementResult {
     Declined,        // the operator answered no
     BackupFailed,    // the backup failed: nothing was changed
     Cancelled,       // the operator cancelled while it ran: nothing was changed
+    InUseElsewhere,  // refused: another desk works in the server set
 };
 
-// The window's sequence: the refusal of an earlier date, the question, the
+// The window's sequence: the refusal of an earlier date, on a server set the
+// refusal while another desk works in it (otherDesksText; the set is held
+// alone from there to the end, accountset.h SetAlone), the question, the
 // backup into `backupFolder` (reported; a failure stops the settlement),
 // settleBooks, kSettleDoneText (kOperationCancelledText when cancelled).
 SettlementResult settleWithPrompts(const QString &date, const QString &backupFolder);

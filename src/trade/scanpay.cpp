@@ -446,7 +446,7 @@ bool ScanPaySession::pay(const QString &authCode, const QString &outTradeNo, con
         if (e.text() == kQueryFirstText) {
             m_openOrder = openPayment(sale, order).outTradeNo;
             m_queryVisible = true;
-        } else {
+        } else if (e.text() != kAlreadyPaidText) {
             m_lastMessage += u'\n' + kNotSentText;
         }
         prompt().information(m_lastMessage, kTitleSystem, PromptIcon::Information);

@@ -31,7 +31,6 @@ inline const QString kUnreadableReply = QStringLiteral("返回信息无法识别
 inline const QString kUnknownOutcomeText = QStringLiteral("付款结果未知");
 inline const QString kAskQueryText = QStringLiteral("付款结果未知，请按“付款查询(F6)”查询付款结果。");
 inline const QString kQueryAdviceText = QStringLiteral("请按“付款查询(F6)”查询付款结果。");
-inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
 inline const QString kOrderRequired = QStringLiteral("销售单号不能为空！");
 inline const QString kNotSentText = QStringLiteral("本次付款没有发出。");
 // A confirmation that is not of the payment asked for; %1: what differed.

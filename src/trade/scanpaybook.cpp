@@ -88,7 +88,9 @@ void writeOpenPayment(const OpenPayment &p, const QString &caller)
 {
     Transaction t;
     // Asked again under the write lock: another desk may have sent a
-    // payment of the sale since the dialog looked.
+    // payment of the sale, or had it confirmed, since the dialog looked.
+    if (orderHasPaidRecord(p.outTradeNo))
+        throw AppError(kAlreadyPaidText);
     if (openPayment(p.sale, p.outTradeNo).exists())
         throw AppError(kQueryFirstText);
     db::execSql(QStringLiteral("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,auth_code,dd_time,dd_state,"

@@ -18,6 +18,7 @@ namespace jxc::trade {
 inline const QString kPendingText = QStringLiteral("需要查询");
 // dd_note of a payment settled as paid: this text and the transaction id.
 inline const QString kPaidNote = QStringLiteral("支付成功 ");
+inline const QString kAlreadyPaidText = QStringLiteral("该单已付款成功，不能重复付款！");
 inline const QString kQueryFirstText =
     QStringLiteral("该单有一笔付款结果未知，请先按“付款查询(F6)”查询付款结果！");
 
@@ -53,9 +54,11 @@ QString saleOfOrder(const QString &outTradeNo);
 QString transactionOrder(const QString &transactionId, const QString &outTradeNo);
 // Writes `p` open, with the caller's tag and the operator, in a
 // transaction of its own (which waits for another desk's write lock with
-// the note). Throws AppError with kQueryFirstText when the order or the
-// sale has an open payment already, or the busy text when the operator
-// stopped waiting.
+// the note). Throws AppError with kAlreadyPaidText when the order's payment
+// is confirmed, kQueryFirstText when the order or the sale has an open
+// payment already (both asked under the lock: another desk may have paid
+// while this one waited), or the busy text when the operator stopped
+// waiting.
 void writeOpenPayment(const OpenPayment &p, const QString &caller);
 // Settles the open payment of the order, with what settled it; inside the
 // caller's transaction. Nothing when none is open.

@@ -5,6 +5,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "otherdesk.h"
 
 #include "admin/backupwin.h"
 #include "core/accountset.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +109,38 @@ private Q_SLOTS:
         m_prompter.reset();
         m_set.reset();
         ctx().reset();
+    }
+
+    // The set in use is restored only while no other desk works in it: on
+    // a server set the desk is named and the books stay as they were until
+    // it has gone; on a file another program's connection does not stop
+    // the restore, as before.
+    void restoreWaitsForTheOtherDesks()
+    {
+        QTemporaryDir out;
+        const QString file = out.filePath("测试帐套.DAT");
+        copyCurrentDatabase(file);
+        db::execSql("insert into jxc_log (log_time,a_name,log_note) values ('2024-01-01','admin','备份后')");
+        const auto marked = [] { return db::getSqlValue("select count(*) from jxc_log where log_note='备份后'") == "1"; };
+        QSqlDatabase other = jxctest::openOtherDeskConnection("backupwin_other");
+        if (db::isPostgres(other))
+            db::run(other, "select set_config('application_name', 'jxc/kasse-2/4242/100001', false)");
+        QList<bool> settled;
+        const bool done = BackupLogic().restore(file, [&](bool ok) { settled << ok; });
+        if (jxctest::accountSetOnServer()) {
+            QVERIFY(!done);
+            QCOMPARE(settled, QList<bool>{false});
+            QCOMPARE(m_prompter->texts(), QStringList{kSetInUseElsewhereText + "kasse-2（admin）"});
+            QVERIFY(marked());
+            other = QSqlDatabase();
+            db::closeConnection("backupwin_other");
+            QVERIFY(BackupLogic().restore(file));
+        } else {
+            QVERIFY(done);
+            other = QSqlDatabase();
+            db::closeConnection("backupwin_other");
+        }
+        QVERIFY(!marked());
     }
 
     void showsTheStoredSettings()

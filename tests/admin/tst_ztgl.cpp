@@ -123,6 +123,19 @@ private Q_SLOTS:
         w.findChild<QAction *>("actBackup")->trigger();
         QCOMPARE(shown, QStringList{"TF_Ztgl_BackUp"});
     }
+    // 在用电脑 is reached by Alt+W; a local set is used on this machine only.
+    void desksOfALocalSetByKeyboard()
+    {
+        TF_Ztgl w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.grid()->setCurrentRow(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+        // A mnemonic presses its button as a click does, a moment later.
+        QTRY_COMPARE(m_prompter->texts(), QStringList{kLocalSetDesksText});
+    }
+
     // The server of this machine is chosen in its dialog, kept without the
     // password, and a server that cannot be reached is told in the
     // program's words while the local sets stay listed.
@@ -342,6 +355,36 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), kZtDeleteQuestion);
         QCOMPARE(w.grid()->rowCount(), 1);
         QVERIFY(!m_server->hasDatabase(set->dbName));
+    }
+
+    // 在用电脑 on a server set names the other desks working in it, and the
+    // delete of the set is refused while they do.
+    void desksOfAServerSetShown()
+    {
+        TF_Ztgl w;
+        w.show();
+        const qint64 id = w.logic().addOnServer("总店", "");
+        QVERIFY(id > 0);
+        w.openList();
+        const AccountSet set = *w.logic().find(true, id);
+        for (int row = 0; row < w.grid()->rowCount(); ++row)
+            if (w.grid()->value(row, "zt_server").toBool())
+                w.grid()->setCurrentRow(row);
+        QVERIFY(w.currentSet()->onServer);
+        auto *desks = w.findChild<QPushButton *>("btn_Desks");
+        desks->click();
+        QCOMPARE(m_prompter->lastText(), kNoOtherDeskText);
+
+        QSqlDatabase other = db::openServerConnection("ztgl_other", w.logic().serverList()->setAddress(set));
+        db::run(other, "select set_config('application_name', 'jxc/kasse-2/4242/100001', false)");
+        desks->click();
+        QCOMPARE(m_prompter->lastText(), kSetInUseElsewhereText + "kasse-2（admin）");
+        m_prompter->clear();
+        w.findChild<QPushButton *>("btn_Dele")->click();
+        QCOMPARE(m_prompter->texts(), QStringList{kSetInUseElsewhereText + "kasse-2（admin）"});
+        QVERIFY(m_server->hasDatabase(set.dbName));
+        other = QSqlDatabase();
+        db::closeConnection("ztgl_other");
     }
 
     // The built-in local set copied onto the server from the backup menu:

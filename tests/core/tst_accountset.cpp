@@ -12,6 +12,7 @@
 
 #include "core/accountset.h"
 #include "core/backup.h"
+#include "core/cleanup.h"
 #include "core/context.h"
 #include "core/db.h"
 #include "core/engine.h"
@@ -20,11 +21,13 @@
 #include "core/prompt.h"
 #include "core/restore.h"
 #include "core/schema.h"
+#include "core/settlement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -154,6 +157,69 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(AccountSetLogic::dbPath("jxc_100003.db")));  // a folder in its way
         QVERIFY_THROWS_EXCEPTION(AppError, m_logic->add("建不成", ""));
         QCOMPARE(zt("select count(*) from jxc_xtzt where zt_sn='100003'"), QString("0"));
+    }
+
+    // Another program of this machine is adding a set: it holds the master
+    // database's write lock, has written its row with the next code and
+    // made its new file. This add waits for the lock, then takes the code
+    // after it and leaves the other's file alone (it is no leftover).
+    void twoDesksAddingAtOnceGetTwoCodes()
+    {
+        const QString otherFile = AccountSetLogic::dbPath("jxc_100002.db");
+        QSqlDatabase other = db::openConnection("other_master", db::masterDatabasePath(), false);
+        {
+            std::optional<Transaction> otherTx(std::in_place, other);
+            db::execSql(other,
+                        "insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd) "
+                        "values ('100002','另一台电脑',0,0,'','jxc_100002.db','')");
+            touch(otherFile);
+            jxctest::StepAction waiting(2, [&] {
+                if (otherTx)
+                    otherTx->commit();
+            });
+            const qint64 id = addSet("本机");
+            QVERIFY(id > 0);
+            QCOMPARE(m_logic->byId(id)->sn, QString("100003"));
+            QCOMPARE(m_logic->byId(id)->dbName, QString("jxc_100003.db"));
+            QVERIFY(!waiting.records().isEmpty());
+            QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        }
+        QCOMPARE(zt("select count(*) from jxc_xtzt where zt_sn='100002'"), QString("1"));
+        QFile f(otherFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("x"));
+        other = QSqlDatabase();
+        db::closeConnection("other_master");
+    }
+
+    // The name a desk gives its server connections: the program, the
+    // machine, the process and the operator's code, in characters a server
+    // keeps as they are and short enough that none is cut off.
+    void deskNameIsShortAndSafe_data()
+    {
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("before a login") << "" << "";
+        QTest::newRow("an operator") << "100001" << "/100001";
+        QTest::newRow("unsafe characters") << "张三 1/2'" << "/___1_2_";
+        QTest::newRow("a long code") << QString(40, 'A') << "/" + QString(16, 'A');
+    }
+    void deskNameIsShortAndSafe()
+    {
+        QFETCH(QString, operatorCode);
+        QFETCH(QString, tail);
+        struct Forget {
+            ~Forget() { db::setDeskOperator(QString(), QSqlDatabase()); }
+        } forget;
+        db::setDeskOperator(operatorCode, db::conn());
+        const QString name = db::deskApplicationName();
+        static const QRegularExpression form("^jxc/[A-Za-z0-9._-]*/[0-9]+(/[A-Za-z0-9._-]+)?$");
+        QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(name.endsWith(QString::number(QCoreApplication::applicationPid()) + tail));
+        QVERIFY(name.toUtf8().size() <= 63);
+        // The session of a server connection carries it from the login on.
+        if (db::isPostgres(db::conn()))
+            QCOMPARE(db::getSqlValue("select current_setting('application_name')"), name);
     }
 
     void deleteRefusals_data()
@@ -425,6 +491,14 @@ class TestServerAccountSetsNeedAServer : public QObject {
     db::ServerAddress m_listAddress;
 
     QSqlDatabase maintenance() const { return m_server->maintenance(); }
+    // Another desk's connection to a set, named as that desk's program
+    // names it.
+    QSqlDatabase desk(const QString &connection, const AccountSet &set, const QString &deskName)
+    {
+        QSqlDatabase d = db::openServerConnection(connection, m_list->setAddress(set));
+        db::run(d, "select set_config('application_name', ?, false)", {deskName});
+        return d;
+    }
 
 private Q_SLOTS:
     void init()
@@ -552,6 +626,161 @@ private Q_SLOTS:
         db::closeConnection("acct_other");
         QVERIFY(m_server->hasDatabase(first.dbName));
         db::dropServerDatabase(maintenance(), second.dbName);
+    }
+
+    // A new set's database is its owner's alone: other roles of the server
+    // may neither connect to it nor make temporary tables there (through
+    // PUBLIC, as they may in the list database the firm made); the desks'
+    // role, its owner, connects and makes its temporary tables.
+    void newSetClosedToOtherRoles()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("只给本公司", ""));
+        const auto may = [&](const QString &role, const QString &database, const char *right) {
+            return db::getSqlValue(maintenance(),
+                                   "select case when has_database_privilege(?, ?, ?) then 1 else 0 end",
+                                   {role, database, QString::fromLatin1(right)})
+                == "1";
+        };
+        for (const char *right : {"CONNECT", "TEMPORARY"}) {
+            for (const QString role : {"public", "pg_monitor"}) {
+                QVERIFY2(may(role, m_listAddress.database, right), right);
+                QVERIFY2(!may(role, set.dbName, right), qPrintable(role + " " + right));
+            }
+            QVERIFY2(may(m_listAddress.user.isEmpty() ? db::getSqlValue(maintenance(), "select current_user")
+                                                      : m_listAddress.user,
+                         set.dbName, right),
+                     right);
+        }
+        QCOMPARE(db::getSqlValue(maintenance(),
+                                 "select count(*) from pg_database d, aclexplode(d.datacl) a "
+                                 "where d.datname=? and a.grantee=0",
+                                 {set.dbName}),
+                 QString("0"));
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        db::run("create temporary table jxc_mine (x integer)");
+        QCOMPARE(db::getSqlValue("select count(*) from pg_temp.jxc_mine"), QString("0"));
+    }
+
+    // The desks working in a set are the program's connections of other
+    // processes, named by machine and operator, each desk once, in the
+    // order they came; this program's own connections and other programs'
+    // are not among them.
+    void otherDesksListedByName()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("门店", ""));
+        QSqlDatabase mine = db::openServerConnection("acct_mine", m_list->setAddress(set));
+        db::openServerConnection("acct_mine_report", m_list->setAddress(set));
+        QVERIFY(otherDesksInSet(mine).isEmpty());
+        desk("acct_a1", set, "jxc/kasse-2/4242/100001");
+        desk("acct_a2", set, "jxc/kasse-2/4242/100001");  // the same desk's report
+        desk("acct_b", set, "jxc/lager/777");              // not logged in yet
+        desk("acct_c", set, "psql");
+        const QList<DeskAtWork> desks = otherDesksInSet(mine);
+        QCOMPARE(desks.size(), 2);
+        QCOMPARE(otherDesksText(desks), kSetInUseElsewhereText + "kasse-2（admin）、lager");
+        for (const char *c : {"acct_mine", "acct_mine_report", "acct_a1", "acct_a2", "acct_b", "acct_c"})
+            db::closeConnection(c);
+    }
+
+    // Restore, clean-up, settlement and delete of a server set are refused
+    // while another desk works in it, naming the desk, and leave the books
+    // as they were; once the desk has gone they run.
+    void aloneOperationsRefusedWhileAnotherDeskWorks_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("restore") << "restore";
+        QTest::newRow("clean-up") << "cleanup";
+        QTest::newRow("settlement") << "settlement";
+        QTest::newRow("delete") << "delete";
+    }
+    void aloneOperationsRefusedWhileAnotherDeskWorks()
+    {
+        QFETCH(QString, operation);
+        AccountSetLogic logic;
+        logic.open();
+        QCOMPARE(int(logic.openServer()), int(db::ServerRefusal::None));
+        const AccountSet set = *logic.serverList()->byId(logic.addOnServer("门店", ""));
+        QTemporaryDir out;
+        QVERIFY(logic.backup(set, out.path()));
+        const QString file = out.filePath(QDir(out.path()).entryList({"*.DAT"}, QDir::Files).value(0));
+        {
+            QSqlDatabase d = db::openServerConnection("acct_marker", logic.serverList()->setAddress(set));
+            db::execSql(d, "insert into jxc_log (log_time,a_name,log_note) values ('1999-01-01','admin','备份后')");
+        }
+        db::closeConnection("acct_marker");
+        const auto marked = [&] {
+            if (!m_server->hasDatabase(set.dbName))
+                return false;
+            QSqlDatabase d = db::openServerConnection("acct_marker", logic.serverList()->setAddress(set));
+            const bool there = db::getSqlValue(d, "select count(*) from jxc_log where log_note='备份后'") == "1";
+            d = QSqlDatabase();
+            db::closeConnection("acct_marker");
+            return there;
+        };
+        const auto attempt = [&] {
+            if (operation == "restore")
+                return logic.restore(set, file);
+            if (operation == "delete")
+                return logic.removeSet(set);
+            // Clean-up and settlement work on the set this desk is logged into.
+            if (!connectServerAccountSet(set.dbName).isEmpty())
+                return false;
+            ctx().gZtName = set.name;
+            const bool done = operation == "cleanup"
+                ? cleanupWithPrompts(CleanupChoice::KeepBasicInfo, out.path()) == CleanupResult::Done
+                : settleWithPrompts("2000-12-31", out.path()) == SettlementResult::Done;
+            closeAccountSet();
+            return done;
+        };
+
+        desk("acct_other", set, "jxc/kasse-2/4242/100001");
+        m_prompter->clear();
+        QVERIFY(!attempt());
+        QCOMPARE(m_prompter->texts(), QStringList{kSetInUseElsewhereText + "kasse-2（admin）"});
+        QVERIFY(marked());
+
+        db::closeConnection("acct_other");
+        m_prompter->clear();
+        QVERIFY2(attempt(), qPrintable(m_prompter->texts().join(" | ")));
+        QVERIFY(!marked());
+    }
+
+    // While a desk has the set alone no other desk logs in (it connects,
+    // finds the set held and leaves again), and no second desk has it alone;
+    // a desk that connected before it is named and keeps working.
+    void aDeskDoesNotSlipInWhileTheSetIsHeldAlone()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("门店", ""));
+        QSqlDatabase holder = db::openServerConnection("acct_holder", m_list->setAddress(set));
+        {
+            SetAlone alone(holder);
+            QVERIFY(alone.granted());
+            db::ServerRefusal why = db::ServerRefusal::None;
+            QCOMPARE(connectServerAccountSet(set.dbName, &why), kSetBusyAloneText);
+            QCOMPARE(int(why), int(db::ServerRefusal::Other));
+            QVERIFY(!db::conn().isOpen());
+            QVERIFY(!openToDesks(desk("acct_late", set, "jxc/lager/777")));
+            db::closeConnection("acct_late");
+            QSqlDatabase second = db::openServerConnection("acct_second", m_list->setAddress(set));
+            const SetAlone again(second);
+            QVERIFY(!again.granted());
+            QCOMPARE(again.refusal(), kSetBusyAloneText);
+        }
+        db::closeConnection("acct_second");
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        closeAccountSet();
+
+        QSqlDatabase early = desk("acct_early", set, "jxc/kasse-2/4242");
+        {
+            const SetAlone alone(holder);
+            QVERIFY(!alone.granted());
+            QCOMPARE(alone.refusal(), kSetInUseElsewhereText + "kasse-2");
+        }
+        QVERIFY(openToDesks(early));
+        holder = QSqlDatabase();
+        early = QSqlDatabase();
+        db::closeConnection("acct_holder");
+        db::closeConnection("acct_early");
     }
 
     void refusedConnectionsSayWhy_data()

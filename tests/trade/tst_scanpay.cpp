@@ -5,6 +5,8 @@
 
 #include "fakegateway.h"
 #include "fixture.h"
+#include "otherdesk.h"
+#include "stepaction.h"
 #include "tradekit.h"
 
 #include "core/context.h"
@@ -14,6 +16,7 @@
 #include "core/prompt.h"
 #include "core/cancel.h"
 #include "core/request.h"
+#include "core/transaction.h"
 #include "trade/scanpay.h"
 #include "trade/wxcxlogic.h"
 #include "trade/wxfk.h"
@@ -657,6 +660,75 @@ private Q_SLOTS:
         QVERIFY2(m_prompter->lastText().startsWith(message), qPrintable(m_prompter->lastText()));
         QCOMPARE(child<QPushButton>("btnFkcx")->isVisible(), queryButton);
         QVERIFY(records("ifnull(err_msg,'')<>?", {kPendingText}) <= 1);
+    }
+
+    // Two desks pay one sale: the other desk's payment is written (still
+    // open, or already confirmed) while this desk waits for the write lock
+    // to write its own. This desk sends nothing and says why; the books keep
+    // the other desk's payment only.
+    void twoDesksPayingOneSaleGiveOneCharge_data()
+    {
+        QTest::addColumn<int>("state");  // of the other desk's payment
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other desk's payment open") << int(PaymentState::Open) << kQueryFirstText;
+        QTest::newRow("other desk's payment confirmed") << int(PaymentState::Paid) << kAlreadyPaidText;
+    }
+    void twoDesksPayingOneSaleGiveOneCharge()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        open("XS-A1");
+        child<QLineEdit>("tsqm")->setText("A1");
+        QSqlDatabase other = jxctest::openOtherDeskConnection("scanpay_otherdesk");
+        {
+            std::optional<Transaction> otherTx(std::in_place, other);
+            db::execSql(other,
+                        "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,auth_code,dd_time,dd_state,dd_note,"
+                        "wx_flag,a_name) values ('XS-A1','XS-A1',1250,'A9','2024-03-01 12:00:00',?,?,'spxs','收银二')",
+                        {state, state == int(PaymentState::Paid) ? kPaidNote + "7551000001208888" : QString()});
+            if (state == int(PaymentState::Paid))
+                db::execSql(other,
+                            "insert into jxc_wxfk (gl_djh,out_trade_no,auth_code,total_fee,transaction_id,err_msg,"
+                            "wx_flag,a_name) values ('XS-A1','XS-A1','A9',1250,'7551000001208888','','spxs','收银二')");
+            jxctest::StepAction waiting(1, [&] {
+                if (otherTx)
+                    otherTx->commit();
+            });
+            run(Qt::Key_F5);
+            QVERIFY(!waiting.records().isEmpty());
+        }
+        QCOMPARE(m_gateway->requests.size(), 0);
+        QCOMPARE(m_prompter->lastText(), message);
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_wxfkdd where gl_djh='XS-A1'"), QString("1"));
+        QCOMPARE(db::getSqlValue("select a_name from jxc_wxfkdd where gl_djh='XS-A1'"), QString("收银二"));
+        other = QSqlDatabase();
+        db::closeConnection("scanpay_otherdesk");
+    }
+
+    // The one open payment of an order and of a sale is the engine's own
+    // rule too: a second desk's open payment of either is refused.
+    void oneOpenPaymentHeldByTheIndexes_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("sale");
+        QTest::newRow("same order") << "XS-U1" << "XS-U2";
+        QTest::newRow("same sale") << "XS-U3" << "XS-U0";
+    }
+    void oneOpenPaymentHeldByTheIndexes()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, sale);
+        const QString insert = "insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state,a_name) "
+                               "values (?,?,1250,0,?)";
+        QSqlDatabase other = jxctest::openOtherDeskConnection("scanpay_otherdesk");
+        db::execSql(other, insert, {"XS-U1", "XS-U0", "收银二"});
+        QVERIFY_THROWS_EXCEPTION(DbError, db::execSql(insert, {order, sale, "admin"}));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_wxfkdd"), QString("1"));
+        // A settled payment no longer stands in the way.
+        db::execSql(other, "update jxc_wxfkdd set dd_state=2");
+        db::execSql(insert, {order, sale, "admin"});
+        other = QSqlDatabase();
+        db::closeConnection("scanpay_otherdesk");
     }
 
     // A query that confirms a payment settles it: the query is no longer
