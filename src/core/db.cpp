@@ -44,6 +44,12 @@ QString DbError::message() const
     return m_driverText + QStringLiteral(" (") + m_databaseFile + QStringLiteral(")");
 }
 
+ServerConnectionLost::ServerConnectionLost(bool outcomeUnknown, const QString &sql)
+    : DbError(outcomeUnknown ? kServerCommitUnknownText : kServerConnectionLostText, QString(), sql),
+      m_outcomeUnknown(outcomeUnknown)
+{
+}
+
 AppError::AppError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
 namespace db {
@@ -86,8 +92,16 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
     // driver's English.
     // On a server the code is the SQLSTATE: 55P03, a lock not had in time.
     if (isPostgres(database)) {
+        // The connection is gone: the operator reads that, not libpq's
+        // words; the next statement opens it again (reopenIfLost).
+        if (serverConnectionLost(database, e))
+            throw ServerConnectionLost(false, sql);
         if (e.nativeErrorCode() == QStringLiteral("55P03"))
             throw DbError(kDatabaseBusyText, database.databaseName(), sql);
+        // Cancelled: by the operator (the grid's 取消), else by the read
+        // deadline of the session.
+        if (e.nativeErrorCode() == QStringLiteral("57014") && !takeCancelAsked(database))
+            throw DbError(kReadDeadlineText, QString(), sql);
         throw DbError(driverText(e), database.databaseName(), sql);
     }
     bool numeric = false;
@@ -95,6 +109,11 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
     if (numeric && isBusyCode(code))
         throw DbError(kDatabaseBusyText, database.databaseName(), sql);
     throw DbError(driverText(e), database.databaseName(), sql);
+}
+
+void throwStatementError(const QSqlDatabase &database, const QSqlError &error, const QString &sql)
+{
+    fail(database, error, sql);
 }
 
 // The text of the last error of a raw handle, as fail() gives it.
@@ -232,6 +251,13 @@ QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMaste
 
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
+    // A server connection lost earlier is opened again (it may be closed
+    // after a reopening that failed); inside a transaction it stays lost.
+    if (isPostgres(database)) {
+        reopenIfLost(database);
+        if (detail::serverConnectionBroken(database))
+            throw ServerConnectionLost(false, sql);
+    }
     if (!database.isValid() || !database.isOpen())
         throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     QSqlQuery q(database);
@@ -266,6 +292,8 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // it (the grid reads aside while the program's thread lets events in):
     // libpq serves one statement of a connection at a time.
     const std::lock_guard<std::recursive_mutex> one(serverConnectionMutex(database.connectionName()));
+    // Outside a transaction a connection found lost is opened again first.
+    reopenIfLost(database);
     // The server's driver reads a forward-only result row by row and loses
     // it when the connection runs another statement meanwhile, as callers
     // do while they walk a result: there the result is read whole.

@@ -36,6 +36,20 @@ private:
     QString m_sql;
 };
 
+// The connection to the database server was lost (the server restarted, the
+// desk's backend was ended, the network broke). The server has rolled back
+// whatever transaction was open; the next statement on the connection opens
+// it again (db::run). `outcomeUnknown`: the loss was met by a COMMIT, which
+// the server may or may not have made before the connection broke.
+class ServerConnectionLost : public DbError {
+public:
+    explicit ServerConnectionLost(bool outcomeUnknown, const QString &sql = {});
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+
+private:
+    bool m_outcomeUnknown = false;
+};
+
 // A plain business refusal or failure raised by a routine; the event-loop
 // handler shows its text.
 class AppError : public std::runtime_error {
@@ -54,6 +68,19 @@ inline const QString kWaitingForWriteText =
     QStringLiteral("其他操作员正在保存数据（如导入大量商品），请稍候……");
 inline const QString kDatabaseBusyText =
     QStringLiteral("帐套正被其他操作员的操作占用（如导入大量数据），本次操作没有完成，请稍后再试。");
+
+// What the operator reads when the connection to the database server is
+// lost: at a statement (nothing of the operation stays: the server rolled it
+// back), and at the commit of a write (it may have been made).
+inline const QString kServerConnectionLostText = QStringLiteral(
+    "与数据库服务器的连接已断开（服务器可能重新启动了，或网络中断），本次操作没有完成，没有保存任何内容。"
+    "请检查网络后重试，程序会自动重新连接。");
+inline const QString kServerCommitUnknownText = QStringLiteral(
+    "保存数据时与数据库服务器的连接断开了，无法确认本次保存是否已经完成。请先查看数据是否已经保存，"
+    "再决定是否重新操作；程序会自动重新连接，如果仍然连接不上，请检查网络。");
+// A read on a server that ran past its deadline (db::kReadDeadline).
+inline const QString kReadDeadlineText = QStringLiteral(
+    "查询数据的时间过长，已经停止（数据库服务器或网络没有响应，或者要查询的数据太多）。请检查网络，或缩小查询范围后重试。");
 
 namespace db {
 
@@ -91,6 +118,13 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
 void closeConnection(const QString &connectionName);
 
 // --- statements -----------------------------------------------------------
+
+// Throws the error of a failed statement of `database` as every statement's
+// failure is thrown (a lost server connection as ServerConnectionLost, a
+// read past its deadline with kReadDeadlineText, another desk's lock with
+// kDatabaseBusyText, else DbError with the driver's text); for the few
+// places that run a statement through the driver themselves.
+[[noreturn]] void throwStatementError(const QSqlDatabase &database, const QSqlError &error, const QString &sql);
 
 // Prepares and runs a statement, throwing DbError on failure.
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});

@@ -60,6 +60,14 @@ std::recursive_mutex &serverConnectionMutex(const QString &connectionName);
 // (the statements a StatementCache keeps).
 void execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
                 bool prepared = false);
+// A failure that means the server connection itself is gone (libpq's
+// CONNECTION_BAD, a connection exception, the server ending the session).
+bool serverConnectionLost(const QSqlDatabase &database, const QSqlError &error);
+// libpq already knows the connection is gone (CONNECTION_BAD).
+bool serverConnectionBroken(const QSqlDatabase &database);
+// Whether a cancel was asked for the connection's statement since the
+// last call (StatementCanceller), forgetting it.
+bool takeCancelAsked(const QSqlDatabase &database);
 // The last value the server session drew from a sequence (an inserted
 // row's id); 0 when there is none.
 qint64 serverLastValue(const QSqlDriver *driver);

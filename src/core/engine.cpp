@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/dbinternal.h"
+#include "core/serverspelling.h"
 #include "core/upgrade.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +22,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <optional>
 #include <poll.h>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +123,24 @@ QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &a
     return parameters;
 }
 
+QList<QPair<QString, QString>> connectionDeadlineParameters()
+{
+    // A firm's network answers within milliseconds; a server that went away
+    // or a cable pulled answers never, and without these a desk would wait
+    // for it as long as the system's TCP does (hours). Probes start after
+    // 10 s of silence and go every 5 s; the fourth unanswered one ends the
+    // connection: a silent peer is given up after 30 s. Data sent that
+    // nobody acknowledges for 30 s ends it too (tcp_user_timeout, in ms).
+    // Half a minute rides out a switch restarting or a wireless hiccup,
+    // yet a window waiting on a dead line says so within it. (libpq applies
+    // them to TCP connections only; a Unix socket has no network.)
+    return {{u"keepalives"_s, u"1"_s},
+            {u"keepalives_idle"_s, u"10"_s},
+            {u"keepalives_interval"_s, u"5"_s},
+            {u"keepalives_count"_s, u"4"_s},
+            {u"tcp_user_timeout"_s, u"30000"_s}};
+}
+
 namespace {
 
 QMutex g_deskOperatorMutex;
@@ -170,6 +192,60 @@ QString conninfoValue(QString value)
 
 namespace {
 
+// How long a read of the program may run on a server. The longest reads of
+// a firm's books (a year's purchase-sales-stock summary, a backup's copy of
+// the ledger at a million rows) take well under a minute there; a read still
+// running after five minutes is one that will not end in any time the
+// operator waits for (a server overloaded or stuck, a network that fails in
+// a way the keepalives do not see), and a message is better than a window
+// frozen for good. Writes have no deadline (beginWrite lifts it for the
+// transaction): cutting an import, an audit or a settlement off midway
+// would only throw its work away, and their wait for the lock is bounded
+// by the wait's own note.
+const QString kReadDeadline = u"5min"_s;
+
+// The session settings every server connection of the program has.
+void prepareServerSession(const QSqlDatabase &database)
+{
+    // Floats as the shortest text that reads back to the same double
+    // (the server's default since version 12, set here whatever the
+    // server's configuration says): sums of the same rows read back the
+    // same, and the program's rounding of a double's text is correct.
+    run(database, u"SET extra_float_digits = 1"_s);
+    // "table does not exist, skipping" and the like are not the operator's.
+    run(database, u"SET client_min_messages = warning"_s);
+    // Inside a quoted literal only the quote is special: the program
+    // writes bound values into its statements (serverspelling.h).
+    run(database, u"SET standard_conforming_strings = on"_s);
+    run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
+}
+
+// Server connections found lost whose reopening failed (they are closed
+// until a statement reopens them).
+std::mutex g_lostMutex;
+QSet<QString> g_lost;
+// Connections whose running statement a StatementCanceller was asked to stop.
+QSet<QString> g_cancelAsked;
+
+// Runs a statement that writes without the read deadline (a database made
+// or dropped copies or removes its files).
+template <typename Work>
+void withoutReadDeadline(const QSqlDatabase &database, Work work)
+{
+    run(database, u"SET statement_timeout = 0"_s);
+    try {
+        work();
+    } catch (...) {
+        try {
+            run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
+        } catch (...) {
+            // The first error is the one to tell.
+        }
+        throw;
+    }
+    run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
+}
+
 // Opens a QPSQL connection made ready (not yet open) and gives it the
 // session settings every server connection of the program has; removes it
 // again and throws when either fails.
@@ -182,17 +258,13 @@ QSqlDatabase openPreparedServerConnection(QSqlDatabase database, const QString &
         QSqlDatabase::removeDatabase(connectionName);
         throw DbError(detail::driverText(e), name);
     }
+    {
+        // A connection of that name lost before is a new one now.
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        g_lost.remove(connectionName);
+    }
     try {
-        // Floats as the shortest text that reads back to the same double
-        // (the server's default since version 12, set here whatever the
-        // server's configuration says): sums of the same rows read back the
-        // same, and the program's rounding of a double's text is correct.
-        run(database, u"SET extra_float_digits = 1"_s);
-        // "table does not exist, skipping" and the like are not the operator's.
-        run(database, u"SET client_min_messages = warning"_s);
-        // Inside a quoted literal only the quote is special: the program
-        // writes bound values into its statements (serverspelling.h).
-        run(database, u"SET standard_conforming_strings = on"_s);
+        prepareServerSession(database);
     } catch (...) {
         database.close();
         database = QSqlDatabase();
@@ -207,7 +279,7 @@ QSqlDatabase openPreparedServerConnection(QSqlDatabase database, const QString &
 QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
 {
     QStringList options;
-    for (const auto &[key, value] : serverConnectionParameters(address))
+    for (const auto &[key, value] : serverConnectionParameters(address) + connectionDeadlineParameters())
         options << key + u'=' + conninfoValue(value);
     if (QSqlDatabase::contains(connectionName))
         closeConnection(connectionName);
@@ -230,16 +302,93 @@ QSqlDatabase openAnotherServerConnection(const QSqlDatabase &like, const QString
 
 void createServerDatabase(QSqlDatabase maintenance, const QString &name, const QString &templateName)
 {
-    if (templateName.isEmpty())
-        run(maintenance, u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"_s
-                             .arg(quotedName(name)));
-    else
-        run(maintenance, u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(quotedName(name), quotedName(templateName)));
+    const QString sql = templateName.isEmpty()
+        ? u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"_s.arg(quotedName(name))
+        : u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(quotedName(name), quotedName(templateName));
+    withoutReadDeadline(maintenance, [&] { run(maintenance, sql); });
 }
 
 void dropServerDatabase(QSqlDatabase maintenance, const QString &name)
 {
-    run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedName(name)));
+    withoutReadDeadline(maintenance,
+                        [&] { run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedName(name))); });
+}
+
+// --- a lost connection ------------------------------------------------------------
+
+bool detail::serverConnectionBroken(const QSqlDatabase &database)
+{
+    if (!database.isValid() || !database.driver() || engineOf(database) != Engine::Postgres)
+        return false;
+    // The driver calls a connection that libpq found gone not open; its
+    // handle stays until the connection is closed.
+    const QVariant v = database.driver()->handle();
+    PGconn *c = v.isValid() && v.metaType().sizeOf() == int(sizeof(PGconn *)) ? *static_cast<PGconn *const *>(v.constData())
+                                                                                : nullptr;
+    if (c)
+        return PQstatus(c) == CONNECTION_BAD;
+    // Closed: lost, when a reopening failed.
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    return g_lost.contains(database.connectionName());
+}
+
+bool detail::serverConnectionLost(const QSqlDatabase &database, const QSqlError &error)
+{
+    // libpq knows it, or the server said so with the codes of a session
+    // that ends: a connection exception (class 08), its administrator's or
+    // a crash's shutdown, a server that no longer takes connections
+    // (57P01-57P03).
+    const QString state = error.nativeErrorCode();
+    const bool lost = serverConnectionBroken(database) || state.startsWith(u"08"_s) || state == u"57P01"_s
+        || state == u"57P02"_s || state == u"57P03"_s;
+    if (lost) {
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        g_lost.insert(database.connectionName());
+    }
+    return lost;
+}
+
+bool detail::takeCancelAsked(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    return g_cancelAsked.remove(database.connectionName());
+}
+
+void reopenIfLost(QSqlDatabase database)
+{
+    if (!database.isValid() || engineOf(database) != Engine::Postgres)
+        return;
+    const QString name = database.connectionName();
+    const std::lock_guard<std::recursive_mutex> one(detail::serverConnectionMutex(name));
+    if (!detail::serverConnectionBroken(database))
+        return;
+    const auto setLost = [&name](bool lost) {
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        if (lost)
+            g_lost.insert(name);
+        else
+            g_lost.remove(name);
+    };
+    setLost(true);
+    // A transaction of the lost connection is gone with it: its statements
+    // fail until it ends, and the connection is opened after that.
+    if (Transaction::depth(database) > 0)
+        return;
+    // The server forgot the old session's prepared statements and temporary
+    // tables; the driver keeps the address, user, password and options.
+    forgetPreparedStatements(name);
+    detail::forgetTransactions(name);
+    database.close();
+    if (!database.open())
+        throw ServerConnectionLost(false);
+    setLost(false);
+    try {
+        prepareServerSession(database);
+    } catch (...) {
+        setLost(true);
+        database.close();
+        throw;
+    }
 }
 
 // --- why a server refused -------------------------------------------------------
@@ -441,15 +590,20 @@ bool awaitAnswer(PGconn *c, int ms)
 }
 
 // Reads every result of the statement sent on `c`; the error of a failed
-// one, empty when it succeeded.
-QString drainAnswer(PGconn *c)
+// one (with the server's SQLSTATE), none when it succeeded.
+std::optional<QSqlError> drainAnswer(PGconn *c)
 {
-    QString error;
+    std::optional<QSqlError> error;
     while (PGresult *r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty())
-            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK && !error) {
+            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            error = QSqlError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), QString(),
+                              QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+        }
         PQclear(r);
     }
+    if (!error && PQstatus(c) == CONNECTION_BAD)
+        error = QSqlError(QString::fromUtf8(PQerrorMessage(c)).trimmed(), QString(), QSqlError::ConnectionError);
     return error;
 }
 
@@ -468,8 +622,10 @@ void waitForSetLock(const QSqlDatabase &database)
     PGconn *c = pgconnOf(database);
     const QByteArray wait = u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey).toUtf8();
     if (!c || !PQsendQuery(c, wait.constData()))
-        throw DbError(c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : u"no connection"_s, database.databaseName(),
-                      QString::fromUtf8(wait));
+        throwStatementError(database,
+                            QSqlError(c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString(), QString(),
+                                      QSqlError::ConnectionError),
+                            QString::fromUtf8(wait));
     bool answered = false;
     const auto withdraw = qScopeGuard([&] {
         if (answered)
@@ -489,9 +645,10 @@ void waitForSetLock(const QSqlDatabase &database)
         [&] { return awaitAnswer(c, tries++ == 0 ? kFirstLockTryMs : kNextLockTryMs) ? 0 : kLockTaken; },
         [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
     answered = true;
-    const QString error = drainAnswer(c);
-    if (!error.isEmpty())
-        throw DbError(error, database.databaseName(), QString::fromUtf8(wait));
+    // A failure (the connection lost meanwhile among them) is told as every
+    // statement's is.
+    if (const std::optional<QSqlError> error = drainAnswer(c))
+        throwStatementError(database, *error, QString::fromUtf8(wait));
 }
 
 } // namespace
@@ -513,6 +670,9 @@ void beginWrite(const QSqlDatabase &database)
     // held it committed (a snapshot taken before the lock would not).
     run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
     try {
+        // A write runs as long as it needs: the read deadline is lifted
+        // for the transaction.
+        run(database, u"SET LOCAL statement_timeout = 0"_s);
         if (onProgramThread()) {
             waitForSetLock(database);
         } else {
@@ -702,14 +862,19 @@ QList<IndexInfo> tableIndexes(const QSqlDatabase &database, const QString &table
 struct StatementCanceller::Handle {
     sqlite3 *sqlite = nullptr;
     PGcancel *server = nullptr;
+    QString connection;
 };
 
 StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(std::make_unique<Handle>())
 {
-    if (PGconn *c = pgconnOf(database))
+    m_handle->connection = database.connectionName();
+    if (PGconn *c = pgconnOf(database)) {
         m_handle->server = PQgetCancel(c);
-    else
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        g_cancelAsked.remove(m_handle->connection);
+    } else {
         m_handle->sqlite = detail::sqliteOf(database);
+    }
 }
 
 StatementCanceller::~StatementCanceller()
@@ -721,6 +886,11 @@ StatementCanceller::~StatementCanceller()
 bool StatementCanceller::cancel()
 {
     if (m_handle->server) {
+        {
+            // The statement's end is the operator's cancel, not its deadline.
+            const std::lock_guard<std::mutex> lock(g_lostMutex);
+            g_cancelAsked.insert(m_handle->connection);
+        }
         char message[256];
         return PQcancel(m_handle->server, message, int(sizeof message)) == 1;
     }
@@ -763,8 +933,9 @@ void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 val
 
 void beginReadSnapshot(QSqlDatabase database)
 {
+    reopenIfLost(database);
     if (!database.transaction())
-        throw DbError(database.lastError().text(), QString());
+        throwStatementError(database, database.lastError(), u"BEGIN"_s);
     if (isPostgres(database))
         run(database, QStringLiteral("set transaction isolation level repeatable read, read only"));
 }

@@ -66,6 +66,20 @@ QString deskApplicationName();
 // is an open server connection ('' forgets the operator).
 void setDeskOperator(const QString &operatorCode, const QSqlDatabase &database);
 
+// The libpq parameters that bound how long a connection waits for a network
+// that no longer answers (keepalives, tcp_user_timeout); every server
+// connection of the program has them besides serverConnectionParameters.
+QList<QPair<QString, QString>> connectionDeadlineParameters();
+
+// Before a statement outside a transaction: a server connection found lost
+// (libpq's CONNECTION_BAD, or closed after a reopening that failed) is
+// opened again with its address, options and session settings, and the
+// statements prepared on the old one are forgotten. Nothing for a working
+// connection, a SQLite one, or inside a transaction (whose statements fail
+// with the loss: the server rolled the transaction back). Throws
+// ServerConnectionLost while the server cannot be reached.
+void reopenIfLost(QSqlDatabase database);
+
 // --- why a server refused -------------------------------------------------------
 
 enum class ServerRefusal {

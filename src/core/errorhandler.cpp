@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -59,9 +60,15 @@ UnhandledErrorOutcome classifyUnhandledError(const QString &message, const QStri
 
 UnhandledErrorOutcome classifyUnhandledError(const std::exception &error)
 {
+    if (const auto *lost = dynamic_cast<const ServerConnectionLost *>(&error)) {
+        UnhandledErrorOutcome out;
+        out.text = lost->message();
+        out.connectionLost = true;
+        return out;
+    }
     if (const auto *d = dynamic_cast<const DbError *>(&error)) {
         if (isAccountSetFile(d->databaseFile()) && saysDamaged(d->driverText()))
-            return {true, kDbFormatMessage + QStringLiteral("\r\n\r\n") + kDamagedBooksAdvice};
+            return {true, kDbFormatMessage + QStringLiteral("\r\n\r\n") + kDamagedBooksAdvice, false};
         return classifyUnhandledError(d->message(), d->databaseFile());
     }
     if (const auto *a = dynamic_cast<const AppError *>(&error))
@@ -71,6 +78,19 @@ UnhandledErrorOutcome classifyUnhandledError(const std::exception &error)
 
 bool reportUnhandledError(const UnhandledErrorOutcome &outcome)
 {
+    // While the operator reads that the connection was lost, what the
+    // message box lets in (a grid's next rows, a timer) meets the same
+    // loss: it is told once.
+    static bool tellingLost = false;
+    if (outcome.connectionLost) {
+        if (tellingLost)
+            return false;
+        tellingLost = true;
+    }
+    const auto told = qScopeGuard([&outcome] {
+        if (outcome.connectionLost)
+            tellingLost = false;
+    });
     prompt().errorBox(outcome.text, kTitleSystem);
     return outcome.terminate;
 }

@@ -9,6 +9,7 @@ namespace jxc {
 struct UnhandledErrorOutcome {
     bool terminate = false;  // the account-set database is unusable: end the program
     QString text;            // what the operator is shown
+    bool connectionLost = false;  // the connection to the database server was lost
 };
 
 inline const QString kDbFormatMessage = QStringLiteral("数据库格式不可识别！\r\n\r\n系统将退出！");

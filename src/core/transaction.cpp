@@ -155,9 +155,18 @@ void Transaction::commit()
     if (m_done)
         return;
     const QString name = m_db.connectionName();
-    if (m_depth == 1)
-        db::run(m_db, QStringLiteral("COMMIT"));
-    else
+    if (m_depth == 1) {
+        // A connection already known lost never sent the commit: nothing
+        // was made. One lost while the commit ran may have made it.
+        const bool lostBefore = db::detail::serverConnectionBroken(m_db);
+        try {
+            db::run(m_db, QStringLiteral("COMMIT"));
+        } catch (const ServerConnectionLost &) {
+            if (lostBefore)
+                throw;
+            throw ServerConnectionLost(true, QStringLiteral("COMMIT"));
+        }
+    } else
         db::run(m_db, QStringLiteral("RELEASE SAVEPOINT sp_%1").arg(m_depth));
     m_done = true;
     depths()[name] = m_depth - 1;
@@ -170,7 +179,8 @@ void Transaction::rollback()
     const QString name = m_db.connectionName();
     m_done = true;
     depths()[name] = m_depth - 1;
-    if (!m_db.isOpen())
+    // A lost server connection's transaction was rolled back by the server.
+    if (!m_db.isOpen() || db::detail::serverConnectionBroken(m_db))
         return;
     if (m_depth == 1) {
         db::run(m_db, QStringLiteral("ROLLBACK"));

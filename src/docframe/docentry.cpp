@@ -252,6 +252,9 @@ bool DocEntry::renumberForDate(const QDate &date)
         tr.commit();
         m_number = next;
         return next != old;
+    } catch (const ServerConnectionLost &) {
+        // The operator is told and the action ends; the number stays.
+        throw;
     } catch (const std::exception &) {
         return false;
     }

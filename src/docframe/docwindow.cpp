@@ -198,7 +198,28 @@ void DocWindow::btnOKClick()
 
     btnOK->setEnabled(false);
     m_lastSaveOk = false;
-    const DocEntry::SaveResult result = m_entry.save(r);
+    DocEntry::SaveResult result;
+    try {
+        result = m_entry.save(r);
+    } catch (const ServerConnectionLost &e) {
+        // The operator saves again once the connection is back. A save
+        // whose commit got no answer may have been made: the entry's lines
+        // are read again (a saved document's lines are no longer the
+        // entry's, so they cannot be saved twice).
+        btnOK->setEnabled(true);
+        if (e.outcomeUnknown()) {
+            try {
+                openGridViewData(m_entry.number());
+                updateBottomJe();
+            } catch (const std::exception &) {
+                // Still lost: the operator is told once, by the error itself.
+            }
+        }
+        throw;
+    } catch (...) {
+        btnOK->setEnabled(true);
+        throw;
+    }
     if (result.status != DocEntry::SaveStatus::Saved) {
         btnOK->setEnabled(true);
         focusRefusedField(result.field);

@@ -261,6 +261,9 @@ void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVar
     // result here, which may run long (progress, 取消).
     const QString declare =
         QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(name, db::serverStatement(sql, binds));
+    // The declare runs aside through the driver: a connection lost earlier
+    // is opened again here first.
+    db::reopenIfLost(database);
     bool declared = false;
     const auto close = qScopeGuard([&database, &name, &declared] {
         if (!declared)
@@ -271,7 +274,7 @@ void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVar
     runAside(database, [&] {
         QSqlQuery q(database);
         if (!q.exec(declare))
-            throw DbError(q.lastError().text(), database.databaseName(), sql);
+            db::throwStatementError(database, q.lastError(), sql);
         declared = true;
     });
     const QString fetch = QStringLiteral("fetch forward %1 from %2").arg(kServerBatch).arg(name);

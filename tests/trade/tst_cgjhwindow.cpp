@@ -5,7 +5,10 @@
 #include "testregistry.h"
 
 #include "guikit.h"
+#include "otherdesk.h"
 #include "tradekit.h"
+
+#include "app/application.h"
 
 #include "core/context.h"
 #include "core/progress.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 
 using namespace jxc;
 using namespace guikit;
@@ -187,6 +191,57 @@ private Q_SLOTS:
         const QString expected = QStringLiteral("CJ") + yesterday.toString("yyMMdd") + QStringLiteral("10001");
         QCOMPARE(rows("select gl_djh,j_jhrq from jxc_jhd"), QStringList{expected + "|" + yesterday.toString("yyyy-MM-dd")});
         QCOMPARE(rows("select gl_djh,jh_sl from jxc_jhsp"), QStringList{expected + "|2"});
+    }
+
+    // The connection to the server lost while a receipt is entered (the
+    // desk's backend ended): the save says so once, saves nothing and keeps
+    // the lines on screen and on the server; the next save opens the
+    // connection again and saves the receipt with its lines.
+    void aLostConnectionKeepsTheReceiptBeingEntered_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a connection to a database server is lost; a SQLite file has none");
+        trade::TF_Cgjh *w = open();
+        const QString entered = number();
+        addLine(entered, QStringLiteral("G1"), 2, 10);
+        addLine(entered, QStringLiteral("G2"), 1, 20);
+        w->openGridViewData(entered);
+        auto *lines = child<DataGrid>(w, "cxGridView");
+        QCOMPARE(lines->rowCount(), 2);
+        const QString otherName = QStringLiteral("cgjh_other_desk");
+        QSqlDatabase other = jxctest::openOtherDeskConnection(otherName);
+        const auto count = [&other](const char *table) {
+            return db::getSqlValue(other, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
+        };
+        const qint64 pid = db::getSqlValue(QStringLiteral("select pg_backend_pid()")).toLongLong();
+        db::run(other, QStringLiteral("select pg_terminate_backend(?)"), {pid});
+        for (int i = 0; i < 500 && db::getSqlValue(other, "select count(*) from pg_stat_activity where pid=?", {pid}) != "0";
+             ++i)
+            QThread::msleep(20);
+
+        m_prompter->clear();
+        // What the key's handler throws goes to the program's event loop.
+        try {
+            w->btnOKClick();
+            QFAIL("saved on a lost connection");
+        } catch (const std::exception &e) {
+            Application::handleEscapedError(&e);
+        }
+        QCOMPARE(m_prompter->texts(), QStringList{kServerConnectionLostText});
+        QCOMPARE(count("jxc_jhd"), 0);
+        QCOMPARE(count("jxc_jhsp"), 2);
+        QCOMPARE(lines->rowCount(), 2);
+        QVERIFY(child<QPushButton>(w, "btnOK")->isEnabled());
+
+        m_prompter->clear();
+        press(Qt::Key_F5);
+        for (const ScriptedPrompter::Record &r : m_prompter->records())
+            QVERIFY2(r.kind != QStringLiteral("error"), qPrintable(r.text));
+        QCOMPARE(rows("select gl_djh from jxc_jhd"), QStringList{entered});
+        QCOMPARE(rows("select gl_djh,g_sn,jh_sl from jxc_jhsp order by id"),
+                 QStringList({entered + "|G1|2", entered + "|G2|1"}));
+        other = QSqlDatabase();
+        db::closeConnection(otherName);
     }
 
     void documentDateKeptWithinOneOpening()
