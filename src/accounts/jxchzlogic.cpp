@@ -476,7 +476,8 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
 
 report::Report JxchzLogic::listReport(const JxchzCriteria &c) const
 {
-    ReadSnapshot snapshot(m_db);
+    // The stages read one state of the books (summarize); the rows are then
+    // read from this connection's own work table.
     const SqlText q = summarize(c);
     report::ReportDataset rows;
     if (!q.isEmpty()) {
@@ -494,7 +495,6 @@ report::Report JxchzLogic::listReport(const JxchzCriteria &c) const
         }
         rows = report::ReportDataset(fields, data);
     }
-    snapshot.end();
     return docframe::listReport(QStringLiteral("jxchzb"), QStringLiteral("jxchzb"), rows,
                                 {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
 }

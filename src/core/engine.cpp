@@ -384,6 +384,10 @@ void reopenIfLost(QSqlDatabase database)
     setLost(false);
     try {
         prepareServerSession(database);
+        // The driver opens it again with the name the desk had when it first
+        // connected: the desk's name now (with its operator) for the list of
+        // desks working in the set.
+        run(database, u"select set_config('application_name', ?, false)"_s, {deskApplicationName()});
     } catch (...) {
         setLost(true);
         database.close();

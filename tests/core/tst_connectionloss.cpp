@@ -15,6 +15,7 @@
 #include "core/engine.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -105,9 +106,15 @@ private Q_SLOTS:
         const QString kept = QStringLiteral("select count(*) from pg_class where relname<>?");
         db::StatementCache cache(d);
         QVERIFY(cache.value(kept, {QStringLiteral("x")}).toInt() > 0);
-        const QString settings = sessionSettings(d);
         const QString database = db::getSqlValue(d, QStringLiteral("select current_database()"));
         const QString pid = db::getSqlValue(d, QStringLiteral("select pg_backend_pid()"));
+        // The desk is named with its operator after a login, also on the
+        // connection opened again (other desks list it so).
+        db::setDeskOperator(QStringLiteral("op7"), d);
+        const auto forget = qScopeGuard([] { db::setDeskOperator(QString(), QSqlDatabase()); });
+        const QString desk = db::deskApplicationName();
+        QVERIFY(desk.endsWith(QStringLiteral("/op7")));
+        const QString settings = sessionSettings(d);
 
         endBackendOf(d);
         try {
@@ -124,6 +131,7 @@ private Q_SLOTS:
         QVERIFY(db::getSqlValue(d, QStringLiteral("select pg_backend_pid()")) != pid);
         QCOMPARE(db::getSqlValue(d, QStringLiteral("select current_database()")), database);
         QCOMPARE(sessionSettings(d), settings);
+        QCOMPARE(db::getSqlValue(d, QStringLiteral("select current_setting('application_name')")), desk);
         if (list)
             QCOMPARE(sets->list().size(), 0);
     }
