@@ -1067,6 +1067,12 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
             *refusal = db::ServerRefusal::Other;
         return kSetBusyAloneText;
     }
+    // The account set's connection opened again after a loss passes the
+    // same door as a login: not while another desk holds the set alone.
+    db::setReopenCheck([](const QSqlDatabase &reopened) {
+        if (reopened.connectionName() == db::conn().connectionName() && !openToDesks(reopened))
+            throw AppError(kSetBusyAloneText);
+    });
     if (refusal)
         *refusal = db::ServerRefusal::None;
     return QString();

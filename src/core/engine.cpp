@@ -224,6 +224,8 @@ void prepareServerSession(const QSqlDatabase &database)
 // until a statement reopens them).
 std::mutex g_lostMutex;
 QSet<QString> g_lost;
+// The check of a connection opened again (setReopenCheck).
+std::function<void(const QSqlDatabase &)> g_reopenCheck;
 // Connections whose running statement a StatementCanceller was asked to stop.
 QSet<QString> g_cancelAsked;
 
@@ -354,6 +356,8 @@ bool detail::takeCancelAsked(const QSqlDatabase &database)
     return g_cancelAsked.remove(database.connectionName());
 }
 
+void setReopenCheck(std::function<void(const QSqlDatabase &)> check) { g_reopenCheck = std::move(check); }
+
 void reopenIfLost(QSqlDatabase database)
 {
     if (!database.isValid() || engineOf(database) != Engine::Postgres)
@@ -388,6 +392,8 @@ void reopenIfLost(QSqlDatabase database)
         // connected: the desk's name now (with its operator) for the list of
         // desks working in the set.
         run(database, u"select set_config('application_name', ?, false)"_s, {deskApplicationName()});
+        if (g_reopenCheck)
+            g_reopenCheck(database);
     } catch (...) {
         setLost(true);
         database.close();

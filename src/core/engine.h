@@ -8,6 +8,8 @@
 // words), and the few spellings that differ.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -79,6 +81,11 @@ QList<QPair<QString, QString>> connectionDeadlineParameters();
 // with the loss: the server rolled the transaction back). Throws
 // ServerConnectionLost while the server cannot be reached.
 void reopenIfLost(QSqlDatabase database);
+// A check of a server connection opened again by reopenIfLost, run before
+// the statement that reopened it: it throws to refuse the connection (which
+// is closed again and stays lost). The account-set layer refuses so an
+// account set another desk holds alone (a restore running).
+void setReopenCheck(std::function<void(const QSqlDatabase &)> check);
 
 // --- why a server refused -------------------------------------------------------
 

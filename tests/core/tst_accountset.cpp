@@ -768,6 +768,22 @@ private Q_SLOTS:
         }
         db::closeConnection("acct_second");
         QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        {
+            // A desk whose connection was lost while another held the set
+            // alone does not come back in by reconnecting; it does after.
+            const QString pid = db::getSqlValue(db::conn(), "select pg_backend_pid()");
+            SetAlone alone(holder);
+            QVERIFY(alone.granted());
+            db::run(holder, "select pg_terminate_backend(?)", {pid.toLongLong()});
+            QVERIFY_THROWS_EXCEPTION(DbError, db::getSqlValue(db::conn(), "select 1"));
+            try {
+                db::getSqlValue(db::conn(), "select 1");
+                QFAIL("reconnected while the set is held alone");
+            } catch (const AppError &e) {
+                QCOMPARE(e.text(), kSetBusyAloneText);
+            }
+        }
+        QCOMPARE(db::getSqlValue(db::conn(), "select 1"), QString("1"));
         closeAccountSet();
 
         QSqlDatabase early = desk("acct_early", set, "jxc/kasse-2/4242");
