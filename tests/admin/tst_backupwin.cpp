@@ -133,7 +133,7 @@ private Q_SLOTS:
             QCOMPARE(m_prompter->texts(), QStringList{kSetInUseElsewhereText + "kasse-2（admin）"});
             QVERIFY(marked());
             other = QSqlDatabase();
-            db::closeConnection("backupwin_other");
+            jxctest::closeOtherDeskConnection("backupwin_other");
             QVERIFY(BackupLogic().restore(file));
         } else {
             QVERIFY(done);

@@ -12,8 +12,10 @@
 #include "core/transaction.h"
 #include "fixture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
+#include <QThread>
 #include <memory>
 #include <sqlite3.h>
 
@@ -32,6 +34,28 @@ inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
     jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
     a.database = jxc::db::conn().databaseName();
     return jxc::db::openServerConnection(connectionName, a);
+}
+
+// Closes the connection `connectionName` opened by openOtherDeskConnection.
+// On a server the closed connection's backend leaves the server's list of
+// connections a moment after the close returns; this waits (up to ten
+// seconds) until it has, so that what follows does not still see that desk.
+inline void closeOtherDeskConnection(const QString &connectionName)
+{
+    QString pid;
+    {
+        QSqlDatabase other = QSqlDatabase::database(connectionName, false);
+        if (other.isOpen() && jxc::db::isPostgres(other))
+            pid = jxc::db::getSqlValue(other, QStringLiteral("select pg_backend_pid()"));
+    }
+    jxc::db::closeConnection(connectionName);
+    if (pid.isEmpty())
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()
+           && jxc::db::getSqlValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
+                  != QLatin1String("0"))
+        QThread::msleep(20);
 }
 
 class OtherDesk {
