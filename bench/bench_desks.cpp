@@ -25,9 +25,12 @@
 // 95th percentile of its audits' waits, of its saves' waits and of all its
 // waits, the longest wait, and that percentile over the median audit.
 // Targets: N desks together at least the throughput of one desk; no desk's
-// 95th-percentile wait above 8 times its audit time. At the end the books
-// are checked: every saved document audited once, one ledger row per line,
-// no number twice.
+// 95th-percentile wait above 8 times its audit time. Every round starts from
+// a copy of the same generated book, so that the rounds compare like with
+// like (a book grown by the earlier rounds' audits would make the later
+// rounds slower for its size alone). After each round its books are checked:
+// every saved document audited once, one ledger row per line, no number
+// twice.
 //
 // Usage: jxc_bench_desks [--server] [--desks 1,2,4,8 (at most 9)] [--seconds S | --count C]
 //                        [--lines L] [--goods G] [--pause MS] [--folder DIR]
@@ -49,6 +52,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -421,9 +425,22 @@ void printRound(const Round &r, double alone)
                     f.auditMedian(), f.workMedian(), percentile95(f.waits), percentile95(f.saveWaits), f.waitP95(),
                     most, f.auditMedian() > 0 ? f.waitP95() / f.auditMedian() : 0.0);
     }
+    // Whether an audit's own work grows with the book during the round: the
+    // median work of every desk's first and last tenth of its audits.
+    std::vector<double> first, last;
+    for (const DeskFigures &f : r.figures) {
+        const size_t tenth = f.audits.size() / 10;
+        for (size_t i = 0; i < tenth; ++i) {
+            first.push_back(f.audits[i] - f.waits[i]);
+            const size_t j = f.audits.size() - 1 - i;
+            last.push_back(f.audits[j] - f.waits[j]);
+        }
+    }
+    std::printf("  work ms (median) of the first and the last tenth of the audits: %.2f / %.2f\n", median(first),
+                median(last));
 }
 
-// The books after the rounds: every saved document audited once and posted
+// The books after a round: every document it saved audited once and posted
 // with one ledger row per line, no number held twice.
 bool checkBooks(qint64 audits, int lines)
 {
@@ -445,6 +462,58 @@ bool checkBooks(qint64 audits, int lines)
     return ok;
 }
 
+// The maintenance connection of the server the bench's sets are on.
+template <typename F>
+void withMaintenance(F &&f)
+{
+    db::ServerAddress maintenance = db::serverAddressFromEnvironment();
+    maintenance.database = QStringLiteral("postgres");
+    {
+        QSqlDatabase m = db::openServerConnection(QStringLiteral("bench_maintenance"), maintenance);
+        f(m);
+    }
+    db::closeConnection(QStringLiteral("bench_maintenance"));
+}
+
+// A copy of the generated book `base` for round `round`: a database made
+// from it as a template, or a copy of its file. Every round starts from the
+// same book, so one desk and N desks are timed on books of one size.
+QString copyBook(const QString &base, int round)
+{
+    if (benchkit::onServer()) {
+        const QString name = base + QStringLiteral("_r%1").arg(round);
+        withMaintenance([&](QSqlDatabase m) {
+            db::dropServerDatabase(m, name);
+            db::createServerDatabase(m, name, base);
+        });
+        return name;
+    }
+    const QString file = QFileInfo(base).dir().filePath(QStringLiteral("round%1.db").arg(round));
+    QFile::remove(file);
+    if (!QFile::copy(base, file))
+        qFatal("could not copy the book for round %d", round);
+    return file;
+}
+
+void openBook(const QString &set)
+{
+    if (benchkit::onServer()) {
+        db::ServerAddress a = db::serverAddressFromEnvironment();
+        a.database = set;
+        db::connectServerDatabase(a);
+    } else {
+        db::connectDatabasePath(set);
+    }
+}
+
+void dropBook(const QString &set)
+{
+    if (benchkit::onServer())
+        withMaintenance([&](QSqlDatabase m) { db::dropServerDatabase(m, set); });
+    else
+        QFile::remove(set);
+}
+
 int runBench(const Options &o)
 {
     QTemporaryDir temporary;
@@ -454,24 +523,34 @@ int runBench(const Options &o)
     QElapsedTimer gen;
     gen.start();
     generate(o.goods);
-    const QString set = benchkit::onServer() ? db::conn().databaseName() : db::currentDatabasePath();
+    const QString base = benchkit::onServer() ? db::conn().databaseName() : db::currentDatabasePath();
     std::printf("%s: one set, %d goods, %d-line receipts and sales saved and audited by each desk %s%s\n",
                 benchkit::engineName(), o.goods, o.lines,
                 qPrintable(o.count > 0 ? QStringLiteral("%1 times").arg(o.count)
                                        : QStringLiteral("for %1 s").arg(o.seconds)),
                 qPrintable(o.pause > 0 ? QStringLiteral(", resting %1 ms after each audit").arg(o.pause) : QString()));
-    std::printf("(set made in %.0f ms; audit ms = begin to commit, work = audit less its lock wait; load %s, %d cores)\n",
+    std::printf("(set made in %.0f ms; every round on a fresh copy of it; audit ms = begin to commit, work = audit "
+                "less its lock wait; load %s, %d cores)\n",
                 ms(gen), qPrintable(loadAverage()), QThread::idealThreadCount());
-    // The desks write while this process keeps its connection, idle.
+    // The generated book is closed (a file's write-ahead log folded in, a
+    // database no longer in use, so that it serves as a template) and each
+    // round works on a copy of it.
+    db::closeDatabase();
     std::vector<Round> rounds;
     double alone = 0;
+    bool ok = true;
     for (int i = 0; i < o.desks.size(); ++i) {
+        const QString set = copyBook(base, i);
         const QString before = loadAverage();
         Round r = runRound(o, set, folder, o.desks.at(i), i);
         if (r.desks == 1 && alone == 0)
             alone = r.perSecond();
         printRound(r, alone);
         std::printf("  load before / after: %s / %s\n", qPrintable(before), qPrintable(loadAverage()));
+        openBook(set);
+        ok = checkBooks(r.audits(), o.lines) && ok;
+        db::closeDatabase();
+        dropBook(set);
         std::fflush(stdout);
         rounds.push_back(std::move(r));
     }
@@ -479,7 +558,6 @@ int runBench(const Options &o)
     std::printf("\n%-6s %10s %12s %10s %14s %16s %14s\n", "desks", "audits/s", "vs one desk", "lock held",
                 "audit ms (med)", "worst wait p95", "worst p95/audit");
     bool throughputMet = true, waitMet = true;
-    qint64 audits = 0;
     for (const Round &r : rounds) {
         std::vector<double> medians;
         double worstWait = 0, worstRatio = 0;
@@ -496,23 +574,11 @@ int runBench(const Options &o)
             throughputMet = false;
         if (worstRatio > 8)
             waitMet = false;
-        audits += r.audits();
     }
     std::printf("targets: every N at least one desk's throughput: %s; every desk's p95 wait within 8x its audit: %s\n",
                 throughputMet ? "met" : "missed", waitMet ? "met" : "missed");
-    const bool ok = checkBooks(audits, o.lines);
-    const QString name = db::conn().databaseName();
-    db::closeDatabase();
-    if (benchkit::onServer()) {
-        db::ServerAddress maintenance = db::serverAddressFromEnvironment();
-        if (maintenance.database.isEmpty() || maintenance.database == name)
-            maintenance.database = QStringLiteral("postgres");
-        {
-            QSqlDatabase m = db::openServerConnection(QStringLiteral("bench_maintenance"), maintenance);
-            db::dropServerDatabase(m, name);
-        }
-        db::closeConnection(QStringLiteral("bench_maintenance"));
-    }
+    std::printf("books of every round: %s\n", ok ? "ok" : "WRONG");
+    dropBook(base);
     return ok ? 0 : 1;
 }
 

@@ -317,8 +317,17 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
             c << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(types[i - 1]));
         return c.join(QLatin1Char(','));
     }();
-    write(QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)")
-              .arg(db::isPostgres(m_db) ? serverColumns : columns));
+    // A server's stage is emptied at every commit: a session's temporary
+    // table is never vacuumed, and rows only ever deleted would pile up as
+    // dead versions that every later stage steps over. The stage lives
+    // within the write's transaction (the count of the rows the insert
+    // wrote checks that all of them were there).
+    write(db::isPostgres(m_db)
+              ? QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1) "
+                               "on commit delete rows")
+                    .arg(serverColumns)
+              : QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)")
+                    .arg(columns));
     write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
                                      .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));

@@ -580,9 +580,11 @@ QString missingMasterRecord(const QString &lineTable, const QString &number, con
     if (db::cachedValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
         return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
             + QStringLiteral("】已不存在，不能审核！");
+    // Ordered by b.id+0, not b.id: a server would otherwise walk the whole
+    // line table in id order for a line that is nearly never there.
     const QString goods = db::cachedValue(
         QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
-                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id limit 1")
+                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1")
             .arg(lineTable),
         {number});
     if (!goods.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/serverspelling.h"
+#include "core/transaction.h"
 
 #include "core/dbinternal.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 namespace jxc::db {
 
@@ -583,8 +585,16 @@ RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, con
             v << QString::number(x, 'g', QLocale::FloatingPointShortest);
         }
     }
+    // The table is emptied at every commit (ON COMMIT DELETE ROWS): a
+    // session's temporary tables are never vacuumed, so rows only ever
+    // deleted would leave their dead versions in the table and its index for
+    // every later statement to step over, the longer the desk works the
+    // slower. Its values therefore live within one transaction.
+    if (Transaction::depth(database) == 0)
+        throw std::logic_error("values for a server's statements outside a transaction");
     run(database, QStringLiteral("create temp table if not exists jxc_row_values "
-                                 "(k bigint, c integer, v double precision, primary key (k, c))"));
+                                 "(k bigint, c integer, v double precision, primary key (k, c)) "
+                                 "on commit delete rows"));
     run(database, QStringLiteral("delete from pg_temp.jxc_row_values"));
     const auto array = [](const QStringList &items) { return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))); };
     run(database,

@@ -232,8 +232,9 @@ bool DocDateChange::checkWarehouse(const QString &warehouse, bool &stayOpen) con
     stayOpen = true;
     if (m_kind.checkPresence && !m_kind.lines.isEmpty()) {
         const QString missing = db::getSqlValue(
+            // By id+0: the document's lines through their number's index.
             QStringLiteral("select g_sn from %1 where g_sn<>'00000000' and gl_djh=? and g_sn not in "
-                           "(select g_sn from jxc_kcsp where ck_sn=?) order by id limit 1")
+                           "(select g_sn from jxc_kcsp where ck_sn=?) order by id+0 limit 1")
                 .arg(m_kind.lines.first()),
             {m_oldNumber, warehouse});
         if (!missing.isEmpty()) {

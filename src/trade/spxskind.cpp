@@ -78,9 +78,11 @@ QString missingRowText(const QString &name)
 QString firstWithoutStockRow(const QString &number, const QString &warehouse)
 {
     const DocKind &k = spxsKind();
+    // By b.id+0: the document's lines through their number's index, not a
+    // walk of every sale line in id order looking for a rare one.
     return db::getSqlValue(
         QStringLiteral("select g.g_name from jxc_lsxssp b left join jxc_goods g on g.g_sn=b.g_sn where %1 and "
-                       "not exists (select 1 from jxc_kcsp s where s.g_sn=b.g_sn and s.ck_sn=?) order by b.id limit 1")
+                       "not exists (select 1 from jxc_kcsp s where s.g_sn=b.g_sn and s.ck_sn=?) order by b.id+0 limit 1")
             .arg(ownLinesWhere(k, QStringLiteral("b"))),
         {number, ctx().gAdminName, warehouse});
 }
