@@ -443,6 +443,11 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
         return {};
     db::run(m_db, workTable(m_db));
     db::run(m_db, sumTable(m_db));
+    // Emptied before the snapshot (a read-only one on a server, which may
+    // write the rows but not truncate); the stages' own deletes then find
+    // them empty.
+    db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_work"));
+    db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_sum"));
     // The stages read the ledger in several statements: they read one state
     // of it, so that the figures agree with each other while other desks
     // audit.

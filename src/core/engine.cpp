@@ -552,13 +552,13 @@ ServerRefusal probeServer(const ServerAddress &address)
 bool isWriteStatement(const QString &sql)
 {
     static const QRegularExpression write(
-        u"^\\s*(insert|update|delete|replace|create|drop|alter)\\b(?!\\s+database\\b)"_s,
+        u"^\\s*(insert|update|delete|replace|create|drop|alter|truncate)\\b(?!\\s+database\\b)"_s,
         QRegularExpression::CaseInsensitiveOption);
     // A temporary table is the session's own: writing it changes no books
     // and takes no lock (a report that stages rows never waits for a desk).
     static const QRegularExpression temporary(
         u"^\\s*(create\\s+(temp|temporary)\\b|drop\\s+table\\s+(if\\s+exists\\s+)?(temp|pg_temp)\\.|"
-        "(insert(\\s+or\\s+\\w+)?\\s+into|delete\\s+from|update)\\s+(temp|pg_temp)\\.)"_s,
+        "(insert(\\s+or\\s+\\w+)?\\s+into|delete\\s+from|update|truncate(\\s+table)?)\\s+(temp|pg_temp)\\.)"_s,
         QRegularExpression::CaseInsensitiveOption);
     return write.match(sql).hasMatch() && !temporary.match(sql).hasMatch();
 }
@@ -715,6 +715,12 @@ qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const 
 QString tempTable(const QSqlDatabase &database, const QString &name)
 {
     return (engineOf(database) == Engine::Postgres ? u"pg_temp."_s : u"temp."_s) + name;
+}
+
+void emptyTemporaryTable(QSqlDatabase database, const QString &name)
+{
+    run(database, (engineOf(database) == Engine::Postgres ? u"truncate table "_s : u"delete from "_s)
+                      + tempTable(database, name));
 }
 
 QString caseInsensitiveLike(const QSqlDatabase &database)

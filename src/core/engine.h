@@ -163,6 +163,13 @@ qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const 
 // The qualified name of a temporary table: "temp.<name>" on SQLite,
 // "pg_temp.<name>" on PostgreSQL.
 QString tempTable(const QSqlDatabase &database, const QString &name);
+// Empties the session's temporary table `name`: "delete" on SQLite (which
+// reuses the freed pages), TRUNCATE on PostgreSQL. A server never vacuums a
+// session's temporary tables, so rows only ever deleted stay there as dead
+// versions that every later scan reads: a work table refilled at each search
+// grew by its whole size each time. A server refuses TRUNCATE in a
+// read-only transaction: empty the table before a ReadSnapshot.
+void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 // The operator of a LIKE that ignores the case of ASCII letters, as SQLite's
 // LIKE does on every column: "like" on SQLite, "ilike" on PostgreSQL.
 QString caseInsensitiveLike(const QSqlDatabase &database);

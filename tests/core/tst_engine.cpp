@@ -11,6 +11,8 @@
 #include "core/db.h"
 #include "core/engine.h"
 #include "core/progress.h"
+#include "core/statementcache.h"
+#include "core/transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -219,6 +221,59 @@ private Q_SLOTS:
         db::execSql(here(), "insert into " + t + " (g_sn, qty) values (?, ?)", {"1000001", 2.5});
         QCOMPARE(db::getSqlValue(here(), "select qty from " + t), QString("2.5"));
         QVERIFY_THROWS_EXCEPTION(DbError, db::getSqlValue(m_desk, "select qty from " + db::tempTable(m_desk, "engine_scratch")));
+    }
+
+    // A session's work table refilled again and again keeps its size: a
+    // server never vacuums a session's temporary tables, so rows only ever
+    // deleted stayed as dead versions and the table grew by its whole
+    // contents at every refill (every later scan reading them all). The
+    // values the ledger's statements read live within their transaction:
+    // emptied at its commit, refused outside one.
+    void workTablesKeepTheirSize()
+    {
+        const auto size = [this](const QString &name) {
+            return db::isPostgres(here())
+                ? db::getSqlValue(here(), "select pg_total_relation_size(to_regclass(?))",
+                                  {db::tempTable(here(), name)}).toLongLong()
+                : db::getSqlValue(here(), "pragma temp.page_count").toLongLong();
+        };
+        const QString t = db::tempTable(here(), "engine_work");
+        db::execSql(here(), "create temp table if not exists engine_work (g_sn TEXT, qty REAL)");
+        QList<qint64> sizes;
+        for (int round = 0; round < 4; ++round) {
+            db::emptyTemporaryTable(here(), "engine_work");
+            db::execSql(here(), "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "insert into " + t + " (g_sn, qty) select 'G'||i, i from n");
+            QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("3000"));
+            sizes << size("engine_work");
+        }
+        QVERIFY2(sizes.last() <= sizes.first(), qPrintable(QString::number(sizes.first()) + " -> "
+                                                           + QString::number(sizes.last())));
+        QVERIFY(!db::isWriteStatement("truncate table " + t));
+        QVERIFY(db::isWriteStatement("truncate table jxc_log"));
+
+        std::vector<qint64> keys;
+        std::vector<double> values;
+        for (int i = 1; i <= 3000; ++i) {
+            keys.push_back(i);
+            values.push_back(i / 8.0);
+        }
+        if (!db::isPostgres(here()))
+            return;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, db::RowValues(here(), keys, values, 1));
+        sizes.clear();
+        for (int round = 0; round < 4; ++round) {
+            Transaction write(here());
+            {
+                const db::RowValues rows(here(), keys, values, 1);
+                QCOMPARE(db::getSqlValue(here(), "select jxc_row_value(2999, 1)"), QString("374.875"));
+            }
+            const db::RowValues rows(here(), keys, values, 1);
+            write.commit();
+            sizes << size("jxc_row_values");
+        }
+        QVERIFY2(sizes.last() <= sizes.first(), qPrintable(QString::number(sizes.first()) + " -> "
+                                                           + QString::number(sizes.last())));
     }
 
     // Codes compare and match without regard to case, on both engines, with

@@ -464,7 +464,7 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
                            + (server ? db::serverColumnType(QLatin1String(declared)) : QLatin1String(declared));
         book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (%1)").arg(columns.join(u',')));
     }
-    book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
+    db::emptyTemporaryTable(book.database(), QStringLiteral("jxc_qcbatch"));
     const QString defaultHandler = getDefaultUserName();
     const CostParams &params = book.params();
     // One short statement per entry, kept prepared and run through SQLite's
@@ -523,7 +523,7 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
                   "from temp.jxc_qcbatch t left join jxc_goods d on d.rowid=(select rowid from jxc_goods where "
                   "g_sn=t.g_sn limit 1) order by t.seq"),
               {none, none, ctx().gAdminName, ctx().gAdminName, today(), QString(), QString(), QString(), QString()});
-    book.exec(QStringLiteral("delete from temp.jxc_qcbatch"));
+    db::emptyTemporaryTable(book.database(), QStringLiteral("jxc_qcbatch"));
 
     // One read of every walk, then each goods and warehouse recalculated.
     book.preloadDocument(QStringLiteral(""), before + 1);
