@@ -14,6 +14,7 @@
 #include "core/partnerledger.h"
 #include "core/posting.h"
 #include "core/prompt.h"
+#include "core/transaction.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -713,6 +714,40 @@ private Q_SLOTS:
 
     // The posting routines on their own: by number, refusing a missing goods
     // record before writing anything.
+    // The audit's check that every line's goods still exists reads the
+    // document's own lines through their number's index. Asked for the
+    // first such line in id order, a server walked the whole line table in
+    // id order instead, the longer the firm's history the slower each audit.
+    void lineCheckReadsOnlyTheDocumentsLines()
+    {
+        if (!jxctest::onServer())
+            QSKIP("counts the rows a server's statement reads");
+        LedgerSet set;
+        // A firm's history: 200 receipts of 20 lines, of 2,000 goods just
+        // imported (the server has no statistics of them yet).
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+                                   "insert into jxc_goods (g_sn,g_name) select 'H'||i,'商品'||i from n"));
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<4000) "
+                                   "insert into jxc_jhsp (gl_djh,g_sn,jh_sl,jh_dj,jh_zje,a_name) "
+                                   "select 'CJ'||(240100000+i/20),'H'||(1+i%2000),1,1,1,'admin' from n"));
+        const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-05 : G1 2x5; G2 1x1"));
+        saveTrade(d);
+        db::execSql(QStringLiteral("analyze jxc_jhsp"));
+        const auto rowsRead = [] {
+            return value(QStringLiteral("select coalesce(seq_tup_read,0)+coalesce(idx_tup_fetch,0) "
+                                        "from pg_stat_xact_user_tables where relname='jxc_jhsp'"))
+                .toLongLong();
+        };
+        Transaction t;
+        const qint64 before = rowsRead();
+        QCOMPARE(missingMasterRecord(QStringLiteral("jxc_jhsp"), d.number, QStringLiteral("100001")), QString());
+        const qint64 read = rowsRead() - before;
+        QVERIFY2(read <= 20, qPrintable(QString::number(read)));
+        db::execSql(QStringLiteral("delete from jxc_goods where g_sn='G2'"));
+        QCOMPARE(missingMasterRecord(QStringLiteral("jxc_jhsp"), d.number, QStringLiteral("100001")),
+                 QStringLiteral("单据") + d.number + QStringLiteral("中的商品【G2】已不存在，不能审核！"));
+    }
+
     void postingByNumber()
     {
         LedgerSet set;
