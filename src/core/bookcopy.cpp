@@ -142,11 +142,8 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     const QStringList tables = schema::allTableNames();
     ProgressScope note(kCopyingBooksText, tables.size());
 
-    db::beginReadSnapshot(source);
-    struct EndRead {
-        QSqlDatabase database;
-        ~EndRead() { db::endReadSnapshot(database); }
-    } endRead{source};
+    // The source is read in one state of its books.
+    const ReadSnapshot snapshot(source);
 
     Transaction tx(target);
     qint64 copied = 0;
