@@ -33,9 +33,11 @@
 // twice.
 //
 // Usage: jxc_bench_desks [--server] [--desks 1,2,4,8 (at most 9)] [--seconds S | --count C]
-//                        [--lines L] [--goods G] [--pause MS] [--folder DIR]
+//                        [--lines L] [--goods G] [--pause MS] [--repeat K] [--folder DIR]
 // (--pause: each desk rests MS ms after each audit, as an operator between
 // documents; the default 0 keeps the lock as busy as the desks can)
+// (--repeat: the list of desk counts is run K times over; each count's
+// figures are then the median of its K rounds, its worst wait the worst)
 // (a desk: jxc_bench_desks --desk K --set FILE|DATABASE --round R --folder DIR ...)
 #include "benchkit.h"
 
@@ -84,6 +86,7 @@ struct Options {
     int lines = 20;
     int goods = 2000;
     int pause = 0;  // ms a desk rests after each audit (an operator's time at the keys)
+    int repeat = 1;  // times the list of desk counts is run, one after the other
     QString folder;
 };
 
@@ -112,6 +115,8 @@ Options readOptions(const QStringList &args)
         o.goods = std::max(o.lines, v.toInt());
     if (const QString v = argAfter(args, QStringLiteral("--pause")); !v.isEmpty())
         o.pause = std::max(0, v.toInt());
+    if (const QString v = argAfter(args, QStringLiteral("--repeat")); !v.isEmpty())
+        o.repeat = std::max(1, v.toInt());
     o.folder = argAfter(args, QStringLiteral("--folder"));
     return o;
 }
@@ -539,10 +544,13 @@ int runBench(const Options &o)
     std::vector<Round> rounds;
     double alone = 0;
     bool ok = true;
-    for (int i = 0; i < o.desks.size(); ++i) {
+    QList<int> order;
+    for (int k = 0; k < o.repeat; ++k)
+        order += o.desks;
+    for (int i = 0; i < order.size(); ++i) {
         const QString set = copyBook(base, i);
         const QString before = loadAverage();
-        Round r = runRound(o, set, folder, o.desks.at(i), i);
+        Round r = runRound(o, set, folder, order.at(i), i);
         if (r.desks == 1 && alone == 0)
             alone = r.perSecond();
         printRound(r, alone);
@@ -555,24 +563,48 @@ int runBench(const Options &o)
         rounds.push_back(std::move(r));
     }
 
-    std::printf("\n%-6s %10s %12s %10s %14s %16s %14s\n", "desks", "audits/s", "vs one desk", "lock held",
-                "audit ms (med)", "worst wait p95", "worst p95/audit");
-    bool throughputMet = true, waitMet = true;
-    for (const Round &r : rounds) {
-        std::vector<double> medians;
+    // Each count of desks over its rounds (with --repeat several, run in
+    // turn with the other counts so that the machine's drift meets them
+    // alike): the median of its rounds' audits per second, lock held and
+    // audit times; the worst of its desks' waits.
+    struct Summary {
+        int desks = 0;
+        std::vector<double> perSecond, held, audit;
         double worstWait = 0, worstRatio = 0;
+    };
+    std::vector<Summary> summaries;
+    for (const Round &r : rounds) {
+        auto s = std::find_if(summaries.begin(), summaries.end(), [&](const Summary &x) { return x.desks == r.desks; });
+        if (s == summaries.end()) {
+            summaries.push_back(Summary{r.desks, {}, {}, {}, 0, 0});
+            s = summaries.end() - 1;
+        }
+        std::vector<double> medians;
         for (const DeskFigures &f : r.figures) {
             medians.push_back(f.auditMedian());
-            worstWait = std::max(worstWait, f.waitP95());
+            s->worstWait = std::max(s->worstWait, f.waitP95());
             if (f.auditMedian() > 0)
-                worstRatio = std::max(worstRatio, f.waitP95() / f.auditMedian());
+                s->worstRatio = std::max(s->worstRatio, f.waitP95() / f.auditMedian());
         }
-        std::printf("%-6d %10.1f %12.2f %9.0f%% %14.2f %16.2f %14.2f\n", r.desks, r.perSecond(),
-                    alone > 0 ? r.perSecond() / alone : 1.0, 100 * r.lockBusy(), median(medians), worstWait,
-                    worstRatio);
-        if (alone > 0 && r.perSecond() < alone)
+        s->perSecond.push_back(r.perSecond());
+        s->held.push_back(r.lockBusy());
+        s->audit.push_back(median(medians));
+    }
+    double aloneMedian = 0;
+    for (const Summary &s : summaries)
+        if (s.desks == 1)
+            aloneMedian = median(s.perSecond);
+    std::printf("\n%-6s %7s %10s %12s %10s %14s %16s %14s\n", "desks", "rounds", "audits/s", "vs one desk",
+                "lock held", "audit ms (med)", "worst wait p95", "worst p95/audit");
+    bool throughputMet = true, waitMet = true;
+    for (const Summary &s : summaries) {
+        const double rate = median(s.perSecond);
+        std::printf("%-6d %7zu %10.1f %12.2f %9.0f%% %14.2f %16.2f %14.2f\n", s.desks, s.perSecond.size(), rate,
+                    aloneMedian > 0 ? rate / aloneMedian : 1.0, 100 * median(s.held), median(s.audit), s.worstWait,
+                    s.worstRatio);
+        if (aloneMedian > 0 && rate < aloneMedian)
             throughputMet = false;
-        if (worstRatio > 8)
+        if (s.worstRatio > 8)
             waitMet = false;
     }
     std::printf("targets: every N at least one desk's throughput: %s; every desk's p95 wait within 8x its audit: %s\n",
