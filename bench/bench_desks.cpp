@@ -210,13 +210,9 @@ qint64 saveDocument(int kind, const QString &number, const QString &date, int fi
 // "ready", waits for "go" on its input, then saves and audits until its
 // time or count is over, and prints every audit's and every save's time
 // and lock wait, then its totals.
-int runDesk(const QStringList &args, const Options &o)
+// Connects the program to the set `set`: a database of the server, or a file.
+void openBook(const QString &set)
 {
-    const int desk = argAfter(args, QStringLiteral("--desk")).toInt();
-    const int round = argAfter(args, QStringLiteral("--round")).toInt();
-    const QString set = argAfter(args, QStringLiteral("--set"));
-    QDir().mkpath(o.folder + QStringLiteral("/data"));
-    db::setProgramFolder(o.folder);
     if (benchkit::onServer()) {
         db::ServerAddress a = db::serverAddressFromEnvironment();
         a.database = set;
@@ -224,6 +220,16 @@ int runDesk(const QStringList &args, const Options &o)
     } else {
         db::connectDatabasePath(set);
     }
+}
+
+int runDesk(const QStringList &args, const Options &o)
+{
+    const int desk = argAfter(args, QStringLiteral("--desk")).toInt();
+    const int round = argAfter(args, QStringLiteral("--round")).toInt();
+    const QString set = argAfter(args, QStringLiteral("--set"));
+    QDir().mkpath(o.folder + QStringLiteral("/data"));
+    db::setProgramFolder(o.folder);
+    openBook(set);
     ctx().reset();
     ctx().gAdminName = QStringLiteral("admin");
     ctx().gAdminSn = QStringLiteral("100001");
@@ -498,17 +504,6 @@ QString copyBook(const QString &base, int round)
     if (!QFile::copy(base, file))
         qFatal("could not copy the book for round %d", round);
     return file;
-}
-
-void openBook(const QString &set)
-{
-    if (benchkit::onServer()) {
-        db::ServerAddress a = db::serverAddressFromEnvironment();
-        a.database = set;
-        db::connectServerDatabase(a);
-    } else {
-        db::connectDatabasePath(set);
-    }
 }
 
 void dropBook(const QString &set)
