@@ -616,18 +616,22 @@ QStringList checkInvariants()
             const QString at = QStringLiteral("row %1 (%2/%3 %4)").arg(id).arg(key.first, key.second, flag);
             if (!near(sqsl, prevKc) || !near(sqje, prevV))
                 fail(at + QStringLiteral(": before values %1/%2, previous row ends at %3/%4")
-                              .arg(sqsl).arg(sqje).arg(prevKc).arg(prevV));
+                              .arg(sqsl, 0, 'g', 17).arg(sqje, 0, 'g', 17).arg(prevKc, 0, 'g', 17).arg(prevV, 0, 'g', 17));
             double expectK = sqsl;
             if (isIncomingKind(flag))
                 expectK = roundToDecimals(sqsl + sl, p.cbjs);
             else if (isOutgoingKind(flag))
                 expectK = roundToDecimals(sqsl - sl, p.cbjs);
             if (!near(kc, expectK))
-                fail(at + QStringLiteral(": quantity %1, movements give %2").arg(kc).arg(expectK));
+                fail(at + QStringLiteral(": quantity %1, movements give %2").arg(kc, 0, 'g', 17).arg(expectK, 0, 'g', 17));
             std::optional<double> expectA;
             if (isRevaluingRow(flag, sl)) {
+                // Worked in long double as the books are: in doubles a
+                // quotient a step from a rounding boundary (an average of
+                // millions over a small stock) rounds the other way.
                 if (kc != 0)
-                    expectA = roundToDecimals(std::fabs((sqje + zje) / kc), p.xsws);
+                    expectA = roundToDecimals(
+                        static_cast<double>(std::fabs((static_cast<long double>(sqje) + zje) / kc)), p.xsws);
                 else if (flag != QLatin1String("qc") && !(sqsl == 0 && sl == 0))
                     expectA = roundToDecimals(dj, p.xsws);
                 else if (havePrevA)
@@ -636,11 +640,11 @@ QStringList checkInvariants()
                 expectA = prevA;
             }
             if (expectA && !near(pjjj, *expectA))
-                fail(at + QStringLiteral(": average %1, expected %2").arg(pjjj).arg(*expectA));
-            double expectV = kc == 0 ? 0 : pjjj * kc;
+                fail(at + QStringLiteral(": average %1, expected %2").arg(pjjj, 0, 'g', 17).arg(*expectA, 0, 'g', 17));
+            double expectV = kc == 0 ? 0 : static_cast<double>(static_cast<long double>(pjjj) * kc);
             expectV = roundToDecimals(p.zjews ? roundToDecimals(expectV, p.jews) : roundToDecimals(expectV, p.xsws), p.xsws);
             if (!near(kczje, expectV))
-                fail(at + QStringLiteral(": value %1, average x quantity gives %2").arg(kczje).arg(expectV));
+                fail(at + QStringLiteral(": value %1, average x quantity gives %2").arg(kczje, 0, 'g', 17).arg(expectV, 0, 'g', 17));
             prevKc = kc;
             prevV = kczje;
             prevA = pjjj;

@@ -748,6 +748,20 @@ private Q_SLOTS:
                  QStringLiteral("单据") + d.number + QStringLiteral("中的商品【G2】已不存在，不能审核！"));
     }
 
+    // An average of millions whose quotient falls on a half cent: the
+    // books work it in long double and the independent walk of the ledger
+    // agrees (in doubles it rounded to the cent below and called the row
+    // wrong).
+    void averageOnAHalfCentChecksOut()
+    {
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 7x5511905.13", "CJ 2024-03-02 : G1 7x7990006.14"});
+        QCOMPARE(value(QStringLiteral("select gl_pjjj from jxc_goodslist order by id desc limit 1")),
+                 QString("6750955.64"));
+        const QStringList broken = checkInvariants();
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join('\n')));
+    }
+
     void postingByNumber()
     {
         LedgerSet set;
