@@ -526,8 +526,9 @@ private Q_SLOTS:
         const QString id = ledgerkit::value(QStringLiteral("select id from jxc_jhd where a_name='desk1'"));
         QFile f(set.journal(0));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        // A line names the document by %1 (number) and %2 (id), or not at all.
         for (const QString &line : journal)
-            f.write((line.arg(number, id) + QLatin1Char('\n')).toUtf8());
+            f.write(((line.contains(QLatin1Char('%')) ? line.arg(number, id) : line) + QLatin1Char('\n')).toUtf8());
         f.close();
         if (!damage.isEmpty())
             db::execSql(damage, damage.contains(QLatin1Char('?')) ? QVariantList{number} : QVariantList{});
