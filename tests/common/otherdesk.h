@@ -40,7 +40,9 @@ inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
 // On a server the closed connection's backend leaves the server's list of
 // connections a moment after the close returns; this waits (up to ten
 // seconds) until it has, so that what follows does not still see that desk.
-inline void closeOtherDeskConnection(const QString &connectionName)
+// `watcher`: a connection to the same server to watch from (the account-set
+// connection when none is given).
+inline void closeOtherDeskConnection(const QString &connectionName, QSqlDatabase watcher = QSqlDatabase())
 {
     QString pid;
     {
@@ -53,7 +55,8 @@ inline void closeOtherDeskConnection(const QString &connectionName)
         return;
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()
-           && jxc::db::getSqlValue(QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
+           && jxc::db::getSqlValue(watcher.isValid() ? watcher : jxc::db::conn(),
+                                   QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
                   != QLatin1String("0"))
         QThread::msleep(20);
 }

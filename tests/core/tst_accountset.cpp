@@ -7,6 +7,7 @@
 
 #include "fakepasswordserver.h"
 #include "fixture.h"
+#include "otherdesk.h"
 #include "stepaction.h"
 #include "serverlistkit.h"
 
@@ -739,7 +740,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList{kSetInUseElsewhereText + "kasse-2（admin）"});
         QVERIFY(marked());
 
-        db::closeConnection("acct_other");
+        jxctest::closeOtherDeskConnection("acct_other", maintenance());
         m_prompter->clear();
         QVERIFY2(attempt(), qPrintable(m_prompter->texts().join(" | ")));
         QVERIFY(!marked());
