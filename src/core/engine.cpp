@@ -63,16 +63,25 @@ QString quotedName(const QString &name)
     return u"\""_s + name + u"\""_s;
 }
 
-PGconn *pgconnOf(const QSqlDatabase &database)
+// The PGconn of a QPSQL driver, also of a connection libpq found gone (the
+// driver keeps it until the connection is closed); null for any other.
+PGconn *pgconnOfDriver(const QSqlDriver *driver)
 {
-    if (!database.isValid() || !database.isOpen() || !database.driver() || engineOf(database) != Engine::Postgres)
+    if (!driver)
         return nullptr;
     // The driver hands out its PGconn pointer in a variant (whose type name
     // is the driver's own declaration).
-    const QVariant v = database.driver()->handle();
+    const QVariant v = driver->handle();
     if (!v.isValid() || v.metaType().sizeOf() != int(sizeof(PGconn *)))
         return nullptr;
     return *static_cast<PGconn *const *>(v.constData());
+}
+
+PGconn *pgconnOf(const QSqlDatabase &database)
+{
+    if (!database.isValid() || !database.isOpen() || engineOf(database) != Engine::Postgres)
+        return nullptr;
+    return pgconnOfDriver(database.driver());
 }
 
 } // namespace
@@ -320,14 +329,11 @@ void dropServerDatabase(QSqlDatabase maintenance, const QString &name)
 
 bool detail::serverConnectionBroken(const QSqlDatabase &database)
 {
-    if (!database.isValid() || !database.driver() || engineOf(database) != Engine::Postgres)
+    if (!database.isValid() || engineOf(database) != Engine::Postgres)
         return false;
     // The driver calls a connection that libpq found gone not open; its
     // handle stays until the connection is closed.
-    const QVariant v = database.driver()->handle();
-    PGconn *c = v.isValid() && v.metaType().sizeOf() == int(sizeof(PGconn *)) ? *static_cast<PGconn *const *>(v.constData())
-                                                                                : nullptr;
-    if (c)
+    if (PGconn *c = pgconnOfDriver(database.driver()))
         return PQstatus(c) == CONNECTION_BAD;
     // Closed: lost, when a reopening failed.
     const std::lock_guard<std::mutex> lock(g_lostMutex);
@@ -565,10 +571,7 @@ bool isWriteStatement(const QString &sql)
 
 qint64 detail::serverLastValue(const QSqlDriver *driver)
 {
-    const QVariant v = driver ? driver->handle() : QVariant();
-    if (!v.isValid() || v.metaType().sizeOf() != int(sizeof(PGconn *)))
-        return 0;
-    PGconn *c = *static_cast<PGconn *const *>(v.constData());
+    PGconn *c = pgconnOfDriver(driver);
     if (!c)
         return 0;
     PGresult *r = PQexec(c, "select lastval()");
