@@ -251,20 +251,14 @@ QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMaste
 
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
-    // A server connection lost earlier is opened again (it may be closed
-    // after a reopening that failed); inside a transaction it stays lost.
-    if (isPostgres(database)) {
-        reopenIfLost(database);
-        if (detail::serverConnectionBroken(database))
-            throw ServerConnectionLost(false, sql);
-    }
-    if (!database.isValid() || !database.isOpen())
-        throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     QSqlQuery q(database);
+    // A server connection lost earlier is opened again there first.
     if (isPostgres(database)) {
         detail::execServer(database, q, sql, binds);
         return q;
     }
+    if (!database.isValid() || !database.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         fail(database, q.lastError(), sql);
@@ -292,8 +286,14 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // it (the grid reads aside while the program's thread lets events in):
     // libpq serves one statement of a connection at a time.
     const std::lock_guard<std::recursive_mutex> one(serverConnectionMutex(database.connectionName()));
-    // Outside a transaction a connection found lost is opened again first.
+    // Outside a transaction a connection found lost is opened again first
+    // (it may be closed after a reopening that failed); inside one it stays
+    // lost.
     reopenIfLost(database);
+    if (detail::serverConnectionBroken(database))
+        throw ServerConnectionLost(false, sql);
+    if (!database.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), database.databaseName(), sql);
     // The server's driver reads a forward-only result row by row and loses
     // it when the connection runs another statement meanwhile, as callers
     // do while they walk a result: there the result is read whole.
