@@ -36,6 +36,20 @@ inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
     return jxc::db::openServerConnection(connectionName, a);
 }
 
+// Waits (up to ten seconds) until the server backend `pid` has left the
+// server's list of connections, watched from `watcher`; whether it has.
+inline bool waitForBackendGone(const QSqlDatabase &watcher, qint64 pid)
+{
+    const QDeadlineTimer deadline(10000);
+    while (jxc::db::getSqlValue(watcher, QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
+           != QLatin1String("0")) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 // Closes the connection `connectionName` opened by openOtherDeskConnection.
 // On a server the closed connection's backend leaves the server's list of
 // connections a moment after the close returns; this waits (up to ten
@@ -44,21 +58,15 @@ inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
 // connection when none is given).
 inline void closeOtherDeskConnection(const QString &connectionName, QSqlDatabase watcher = QSqlDatabase())
 {
-    QString pid;
+    qint64 pid = 0;
     {
         QSqlDatabase other = QSqlDatabase::database(connectionName, false);
         if (other.isOpen() && jxc::db::isPostgres(other))
-            pid = jxc::db::getSqlValue(other, QStringLiteral("select pg_backend_pid()"));
+            pid = jxc::db::getSqlValue(other, QStringLiteral("select pg_backend_pid()")).toLongLong();
     }
     jxc::db::closeConnection(connectionName);
-    if (pid.isEmpty())
-        return;
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()
-           && jxc::db::getSqlValue(watcher.isValid() ? watcher : jxc::db::conn(),
-                                   QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
-                  != QLatin1String("0"))
-        QThread::msleep(20);
+    if (pid != 0)
+        waitForBackendGone(watcher.isValid() ? watcher : jxc::db::conn(), pid);
 }
 
 class OtherDesk {

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
 using namespace jxc;
 
@@ -56,13 +55,7 @@ class TestConnectionLoss : public QObject {
     {
         const qint64 pid = db::getSqlValue(d, QStringLiteral("select pg_backend_pid()")).toLongLong();
         QCOMPARE(db::getSqlValue(m_other, QStringLiteral("select pg_terminate_backend(?)::int"), {pid}), QString("1"));
-        QElapsedTimer clock;
-        clock.start();
-        while (db::getSqlValue(m_other, QStringLiteral("select count(*) from pg_stat_activity where pid=?"), {pid})
-               != QStringLiteral("0")) {
-            QVERIFY2(clock.elapsed() < 10000, "the ended backend stays");
-            QThread::msleep(20);
-        }
+        QVERIFY2(jxctest::waitForBackendGone(m_other, pid), "the ended backend stays");
     }
     int logRows() { return db::getSqlValue(m_other, QStringLiteral("select count(*) from jxc_log")).toInt(); }
 

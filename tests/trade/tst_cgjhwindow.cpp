@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
 
 using namespace jxc;
 using namespace guikit;
@@ -215,9 +214,7 @@ private Q_SLOTS:
         };
         const qint64 pid = db::getSqlValue(QStringLiteral("select pg_backend_pid()")).toLongLong();
         db::run(other, QStringLiteral("select pg_terminate_backend(?)"), {pid});
-        for (int i = 0; i < 500 && db::getSqlValue(other, "select count(*) from pg_stat_activity where pid=?", {pid}) != "0";
-             ++i)
-            QThread::msleep(20);
+        jxctest::waitForBackendGone(other, pid);
 
         m_prompter->clear();
         // What the key's handler throws goes to the program's event loop.
