@@ -19,10 +19,10 @@
 #include "statbench.h"
 
 #include "accounts/ledgerlogic.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 
 #include <QApplication>
 #include <QDate>

@@ -8,12 +8,12 @@
 // successive days per set; the medians.
 //
 // Usage: jxc_bench_bsby [--million] [--folder DIR]
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/posting.h"
-#include "core/schema.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/base/params.h"
+#include "core/books/posting.h"
+#include "core/sets/schema.h"
+#include "core/books/stockaudit.h"
 #include "benchkit.h"
 #include "stockbench.h"
 

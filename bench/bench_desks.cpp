@@ -41,13 +41,13 @@
 // (a desk: jxc_bench_desks --desk K --set FILE|DATABASE --round R --folder DIR ...)
 #include "benchkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/params.h"
-#include "core/posting.h"
-#include "core/schema.h"
-#include "core/transaction.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/books/posting.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/transaction.h"
+#include "core/sets/schema.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -12,11 +12,11 @@
 // Usage: jxc_bench_docimport [--rows N] [--repeat R]
 #include "benchkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "docframe/docimport.h"
 #include "sheet/sheetreader.h"
 #include "sheet/sheetwriter.h"

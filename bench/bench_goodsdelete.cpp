@@ -17,12 +17,12 @@
 // Usage: jxc_bench_goodsdelete [--goods N] [--repeat R]
 #include "benchkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/schema.h"
-#include "core/transaction.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/transaction.h"
+#include "core/sets/schema.h"
 #include "masterdata/goods/spxxgl.h"
 #include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"

@@ -16,10 +16,10 @@
 //
 // Usage: see main().
 #include "benchkit.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
 

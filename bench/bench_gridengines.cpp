@@ -18,10 +18,10 @@
 #include "benchkit.h"
 #include "benchmem.h"
 
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/schema.h"
-#include "core/transaction.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/transaction.h"
+#include "core/sets/schema.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 

@@ -35,7 +35,7 @@
 #include "accounts/jxcmx.h"
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"

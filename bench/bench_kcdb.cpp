@@ -8,13 +8,13 @@
 // in one transaction. Medians of five runs.
 //
 // Usage: jxc_bench_kcdb [--million] [--folder DIR]
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/schema.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
+#include "core/books/stockaudit.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "stockbench.h"
 
 #include <QCoreApplication>

@@ -14,14 +14,14 @@
 //   (d) a batch opening entry of 10,000 goods (on the smaller set).
 //
 // Usage: jxc_bench_kcpd [--million] [--folder DIR]
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/partnerledger.h"
-#include "core/posting.h"
-#include "core/prompt.h"
-#include "core/schema.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/books/partnerledger.h"
+#include "core/books/posting.h"
+#include "core/books/stockaudit.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "stock/kcpdlogic.h"
 #include "stock/qcjzlogic.h"
 #include "stockbench.h"

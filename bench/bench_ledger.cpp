@@ -26,14 +26,14 @@
 #include "benchkit.h"
 #include "benchmem.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/params.h"
-#include "core/partnerledger.h"
-#include "core/posting.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/books/cancel.h"
+#include "core/books/ledger.h"
+#include "core/books/partnerledger.h"
+#include "core/books/posting.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "stock/ledgertools.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // second; the ratio to the floor shows what the library adds.
 #include "benchkit.h"
 
-#include "core/password.h"
+#include "core/base/password.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

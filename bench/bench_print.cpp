@@ -23,8 +23,8 @@
 #include "benchkit.h"
 #include "benchmem.h"
 
-#include "core/formats.h"
-#include "core/transaction.h"
+#include "core/base/formats.h"
+#include "core/db/transaction.h"
 #include "report/reportdataset.h"
 #include "report/reportengine.h"
 #include "report/reportmodel.h"

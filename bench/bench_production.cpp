@@ -11,11 +11,11 @@
 #include "benchkit.h"
 #include "stockbench.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/productionaudit.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/books/productionaudit.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -13,12 +13,12 @@
 // Usage: jxc_bench_spxs [--rows N] [--million] [--repeat R]
 #include "benchkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/posting.h"
-#include "core/prompt.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/books/posting.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "docframe/docentry.h"
 #include "trade/spxskind.h"
 

@@ -18,7 +18,7 @@
 // Usage: jxc_bench_stats [--million] [--server] [--repeat R] [--folder DIR]
 #include "accounts/inoutlogic.h"
 #include "accounts/inoutwindows.h"
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"

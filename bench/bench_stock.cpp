@@ -22,10 +22,10 @@
 // Usage: jxc_bench_stock [--goods N] [--rows N] [--folder DIR]
 #include "benchkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "stock/kccxlogic.h"
 #include "stock/ledgertools.h"
 

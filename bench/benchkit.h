@@ -2,11 +2,11 @@
 // into, and prepared statements for the floors.
 #pragma once
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/params.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 
 #include "benchkit.h"
 
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QApplication>
 #include <QDate>

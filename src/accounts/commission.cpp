@@ -1,7 +1,7 @@
 #include "accounts/commission.h"
 #include "accounts/statbase.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "accounts/shdzdkit.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"

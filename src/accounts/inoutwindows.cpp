@@ -1,6 +1,6 @@
 #include "accounts/inoutwindows.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"

@@ -1,11 +1,11 @@
 #include "accounts/jxchz.h"
 
-#include "core/progress.h"
+#include "core/db/progress.h"
 
 #include "accounts/goodsfilter.h"
 #include "accounts/partnerpanel.h"
-#include "core/context.h"
-#include "core/progress.h"
+#include "core/base/context.h"
+#include "core/db/progress.h"
 #include "docframe/docprint.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"

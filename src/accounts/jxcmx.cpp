@@ -2,7 +2,7 @@
 
 #include "accounts/goodsfilter.h"
 #include "accounts/partnerpanel.h"
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "stock/jxctjtb.h"

@@ -1,9 +1,9 @@
 #include "accounts/ledgerlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/partnerledger.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/partnerledger.h"
+#include "core/db/db.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"

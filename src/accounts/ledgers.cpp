@@ -1,8 +1,8 @@
 #include "accounts/ledgers.h"
 
 #include "accounts/partnerpanel.h"
-#include "core/context.h"
-#include "core/db.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"

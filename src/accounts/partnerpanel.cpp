@@ -1,6 +1,6 @@
 #include "accounts/partnerpanel.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"

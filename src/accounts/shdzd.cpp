@@ -1,6 +1,6 @@
 #include "accounts/shdzd.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {

@@ -1,8 +1,8 @@
 #include "accounts/shdzdkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"

@@ -1,7 +1,7 @@
 #include "accounts/shdzdwindows.h"
 
-#include "core/context.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
 #include "ui/classtree.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"

@@ -1,10 +1,10 @@
 #include "accounts/statbase.h"
 
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/rights.h"
-#include "core/transaction.h"
+#include "core/base/context.h"
+#include "core/base/rights.h"
+#include "core/db/db.h"
+#include "core/db/transaction.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
 #include "report/printdata.h"

@@ -20,8 +20,8 @@
 
 #include "accounts/accountkinds.h"
 #include "accounts/voucherlogic.h"  // AccountSql
-#include "core/lookups.h"
-#include "core/textsafety.h"
+#include "core/base/lookups.h"
+#include "core/base/textsafety.h"
 #include "report/reportmodel.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "accounts/xsml.h"
 #include "accounts/statbase.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {

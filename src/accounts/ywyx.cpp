@@ -1,7 +1,7 @@
 #include "accounts/ywyx.h"
 #include "accounts/statbase.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 
 namespace jxc::accounts {
 

@@ -3,7 +3,7 @@
 #include "accounts/commission.h"
 #include "accounts/partnerpanel.h"
 #include "accounts/shdzdwindows.h"
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docprint.h"
 #include "docframe/docpickers.h"
 #include "masterdata/mdcommon.h"

@@ -1,11 +1,11 @@
 #include "admin/adminlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/password.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/password.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 
 namespace jxc::admin {
 

@@ -7,7 +7,7 @@
 // through checkOperatorPassword; no window ever shows a stored password.
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 
 #include <QString>
 #include <QVariantList>

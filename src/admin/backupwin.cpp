@@ -1,6 +1,6 @@
 #include "admin/backupwin.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "admin/backupwinlogic.h"
 
-#include "core/accountset.h"
-#include "core/backup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/prompt.h"
-#include "core/restore.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/accountset.h"
+#include "core/sets/backup.h"
+#include "core/sets/restore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "admin/about.h"
 #include "admin/mryt.h"
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "admin/mryt.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "admin/mrytlogic.h"
 
-#include "core/db.h"
-#include "core/params.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
 
 #include <optional>
 

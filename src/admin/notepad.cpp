@@ -1,8 +1,8 @@
 #include "admin/notepad.h"
 
 #include "admin/rtftext.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QComboBox>
 #include <QFontComboBox>

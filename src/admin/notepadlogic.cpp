@@ -1,7 +1,7 @@
 #include "admin/notepadlogic.h"
 
 #include "admin/rtftext.h"
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QDir>
 #include <QFile>

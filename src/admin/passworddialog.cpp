@@ -1,6 +1,6 @@
 #include "admin/passworddialog.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/keywordedit.h"
 
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "admin/passworddialoglogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/password.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/password.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 namespace jxc::admin {
 

@@ -1,6 +1,6 @@
 #include "admin/role.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"

@@ -1,9 +1,9 @@
 #include "admin/rolelogic.h"
 
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // core/rtf.h, and the fonts between the file and the screen.
 #pragma once
 
-#include "core/rtf.h"
+#include "admin/rtf.h"
 
 #include <QByteArray>
 #include <QString>

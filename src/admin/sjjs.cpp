@@ -1,7 +1,7 @@
 #include "admin/sjjs.h"
 
-#include "core/db.h"
-#include "core/settlement.h"
+#include "core/db/db.h"
+#include "core/sets/settlement.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
 #include "ui/formatsetters.h"

@@ -1,7 +1,7 @@
 #include "admin/sjql.h"
 
 #include "admin/wizard.h"
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/texttone.h"
 
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // The logic is core/cleanup.h.
 #pragma once
 
-#include "core/cleanup.h"
+#include "core/sets/cleanup.h"
 
 #include <QDialog>
 #include <functional>

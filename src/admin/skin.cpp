@@ -1,7 +1,7 @@
 #include "admin/skin.h"
 
 #include "admin/skinmanager.h"
-#include "core/context.h"
+#include "core/base/context.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

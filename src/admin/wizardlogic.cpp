@@ -1,10 +1,10 @@
 #include "admin/wizardlogic.h"
 
-#include "core/accountset.h"
-#include "core/cleanup.h"
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
+#include "core/sets/accountset.h"
+#include "core/sets/cleanup.h"
 
 namespace jxc::admin {
 

@@ -1,6 +1,6 @@
 #include "admin/xtcs.h"
 
-#include "core/params.h"
+#include "core/base/params.h"
 #include "ui/texttone.h"
 
 #include <QButtonGroup>

@@ -1,11 +1,11 @@
 #include "admin/xtcslogic.h"
 
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/request.h"
-#include "core/schema.h"
-#include "core/textsafety.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/base/request.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 
 #include <QSqlRecord>
 #include <cmath>

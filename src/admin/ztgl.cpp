@@ -1,8 +1,8 @@
 #include "admin/ztgl.h"
 
 #include "admin/backupwin.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "ui/datagrid.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 // The logic is AccountSetLogic (core/accountset.h).
 #pragma once
 
-#include "core/accountset.h"
+#include "core/sets/accountset.h"
 
 #include <QDialog>
 #include <functional>

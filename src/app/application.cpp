@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "core/errorhandler.h"
+#include "core/base/errorhandler.h"
 
 #include <QTimer>
 #include <cstdlib>

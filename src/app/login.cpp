@@ -2,8 +2,8 @@
 
 #include "app/productinfo.h"
 #include "app/shellicons.h"
-#include "core/context.h"
-#include "core/progress.h"
+#include "core/base/context.h"
+#include "core/db/progress.h"
 #include "ui/texttone.h"
 #include "ui/waitcursor.h"
 

@@ -1,17 +1,17 @@
 #include "app/loginlogic.h"
 
 #include "app/shellhooks.h"
-#include "core/accountset.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/password.h"
-#include "core/progress.h"
-#include "core/prompt.h"
-#include "core/restore.h"
-#include "core/rights.h"
-#include "core/schema.h"
-#include "core/upgrade.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/password.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
+#include "core/sets/accountset.h"
+#include "core/sets/restore.h"
+#include "core/sets/schema.h"
+#include "core/sets/upgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,7 +83,7 @@ ComboItems LoginLogic::loadAccountSets()
             }
         }
         if (m_serverRefusal != db::ServerRefusal::None)
-            m_serverNote = db::serverRefusalText(m_serverRefusal);
+            m_serverNote = serverRefusalText(m_serverRefusal);
     }
     if (sets.isEmpty() && m_serverNote.isEmpty())
         prompt().information(kNoAccountSetText, kTitleSystem, PromptIcon::Information);

@@ -3,8 +3,8 @@
 // the sequence that follows a successful login.
 #pragma once
 
-#include "core/engine.h"
-#include "core/lookups.h"
+#include "core/base/lookups.h"
+#include "core/db/engine.h"
 
 #include <QString>
 #include <QStringList>

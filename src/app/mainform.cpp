@@ -7,12 +7,12 @@
 #include "app/shellhooks.h"
 #include "app/shellicons.h"
 #include "app/xtsd.h"
-#include "core/backup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/rights.h"
+#include "core/sets/backup.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "app/navigation.h"
 
 #include "app/windowregistry.h"
-#include "core/rights.h"
+#include "core/base/rights.h"
 
 namespace jxc {
 

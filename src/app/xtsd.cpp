@@ -1,9 +1,9 @@
 #include "app/xtsd.h"
 
 #include "app/shellicons.h"
-#include "core/context.h"
-#include "core/password.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/password.h"
+#include "core/base/prompt.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

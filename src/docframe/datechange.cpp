@@ -1,10 +1,10 @@
 #include "docframe/datechange.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/kcpdlock.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/kcpdlock.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 #include "docframe/docpending.h"
 
 namespace jxc::docframe {

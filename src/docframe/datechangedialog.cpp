@@ -1,9 +1,9 @@
 #include "docframe/datechangedialog.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
 #include "docframe/docpending.h"
 #include "docframe/docwindow.h"
 #include "masterdata/mdcommon.h"

@@ -2,9 +2,9 @@
 // the partner blocks of master data.
 #include "docframe/docblocks.h"
 
-#include "core/context.h"
-#include "core/lookups.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/lookups.h"
+#include "core/base/rights.h"
 
 namespace jxc::docframe {
 

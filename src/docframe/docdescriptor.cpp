@@ -3,7 +3,7 @@
 // handlers, rights, partner and money blocks and prints.
 #include "docframe/docdescriptor.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 
 namespace jxc::docframe {
 

@@ -21,7 +21,7 @@
 // dochookdata.h (what the hooks hand over).
 #pragma once
 
-#include "core/posting.h"  // AuditResult
+#include "core/books/posting.h"  // AuditResult
 #include "docframe/docblocks.h"
 #include "docframe/doccolumns.h"
 #include "docframe/dochookdata.h"

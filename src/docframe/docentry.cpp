@@ -1,13 +1,13 @@
 #include "docframe/docentry.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/dbexec.h"
-#include "core/formats.h"
-#include "core/ledger.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
+#include "core/books/ledger.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
+#include "core/db/dbexec.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "docframe/docgrid.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"

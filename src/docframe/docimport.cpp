@@ -1,10 +1,10 @@
 #include "docframe/docimport.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledger.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 #include "masterdata/goods/plxxlogic.h"  // the import texts the master-data imports share
 #include "sheet/sheetreader.h"
 #include "sheet/sheetwriter.h"

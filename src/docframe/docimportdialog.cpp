@@ -1,6 +1,6 @@
 #include "docframe/docimportdialog.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "docframe/docwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"

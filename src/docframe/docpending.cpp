@@ -1,10 +1,10 @@
 #include "docframe/docpending.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/prompt.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 
 namespace jxc::docframe {
 

@@ -1,6 +1,6 @@
 #include "docframe/docpickers.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docgrid.h"
 #include "docframe/docprint.h"
 #include "docframe/handlerlogic.h"

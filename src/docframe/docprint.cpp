@@ -1,9 +1,9 @@
 #include "docframe/docprint.h"
 
 
-#include "core/context.h"
-#include "core/rights.h"
-#include "core/transaction.h"
+#include "core/base/context.h"
+#include "core/base/rights.h"
+#include "core/db/transaction.h"
 #include "report/printdata.h"
 
 namespace jxc::docframe {

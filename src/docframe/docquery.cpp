@@ -1,7 +1,7 @@
 #include "docframe/docquery.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docpending.h"
 
 namespace jxc::docframe {

@@ -1,6 +1,6 @@
 #include "docframe/docsql.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "docframe/docpending.h"
 
 namespace jxc::docframe {

@@ -3,7 +3,7 @@
 // the warehouses whose ck_asn holds their code.
 #pragma once
 
-#include "core/textsafety.h"
+#include "core/base/textsafety.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,9 +6,9 @@
 #include "docframe/docwindow.h"
 #include "docframe/docwindow_p.h"
 
-#include "core/context.h"
-#include "core/formats.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
 #include "docframe/docgrid.h"
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"

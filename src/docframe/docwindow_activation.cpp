@@ -3,9 +3,9 @@
 // two-kind window.
 #include "docframe/docwindow.h"
 
-#include "core/context.h"
-#include "core/lookups.h"
-#include "core/partnerledger.h"
+#include "core/base/context.h"
+#include "core/base/lookups.h"
+#include "core/books/partnerledger.h"
 #include "docframe/docgrid.h"
 #include "masterdata/handback.h"
 #include "ui/codecombo.h"

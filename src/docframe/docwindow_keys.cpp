@@ -2,7 +2,7 @@
 // and the keys the captions name, Esc) and closing.
 #include "docframe/docwindow.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
 

@@ -3,8 +3,8 @@
 // the kind's browser and line dialog.
 #include "docframe/docwindow.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docgrid.h"
 #include "docframe/docquery.h"
 #include "docframe/goodsbrowser.h"

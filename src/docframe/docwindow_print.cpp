@@ -3,8 +3,8 @@
 #include "docframe/docwindow.h"
 #include "docframe/docwindow_p.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"

@@ -1,8 +1,8 @@
 #include "docframe/goodsbrowser.h"
 
-#include "core/context.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "docframe/docgrid.h"
 #include "docframe/linedialog.h"
 #include "masterdata/mdcommon.h"

@@ -1,6 +1,6 @@
 #include "docframe/handlerlogic.h"
 
-#include "core/rights.h"
+#include "core/base/rights.h"
 
 namespace jxc::docframe {
 

@@ -3,7 +3,7 @@
 // with which the window's handler combo is refilled.
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 #include "docframe/docdescriptor.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "docframe/newgoods.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/goods/spxxgladd.h"
 

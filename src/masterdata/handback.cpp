@@ -1,6 +1,6 @@
 #include "masterdata/handback.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/codecombo.h"
 
 #include <QComboBox>

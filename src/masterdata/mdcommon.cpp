@@ -1,7 +1,7 @@
 #include "masterdata/mdcommon.h"
 
-#include "core/db.h"
-#include "core/schema.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 
 #include <QRegularExpression>
 

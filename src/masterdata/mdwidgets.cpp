@@ -1,7 +1,7 @@
 #include "masterdata/mdcommon.h"
 #include "masterdata/sheetimportview.h"
 
-#include "core/progress.h"
+#include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/keyentry.h"
 

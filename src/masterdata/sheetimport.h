@@ -4,7 +4,7 @@
 // message, and the run over the staged rows.
 #pragma once
 
-#include "core/progress.h"
+#include "core/db/progress.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "production/cpjgkind.h"
 
-#include "core/rights.h"
+#include "core/base/rights.h"
 
 #include <QPushButton>
 #include <QShowEvent>

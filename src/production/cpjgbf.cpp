@@ -1,6 +1,6 @@
 #include "production/cpjgbf.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/currencyedit.h"
 #include "ui/formatsetters.h"
 

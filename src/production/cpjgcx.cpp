@@ -1,7 +1,7 @@
 #include "production/cpjgcx.h"
 
-#include "core/context.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/rights.h"
 #include "masterdata/mdcommon.h"
 #include "production/cpjgbf.h"
 #include "production/cpjgscrap.h"

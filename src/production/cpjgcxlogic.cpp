@@ -1,8 +1,8 @@
 #include "production/cpjgcxlogic.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
 #include "production/liststatement.h"
 
 namespace jxc::production {

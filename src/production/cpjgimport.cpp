@@ -2,9 +2,9 @@
 
 #include "production/cpjgkind.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "docframe/docentry.h"
 #include "docframe/docgrid.h"
 #include "docframe/docsql.h"

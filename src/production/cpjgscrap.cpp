@@ -1,10 +1,10 @@
 #include "production/cpjgscrap.h"
 
-#include "core/db.h"
-#include "core/kcpdlock.h"
-#include "core/ledgerbook.h"
-#include "core/prompt.h"
-#include "core/rights.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
+#include "core/books/kcpdlock.h"
+#include "core/books/ledgerbook.h"
+#include "core/db/db.h"
 
 #include <QHash>
 #include <QPair>

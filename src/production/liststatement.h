@@ -2,7 +2,7 @@
 // bound values together, so the values always follow the placeholders.
 #pragma once
 
-#include "core/textsafety.h"
+#include "core/base/textsafety.h"
 #include "docframe/docdescriptor.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "production/plancxlogic.h"
 
-#include "core/transaction.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/db/transaction.h"
+#include "core/db/db.h"
+#include "core/base/prompt.h"
 #include "production/liststatement.h"
 #include "report/printdata.h"
 #include "report/reportdataset.h"

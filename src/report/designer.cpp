@@ -1,6 +1,6 @@
 #include "report/designer.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "report/designer_canvas.h"
 #include "report/designer_fields.h"
 #include "report/designer_panel.h"

@@ -1,10 +1,10 @@
 #include "report/printdata.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/lookups.h"
-#include "core/partnerledger.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/lookups.h"
+#include "core/base/rights.h"
+#include "core/books/partnerledger.h"
+#include "core/db/db.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "report/reportdataset.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QAbstractItemModel>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "report/reportengine.h"
 
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "report/code39.h"
 
 #include <QDate>

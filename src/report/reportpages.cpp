@@ -2,7 +2,7 @@
 // temporary file from which they are read back one at a time.
 #include "report/reportengine.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QDataStream>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "report/reportpreview.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/db/progress.h"
+#include "core/base/prompt.h"
 #include "ui/chinese.h"
 #include "ui/datagrid.h"
 #include "report/reportprint.h"

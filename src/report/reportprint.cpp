@@ -1,7 +1,7 @@
 #include "report/reportprint.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "report/reportrender.h"
 
 #include <QFile>

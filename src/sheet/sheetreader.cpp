@@ -1,6 +1,6 @@
 #include "sheet/sheetreader.h"
 
-#include "core/textsafety.h"
+#include "core/base/textsafety.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -13,7 +13,7 @@
 // The format is recognised by the file's content, not its extension.
 #pragma once
 
-#include "core/db.h"  // AppError
+#include "core/db/db.h"  // AppError
 
 #include <QList>
 #include <QString>

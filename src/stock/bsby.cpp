@@ -1,8 +1,8 @@
 #include "stock/bsby.h"
 
-#include "core/context.h"
-#include "core/lookups.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/lookups.h"
+#include "core/base/prompt.h"
 #include "docframe/docpending.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"

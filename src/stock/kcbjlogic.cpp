@@ -1,9 +1,9 @@
 #include "stock/kcbjlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/textsafety.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 #include "stock/kccxlogic.h"
 #include "stock/stocklayouts.h"
 

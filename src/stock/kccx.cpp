@@ -1,8 +1,8 @@
 #include "stock/kccx.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/db/db.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "stock/kccxlogic.h"

@@ -4,7 +4,7 @@
 // detail and the average-cost edit TF_Kccx_Jj.
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 #include "docframe/docdescriptor.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 #include "stock/kcpd.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/prompt.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/stockaudit.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "stock/kcpdlogic.h"
 #include "ui/datagrid.h"
 

@@ -1,9 +1,9 @@
 #include "stock/kcpdlogic.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/base/context.h"
+#include "core/books/cancel.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 
 #include <QSqlQuery>
 

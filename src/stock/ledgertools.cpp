@@ -1,13 +1,13 @@
 #include "stock/ledgertools.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledger.h"
-#include "core/ledgerbook.h"
-#include "core/progress.h"
-#include "core/settlement.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/textsafety.h"
+#include "core/books/ledger.h"
+#include "core/books/ledgerbook.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
+#include "core/sets/settlement.h"
 #include "stock/kccxlogic.h"
 
 #include <QHash>

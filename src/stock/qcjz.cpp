@@ -1,8 +1,8 @@
 #include "stock/qcjz.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "docframe/docgrid.h"
 #include "masterdata/mdcommon.h"
 #include "stock/qcjzlogic.h"

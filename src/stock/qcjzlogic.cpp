@@ -1,11 +1,11 @@
 #include "stock/qcjzlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledgerbook.h"
-#include "core/lookups.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/lookups.h"
+#include "core/base/rights.h"
+#include "core/books/ledgerbook.h"
+#include "core/db/db.h"
 #include "masterdata/goods/goodslogic.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "stock/stockdatetool.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "stock/stockui.h"
 #include "ui/codecombo.h"
 #include "ui/dateedit.h"

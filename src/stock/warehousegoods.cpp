@@ -1,6 +1,6 @@
 #include "stock/warehousegoods.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QSqlQuery>
 

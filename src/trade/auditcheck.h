@@ -5,7 +5,7 @@
 // the data of an AuditCheckKind.
 #pragma once
 
-#include "core/posting.h"
+#include "core/books/posting.h"
 
 #include <QDialog>
 #include <QSize>

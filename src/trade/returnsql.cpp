@@ -1,8 +1,8 @@
 #include "trade/returnsql.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/db/db.h"
 #include "docframe/docentry.h"
 
 #include <QSqlQuery>

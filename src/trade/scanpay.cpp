@@ -1,10 +1,10 @@
 #include "trade/scanpay.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/request.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/request.h"
+#include "core/books/cancel.h"
+#include "core/db/db.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "trade/scanpaybook.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
+#include "core/base/context.h"
+#include "core/books/cancel.h"
+#include "core/db/db.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "trade/scanpaygateway.h"
 
-#include "core/context.h"
-#include "core/request.h"
+#include "core/base/context.h"
+#include "core/base/request.h"
 
 #include <QFile>
 #include <QSslCertificate>

@@ -1,10 +1,10 @@
 #include "trade/tradekindkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledger.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/textsafety.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 #include "docframe/docentry.h"
 #include "report/reportmodel.h"
 

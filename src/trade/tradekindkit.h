@@ -7,7 +7,7 @@
 // editors.
 #pragma once
 
-#include "core/posting.h"
+#include "core/books/posting.h"
 #include "docframe/docdescriptor.h"
 #include "masterdata/mdcommon.h"
 

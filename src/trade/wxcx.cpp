@@ -1,7 +1,7 @@
 #include "trade/wxcx.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "docframe/docprint.h"
 #include "report/reportpreview.h"
 #include "trade/wxcxlogic.h"

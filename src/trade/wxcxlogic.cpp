@@ -1,8 +1,8 @@
 #include "trade/wxcxlogic.h"
 
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
 #include "report/layoutkit.h"
 #include "trade/scanpaybook.h"
 

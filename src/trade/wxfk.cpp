@@ -1,7 +1,7 @@
 #include "trade/wxfk.h"
 
-#include "core/context.h"
-#include "core/db.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
 #include "docframe/docwindow.h"
 #include "masterdata/mdcommon.h"
 #include "trade/spxskind.h"

@@ -1,7 +1,7 @@
 #include "trade/xsth.h"
 
-#include "core/context.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
 #include "docframe/docgrid.h"
 #include "masterdata/mdcommon.h"
 #include "trade/spxs.h"

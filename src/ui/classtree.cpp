@@ -1,6 +1,6 @@
 #include "ui/classtree.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -8,7 +8,7 @@
 // selection or of an index outside the list gives an empty code.
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 
 #include <QComboBox>
 

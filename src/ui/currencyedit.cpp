@@ -1,7 +1,7 @@
 #include "ui/currencyedit.h"
 
-#include "core/db.h"
-#include "core/formats.h"
+#include "core/base/formats.h"
+#include "core/db/db.h"
 #include "ui/figuretext.h"
 
 #include <QFocusEvent>

@@ -1,9 +1,9 @@
 #include "ui/datagrid.h"
 
-#include "core/db.h"
-#include "core/errorhandler.h"
-#include "core/formats.h"
-#include "core/progress.h"
+#include "core/base/errorhandler.h"
+#include "core/base/formats.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/gridmodel.h"
 #include "ui/gridview.h"
 #include "ui/waitcursor.h"

@@ -1,7 +1,7 @@
 #include "ui/formatsetters.h"
 
-#include "core/context.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 

@@ -1,6 +1,6 @@
 #include "ui/gridcolumn.h"
 
-#include "core/formats.h"
+#include "core/base/formats.h"
 #include "ui/datagrid.h"
 #include "ui/figuretext.h"
 

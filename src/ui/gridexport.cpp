@@ -1,8 +1,8 @@
 #include "ui/gridexport.h"
 
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "sheet/sheetwriter.h"
 #include "ui/chinese.h"
 #include "ui/datagrid.h"

@@ -1,11 +1,11 @@
 #include "ui/gridmodel.h"
 
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/errorhandler.h"
-#include "core/formats.h"
-#include "core/progress.h"
-#include "core/textsafety.h"
+#include "core/base/errorhandler.h"
+#include "core/base/formats.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/gridsql.h"
 

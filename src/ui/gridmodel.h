@@ -13,7 +13,7 @@
 // runs past half a second shows progress with 取消 (core/progress.h).
 #pragma once
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/gridfilter.h"
 #include "ui/gridreader.h"
 #include "ui/gridtally.h"

@@ -1,8 +1,8 @@
 #include "ui/gridreader.h"
 
-#include "core/engine.h"
-#include "core/progress.h"
-#include "core/serverspelling.h"
+#include "core/db/engine.h"
+#include "core/db/progress.h"
+#include "core/db/serverspelling.h"
 
 #include <QScopeGuard>
 #include <QSqlDriver>

@@ -13,7 +13,7 @@
 // (db::StatementCanceller).
 #pragma once
 
-#include "core/statementcache.h"
+#include "core/db/statementcache.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

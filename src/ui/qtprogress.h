@@ -3,7 +3,7 @@
 // operation runs, and its "取消" button asks the operation to stop.
 #pragma once
 
-#include "core/progress.h"
+#include "core/db/progress.h"
 
 #include <QElapsedTimer>
 #include <QList>

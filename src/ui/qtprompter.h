@@ -1,7 +1,7 @@
 // The prompt interface shown as Qt message boxes.
 #pragma once
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 
 class QMessageBox;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "ui/windowopener.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 
 namespace jxc {
 

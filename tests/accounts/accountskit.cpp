@@ -1,10 +1,10 @@
 #include "accountskit.h"
 
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 #include "fixture.h"
-#include "core/partnerledger.h"
-#include "core/context.h"
+#include "core/books/partnerledger.h"
+#include "core/base/context.h"
 #include "ui/dateedit.h"
 #include "report/reportexport.h"
 

@@ -1,8 +1,8 @@
 #include "stockbooks.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledgerbook.h"
+#include "core/base/context.h"
+#include "core/books/ledgerbook.h"
+#include "core/db/db.h"
 #include "masterdata/goods/goodslogic.h"
 #include "ui/datagrid.h"
 

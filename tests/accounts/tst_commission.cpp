@@ -6,9 +6,9 @@
 #include "accountskit.h"
 
 #include "accounts/commission.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/settlement.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/sets/settlement.h"
 
 #include <QTest>
 

@@ -10,9 +10,9 @@
 #include "guikit.h"
 
 #include "accounts/inoutwindows.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "docframe/docpickers.h"
 #include "sheet/sheetreader.h"
 #include "ui/codecombo.h"

@@ -12,8 +12,8 @@
 #include "accounts/partnerpanel.h"
 #include "accounts/registrations.h"
 #include "accounts/voucherlogic.h"
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 

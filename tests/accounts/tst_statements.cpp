@@ -15,11 +15,11 @@
 #include "accounts/accountkinds.h"
 #include "accounts/commission.h"
 #include "accounts/voucherlogic.h"
-#include "core/context.h"
+#include "core/base/context.h"
 
 #include <QScopeGuard>
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "report/reportdataset.h"
 
 #include <QRegularExpression>

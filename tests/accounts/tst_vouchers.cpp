@@ -10,9 +10,9 @@
 
 #include "accounts/ledgerlogic.h"
 #include "accounts/voucherlogic.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "masterdata/partners/partnerlogic.h"
 
 #include <QSqlDatabase>

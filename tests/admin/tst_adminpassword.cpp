@@ -7,11 +7,11 @@
 
 #include "admin/passworddialog.h"
 #include "admin/passworddialoglogic.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/password.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/password.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/qtprogress.h"
 
 #include <QApplication>

@@ -8,13 +8,13 @@
 #include "otherdesk.h"
 
 #include "admin/backupwin.h"
-#include "core/accountset.h"
-#include "core/backup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
-#include "core/restore.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/accountset.h"
+#include "core/sets/backup.h"
+#include "core/sets/restore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

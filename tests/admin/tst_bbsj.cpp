@@ -7,8 +7,8 @@
 #include "testregistry.h"
 
 #include "admin/bbsj.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "report/designer.h"
 #include "report/printdata.h"
 

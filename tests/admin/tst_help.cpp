@@ -5,7 +5,7 @@
 
 #include "admin/about.h"
 #include "admin/help.h"
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,10 +7,10 @@
 
 #include "admin/role.h"
 #include "admin/rolelogic.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/rights.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/rights.h"
+#include "core/db/db.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"
 

@@ -5,10 +5,10 @@
 #include "fixture.h"
 
 #include "admin/sjjs.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/settlement.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/settlement.h"
 #include "ui/datagrid.h"
 
 #include <QDir>

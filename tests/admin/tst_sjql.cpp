@@ -7,10 +7,10 @@
 
 #include "admin/sjql.h"
 #include "admin/wizard.h"
-#include "core/cleanup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/cleanup.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -12,9 +12,9 @@
 #include "admin/skin.h"
 #include "admin/skinmanager.h"
 #include "admin/skintheme.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "ui/datagrid.h"
 
 #include <QAbstractItemView>

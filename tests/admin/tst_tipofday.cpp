@@ -7,10 +7,10 @@
 
 #include "admin/mryt.h"
 #include "admin/mrytlogic.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -7,9 +7,9 @@
 
 #include "admin/backupwin.h"
 #include "admin/wizard.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QDir>
 #include <QLabel>

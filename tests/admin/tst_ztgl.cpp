@@ -7,11 +7,11 @@
 #include "serverlistkit.h"
 
 #include "admin/ztgl.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/restore.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/restore.h"
+#include "core/sets/schema.h"
 #include "ui/datagrid.h"
 
 #include <QAction>
@@ -160,7 +160,7 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
         w.findChild<QPushButton *>("btn_Server")->click();
-        const QString unreachable = db::serverRefusalText(db::ServerRefusal::Unreachable);
+        const QString unreachable = serverRefusalText(db::ServerRefusal::Unreachable);
         QCOMPARE(m_prompter->lastText(), unreachable);
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), unreachable);
         QCOMPARE(w.grid()->rowCount(), 1);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ui/desktopopener.h"
-#include "core/db.h"
-#include "core/password.h"
+#include "core/db/db.h"
+#include "core/base/password.h"
 
 #include <QDialog>
 #include <QHash>

@@ -12,16 +12,16 @@
 #include "app/login.h"
 #include "app/loginlogic.h"
 #include "app/shellhooks.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/schema.h"
-#include "core/upgrade.h"
-#include "core/accountset.h"
-#include "core/backup.h"
-#include "core/bookfolder.h"
-#include "core/progress.h"
-#include "core/restore.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/base/prompt.h"
+#include "core/sets/schema.h"
+#include "core/sets/upgrade.h"
+#include "core/sets/accountset.h"
+#include "core/sets/backup.h"
+#include "core/db/bookfolder.h"
+#include "core/db/progress.h"
+#include "core/sets/restore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1095,7 +1095,7 @@ private Q_SLOTS:
         }));
         auto *note = dialog.findChild<QLabel *>("lServer");
         QVERIFY(note->isVisible());
-        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::Unreachable));
+        QCOMPARE(note->text(), serverRefusalText(db::ServerRefusal::Unreachable));
         QVERIFY(!dialog.findChild<QLineEdit *>("tServerPwd")->isVisible());
         QVERIFY(m_prompter->records().isEmpty());
         QVERIFY(dialog.findChild<QPushButton *>("btnOK")->isEnabled());
@@ -1113,7 +1113,7 @@ private Q_SLOTS:
         dialog.show();
         auto *note = dialog.findChild<QLabel *>("lServer");
         auto *password = dialog.findChild<QLineEdit *>("tServerPwd");
-        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::PasswordNeeded));
+        QCOMPARE(note->text(), serverRefusalText(db::ServerRefusal::PasswordNeeded));
         QVERIFY(password->isVisible());
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(dialog.findChild<QPushButton *>("btnServer")->isVisible());
@@ -1125,7 +1125,7 @@ private Q_SLOTS:
         QTest::keyClick(password, Qt::Key_Return);
         QVERIFY(asking.passwordsOffered() > 0);
         QVERIFY(!dialog.loginDone());
-        QCOMPARE(note->text(), db::serverRefusalText(db::ServerRefusal::WrongPassword));
+        QCOMPARE(note->text(), serverRefusalText(db::ServerRefusal::WrongPassword));
         QVERIFY(password->isVisible());
         QVERIFY(password->text().isEmpty());
         QCOMPARE(rememberedServerPassword(a), QString("Not-Right"));
@@ -1171,7 +1171,7 @@ private Q_SLOTS:
         QTest::keyClicks(password, "Not-Right");
         QTest::keyClick(password, Qt::Key_Return);
         QVERIFY(asking.passwordsOffered() > 0);
-        QCOMPARE(dialog.findChild<QLabel *>("lServer")->text(), db::serverRefusalText(db::ServerRefusal::WrongPassword));
+        QCOMPARE(dialog.findChild<QLabel *>("lServer")->text(), serverRefusalText(db::ServerRefusal::WrongPassword));
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("tpwd"));
         rememberServerPassword(a, QString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -1254,7 +1254,7 @@ private Q_SLOTS:
         const ComboItems sets = logic.loadAccountSets();
         QCOMPARE(sets.size(), 2);
         QVERIFY(!logic.openAccountSet(sets.at(1)));
-        QCOMPARE(m_prompter->lastText(), db::serverRefusalText(db::ServerRefusal::VersionTooNew));
+        QCOMPARE(m_prompter->lastText(), serverRefusalText(db::ServerRefusal::VersionTooNew));
         QVERIFY(!db::conn().isOpen());
     }
 

@@ -5,9 +5,9 @@
 #include "testregistry.h"
 
 #include "app/application.h"
-#include "core/db.h"
-#include "core/errorhandler.h"
-#include "core/prompt.h"
+#include "core/base/errorhandler.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QTest>
 

@@ -13,9 +13,9 @@
 #include "app/productinfo.h"
 #include "app/shellhooks.h"
 #include "app/xtsd.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // shows its whole title.
 #include "testregistry.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "ui/qtprompter.h"
 
 #include <QApplication>

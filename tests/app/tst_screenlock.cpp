@@ -7,8 +7,8 @@
 #include "shelltest.h"
 
 #include "app/xtsd.h"
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "ui/qtprompter.h"
 
 #include <QApplication>

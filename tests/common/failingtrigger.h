@@ -4,8 +4,8 @@
 // exception. Either way the statement fails and the caller sees a DbError.
 #pragma once
 
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/schema.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/schema.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

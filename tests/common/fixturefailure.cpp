@@ -1,7 +1,7 @@
 #include "fixturefailure.h"
 
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // names, rows of a grid found and selected, screenshots.
 #pragma once
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportexport.h"

@@ -1,13 +1,13 @@
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/engine.h"
-#include "core/formats.h"
-#include "core/ledgerbook.h"
-#include "core/params.h"
-#include "core/schema.h"
-#include "core/productionaudit.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/db/engine.h"
+#include "core/base/formats.h"
+#include "core/books/ledgerbook.h"
+#include "core/base/params.h"
+#include "core/sets/schema.h"
+#include "core/books/productionaudit.h"
+#include "core/books/stockaudit.h"
 
 #include <QDir>
 #include <QFile>

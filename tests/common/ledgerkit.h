@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/posting.h"
+#include "core/books/ledger.h"
+#include "core/books/posting.h"
+#include "core/db/db.h"
 
 #include <QList>
 #include <QMap>

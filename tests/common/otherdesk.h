@@ -6,10 +6,10 @@
 // whose open write transaction holds the set's lock.
 #pragma once
 
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/progress.h"
-#include "core/transaction.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/progress.h"
+#include "core/db/transaction.h"
 #include "fixture.h"
 
 #include <QDeadlineTimer>

@@ -12,9 +12,9 @@
 #include "app/login.h"
 #include "app/mainform.h"
 #include "app/shellhooks.h"
-#include "core/context.h"
-#include "core/prompt.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/sets/schema.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

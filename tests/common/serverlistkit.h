@@ -6,9 +6,9 @@
 
 #include "fixture.h"
 
-#include "core/accountset.h"
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/accountset.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // this one waits.
 #pragma once
 
-#include "core/progress.h"
+#include "core/db/progress.h"
 
 #include <functional>
 #include <utility>

@@ -7,10 +7,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/backup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/dbvalue.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/dbvalue.h"
+#include "core/sets/backup.h"
 #include "docframe/docentry.h"
 #include "trade/spxskind.h"
 

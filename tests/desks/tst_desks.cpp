@@ -16,10 +16,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/backup.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/backup.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // a check reads the same on a SQLite file and on a server.
 #pragma once
 
-#include "core/db.h"
-#include "core/dbvalue.h"
+#include "core/db/db.h"
+#include "core/db/dbvalue.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -5,10 +5,10 @@
 
 #include "fixture.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docentry.h"
 #include "docframe/handlerlogic.h"

@@ -5,12 +5,12 @@
 
 #include "fixture.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/params.h"
-#include "core/formats.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/books/ledger.h"
+#include "core/base/params.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
 #include "docframe/docimport.h"
 #include "docframe/docimportdialog.h"
 #include "docframe/docwindow.h"

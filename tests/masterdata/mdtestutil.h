@@ -3,7 +3,7 @@
 // designed names, and a few fixture rows.
 #pragma once
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"

@@ -2,10 +2,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/productionaudit.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/productionaudit.h"
+#include "core/db/db.h"
 #include "production/cpjgscrap.h"
 
 #include <QSqlQuery>

@@ -11,10 +11,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 #include "docframe/datechange.h"
 #include "docframe/datechangedialog.h"
 #include "ui/codecombo.h"

@@ -8,8 +8,8 @@
 #include "ledgerkit.h"
 #include "productionfixture.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "production/cpjgcxlogic.h"
 #include "production/cpjgscrap.h"
 

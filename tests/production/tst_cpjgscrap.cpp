@@ -10,9 +10,9 @@
 
 #include "ledgerkit.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
 #include "production/cpjgbf.h"
 #include "production/cpjgscrap.h"
 #include "ui/currencyedit.h"

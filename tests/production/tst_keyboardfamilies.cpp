@@ -8,8 +8,8 @@
 #include "guikit.h"
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docwindow.h"
 #include "docframe/goodsbrowser.h"
 #include "ui/datagrid.h"

@@ -8,9 +8,9 @@
 #include "ledgerkit.h"
 #include "guikit.h"
 
-#include "core/context.h"
-#include "core/params.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/base/prompt.h"
 #include "docframe/docentry.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"

@@ -6,8 +6,8 @@
 #include "ledgerkit.h"
 #include "guikit.h"
 
-#include "core/productionaudit.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/books/productionaudit.h"
 #include "production/bmly.h"
 #include "production/bmth.h"
 #include "production/scrk.h"

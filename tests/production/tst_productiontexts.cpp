@@ -8,9 +8,9 @@
 #include "ledgerkit.h"
 #include "productionfixture.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "production/bmly.h"
 #include "production/bmth.h"
 #include "production/cpjg.h"

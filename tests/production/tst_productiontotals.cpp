@@ -5,7 +5,7 @@
 
 #include "ledgerkit.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "production/bmlykind.h"
 #include "production/bmthkind.h"
 #include "production/plankind.h"

@@ -11,8 +11,8 @@
 #include "productionfixture.h"
 #include "report/reporttestutil.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "production/cpjgbf.h"
 #include "production/cpjgcx.h"
 #include "production/plancx.h"

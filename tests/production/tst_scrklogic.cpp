@@ -9,9 +9,9 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/formats.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
 #include "docframe/docentry.h"
 #include "docframe/docsql.h"
 #include "docframe/goodspicker.h"

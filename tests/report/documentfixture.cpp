@@ -1,7 +1,7 @@
 #include "documentfixture.h"
 
-#include "core/context.h"
-#include "core/db.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 
 #include "reporttestutil.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "report/designer.h"
 #include "report/designer_canvas.h"
 #include "report/designer_fields.h"

@@ -7,9 +7,9 @@
 #include "documentfixture.h"
 #include "reporttestutil.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/params.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/db.h"
 #include "report/printdata.h"
 #include "report/reportmodel.h"
 

@@ -5,8 +5,8 @@
 
 #include "reporttestutil.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "report/reportexport.h"
 #include "report/reportmodel.h"
 #include "report/reportprint.h"

@@ -5,8 +5,8 @@
 
 #include "reporttestutil.h"
 
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "report/reportengine.h"
 #include "report/reportmodel.h"
 #include "report/reportrender.h"

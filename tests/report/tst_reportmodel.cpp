@@ -6,8 +6,8 @@
 #include "report/reportexport.h"
 #include "report/reportmodel.h"
 
-#include "core/context.h"
-#include "core/db.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
 
 #include <QDate>
 #include <QFile>

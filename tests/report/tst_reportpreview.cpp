@@ -4,7 +4,7 @@
 
 #include "reporttestutil.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "report/reportpreview.h"
 #include "report/reportprint.h"
 

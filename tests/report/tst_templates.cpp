@@ -8,9 +8,9 @@
 #include "documentfixture.h"
 #include "reporttestutil.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 #include "report/printdata.h"
 #include "report/reportexport.h"
 #include "report/reportmodel.h"

@@ -1,6 +1,6 @@
 #include "kcbooks.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,10 +7,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/prompt.h"
-#include "core/stockaudit.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
+#include "core/books/stockaudit.h"
 
 #include <QTest>
 

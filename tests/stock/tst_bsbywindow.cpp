@@ -10,8 +10,8 @@
 #include "guikit.h"
 #include "roadkit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "stock/bsby.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"

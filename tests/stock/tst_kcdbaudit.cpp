@@ -8,12 +8,12 @@
 
 #include "ledgerkit.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/ledgerbook.h"
-#include "core/stockaudit.h"
+#include "core/books/cancel.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/base/prompt.h"
+#include "core/books/ledgerbook.h"
+#include "core/books/stockaudit.h"
 
 #include <QTest>
 #include <vector>

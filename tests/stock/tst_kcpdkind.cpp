@@ -5,7 +5,7 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "stock/kcpdkind.h"
 
 #include <QTest>

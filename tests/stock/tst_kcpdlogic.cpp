@@ -6,10 +6,10 @@
 
 #include "ledgerkit.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
+#include "core/db/progress.h"
 #include "stock/kcpdlogic.h"
 
 #include <QTest>

@@ -8,12 +8,12 @@
 
 #include "kcbooks.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledger.h"
-#include "core/progress.h"
-#include "core/settlement.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
+#include "core/sets/settlement.h"
 #include "stock/ledgertools.h"
 
 #include <QTest>

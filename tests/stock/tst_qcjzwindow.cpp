@@ -5,8 +5,8 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/mdcommon.h"
 #include "stock/qcjz.h"
 #include "stock/qcjzlogic.h"

@@ -8,9 +8,9 @@
 #include "guikit.h"
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/numbering.h"
 #include "docframe/datechange.h"
 #include "stock/bsby.h"
 #include "stock/kcdb.h"

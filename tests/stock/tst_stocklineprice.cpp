@@ -7,8 +7,8 @@
 
 #include "ledgerkit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docentry.h"
 #include "stock/bsbykind.h"
 #include "stock/kcpdkind.h"

@@ -5,9 +5,9 @@
 #include "kcbooks.h"
 #include "guikit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "stock/ledgertoolswin.h"
 #include "stock/stocklayouts.h"
 #include "ui/codecombo.h"

@@ -10,9 +10,9 @@
 #include "ledgerkit.h"
 #include "guikit.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "stock/bsby.h"
 #include "stock/kcdb.h"
 #include "stock/kcpd.h"

@@ -8,11 +8,11 @@
 #include "kcbooks.h"
 #include "ledgerkit.h"
 
-#include "core/cancel.h"
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/cancel.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 

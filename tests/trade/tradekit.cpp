@@ -4,10 +4,10 @@
 #include "guikit.h"
 
 #include "app/mainform.h"
-#include "core/context.h"
-#include "core/engine.h"
-#include "core/params.h"
-#include "core/transaction.h"
+#include "core/base/context.h"
+#include "core/base/params.h"
+#include "core/db/engine.h"
+#include "core/db/transaction.h"
 #include "ui/datagrid.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 
 #include "serverlistkit.h"
 
-#include "core/db.h"
-#include "core/engine.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 #include "docframe/docentry.h"
 #include "docframe/goodspicker.h"
 

@@ -6,8 +6,8 @@
 
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "docframe/docpending.h"
 #include "docframe/goodspicker.h"
 #include "docframe/lineeditor.h"

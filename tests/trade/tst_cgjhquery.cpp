@@ -6,9 +6,9 @@
 
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/posting.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/books/posting.h"
 #include "docframe/docprint.h"
 #include "docframe/docquery.h"
 #include "report/reportengine.h"

@@ -10,9 +10,9 @@
 
 #include "app/application.h"
 
-#include "core/context.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "docframe/docpickers.h"
 #include "docframe/newgoods.h"
 #include "trade/cgjh.h"

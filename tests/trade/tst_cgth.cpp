@@ -8,10 +8,10 @@
 
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/posting.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/books/posting.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
 #include "docframe/docentry.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"

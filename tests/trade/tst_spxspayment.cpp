@@ -9,8 +9,8 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/mdcommon.h"
 #include "trade/scanpay.h"
 #include "trade/spxs.h"

@@ -7,8 +7,8 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "trade/cgjh.h"
 #include "trade/cgth.h"
 #include "trade/spxs.h"

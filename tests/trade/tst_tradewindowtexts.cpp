@@ -6,8 +6,8 @@
 #include "guikit.h"
 #include "tradekit.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "trade/spxs.h"
 #include "trade/xsth.h"
 #include "ui/currencyedit.h"

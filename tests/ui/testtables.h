@@ -4,8 +4,8 @@
 // db::idColumnDefinition).
 #pragma once
 
-#include "core/db.h"
-#include "core/engine.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -3,7 +3,7 @@
 // date editor's text and signals.
 #include "testregistry.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"

@@ -6,9 +6,9 @@
 #include "testregistry.h"
 #include "testtables.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "sheet/sheetreader.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"

@@ -4,9 +4,9 @@
 #include "fixture.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "ui/datagrid.h"
 #include "ui/gridlayout.h"
 

@@ -5,9 +5,9 @@
 #include "fixture.h"
 #include "testregistry.h"
 
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 

@@ -8,9 +8,9 @@
 #include "testregistry.h"
 #include "testtables.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/gridexport.h"
 #include "ui/gridmodel.h"

@@ -9,8 +9,8 @@
 #include "testregistry.h"
 #include "testtables.h"
 
-#include "core/db.h"
-#include "core/transaction.h"
+#include "core/db/db.h"
+#include "core/db/transaction.h"
 #include "ui/datagrid.h"
 #include "ui/gridmodel.h"
 #include "ui/gridtally.h"

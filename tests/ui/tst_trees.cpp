@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "testregistry.h"
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "ui/checktree.h"
 #include "ui/classtree.h"
 

@@ -4,8 +4,8 @@
 #include "testregistry.h"
 #include "testtables.h"
 
-#include "core/db.h"
-#include "core/progress.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/gridreader.h"
 #include "ui/waitcursor.h"

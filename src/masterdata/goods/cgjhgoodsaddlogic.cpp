@@ -1,12 +1,12 @@
 #include "masterdata/goods/cgjhgoodsaddlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/ledgerbook.h"
-#include "core/lookups.h"
-#include "core/prompt.h"
-#include "core/searchcode.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/lookups.h"
+#include "core/base/prompt.h"
+#include "core/base/searchcode.h"
+#include "core/books/ledgerbook.h"
+#include "core/db/db.h"
 #include "masterdata/goods/picture.h"
 
 #include <QFile>

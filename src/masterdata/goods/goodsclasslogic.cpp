@@ -1,9 +1,9 @@
 #include "masterdata/goods/goodsclasslogic.h"
 
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
-#include "core/searchcode.h"
+#include "core/base/prompt.h"
+#include "core/base/searchcode.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 #include "masterdata/mdcommon.h"
 
 #include <QHash>

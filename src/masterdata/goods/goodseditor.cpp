@@ -1,8 +1,8 @@
 #include "masterdata/goods/goodseditor.h"
 
-#include "core/context.h"
-#include "core/formats.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
 #include "masterdata/lists/codelist.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/handback.h"

@@ -1,8 +1,8 @@
 #include "masterdata/goods/goodsform.h"
 
-#include "core/context.h"
-#include "core/formats.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/spxxglplimport.h"

@@ -11,7 +11,7 @@
 // errors are thrown (DbError) for the window's handler to show.
 #pragma once
 
-#include "core/ledger.h"  // kPseudoGoods, the built-in goods of payment differences
+#include "core/books/ledger.h"  // kPseudoGoods, the built-in goods of payment differences
 #include "masterdata/mdcommon.h"
 
 #include <QHash>

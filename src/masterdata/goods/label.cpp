@@ -1,10 +1,10 @@
 #include "masterdata/goods/label.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/ledger.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 

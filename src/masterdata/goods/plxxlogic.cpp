@@ -1,11 +1,11 @@
 #include "masterdata/goods/plxxlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/formats.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
 #include "masterdata/goods/goodslogic.h"
 #include "sheet/sheetreader.h"
 

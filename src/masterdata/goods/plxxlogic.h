@@ -15,7 +15,7 @@
 // re-add of its component).
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 #include "masterdata/mdcommon.h"
 
 #include <QString>

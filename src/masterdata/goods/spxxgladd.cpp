@@ -1,9 +1,9 @@
 #include "masterdata/goods/spxxgladd.h"
 
-#include "core/context.h"
-#include "core/lookups.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/lookups.h"
+#include "core/base/prompt.h"
+#include "core/books/numbering.h"
 #include "masterdata/goods/picture.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"

@@ -1,6 +1,6 @@
 #include "masterdata/goods/spxxglbatch.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "masterdata/mdcommon.h"
 #include "ui/currencyedit.h"
 #include "ui/keywordedit.h"

@@ -1,7 +1,7 @@
 #include "masterdata/goods/spxxglclass.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/goods/goodsclasslogic.h"
 #include "ui/classtree.h"
 #include "ui/texttone.h"

@@ -1,7 +1,7 @@
 #include "masterdata/goods/spxxglimport.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/sheetimportview.h"

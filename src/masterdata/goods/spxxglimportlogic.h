@@ -27,7 +27,7 @@
 // The goods row stores p as g_jj, g_scjj and g_cbj, a as g_pjjj, v as g_hyj.
 #pragma once
 
-#include "core/lookups.h"
+#include "core/base/lookups.h"
 #include "masterdata/goods/goodsclasslogic.h"
 #include "masterdata/sheetimport.h"
 #include "sheet/sheetreader.h"

@@ -1,9 +1,9 @@
 #include "masterdata/goods/spxxgllogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
 #include "masterdata/goods/goodslogic.h"
 
 namespace jxc::masterdata {

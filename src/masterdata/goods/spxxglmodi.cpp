@@ -1,7 +1,7 @@
 #include "masterdata/goods/spxxglmodi.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/goods/picture.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"

@@ -2,8 +2,8 @@
 
 #include "masterdata/goods/picture.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

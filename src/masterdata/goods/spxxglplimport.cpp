@@ -1,9 +1,9 @@
 #include "masterdata/goods/spxxglplimport.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "masterdata/goods/goodsui.h"
 #include "sheet/sheetreader.h"
 #include "ui/codecombo.h"

@@ -1,8 +1,8 @@
 #include "masterdata/goods/spxxglsele.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/db/db.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"

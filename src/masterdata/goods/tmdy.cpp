@@ -1,6 +1,6 @@
 #include "masterdata/goods/tmdy.h"
 
-#include "core/prompt.h"
+#include "core/base/prompt.h"
 #include "masterdata/mdcommon.h"
 #include "report/designer.h"
 #include "report/reportmodel.h"

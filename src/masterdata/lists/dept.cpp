@@ -1,6 +1,6 @@
 #include "masterdata/lists/dept.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "ui/datagrid.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "masterdata/lists/listprint.h"
 
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "report/reportpreview.h"
 
 namespace jxc::masterdata {

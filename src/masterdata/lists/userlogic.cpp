@@ -1,10 +1,10 @@
 #include "masterdata/lists/userlogic.h"
 
-#include "core/db.h"
-#include "core/numbering.h"
-#include "core/prompt.h"
-#include "core/searchcode.h"
-#include "core/textsafety.h"
+#include "core/base/prompt.h"
+#include "core/base/searchcode.h"
+#include "core/base/textsafety.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
 
 namespace jxc::masterdata {
 

@@ -1,6 +1,6 @@
 #include "masterdata/partners/ghsgljm.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/keywordedit.h"

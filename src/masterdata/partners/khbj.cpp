@@ -1,7 +1,7 @@
 #include "masterdata/partners/khbj.h"
 
-#include "core/context.h"
-#include "core/formats.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/compactbutton.h"

@@ -1,10 +1,10 @@
 #include "masterdata/partners/khbjlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/prompt.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/prompt.h"
+#include "core/base/textsafety.h"
+#include "core/db/db.h"
 
 #include <QDate>
 

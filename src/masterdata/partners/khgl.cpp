@@ -1,6 +1,6 @@
 #include "masterdata/partners/khgl.h"
 
-#include "core/context.h"
+#include "core/base/context.h"
 #include "masterdata/partners/khbj.h"
 #include "ui/datagrid.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/partners/partnereditor.h"
 
-#include "core/context.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/textsafety.h"
 #include "masterdata/handback.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"

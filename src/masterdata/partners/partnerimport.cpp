@@ -1,11 +1,11 @@
 #include "masterdata/partners/partnerimport.h"
 
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/lookups.h"
-#include "core/numbering.h"
-#include "core/progress.h"
-#include "core/searchcode.h"
+#include "core/base/formats.h"
+#include "core/base/lookups.h"
+#include "core/base/searchcode.h"
+#include "core/books/numbering.h"
+#include "core/db/db.h"
+#include "core/db/progress.h"
 #include "ui/gridfilter.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "masterdata/partners/partnerimportwindow.h"
 
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/prompt.h"
+#include "core/db/progress.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/sheetimportview.h"

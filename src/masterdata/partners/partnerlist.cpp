@@ -1,8 +1,8 @@
 #include "masterdata/partners/partnerlist.h"
 
-#include "core/context.h"
-#include "core/progress.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/db/progress.h"
+#include "core/base/prompt.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/lists/listprint.h"
 #include "masterdata/mdcommon.h"

@@ -1,14 +1,14 @@
 #include "masterdata/partners/partnerlogic.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/formats.h"
-#include "core/lookups.h"
-#include "core/numbering.h"
-#include "core/partnerledger.h"
-#include "core/prompt.h"
-#include "core/searchcode.h"
-#include "core/textsafety.h"
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/base/lookups.h"
+#include "core/base/prompt.h"
+#include "core/base/searchcode.h"
+#include "core/base/textsafety.h"
+#include "core/books/numbering.h"
+#include "core/books/partnerledger.h"
+#include "core/db/db.h"
 
 #include <QDate>
 #include <QHash>
@@ -63,6 +63,17 @@ int searchWidth(const QString &table, const QString &column)
 }
 
 } // namespace
+
+bool addZoneIfMissing(const QString &zoneName)
+{
+    if (zoneName.isEmpty())
+        return false;
+    if (db::openSelectSql(QStringLiteral("select z_name from jxc_zone where z_name=? limit 1"), {zoneName}).next())
+        return false;
+    db::execSql(QStringLiteral("insert into jxc_zone (z_sn,z_name,z_jm,z_default) values (?,?,?,?)"),
+                {getNextSn(QStringLiteral("jxc_zone"), QStringLiteral("z_sn")), zoneName, getPyjm(zoneName), 0});
+    return true;
+}
 
 // --- specs ---------------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 // (recalcYsyfkLjje), never from a value a dialog read earlier.
 #pragma once
 
-#include "core/db.h"
+#include "core/db/db.h"
 #include "masterdata/mdcommon.h"
 
 #include <QList>
@@ -22,6 +22,10 @@
 #include <memory>
 
 namespace jxc::masterdata {
+
+// Inserts a region (jxc_zone) with the next code and its search code when the
+// name is not empty and not there yet. Returns true when a row was inserted.
+bool addZoneIfMissing(const QString &zoneName);
 
 enum class PartnerKind { Supplier, Customer };
 

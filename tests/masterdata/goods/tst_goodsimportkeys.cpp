@@ -3,8 +3,8 @@
 #include "fixture.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/goods/spxxglimport.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/base/prompt.h"
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/spxxglsele.h"

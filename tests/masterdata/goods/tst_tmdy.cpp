@@ -6,9 +6,9 @@
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/label.h"
 #include "masterdata/goods/spxxgl.h"

@@ -4,9 +4,9 @@
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/sets/schema.h"
 #include "masterdata/lists/ckgl.h"
 #include "report/reportengine.h"
 #include "ui/checktree.h"

@@ -5,10 +5,10 @@
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/db.h"
-#include "core/prompt.h"
-#include "core/schema.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/sets/schema.h"
 #include "masterdata/partners/khbj.h"
 #include "masterdata/partners/khgl.h"
 #include "masterdata/partners/partnertypes.h"
@@ -298,6 +298,20 @@ private Q_SLOTS:
         mdtest::click(&w, "btnQuery");
         QCOMPARE(mdtest::columnTexts(w.grid(), QStringLiteral("kh_name")), QStringList{QStringLiteral("一级客户")});
         QCOMPARE(w.grid()->currentText(QStringLiteral("ktname")), QStringLiteral("一级"));
+    }
+
+    void zones()
+    {
+        QVERIFY(!addZoneIfMissing(QString()));
+        QVERIFY(!addZoneIfMissing("省会地区"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_zone"), QString("3"));
+        QVERIFY(addZoneIfMissing("华东地区"));
+        const auto row = db::selectRows("select z_sn, z_jm, z_default from jxc_zone where z_name='华东地区'");
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row.at(0).value("z_sn").toString(), QString("100004"));
+        QCOMPARE(row.at(0).value("z_jm").toString(), QString("HDDQ"));
+        QCOMPARE(row.at(0).value("z_default").toInt(), 0);
+        QVERIFY(!addZoneIfMissing("华东地区"));
     }
 };
 

@@ -4,8 +4,8 @@
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
-#include "core/context.h"
-#include "core/prompt.h"
+#include "core/base/context.h"
+#include "core/base/prompt.h"
 #include "masterdata/partners/partnertypes.h"
 #include "ui/codecombo.h"
 

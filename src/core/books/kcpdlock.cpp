@@ -1,0 +1,202 @@
+#include "core/books/kcpdlock.h"
+
+#include "core/base/context.h"
+#include "core/books/ledger.h"
+#include "core/db/db.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace jxc {
+
+namespace {
+
+struct DocTables {
+    QString header;     // header table
+    QString warehouse;  // its warehouse column
+    QString lines;      // line table
+    QString quantity;   // quantity column for the shortage check ('' for none)
+};
+
+bool docTables(const QString &prefix, DocTables &t)
+{
+    const QString p = prefix.toUpper();
+    if (p == QLatin1String("CJ"))
+        t = {QStringLiteral("jxc_jhd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_jhsp"), QStringLiteral("jh_sl")};
+    else if (p == QLatin1String("CT"))
+        t = {QStringLiteral("jxc_thd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_thsp"), QStringLiteral("th_sl")};
+    else if (p == QLatin1String("XS"))
+        t = {QStringLiteral("jxc_lsxsd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_lsxssp"),
+             QStringLiteral("ls_sl")};
+    else if (p == QLatin1String("XT"))
+        t = {QStringLiteral("jxc_xsthd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_xsthsp"),
+             QStringLiteral("th_sl")};
+    else if (p == QLatin1String("DB"))
+        t = {QStringLiteral("jxc_kcdbd"), QStringLiteral("ck_out"), QStringLiteral("jxc_dbsp"), QStringLiteral("db_sl")};
+    else if (p == QLatin1String("BS"))
+        t = {QStringLiteral("jxc_bsd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_bssp"), QString()};
+    else if (p == QLatin1String("BY"))
+        t = {QStringLiteral("jxc_byd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_bysp"), QString()};
+    else if (p == QLatin1String("JG"))
+        t = {QStringLiteral("jxc_scjgd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_scjgdlb"), QString()};
+    else if (p == QLatin1String("SC") || p == QLatin1String("ST"))
+        t = {QStringLiteral("jxc_scrkd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_scrksp"),
+             QStringLiteral("sc_sl")};
+    else if (p == QLatin1String("LY") || p == QLatin1String("LT"))
+        t = {QStringLiteral("jxc_bmlyd"), QStringLiteral("ck_sn"), QStringLiteral("jxc_bmlysp"),
+             QStringLiteral("ly_sl")};
+    else
+        return false;
+    return true;
+}
+
+const QString kUnauditedCount =
+    QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！");
+
+QString laterCountText(const QString &djh)
+{
+    return QStringLiteral("在单据‘") + djh + QStringLiteral("’之后已做过盘点，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("在盘点日期之前不能审核任何单据！");
+}
+
+// The lock of one warehouse: counts of `warehouse` holding one of the goods
+// that `goods` selects (with `goodsBinds`).
+QString warehouseCountLock(const QString &djh, const QString &warehouse, const QString &date, const QString &goods,
+                           const QVariantList &goodsBinds)
+{
+    const QString sql = QStringLiteral("select a.pd_status from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
+                                       "and a.pd_status=? and a.ck_sn=? and a.pd_rq%1? and b.g_sn in (%2) limit 1");
+    if (!db::cachedValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds).isEmpty())
+        return kUnauditedCount;
+    if (!db::cachedValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds).isEmpty())
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
+} // namespace
+
+QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
+{
+    DocTables t;
+    const QString prefix = djh.left(2);
+    QString warehouse;
+    if (docTables(prefix, t))
+        warehouse = db::cachedValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1")
+                                        .arg(t.warehouse, t.header),
+                                    {djh});
+    if (!warehouse.isEmpty()) {
+        // Counts of the warehouse that hold one of the document's goods (for a
+        // processing order also one of the materials issued from it).
+        QString goods = QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines);
+        QVariantList goodsBinds{djh};
+        const bool processing = prefix.toUpper() == QLatin1String("JG");
+        if (processing) {
+            goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?");
+            goodsBinds << warehouse << djh;
+        }
+        const QString lock = warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
+        if (lock != kGuardOk || !processing)
+            return lock;
+        // Materials issued from other warehouses move stock there as well.
+        QStringList others;
+        QSqlQuery q = db::run(QStringLiteral("select distinct ck_sn from jxc_scjgdpl where gl_djh=? and ck_sn<>? "
+                                             "order by ck_sn"),
+                              {djh, warehouse});
+        while (q.next())
+            others << q.value(0).toString();
+        q.finish();
+        for (const QString &w : others) {
+            const QString materialLock = warehouseCountLock(
+                djh, w, date, QStringLiteral("select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?"), {w, djh});
+            if (materialLock != kGuardOk)
+                return materialLock;
+        }
+        return kGuardOk;
+    }
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
+             .isEmpty())
+        return kUnauditedCount;
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
+             .isEmpty())
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
+QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, const QString &gSn,
+                                  const QString &date)
+{
+    return warehouseCountLock(djh, warehouse, date, QStringLiteral("?"), {gSn});
+}
+
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
+{
+    const QString lastId =
+        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
+    if (lastId.isEmpty())
+        return kGuardOk;
+    // A count posted after the document's last row, in any warehouse the
+    // document moved stock in, for one of the goods it moved there, dated on
+    // or after the document's row: a processing order's product and the
+    // materials of other warehouses, or a transfer's two sides, count alike.
+    QVariantList binds{djh};
+    QString rows = QStringLiteral("select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=?");
+    if (!onlyWarehouse.isEmpty()) {
+        rows += QStringLiteral(" and ck_sn=?");
+        binds << onlyWarehouse;
+    }
+    binds << lastId.toLongLong();
+    const QString count = db::getSqlValue(
+        QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
+                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1")
+            .arg(rows),
+        binds);
+    if (count.isEmpty())
+        return kGuardOk;
+    return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("单号为：【") + count + QStringLiteral("】，") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("在库存盘点单之前的单据不能取消审核！");
+}
+
+QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type)
+{
+    return checkKcShortage(djh, ckSn, type, ctx().allowNegativeStock());
+}
+
+QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type, bool negativeAllowed)
+{
+    const QString t = type.toUpper();
+    QString verb;
+    if (t == QLatin1String("CJ") || t == QLatin1String("XT") || t == QLatin1String("LT") || t == QLatin1String("SC"))
+        verb = QStringLiteral("出库");
+    else if (t == QLatin1String("CT") || t == QLatin1String("ST"))
+        verb = QStringLiteral("退货");
+    else if (t == QLatin1String("XS"))
+        verb = QStringLiteral("销售");
+    else if (t == QLatin1String("LY"))
+        verb = QStringLiteral("领用");
+    else if (t == QLatin1String("DB"))
+        verb = QStringLiteral("调拨");
+    else
+        return QString();
+    DocTables tables;
+    if (!docTables(t, tables) || tables.quantity.isEmpty())
+        return QString();
+
+    // Quantities compare after rounding to the quantity decimals; a goods
+    // without a stock row in the warehouse has stock 0.
+    const int decimals = ctx().cbjs();
+    const QString goods = db::cachedValue(
+        QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? and g_sn<>? "
+                       "group by g_sn) a left join jxc_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? "
+                       "group by a.g_sn,a.sl having round(a.sl,?)>round(coalesce(sum(b.kc_sl),0),?) "
+                       "order by a.g_sn limit 1")
+            .arg(tables.quantity, tables.lines),
+        {djh, kPseudoGoods, ckSn, decimals, decimals});
+    if (goods.isEmpty())
+        return QString();
+    const QString ending = negativeAllowed ? QStringLiteral("”：") + verb + QStringLiteral("将会出现负库存，是否继续？")
+                                           : QStringLiteral("”：不能") + verb + QStringLiteral("！");
+    return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods + ending;
+}
+
+} // namespace jxc

@@ -1,0 +1,877 @@
+#include "core/books/ledgerbook.h"
+
+#include "core/base/context.h"
+#include "core/base/formats.h"
+#include "core/db/engine.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace jxc {
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+// A stored number; NULL reads as 0 for the walk.
+double num(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+bool same(double a, double b) { return a == b; }  // NaN never equals
+
+QVariant optional(const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
+
+
+bool sameCode(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The stock change of a goods and warehouse: quantity and sold quantity as
+// sums kept to their six decimals, and the cost when `withCost`.
+QString stockChange(bool withCost)
+{
+    static const QString sums = QStringLiteral("kc_sl=%1,kc_xssl=%2")
+                                    .arg(db::storedSum(QStringLiteral("coalesce(kc_sl,0)+?")),
+                                         db::storedSum(QStringLiteral("coalesce(kc_xssl,0)+?")));
+    static const QString plain = QStringLiteral("update jxc_kcsp set %1 where ck_sn=? and g_sn=?").arg(sums);
+    static const QString costed = QStringLiteral("update jxc_kcsp set %1,kc_cbj=? where ck_sn=? and g_sn=?").arg(sums);
+    return withCost ? costed : plain;
+}
+
+// Rows of a walk: running values as stored and as computed.
+const QString kWalkColumns =
+    QStringLiteral("id,gl_kdrq,gl_flag,gl_sl,gl_zje,gl_dj,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje,gl_cbj");
+constexpr int kWalkCbjColumn = 11;
+
+} // namespace
+
+struct LedgerBook::Row {
+    qint64 id = 0;
+    QString flag;
+    QString date;  // gl_kdrq, kept only where new rows are placed among them
+    double q = 0, z = 0, p = 0;
+    double c = 0;  // gl_cbj: the cost price of a sale or customer return
+    // as stored
+    double sqsl = kNull, sqje = kNull, kc = kNull, pjjj = kNull, kczje = kNull;
+    // as computed by the last walk
+    double nsqsl = 0, nsqje = 0, nkc = 0, npjjj = 0, nkczje = 0;
+};
+
+// A row about to be inserted: what its walk needs.
+struct LedgerBook::NewRow {
+    QString gSn;
+    QString ckSn;
+    QString date;
+    QString flag;
+    double q = 0, z = 0, p = 0;
+    double c = 0;  // gl_cbj
+};
+
+struct LedgerBook::Walk {
+    QString gSn;
+    QString ckSn;
+    QString fromDate;
+    QSet<qint64> excluded;
+    bool hasStart = false;
+    LedgerState start;
+    std::vector<Row> rows;
+    bool computed = false;
+    double finalAverage = 0;
+    bool dirty = false;
+};
+
+namespace {
+
+// A stored number as it stands, NaN for NULL (so a NULL is always rewritten).
+double storedAt(const db::StatementCache::Rows &q, int column) { return q.isNull(column) ? kNull : q.number(column); }
+
+// Reads one row of a walk query whose columns start at `first` (kWalkColumns order).
+void readRow(const db::StatementCache::Rows &q, int first, double &sqsl, double &sqje, double &kc, double &pjjj,
+             double &kczje)
+{
+    sqsl = storedAt(q, first + 6);
+    sqje = storedAt(q, first + 7);
+    kc = storedAt(q, first + 8);
+    pjjj = storedAt(q, first + 9);
+    kczje = storedAt(q, first + 10);
+}
+
+} // namespace
+
+LedgerBook::LedgerBook(QSqlDatabase database)
+    : m_db(database), m_params(CostParams::fromContext()), m_checker(ctx().gAdminName),
+      m_today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), m_statements(database)
+{
+}
+
+LedgerBook::~LedgerBook() = default;
+
+QSqlQuery &LedgerBook::exec(const QString &sql, const QVariantList &binds) { return m_statements.exec(sql, binds); }
+
+db::StatementCache::Rows LedgerBook::read(const QString &sql, const QVariantList &binds)
+{
+    return m_statements.read(sql, binds);
+}
+
+qint64 LedgerBook::insert(const QString &sql, const QVariantList &binds) { return m_statements.insert(sql, binds); }
+
+int LedgerBook::write(const QString &sql, const QVariantList &binds) { return m_statements.write(sql, binds); }
+
+QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
+
+LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
+{
+    // Codes compare without regard to case, as the schema declares them.
+    return {gSn.toLower(), ckSn.toLower()};
+}
+
+namespace {
+
+// The columns of a new ledger row and, per row, the values bound for them;
+// the descriptive copies come from the goods row `d`.
+const QString kColumnList = QStringLiteral(
+    "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,"
+    "gl_dj,gl_sl,gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,"
+    "gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,"
+    "u_name,id2,gl_djh2");
+const QString kInsertColumns = QStringLiteral("insert into jxc_goodslist (%1) ").arg(kColumnList);
+constexpr int kInsertBinds = 27;
+
+} // namespace
+
+void LedgerBook::appendInsertBinds(const LedgerRowInput &r, QVariantList &binds) const
+{
+    const double sysl = r.sysl ? *r.sysl : std::fabs(r.sl);
+    binds << r.flag << r.djh << r.kdrq << r.gSn << r.dj << r.sl << r.zje << r.lr << optional(r.cbj)
+          << optional(r.zcb) << r.aName << r.partnerSn << r.partnerName << sysl << r.fdmc << r.note
+          << optional(r.provisionalAverage) << (r.checker.isEmpty() ? m_checker : r.checker)
+          << (r.chkrq.isEmpty() ? m_today : r.chkrq) << r.tPh << r.tZp << r.tScrq << r.gXlh << r.ckSn << r.uSn
+          << (r.id2 ? QVariant(*r.id2) : QVariant(QMetaType(QMetaType::LongLong))) << r.djh2;
+}
+
+qint64 LedgerBook::insertRow(const LedgerRowInput &r)
+{
+    flushPair(pairKey(r.gSn, r.ckSn));
+    static const QString sql = kInsertColumns + QStringLiteral(
+        "select ?,?,?,?,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "?,?,?,?,?,?,?,?,?,?,?,0,?,"
+        "0,coalesce(?,d.g_pjjj),0,?,?,0,0,?,?,?,?,?,"
+        "(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
+        "(select u_name from jxc_user where u_sn=? limit 1),?,? "
+        "from (select 1) x left join (select * from jxc_goods where g_sn=? limit 1) d on 1=1");
+    QVariantList binds;
+    binds.reserve(kInsertBinds + 2);
+    appendInsertBinds(r, binds);
+    binds.insert(24, r.ckSn);  // ck_sn and the warehouse name's lookup
+    binds << r.gSn;
+    return insert(sql, binds);
+}
+
+struct LedgerBook::Placed {
+    std::shared_ptr<Walk> walk;  // null for a row no walk takes
+    size_t position = 0;
+};
+
+std::vector<LedgerBook::Placed> LedgerBook::walkNewRows(const std::vector<NewRow> &rows, std::vector<double> *running)
+{
+    // The new rows of each goods and warehouse, in the order given.
+    QHash<PairKey, std::vector<size_t>> byPair;
+    std::vector<PairKey> pairOrder;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (sameCode(rows[i].gSn, kPseudoGoods))
+            continue;
+        const PairKey key = pairKey(rows[i].gSn, rows[i].ckSn);
+        auto it = byPair.find(key);
+        if (it == byPair.end()) {
+            it = byPair.insert(key, {});
+            pairOrder.push_back(key);
+        }
+        it->push_back(i);
+    }
+    std::vector<Placed> placed(rows.size());
+    for (const PairKey &key : pairOrder) {
+        const std::vector<size_t> &mine = byPair[key];
+        flushPair(key);
+        auto w = std::make_shared<Walk>();
+        w->gSn = rows[mine.front()].gSn;
+        w->ckSn = rows[mine.front()].ckSn;
+        w->fromDate = rows[mine.front()].date;
+        for (size_t i : mine)
+            w->fromDate = std::min(w->fromDate, rows[i].date);
+        loadWalk(*w);
+        // A new row follows every stored row of its date and earlier ones
+        // (its id is the greatest), and the new rows keep their order among
+        // themselves within a date: the walk's order by date and id.
+        std::vector<size_t> ordered = mine;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&rows](size_t a, size_t b) { return rows[a].date < rows[b].date; });
+        std::vector<Row> merged;
+        merged.reserve(w->rows.size() + ordered.size());
+        size_t next = 0;
+        for (size_t i : ordered) {
+            while (next < w->rows.size() && w->rows[next].date <= rows[i].date)
+                merged.push_back(std::move(w->rows[next++]));
+            Row r;
+            r.flag = rows[i].flag.trimmed().toLower();
+            r.date = rows[i].date;
+            r.q = rows[i].q;
+            r.z = rows[i].z;
+            r.p = rows[i].p;
+            r.c = rows[i].c;
+            placed[i] = {w, merged.size()};
+            merged.push_back(std::move(r));
+        }
+        while (next < w->rows.size())
+            merged.push_back(std::move(w->rows[next++]));
+        w->rows = std::move(merged);
+        compute(*w);
+        m_walks.insert(key, w);
+    }
+    if (running) {
+        running->assign(rows.size() * 5, kNull);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!placed[i].walk)
+                continue;
+            const Row &r = placed[i].walk->rows[placed[i].position];
+            double *v = running->data() + i * 5;
+            v[0] = r.nsqsl;
+            v[1] = r.nsqje;
+            v[2] = r.nkc;
+            v[3] = r.npjjj;
+            v[4] = r.nkczje;
+        }
+    }
+    return placed;
+}
+
+std::vector<qint64> LedgerBook::insertWalkedRows(const QString &sql, const QVariantList &binds,
+                                                 const std::vector<qint64> &keys, const std::vector<double> &running,
+                                                 std::vector<Placed> &placed)
+{
+    qint64 last = 0;
+    qint64 inserted = 0;
+    if (db::isPostgres(m_db)) {
+        // One statement under the set's lock: its rows draw their ids from
+        // the identity one after another, in the select's order.
+        const db::RowValues values(m_db, keys, running, 5);
+        QSqlQuery &q = exec(sql, binds);
+        inserted = q.numRowsAffected();
+        last = db::lastInsertId(q);
+    } else {
+        {
+            const db::RowValues values(keys, running, 5);
+            last = insert(sql, binds);
+        }
+        inserted = value(QStringLiteral("select changes()")).toLongLong();
+    }
+    if (inserted != qint64(placed.size()))
+        throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
+    std::vector<qint64> ids(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        ids[i] = last - qint64(placed.size() - 1 - i);
+        if (!placed[i].walk)
+            continue;
+        // Written with the values just computed: nothing left to write.
+        Row &r = placed[i].walk->rows[placed[i].position];
+        r.id = ids[i];
+        r.sqsl = r.nsqsl;
+        r.sqje = r.nsqje;
+        r.kc = r.nkc;
+        r.pjjj = r.npjjj;
+        r.kczje = r.nkczje;
+    }
+    return ids;
+}
+
+std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInput> &input)
+{
+    if (input.empty())
+        return {};
+    std::vector<NewRow> rows;
+    rows.reserve(input.size());
+    for (const LedgerRowInput &r : input)
+        rows.push_back({r.gSn, r.ckSn, r.kdrq, r.flag, r.sl, r.zje, r.dj, r.cbj.value_or(0)});
+    std::vector<double> running;
+    std::vector<Placed> placed = walkNewRows(rows, &running);
+    // The rows are staged in a temporary table with the values insertRow()
+    // binds (a statement of a few binds each: binding thousands of values to
+    // one statement costs more than it saves), then inserted by one
+    // statement that takes each row's running values from its walk by the
+    // row's place in the stage (insertRow()'s values for a row no walk takes).
+    // Its last column is gl_dzl.
+    static const QString columns = [] {
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds + 1; ++i)
+            c << QStringLiteral("c%1").arg(i);
+        return c.join(QLatin1Char(','));
+    }();
+    // A server's table has a type for each column: those of the values
+    // appendInsertBinds() gives, and gl_dzl's.
+    static const QString serverColumns = [] {
+        const char *types[] = {"text", "text", "text", "text", "float8", "float8", "float8", "float8", "float8",
+                               "float8", "text", "text", "text", "float8", "text", "text", "float8", "text",
+                               "text", "text", "text", "text", "text", "text", "text", "bigint", "text", "float8"};
+        static_assert(std::size(types) == kInsertBinds + 1);
+        QStringList c;
+        for (int i = 1; i <= kInsertBinds + 1; ++i)
+            c << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(types[i - 1]));
+        return c.join(QLatin1Char(','));
+    }();
+    // A server's stage is emptied at every commit: a session's temporary
+    // table is never vacuumed, and rows only ever deleted would pile up as
+    // dead versions that every later stage steps over. The stage lives
+    // within the write's transaction (the count of the rows the insert
+    // wrote checks that all of them were there).
+    write(db::isPostgres(m_db)
+              ? QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1) "
+                               "on commit delete rows")
+                    .arg(serverColumns)
+              : QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)")
+                    .arg(columns));
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
+                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));
+    std::vector<qint64> keys;
+    keys.reserve(input.size());
+    QVariantList binds;
+    for (size_t i = 0; i < input.size(); ++i) {
+        keys.push_back(qint64(i) + 1);
+        binds.clear();
+        binds << keys.back();
+        appendInsertBinds(input[i], binds);
+        binds << (input[i].dzl ? QVariant(*input[i].dzl) : QVariant(QMetaType(QMetaType::Double)));
+        write(stage, binds);
+    }
+    static const QString sql = QStringLiteral("insert into jxc_goodslist (%1,gl_dzl) ").arg(kColumnList) + QStringLiteral(
+        "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
+        "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
+        "coalesce(jxc_row_value(s.seq,3),0),coalesce(jxc_row_value(s.seq,4),s.c17,d.g_pjjj),"
+        "coalesce(jxc_row_value(s.seq,5),0),s.c18,s.c19,coalesce(jxc_row_value(s.seq,1),0),"
+        "coalesce(jxc_row_value(s.seq,2),0),s.c20,s.c21,s.c22,s.c23,s.c24,"
+        "(select ck_name from jxc_ckxx where ck_sn=s.c24 limit 1),"
+        "(select u_name from jxc_user where u_sn=s.c25 limit 1),s.c26,s.c27,s.c28 "
+        "from temp.jxc_ledgerstage s left join jxc_goods d on d.rowid=(select rowid from jxc_goods where g_sn=s.c4 "
+        "limit 1) order by s.seq");
+    const std::vector<qint64> ids = insertWalkedRows(sql, {}, keys, running, placed);
+    write(QStringLiteral("delete from temp.jxc_ledgerstage"));
+    return ids;
+}
+
+namespace {
+
+// The expressions of a select list, split at its top-level commas.
+QStringList splitExpressions(const QString &list)
+{
+    QStringList out;
+    int depth = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            out << list.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << list.mid(start).trimmed();
+    return out;
+}
+
+} // namespace
+
+std::vector<LedgerBook::SelectedRow> LedgerBook::insertSelectedWalked(const QString &columns, const QString &exprs,
+                                                                      const QString &from, const QString &key,
+                                                                      const QVariantList &binds,
+                                                                      const QStringList &also)
+{
+    const QStringList names = columns.split(QLatin1Char(','));
+    QStringList expressions = splitExpressions(exprs);
+    auto at = [&names, &expressions, &exprs](const QString &name) {
+        const qsizetype i = names.indexOf(name);
+        if (i < 0 || names.size() != expressions.size())
+            throw DbError(QStringLiteral("账本行缺少列 %1").arg(name), QString(), exprs);
+        return i;
+    };
+    // What a walk needs, and the columns asked for, read first.
+    const QStringList walkColumns{QStringLiteral("g_sn"), QStringLiteral("ck_sn"), QStringLiteral("gl_kdrq"),
+                                  QStringLiteral("gl_flag"), QStringLiteral("gl_sl"), QStringLiteral("gl_zje"),
+                                  QStringLiteral("gl_dj")};
+    QStringList readList;
+    for (const QString &c : walkColumns + also)
+        readList << expressions.at(at(c));
+    // The cost price, where the rows carry one: a sale's or customer
+    // return's first row starts its walk at it.
+    const bool withCost = names.contains(QStringLiteral("gl_cbj"));
+    readList << (withCost ? expressions.at(at(QStringLiteral("gl_cbj"))) : QStringLiteral("0"));
+    const int costColumn = int(readList.size()) - 1;
+    std::vector<NewRow> rows;
+    std::vector<SelectedRow> out;
+    std::vector<qint64> keys;
+    readList << key;
+    const int keyColumn = int(readList.size()) - 1;
+    for (auto q = read(QStringLiteral("select %1 %2 order by %3").arg(readList.join(QLatin1Char(',')), from, key), binds);
+         q.next();) {
+        keys.push_back(q.integer(keyColumn));
+        rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.number(4), q.number(5), q.number(6),
+                        q.number(costColumn)});
+        SelectedRow r{0, q.text(0), q.text(1), q.text(2), q.number(4), q.number(6), {}};
+        for (int c = 0; c < also.size(); ++c)
+            r.also << q.value(int(walkColumns.size()) + c);
+        out.push_back(std::move(r));
+    }
+    if (rows.empty())
+        return out;
+    if (std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<qint64>()) != keys.end())
+        throw DbError(QStringLiteral("账本行的键不唯一"), m_db.databaseName(), from);
+    std::vector<double> running;
+    std::vector<Placed> placed = walkNewRows(rows, &running);
+    // The running values come from the walks by the rows' keys; a row no
+    // walk takes keeps the select's own value.
+    const char *runningColumns[] = {"gl_sqsl", "gl_sqje", "gl_kc", "gl_pjjj", "gl_kczje"};
+    for (int k = 0; k < 5; ++k) {
+        QString &e = expressions[at(QLatin1String(runningColumns[k]))];
+        e = QStringLiteral("coalesce(jxc_row_value(%1,%2),%3)").arg(key).arg(k + 1).arg(e);
+    }
+    const QString sql = QStringLiteral("insert into jxc_goodslist (%1) select %2 %3 order by %4")
+                            .arg(columns, expressions.join(QLatin1Char(',')), from, key);
+    const std::vector<qint64> ids = insertWalkedRows(sql, binds, keys, running, placed);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].id = ids[i];
+    return out;
+}
+
+void LedgerBook::noteStockCost(const QString &gSn, const QString &ckSn, double cost)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    m_pendingCosts.remove(key);
+    m_writtenCosts.insert(key, cost);
+}
+
+bool LedgerBook::addStock(const QString &gSn, const QString &ckSn, double dq, double dSold, double costIfNew)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    const auto pending = m_pendingCosts.constFind(key);
+    const bool withCost = pending != m_pendingCosts.constEnd();
+    const double cost = withCost ? pending->average : costIfNew;
+    const int changed = withCost ? write(stockChange(true), {dq, dSold, cost, ckSn, gSn})
+                                 : write(stockChange(false), {dq, dSold, ckSn, gSn});
+    bool inserted = false;
+    if (changed == 0) {
+        write(QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values (?,?,?,?,?)"),
+              {dq, cost, dSold, gSn, ckSn});
+        inserted = true;
+    }
+    if (withCost || inserted)
+        m_writtenCosts.insert(key, cost);
+    m_pendingCosts.remove(key);
+    return inserted;
+}
+
+void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq, double dSold)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    const auto pending = m_pendingCosts.constFind(key);
+    if (pending != m_pendingCosts.constEnd()) {
+        write(stockChange(true), {dq, dSold, pending->average, ckSn, gSn});
+        m_writtenCosts.insert(key, pending->average);
+        m_pendingCosts.remove(key);
+    } else {
+        write(stockChange(false), {dq, dSold, ckSn, gSn});
+    }
+}
+
+void LedgerBook::loadWalk(Walk &w)
+{
+    // One read: the rows from the start date on, and those of the last
+    // earlier date, whose last row (rows being left out aside) is the start.
+    auto q = read(QStringLiteral("select %1 from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq>=coalesce("
+                                       "(select max(gl_kdrq) from jxc_goodslist where g_sn=? and ck_sn=? and gl_kdrq<?),?) "
+                                       "order by gl_kdrq,id")
+                            .arg(kWalkColumns),
+                        {w.gSn, w.ckSn, w.gSn, w.ckSn, w.fromDate, w.fromDate});
+    bool earlierRows = false;
+    while (q.next()) {
+        const qint64 id = q.integer(0);
+        if (q.text(1) < w.fromDate) {
+            earlierRows = true;
+            if (!w.excluded.contains(id)) {
+                w.hasStart = true;
+                w.start = {q.number(8), q.number(9), q.number(10)};
+            }
+            continue;
+        }
+        if (w.excluded.contains(id))
+            continue;
+        Row r;
+        r.id = id;
+        r.flag = q.text(2).trimmed().toLower();
+        r.date = q.text(1);
+        r.q = q.number(3);
+        r.z = q.number(4);
+        r.p = q.number(5);
+        r.c = q.number(kWalkCbjColumn);
+        readRow(q, 0, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+        w.rows.push_back(std::move(r));
+    }
+    q.finish();
+    if (earlierRows && !w.hasStart)
+        loadEarlierStart(w);
+}
+
+void LedgerBook::loadEarlierStart(Walk &w)
+{
+    // Every row of the last earlier date is left out: look further back.
+    auto s = read(QStringLiteral("select id,gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and "
+                                       "ck_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc"),
+                        {w.gSn, w.ckSn, w.fromDate});
+    while (s.next()) {
+        if (w.excluded.contains(s.integer(0)))
+            continue;
+        w.hasStart = true;
+        w.start = {s.number(1), s.number(2), s.number(3)};
+        break;
+    }
+    s.finish();
+}
+
+void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded)
+{
+    // The pairs and their start dates in one read, then each pair's walk by
+    // its own statement, which the index serves in walk order (one read over
+    // all pairs would have to sort its rows).
+    struct Pair {
+        QString gSn;
+        QString ckSn;
+        QString date;
+    };
+    std::vector<Pair> pairs;
+    for (auto q = read(QStringLiteral("select g_sn,ck_sn,min(gl_kdrq) from jxc_goodslist where gl_djh=? and id>=? "
+                                      "and g_sn<>? group by g_sn,ck_sn"),
+                       {djh, fromId, kPseudoGoods});
+         q.next();)
+        pairs.push_back({q.text(0), q.text(1), q.text(2)});
+    for (const Pair &p : pairs) {
+        const PairKey key = pairKey(p.gSn, p.ckSn);
+        if (m_walks.contains(key))
+            continue;  // walked already in this book: that walk stands
+        auto w = std::make_shared<Walk>();
+        w->gSn = p.gSn;
+        w->ckSn = p.ckSn;
+        w->fromDate = p.date;
+        w->excluded = excluded;
+        loadWalk(*w);
+        m_walks.insert(key, w);
+    }
+}
+
+void LedgerBook::compute(Walk &w)
+{
+    // A goods and warehouse without an earlier row starts empty, at the cost
+    // its first row was booked at: a start taken from the rows themselves,
+    // which no posting moves, so a walk over the same rows always gives the
+    // same values (the goods' g_pjjj, which every posting rewrites, would
+    // feed each walk's result into the next one), and a first movement out
+    // of an empty stock is valued at its cost, not at nothing.
+    LedgerState s = w.hasStart ? w.start : LedgerState{};
+    if (!w.hasStart && !w.rows.empty()) {
+        const Row &first = w.rows.front();
+        s.average = walkStartAverage(first.flag, first.p, first.c);
+    }
+    for (Row &r : w.rows) {
+        r.nsqsl = s.quantity;
+        r.nsqje = s.value;
+        s = ledgerStep(s, r.flag, r.q, r.z, r.p, m_params);
+        r.nkc = s.quantity;
+        r.npjjj = s.average;
+        r.nkczje = s.value;
+    }
+    w.computed = true;
+    w.finalAverage = s.average;
+    w.dirty = true;
+}
+
+void LedgerBook::writeRows(std::vector<Row> &rows)
+{
+    static const QString sql = QStringLiteral(
+        "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
+    for (Row &r : rows) {
+        if (same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
+            && same(r.kczje, r.nkczje))
+            continue;  // unchanged rows are left as they are
+        write(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
+        r.sqsl = r.nsqsl;
+        r.sqje = r.nsqje;
+        r.pjjj = r.npjjj;
+        r.kc = r.nkc;
+        r.kczje = r.nkczje;
+    }
+}
+
+void LedgerBook::flushPair(const PairKey &key)
+{
+    auto it = m_walks.find(key);
+    if (it == m_walks.end())
+        return;
+    if ((*it)->dirty)
+        writeRows((*it)->rows);
+    m_walks.erase(it);
+}
+
+void LedgerBook::setPendingCost(const PairKey &key, const QString &gSn, const QString &ckSn, double average)
+{
+    if (m_params.fixedCost)
+        return;
+    const auto written = m_writtenCosts.constFind(key);
+    if (written != m_writtenCosts.constEnd() && same(*written, average)) {
+        m_pendingCosts.remove(key);
+        return;
+    }
+    m_pendingCosts.insert(key, {gSn, ckSn, average});
+}
+
+void LedgerBook::flushCostsOf(const QString &gSn)
+{
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end();) {
+        if (!sameCode(it->gSn, gSn)) {
+            ++it;
+            continue;
+        }
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+        it = m_pendingCosts.erase(it);
+    }
+}
+
+double LedgerBook::recalc(const QString &gSn, const QString &ckSn, const QString &fromDate,
+                          const QSet<qint64> &excluded)
+{
+    const PairKey key = pairKey(gSn, ckSn);
+    auto it = m_walks.find(key);
+    if (it != m_walks.end() && ((*it)->fromDate != fromDate || (*it)->excluded != excluded)) {
+        // Another start: the walk reads the ledger as stored.
+        flushPair(key);
+        it = m_walks.end();
+    }
+    if (it == m_walks.end()) {
+        auto w = std::make_shared<Walk>();
+        w->gSn = gSn;
+        w->ckSn = ckSn;
+        w->fromDate = fromDate;
+        w->excluded = excluded;
+        loadWalk(*w);
+        it = m_walks.insert(key, w);
+    }
+    Walk &w = **it;
+    if (!w.computed)
+        compute(w);
+    if (!w.hasStart && w.rows.empty()) {
+        // No ledger row left at all (the cancel of its only document): the
+        // stock row's cost is the goods' average, as for a new stock row.
+        const double average = num(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn}));
+        setPendingCost(key, gSn, ckSn, average);
+        return average;
+    }
+    setPendingCost(key, gSn, ckSn, w.finalAverage);
+    return w.finalAverage;
+}
+
+bool LedgerBook::recalcRow(qint64 rowId, RecalcMode mode)
+{
+    auto q = read(QStringLiteral("select g_sn,ck_sn,gl_kdrq from jxc_goodslist where id=?"), {rowId});
+    if (!q.next()) {
+        q.finish();
+        return false;
+    }
+    const QString gSn = q.text(0);
+    const QString ckSn = q.text(1);
+    const QString date = q.text(2);
+    q.finish();
+    QSet<qint64> excluded;
+    if (mode == RecalcMode::ExcludeRow)
+        excluded.insert(rowId);
+    recalc(gSn, ckSn, date, excluded);
+    return true;
+}
+
+void LedgerBook::recalcAll() { recalcFrom(QString(), QString()); }
+
+void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const std::function<void(qint64)> &walked)
+{
+    qint64 rowsWalked = 0;
+    finish();
+    // kc_cbj as stored: only stock rows whose cost changes are written.
+    QHash<PairKey, double> stockCosts;
+    {
+        auto q = ckSn.isEmpty() ? read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
+                                      : read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
+        while (q.next())
+            stockCosts.insert(pairKey(q.text(0), q.text(1)), storedAt(q, 2));
+        q.finish();
+    }
+    // The ledger is read in batches of whole goods and warehouses, in index
+    // order, and each batch is written after its read is finished.
+    constexpr size_t kBatchRows = 20000;
+    struct Pair {
+        QString gSn;
+        QString ckSn;
+        std::vector<Row> rows;
+    };
+    // From a date on (and in one warehouse): only the rows from that date
+    // are walked, each pair from its last earlier row. Without a date every
+    // row is walked (a comparison with no date would let none through).
+    QString filter;
+    QVariantList filterBinds;
+    if (!fromDate.isEmpty()) {
+        filter = QStringLiteral(" and gl_kdrq>=?");
+        filterBinds << fromDate;
+    }
+    if (!ckSn.isEmpty()) {
+        filter += QStringLiteral(" and ck_sn=?");
+        filterBinds << ckSn;
+    }
+    const QString startSql = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and ck_sn=? "
+                                            "and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
+    QString afterGoods, afterWarehouse;
+    bool first = true;
+    for (;;) {
+        std::vector<Pair> pairs;
+        size_t count = 0;
+        bool more = false;
+        auto q = first
+            ? read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
+                                  "order by g_sn,ck_sn,gl_kdrq,id")
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods} + filterBinds)
+            : read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
+                                  "order by g_sn,ck_sn,gl_kdrq,id")
+                       .arg(kWalkColumns, filter),
+                   QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds);
+        while (q.next()) {
+            const QString g = q.text(0);
+            const QString c = q.text(1);
+            if (pairs.empty() || !sameCode(pairs.back().gSn, g) || !sameCode(pairs.back().ckSn, c)) {
+                if (count >= kBatchRows) {
+                    more = true;
+                    break;
+                }
+                pairs.push_back({g, c, {}});
+            }
+            Row r;
+            r.id = q.integer(2);
+            r.flag = q.text(4).trimmed().toLower();
+            r.q = q.number(5);
+            r.z = q.number(6);
+            r.p = q.number(7);
+            r.c = q.number(2 + kWalkCbjColumn);
+            readRow(q, 2, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+            pairs.back().rows.push_back(std::move(r));
+            ++count;
+        }
+        q.finish();
+        for (Pair &p : pairs) {
+            Walk w;
+            w.rows = std::move(p.rows);
+            if (!fromDate.isEmpty()) {
+                auto s = read(startSql, {p.gSn, p.ckSn, fromDate});
+                if (s.next()) {
+                    w.hasStart = true;
+                    w.start = {s.number(0), s.number(1), s.number(2)};
+                }
+                s.finish();
+            }
+            compute(w);
+            writeRows(w.rows);
+            const PairKey key = pairKey(p.gSn, p.ckSn);
+            const auto cost = stockCosts.constFind(key);
+            if (cost != stockCosts.constEnd() && !same(*cost, w.finalAverage))
+                setPendingCost(key, p.gSn, p.ckSn, w.finalAverage);
+            rowsWalked += qint64(w.rows.size());
+            if (walked)
+                walked(rowsWalked);
+        }
+        for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+            write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+            m_writtenCosts.insert(it.key(), it->average);
+        }
+        if (!more || pairs.empty())
+            break;
+        afterGoods = pairs.back().gSn;
+        afterWarehouse = pairs.back().ckSn;
+        first = false;
+    }
+    if (fromDate.isEmpty() || m_params.fixedCost)
+        return;
+    // A pair without rows from the date on keeps the average of its last
+    // earlier row as its stock cost.
+    QString sql = QStringLiteral(
+        "update jxc_kcsp set kc_cbj=(select x.gl_pjjj from jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and "
+        "x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) "
+        "where g_sn<>? and not exists (select 1 from jxc_goodslist y where y.g_sn=jxc_kcsp.g_sn and "
+        "y.ck_sn=jxc_kcsp.ck_sn and y.gl_kdrq>=?) and coalesce(kc_cbj,-1e300)<>coalesce((select x.gl_pjjj from "
+        "jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and x.ck_sn=jxc_kcsp.ck_sn and x.gl_kdrq<? "
+        "order by x.gl_kdrq desc,x.id desc limit 1),coalesce(kc_cbj,-1e300))");
+    QVariantList binds{fromDate, kPseudoGoods, fromDate, fromDate};
+    if (!ckSn.isEmpty()) {
+        sql += QStringLiteral(" and ck_sn=?");
+        binds << ckSn;
+    }
+    exec(sql, binds);
+}
+
+double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)
+{
+    flushCostsOf(gSn);
+    // The stock-weighted average of kc_cbj over all warehouses; the stock sum
+    // is compared after rounding to the quantity decimals, so stock that nets
+    // to zero counts as none, and then the unit price is taken. The quotient
+    // is rounded here, in double, to the double nearest the decimal result:
+    // SQLite's round() can land one unit in the last place beside it.
+    auto q = read(QStringLiteral("select sum(kc_sl),sum(coalesce(kc_cbj,0)*kc_sl) from jxc_kcsp where g_sn=?"), {gSn});
+    double quantity = 0;
+    double amount = 0;
+    if (q.next()) {
+        quantity = q.number(0);
+        amount = q.number(1);
+    }
+    q.finish();
+    if (roundToDecimals(quantity, m_params.cbjs) == 0)
+        return unitPrice;
+    return std::fabs(roundToDecimals(amount / quantity, m_params.xsws));
+}
+
+QString LedgerBook::goodsAverageAssignment(const QString &gSn, double unitPrice, QVariantList &binds)
+{
+    binds << goodsAverage(gSn, unitPrice);
+    return QStringLiteral("g_pjjj=?");
+}
+
+void LedgerBook::finish()
+{
+    for (auto &w : m_walks)
+        if (w->dirty)
+            writeRows(w->rows);
+    m_walks.clear();
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+    }
+}
+
+void LedgerBook::finishCostsOnly()
+{
+    m_walks.clear();
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        m_writtenCosts.insert(it.key(), it->average);
+    }
+}
+
+} // namespace jxc

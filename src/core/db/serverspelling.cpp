@@ -1,0 +1,582 @@
+#include "core/db/serverspelling.h"
+
+#include "core/db/db.h"
+#include "core/db/transaction.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSet>
+#include <QTime>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace jxc::db {
+
+namespace {
+
+enum class Kind { Space, Comment, Text, QuotedName, Word, Number, Param, Punct };
+
+struct Token {
+    Kind kind;
+    QString text;
+    int number = 0;   // a placeholder's ?N (0: a plain '?')
+    QString before;   // written before the token
+    QString after;    // written after it
+};
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() > 127; }
+bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127; }
+
+std::vector<Token> tokenize(const QString &sql)
+{
+    std::vector<Token> out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    const auto push = [&](Kind k, qsizetype from, qsizetype to, int number = 0) {
+        out.push_back(Token{k, sql.mid(from, to - from), number, {}, {}});
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const qsizetype start = i;
+        if (c.isSpace()) {
+            while (i < n && sql.at(i).isSpace())
+                ++i;
+            push(Kind::Space, start, i);
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            push(Kind::Comment, start, i);
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(u"*/"_s, i + 2);
+            i = end < 0 ? n : end + 2;
+            push(Kind::Comment, start, i);
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(c == u'\'' ? Kind::Text : Kind::QuotedName, start, i);
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+            while (i < n && (sql.at(i).isDigit() || sql.at(i) == u'.'))
+                ++i;
+            if (i < n && (sql.at(i) == u'e' || sql.at(i) == u'E')) {
+                qsizetype j = i + 1;
+                if (j < n && (sql.at(j) == u'+' || sql.at(j) == u'-'))
+                    ++j;
+                if (j < n && sql.at(j).isDigit()) {
+                    i = j;
+                    while (i < n && sql.at(i).isDigit())
+                        ++i;
+                }
+            }
+            push(Kind::Number, start, i);
+        } else if (isWordStart(c)) {
+            while (i < n && isWordPart(sql.at(i)))
+                ++i;
+            push(Kind::Word, start, i);
+        } else if (c == u'?') {
+            ++i;
+            while (i < n && sql.at(i).isDigit())
+                ++i;
+            push(Kind::Param, start, i, i - start > 1 ? sql.mid(start + 1, i - start - 1).toInt() : 0);
+        } else {
+            static const QStringList twoChars = {u"=="_s, u"!="_s, u"<>"_s, u"<="_s, u">="_s,
+                                                 u"||"_s, u"::"_s, u"<<"_s, u">>"_s};
+            if (i + 1 < n && twoChars.contains(sql.mid(i, 2)))
+                i += 2;
+            else
+                ++i;
+            push(Kind::Punct, start, i);
+        }
+    }
+    return out;
+}
+
+QString lower(const Token &t) { return t.kind == Kind::Word ? t.text.toLower() : QString(); }
+
+bool isPunct(const Token &t, const char *p) { return t.kind == Kind::Punct && t.text == QLatin1String(p); }
+
+// Words after which a '+' is a sign, not an addition.
+const QSet<QString> &signContext()
+{
+    static const QSet<QString> words = {u"select"_s, u"where"_s, u"and"_s,  u"or"_s,   u"on"_s,
+                                        u"by"_s,     u"when"_s,  u"then"_s, u"else"_s, u"not"_s,
+                                        u"case"_s,   u"distinct"_s, u"having"_s, u"set"_s, u"between"_s,
+                                        u"return"_s, u"in"_s, u"like"_s, u"is"_s};
+    return words;
+}
+
+// Words that end a FROM term (so a subquery before them has no alias).
+const QSet<QString> &termEnd()
+{
+    static const QSet<QString> words = {u"where"_s, u"group"_s, u"order"_s, u"limit"_s,   u"having"_s,
+                                        u"union"_s, u"except"_s, u"intersect"_s, u"join"_s, u"left"_s,
+                                        u"right"_s, u"inner"_s, u"cross"_s, u"natural"_s, u"full"_s,
+                                        u"on"_s,    u"using"_s, u"window"_s, u"outer"_s,  u"offset"_s,
+                                        u"returning"_s};
+    return words;
+}
+
+// A GLOB pattern as an anchored regular expression of the server.
+QString globAsRegex(const QString &quoted)
+{
+    const QString glob = quoted.mid(1, quoted.size() - 2).replace(u"''"_s, u"'"_s);
+    QString re = u"^"_s;
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob.at(i);
+        if (c == u'*') {
+            re += u".*"_s;
+        } else if (c == u'?') {
+            re += u'.';
+        } else if (c == u'[') {
+            const qsizetype end = glob.indexOf(u']', i + 2);
+            if (end < 0) {
+                re += u"\\["_s;
+                continue;
+            }
+            re += glob.mid(i, end - i + 1);
+            i = end;
+        } else if (QStringLiteral("\\.^$+(){}|").contains(c)) {
+            re += u'\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    re += u'$';
+    return u"'"_s + re.replace(u"'"_s, u"''"_s) + u"'"_s;
+}
+
+struct Spelled {
+    QStringList pieces;   // text before each value, and the text after the last
+    QList<int> values;    // the bound value (from 0) each placeholder takes
+    int valueCount = 0;   // values the statement expects
+};
+
+Spelled spell(const QString &sql)
+{
+    std::vector<Token> t = tokenize(sql);
+    std::vector<int> sig;  // the tokens that are not space or comment
+    for (int i = 0; i < int(t.size()); ++i)
+        if (t[size_t(i)].kind != Kind::Space && t[size_t(i)].kind != Kind::Comment)
+            sig.push_back(i);
+    const int count = int(sig.size());
+    const auto at = [&](int k) -> Token & { return t[size_t(sig[size_t(k)])]; };
+    const auto word = [&](int k) { return k >= 0 && k < count ? lower(at(k)) : QString(); };
+    // The matching parenthesis of each '(' and ')', by position in sig.
+    std::vector<int> match(size_t(count), -1);
+    {
+        std::vector<int> open;
+        for (int k = 0; k < count; ++k) {
+            if (isPunct(at(k), "(")) {
+                open.push_back(k);
+            } else if (isPunct(at(k), ")") && !open.empty()) {
+                match[size_t(k)] = open.back();
+                match[size_t(open.back())] = k;
+                open.pop_back();
+            }
+        }
+    }
+    // Commas at the top level of the parentheses opening at k.
+    const auto topCommas = [&](int k) {
+        std::vector<int> commas;
+        const int end = match[size_t(k)];
+        for (int j = k + 1; j < end && end > 0; ++j) {
+            if (isPunct(at(j), "(") && match[size_t(j)] > 0)
+                j = match[size_t(j)];
+            else if (isPunct(at(j), ","))
+                commas.push_back(j);
+        }
+        return commas;
+    };
+
+    std::vector<bool> inFrom(1, false);  // per parenthesis depth
+    int subqueries = 0;
+    for (int k = 0; k < count; ++k) {
+        Token &tok = at(k);
+        const QString w = lower(tok);
+        if (isPunct(tok, "(")) {
+            const bool fromTerm = word(k - 1) == u"from"_s || word(k - 1) == u"join"_s
+                || (k > 0 && isPunct(at(k - 1), ",") && inFrom.back());
+            const QString first = word(k + 1);
+            if (fromTerm && (first == u"select"_s || first == u"with"_s || first == u"values"_s)
+                && match[size_t(k)] > 0) {
+                const int close = match[size_t(k)];
+                const QString next = word(close + 1);
+                const bool named = close + 1 < count
+                    && ((at(close + 1).kind == Kind::Word && !termEnd().contains(next))
+                        || at(close + 1).kind == Kind::QuotedName);
+                if (!named)
+                    at(close).after += u" as jxc_s%1"_s.arg(++subqueries);
+            }
+            inFrom.push_back(false);
+            continue;
+        }
+        if (isPunct(tok, ")")) {
+            if (inFrom.size() > 1)
+                inFrom.pop_back();
+            continue;
+        }
+        if (w == u"from"_s) {
+            inFrom.back() = true;
+        } else if (w == u"select"_s || w == u"where"_s || w == u"group"_s || w == u"order"_s || w == u"limit"_s
+                   || w == u"having"_s || w == u"union"_s || w == u"on"_s || w == u"set"_s
+                   || w == u"returning"_s) {
+            inFrom.back() = false;
+        }
+
+        if (w == u"temp"_s && k + 1 < count && isPunct(at(k + 1), ".")) {
+            tok.text = u"pg_temp"_s;
+        } else if (w == u"is"_s) {
+            static const QSet<QString> plain = {u"null"_s, u"true"_s, u"false"_s, u"distinct"_s, u"not"_s};
+            if (word(k + 1) == u"not"_s) {
+                if (k + 2 < count && !plain.contains(word(k + 2)))
+                    at(k + 1).text = u"distinct from"_s;
+            } else if (k + 1 < count && !plain.contains(word(k + 1))) {
+                tok.text = u"is not distinct from"_s;
+            }
+        } else if (isPunct(tok, "==")) {
+            tok.text = u"="_s;
+        } else if (w == u"limit"_s && k + 2 < count && isPunct(at(k + 1), "-") && at(k + 2).text == u"1"_s) {
+            at(k + 1).text.clear();
+            at(k + 2).text = u"all"_s;
+        } else if (isPunct(tok, "+") && k + 1 < count
+                   && (at(k + 1).kind == Kind::Word || at(k + 1).kind == Kind::QuotedName)) {
+            const bool sign = k == 0
+                || (at(k - 1).kind == Kind::Punct && !isPunct(at(k - 1), ")"))
+                || signContext().contains(word(k - 1));
+            if (sign)
+                tok.text.clear();
+        } else if (w == u"rowid"_s || w == u"_rowid_"_s) {
+            tok.text = u"id"_s;
+        } else if (w == u"cross"_s && word(k + 1) == u"join"_s) {
+            for (int j = k + 2; j < count; ++j) {
+                if (isPunct(at(j), "(") && match[size_t(j)] > 0) {
+                    j = match[size_t(j)];
+                    continue;
+                }
+                const QString x = word(j);
+                if (x == u"on"_s || x == u"using"_s) {
+                    tok.text.clear();
+                    break;
+                }
+                if (isPunct(at(j), ",") || isPunct(at(j), ")") || isPunct(at(j), ";") || termEnd().contains(x))
+                    break;
+            }
+        } else if (w == u"like"_s) {
+            tok.text = u"ilike"_s;
+        } else if (w == u"glob"_s && k + 1 < count && at(k + 1).kind == Kind::Text) {
+            const bool negated = word(k - 1) == u"not"_s;
+            if (negated)
+                at(k - 1).text.clear();
+            tok.text = negated ? u"!~"_s : u"~"_s;
+            at(k + 1).text = globAsRegex(at(k + 1).text);
+        } else if (w == u"real"_s && word(k - 1) == u"as"_s && k + 1 < count && isPunct(at(k + 1), ")")) {
+            tok.text = u"double precision"_s;
+        } else if (w == u"insert"_s && word(k + 1) == u"or"_s && word(k + 2) == u"ignore"_s) {
+            at(k + 1).text.clear();
+            at(k + 2).text.clear();
+            int end = count - 1;
+            while (end > k && isPunct(at(end), ";"))
+                --end;
+            for (int j = k; j <= end; ++j) {
+                if (isPunct(at(j), "(") && match[size_t(j)] > 0)
+                    j = match[size_t(j)];
+                else if (word(j) == u"returning"_s) {
+                    end = j - 1;
+                    break;
+                }
+            }
+            at(end).after += u" on conflict do nothing"_s;
+        } else if (k + 1 < count && isPunct(at(k + 1), "(") && match[size_t(k + 1)] > 0) {
+            const int open = k + 1;
+            const int close = match[size_t(open)];
+            if (w == u"round"_s && topCommas(open).empty() && close > open + 1) {
+                at(close).before += u", 0"_s;
+            } else if ((w == u"max"_s || w == u"min"_s) && !topCommas(open).empty()) {
+                tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
+            } else if (w == u"group_concat"_s && close > open + 1) {
+                const std::vector<int> commas = topCommas(open);
+                int first = open + 1;
+                if (word(first) == u"distinct"_s)
+                    ++first;
+                const int last = commas.empty() ? close - 1 : commas.front() - 1;
+                tok.text = u"string_agg"_s;
+                at(first).before += u"cast("_s;
+                at(last).after += u" as text)"_s;
+                if (commas.empty())
+                    at(close).before += u", ','"_s;
+            }
+        }
+    }
+
+    Spelled s;
+    QString piece;
+    int highest = 0;
+    for (const Token &tok : t) {
+        piece += tok.before;
+        if (tok.kind == Kind::Param) {
+            s.pieces.append(piece);
+            piece.clear();
+            // A plain '?' takes the number after the highest one used so far,
+            // as SQLite numbers them.
+            const int number = tok.number > 0 ? tok.number : highest + 1;
+            highest = std::max(highest, number);
+            s.values.append(number - 1);
+        } else {
+            piece += tok.text;
+        }
+        piece += tok.after;
+    }
+    s.pieces.append(piece);
+    s.valueCount = highest;
+    return s;
+}
+
+const Spelled &spelled(const QString &sql)
+{
+    static QMutex mutex;
+    static QHash<QString, Spelled> kept;
+    QMutexLocker lock(&mutex);
+    auto it = kept.constFind(sql);
+    if (it == kept.constEnd()) {
+        if (kept.size() > 20000)
+            kept.clear();
+        it = kept.insert(sql, spell(sql));
+    }
+    return *it;
+}
+
+} // namespace
+
+QString serverLiteral(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return u"NULL"_s;
+    // A null text, bytes, date or time is NULL, as SQLite's driver binds it.
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (static_cast<const QString *>(value.constData())->isNull())
+            return u"NULL"_s;
+        break;
+    case QMetaType::QByteArray:
+        if (static_cast<const QByteArray *>(value.constData())->isNull())
+            return u"NULL"_s;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        if (value.toString().isEmpty())
+            return u"NULL"_s;
+        break;
+    default:
+        break;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? u"1"_s : u"0"_s;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar: {
+        const qint64 v = value.toLongLong();
+        // In parentheses when negative: "a-?" must not become a comment.
+        return v < 0 ? u"(%1)"_s.arg(v) : QString::number(v);
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The shortest text that reads back as the same double, typed so
+        // that arithmetic on it is the double's, as on SQLite.
+        return u"'%1'::float8"_s.arg(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+    case QMetaType::QByteArray:
+        return u"'\\x%1'::bytea"_s.arg(QString::fromLatin1(value.toByteArray().toHex()));
+    case QMetaType::QDate:
+        return u"'%1'"_s.arg(value.toDate().toString(Qt::ISODate));
+    case QMetaType::QTime:
+        return u"'%1'"_s.arg(value.toTime().toString(u"hh:mm:ss.zzz"_s));
+    case QMetaType::QDateTime:
+        return u"'%1'"_s.arg(value.toDateTime().toString(Qt::ISODateWithMs));
+    default:
+        break;
+    }
+    QString text = value.toString();
+    // A server text holds no NUL character; one would cut the statement.
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    // standard_conforming_strings is on (set on every connection): inside
+    // a quoted literal only the quote itself is special.
+    return u"'"_s + text.replace(u"'"_s, u"''"_s) + u"'"_s;
+}
+
+QString serverSpelling(const QString &sql)
+{
+    const Spelled &s = spelled(sql);
+    QString out = s.pieces.front();
+    for (int i = 1; i < s.pieces.size(); ++i)
+        out += u"?"_s + s.pieces.at(i);
+    return out;
+}
+
+QString serverStatement(const QString &sql, const QVariantList &binds)
+{
+    const Spelled &s = spelled(sql);
+    if (s.valueCount != binds.size())
+        throw DbError(u"语句需要 %1 个值，给了 %2 个"_s.arg(s.valueCount).arg(binds.size()), QString(), sql);
+    QString out;
+    out.reserve(sql.size() + 16 * binds.size());
+    out += s.pieces.front();
+    for (int i = 0; i < s.values.size(); ++i) {
+        out += serverLiteral(storedValue(binds.at(s.values.at(i))));
+        out += s.pieces.at(i + 1);
+    }
+    return out;
+}
+
+namespace {
+
+struct Prepared {
+    QHash<QString, QString> names;  // text and kinds -> the prepared statement's name
+    QSet<QString> refused;
+};
+
+QMutex &preparedMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, Prepared> &preparedByConnection()
+{
+    static QHash<QString, Prepared> p;
+    return p;
+}
+
+// The server's type of a value's place: what its literal's type is.
+const char *kindOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return "unknown";
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return "float8";
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return "int8";
+    case QMetaType::QByteArray:
+        return "bytea";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
+
+QString preparedServerStatement(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+{
+    const Spelled &s = spelled(sql);
+    if (s.valueCount != binds.size())
+        return {};
+    static const QRegularExpression plannable(u"^\\s*(select|insert|update|delete|with)\\b"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (!plannable.match(s.pieces.front()).hasMatch())
+        return {};
+    QVariantList values;
+    values.reserve(s.values.size());
+    QStringList kinds;
+    for (int i : s.values) {
+        values << storedValue(binds.at(i));
+        kinds << QString::fromLatin1(kindOf(values.back()));
+    }
+    // The kinds are part of the key: a NULL or a text in a place whose type
+    // only the value tells is refused by the planner; the same text with a
+    // number there is prepared apart.
+    const QString key = sql + QChar(0x1f) + kinds.join(QLatin1Char(','));
+    const QString connection = database.connectionName();
+    QString name;
+    bool known = false;
+    {
+        QMutexLocker lock(&preparedMutex());
+        Prepared &p = preparedByConnection()[connection];
+        if (p.refused.contains(key))
+            return {};
+        name = p.names.value(key);
+        known = !name.isEmpty();
+        // Names are never used twice in a process: one forgotten while the
+        // server still kept it (an aborted transaction) is not met again.
+        static qint64 serial = 0;
+        if (!known)
+            name = u"jxc_p%1"_s.arg(++serial);
+    }
+    if (!known) {
+        QString text = s.pieces.front();
+        for (int i = 1; i < s.pieces.size(); ++i)
+            text += u"$%1"_s.arg(i) + s.pieces.at(i);
+        const QString prepare = kinds.isEmpty() ? u"PREPARE %1 AS %2"_s.arg(name, text)
+                                                : u"PREPARE %1 (%2) AS %3"_s.arg(name, kinds.join(u", "_s), text);
+        // A statement the server refuses to prepare must not end the
+        // transaction it stands in: it is tried inside a savepoint.
+        QSqlQuery q(database);
+        const bool inTransaction = Transaction::depth(database) > 0;
+        if (inTransaction && !q.exec(u"SAVEPOINT jxc_prepare"_s))
+            return {};
+        const bool made = q.exec(prepare);
+        if (inTransaction) {
+            if (!made)
+                q.exec(u"ROLLBACK TO SAVEPOINT jxc_prepare"_s);
+            q.exec(u"RELEASE SAVEPOINT jxc_prepare"_s);
+        }
+        QMutexLocker lock(&preparedMutex());
+        Prepared &p = preparedByConnection()[connection];
+        if (!made) {
+            p.refused.insert(key);
+            return {};
+        }
+        p.names.insert(key, name);
+    }
+    if (values.isEmpty())
+        return u"EXECUTE "_s + name;
+    QStringList literals;
+    literals.reserve(values.size());
+    for (const QVariant &v : std::as_const(values))
+        literals << serverLiteral(v);
+    return u"EXECUTE %1 (%2)"_s.arg(name, literals.join(u", "_s));
+}
+
+void forgetPreparedStatements(const QString &connectionName)
+{
+    QMutexLocker lock(&preparedMutex());
+    preparedByConnection().remove(connectionName);
+}
+
+} // namespace jxc::db

@@ -1,0 +1,326 @@
+#include "core/db/sqlitefiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jxc::sqlitefiles {
+
+namespace {
+
+// SQLite's lock bytes in a database file (os_unix.c): the pending byte, the
+// reserved byte after it, then the shared range.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+// The wal-index (-shm) locks start at byte 120; read lock N is 120 + 3 + N.
+constexpr off_t kWalReadLock0 = 120 + 3;
+constexpr off_t kWalReadLock1 = 120 + 4;
+
+// The write-ahead log's header and frame header (wal.c).
+constexpr quint32 kWalMagic = 0x377f0682;
+constexpr quint32 kWalVersion = 3007000;
+constexpr qint64 kWalHeaderSize = 32;
+constexpr qint64 kFrameHeaderSize = 24;
+
+bool ofdLock(int fd, short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    lock.l_pid = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// True when another connection holds a write lock on the byte.
+bool writeLocked(int fd, off_t byte)
+{
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    lock.l_pid = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        return true;  // not known: taken as held
+    return lock.l_type != F_UNLCK;
+}
+
+quint32 bigEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+quint32 littleEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[3]) << 24 | quint32(u[2]) << 16 | quint32(u[1]) << 8 | quint32(u[0]);
+}
+
+// SQLite's running checksum of a log: pairs of 32-bit words, read in the
+// byte order that the header's magic names.
+void walChecksum(bool bigEndianWords, const char *data, qint64 length, quint32 &s1, quint32 &s2)
+{
+    for (qint64 i = 0; i + 8 <= length; i += 8) {
+        const quint32 a = bigEndianWords ? bigEndian32(data + i) : littleEndian32(data + i);
+        const quint32 b = bigEndianWords ? bigEndian32(data + i + 4) : littleEndian32(data + i + 4);
+        s1 += a + s2;
+        s2 += b + s1;
+    }
+}
+
+bool writeAll(int fd, qint64 offset, const char *data, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+const QStringList &companionSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+QString irregularCompanion(const QString &databasePath)
+{
+    for (const QString &suffix : companionSuffixes()) {
+        const QString path = databasePath + suffix;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;  // not there
+        if (!S_ISREG(st.st_mode))
+            return QFileInfo(path).fileName();
+    }
+    return QString();
+}
+
+ReadOnlyFile::ReadOnlyFile(const QString &path, bool followLinks)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        m_missing = errno == ENOENT;
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { close(); }
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile &&other) noexcept : m_fd(other.m_fd), m_missing(other.m_missing)
+{
+    other.m_fd = -1;
+}
+
+ReadOnlyFile &ReadOnlyFile::operator=(ReadOnlyFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_missing = other.m_missing;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void ReadOnlyFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+qint64 ReadOnlyFile::size() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return qint64(st.st_size);
+}
+
+qint64 ReadOnlyFile::readAt(qint64 offset, char *buffer, qint64 length) const
+{
+    if (m_fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(m_fd, buffer + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+QByteArray ReadOnlyFile::readAt(qint64 offset, qint64 length) const
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    const qint64 n = readAt(offset, bytes.data(), length);
+    bytes.resize(n < 0 ? 0 : n);
+    return bytes;
+}
+
+bool journalIsHot(const QString &databasePath)
+{
+    const ReadOnlyFile journal(databasePath + QStringLiteral("-journal"), false);
+    if (!journal.isOpen())
+        return false;
+    char first = 0;
+    if (journal.readAt(0, &first, 1) != 1 || first == 0)
+        return false;
+    const ReadOnlyFile database(databasePath, true);
+    if (!database.isOpen() || database.size() <= 0)
+        return false;
+    return !writeLocked(database.fd(), kReservedByte);
+}
+
+SharedReadLock::SharedReadLock(const ReadOnlyFile &database, const QString &databasePath)
+{
+    if (!database.isOpen())
+        return;
+    const int fd = database.fd();
+    // As SQLite takes it: the pending byte keeps a new reader out while a
+    // writer waits for the readers to go, so it is held only while the
+    // shared range is taken.
+    if (!ofdLock(fd, F_RDLCK, kPendingByte, 1))
+        return;
+    const bool shared = ofdLock(fd, F_RDLCK, kSharedFirst, kSharedSize);
+    ofdLock(fd, F_UNLCK, kPendingByte, 1);
+    if (!shared)
+        return;
+    m_fd = fd;
+    m_shm = ReadOnlyFile(databasePath + QStringLiteral("-shm"), false);
+    if (m_shm.isOpen()) {
+        if (!ofdLock(m_shm.fd(), F_RDLCK, kWalReadLock0, 1) || !ofdLock(m_shm.fd(), F_RDLCK, kWalReadLock1, 1)) {
+            release();
+            return;
+        }
+    } else if (!m_shm.missing()) {
+        release();
+        return;
+    }
+    m_held = true;
+}
+
+SharedReadLock::~SharedReadLock() { release(); }
+
+void SharedReadLock::release()
+{
+    // Closing the wal-index releases its locks; the database file's stays
+    // open with its owner, so its lock is released here.
+    m_shm = ReadOnlyFile();
+    if (m_fd >= 0)
+        ofdLock(m_fd, F_UNLCK, kSharedFirst, kSharedSize);
+    m_fd = -1;
+    m_held = false;
+}
+
+FileSetState fileSetState(const ReadOnlyFile &database, const QString &databasePath)
+{
+    FileSetState state;
+    struct stat st {};
+    if (database.isOpen() && ::fstat(database.fd(), &st) == 0) {
+        state.size = qint64(st.st_size);
+        state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+        state.counter = database.readAt(24, 4);
+    }
+    const ReadOnlyFile wal(databasePath + QStringLiteral("-wal"), false);
+    if (wal.isOpen() && ::fstat(wal.fd(), &st) == 0) {
+        state.walInode = qint64(st.st_ino);
+        state.walHeader = wal.readAt(0, kWalHeaderSize);
+    }
+    if (::lstat(QFile::encodeName(databasePath + QStringLiteral("-shm")).constData(), &st) == 0)
+        state.shmInode = qint64(st.st_ino);
+    return state;
+}
+
+qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<bool(qint64)> &step)
+{
+    char header[kWalHeaderSize];
+    if (wal.readAt(0, header, kWalHeaderSize) != kWalHeaderSize)
+        return 0;
+    const quint32 magic = bigEndian32(header);
+    const quint32 pageSize = bigEndian32(header + 8);
+    if ((magic & ~1u) != kWalMagic || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return 0;
+    const bool bigEndianWords = (magic & 1u) != 0;
+    quint32 s1 = 0;
+    quint32 s2 = 0;
+    walChecksum(bigEndianWords, header, kWalHeaderSize - 8, s1, s2);
+    if (s1 != bigEndian32(header + 24) || s2 != bigEndian32(header + 28))
+        return 0;
+    if (bigEndian32(header + 4) != kWalVersion)
+        return -1;
+    if (!writeAll(outFd, 0, header, kWalHeaderSize))
+        return -2;
+
+    const qint64 frameSize = kFrameHeaderSize + qint64(pageSize);
+    QByteArray frame(frameSize, Qt::Uninitialized);
+    qint64 offset = kWalHeaderSize;
+    qint64 committed = 0;
+    for (;;) {
+        const qint64 n = wal.readAt(offset, frame.data(), frameSize);
+        if (n < 0)
+            return -2;
+        if (n < frameSize)
+            break;
+        const char *f = frame.constData();
+        // A frame of another generation of the log (other salts), one
+        // without a page, or one whose checksum fails ends the valid part.
+        if (std::memcmp(f + 8, header + 16, 8) != 0 || bigEndian32(f) == 0)
+            break;
+        quint32 c1 = s1;
+        quint32 c2 = s2;
+        walChecksum(bigEndianWords, f, 8, c1, c2);
+        walChecksum(bigEndianWords, f + kFrameHeaderSize, qint64(pageSize), c1, c2);
+        if (c1 != bigEndian32(f + 16) || c2 != bigEndian32(f + 20))
+            break;
+        s1 = c1;
+        s2 = c2;
+        if (!writeAll(outFd, offset, f, frameSize))
+            return -2;
+        offset += frameSize;
+        // A commit frame carries the database's size in pages.
+        if (bigEndian32(f + 4) != 0)
+            committed = offset;
+        if (step && !step(offset))
+            return -3;
+    }
+    if (::ftruncate(outFd, off_t(committed)) != 0)
+        return -2;
+    return committed;
+}
+
+} // namespace jxc::sqlitefiles

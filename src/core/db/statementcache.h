@@ -1,0 +1,149 @@
+// Statements kept prepared on a connection and run through SQLite's own
+// interface, binding and reading values as the Qt SQLite driver does.
+#pragma once
+
+#include "core/db/db.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace jxc::db {
+
+// Statements prepared once and run many times (bulk writes such as imports
+// and ledger postings): exec binds the values in order and runs the
+// statement prepared for that text on first use. Throws DbError. A returned
+// query is valid until the next exec of the same statement.
+//
+// write(), read() and the values of value() go through SQLite's own
+// interface on the same connection (so inside its transaction), with the
+// statement kept prepared on the connection from one cache to the next:
+// values are bound as exec() binds them and read back as QSqlQuery::value()
+// gives them, without the driver's per-statement and per-row costs. A
+// statement with a date or time value bound goes through exec() instead
+// (the driver keeps its own text form for those).
+class StatementCache {
+public:
+    explicit StatementCache(QSqlDatabase database = conn());
+    ~StatementCache();
+    StatementCache(const StatementCache &) = delete;
+    StatementCache &operator=(const StatementCache &) = delete;
+    QSqlDatabase database() const { return m_db; }
+    QSqlQuery &exec(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row (invalid when there is no row).
+    QVariant value(const QString &sql, const QVariantList &binds = {});
+    // A statement that returns no rows (insert, update, delete). Returns
+    // the number of rows changed.
+    int write(const QString &sql, const QVariantList &binds = {});
+    // An insert; returns the id of the row it inserted.
+    qint64 insert(const QString &sql, const QVariantList &binds = {});
+
+    struct RawStatement;
+    // The rows of a select, read while the cursor lives:
+    //   for (auto r = cache.read(sql, binds); r.next();) ... r.number(2) ...
+    class Rows {
+    public:
+        Rows(Rows &&other) noexcept;
+        Rows &operator=(Rows &&) = delete;
+        Rows(const Rows &) = delete;
+        ~Rows();
+        // Steps to the next row; false after the last one (the statement
+        // is then released).
+        bool next();
+        // The column as QSqlQuery::value() gives it (NULL as a null string).
+        QVariant value(int column) const;
+        bool isNull(int column) const;
+        QString text(int column) const;    // value(column).toString()
+        double number(int column) const;   // value(column).toDouble()
+        qint64 integer(int column) const;  // value(column).toLongLong()
+        // Releases the statement before the end of the rows.
+        void finish();
+        // The columns of the select, as QSqlQuery::record() names them; a
+        // column declared BOOLEAN is one the driver reports as Bool. Known
+        // after the first next(), whatever it returned: a kept statement is
+        // prepared again there when the schema changed under it.
+        int columnCount() const;
+        QString columnName(int column) const;
+        bool isBoolColumn(int column) const;
+
+    private:
+        friend class StatementCache;
+        Rows() = default;
+        std::shared_ptr<RawStatement> m_raw;  // SQLite's statement, or
+        // The driver's (date binds), shared with the cache: the rows stay
+        // readable when the cache that ran them is gone.
+        std::shared_ptr<QSqlQuery> m_query;
+        QString m_sql;
+        QString m_file;
+        bool m_done = false;
+        bool m_described = false;
+        QStringList m_columns;
+        QVector<bool> m_boolColumns;
+        void describe();
+    };
+    Rows read(const QString &sql, const QVariantList &binds = {});
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::shared_ptr<RawStatement>> m_raw;
+    void *m_sqlite = nullptr;  // the connection's sqlite3 handle, read once
+    bool m_sqliteRead = false;
+    void *handle();
+    // The statement for `sql` with `binds` bound, ready to step; null when
+    // the statement has to go through the driver.
+    std::shared_ptr<RawStatement> bound(const QString &sql, const QVariantList &binds);
+};
+
+// Numbers a statement reads by key and column through the SQL function
+// jxc_row_value(key, column) (column from 1) while a RowValues lives on the
+// thread: the number of the row with that key, or NULL where it holds NaN,
+// the key is not among the keys or the column is out of range (and when no
+// RowValues lives). `keys` are integers in ascending order, one per row of
+// `values` (`columns` numbers each). Every connection opened by
+// openConnection() has the function. RowValues nest: the innermost counts.
+class RowValues {
+public:
+    RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
+    // On a server the values are handed to the session's table that the
+    // server's jxc_row_value reads (pg_temp.jxc_row_values), emptied again
+    // when the RowValues ends; on SQLite as the constructor above.
+    RowValues(QSqlDatabase database, const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
+    ~RowValues();
+    RowValues(const RowValues &) = delete;
+    RowValues &operator=(const RowValues &) = delete;
+
+private:
+    const std::vector<qint64> &m_keys;
+    const std::vector<double> &m_values;
+    int m_columns;
+    const RowValues *m_outer;
+    QSqlDatabase m_server;  // a server connection whose table holds the values
+    friend struct RowValuesAccess;
+};
+
+// A mark of the book as a connection sees it: two marks differ when the
+// book changed between them, by any connection's commit or by a row this
+// connection wrote. Checks made before a question can stand inside the
+// transaction that follows when the mark has not moved.
+struct BookMark {
+    qint64 dataVersion = -1;
+    qint64 changes = -1;
+    bool operator==(const BookMark &) const = default;
+};
+BookMark bookMark(QSqlDatabase database = conn());
+
+// The first column of the first row as text, as getSqlValue() gives it,
+// with the statement kept prepared on the connection (checks that every
+// audit runs).
+QString cachedValue(const QString &sql, const QVariantList &binds = {});
+QString cachedValue(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
+
+} // namespace jxc::db

@@ -1,0 +1,570 @@
+// The engine layer on whichever engine the tests run: two desks' write
+// transactions of one set follow each other (the second waits with the note
+// and can be stopped) while reads do not wait, a running statement can be
+// cancelled from another thread, an insert gives its row's id, temporary
+// tables, and the program's rounding in SQL.
+#include "fakepasswordserver.h"
+#include "fixture.h"
+#include "stepaction.h"
+#include "testregistry.h"
+
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/sets/accountset.h"
+#include "core/db/progress.h"
+#include "core/db/statementcache.h"
+#include "core/db/transaction.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace jxc;
+
+namespace {
+
+QString notes(const QSqlDatabase &d)
+{
+    QSqlQuery q = db::run(d, "select log_note from jxc_log order by id");
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out.join(',');
+}
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::FreshSet> m_set;
+    QSqlDatabase m_desk;
+
+    QSqlDatabase here() const { return m_set->db(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_set = std::make_unique<jxctest::FreshSet>("engine_here");
+        m_desk = m_set->openAnother("engine_desk");
+    }
+    void cleanup()
+    {
+        m_desk = QSqlDatabase();
+        db::closeConnection("engine_desk");
+        m_set.reset();
+    }
+
+    // Another desk's write transaction holds the set's write lock: a write
+    // transaction here waits with the note, goes on when the other desk
+    // commits, and then sees its row; a read meanwhile does not wait and
+    // sees only what is committed.
+    void writesOfTwoDesksFollowEachOther()
+    {
+        std::optional<Transaction> deskTx(std::in_place, m_desk);
+        db::execSql(m_desk, "insert into jxc_log (log_note) values (?)", {"desk"});
+        {
+            ScriptedProgress reading;
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(notes(here()), QString());
+            QVERIFY(clock.elapsed() < 900);
+            QVERIFY(reading.records().isEmpty());
+        }
+        jxctest::StepAction waiting(12, [&] { deskTx->commit(); });
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Transaction tx(here());
+            QCOMPARE(notes(here()), QString("desk"));
+            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"here"});
+            tx.commit();
+        }
+        QVERIFY2(clock.elapsed() < 20000, "waited for a timeout, not for the other desk");
+        QCOMPARE(notes(here()), QString("desk,here"));
+        QCOMPARE(waiting.records().size(), 1);
+        QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
+        QVERIFY(waiting.records().first().ended);
+        QCOMPARE(Transaction::depth(here()), 0);
+    }
+
+    // Stopped, the wait says why in the program's words, leaves no
+    // transaction open, and a single write outside a transaction waits and
+    // stops the same way.
+    void aStoppedWaitSaysWhyAndWritesNothing()
+    {
+        std::optional<Transaction> deskTx(std::in_place, m_desk);
+        ScriptedProgress cancelling;
+        cancelling.cancelAt(3);
+        try {
+            Transaction tx(here());
+            QFAIL("began while another desk writes");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kDatabaseBusyText);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable("the driver's text: " + e.message()));
+        }
+        QCOMPARE(Transaction::depth(here()), 0);
+        cancelling.cancelAt(2);
+        try {
+            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"here"});
+            QFAIL("wrote while another desk writes");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kDatabaseBusyText);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable("the driver's text: " + e.message()));
+        }
+        QCOMPARE(cancelling.records().size(), 2);
+        QCOMPARE(cancelling.records().last().label, kWaitingForWriteText);
+        deskTx->rollback();
+        db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"after"});
+        QCOMPARE(notes(here()), QString("after"));
+    }
+
+    // A statement that would run for ever ends when another thread cancels
+    // it, with an error, and the connection goes on working.
+    void aRunningStatementIsCancelled()
+    {
+        db::StatementCanceller canceller(here());
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            for (int i = 0; i < 100 && !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (!done)
+                    canceller.cancel();
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        bool failed = false;
+        try {
+            db::run(here(), "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+        } catch (const DbError &) {
+            failed = true;
+        }
+        done = true;
+        other.join();
+        QVERIFY(failed);
+        QVERIFY(clock.elapsed() < 20000);
+        QCOMPARE(db::getSqlValue(here(), "select count(*) from jxc_dw"), QString("2"));
+    }
+
+    // The id an insert gives is the id of its row, also after ids were used.
+    void insertGivesItsRowsId()
+    {
+        const qint64 first = db::insertReturningId(here(), "insert into jxc_dw (dw_sn, dw_name) values (?, ?)",
+                                                   {"100003", "个"});
+        db::execSql(here(), "delete from jxc_dw where id=?", {first});
+        const qint64 second = db::insertReturningId(here(), "insert into jxc_dw (dw_sn, dw_name) values (?, ?)",
+                                                    {"100004", "箱"});
+        QCOMPARE(first, 3);
+        QCOMPARE(second, 4);
+        QCOMPARE(db::getSqlValue(here(), "select dw_name from jxc_dw where id=?", {second}), QString("箱"));
+    }
+
+    // A read snapshot reads one state of the books while another desk
+    // commits; rows it writes to the connection's temporary tables stay
+    // after end() and go with a snapshot dropped unended; a snapshot or a
+    // transaction already open makes an inner one do nothing; a write
+    // transaction inside one is refused before it runs.
+    void readSnapshotHoldsOneState()
+    {
+        const QString t = db::tempTable(here(), "engine_snap");
+        db::execSql(here(), "create table " + t + " (note TEXT)");
+        {
+            ReadSnapshot snapshot(here());
+            QCOMPARE(notes(here()), QString());
+            db::execSql(m_desk, "insert into jxc_log (log_note) values (?)", {"desk"});
+            QCOMPARE(notes(here()), QString());
+            {
+                ReadSnapshot inner(here());
+                inner.end();
+                QVERIFY(ReadSnapshot::isOpen(here()));
+                QCOMPARE(notes(here()), QString());
+            }
+            db::execSql(here(), "insert into " + t + " (note) select log_note from jxc_log");
+            db::execSql(here(), "insert into " + t + " (note) values (?)", {"kept"});
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, Transaction tx(here()));
+            snapshot.end();
+        }
+        QVERIFY(!ReadSnapshot::isOpen(here()));
+        QCOMPARE(notes(here()), QString("desk"));
+        QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("1"));
+        {
+            ReadSnapshot dropped(here());
+            db::execSql(here(), "insert into " + t + " (note) values (?)", {"gone"});
+        }
+        QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("1"));
+        {
+            Transaction tx(here());
+            ReadSnapshot inside(here());
+            QVERIFY(!ReadSnapshot::isOpen(here()));
+            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"here"});
+            tx.commit();
+        }
+        QCOMPARE(notes(here()), QString("desk,here"));
+    }
+
+    // A temporary table is named the engine's way and seen by its own
+    // connection only.
+    void temporaryTables()
+    {
+        const QString t = db::tempTable(here(), "engine_scratch");
+        db::execSql(here(), "create table " + t + " (g_sn TEXT, qty REAL)");
+        db::execSql(here(), "insert into " + t + " (g_sn, qty) values (?, ?)", {"1000001", 2.5});
+        QCOMPARE(db::getSqlValue(here(), "select qty from " + t), QString("2.5"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db::getSqlValue(m_desk, "select qty from " + db::tempTable(m_desk, "engine_scratch")));
+    }
+
+    // A session's work table refilled again and again keeps its size: a
+    // server never vacuums a session's temporary tables, so rows only ever
+    // deleted stayed as dead versions and the table grew by its whole
+    // contents at every refill (every later scan reading them all). The
+    // values the ledger's statements read live within their transaction:
+    // emptied at its commit, refused outside one.
+    void workTablesKeepTheirSize()
+    {
+        const auto size = [this](const QString &name) {
+            return db::isPostgres(here())
+                ? db::getSqlValue(here(), "select pg_total_relation_size(to_regclass(?))",
+                                  {db::tempTable(here(), name)}).toLongLong()
+                : db::getSqlValue(here(), "pragma temp.page_count").toLongLong();
+        };
+        const QString t = db::tempTable(here(), "engine_work");
+        db::execSql(here(), "create temp table if not exists engine_work (g_sn TEXT, qty REAL)");
+        QList<qint64> sizes;
+        for (int round = 0; round < 4; ++round) {
+            db::emptyTemporaryTable(here(), "engine_work");
+            db::execSql(here(), "with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "insert into " + t + " (g_sn, qty) select 'G'||i, i from n");
+            QCOMPARE(db::getSqlValue(here(), "select count(*) from " + t), QString("3000"));
+            sizes << size("engine_work");
+        }
+        QVERIFY2(sizes.last() <= sizes.first(), qPrintable(QString::number(sizes.first()) + " -> "
+                                                           + QString::number(sizes.last())));
+        QVERIFY(!db::isWriteStatement("truncate table " + t));
+        QVERIFY(db::isWriteStatement("truncate table jxc_log"));
+
+        std::vector<qint64> keys;
+        std::vector<double> values;
+        for (int i = 1; i <= 3000; ++i) {
+            keys.push_back(i);
+            values.push_back(i / 8.0);
+        }
+        if (!db::isPostgres(here()))
+            return;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, db::RowValues(here(), keys, values, 1));
+        sizes.clear();
+        for (int round = 0; round < 4; ++round) {
+            Transaction write(here());
+            {
+                const db::RowValues rows(here(), keys, values, 1);
+                QCOMPARE(db::getSqlValue(here(), "select jxc_row_value(2999, 1)"), QString("374.875"));
+            }
+            const db::RowValues rows(here(), keys, values, 1);
+            write.commit();
+            sizes << size("jxc_row_values");
+        }
+        QVERIFY2(sizes.last() <= sizes.first(), qPrintable(QString::number(sizes.first()) + " -> "
+                                                           + QString::number(sizes.last())));
+    }
+
+    // Codes compare and match without regard to case, on both engines, with
+    // the engine's spelling of a LIKE that ignores case.
+    void codesIgnoreCase()
+    {
+        db::execSql(here(), "insert into jxc_goods (g_sn, g_name, g_jm) values (?, ?, ?)", {"ab-01", "螺丝", "ls"});
+        QCOMPARE(db::getSqlValue(here(), "select g_name from jxc_goods where g_sn=?", {"AB-01"}), QString("螺丝"));
+        QCOMPARE(db::getSqlValue(here(), "select g_name from jxc_goods where g_jm " + db::caseInsensitiveLike(here())
+                                              + " ?",
+                                 {"L%"}),
+                 QString("螺丝"));
+        QCOMPARE(db::getSqlValue(here(), "select g_sn from jxc_goods where g_sn > ? order by g_sn", {"AB-00"}),
+                 QString("ab-01"));
+    }
+
+    void roundingInSql_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("rounded");
+        // The double nearest 1519.1849999999995 is below the half: rounding
+        // the decimal text keeps it down, a numeric cast of the binary
+        // value would not.
+        QTest::newRow("below the half") << 1519.1849999999995 << 2 << "1519.18";
+        QTest::newRow("half away from zero") << 2.5 << 0 << "3";
+        QTest::newRow("negative half away from zero") << -2.5 << 0 << "-3";
+        QTest::newRow("exact half of a cent") << 0.125 << 2 << "0.13";
+    }
+    // round(x, n) over a stored value, as the statements of the books write
+    // it.
+    void roundingInSql()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, rounded);
+        // Written as a literal: a bound value is stored with six decimals.
+        db::execSql(here(), "insert into jxc_tm (g_sn, tm_sl) values ('1', " + QString::number(value, 'g', 17) + ")");
+        QCOMPARE(db::getSqlValue(here(), QString("select round(tm_sl, %1) from jxc_tm").arg(decimals)), rounded);
+    }
+
+    void refusalsFromTheServersWords_data()
+    {
+        QTest::addColumn<QString>("sqlState");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        // The server's codes decide whatever language its message is in.
+        QTest::newRow("wrong password, code") << "28P01" << "密码错误" << int(R::WrongPassword);
+        QTest::newRow("unknown role, code") << "28000" << "" << int(R::WrongPassword);
+        QTest::newRow("no database, code") << "3D000" << "" << int(R::NoDatabase);
+        QTest::newRow("starting up, code") << "57P03" << "" << int(R::Unreachable);
+        QTest::newRow("no extension, code") << "42704" << "" << int(R::ServerTooOld);
+        // libpq's own words about a connection that failed (no code).
+        QTest::newRow("no password given") << "" << "fe_sendauth: no password supplied\n" << int(R::PasswordNeeded);
+        QTest::newRow("wrong password") << ""
+                                        << "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  "
+                                           "password authentication failed for user \"jxc\"\n"
+                                        << int(R::WrongPassword);
+        QTest::newRow("no hba entry") << ""
+                                      << "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"jxc\", "
+                                         "database \"jxc\", no encryption\n"
+                                      << int(R::WrongPassword);
+        QTest::newRow("unknown role") << "" << "FATAL:  role \"nobody\" does not exist\n" << int(R::WrongPassword);
+        QTest::newRow("no database") << "" << "FATAL:  database \"jxc_list\" does not exist\n" << int(R::NoDatabase);
+        QTest::newRow("refused port") << ""
+                                      << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n"
+                                         "\tIs the server running on that host and accepting TCP/IP connections?\n"
+                                      << int(R::Unreachable);
+        QTest::newRow("unknown host") << ""
+                                      << "could not translate host name \"dbserver\" to address: Name or service "
+                                         "not known\n"
+                                      << int(R::Unreachable);
+        QTest::newRow("no socket") << ""
+                                   << "connection to server on socket \"/run/x/.s.PGSQL.5432\" failed: No such file "
+                                      "or directory\n"
+                                   << int(R::Unreachable);
+        QTest::newRow("timeout") << "" << "timeout expired\n" << int(R::Unreachable);
+        QTest::newRow("certificate") << ""
+                                     << "connection to server at \"db\", port 5432 failed: SSL error: certificate "
+                                        "verify failed\n"
+                                     << int(R::CertificateRejected);
+        QTest::newRow("tls required") << "" << "server does not support SSL, but SSL was required\n"
+                                      << int(R::CertificateRejected);
+        QTest::newRow("citext missing") << ""
+                                        << "ERROR:  extension \"citext\" is not available\n"
+                                        << int(R::ServerTooOld);
+        QTest::newRow("anything else") << "" << "out of memory\n" << int(R::Other);
+    }
+    // What a refused connection means, and that the operator is told it in
+    // the program's words, never the driver's.
+    void refusalsFromTheServersWords()
+    {
+        QFETCH(QString, sqlState);
+        QFETCH(QString, message);
+        QFETCH(int, refusal);
+        const db::ServerRefusal got = db::classifyServerError(sqlState, message);
+        QCOMPARE(int(got), refusal);
+        const QString text = serverRefusalText(got);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.contains("%1"), qPrintable(text));
+        if (!message.isEmpty())
+            QVERIFY2(!text.contains(message.trimmed().left(12)), qPrintable(text));
+    }
+
+    void connectionParameters_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("TLS when offered") << "" << "" << "sslmode=prefer";
+        QTest::newRow("mode kept") << "require" << "" << "sslmode=require";
+        QTest::newRow("pinned certificate is checked") << "prefer" << "/etc/jxc/server.pem"
+                                                       << "sslmode=verify-ca sslrootcert=/etc/jxc/server.pem";
+        QTest::newRow("full check kept") << "verify-full" << "/etc/jxc/ca.pem"
+                                         << "sslmode=verify-full sslrootcert=/etc/jxc/ca.pem";
+    }
+    // The TLS settings of an address reach libpq's parameters.
+    void connectionParameters()
+    {
+        QFETCH(QString, sslMode);
+        QFETCH(QString, cert);
+        QFETCH(QString, expected);
+        db::ServerAddress a;
+        a.sslMode = sslMode;
+        a.sslRootCert = cert;
+        QStringList got;
+        for (const auto &[key, value] : db::serverConnectionParameters(a))
+            if (key.startsWith("ssl"))
+                got << key + "=" + value;
+        QCOMPARE(got.join(' '), expected);
+    }
+
+    void connectionParametersRefused_data()
+    {
+        QTest::addColumn<QString>("sslMode");
+        QTest::addColumn<QString>("cert");
+        QTest::newRow("unknown mode") << "sometimes" << "";
+        QTest::newRow("option smuggled in the mode") << "prefer host=evil" << "";
+        QTest::newRow("separator in the certificate path") << "" << "/tmp/a;sslmode=disable";
+    }
+    void connectionParametersRefused()
+    {
+        QFETCH(QString, sslMode);
+        QFETCH(QString, cert);
+        db::ServerAddress a;
+        a.sslMode = sslMode;
+        a.sslRootCert = cert;
+        QVERIFY_THROWS_EXCEPTION(AppError, db::serverConnectionParameters(a));
+    }
+
+    void probeTellsWhy_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cert");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("needsServer");
+        using R = db::ServerRefusal;
+        QTest::newRow("no server in that folder") << "/nonexistent-jxc-folder" << 5432 << "x" << "x" << "" << ""
+                                                  << int(R::Unreachable) << false;
+        QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << "" << int(R::Unreachable)
+                                             << false;
+        // A server that asks for a password (a stand-in: the test server
+        // trusts its socket) and offers no TLS.
+        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << "" << ""
+                                                    << int(R::PasswordNeeded) << false;
+        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong" << ""
+                                          << int(R::WrongPassword) << false;
+        // With a certificate pinned, a server without TLS is not talked to
+        // (the password would otherwise go to whoever answers).
+        QTest::newRow("pinned certificate, server without TLS")
+            << "password-asking" << 0 << "jxc" << "clerk" << "secret" << "/etc/jxc/server.pem"
+            << int(R::CertificateRejected) << false;
+        QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << "" << int(R::None) << true;
+        QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << "" << int(R::NoDatabase)
+                                          << true;
+        QTest::newRow("no such role") << "" << 0 << "" << "jxc_nobody" << "" << "" << int(R::WrongPassword) << true;
+    }
+    // The probe against servers that refuse for each reason.
+    void probeTellsWhy()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, cert);
+        QFETCH(int, refusal);
+        QFETCH(bool, needsServer);
+        if (needsServer && !jxctest::onServer())
+            QSKIP("needs the test server");
+        std::optional<jxctest::FakePasswordServer> asking;
+        db::ServerAddress a = db::serverAddressFromEnvironment();
+        if (needsServer) {
+            a.database = m_set->serverDatabase();
+        } else if (host == "password-asking") {
+            asking.emplace();
+            a.host = "127.0.0.1";
+            a.port = asking->port();
+        } else {
+            a.host = host;
+            a.port = port;
+        }
+        if (!database.isEmpty())
+            a.database = database;
+        if (!user.isEmpty())
+            a.user = user;
+        a.password = password;
+        a.sslRootCert = cert;
+        QCOMPARE(int(db::probeServer(a)), refusal);
+        if (asking)
+            QCOMPARE(asking->passwordsOffered() > 0, !password.isEmpty() && cert.isEmpty());
+    }
+
+    void pinnedCertificate_data()
+    {
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        // The stand-in refuses every password: a refusal of the password
+        // means the TLS road was passed.
+        QTest::newRow("the server's own certificate") << "server" << int(R::WrongPassword);
+        QTest::newRow("another certificate") << "other" << int(R::CertificateRejected);
+        QTest::newRow("nothing pinned, TLS offered") << "" << int(R::WrongPassword);
+    }
+    // A pinned certificate: the connection goes on only with a server whose
+    // certificate it vouches for, and the password is never sent to
+    // another.
+    void pinnedCertificate()
+    {
+        QFETCH(QString, pinned);
+        QFETCH(int, refusal);
+        const QString openssl = QStandardPaths::findExecutable("openssl");
+        if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+            QSKIP("needs the openssl program and Qt's TLS");
+        QTemporaryDir dir;
+        for (const QString &name : {QString("server"), QString("other")}) {
+            QProcess p;
+            p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                              "/CN=127.0.0.1", "-keyout", dir.filePath(name + ".key"), "-out",
+                              dir.filePath(name + ".pem")});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        const auto bytes = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        jxctest::FakePasswordServer server(bytes("server.pem"), bytes("server.key"));
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = server.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        a.password = "secret";
+        if (!pinned.isEmpty())
+            a.sslRootCert = dir.filePath(pinned + ".pem");
+        QCOMPARE(int(db::probeServer(a)), refusal);
+        QCOMPARE(server.passwordsOffered() > 0, refusal != int(db::ServerRefusal::CertificateRejected));
+        // The program's own connection is refused the same way.
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_pinned", a));
+        QCOMPARE(int(db::classifyServerError(QString(), [&] {
+                     try {
+                         db::openServerConnection("engine_pinned", a);
+                     } catch (const DbError &e) {
+                         return e.driverText();
+                     }
+                     return QString();
+                 }())),
+                 refusal);
+    }
+
+    // Yes/no columns read as "True"/"False", also as the grid reads a field.
+    void yesNoColumnsReadAsText()
+    {
+        QSqlQuery q = db::run(here(), "select kh_default, kh_forbid, kh_pl from jxc_khxx");
+        QVERIFY(q.next());
+        const QSqlRecord r = q.record();
+        QCOMPARE(db::fieldText(r, 0), QString("True"));
+        QCOMPARE(db::fieldText(r, 1), QString("False"));
+        QVERIFY(db::isYesNoField(r.field(0)));
+        QVERIFY(!db::isYesNoField(r.field(2)));
+        db::execSql(here(), "update jxc_khxx set kh_forbid=?", {true});
+        QCOMPARE(db::getSqlValue(here(), "select kh_forbid from jxc_khxx where kh_forbid=1"), QString("True"));
+    }
+};
+
+JXC_TEST_CLASS(TestEngine)
+#include "tst_engine.moc"

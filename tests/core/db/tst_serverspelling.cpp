@@ -1,0 +1,147 @@
+// The server's spelling of the program's statements: what changes, what
+// stays, and that the statements give the same answers on the engine the
+// test runs on (SQLite, or PostgreSQL under JXC_TEST_ENGINE=postgres).
+#include "testregistry.h"
+
+#include "core/db/db.h"
+#include "core/db/serverspelling.h"
+#include "fixture.h"
+
+#include <QTest>
+
+using namespace jxc;
+
+class TestServerSpelling : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void spelling_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("spelled");
+        const auto row = [](const char *name, const char *sql, const char *spelled) {
+            QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(spelled);
+        };
+        row("numbered values", "select * from t where a=?2 and b=?1 or c=?2", "select * from t where a=? and b=? or c=?");
+        row("plain after numbered", "select ?2, ?", "select ?, ?");
+        row("temporary table", "insert into temp.x select * from temp.y", "insert into pg_temp.x select * from pg_temp.y");
+        row("create temp table", "create temp table x (a)", "create temp table x (a)");
+        row("is a value", "where a is ? and b is not c", "where a is not distinct from ? and b is distinct from c");
+        row("is null stays", "where a is null and b is not null", "where a is null and b is not null");
+        row("double equals", "where a==1", "where a=1");
+        row("limit -1", "select a from t limit -1 offset 5", "select a from t limit all offset 5");
+        row("planner hint", "where +a.g_sn=? and x=+b", "where a.g_sn=? and x=b");
+        row("addition stays", "select a + b, (a) + c, 1 + d, ? + e", "select a + b, (a) + c, 1 + d, ? + e");
+        row("rowid", "select rowid from t order by a.rowid", "select id from t order by a.id");
+        row("cross join with on", "from a cross join b on b.k=a.k", "from a  join b on b.k=a.k");
+        row("cross join without on", "from a cross join b where x", "from a cross join b where x");
+        row("subquery without alias", "select max(n) from (select a as n from t) where n>0",
+            "select max(n) from (select a as n from t) as jxc_s1 where n>0");
+        row("subquery with alias", "select * from (select a from t) q join (select b from u) on 1=1",
+            "select * from (select a from t) q join (select b from u) as jxc_s1 on 1=1");
+        row("scalar subquery keeps no alias", "select (select 1), a from t", "select (select 1), a from t");
+        row("like", "where a like ? and b not like 'x%'", "where a ilike ? and b not ilike 'x%'");
+        row("glob", "where a not glob '*[^0-9]*' and b glob 'A?.*'",
+            "where a  !~ '^.*[^0-9].*$' and b ~ '^A.\\..*$'");
+        row("round of one value", "select round(a*b), round(c, 2)", "select round(a*b, 0), round(c, 2)");
+        row("cast as real", "select cast(a as real)", "select cast(a as double precision)");
+        row("insert or ignore", "insert or ignore into t (a) values (?)", "insert   into t (a) values (?) on conflict do nothing");
+        row("group_concat", "select group_concat(a), group_concat(distinct b, '|')",
+            "select string_agg(cast(a as text), ','), string_agg(distinct cast(b as text), '|')");
+        row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
+        row("strings and comments untouched", "select 'a ?1 rowid like', \"temp\".x -- ?\n from t",
+            "select 'a ?1 rowid like', \"temp\".x -- ?\n from t");
+    }
+    void spelling()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, spelled);
+        QCOMPARE(db::serverSpelling(sql), spelled);
+    }
+
+    void literals_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("null") << QVariant() << u"NULL"_qs;
+        QTest::newRow("null text") << QVariant(QString()) << u"NULL"_qs;
+        QTest::newRow("negative integer") << QVariant(-5) << u"(-5)"_qs;
+        QTest::newRow("quote") << QVariant(u"O'Brien"_qs) << u"'O''Brien'"_qs;
+        QTest::newRow("backslash is plain") << QVariant(u"a\\'; drop table t; --"_qs)
+                                            << u"'a\\''; drop table t; --'"_qs;
+        QTest::newRow("double") << QVariant(0.1) << u"'0.1'::float8"_qs;
+        QTest::newRow("bytes") << QVariant(QByteArray("\x01\xff", 2)) << u"'\\x01ff'::bytea"_qs;
+        QTest::newRow("yes") << QVariant(true) << u"1"_qs;
+    }
+    void literals()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(db::serverLiteral(value), literal);
+    }
+
+    void valueCountIsChecked()
+    {
+        QVERIFY_THROWS_EXCEPTION(DbError, db::serverStatement(u"select ?1, ?3"_qs, {1, 2}));
+        QCOMPARE(db::serverStatement(u"select ?2 - ?1, ?2"_qs, {-1, 4}), u"select 4 - (-1), 4"_qs);
+    }
+
+    // The same statements answer the same on the engine under test.
+    void answers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("numbered values") << u"select ?1 * 10 + ?2"_qs << QVariantList{3, 1} << u"31"_qs;
+        QTest::newRow("null is null") << u"select count(*) from jxc_ckxx where ck_note is ?"_qs
+                                      << QVariantList{QVariant()} << u"0"_qs;
+        QTest::newRow("like ignores case") << u"select count(*) from jxc_goodsclass where gc_jm like ?"_qs
+                                           << QVariantList{u"mrl%"_qs} << u"1"_qs;
+        QTest::newRow("round half away") << u"select round(?)"_qs << QVariantList{-2.5} << u"-3"_qs;
+        QTest::newRow("round to places") << u"select round(?, 2)"_qs << QVariantList{2.675} << u"2.68"_qs;
+        QTest::newRow("double arithmetic") << u"select ? + ? = 0.30000000000000004"_qs << QVariantList{0.1, 0.2}
+                                           << u"1"_qs;
+        QTest::newRow("subquery") << u"select count(*) from (select gc_sn from jxc_goodsclass)"_qs << QVariantList{}
+                                  << u"2"_qs;
+        QTest::newRow("json list") << u"select count(*) from jxc_goodsclass where gc_sn in (select value from json_each(?))"_qs
+                                   << QVariantList{u"[\"1000\",\"x\"]"_qs} << u"1"_qs;
+        QTest::newRow("digits only") << u"select count(*) from jxc_goodsclass where gc_sn<>'' and gc_sn not glob '*[^0-9]*'"_qs
+                                     << QVariantList{} << u"1"_qs;
+        QTest::newRow("quote in a value") << u"select length(?)"_qs << QVariantList{u"a'b"_qs} << u"3"_qs;
+    }
+    void answers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(QString, answer);
+        jxctest::TempAccountSet set;
+        QSqlQuery q = db::run(sql, binds);
+        QVERIFY(q.next());
+        // Yes/no answers read as numbers on both engines.
+        const QVariant v = q.value(0);
+        const QString text = v.typeId() == QMetaType::Bool ? QString::number(int(v.toBool())) : v.toString();
+        QCOMPARE(text, answer);
+    }
+
+    // Kept statements (prepared once on a server) answer as the statement
+    // with its values written in, and one the server cannot prepare runs as
+    // such without ending the transaction it stands in.
+    void keptStatementsAnswerAsTheirLiterals()
+    {
+        jxctest::TempAccountSet set;
+        Transaction tx;
+        db::StatementCache cache;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(cache.value(u"select ? is null"_qs, {QVariant()}).toBool());
+            QCOMPARE(cache.value(u"select count(*) from jxc_goodsclass where gc_jm like ?"_qs, {u"mr%"_qs}).toInt(), 1);
+            QCOMPARE(cache.value(u"select ? + ?"_qs, {0.1, 0.2}).toDouble(), 0.1 + 0.2);
+            QCOMPARE(cache.value(u"select ?2 - ?1"_qs, {1, 5}).toInt(), 4);
+            QCOMPARE(cache.write(u"update jxc_goodsclass set gc_jm=? where gc_sn=?"_qs, {u"MR"_qs + QString::number(round), u"1000"_qs}), 1);
+        }
+        tx.commit();
+        QCOMPARE(db::getSqlValue(u"select gc_jm from jxc_goodsclass where gc_sn='1000'"_qs), u"MR1"_qs);
+    }
+};
+
+JXC_TEST_CLASS(TestServerSpelling)
+#include "tst_serverspelling.moc"
