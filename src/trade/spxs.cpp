@@ -36,34 +36,27 @@ namespace {
 
 const QString kPriceTag = QStringLiteral("spxs");
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
-
 const ColumnDefs &kitColumns()
 {
-    static const ColumnDefs defs{col("g_sn", "商品编号", 95, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-                                 col("g_name", "商品名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
-                                 col("dw_name", "单位", 50),
-                                 col("gg_name", "规格型号", 100),
-                                 col("color_name", "颜色", 60, ColumnRole::Colour),
-                                 col("g_sj", "预设售价", 85, ColumnRole::Price),
-                                 col("g_pjjj", "成本价", 85, ColumnRole::Price),
-                                 col("kc_sl", "库存数", 75, ColumnRole::Quantity)};
+    static const ColumnDefs defs{column("g_sn", "商品编号", 95, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+                                 column("g_name", "商品名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
+                                 column("dw_name", "单位", 50),
+                                 column("gg_name", "规格型号", 100),
+                                 column("color_name", "颜色", 60, ColumnRole::Colour),
+                                 column("g_sj", "预设售价", 85, ColumnRole::Price),
+                                 column("g_pjjj", "成本价", 85, ColumnRole::Price),
+                                 column("kc_sl", "库存数", 75, ColumnRole::Quantity)};
     return defs;
 }
 
 const ColumnDefs &materialColumns()
 {
-    static const ColumnDefs defs{col("pl_gsn", "配料编号", 95, ColumnRole::Text, ColumnFooter::Count),
-                                 col("g_name", "配料名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
-                                 col("dw_name", "单位", 50),
-                                 col("gg_name", "规格型号", 100),
-                                 col("pl_sl", "数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-                                 col("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum)};
+    static const ColumnDefs defs{column("pl_gsn", "配料编号", 95, ColumnRole::Text, ColumnFooter::Count),
+                                 column("g_name", "配料名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
+                                 column("dw_name", "单位", 50),
+                                 column("gg_name", "规格型号", 100),
+                                 column("pl_sl", "数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+                                 column("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum)};
     return defs;
 }
 
