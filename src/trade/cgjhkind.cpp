@@ -107,13 +107,8 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
-    r.setVariable(QStringLiteral("uName"), e.handlerText);
-    r.setVariable(QStringLiteral("checker"), QString());
-    r.setVariable(QStringLiteral("xxyh"), QString());
-    r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
-    r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
-    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
-    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+    setSettledVariables(r, e);
+    setAmountWords(r, e);
 }
 
 DocWindowDef buildWindow()
@@ -192,14 +187,7 @@ DocWindowDef buildWindow()
         column("g_jm", "简码", 60, ColumnRole::Hidden),
         column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
-    k.pickedColumns = {
-        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        column("dw_name", "单位", 45),
-        column("ts_dj", "进价", 70, ColumnRole::Price),
-        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 80, ColumnRole::Remark),
-    };
+    k.pickedColumns = purchasePickedColumns();
     k.historyColumns = {
         column("j_jhrq", "供货日期", 85),
         column("gl_djh", "单据号", 110),
