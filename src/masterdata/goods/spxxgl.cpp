@@ -15,6 +15,7 @@
 #include "masterdata/goods/spxxglmodi.h"
 #include "masterdata/goods/spxxglmove.h"
 #include "masterdata/goods/tmdy.h"
+#include "masterdata/listwindow.h"
 #include "report/reportdataset.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
@@ -46,9 +47,7 @@ const QString kLayoutName = QStringLiteral("spxxgl");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     b->setMinimumWidth(64);
     return b;
 }

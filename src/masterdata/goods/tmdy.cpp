@@ -1,6 +1,7 @@
 #include "masterdata/goods/tmdy.h"
 
 #include "core/base/prompt.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "report/designer.h"
 #include "report/reportmodel.h"
@@ -29,9 +30,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     setLeastButtonWidth(b, 72);
     return b;
 }
