@@ -113,10 +113,7 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
-        m_partnerCode = code;
-        btnSearch1Click();
-    });
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, &m_partnerCode);
     QHBoxLayout *filters = m_filter.layout;
     rMxb = new QRadioButton(QStringLiteral("明细表"), this);
     rMxb->setObjectName(QStringLiteral("rMxb"));

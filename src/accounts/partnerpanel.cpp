@@ -113,7 +113,7 @@ bool PartnerPanel::pickCurrent()
 }
 
 FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::function<void()> &search,
-                         const std::function<void(const QString &code)> &picked)
+                         QString *pickedCode)
 {
     FilterBar b;
     b.tdate1 = new DateEdit(window);
@@ -163,10 +163,12 @@ FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::functi
         panel->filter(t);
     });
     QObject::connect(b.btnSeleGhs, &QPushButton::clicked, panel, [panel] { panel->open(true); });
-    QObject::connect(panel, &PartnerPanel::picked, window, [box, picked](const QString &code, const QString &name) {
-        box->setText(name);
-        picked(code);
-    });
+    QObject::connect(panel, &PartnerPanel::picked, window,
+                     [box, pickedCode, search](const QString &code, const QString &name) {
+                         box->setText(name);
+                         *pickedCode = code;
+                         search();
+                     });
     return b;
 }
 

@@ -210,10 +210,7 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
-        m_partnerCode = code;
-        btnSearch1Click();
-    });
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, &m_partnerCode);
     QHBoxLayout *filters = m_filter.layout;
     filters->addStretch();
 
