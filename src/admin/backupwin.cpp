@@ -1,5 +1,6 @@
 #include "admin/backupwin.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/prompt.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kProgressTickMs = 100;
 constexpr int kProgressStep = 20;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
 
 // The information picture: a click shows the explanation.
 class InfoPicture : public QLabel {
@@ -87,7 +79,7 @@ public:
         auto *text = new QLabel(QString(kBackupExplanationText).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
         text->setObjectName(QStringLiteral("lblInfo"));
         text->setWordWrap(true);
-        btnClose = makeButton(this, "btnClose", QStringLiteral("关闭(Esc)"));
+        btnClose = adminButton(this, "btnClose", QStringLiteral("关闭(Esc)"));
         auto *v = new QVBoxLayout(this);
         v->addWidget(text, 1);
         auto *h = new QHBoxLayout;
@@ -124,12 +116,9 @@ void BackupDialog::makeExitAndProgress(QWidget *page)
 void BackupDialog::finishLayout(QTabWidget *pages, int width, int height)
 {
     cxPage = pages;
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = buttonRow({btnOK, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(pages, 1);
     v->addLayout(buttons);
@@ -202,7 +191,7 @@ TF_Backup::TF_Backup(QWidget *parent) : BackupDialog(parent)
     backupPage->setObjectName(QStringLiteral("tsBackup"));
     edtPath = new QLineEdit(backupPage);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBack = makeButton(backupPage, "btnBack", QStringLiteral("浏览..."));
+    btnBack = adminButton(backupPage, "btnBack", QStringLiteral("浏览..."));
     chkAuto = new QCheckBox(QStringLiteral("自动备份"), backupPage);
     chkAuto->setObjectName(QStringLiteral("chkAuto"));
     spnHours = new QSpinBox(backupPage);
@@ -240,7 +229,7 @@ TF_Backup::TF_Backup(QWidget *parent) : BackupDialog(parent)
     restorePage->setObjectName(QStringLiteral("tsRestore"));
     edtRestore = new QLineEdit(restorePage);
     edtRestore->setObjectName(QStringLiteral("edtRestore"));
-    btnRestore = makeButton(restorePage, "btnRestore", QStringLiteral("浏览..."));
+    btnRestore = adminButton(restorePage, "btnRestore", QStringLiteral("浏览..."));
     pbRestore = new QProgressBar(restorePage);
     pbRestore->setObjectName(QStringLiteral("pbRestore"));
     pbRestore->setRange(0, 100);
@@ -432,7 +421,7 @@ TF_Backup2::TF_Backup2(QWidget *parent) : BackupDialog(parent)
     auto *backupPage = new QWidget;
     edtPath = new QLineEdit(backupPage);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBack = makeButton(backupPage, "btnBack", QStringLiteral("浏览..."));
+    btnBack = adminButton(backupPage, "btnBack", QStringLiteral("浏览..."));
     makeExitAndProgress(backupPage);
     auto *exitRow = new QHBoxLayout;
     exitRow->addWidget(chkExit);

@@ -1,5 +1,6 @@
 #include "admin/ztgl.h"
 
+#include "admin/adminwidgets.h"
 #include "admin/backupwin.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
@@ -26,15 +27,6 @@ namespace jxc::admin {
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
-
 QLineEdit *makeEdit(QWidget *parent, const char *name, int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -42,15 +34,6 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, int maxLength = 0)
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
-}
-
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
-{
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    for (QPushButton *b : buttons)
-        h->addWidget(b);
-    return h;
 }
 
 // The progress animation of the backup and restore dialogs.
@@ -98,13 +81,13 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     cxGrid->addColumn(QStringLiteral("zt_place"), QStringLiteral("位置"), 110);
     cxGrid->setColumnAutoWidth(true);
 
-    btn_Add = makeButton(this, "btn_Add", QStringLiteral("增加"));
-    btn_Modi = makeButton(this, "btn_Modi", QStringLiteral("修改"));
-    btn_Backup = makeButton(this, "btn_Backup", QStringLiteral("备份恢复"));
-    btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
-    btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
-    btn_Server = makeButton(this, "btn_Server", QStringLiteral("数据库服务器"));
-    btn_Desks = makeButton(this, "btn_Desks", QStringLiteral("在用电脑(&W)"));
+    btn_Add = adminButton(this, "btn_Add", QStringLiteral("增加"));
+    btn_Modi = adminButton(this, "btn_Modi", QStringLiteral("修改"));
+    btn_Backup = adminButton(this, "btn_Backup", QStringLiteral("备份恢复"));
+    btn_Dele = adminButton(this, "btn_Dele", QStringLiteral("删除"));
+    btn_Exit = adminButton(this, "btn_Exit", QStringLiteral("退出"));
+    btn_Server = adminButton(this, "btn_Server", QStringLiteral("数据库服务器"));
+    btn_Desks = adminButton(this, "btn_Desks", QStringLiteral("在用电脑(&W)"));
     lblServer = new QLabel(this);
     lblServer->setObjectName(QStringLiteral("lblServer"));
     lblServer->setWordWrap(true);
@@ -340,8 +323,8 @@ TF_Ztgl_Add::TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent) : QDialog(pare
     edtNote = makeEdit(this, "edtNote", kZtTextLength);
     chkServer = new QCheckBox(QStringLiteral("建在数据库服务器上"), this);
     chkServer->setObjectName(QStringLiteral("chkServer"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), edtName);
     form->addRow(QStringLiteral("帐套备注："), edtNote);
@@ -398,8 +381,8 @@ TF_Ztgl_Modi::TF_Ztgl_Modi(AccountSetLogic *logic, QWidget *parent) : QDialog(pa
     edtNote = makeEdit(this, "edtNote", kZtTextLength);
     chkDefault = new QCheckBox(QStringLiteral("默认帐套"), this);
     chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), edtName);
     form->addRow(QStringLiteral("帐套备注："), edtNote);
@@ -450,12 +433,12 @@ TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent) : QDialo
     lblNote->setObjectName(QStringLiteral("lblNote"));
     edtPath = makeEdit(this, "edtPath");
     edtPath->setReadOnly(true);
-    btnPath = makeButton(this, "btnPath", QStringLiteral("浏览..."));
+    btnPath = adminButton(this, "btnPath", QStringLiteral("浏览..."));
     btnPath->setMinimumWidth(0);
     pbBackup = makeBar(this, "pbBackup");
     Timer1 = progressTimer(this, pbBackup);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(edtPath, 1);
     pathRow->addWidget(btnPath);
@@ -517,12 +500,12 @@ TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent) : QDia
     lblNote->setObjectName(QStringLiteral("lblNote"));
     edtFile = makeEdit(this, "edtFile");
     edtFile->setReadOnly(true);
-    btnFile = makeButton(this, "btnFile", QStringLiteral("浏览..."));
+    btnFile = adminButton(this, "btnFile", QStringLiteral("浏览..."));
     btnFile->setMinimumWidth(0);
     pbRestore = makeBar(this, "pbRestore");
     Timer1 = progressTimer(this, pbRestore);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(edtFile, 1);
     fileRow->addWidget(btnFile);
@@ -593,14 +576,14 @@ TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialo
     cbSslMode->addItem(QStringLiteral("加密并核对服务器证书和地址"), QStringLiteral("verify-full"));
     cbSslMode->addItem(QStringLiteral("不加密"), QStringLiteral("disable"));
     edtCert = makeEdit(this, "edtCert", 255);
-    btnCert = makeButton(this, "btnCert", QStringLiteral("浏览..."));
+    btnCert = adminButton(this, "btnCert", QStringLiteral("浏览..."));
     btnCert->setMinimumWidth(0);
     edtPassword = makeEdit(this, "edtPassword", 128);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setPlaceholderText(QStringLiteral("不保存，只在本次运行中使用"));
-    btnNone = makeButton(this, "btnNone", QStringLiteral("不使用服务器"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnNone = adminButton(this, "btnNone", QStringLiteral("不使用服务器"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *certRow = new QHBoxLayout;
     certRow->addWidget(edtCert, 1);
     certRow->addWidget(btnCert);
