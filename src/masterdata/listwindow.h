@@ -17,6 +17,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QMenu;
 
@@ -32,6 +33,11 @@ QPushButton *formButton(QWidget *parent, const char *name, const QString &text);
 // A named line edit of a form taking at most `maxLength` characters (no
 // limit when 0).
 QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength);
+// The row at a dialog's foot: `buttons` to the right.
+QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons);
+// The layout of a master-data dialog's body, 18 from its sides and top and
+// 12 from its foot.
+QVBoxLayout *dialogBody(QDialog *dialog);
 
 // The dialog in `slot`, made by `make` when first asked for; the windows
 // make their dialogs on first use and keep them.

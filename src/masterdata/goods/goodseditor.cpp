@@ -233,10 +233,7 @@ void GoodsEditor::buildForm()
     });
 
     buildSaveButtons();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);

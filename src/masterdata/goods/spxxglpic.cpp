@@ -130,11 +130,7 @@ TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent)
     m_row->setSpacing(12);
     m_row->addWidget(lblStatus);
     m_row->addWidget(imgPic);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnGet);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnGet, btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(14, 14, 14, 10);
     v->addLayout(m_row);

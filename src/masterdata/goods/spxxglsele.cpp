@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -72,16 +73,9 @@ TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
     note->setObjectName(QStringLiteral("lblNote"));
     setTextTone(note, TextTone::Warning);
 
-    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 16, 16, 12);

@@ -74,10 +74,7 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(QWidget *parent) : QDialog(parent)
     form->addWidget(lblSn, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("条码数量："), this), 1, 0, Qt::AlignRight);
     form->addWidget(edtSl, 1, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(18, 14, 18, 12);
     v->setSpacing(12);
