@@ -36,6 +36,24 @@ const QString kOutstanding = QStringLiteral(
 // written off as consumed.
 const QString kLineRemainder = QStringLiteral("(l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0))");
 
+// Gives the column `field` of `columns` the caption `caption`.
+void recaption(ColumnDefs &columns, const char *field, const QString &caption)
+{
+    for (ColumnDef &c : columns)
+        if (c.field == QLatin1String(field))
+            c.caption = caption;
+}
+
+// Inserts `added` after the column `field` of `columns`.
+void insertAfter(ColumnDefs &columns, const char *field, const ColumnDef &added)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.at(i).field == QLatin1String(field)) {
+            columns.insert(i + 1, added);
+            return;
+        }
+}
+
 DocWindowDef buildWindow()
 {
     // The requisition's window as far as the two agree.
@@ -74,36 +92,12 @@ DocWindowDef buildWindow()
     k.saveConfirmAudited =
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“部门退回查询”中取消审核！");
 
-    k.entryColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 170),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 90),
-        column("ly_dj", "单价", 75, ColumnRole::Price),
-        column("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 120, ColumnRole::Remark),
-        column("gl_djh2", "领用单号", 115),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("id2", "id2", 40, ColumnRole::Hidden),
-        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        column("a_name", "操作员", 40, ColumnRole::Hidden),
-    };
-    k.pendingColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("ly_rq", "开单日期", 80),
-        column("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("de_name", "部门名称", 90),
-        column("ck_name", "仓库名称", 90),
-        column("u_name", "经办人", 70),
-        column("a_name", "操作员", 70),
-        column("ly_note", "备注", 160),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        column("ly_status", "状态", 40, ColumnRole::Hidden),
-    };
+    // The requisition's grids with the return's words, the quantity returned
+    // and the requisition line each return line goes back to.
+    recaption(k.entryColumns, "ly_sl", QStringLiteral("退回数量"));
+    insertAfter(k.entryColumns, "t_ph", column("gl_djh2", "领用单号", 115));
+    insertAfter(k.entryColumns, "id", column("id2", "id2", 40, ColumnRole::Hidden));
+    insertAfter(k.pendingColumns, "ly_rq", column("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum));
     const ColumnDefs lines = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         column("g_name", "商品名称", 150),
@@ -124,20 +118,8 @@ DocWindowDef buildWindow()
     // The requisition's query views over returns, printed with their own lists.
     bindProductionQueryViews(k.views, QStringLiteral("bmth"), bmlyQuerySql(-1));
     QueryViewDef &djb = k.views[0];
-    djb.upperColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("ly_rq", "退回日期", 80),
-        column("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("de_name", "生产部门", 90),
-        column("ck_name", "仓库名称", 90),
-        column("u_name", "经办人", 65),
-        column("a_name", "操作员", 65),
-        column("ly_note", "备注", 120),
-        column("ly_checker", "审核人", 65),
-        column("ly_chkrq", "审核日期", 80),
-        column("id", "id", 40, ColumnRole::Hidden),
-    };
+    recaption(djb.upperColumns, "ly_rq", QStringLiteral("退回日期"));
+    insertAfter(djb.upperColumns, "ly_rq", column("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum));
     djb.lowerColumns = ColumnDefs{column("gl_djh", "单据号", 115)} + lines;
 
     QueryViewDef &hzb = k.views[1];

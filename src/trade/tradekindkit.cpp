@@ -82,6 +82,32 @@ ColumnDefs purchasePickedColumns()
     };
 }
 
+ColumnDefs saleGoodsColumns(const ColumnDefs &hidden)
+{
+    ColumnDefs c = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_sj", "预设售价", 80, ColumnRole::Price),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+    };
+    c << hidden << column("g_jj", "参考进价", 60, ColumnRole::Hidden);
+    return c;
+}
+
+ColumnDefs saleHistoryColumns()
+{
+    return {
+        column("ls_xsrq", "销售日期", 130),
+        column("gl_djh", "单据号", 115),
+        column("ls_dj", "销售单价", 80, ColumnRole::Price),
+        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ls_zje", "总金额", 90, ColumnRole::Price),
+    };
+}
+
 DocWindowDef returnWindowBase(const QString &formName)
 {
     DocWindowDef w = baseWindow(formName);

@@ -96,6 +96,15 @@ void setAmountWords(report::Report &r, const docframe::EntryPrint &e);
 // return: name, unit, purchase price, quantity, amount, remark.
 docframe::ColumnDefs purchasePickedColumns();
 
+// --- the columns of the sale and the customer return ---------------------------------------------
+
+// The goods of the sale's browser: code, name, unit, model, colour, preset
+// price and stock, then the hidden `hidden` and the reference cost.
+docframe::ColumnDefs saleGoodsColumns(const docframe::ColumnDefs &hidden = {});
+
+// The customer's last sales of a goods item (spxsHistorySql).
+docframe::ColumnDefs saleHistoryColumns();
+
 // --- the return's window -------------------------------------------------------------------------
 
 // The window `formName` (TF_Cgth, TF_Xsth) with what both returns set alike:

@@ -155,18 +155,10 @@ DocWindowDef buildWindow()
         column("th_jsfs", "结算方式", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = returnLineColumns();
-    k.goodsColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        column("dw_name", "单位", 45),
-        column("gg_name", "规格型号", 90),
-        column("color_name", "颜色", 55, ColumnRole::Colour),
-        column("g_sj", "预设售价", 80, ColumnRole::Price),
-        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+    k.goodsColumns = saleGoodsColumns({
         column("g_jm", "简码", 60, ColumnRole::Hidden),
         column("g_sptm", "条码", 60, ColumnRole::Hidden),
-        column("g_jj", "参考进价", 60, ColumnRole::Hidden),
-    };
+    });
     k.pickedColumns = {
         column("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
         column("dw_name", "单位", 40),
@@ -175,13 +167,7 @@ DocWindowDef buildWindow()
         column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
         column("t_ph", "备注", 70, ColumnRole::Remark),
     };
-    k.historyColumns = {
-        column("ls_xsrq", "销售日期", 130),
-        column("gl_djh", "单据号", 115),
-        column("ls_dj", "销售单价", 80, ColumnRole::Price),
-        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ls_zje", "总金额", 90, ColumnRole::Price),
-    };
+    k.historyColumns = saleHistoryColumns();
 
     auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("xsth"), {"cxGrid2View", "cxGrid3View", "gname"},
                                               {"cxGrid4View", "cxGrid1View", "gname2"}, "cxGrid5View");
