@@ -31,6 +31,15 @@ QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength)
     return e;
 }
 
+QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(minWidth);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
 QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons)
 {
     auto *row = new QHBoxLayout;

@@ -18,6 +18,7 @@
 
 class QHBoxLayout;
 class QVBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 
@@ -33,6 +34,9 @@ QPushButton *formButton(QWidget *parent, const char *name, const QString &text);
 // A named line edit of a form taking at most `maxLength` characters (no
 // limit when 0).
 QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength);
+// A named label showing a value, selectable by the mouse, at least
+// `minWidth` wide.
+QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth = 150);
 // The row at a dialog's foot: `buttons` to the right.
 QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons);
 // The layout of a master-data dialog's body, 18 from its sides and top and

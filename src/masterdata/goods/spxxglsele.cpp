@@ -24,15 +24,6 @@ namespace {
 
 const QString kCaptionWidth = QStringLiteral("生产厂商：");
 
-QLabel *valueLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(150);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 } // namespace
 
 TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
@@ -40,14 +31,14 @@ TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TF_Spxxgl_Sele"));
     setWindowTitle(QStringLiteral("修改配料"));
 
-    lblSn = valueLabel(this, "lblSn");
-    lblName = valueLabel(this, "lblName");
-    lblGg = valueLabel(this, "lblGg");
-    lblDw = valueLabel(this, "lblDw");
-    lblCs = valueLabel(this, "lblCs");
-    lblColor = valueLabel(this, "lblColor");
-    lblKc = valueLabel(this, "lblKc");
-    lblBz = valueLabel(this, "lblBz");
+    lblSn = formValueLabel(this, "lblSn");
+    lblName = formValueLabel(this, "lblName");
+    lblGg = formValueLabel(this, "lblGg");
+    lblDw = formValueLabel(this, "lblDw");
+    lblCs = formValueLabel(this, "lblCs");
+    lblColor = formValueLabel(this, "lblColor");
+    lblKc = formValueLabel(this, "lblKc");
+    lblBz = formValueLabel(this, "lblBz");
     edtSl = new CurrencyEdit(this);
     edtSl->setObjectName(QStringLiteral("edtSl"));
     comCk = new CodeComboBox(this);
