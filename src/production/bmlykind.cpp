@@ -16,6 +16,7 @@
 #include "docframe/stockquestion.h"
 #include "production/queryviews.h"
 #include "trade/spxskind.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -25,9 +26,6 @@ using namespace docframe;
 
 namespace {
 
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
-
 const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
@@ -35,7 +33,7 @@ const QString kLineSelect = QStringLiteral(
 // The query tab's SQL over requisitions (flag 1) or department returns (-1).
 SqlText documentSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag, fromText(c.from), toText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
+    QVariantList binds{flag, periodStartText(c.from), periodEndText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
     QString sql = QStringLiteral(
         "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
         "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
@@ -57,7 +55,7 @@ LikeParts goodsLike(const QString &alias, const QString &key)
 
 SqlText summarySql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag, fromText(c.from), toText(c.to)};
+    QVariantList binds{flag, periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.ly_sl) as zsl,sum(l.ly_zje) as zje from jxc_bmlysp l,jxc_bmlyd a,"
@@ -74,8 +72,8 @@ SqlText summarySql(const QueryCriteria &c, int flag)
 
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag)
 {
-    QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
-                       toText(c.to)};
+    QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), periodStartText(c.from),
+                       periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
         "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
@@ -86,7 +84,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag
 
 SqlText detailSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag < 0 ? QStringLiteral("lt") : QStringLiteral("ly"), fromText(c.from), toText(c.to)};
+    QVariantList binds{flag < 0 ? QStringLiteral("lt") : QStringLiteral("ly"), periodStartText(c.from), periodEndText(c.to)};
     const LikeParts like = goodsLike(QStringLiteral("a"), c.partnerText);
     QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag=? and a.ck_sn=b.ck_sn "
                                  "and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
@@ -434,7 +432,7 @@ SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &
         "g.gg_name from jxc_bmlysp l,jxc_bmlyd a,jxc_dept b,jxc_ckxx c,jxc_user d,jxc_goods g where l.gl_djh=a.gl_djh "
         "and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and l.g_sn=g.g_sn and a.ly_flag=1 and a.ly_status=1 "
         "and a.ly_rq>=? and a.ly_rq<=? ");
-    binds << fromText(from) << toText(to);
+    binds << periodStartText(from) << periodEndText(to);
     LikeParts like;
     const QString k = key.trimmed();
     like.add(QStringLiteral("l.gl_djh"), k, StoredAs::Plain);

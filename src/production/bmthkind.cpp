@@ -12,6 +12,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "production/bmlykind.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -20,13 +21,6 @@ namespace jxc::production {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
-
-const QString kLineSelect = QStringLiteral(
-    "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
-    "a.gl_djh=? order by a.id");
 
 // A requisition line is outstanding on an audited requisition while more was
 // issued than came back or was written off.
@@ -147,7 +141,6 @@ DocWindowDef buildWindow()
 
     k.insertHeader = bmthInsertHeader;
     k.pendingSql = bmthPendingSql;
-    k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };
     k.retotalPending = bmthRetotal;
     k.audit = [](qint64 id) { return auditBmth(id); };
     k.auditOnSave = [](qint64 id, const SaveAnswers &) { return auditBmth(id); };
@@ -246,7 +239,7 @@ SqlText bmthOutstandingLinesSql(const QString &warehouse, const QString &departm
 
 SqlText bmthOutstandingSql(const QDate &from, const QDate &to, const QString &key, const QString &department)
 {
-    QVariantList binds{fromText(from), toText(to)};
+    QVariantList binds{periodStartText(from), periodEndText(to)};
     QString sql = QStringLiteral(
         "select h.*,h.ly_zje as zje,b.de_name,c.ck_name,d.u_name,s.zsl,s.hhsl,s.dtsl from jxc_bmlyd h "
         "join (select l.gl_djh,sum(l.ly_sl) as zsl,sum(coalesce(l.ly_hhsl,0)) as hhsl,sum(") + kLineRemainder

@@ -13,6 +13,7 @@
 #include "masterdata/handback.h"
 #include "production/queryviews.h"
 #include "report/reportmodel.h"
+#include "ui/datepresets.h"
 
 namespace jxc::production {
 
@@ -23,9 +24,6 @@ namespace {
 RightSet cggl(QList<int> positions) { return {QStringLiteral("cggl"), std::move(positions)}; }
 
 int flagOf(bool rework) { return rework ? -1 : 1; }
-
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
 
 const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn and "
@@ -56,7 +54,7 @@ SqlText documentSql(const QueryCriteria &c, bool rework)
         "left join (select gl_djh,sum(sc_flag*sc_sl) as zsl from jxc_scrksp group by gl_djh) e on a.gl_djh=e.gl_djh "
         "where a.sc_status=1 and a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? and ")
         + likeClause(QStringLiteral("a.gl_djh"));
-    binds << flagOf(rework) << fromText(c.from) << toText(c.to)
+    binds << flagOf(rework) << periodStartText(c.from) << periodEndText(c.to)
           << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
     sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
@@ -65,7 +63,7 @@ SqlText documentSql(const QueryCriteria &c, bool rework)
 
 SqlText summarySql(const QueryCriteria &c, bool rework)
 {
-    QVariantList binds{flagOf(rework), fromText(c.from), toText(c.to)};
+    QVariantList binds{flagOf(rework), periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.sc_flag*l.sc_sl) as zsl,sum(l.sc_flag*l.sc_zje) as zje from "
@@ -86,7 +84,7 @@ SqlText summarySql(const QueryCriteria &c, bool rework)
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rework)
 {
     QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), flagOf(rework),
-                       fromText(c.from), toText(c.to)};
+                       periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select l.*,l.sc_flag*l.sc_sl as scsl,l.sc_flag*l.sc_zje as sczje,a.sc_rq,a.sc_note,a.sc_checker,a.sc_chkrq,"
         "b.de_name,c.ck_name,d.u_name from jxc_scrksp l,jxc_scrkd a,jxc_dept b,jxc_ckxx c,jxc_user d where "
@@ -99,7 +97,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rew
 SqlText detailSql(const QueryCriteria &c, bool rework)
 {
     QVariantList binds{QString::fromUtf8(wordsOf(rework).noteText), rework ? QStringLiteral("st") : QStringLiteral("sc"),
-                       fromText(c.from), toText(c.to)};
+                       periodStartText(c.from), periodEndText(c.to)};
     LikeParts like;
     like.add(QStringLiteral("a.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
     like.add(QStringLiteral("a.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);

@@ -14,6 +14,7 @@
 #include "stock/kcpdkind.h"
 #include "stock/stockui.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -52,7 +53,7 @@ QString conditions(const Names &n, const QueryCriteria &c, QVariantList &binds, 
                    const QString &b = QStringLiteral("b"))
 {
     QString sql = QStringLiteral(" and %1.%2_status=1 and %1.%3>=? and %1.%3<=?").arg(a, n.p, n.date);
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    binds << periodStartText(c.from) << periodEndText(c.to);
     sql += warehouseBinding(b, binds);
     const QString ck = c.warehouse;
     if (!ck.isEmpty()) {

@@ -17,6 +17,7 @@
 #include "report/reportmodel.h"
 #include "stock/stockui.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -60,7 +61,7 @@ QString criteriaWhere(const QString &alias, const QueryCriteria &c, QVariantList
 
 QString periodWhere(const QString &alias, const QueryCriteria &c, QVariantList &binds)
 {
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    binds << periodStartText(c.from) << periodEndText(c.to);
     return QStringLiteral(" and %1.db_dbrq>=? and %1.db_dbrq<=?").arg(alias);
 }
 

@@ -18,6 +18,7 @@
 #include "stock/kcpdlogic.h"
 #include "report/reportmodel.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -318,7 +319,7 @@ SqlText kcpdDocumentSql(const QueryCriteria &c)
     sql += binding(QStringLiteral("b"), binds);
     sql += QStringLiteral(" and a.pd_rq>=? and a.pd_rq<=? and ") + likeClause(QStringLiteral("a.gl_djh"))
         + QStringLiteral(" order by a.gl_djh desc");
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59")
+    binds << periodStartText(c.from) << periodEndText(c.to)
           << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
     return {sql, binds};
 }
@@ -335,7 +336,7 @@ SqlText kcpdDetailSql(const QueryCriteria &c)
     sql += QStringLiteral(" and c.pd_rq>=? and c.pd_rq<=? and (") + likeClause(QStringLiteral("b.g_sn"))
         + QStringLiteral(" or ") + likeClause(QStringLiteral("b.g_jm")) + QStringLiteral(" or ")
         + likeClause(QStringLiteral("b.g_name")) + QStringLiteral(") order by a.gl_djh desc,a.id");
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59") << likePattern(key, StoredAs::Plain)
+    binds << periodStartText(c.from) << periodEndText(c.to) << likePattern(key, StoredAs::Plain)
           << likePattern(key, StoredAs::Plain) << likePattern(key, StoredAs::SqlSafeValue);
     return {sql, binds};
 }

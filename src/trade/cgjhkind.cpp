@@ -21,6 +21,7 @@
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -30,9 +31,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 SqlText documentListSql(const QueryCriteria &c)
 {
@@ -44,7 +42,7 @@ SqlText documentListSql(const QueryCriteria &c)
         "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.j_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
     sql += warehouseBinding(QStringLiteral("c"), binds);
     sql += QStringLiteral(" and a.j_jhrq>=? and a.j_jhrq<=? and ");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" order by a.j_jhrq desc,a.gl_djh desc");
     binds << like.binds;
@@ -66,7 +64,7 @@ SqlText summarySql(const QueryCriteria &c)
         "where c.gl_djh=d.gl_djh and d.j_status=1 and d.ck_sn=f.ck_sn and d.ghs_sn=e.ghs_sn ");
     sql += warehouseBinding(QStringLiteral("f"), binds);
     sql += QStringLiteral(" and d.j_jhrq>=? and d.j_jhrq<=? and ");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     const LikeParts like = supplierLike(QStringLiteral("e"), c.partnerText);
     sql += like.joined() + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
     binds << like.binds;
@@ -83,7 +81,7 @@ SqlText movementsSql(const QueryCriteria &c, const QVariantMap &row)
     binds << row.value(QStringLiteral("g_sn"));
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -96,7 +94,7 @@ SqlText detailSql(const QueryCriteria &c)
     sql += QStringLiteral("and a.gl_djh<>'' and ");
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 

@@ -24,6 +24,7 @@
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -32,9 +33,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 // The query key: number, supplier name or search code.
 LikeParts keyLike(const QString &numberColumn, const QString &supplierAlias, const QString &key)
@@ -54,7 +52,7 @@ SqlText documentListSql(const QueryCriteria &c)
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts like = keyLike(QStringLiteral("a.gl_djh"), QStringLiteral("b"), c.partnerText);
     sql += QStringLiteral(" and ") + like.joined() + QStringLiteral(" and a.th_thrq>=? and a.th_thrq<=? order by a.gl_djh desc");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -74,7 +72,7 @@ SqlText summarySql(const QueryCriteria &c)
     const LikeParts like = keyLike(QStringLiteral("d.gl_djh"), QStringLiteral("e"), c.partnerText);
     sql += QStringLiteral(" and d.th_thrq>=? and d.th_thrq<=? and ") + like.joined()
         + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 

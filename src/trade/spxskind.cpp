@@ -25,6 +25,7 @@
 #include "report/reportmodel.h"
 #include "trade/scanpaybook.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 #include "ui/windowopener.h"
 
 #include <QDateTime>
@@ -42,9 +43,6 @@ ColumnDef withParam(ColumnDef c, const char *param)
     c.visibleParam = QString::fromLatin1(param);
     return c;
 }
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 std::function<void(DocWindow &)> &paymentHook()
 {
@@ -222,7 +220,7 @@ SqlText documentListSql(const QueryCriteria &c)
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts like = customerLike(QStringLiteral("x"), c.partnerText.trimmed());
     sql += QStringLiteral(") x where rq>=? and rq<=? and ") + like.joined() + QStringLiteral(" order by rq desc,dsort,djh desc");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -244,7 +242,7 @@ SqlText summarySql(const QueryCriteria &c)
     const LikeParts like = customerLike(QStringLiteral("e"), c.partnerText.trimmed());
     sql += QStringLiteral(" and f.ls_xsrq>=? and f.ls_xsrq<=? and ") + like.joined()
         + QStringLiteral(" group by d.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -257,7 +255,7 @@ SqlText movementSql(const QueryCriteria &c, const QString &goods, bool withProfi
         sql += QStringLiteral(",a.gl_lr as lr,case when a.gl_zje<>0 then a.gl_lr*100.00/a.gl_zje else 0 end as lrl");
     sql += QStringLiteral(" from jxc_goodslist a,jxc_khxx c,jxc_ckxx d where a.ghs_sn=c.kh_sn and a.ck_sn=d.ck_sn and "
                           "a.gl_flag='xs' and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     if (!goods.isEmpty()) {
         sql += QStringLiteral(" and a.g_sn=?");
         binds << goods;
