@@ -421,65 +421,65 @@ void TF_Ztgl_Modi::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-// --- TF_Ztgl_BackUp --------------------------------------------------------------------
+// --- SetFileDialog ---------------------------------------------------------------------
 
-TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+SetFileDialog::SetFileDialog(AccountSetLogic *logic, const Words &words, QWidget *parent)
+    : QDialog(parent), m_logic(logic)
 {
-    setObjectName(QStringLiteral("TF_Ztgl_BackUp"));
-    setWindowTitle(QStringLiteral("帐套数据备份到文件"));
+    setObjectName(QString::fromLatin1(words.formName));
+    setWindowTitle(words.caption);
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
     lblNote = new QLabel(this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
-    edtPath = makeEdit(this, "edtPath");
-    edtPath->setReadOnly(true);
-    btnPath = adminButton(this, "btnPath", QStringLiteral("浏览..."));
-    btnPath->setMinimumWidth(0);
-    pbBackup = makeBar(this, "pbBackup");
-    Timer1 = progressTimer(this, pbBackup);
+    m_path = makeEdit(this, words.editName);
+    m_path->setReadOnly(true);
+    m_picker = adminButton(this, words.pickerName, QStringLiteral("浏览..."), 0);
+    m_bar = makeBar(this, words.barName);
+    Timer1 = progressTimer(this, m_bar);
     btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(edtPath, 1);
-    pathRow->addWidget(btnPath);
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_picker);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), lblName);
     form->addRow(QStringLiteral("帐套备注："), lblNote);
-    form->addRow(QStringLiteral("备份路径："), pathRow);
+    form->addRow(words.pathCaption, pathRow);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addWidget(pbBackup);
+    v->addWidget(m_bar);
     v->addLayout(buttonRow({btnOK, btnCancel}));
     resize(460, 190);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
-    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
+    connect(btnOK, &QPushButton::clicked, this, &SetFileDialog::btnOKClick);
+    connect(m_picker, &QPushButton::clicked, this, &SetFileDialog::btnPickClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_Ztgl_BackUp::setSet(const AccountSet &set)
+void SetFileDialog::setSet(const AccountSet &set)
 {
     m_set = set;
     lblName->setText(set.name);
     lblNote->setText(set.note);
-    pbBackup->setValue(0);
+    m_bar->setValue(0);
     Timer1->stop();
 }
 
-void TF_Ztgl_BackUp::btnPathClick()
+void SetFileDialog::btnPickClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), edtPath->text());
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
+    const QString path = pickPath(m_path->text());
+    if (!path.isEmpty())
+        m_path->setText(path);
 }
 
-void TF_Ztgl_BackUp::btnOKClick()
+void SetFileDialog::btnOKClick()
 {
-    const auto work = [this] { return m_logic->backup(m_set, edtPath->text()); };
-    if (edtPath->text().trimmed().isEmpty() ? work() : runWithProgress(pbBackup, Timer1, work))
+    const auto work = [this] { return transfer(m_path->text()); };
+    if (m_path->text().trimmed().isEmpty() ? work() : runWithProgress(m_bar, Timer1, work))
         accept();
 }
 
-void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent *event)
+void SetFileDialog::keyPressEvent(QKeyEvent *event)
 {
     if (isF5(event)) {
         btnOKClick();
@@ -487,73 +487,40 @@ void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+// --- TF_Ztgl_BackUp ----------------------------------------------------------------------
+
+TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent)
+    : SetFileDialog(logic,
+                    {"TF_Ztgl_BackUp", QStringLiteral("帐套数据备份到文件"), "edtPath", "btnPath", "pbBackup",
+                     QStringLiteral("备份路径：")},
+                    parent)
+{
+}
+
+QString TF_Ztgl_BackUp::pickPath(const QString &current)
+{
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), current);
+}
+
+bool TF_Ztgl_BackUp::transfer(const QString &path) { return m_logic->backup(m_set, path); }
 
 // --- TF_Ztgl_Restore ---------------------------------------------------------------------
 
-TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent)
+    : SetFileDialog(logic,
+                    {"TF_Ztgl_Restore", QStringLiteral("从备份文件恢复帐套数据"), "edtFile", "btnFile", "pbRestore",
+                     QStringLiteral("备份文件：")},
+                    parent)
 {
-    setObjectName(QStringLiteral("TF_Ztgl_Restore"));
-    setWindowTitle(QStringLiteral("从备份文件恢复帐套数据"));
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblNote = new QLabel(this);
-    lblNote->setObjectName(QStringLiteral("lblNote"));
-    edtFile = makeEdit(this, "edtFile");
-    edtFile->setReadOnly(true);
-    btnFile = adminButton(this, "btnFile", QStringLiteral("浏览..."));
-    btnFile->setMinimumWidth(0);
-    pbRestore = makeBar(this, "pbRestore");
-    Timer1 = progressTimer(this, pbRestore);
-    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
-    auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(edtFile, 1);
-    fileRow->addWidget(btnFile);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("帐套名称："), lblName);
-    form->addRow(QStringLiteral("帐套备注："), lblNote);
-    form->addRow(QStringLiteral("备份文件："), fileRow);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addWidget(pbRestore);
-    v->addLayout(buttonRow({btnOK, btnCancel}));
-    resize(460, 190);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnOKClick);
-    connect(btnFile, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnFileClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_Ztgl_Restore::setSet(const AccountSet &set)
+QString TF_Ztgl_Restore::pickPath(const QString &current)
 {
-    m_set = set;
-    lblName->setText(set.name);
-    lblNote->setText(set.note);
-    pbRestore->setValue(0);
-    Timer1->stop();
+    return QFileDialog::getOpenFileName(this, QStringLiteral("选择帐套备份文件"), current);
 }
 
-void TF_Ztgl_Restore::btnFileClick()
-{
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择帐套备份文件"), edtFile->text());
-    if (!file.isEmpty())
-        edtFile->setText(file);
-}
-
-void TF_Ztgl_Restore::btnOKClick()
-{
-    const auto work = [this] { return m_logic->restore(m_set, edtFile->text()); };
-    if (edtFile->text().trimmed().isEmpty() ? work() : runWithProgress(pbRestore, Timer1, work))
-        accept();
-}
-
-void TF_Ztgl_Restore::keyPressEvent(QKeyEvent *event)
-{
-    if (isF5(event)) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+bool TF_Ztgl_Restore::transfer(const QString &path) { return m_logic->restore(m_set, path); }
 
 // --- TF_Ztgl_Server ---------------------------------------------------------------------
 
