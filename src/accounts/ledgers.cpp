@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -65,10 +66,7 @@ RecalcDialog::RecalcDialog(const LedgerKind &kind, LedgerWindow *owner) : QDialo
     auto *note = new QLabel(kind.recalcNote, group);
     note->setWordWrap(true);
     (new QVBoxLayout(group))->addWidget(note);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(group);

@@ -1,6 +1,7 @@
 #include "accounts/partnerpanel.h"
 
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
@@ -51,10 +52,7 @@ PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(pa
     m_grid->view()->verticalHeader()->setDefaultSectionSize(24);
     m_ok = makeAccountButton(this, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     m_exit = makeAccountButton(this, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_exit);
+    auto *buttons = masterdata::dialogButtonRow({m_ok, m_exit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(m_grid, 1);
     v->addLayout(buttons);

@@ -175,10 +175,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
 
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(info);

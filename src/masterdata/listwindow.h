@@ -37,7 +37,7 @@ QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength);
 // A named label showing a value, selectable by the mouse, at least
 // `minWidth` wide.
 QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth = 150);
-// The row at a dialog's foot: `buttons` to the right.
+// A row of `buttons` pushed to the right: the foot of a dialog or a panel.
 QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons);
 // The layout of a master-data dialog's body, 18 from its sides and top and
 // 12 from its foot.

@@ -68,10 +68,7 @@ TF_Cpjg_Bf::TF_Cpjg_Bf(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TF_Cpjg_Bf::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tsl, &QLineEdit::returnPressed, this, &TF_Cpjg_Bf::btnOKClick);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(group);

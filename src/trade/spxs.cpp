@@ -9,6 +9,7 @@
 #include "docframe/docentry.h"
 #include "docframe/docgrid.h"
 #include "docframe/newgoods.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -220,10 +221,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : QDialog(parent)
     chosen->addWidget(gname, 1);
     chosen->addWidget(makeLabel(this, QStringLiteral("出库套数：")));
     chosen->addWidget(tsl);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(cxGridView, 3);
