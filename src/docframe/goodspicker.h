@@ -36,6 +36,12 @@ QVariantMap goodsRow(const QString &gSn);
 // those are rounded (cs_zjews).
 double lineAmount(double quantity, double price);
 
+// Every goods in use of the class `classCode` ('' all), with its total
+// stock as kc_sl, the most purchased first: the browser's list of a kind
+// that names none of its own, and the purchase receipt's without its
+// supplier's filter.
+SqlText allGoodsSql(const QString &classCode);
+
 class GoodsPicker {
 public:
     explicit GoodsPicker(const DocKind &kind) : m_kind(&kind) {}

@@ -353,14 +353,8 @@ void cgjhRetotal(qint64 headerId) { retotalSettled(cgjhTables(), headerId); }
 
 SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const QString &classCode)
 {
-    if (!supplierOnly) {
-        if (classCode.isEmpty())
-            return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
-                    {kPseudoGoods}};
-        return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
-                               "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
-                {kPseudoGoods, classCode}};
-    }
+    if (!supplierOnly)
+        return allGoodsSql(classCode);
     QString sql = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp c,jxc_jhd d where "
                                  "a.g_jy=0 and a.g_sn<>? and a.g_sn=c.g_sn and c.gl_djh=d.gl_djh and d.j_status=1 and "
                                  "d.ghs_sn=?");
