@@ -89,16 +89,7 @@ TF_Spxs_Sele2::TF_Spxs_Sele2(QWidget *parent)
     setGift(true);
 }
 
-double spxsPickPrice(QWidget *parent, const QString &goods)
-{
-    LoginContext &c = ctx();
-    c.gSubTag = kPriceTag;
-    TF_Price picker(parent);
-    picker.setGoods(goods);
-    masterdata::runDialog(&picker);
-    c.gSubTag.clear();
-    return -1;
-}
+double spxsPickPrice(QWidget *parent, const QString &goods) { return TF_Price::pickFor(kPriceTag, parent, goods); }
 
 // --- TF_Price ------------------------------------------------------------------------------------
 
@@ -111,6 +102,17 @@ QHash<QString, TF_Price::HandBack> &TF_Price::callers()
 void TF_Price::registerCaller(const QString &tag, HandBack handBack) { callers().insert(tag, std::move(handBack)); }
 
 void TF_Price::unregisterCaller(const QString &tag) { callers().remove(tag); }
+
+double TF_Price::pickFor(const QString &tag, QWidget *parent, const QString &goods)
+{
+    LoginContext &c = ctx();
+    c.gSubTag = tag;
+    TF_Price picker(parent);
+    picker.setGoods(goods);
+    masterdata::runDialog(&picker);
+    c.gSubTag.clear();
+    return -1;
+}
 
 TF_Price::TF_Price(QWidget *parent) : QDialog(parent)
 {
