@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
+#include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/spxxglplimport.h"
@@ -518,14 +519,7 @@ void GoodsForm::filterPick(const QString &text)
 {
     if (!pnlPick->isVisible())
         openPickPanel(m_pickMode);
-    const QString key = text.trimmed();
-    if (key.isEmpty())
-        dbgPick->clearFilter();
-    else
-        dbgPick->setFilter(
-            GridFilter::containsAny({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, key));
-    if (!dbgPick->isEmpty())
-        dbgPick->setCurrentRow(0);
+    filterGoodsPick(dbgPick, text);
     edtPlKey->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/goods/tmdy.h"
 
 #include "core/base/prompt.h"
+#include "masterdata/goods/goodsui.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "report/designer.h"
@@ -287,14 +288,7 @@ void TF_Tmdy::showPick()
 void TF_Tmdy::filterPick(const QString &text)
 {
     showPick();
-    const QString key = text.trimmed();
-    if (key.isEmpty())
-        dbgPick->clearFilter();
-    else
-        dbgPick->setFilter(
-            GridFilter::containsAny({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, key));
-    if (!dbgPick->isEmpty())
-        dbgPick->setCurrentRow(0);
+    filterGoodsPick(dbgPick, text);
 }
 
 void TF_Tmdy::btnKeyClick()
