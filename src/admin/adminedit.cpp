@@ -59,12 +59,7 @@ OperatorDialog::OperatorDialog(OperatorLogic *logic, QWidget *parent) : QDialog(
     btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"), 0);
     auto *buttons = buttonRow({btnOK, btnCancel});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->addLayout(form);
-    v->addSpacing(8);
-    v->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    layOutFormDialog(this, form, buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &OperatorDialog::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &OperatorDialog::btnCancelClick);

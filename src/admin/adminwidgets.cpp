@@ -1,7 +1,9 @@
 #include "admin/adminwidgets.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace jxc::admin {
 
@@ -22,6 +24,16 @@ QHBoxLayout *buttonRow(const QList<QWidget *> &buttons)
     for (QWidget *b : buttons)
         row->addWidget(b);
     return row;
+}
+
+void layOutFormDialog(QDialog *dialog, QLayout *form, QLayout *buttons)
+{
+    auto *v = new QVBoxLayout(dialog);
+    v->setContentsMargins(24, 20, 24, 16);
+    v->addLayout(form);
+    v->addSpacing(8);
+    v->addLayout(buttons);
+    dialog->setFixedSize(dialog->sizeHint().expandedTo(QSize(380, 0)));
 }
 
 } // namespace jxc::admin

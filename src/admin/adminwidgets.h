@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+class QDialog;
 class QHBoxLayout;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -17,5 +19,9 @@ QPushButton *adminButton(QWidget *parent, const char *name, const QString &text,
 
 // The row at a dialog's foot: `buttons` to the right.
 QHBoxLayout *buttonRow(const QList<QWidget *> &buttons);
+
+// The body of a small form dialog: `form` above the row `buttons`, the
+// dialog fixed at the size they need and at least 380 wide.
+void layOutFormDialog(QDialog *dialog, QLayout *form, QLayout *buttons);
 
 } // namespace jxc::admin

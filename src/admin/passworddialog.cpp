@@ -52,12 +52,7 @@ TF_PwdModi::TF_PwdModi(QWidget *parent) : QDialog(parent)
     btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"), 0);
     auto *buttons = buttonRow({btnOK, btnExit});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->addLayout(form);
-    v->addSpacing(8);
-    v->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    layOutFormDialog(this, form, buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &TF_PwdModi::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &TF_PwdModi::btnExitClick);
