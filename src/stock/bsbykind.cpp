@@ -82,13 +82,7 @@ Report listLayout(const QString &dataset, const QString &title, bool period, con
         addStyledText(head, QRectF(0, 12, w / 2, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9);
     addStyledText(head, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印时间：[Date] [Time]"), 9, false,
          Qt::AlignRight | Qt::AlignVCenter);
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 19, w, 9);
-    table->dataset = dataset;
-    table->font.size = 9;
-    table->wordWrap = true;
-    table->columns = columns;
-    head.add(std::move(table));
+    addListTable(head, QRectF(0, 19, w, 9), dataset, columns);
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 8);
     if (withSum) {
         // Under the quantity column: the widths before it, the one of width 0
@@ -457,16 +451,11 @@ Report bsbyDocumentLayout()
     addStyledText(head, QRectF(0, 13, w / 3, 6), QStringLiteral("出库仓库：[ckName]"), 9.5);
     addStyledText(head, QRectF(w / 3, 13, w / 3, 6), QStringLiteral("日期：[jhDate]"), 9.5);
     addStyledText(head, QRectF(2 * w / 3, 13, w / 3, 6), QStringLiteral("单号：[%1.\"gl_djh\"]").arg(ds), 9.5);
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 21, w, 9);
-    table->dataset = ds;
-    table->font.size = 9;
-    table->wordWrap = true;
     // Widths add up to the printable width (the name takes the rest).
-    table->columns = {listColumn("g_name", "商品名称", 0),   listColumn("dw_name", "单位", 14),   listColumn("gg_name", "规格型号", 26),
-                      listColumn("color_name", "颜色", 16),  listColumn("sl", "数量", 20, true),  listColumn("dj", "单价", 20, true),
-                      listColumn("zje", "总金额", 24, true), listColumn("dnote", "备注", 30)};
-    head.add(std::move(table));
+    addListTable(head, QRectF(0, 21, w, 9), ds,
+                 {listColumn("g_name", "商品名称", 0), listColumn("dw_name", "单位", 14), listColumn("gg_name", "规格型号", 26),
+                  listColumn("color_name", "颜色", 16), listColumn("sl", "数量", 20, true), listColumn("dj", "单价", 20, true),
+                  listColumn("zje", "总金额", 24, true), listColumn("dnote", "备注", 30)});
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 16);
     const double nameWidth = w - (14 + 26 + 16 + 20 + 20 + 24 + 30);
     const double slLeft = nameWidth + 14 + 26 + 16;
