@@ -1,6 +1,30 @@
 #include "accounts/accountkinds.h"
 
+#include "docframe/docblocks.h"
+
 namespace jxc::accounts {
+
+namespace {
+
+// The partner record's table and columns and the words the document frame's
+// partner block uses for it (the list column, the refusal without one).
+PartnerSide recordOf(const docframe::PartnerDef &d)
+{
+    PartnerSide p;
+    p.table = d.table;
+    p.code = d.code;
+    p.name = d.name;
+    p.jm = d.jm;
+    p.contact = d.contact;
+    p.tele = d.tele;
+    p.address = d.address;
+    p.forbid = d.forbid;
+    p.nameColumnCaption = d.listColumnCaption;
+    p.noPartnerText = d.missingText;
+    return p;
+}
+
+} // namespace
 
 QStringList PartnerSide::resultColumns() const
 {
@@ -12,19 +36,9 @@ QStringList PartnerSide::resultColumns() const
 const PartnerSide &customerSide()
 {
     static const PartnerSide s = [] {
-        PartnerSide p;
+        PartnerSide p = recordOf(docframe::customerPartner());
         p.ledgerKind = QStringLiteral("kh");
-        p.table = QStringLiteral("jxc_khxx");
-        p.code = QStringLiteral("kh_sn");
-        p.name = QStringLiteral("kh_name");
-        p.jm = QStringLiteral("kh_jm");
-        p.contact = QStringLiteral("kh_lxr");
-        p.tele = QStringLiteral("kh_tele");
-        p.address = QStringLiteral("kh_address");
-        p.forbid = QStringLiteral("kh_forbid");
         p.nameCaption = QStringLiteral("客户名称：");
-        p.nameColumnCaption = QStringLiteral("客户名称");
-        p.noPartnerText = QStringLiteral("请选择客户！");
         p.groupCaption = QStringLiteral("客户信息");
         p.balanceCaption = QStringLiteral("应收金额：");
         p.openingText = QStringLiteral("期初应收款");
@@ -38,19 +52,9 @@ const PartnerSide &customerSide()
 const PartnerSide &supplierSide()
 {
     static const PartnerSide s = [] {
-        PartnerSide p;
+        PartnerSide p = recordOf(docframe::supplierPartner());
         p.ledgerKind = QStringLiteral("ghs");
-        p.table = QStringLiteral("jxc_ghsxx");
-        p.code = QStringLiteral("ghs_sn");
-        p.name = QStringLiteral("ghs_name");
-        p.jm = QStringLiteral("ghs_jm");
-        p.contact = QStringLiteral("ghs_lxr");
-        p.tele = QStringLiteral("ghs_tele");
-        p.address = QStringLiteral("ghs_address");
-        p.forbid = QStringLiteral("ghs_forbid");
         p.nameCaption = QStringLiteral("供货商名称：");
-        p.nameColumnCaption = QStringLiteral("供货商名称");
-        p.noPartnerText = QStringLiteral("请选择供货商！");
         p.groupCaption = QStringLiteral("供货商信息");
         p.balanceCaption = QStringLiteral("应付金额：");
         p.codeMatches = true;

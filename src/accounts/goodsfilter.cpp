@@ -1,6 +1,7 @@
 #include "accounts/goodsfilter.h"
 
 #include "accounts/partnerpanel.h"
+#include "masterdata/listwindow.h"
 #include "stock/stockui.h"
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
@@ -37,10 +38,7 @@ GoodsClassPanel::GoodsClassPanel(QWidget *window) : QFrame(window)
     DBTreeView->setHighlightCurrent(true);
     btnOk2 = makeAccountButton(this, QStringLiteral("btnOk2"), QStringLiteral("确定"));
     btnExit2 = makeAccountButton(this, QStringLiteral("btnExit2"), QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk2);
-    buttons->addWidget(btnExit2);
+    auto *buttons = masterdata::dialogButtonRow({btnOk2, btnExit2});
     auto *v = new QVBoxLayout(this);
     v->addWidget(DBTreeView, 1);
     v->addLayout(buttons);

@@ -57,12 +57,7 @@ InOutWindow::InOutWindow(const InOutDef &def, QWidget *parent) : StatWindow(wind
         g->addColumn(QStringLiteral("gl_note"), QStringLiteral("单据备注"), 80);
 
     if (def.handlerFilter) {
-        comUser = new CodeComboBox(this);
-        comUser->setObjectName(QStringLiteral("comUser"));
-        comUser->setMinimumWidth(100);
-        addQueryLabel(QStringLiteral("经办人："));
-        addQueryWidget(comUser);
-        connect(comUser, qOverload<int>(&QComboBox::activated), this, &StatWindow::btnSearch2Click);
+        comUser = addHandlerCombo();
     }
 }
 

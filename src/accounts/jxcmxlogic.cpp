@@ -148,8 +148,6 @@ QString goodsKeyCondition(const QString &key, bool exact, QVariantList &binds)
     return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
 } // namespace
 
 SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
@@ -205,7 +203,7 @@ report::Report JxcmxLogic::listReport(const JxcmxCriteria &c)
     const SqlText q = detailSql(c);
     const report::ReportDataset rows = q.isEmpty() ? report::ReportDataset() : report::ReportDataset::fromSql(q.sql, q.binds);
     return docframe::listReport(QStringLiteral("jxcmxb"), QStringLiteral("jxcmxb"), rows,
-                                {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
+                                {{QStringLiteral("date1"), periodStartText(c.from)}, {QStringLiteral("date2"), periodStartText(c.to)}});
 }
 
 } // namespace jxc::accounts

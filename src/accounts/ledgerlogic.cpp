@@ -7,6 +7,7 @@
 #include "docframe/docdescriptor.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
+#include "ui/datepresets.h"
 
 #include <QHash>
 #include <QStringList>
@@ -15,8 +16,8 @@ namespace jxc::accounts {
 
 namespace {
 
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString endText(const QDate &d) { return dayText(d) + QStringLiteral(" 23:59:59"); }
+// No handler chosen ('' or "-1"): the rows of every handler.
+bool everyHandler(const LedgerCriteria &c) { return c.handler.isEmpty() || c.handler == QLatin1String("-1"); }
 
 // "b.kh_name,b.kh_tele,b.kh_address"
 QString partnerColumns(const PartnerSide &s, const QString &alias)
@@ -41,9 +42,9 @@ QString latestRowIdSql(const QString &partnerColumn, bool inclusive, const QStri
 AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
 {
     const PartnerSide &s = *m_kind.side;
-    const QString start = dayText(c.from);
-    const QString end = endText(c.to);
-    const bool allHandlers = c.handler.isEmpty() || c.handler == QLatin1String("-1");
+    const QString start = periodStartText(c.from);
+    const QString end = periodEndText(c.to);
+    const bool allHandlers = everyHandler(c);
     AccountSql q;
     QStringList parts;
     // "<partner column> in (the partners whose balance at the end of the
@@ -108,9 +109,9 @@ AccountSql LedgerLogic::detailSql(const LedgerCriteria &c) const
 AccountSql LedgerLogic::summarySql(const LedgerCriteria &c) const
 {
     const PartnerSide &s = *m_kind.side;
-    const QString start = dayText(c.from);
-    const QString end = endText(c.to);
-    const bool allHandlers = c.handler.isEmpty() || c.handler == QLatin1String("-1");
+    const QString start = periodStartText(c.from);
+    const QString end = periodEndText(c.to);
+    const bool allHandlers = everyHandler(c);
     AccountSql q;
     QStringList parts;
 
@@ -200,7 +201,7 @@ bool LedgerLogic::recalculate(const QString &typedName, const QString &pickedCod
     }
     if (!prompt().question(m_kind.recalcQuestion))
         return false;
-    const QString date = dayText(from);
+    const QString date = periodStartText(from);
     {
         Transaction t;
         QStringList codes;
@@ -223,7 +224,7 @@ report::Report LedgerLogic::detailReport(const LedgerCriteria &c) const
 {
     const AccountSql q = detailSql(c);
     return docframe::listReport(m_kind.detailTemplate, m_kind.detailTemplate, report::ReportDataset::fromSql(q.sql, q.binds),
-                                {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
+                                {{QStringLiteral("date1"), periodStartText(c.from)}, {QStringLiteral("date2"), periodStartText(c.to)}});
 }
 
 report::Report LedgerLogic::summaryReport(const LedgerCriteria &c) const
@@ -231,7 +232,7 @@ report::Report LedgerLogic::summaryReport(const LedgerCriteria &c) const
     const AccountSql q = summarySql(c);
     return docframe::listReport(m_kind.summaryTemplate, m_kind.summaryTemplate,
                                 report::ReportDataset::fromSql(q.sql, q.binds),
-                                {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
+                                {{QStringLiteral("date1"), periodStartText(c.from)}, {QStringLiteral("date2"), periodStartText(c.to)}});
 }
 
 std::optional<report::Report> sourceDocumentReport(const QString &number, const StylePicker &pickStyle)

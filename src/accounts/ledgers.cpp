@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -65,10 +66,7 @@ RecalcDialog::RecalcDialog(const LedgerKind &kind, LedgerWindow *owner) : QDialo
     auto *note = new QLabel(kind.recalcNote, group);
     note->setWordWrap(true);
     (new QVBoxLayout(group))->addWidget(note);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(group);
@@ -113,10 +111,7 @@ LedgerWindow::LedgerWindow(const LedgerKind &kind, QWidget *parent) : QDialog(pa
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
-        m_partnerCode = code;
-        btnSearch1Click();
-    });
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, &m_partnerCode);
     QHBoxLayout *filters = m_filter.layout;
     rMxb = new QRadioButton(QStringLiteral("明细表"), this);
     rMxb->setObjectName(QStringLiteral("rMxb"));

@@ -1,6 +1,7 @@
 #include "accounts/partnerpanel.h"
 
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "ui/compactbutton.h"
 #include "ui/datagrid.h"
 #include "ui/dateedit.h"
@@ -51,10 +52,7 @@ PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(pa
     m_grid->view()->verticalHeader()->setDefaultSectionSize(24);
     m_ok = makeAccountButton(this, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     m_exit = makeAccountButton(this, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_exit);
+    auto *buttons = masterdata::dialogButtonRow({m_ok, m_exit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(m_grid, 1);
     v->addLayout(buttons);
@@ -113,7 +111,7 @@ bool PartnerPanel::pickCurrent()
 }
 
 FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::function<void()> &search,
-                         const std::function<void(const QString &code)> &picked)
+                         QString *pickedCode)
 {
     FilterBar b;
     b.tdate1 = new DateEdit(window);
@@ -163,10 +161,12 @@ FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::functi
         panel->filter(t);
     });
     QObject::connect(b.btnSeleGhs, &QPushButton::clicked, panel, [panel] { panel->open(true); });
-    QObject::connect(panel, &PartnerPanel::picked, window, [box, picked](const QString &code, const QString &name) {
-        box->setText(name);
-        picked(code);
-    });
+    QObject::connect(panel, &PartnerPanel::picked, window,
+                     [box, pickedCode, search](const QString &code, const QString &name) {
+                         box->setText(name);
+                         *pickedCode = code;
+                         search();
+                     });
     return b;
 }
 

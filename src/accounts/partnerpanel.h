@@ -59,7 +59,7 @@ private:
 // the two pickers and the date-preset menu, the partner name box with its
 // picker button over `panel`, "单据号/备注：" and "查询(F2)". Every way of
 // asking runs `search`; a partner picked in the panel is written into the
-// box and handed to `picked` (which searches).
+// box, its code into `*pickedCode`, and searched for.
 struct FilterBar {
     DateEdit *tdate1 = nullptr;
     DateEdit *tdate2 = nullptr;
@@ -71,7 +71,7 @@ struct FilterBar {
     QHBoxLayout *layout = nullptr;
 };
 FilterBar buildFilterBar(QWidget *window, PartnerPanel *panel, const std::function<void()> &search,
-                         const std::function<void(const QString &code)> &picked);
+                         QString *pickedCode);
 // The keys of these windows: while the partner panel is shown Esc hides it
 // and F5 picks, nothing else; otherwise F2 searches. True when the key was
 // taken (the window passes the others on: Esc closes it).

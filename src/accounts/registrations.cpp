@@ -7,6 +7,7 @@
 #include "core/books/numbering.h"
 #include "core/books/partnerledger.h"
 #include "core/db/db.h"
+#include "docframe/docentry.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
@@ -32,12 +33,6 @@
 #include <QVBoxLayout>
 
 namespace jxc::accounts {
-
-namespace {
-
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-} // namespace
 
 // --- editor --------------------------------------------------------------------------------------
 
@@ -176,7 +171,7 @@ void RegistrationEditor::btnOKClick()
         btnOK->setFocus();
     VoucherInput in;
     in.partner = m_partner;
-    in.date = dayText(dateCg->date());
+    in.date = docframe::dateText(dateCg->date());
     in.handler = comUser->currentCode();
     in.amount = edtJe->value();
     in.note = edtNote->text();
@@ -210,10 +205,7 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     setWindowTitle(kind.caption);
 
     m_panel = new PartnerPanel(s, this);
-    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, [this](const QString &code) {
-        m_partnerCode = code;
-        btnSearch1Click();
-    });
+    m_filter = buildFilterBar(this, m_panel, [this] { btnSearch1Click(); }, &m_partnerCode);
     QHBoxLayout *filters = m_filter.layout;
     filters->addStretch();
 

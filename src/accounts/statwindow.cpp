@@ -167,6 +167,17 @@ CodeComboBox *StatWindow::addWarehouseCombo()
     return comCk;
 }
 
+CodeComboBox *StatWindow::addHandlerCombo()
+{
+    auto *combo = new CodeComboBox(this);
+    combo->setObjectName(QStringLiteral("comUser"));
+    combo->setMinimumWidth(100);
+    addQueryLabel(QStringLiteral("经办人："));
+    addQueryWidget(combo);
+    connect(combo, qOverload<int>(&QComboBox::activated), this, &StatWindow::btnSearch2Click);
+    return combo;
+}
+
 void StatWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -119,6 +119,9 @@ protected:
     // first item selected; choosing an item searches. criteria().warehouse
     // carries its code ('' when it holds nothing).
     CodeComboBox *addWarehouseCombo();
+    // The handler combo "经办人：" (comUser) in the query bar, filled by the
+    // window; choosing an item searches.
+    CodeComboBox *addHandlerCombo();
     CodeComboBox *warehouseCombo() const { return comCk; }
     QPushButton *printButton() const { return btn_Prin; }
     DateEdit *fromEdit() const { return tdate1; }

@@ -11,6 +11,7 @@
 #include "docframe/docprint.h"
 #include "report/printdata.h"
 #include "report/reportdataset.h"
+#include "ui/datepresets.h"
 
 namespace jxc::accounts {
 
@@ -20,8 +21,6 @@ const QString kHandlerMissing = QStringLiteral("经办人不能为空！");
 const QString kModiAudited = QStringLiteral("该单据已审核，不能修改！");
 const QString kDeleAudited = QStringLiteral("该单据已审核，不能删除！");
 const QString kVoucherDataset = QStringLiteral("ysyfkd");
-
-QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QVariantMap firstRow(const QList<QVariantMap> &rows) { return rows.isEmpty() ? QVariantMap() : rows.first(); }
 
@@ -53,7 +52,7 @@ AccountSql VoucherLogic::listSql(const VoucherListCriteria &c) const
     q.sql = QStringLiteral("select a.*,b.u_name,c.%1,case when a.k_check<>0 then '已审核' else '未审核' end as shzt from jxc_ysyfk_dj a join jxc_user b on a.u_sn=b.u_sn "
                            "join %2 c on a.k_ghskh=c.%3 where a.k_djlx=? and a.k_rq>=? and a.k_rq<=?")
                 .arg(s.name, s.table, s.code);
-    q.binds = {m_kind.code, dayText(c.from), dayText(c.to) + QStringLiteral(" 23:59:59")};
+    q.binds = {m_kind.code, periodStartText(c.from), periodEndText(c.to)};
     if (c.partnerFiltered) {
         q.sql += QStringLiteral(" and a.k_ghskh=?");
         q.binds << c.partnerCode;
@@ -198,7 +197,7 @@ VoucherResult VoucherLogic::audit(const QString &number) const
     insertYsyfkRow(row);
     recalcYsyfkLjje(partner, s.ledgerKind, date);
     db::execSql(QStringLiteral("update jxc_ysyfk_dj set k_check=1,k_checker=?,k_chkrq=? where id=? and k_check=0"),
-                {ctx().gAdminName, dayText(QDate::currentDate()), v.value(QStringLiteral("id"))});
+                {ctx().gAdminName, periodStartText(QDate::currentDate()), v.value(QStringLiteral("id"))});
     writeLog(m_kind.auditLog + partnerName(partner) + QStringLiteral("，金额：") + amountText(m_kind.raises ? yf : sf));
     t.commit();
     return VoucherResult::Done;
@@ -288,7 +287,7 @@ report::Report VoucherLogic::listReport(const VoucherListCriteria &c) const
 {
     const AccountSql q = listSql(c);
     return docframe::listReport(m_kind.listTemplate, m_kind.listTemplate, report::ReportDataset::fromSql(q.sql, q.binds),
-                                {{QStringLiteral("date1"), dayText(c.from)}, {QStringLiteral("date2"), dayText(c.to)}});
+                                {{QStringLiteral("date1"), periodStartText(c.from)}, {QStringLiteral("date2"), periodStartText(c.to)}});
 }
 
 } // namespace jxc::accounts

@@ -6,6 +6,7 @@
 #include "core/base/context.h"
 #include "docframe/docprint.h"
 #include "docframe/docpickers.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "stock/stockui.h"
 #include "ui/compactbutton.h"
@@ -97,10 +98,7 @@ TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget *parent) : QDialog(parent)
     form->addWidget(makeAccountLabel(this, QStringLiteral("客户名称：")), 2, 0);
     form->addWidget(tKh, 2, 1);
     form->addWidget(btnSearch, 2, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(exit);
+    auto *buttons = masterdata::dialogButtonRow({ok, exit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttons);

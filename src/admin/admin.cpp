@@ -1,6 +1,7 @@
 #include "admin/admin.h"
 
 #include "admin/adminedit.h"
+#include "admin/adminwidgets.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
 
@@ -39,21 +40,12 @@ TF_Admin::TF_Admin(QWidget *parent) : QDialog(parent)
     cxGrid->setColumnAutoWidth(true);
     cxGrid->setContextMenuHook([this](QMenu *menu, int row) { fillContextMenu(menu, row); });
 
-    auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        return b;
-    };
+    auto button = [this](const char *name, const char *text) { return adminButton(this, name, QString::fromUtf8(text)); };
     btn_Add = button("btn_Add", "增加");
     btn_Modi = button("btn_Modi", "修改");
     btn_Dele = button("btn_Dele", "删除");
     btn_Exit = button("btn_Exit", "退出");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {btn_Add, btn_Modi, btn_Dele, btn_Exit})
-        buttons->addWidget(b);
+    auto *buttons = buttonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
 
     auto *v = new QVBoxLayout(this);
     v->addLayout(search);

@@ -1,5 +1,6 @@
 #include "admin/adminedit.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/context.h"
 #include "core/db/db.h"
 #include "ui/codecombo.h"
@@ -54,23 +55,11 @@ OperatorDialog::OperatorDialog(OperatorLogic *logic, QWidget *parent) : QDialog(
     form->addRow(QStringLiteral("再次输入密码："), a_pwd2);
     form->addRow(QStringLiteral("抹零金额："), a_zreoje);
 
-    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"), 0);
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"), 0);
+    auto *buttons = buttonRow({btnOK, btnCancel});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->addLayout(form);
-    v->addSpacing(8);
-    v->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    layOutFormDialog(this, form, buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &OperatorDialog::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &OperatorDialog::btnCancelClick);

@@ -1,5 +1,6 @@
 #include "admin/backupwin.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/prompt.h"
 
 #include <QApplication>
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kProgressTickMs = 100;
 constexpr int kProgressStep = 20;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
 
 // The information picture: a click shows the explanation.
 class InfoPicture : public QLabel {
@@ -87,7 +79,7 @@ public:
         auto *text = new QLabel(QString(kBackupExplanationText).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
         text->setObjectName(QStringLiteral("lblInfo"));
         text->setWordWrap(true);
-        btnClose = makeButton(this, "btnClose", QStringLiteral("关闭(Esc)"));
+        btnClose = adminButton(this, "btnClose", QStringLiteral("关闭(Esc)"));
         auto *v = new QVBoxLayout(this);
         v->addWidget(text, 1);
         auto *h = new QHBoxLayout;
@@ -105,22 +97,101 @@ public:
     QPushButton *btnClose = nullptr;
 };
 
+// --- BackupDialog ---------------------------------------------------------------
+
+BackupDialog::BackupDialog(QWidget *parent) : QDialog(parent) {}
+
+void BackupDialog::makeExitAndProgress(QWidget *page)
+{
+    chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), page);
+    chkExit->setObjectName(QStringLiteral("chkExit"));
+    pbBackup = new QProgressBar(page);
+    pbBackup->setObjectName(QStringLiteral("pbBackup"));
+    pbBackup->setRange(0, 100);
+    auto *picture = new InfoPicture(page);
+    picture->clicked = [this] { Image1Click(); };
+    Image1 = picture;
+}
+
+void BackupDialog::finishLayout(QTabWidget *pages, int width, int height)
+{
+    cxPage = pages;
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = buttonRow({btnOK, btnExit});
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(pages, 1);
+    v->addLayout(buttons);
+    resize(width, height);
+
+    pnlInfo = new BackupExplanation(this);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kProgressTickMs);
+
+    connect(btnOK, &QPushButton::clicked, this, &BackupDialog::btnOKClick);
+    connect(btnExit, &QPushButton::clicked, this, &BackupDialog::btnExitClick);
+    connect(btnBack, &QPushButton::clicked, this, &BackupDialog::btnBackClick);
+    connect(Timer1, &QTimer::timeout, this, &BackupDialog::Timer1Timer);
+    connect(pnlInfo->btnClose, &QPushButton::clicked, this, &BackupDialog::btnCloseClick);
+}
+
+void BackupDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        formActivate();
+}
+
+void BackupDialog::Timer1Timer()
+{
+    QProgressBar *bar = currentBar();
+    bar->setValue(qMin(100, bar->value() + kProgressStep));
+    if (bar->value() >= 100)
+        Timer1->stop();
+}
+
+void BackupDialog::btnExitClick() { reject(); }
+
+void BackupDialog::btnBackClick()
+{
+    const QString folder = pickFolder(this, edtPath->text());
+    if (!folder.isEmpty())
+        edtPath->setText(folder);
+}
+
+void BackupDialog::Image1Click() { pnlInfo->showOver(cxPage); }
+
+void BackupDialog::btnCloseClick() { pnlInfo->hide(); }
+
+void BackupDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        btnOKClick();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && pnlInfo->isVisible()) {
+        btnCloseClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 // --- TF_Backup ------------------------------------------------------------------
 
-TF_Backup::TF_Backup(QWidget *parent) : QDialog(parent)
+TF_Backup::TF_Backup(QWidget *parent) : BackupDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Backup"));
     setWindowTitle(QStringLiteral("备份/恢复数据库"));
 
-    cxPage = new QTabWidget(this);
-    cxPage->setObjectName(QStringLiteral("cxPage"));
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("cxPage"));
 
     // Backup page.
     auto *backupPage = new QWidget;
     backupPage->setObjectName(QStringLiteral("tsBackup"));
     edtPath = new QLineEdit(backupPage);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBack = makeButton(backupPage, "btnBack", QStringLiteral("浏览..."));
+    btnBack = adminButton(backupPage, "btnBack", QStringLiteral("浏览..."));
     chkAuto = new QCheckBox(QStringLiteral("自动备份"), backupPage);
     chkAuto->setObjectName(QStringLiteral("chkAuto"));
     spnHours = new QSpinBox(backupPage);
@@ -132,13 +203,7 @@ TF_Backup::TF_Backup(QWidget *parent) : QDialog(parent)
     cbDays = new QComboBox(backupPage);
     cbDays->setObjectName(QStringLiteral("cbDays"));
     cbDays->addItems(keptDaysItems());
-    chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), backupPage);
-    chkExit->setObjectName(QStringLiteral("chkExit"));
-    pbBackup = new QProgressBar(backupPage);
-    pbBackup->setObjectName(QStringLiteral("pbBackup"));
-    pbBackup->setRange(0, 100);
-    auto *picture = new InfoPicture(backupPage);
-    Image1 = picture;
+    makeExitAndProgress(backupPage);
 
     auto *autoRow = new QHBoxLayout;
     autoRow->addWidget(chkAuto);
@@ -164,7 +229,7 @@ TF_Backup::TF_Backup(QWidget *parent) : QDialog(parent)
     restorePage->setObjectName(QStringLiteral("tsRestore"));
     edtRestore = new QLineEdit(restorePage);
     edtRestore->setObjectName(QStringLiteral("edtRestore"));
-    btnRestore = makeButton(restorePage, "btnRestore", QStringLiteral("浏览..."));
+    btnRestore = adminButton(restorePage, "btnRestore", QStringLiteral("浏览..."));
     pbRestore = new QProgressBar(restorePage);
     pbRestore->setObjectName(QStringLiteral("pbRestore"));
     pbRestore->setRange(0, 100);
@@ -177,41 +242,15 @@ TF_Backup::TF_Backup(QWidget *parent) : QDialog(parent)
     rv->addStretch();
     rv->addWidget(pbRestore);
 
-    cxPage->addTab(backupPage, QStringLiteral("备份数据"));
-    cxPage->addTab(restorePage, QStringLiteral("恢复数据"));
+    pages->addTab(backupPage, QStringLiteral("备份数据"));
+    pages->addTab(restorePage, QStringLiteral("恢复数据"));
 
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(cxPage, 1);
-    v->addLayout(buttons);
-    resize(520, 320);
-
-    pnlInfo = new BackupExplanation(this);
-    Timer1 = new QTimer(this);
+    finishLayout(pages, 520, 320);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kProgressTickMs);
 
-    connect(btnOK, &QPushButton::clicked, this, &TF_Backup::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &TF_Backup::btnExitClick);
-    connect(btnBack, &QPushButton::clicked, this, &TF_Backup::btnBackClick);
     connect(btnRestore, &QPushButton::clicked, this, &TF_Backup::btnRestoreClick);
     connect(chkAuto, &QCheckBox::clicked, this, &TF_Backup::chkAutoClick);
     connect(cxPage, &QTabWidget::currentChanged, this, &TF_Backup::cxPageChange);
-    connect(Timer1, &QTimer::timeout, this, &TF_Backup::Timer1Timer);
-    connect(pnlInfo->btnClose, &QPushButton::clicked, this, &TF_Backup::btnCloseClick);
-    picture->clicked = [this] { Image1Click(); };
-}
-
-void TF_Backup::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formActivate();
 }
 
 void TF_Backup::formActivate()
@@ -333,14 +372,6 @@ bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool(
 
 QProgressBar *TF_Backup::currentBar() const { return cxPage->currentIndex() == 0 ? pbBackup : pbRestore; }
 
-void TF_Backup::Timer1Timer()
-{
-    QProgressBar *bar = currentBar();
-    bar->setValue(qMin(100, bar->value() + kProgressStep));
-    if (bar->value() >= 100)
-        Timer1->stop();
-}
-
 void TF_Backup::btnOKClick()
 {
     if (cxPage->currentIndex() == 0) {
@@ -362,15 +393,6 @@ void TF_Backup::btnOKClick()
     }
 }
 
-void TF_Backup::btnExitClick() { reject(); }
-
-void TF_Backup::btnBackClick()
-{
-    const QString folder = pickFolder(this, edtPath->text());
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
-}
-
 void TF_Backup::btnRestoreClick()
 {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择备份文件"), edtRestore->text());
@@ -388,26 +410,9 @@ void TF_Backup::cxPageChange()
     }
 }
 
-void TF_Backup::Image1Click() { pnlInfo->showOver(cxPage); }
-
-void TF_Backup::btnCloseClick() { pnlInfo->hide(); }
-
-void TF_Backup::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && pnlInfo->isVisible()) {
-        btnCloseClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 // --- TF_Backup2 -----------------------------------------------------------------
 
-TF_Backup2::TF_Backup2(QWidget *parent) : QDialog(parent)
+TF_Backup2::TF_Backup2(QWidget *parent) : BackupDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Backup2"));
     setWindowTitle(QStringLiteral("备份当前数据库"));
@@ -416,14 +421,8 @@ TF_Backup2::TF_Backup2(QWidget *parent) : QDialog(parent)
     auto *backupPage = new QWidget;
     edtPath = new QLineEdit(backupPage);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBack = makeButton(backupPage, "btnBack", QStringLiteral("浏览..."));
-    chkExit = new QCheckBox(QStringLiteral("系统退出时自动备份"), backupPage);
-    chkExit->setObjectName(QStringLiteral("chkExit"));
-    pbBackup = new QProgressBar(backupPage);
-    pbBackup->setObjectName(QStringLiteral("pbBackup"));
-    pbBackup->setRange(0, 100);
-    auto *picture = new InfoPicture(backupPage);
-    Image1 = picture;
+    btnBack = adminButton(backupPage, "btnBack", QStringLiteral("浏览..."));
+    makeExitAndProgress(backupPage);
     auto *exitRow = new QHBoxLayout;
     exitRow->addWidget(chkExit);
     exitRow->addStretch();
@@ -436,38 +435,7 @@ TF_Backup2::TF_Backup2(QWidget *parent) : QDialog(parent)
     bv->addWidget(pbBackup);
     page->addTab(backupPage, QStringLiteral("备份数据"));
 
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(page, 1);
-    v->addLayout(buttons);
-    resize(480, 240);
-
-    pnlInfo = new BackupExplanation(this);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(kProgressTickMs);
-
-    connect(btnOK, &QPushButton::clicked, this, &TF_Backup2::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &TF_Backup2::btnExitClick);
-    connect(btnBack, &QPushButton::clicked, this, &TF_Backup2::btnBackClick);
-    connect(pnlInfo->btnClose, &QPushButton::clicked, this, &TF_Backup2::btnCloseClick);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        pbBackup->setValue(qMin(100, pbBackup->value() + kProgressStep));
-        if (pbBackup->value() >= 100)
-            Timer1->stop();
-    });
-    picture->clicked = [this] { Image1Click(); };
-}
-
-void TF_Backup2::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        formActivate();
+    finishLayout(page, 480, 240);
 }
 
 void TF_Backup2::formActivate()
@@ -489,32 +457,6 @@ void TF_Backup2::btnOKClick()
         work();  // says the path is required
     else
         runWithProgress(pbBackup, Timer1, std::function<bool()>(work));
-}
-
-void TF_Backup2::btnExitClick() { reject(); }
-
-void TF_Backup2::btnBackClick()
-{
-    const QString folder = pickFolder(this, edtPath->text());
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
-}
-
-void TF_Backup2::Image1Click() { pnlInfo->showOver(findChild<QTabWidget *>()); }
-
-void TF_Backup2::btnCloseClick() { pnlInfo->hide(); }
-
-void TF_Backup2::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && pnlInfo->isVisible()) {
-        btnCloseClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace jxc::admin

@@ -36,7 +36,52 @@ using SettledWork = std::function<bool(const std::function<void(bool)> &settled)
 bool runWithProgress(QProgressBar *bar, QTimer *timer, const SettledWork &work);
 bool runWithProgress(QProgressBar *bar, QTimer *timer, const std::function<bool()> &work);
 
-class TF_Backup : public QDialog {
+// What both windows share: the backup folder with its picker, the
+// backup-on-exit box, the backup's progress bar moved on by the timer, the
+// information picture and its explanation, the OK and exit buttons, a fresh
+// form at every show and the keys (F5 runs OK; Esc closes the explanation
+// while it shows).
+class BackupDialog : public QDialog {
+    Q_OBJECT
+public Q_SLOTS:
+    virtual void btnOKClick() = 0;
+    void btnExitClick();
+    void btnBackClick();  // folder picker
+    void Timer1Timer();
+    void Image1Click();
+    void btnCloseClick();
+
+protected:
+    explicit BackupDialog(QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    virtual void formActivate() = 0;
+    // The bar the timer moves on.
+    virtual QProgressBar *currentBar() const { return pbBackup; }
+
+    // The folder field and its picker (edtPath, btnBack) on `page`.
+    QWidget *makeFolderRow(QWidget *page);
+    // The backup-on-exit box, the backup's progress bar and the information
+    // picture (chkExit, pbBackup, Image1) on `page`.
+    void makeExitAndProgress(QWidget *page);
+    // The window's pages `pages` above the OK and exit buttons, `width` by
+    // `height`; then the explanation and the timer, and the shared wiring.
+    void finishLayout(QTabWidget *pages, int width, int height);
+
+    BackupLogic m_logic;
+    QTabWidget *cxPage = nullptr;
+    QLineEdit *edtPath = nullptr;
+    QPushButton *btnBack = nullptr;
+    QCheckBox *chkExit = nullptr;
+    QProgressBar *pbBackup = nullptr;
+    QLabel *Image1 = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnExit = nullptr;
+    QTimer *Timer1 = nullptr;
+    BackupExplanation *pnlInfo = nullptr;
+};
+
+class TF_Backup : public BackupDialog {
     Q_OBJECT
 public:
     explicit TF_Backup(QWidget *parent = nullptr);
@@ -44,72 +89,34 @@ public:
     BackupSettings settings() const;  // what the backup page shows
 
 public Q_SLOTS:
-    void btnOKClick();
-    void btnExitClick();
-    void btnBackClick();     // folder picker
+    void btnOKClick() override;
     void btnRestoreClick();  // file picker
     void chkAutoClick();
     void cxPageChange();
-    void Timer1Timer();
-    void Image1Click();
-    void btnCloseClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void formActivate() override;
+    QProgressBar *currentBar() const override;
 
 private:
-    void formActivate();
-    QProgressBar *currentBar() const;
-
-    BackupLogic m_logic;
-    QTabWidget *cxPage = nullptr;
-    QLineEdit *edtPath = nullptr;
-    QPushButton *btnBack = nullptr;
     QCheckBox *chkAuto = nullptr;
     QSpinBox *spnHours = nullptr;
     QComboBox *cbDays = nullptr;
-    QCheckBox *chkExit = nullptr;
-    QProgressBar *pbBackup = nullptr;
-    QLabel *Image1 = nullptr;
     QLineEdit *edtRestore = nullptr;
     QPushButton *btnRestore = nullptr;
     QProgressBar *pbRestore = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnExit = nullptr;
-    QTimer *Timer1 = nullptr;
-    BackupExplanation *pnlInfo = nullptr;
 };
 
-class TF_Backup2 : public QDialog {
+class TF_Backup2 : public BackupDialog {
     Q_OBJECT
 public:
     explicit TF_Backup2(QWidget *parent = nullptr);
 
 public Q_SLOTS:
-    void btnOKClick();
-    void btnExitClick();
-    void btnBackClick();
-    void Image1Click();
-    void btnCloseClick();
+    void btnOKClick() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void formActivate();
-
-    BackupLogic m_logic;
-    QLineEdit *edtPath = nullptr;
-    QPushButton *btnBack = nullptr;
-    QCheckBox *chkExit = nullptr;
-    QProgressBar *pbBackup = nullptr;
-    QLabel *Image1 = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnExit = nullptr;
-    QTimer *Timer1 = nullptr;
-    BackupExplanation *pnlInfo = nullptr;
+    void formActivate() override;
 };
 
 } // namespace jxc::admin

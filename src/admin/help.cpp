@@ -1,6 +1,7 @@
 #include "admin/help.h"
 
 #include "admin/about.h"
+#include "admin/adminwidgets.h"
 #include "admin/mryt.h"
 #include "core/db/db.h"
 
@@ -38,13 +39,7 @@ TF_Rjbz::TF_Rjbz(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TF_Rjbz"));
     setWindowTitle(QStringLiteral("软件帮助"));
 
-    auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(88);
-        return b;
-    };
+    auto button = [this](const char *name, const char *text) { return adminButton(this, name, QString::fromUtf8(text)); };
     btn_Jszc = button("btn_Jszc", "技术支持");
     btn_Mryt = button("btn_Mryt", "每日一贴");
     btn_About = button("btn_About", "关于软件");

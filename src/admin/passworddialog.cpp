@@ -1,5 +1,6 @@
 #include "admin/passworddialog.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/context.h"
 #include "ui/keywordedit.h"
 
@@ -47,23 +48,11 @@ TF_PwdModi::TF_PwdModi(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("新 密  码："), edtNewPwd);
     form->addRow(QStringLiteral("再次输入新密码："), edtNewPwd2);
 
-    btnOK = new QPushButton(QStringLiteral("修改(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("修改(F5)"), 0);
+    btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"), 0);
+    auto *buttons = buttonRow({btnOK, btnExit});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->addLayout(form);
-    v->addSpacing(8);
-    v->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    layOutFormDialog(this, form, buttons);
 
     connect(btnOK, &QPushButton::clicked, this, &TF_PwdModi::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &TF_PwdModi::btnExitClick);

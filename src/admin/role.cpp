@@ -1,5 +1,6 @@
 #include "admin/role.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/context.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"
@@ -19,15 +20,6 @@ namespace jxc::admin {
 namespace {
 
 constexpr int kRoleNameLength = 16;
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
 
 } // namespace
 
@@ -53,8 +45,8 @@ TF_Role_Add::TF_Role_Add(QWidget *parent) : QDialog(parent)
 
     chkSele = new QCheckBox(QStringLiteral("全选"), this);
     chkSele->setObjectName(QStringLiteral("chkSele"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkSele);
     buttons->addStretch();
@@ -157,14 +149,11 @@ TF_Role::TF_Role(QWidget *parent) : QDialog(parent)
     cxGrid->addColumn(QStringLiteral("r_name"), QStringLiteral("角色名称"), 240);
     cxGrid->setColumnAutoWidth(true);
 
-    btn_Add = makeButton(this, "btn_Add", QStringLiteral("增加"));
-    btn_Modi = makeButton(this, "btn_Modi", QStringLiteral("修改"));
-    btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
-    btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {btn_Add, btn_Modi, btn_Dele, btn_Exit})
-        buttons->addWidget(b);
+    btn_Add = adminButton(this, "btn_Add", QStringLiteral("增加"));
+    btn_Modi = adminButton(this, "btn_Modi", QStringLiteral("修改"));
+    btn_Dele = adminButton(this, "btn_Dele", QStringLiteral("删除"));
+    btn_Exit = adminButton(this, "btn_Exit", QStringLiteral("退出"));
+    auto *buttons = buttonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxGrid, 1);

@@ -1,5 +1,6 @@
 #include "admin/sjjs.h"
 
+#include "admin/adminwidgets.h"
 #include "core/db/db.h"
 #include "core/sets/settlement.h"
 #include "ui/datagrid.h"
@@ -16,19 +17,6 @@
 #include <QVBoxLayout>
 
 namespace jxc::admin {
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
-
-} // namespace
 
 TF_Nzjs::TF_Nzjs(QWidget *parent) : QDialog(parent)
 {
@@ -65,9 +53,9 @@ TF_Nzjs::TF_Nzjs(QWidget *parent) : QDialog(parent)
     auto *note2 = new QLabel(QStringLiteral("提示：结算时需要较长时间，请耐心等待。"), this);
     note2->setObjectName(QStringLiteral("lblNote2"));
 
-    btn_OK = makeButton(this, "btn_OK", QStringLiteral("确定结算"));
-    btn_Export = makeButton(this, "btn_Export", QStringLiteral("导出"));
-    btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
+    btn_OK = adminButton(this, "btn_OK", QStringLiteral("确定结算"));
+    btn_Export = adminButton(this, "btn_Export", QStringLiteral("导出"));
+    btn_Exit = adminButton(this, "btn_Exit", QStringLiteral("退出"));
 
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("结算日期："), this));

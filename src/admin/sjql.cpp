@@ -1,5 +1,6 @@
 #include "admin/sjql.h"
 
+#include "admin/adminwidgets.h"
 #include "admin/wizard.h"
 #include "core/db/db.h"
 #include "ui/texttone.h"
@@ -18,15 +19,6 @@
 namespace jxc::admin {
 
 namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(96);
-    return b;
-}
 
 QRadioButton *makeRadio(QWidget *parent, const char *name, const QString &text)
 {
@@ -87,12 +79,9 @@ QWidget *TF_Sjql::buildFirstPage()
     note->setObjectName(QStringLiteral("lblNote1"));
     note->setWordWrap(true);
 
-    btnOK1 = makeButton(page, "btnOK1", QStringLiteral("确定(F5)"));
-    btnExit1 = makeButton(page, "btnExit1", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK1);
-    buttons->addWidget(btnExit1);
+    btnOK1 = adminButton(page, "btnOK1", QStringLiteral("确定(F5)"), 96);
+    btnExit1 = adminButton(page, "btnExit1", QStringLiteral("退出(Esc)"), 96);
+    auto *buttons = buttonRow({btnOK1, btnExit1});
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(pageHeader(page, QStyle::SP_FileDialogDetailedView, QStringLiteral("数据清理")));
@@ -121,12 +110,9 @@ QWidget *TF_Sjql::buildSecondPage()
     bv->addWidget(rbKeep);
     bv->addWidget(rbAll);
 
-    btnOK2 = makeButton(page, "btnOK2", QStringLiteral("确定(F6)"));
-    btnExit2 = makeButton(page, "btnExit2", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK2);
-    buttons->addWidget(btnExit2);
+    btnOK2 = adminButton(page, "btnOK2", QStringLiteral("确定(F6)"), 96);
+    btnExit2 = adminButton(page, "btnExit2", QStringLiteral("退出(Esc)"), 96);
+    auto *buttons = buttonRow({btnOK2, btnExit2});
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(pageHeader(page, QStyle::SP_MessageBoxWarning, QStringLiteral("系统初始化")));

@@ -1,5 +1,6 @@
 #include "admin/skin.h"
 
+#include "admin/adminwidgets.h"
 #include "admin/skinmanager.h"
 #include "core/base/context.h"
 
@@ -24,16 +25,12 @@ TF_Skin::TF_Skin(QWidget *parent) : QDialog(parent)
     comSkin->addItems(skinNames());
     comSkin->setMaxVisibleItems(16);
     comSkin->setMinimumWidth(240);
-    btnOK = new QPushButton(QStringLiteral("确定更换"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定更换"), 0);
 
     auto *row = new QHBoxLayout;
     row->addWidget(caption);
     row->addWidget(comSkin, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
+    auto *buttons = buttonRow({btnOK});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(24, 24, 24, 16);
     v->addLayout(row);

@@ -1,5 +1,6 @@
 #include "admin/xtcs.h"
 
+#include "admin/adminwidgets.h"
 #include "core/base/params.h"
 #include "ui/texttone.h"
 
@@ -70,15 +71,9 @@ TF_Xtcs::TF_Xtcs(QWidget *parent) : QDialog(parent)
     cxPage->addTab(buildCompanyPage(), QStringLiteral("公司信息"));
     cxPage->addTab(scrolled(buildParamPage()), QStringLiteral("系统参数"));
 
-    btnDefault = new QPushButton(QStringLiteral("恢复默认系统设置"), this);
-    btnDefault->setObjectName(QStringLiteral("btnDefault"));
-    btnDefault->setAutoDefault(false);
-    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnDefault = adminButton(this, "btnDefault", QStringLiteral("恢复默认系统设置"), 0);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"), 0);
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"), 0);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnDefault);

@@ -1,5 +1,6 @@
 #include "admin/ztgl.h"
 
+#include "admin/adminwidgets.h"
 #include "admin/backupwin.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
@@ -26,15 +27,6 @@ namespace jxc::admin {
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(88);
-    return b;
-}
-
 QLineEdit *makeEdit(QWidget *parent, const char *name, int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -42,15 +34,6 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, int maxLength = 0)
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
-}
-
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
-{
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    for (QPushButton *b : buttons)
-        h->addWidget(b);
-    return h;
 }
 
 // The progress animation of the backup and restore dialogs.
@@ -98,13 +81,13 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     cxGrid->addColumn(QStringLiteral("zt_place"), QStringLiteral("位置"), 110);
     cxGrid->setColumnAutoWidth(true);
 
-    btn_Add = makeButton(this, "btn_Add", QStringLiteral("增加"));
-    btn_Modi = makeButton(this, "btn_Modi", QStringLiteral("修改"));
-    btn_Backup = makeButton(this, "btn_Backup", QStringLiteral("备份恢复"));
-    btn_Dele = makeButton(this, "btn_Dele", QStringLiteral("删除"));
-    btn_Exit = makeButton(this, "btn_Exit", QStringLiteral("退出"));
-    btn_Server = makeButton(this, "btn_Server", QStringLiteral("数据库服务器"));
-    btn_Desks = makeButton(this, "btn_Desks", QStringLiteral("在用电脑(&W)"));
+    btn_Add = adminButton(this, "btn_Add", QStringLiteral("增加"));
+    btn_Modi = adminButton(this, "btn_Modi", QStringLiteral("修改"));
+    btn_Backup = adminButton(this, "btn_Backup", QStringLiteral("备份恢复"));
+    btn_Dele = adminButton(this, "btn_Dele", QStringLiteral("删除"));
+    btn_Exit = adminButton(this, "btn_Exit", QStringLiteral("退出"));
+    btn_Server = adminButton(this, "btn_Server", QStringLiteral("数据库服务器"));
+    btn_Desks = adminButton(this, "btn_Desks", QStringLiteral("在用电脑(&W)"));
     lblServer = new QLabel(this);
     lblServer->setObjectName(QStringLiteral("lblServer"));
     lblServer->setWordWrap(true);
@@ -340,8 +323,8 @@ TF_Ztgl_Add::TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent) : QDialog(pare
     edtNote = makeEdit(this, "edtNote", kZtTextLength);
     chkServer = new QCheckBox(QStringLiteral("建在数据库服务器上"), this);
     chkServer->setObjectName(QStringLiteral("chkServer"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), edtName);
     form->addRow(QStringLiteral("帐套备注："), edtNote);
@@ -398,8 +381,8 @@ TF_Ztgl_Modi::TF_Ztgl_Modi(AccountSetLogic *logic, QWidget *parent) : QDialog(pa
     edtNote = makeEdit(this, "edtNote", kZtTextLength);
     chkDefault = new QCheckBox(QStringLiteral("默认帐套"), this);
     chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), edtName);
     form->addRow(QStringLiteral("帐套备注："), edtNote);
@@ -438,65 +421,65 @@ void TF_Ztgl_Modi::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-// --- TF_Ztgl_BackUp --------------------------------------------------------------------
+// --- SetFileDialog ---------------------------------------------------------------------
 
-TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+SetFileDialog::SetFileDialog(AccountSetLogic *logic, const Words &words, QWidget *parent)
+    : QDialog(parent), m_logic(logic)
 {
-    setObjectName(QStringLiteral("TF_Ztgl_BackUp"));
-    setWindowTitle(QStringLiteral("帐套数据备份到文件"));
+    setObjectName(QString::fromLatin1(words.formName));
+    setWindowTitle(words.caption);
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
     lblNote = new QLabel(this);
     lblNote->setObjectName(QStringLiteral("lblNote"));
-    edtPath = makeEdit(this, "edtPath");
-    edtPath->setReadOnly(true);
-    btnPath = makeButton(this, "btnPath", QStringLiteral("浏览..."));
-    btnPath->setMinimumWidth(0);
-    pbBackup = makeBar(this, "pbBackup");
-    Timer1 = progressTimer(this, pbBackup);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    m_path = makeEdit(this, words.editName);
+    m_path->setReadOnly(true);
+    m_picker = adminButton(this, words.pickerName, QStringLiteral("浏览..."), 0);
+    m_bar = makeBar(this, words.barName);
+    Timer1 = progressTimer(this, m_bar);
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(edtPath, 1);
-    pathRow->addWidget(btnPath);
+    pathRow->addWidget(m_path, 1);
+    pathRow->addWidget(m_picker);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), lblName);
     form->addRow(QStringLiteral("帐套备注："), lblNote);
-    form->addRow(QStringLiteral("备份路径："), pathRow);
+    form->addRow(words.pathCaption, pathRow);
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addWidget(pbBackup);
+    v->addWidget(m_bar);
     v->addLayout(buttonRow({btnOK, btnCancel}));
     resize(460, 190);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
-    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
+    connect(btnOK, &QPushButton::clicked, this, &SetFileDialog::btnOKClick);
+    connect(m_picker, &QPushButton::clicked, this, &SetFileDialog::btnPickClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_Ztgl_BackUp::setSet(const AccountSet &set)
+void SetFileDialog::setSet(const AccountSet &set)
 {
     m_set = set;
     lblName->setText(set.name);
     lblNote->setText(set.note);
-    pbBackup->setValue(0);
+    m_bar->setValue(0);
     Timer1->stop();
 }
 
-void TF_Ztgl_BackUp::btnPathClick()
+void SetFileDialog::btnPickClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), edtPath->text());
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
+    const QString path = pickPath(m_path->text());
+    if (!path.isEmpty())
+        m_path->setText(path);
 }
 
-void TF_Ztgl_BackUp::btnOKClick()
+void SetFileDialog::btnOKClick()
 {
-    const auto work = [this] { return m_logic->backup(m_set, edtPath->text()); };
-    if (edtPath->text().trimmed().isEmpty() ? work() : runWithProgress(pbBackup, Timer1, work))
+    const auto work = [this] { return transfer(m_path->text()); };
+    if (m_path->text().trimmed().isEmpty() ? work() : runWithProgress(m_bar, Timer1, work))
         accept();
 }
 
-void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent *event)
+void SetFileDialog::keyPressEvent(QKeyEvent *event)
 {
     if (isF5(event)) {
         btnOKClick();
@@ -504,73 +487,40 @@ void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+// --- TF_Ztgl_BackUp ----------------------------------------------------------------------
+
+TF_Ztgl_BackUp::TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent)
+    : SetFileDialog(logic,
+                    {"TF_Ztgl_BackUp", QStringLiteral("帐套数据备份到文件"), "edtPath", "btnPath", "pbBackup",
+                     QStringLiteral("备份路径：")},
+                    parent)
+{
+}
+
+QString TF_Ztgl_BackUp::pickPath(const QString &current)
+{
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份目录"), current);
+}
+
+bool TF_Ztgl_BackUp::transfer(const QString &path) { return m_logic->backup(m_set, path); }
 
 // --- TF_Ztgl_Restore ---------------------------------------------------------------------
 
-TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+TF_Ztgl_Restore::TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent)
+    : SetFileDialog(logic,
+                    {"TF_Ztgl_Restore", QStringLiteral("从备份文件恢复帐套数据"), "edtFile", "btnFile", "pbRestore",
+                     QStringLiteral("备份文件：")},
+                    parent)
 {
-    setObjectName(QStringLiteral("TF_Ztgl_Restore"));
-    setWindowTitle(QStringLiteral("从备份文件恢复帐套数据"));
-    lblName = new QLabel(this);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    lblNote = new QLabel(this);
-    lblNote->setObjectName(QStringLiteral("lblNote"));
-    edtFile = makeEdit(this, "edtFile");
-    edtFile->setReadOnly(true);
-    btnFile = makeButton(this, "btnFile", QStringLiteral("浏览..."));
-    btnFile->setMinimumWidth(0);
-    pbRestore = makeBar(this, "pbRestore");
-    Timer1 = progressTimer(this, pbRestore);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
-    auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(edtFile, 1);
-    fileRow->addWidget(btnFile);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("帐套名称："), lblName);
-    form->addRow(QStringLiteral("帐套备注："), lblNote);
-    form->addRow(QStringLiteral("备份文件："), fileRow);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addWidget(pbRestore);
-    v->addLayout(buttonRow({btnOK, btnCancel}));
-    resize(460, 190);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnOKClick);
-    connect(btnFile, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnFileClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TF_Ztgl_Restore::setSet(const AccountSet &set)
+QString TF_Ztgl_Restore::pickPath(const QString &current)
 {
-    m_set = set;
-    lblName->setText(set.name);
-    lblNote->setText(set.note);
-    pbRestore->setValue(0);
-    Timer1->stop();
+    return QFileDialog::getOpenFileName(this, QStringLiteral("选择帐套备份文件"), current);
 }
 
-void TF_Ztgl_Restore::btnFileClick()
-{
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择帐套备份文件"), edtFile->text());
-    if (!file.isEmpty())
-        edtFile->setText(file);
-}
-
-void TF_Ztgl_Restore::btnOKClick()
-{
-    const auto work = [this] { return m_logic->restore(m_set, edtFile->text()); };
-    if (edtFile->text().trimmed().isEmpty() ? work() : runWithProgress(pbRestore, Timer1, work))
-        accept();
-}
-
-void TF_Ztgl_Restore::keyPressEvent(QKeyEvent *event)
-{
-    if (isF5(event)) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+bool TF_Ztgl_Restore::transfer(const QString &path) { return m_logic->restore(m_set, path); }
 
 // --- TF_Ztgl_Server ---------------------------------------------------------------------
 
@@ -593,14 +543,14 @@ TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialo
     cbSslMode->addItem(QStringLiteral("加密并核对服务器证书和地址"), QStringLiteral("verify-full"));
     cbSslMode->addItem(QStringLiteral("不加密"), QStringLiteral("disable"));
     edtCert = makeEdit(this, "edtCert", 255);
-    btnCert = makeButton(this, "btnCert", QStringLiteral("浏览..."));
+    btnCert = adminButton(this, "btnCert", QStringLiteral("浏览..."));
     btnCert->setMinimumWidth(0);
     edtPassword = makeEdit(this, "edtPassword", 128);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setPlaceholderText(QStringLiteral("不保存，只在本次运行中使用"));
-    btnNone = makeButton(this, "btnNone", QStringLiteral("不使用服务器"));
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnNone = adminButton(this, "btnNone", QStringLiteral("不使用服务器"));
+    btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     auto *certRow = new QHBoxLayout;
     certRow->addWidget(edtCert, 1);
     certRow->addWidget(btnCert);

@@ -154,58 +154,70 @@ private:
     QPushButton *btnCancel = nullptr;
 };
 
-class TF_Ztgl_BackUp : public QDialog {
+// The two dialogs that move an account set to or from a file: the set's
+// name and note, the path with its picker, a progress bar, OK and cancel.
+// Each names its widgets and says which path it picks and what it does
+// with it; F5 runs OK, and a done move closes the dialog.
+class SetFileDialog : public QDialog {
     Q_OBJECT
 public:
-    TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent = nullptr);
     void setSet(const AccountSet &set);
-    QLineEdit *pathEdit() const { return edtPath; }
 
 public Q_SLOTS:
     void btnOKClick();
-    void btnPathClick();
+    void btnPickClick();
 
 protected:
+    // The names and words of a dialog.
+    struct Words {
+        const char *formName;    // TF_Ztgl_BackUp
+        QString caption;         // "帐套数据备份到文件"
+        const char *editName;    // edtPath
+        const char *pickerName;  // btnPath
+        const char *barName;     // pbBackup
+        QString pathCaption;     // "备份路径："
+    };
+    SetFileDialog(AccountSetLogic *logic, const Words &words, QWidget *parent);
     void keyPressEvent(QKeyEvent *event) override;
+    // The path picked from `current`; '' when the picker was cancelled.
+    virtual QString pickPath(const QString &current) = 0;
+    // Moves the set to or from `path`; true when done.
+    virtual bool transfer(const QString &path) = 0;
 
-private:
     AccountSetLogic *m_logic;
     AccountSet m_set;
     QLabel *lblName = nullptr;
     QLabel *lblNote = nullptr;
-    QLineEdit *edtPath = nullptr;
-    QPushButton *btnPath = nullptr;
-    QProgressBar *pbBackup = nullptr;
+    QLineEdit *m_path = nullptr;
+    QPushButton *m_picker = nullptr;
+    QProgressBar *m_bar = nullptr;
     QTimer *Timer1 = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 };
 
-class TF_Ztgl_Restore : public QDialog {
+// Backs the set up into a folder (edtPath, btnPath, pbBackup).
+class TF_Ztgl_BackUp : public SetFileDialog {
+    Q_OBJECT
+public:
+    TF_Ztgl_BackUp(AccountSetLogic *logic, QWidget *parent = nullptr);
+    QLineEdit *pathEdit() const { return m_path; }
+
+protected:
+    QString pickPath(const QString &current) override;
+    bool transfer(const QString &path) override;
+};
+
+// Restores the set from a backup file (edtFile, btnFile, pbRestore).
+class TF_Ztgl_Restore : public SetFileDialog {
     Q_OBJECT
 public:
     TF_Ztgl_Restore(AccountSetLogic *logic, QWidget *parent = nullptr);
-    void setSet(const AccountSet &set);
-    QLineEdit *fileEdit() const { return edtFile; }
-
-public Q_SLOTS:
-    void btnOKClick();
-    void btnFileClick();
+    QLineEdit *fileEdit() const { return m_path; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    AccountSetLogic *m_logic;
-    AccountSet m_set;
-    QLabel *lblName = nullptr;
-    QLabel *lblNote = nullptr;
-    QLineEdit *edtFile = nullptr;
-    QPushButton *btnFile = nullptr;
-    QProgressBar *pbRestore = nullptr;
-    QTimer *Timer1 = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
+    QString pickPath(const QString &current) override;
+    bool transfer(const QString &path) override;
 };
 
 // The server of this machine: host, port, the list database, user, TLS

@@ -6,6 +6,7 @@
 #include "core/db/db.h"
 #include "docframe/docpending.h"
 #include "docframe/docwindow.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/dateedit.h"
@@ -131,10 +132,7 @@ DateChangeDialog::DateChangeDialog(const DateChangeKind &kind, qint64 headerId, 
     btnExit->setAutoDefault(false);
     connect(btnSave, &QPushButton::clicked, this, &DateChangeDialog::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addSpacing(8);

@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "docframe/docwindow.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/datagrid.h"
 #include "ui/desktopopener.h"
@@ -21,14 +22,6 @@
 namespace jxc::docframe {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 const char *formName(ImportKind k)
 {
@@ -99,17 +92,13 @@ DocImportDialog::DocImportDialog(DocWindow &window, ImportKind importKind)
     auto *g1 = new QVBoxLayout(RzPanel3);
     g1->addWidget(howto);
     g1->addStretch();
-    auto *btnOpen = button(page1, "btnOpen", QStringLiteral("打开文件(F2)"));
-    btnNext3 = button(page1, "btnNext3", QStringLiteral("下一步(&N)"));
-    auto *btnExit3 = button(page1, "btnExit3", QStringLiteral("取消(Esc)"));
+    auto *btnOpen = masterdata::formButton(page1, "btnOpen", QStringLiteral("打开文件(F2)"));
+    btnNext3 = masterdata::formButton(page1, "btnNext3", QStringLiteral("下一步(&N)"));
+    auto *btnExit3 = masterdata::formButton(page1, "btnExit3", QStringLiteral("取消(Esc)"));
     connect(btnOpen, &QPushButton::clicked, this, &DocImportDialog::btnOpenClick);
     connect(btnNext3, &QPushButton::clicked, this, &DocImportDialog::btnNext3Click);
     connect(btnExit3, &QPushButton::clicked, this, &QDialog::reject);
-    auto *b1 = new QHBoxLayout;
-    b1->addStretch();
-    b1->addWidget(btnOpen);
-    b1->addWidget(btnNext3);
-    b1->addWidget(btnExit3);
+    auto *b1 = masterdata::dialogButtonRow({btnOpen, btnNext3, btnExit3});
     auto *v1 = new QVBoxLayout(page1);
     v1->addWidget(RzPanel3, 1);
     v1->addLayout(b1);
@@ -145,17 +134,13 @@ DocImportDialog::DocImportDialog(DocWindow &window, ImportKind importKind)
     auto *g2 = new QVBoxLayout(RzPanel4);
     g2->addWidget(cxGrid4View, 1);
     g2->addWidget(legend);
-    auto *btnPrev4 = button(page2, "btnPrev4", QStringLiteral("上一步(&P)"));
-    auto *btnImport = button(page2, "btnImport", QStringLiteral("导入(F5)"));
-    auto *btnExit4 = button(page2, "btnExit4", QStringLiteral("取消(Esc)"));
+    auto *btnPrev4 = masterdata::formButton(page2, "btnPrev4", QStringLiteral("上一步(&P)"));
+    auto *btnImport = masterdata::formButton(page2, "btnImport", QStringLiteral("导入(F5)"));
+    auto *btnExit4 = masterdata::formButton(page2, "btnExit4", QStringLiteral("取消(Esc)"));
     connect(btnPrev4, &QPushButton::clicked, this, &DocImportDialog::formActivate);
     connect(btnImport, &QPushButton::clicked, this, &DocImportDialog::btnImportClick);
     connect(btnExit4, &QPushButton::clicked, this, &QDialog::reject);
-    auto *b2 = new QHBoxLayout;
-    b2->addStretch();
-    b2->addWidget(btnPrev4);
-    b2->addWidget(btnImport);
-    b2->addWidget(btnExit4);
+    auto *b2 = masterdata::dialogButtonRow({btnPrev4, btnImport, btnExit4});
     auto *v2 = new QVBoxLayout(page2);
     v2->addWidget(RzPanel4, 1);
     v2->addLayout(b2);

@@ -17,6 +17,20 @@ namespace jxc::docframe {
 // The gift mark of a gift line.
 inline const QString kGiftMark = QStringLiteral("(赠品)");
 
+class DocEntry;
+
+// The document a browser's picks or a line dialog's line go to: the entry
+// tab's unsaved document, or the pending document `headerId` selected on
+// tab 2.
+struct TargetDocument {
+    DocEntry *entry = nullptr;  // the entry tab's: the unsaved document
+    QDate documentDate;         // the document date (a fresh number is of that date; a pending document's prices and costs)
+    qint64 headerId = 0;        // pending: the pending document
+    QString partner;            // the document's partner code
+    QString warehouse;          // the document's warehouse code
+    QString warehouseIn;        // two-warehouse kinds: the incoming warehouse
+};
+
 // Where a new line comes from.
 enum class LineSource { Browser, Barcode, Dialog, Pending, Other };
 

@@ -4,6 +4,7 @@
 #include "docframe/docgrid.h"
 #include "docframe/docprint.h"
 #include "docframe/handlerlogic.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/lists/user.h"
 #include "ui/codecombo.h"
@@ -180,10 +181,7 @@ TF_PrinSele::TF_PrinSele(QWidget *parent) : QDialog(parent)
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
     btnOK->setDefault(true);  // Enter confirms the chosen style
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addWidget(makeLabel(this, QStringLiteral("请选择需要的单据样式：")));
     v->addWidget(rPrin1);

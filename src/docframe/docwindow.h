@@ -245,6 +245,9 @@ private:
     void runLineDialog(const QString &mode, const QString &goods, qint64 rowId, bool pending,
                        const QVariantMap &line = QVariantMap());
     QDate pendingDate(const QVariantMap &pendingRow) const;
+    // The document added lines go to: the pending one selected on tab 2 (of
+    // kind `k`), or the entry tab's.
+    TargetDocument lineDestination(const DocKind &k, bool pending);
     QString queryNumber() const;
     void refreshAfterEntryChange();
     bool confirmClose();

@@ -15,6 +15,7 @@
 #include "docframe/goodsbrowser.h"
 #include "docframe/linedialog.h"
 #include "docframe/newgoods.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportdataset.h"
 #include "ui/codecombo.h"
@@ -656,10 +657,7 @@ void DocWindow::buildPartnerPanels()
     checks->addWidget(chkGhsAll);
     checks->addWidget(chkGhsCurr);
     checks->addStretch();
-    auto *b2 = new QHBoxLayout;
-    b2->addStretch();
-    b2->addWidget(btnGhs2OK);
-    b2->addWidget(btnGhs2Exit);
+    auto *b2 = masterdata::dialogButtonRow({btnGhs2OK, btnGhs2Exit});
     auto *v2 = new QVBoxLayout(RzPanel_Ghs2);
     v2->addLayout(checks);
     v2->addWidget(cxGrid4View, 1);

@@ -49,30 +49,37 @@ void DocWindow::show_Add_Form(bool pending)
     showBrowser(pending ? browserFor(pendingKindIndex()) : browser(), pending);
 }
 
-void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
+TargetDocument DocWindow::lineDestination(const DocKind &k, bool pending)
 {
-    const DocKind &k = pending ? pendingKind() : kind();
-    PickTarget t;
+    TargetDocument t;
     if (pending) {
         const QVariantMap row = currentRowMap(cxGrid2View);
-        t.pending = true;
         t.headerId = row.value(QStringLiteral("id")).toLongLong();
-        t.number = row.value(QStringLiteral("gl_djh")).toString();
         t.partner = row.value(k.partner.code).toString();
         t.warehouse = row.value(k.tables.warehouse).toString();
         if (!k.tables.warehouseIn.isEmpty())
             t.warehouseIn = row.value(k.tables.warehouseIn).toString();
         // A pending document's lines are priced and costed at its own date.
         t.documentDate = pendingDate(row);
-        ctx().gAddMode = k.mode(QStringLiteral("wsh"));
     } else {
         t.entry = &m_entry;
         t.documentDate = documentDate();
         t.partner = m_partnerSn;
         t.warehouse = warehouseCode();
         t.warehouseIn = warehouseInCode();
-        ctx().gAddMode = k.key;
     }
+    return t;
+}
+
+void DocWindow::showBrowser(GoodsBrowser *b, bool pending)
+{
+    const DocKind &k = pending ? pendingKind() : kind();
+    PickTarget t;
+    static_cast<TargetDocument &>(t) = lineDestination(k, pending);
+    t.pending = pending;
+    if (pending)
+        t.number = currentRowMap(cxGrid2View).value(QStringLiteral("gl_djh")).toString();
+    ctx().gAddMode = pending ? k.mode(QStringLiteral("wsh")) : k.key;
     b->setTarget(t);
     const int before = pending ? 0 : lineCount();
     masterdata::runDialog(b);
@@ -116,22 +123,8 @@ void DocWindow::runLineDialog(const QString &mode, const QString &goods, qint64 
     if (!d)
         d = pending ? lineDialogFor(pendingKindIndex()) : lineDialog();
     LineTarget t;
+    static_cast<TargetDocument &>(t) = lineDestination(kind(), pending);
     t.rowId = rowId;
-    if (pending) {
-        const QVariantMap row = currentRowMap(cxGrid2View);
-        t.headerId = row.value(QStringLiteral("id")).toLongLong();
-        t.partner = row.value(kind().partner.code).toString();
-        t.warehouse = row.value(kind().tables.warehouse).toString();
-        if (!kind().tables.warehouseIn.isEmpty())
-            t.warehouseIn = row.value(kind().tables.warehouseIn).toString();
-        t.documentDate = pendingDate(row);
-    } else {
-        t.entry = &m_entry;
-        t.documentDate = documentDate();
-        t.partner = m_partnerSn;
-        t.warehouse = warehouseCode();
-        t.warehouseIn = warehouseInCode();
-    }
     d->setTarget(t);
     LoginContext &c = ctx();
     c.gSeleMode = mode;

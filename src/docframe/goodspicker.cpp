@@ -46,6 +46,16 @@ void GoodsPicker::begin()
     m_duplicateAnswer.clear();
 }
 
+SqlText allGoodsSql(const QString &classCode)
+{
+    if (classCode.isEmpty())
+        return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
+                {kPseudoGoods}};
+    return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
+                           "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
+            {kPseudoGoods, classCode}};
+}
+
 SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
 {
     if (m_kind->goodsListInContext) {
@@ -62,12 +72,7 @@ SqlText GoodsPicker::goodsSql(bool partnerOnly, const QString &classCode) const
     }
     if (m_kind->goodsListSql)
         return m_kind->goodsListSql(partnerOnly, m_target.partner, classCode);
-    if (classCode.isEmpty())
-        return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
-                {kPseudoGoods}};
-    return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
-                           "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
-            {kPseudoGoods, classCode}};
+    return allGoodsSql(classCode);
 }
 
 SqlText GoodsPicker::pickedSql() const

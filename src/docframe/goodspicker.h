@@ -15,15 +15,9 @@ namespace jxc::docframe {
 class DocEntry;
 
 // Where the picks go.
-struct PickTarget {
+struct PickTarget : TargetDocument {
     bool pending = false;   // the pending document `headerId`, else the entry's unsaved document
-    DocEntry *entry = nullptr;
-    QDate documentDate;     // entry: the document date (a fresh number is of that date)
-    qint64 headerId = 0;    // pending
     QString number;         // pending: its number
-    QString partner;        // the document's partner code
-    QString warehouse;      // the document's warehouse code
-    QString warehouseIn;    // two-warehouse kinds: the incoming warehouse
 };
 
 // The default unit price of a new purchase line (cs_cgdj: "1" the last
@@ -35,6 +29,12 @@ QVariantMap goodsRow(const QString &gSn);
 // Amount of a line: quantity × price, rounded to the totals' decimals when
 // those are rounded (cs_zjews).
 double lineAmount(double quantity, double price);
+
+// Every goods in use of the class `classCode` ('' all), with its total
+// stock as kc_sl, the most purchased first: the browser's list of a kind
+// that names none of its own, and the purchase receipt's without its
+// supplier's filter.
+SqlText allGoodsSql(const QString &classCode);
 
 class GoodsPicker {
 public:

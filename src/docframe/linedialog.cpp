@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "docframe/docgrid.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
@@ -25,19 +26,6 @@
 
 namespace jxc::docframe {
 
-namespace {
-
-QLabel *valueLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(150);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
-} // namespace
-
 LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QString &caption, QWidget *parent)
     : QDialog(parent), m_editor(kind)
 {
@@ -48,14 +36,14 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     auto *info = new QGroupBox(QStringLiteral("商品信息"), this);
     auto *ig = new QGridLayout(info);
     ig->setHorizontalSpacing(10);
-    gsn = valueLabel(info, "gsn");
-    gname = valueLabel(info, "gname");
-    ggname = valueLabel(info, "ggname");
-    dwname = valueLabel(info, "dwname");
-    colorname = valueLabel(info, "colorname");
-    gbz = valueLabel(info, "gbz");
-    gsccs = valueLabel(info, "gsccs");
-    gkc = valueLabel(info, "gkc");
+    gsn = masterdata::formValueLabel(info, "gsn");
+    gname = masterdata::formValueLabel(info, "gname");
+    ggname = masterdata::formValueLabel(info, "ggname");
+    dwname = masterdata::formValueLabel(info, "dwname");
+    colorname = masterdata::formValueLabel(info, "colorname");
+    gbz = masterdata::formValueLabel(info, "gbz");
+    gsccs = masterdata::formValueLabel(info, "gsccs");
+    gkc = masterdata::formValueLabel(info, "gkc");
     labColor = new masterdata::FormCaption(QStringLiteral("颜        色："), QStringLiteral("商品编号："), info);
     const struct {
         const char *caption;
@@ -79,7 +67,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
 
     auto *input = new QGridLayout;
     labScjj = makeLabel(this, QStringLiteral("上次进价："));
-    gscjj = valueLabel(this, "gscjj");
+    gscjj = masterdata::formValueLabel(this, "gscjj");
     labPrice = makeLabel(this, QStringLiteral("参考进价："));
     tgpjjj = new CurrencyEdit(this);
     tgpjjj->setObjectName(QStringLiteral("tgpjjj"));
@@ -103,7 +91,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     ldazhe = new QLabel(QStringLiteral("1为不打折,0.8为打8折"), this);
     ldazhe->setObjectName(QStringLiteral("ldazhe"));
     Lzhj2 = makeLabel(this, QStringLiteral("折后单价："));
-    lzhj = valueLabel(this, "lzhj");
+    lzhj = masterdata::formValueLabel(this, "lzhj");
     lcbj = makeLabel(this, QStringLiteral("成本价："));
     tcbj = new CurrencyEdit(this);
     tcbj->setObjectName(QStringLiteral("tcbj"));
@@ -116,7 +104,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
     priceBox->addWidget(tgpjjj, 1);
     priceBox->addWidget(btnSpsj);
     labSalePrice = makeLabel(this, QStringLiteral("售价："));
-    tgsj = valueLabel(this, "tgsj");
+    tgsj = masterdata::formValueLabel(this, "tgsj");
     priceBox->addWidget(labSalePrice);
     priceBox->addWidget(tgsj, 1);
     labSl = makeLabel(this, QStringLiteral("数量："), QStringLiteral("labSl"));
@@ -187,10 +175,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
 
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(info);

@@ -25,16 +25,12 @@ enum class LineMode {
 LineMode lineModeOf(const DocKind &kind, const QString &modeText);
 QString lineModeText(const DocKind &kind, LineMode mode);
 
-struct LineTarget {
+// The line edited and its document (NewLine: the unsaved one; PendingLine:
+// the pending one; the stock shown is its warehouse's).
+struct LineTarget : TargetDocument {
     LineMode mode = LineMode::Unknown;
     QString goods;          // gSeleKey
     qint64 rowId = 0;       // the pick or line edited
-    DocEntry *entry = nullptr;  // NewLine: the unsaved document
-    QDate documentDate;     // NewLine: the document date (a fresh number is of that date)
-    qint64 headerId = 0;    // PendingLine: the pending document
-    QString partner;        // the target document's partner
-    QString warehouse;      // and warehouse (stock shown)
-    QString warehouseIn;    // two-warehouse kinds: the incoming warehouse
 };
 
 struct LineValues {

@@ -31,6 +31,31 @@ QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength)
     return e;
 }
 
+QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(minWidth);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    return row;
+}
+
+QVBoxLayout *dialogBody(QDialog *dialog)
+{
+    auto *v = new QVBoxLayout(dialog);
+    v->setContentsMargins(18, 18, 18, 12);
+    return v;
+}
+
 // --- list window ---------------------------------------------------------------------------
 
 ListWindow::ListWindow(const QString &objectName, const QString &caption, const QSize &size, const QString &keyField,
@@ -171,12 +196,8 @@ NameDialog::NameDialog(const QString &objectName, const QString &caption, const 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(label, this));
     row->addWidget(edtName, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
+    auto *v = dialogBody(this);
     v->setSpacing(16);
     v->addLayout(row);
     v->addLayout(buttons);

@@ -17,6 +17,8 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 
@@ -32,6 +34,14 @@ QPushButton *formButton(QWidget *parent, const char *name, const QString &text);
 // A named line edit of a form taking at most `maxLength` characters (no
 // limit when 0).
 QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength);
+// A named label showing a value, selectable by the mouse, at least
+// `minWidth` wide.
+QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth = 150);
+// A row of `buttons` pushed to the right: the foot of a dialog or a panel.
+QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons);
+// The layout of a master-data dialog's body, 18 from its sides and top and
+// 12 from its foot.
+QVBoxLayout *dialogBody(QDialog *dialog);
 
 // The dialog in `slot`, made by `make` when first asked for; the windows
 // make their dialogs on first use and keep them.

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
 #include <QTableWidget>
@@ -179,6 +180,45 @@ void fillImportColumns(QTableWidget *table, const QList<SheetImport::Column> &co
             combo->addItem(f.name, f.id);
         showField(i);
     }
+}
+
+QTableWidget *importTable(QWidget *parent, const char *name, const QStringList &captions, int tickWidth)
+{
+    auto *t = new QTableWidget(0, int(captions.size()), parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setHorizontalHeaderLabels(captions);
+    t->verticalHeader()->hide();
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    t->setColumnWidth(0, tickWidth);
+    t->setColumnWidth(1, tickWidth);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+void connectImportTicks(QTableWidget *columns, QTableWidget *rows, QObject *context, const bool *filling,
+                        const std::function<void(int, bool)> &tickColumn, const std::function<void(int)> &showField,
+                        const std::function<void(int, bool)> &tickRow)
+{
+    QObject::connect(columns, &QTableWidget::itemChanged, context,
+                     [columns, filling, tickColumn, showField](QTableWidgetItem *item) {
+                         if (*filling || item->column() != 0)
+                             return;
+                         const int row = item->row();
+                         const bool ticked = item->checkState() == Qt::Checked;
+                         tickColumn(row, ticked);
+                         showField(row);
+                         if (ticked)
+                             if (QWidget *w = columns->cellWidget(row, 3))
+                                 w->setFocus();
+                     });
+    QObject::connect(rows, &QTableWidget::itemChanged, context, [filling, tickRow](QTableWidgetItem *item) {
+        if (!*filling && item->column() == 0)
+            tickRow(item->row(), item->checkState() == Qt::Checked);
+    });
 }
 
 } // namespace jxc::masterdata

@@ -1,5 +1,7 @@
 #include "masterdata/sheetimport.h"
 
+#include "core/base/lookups.h"
+
 namespace jxc::masterdata {
 
 QString SheetImport::summaryText(const Result &r)
@@ -20,6 +22,23 @@ QHash<QString, int> SheetImport::assignment(const QList<Column> &columns)
             assigned.insert(c.fieldId, i);  // a later column replaces an earlier one
     }
     return assigned;
+}
+
+QList<SheetImport::Column> SheetImport::columnsOf(const QStringList &header, const QString &fieldTable)
+{
+    QList<Column> columns;
+    for (const QString &h : header) {
+        const QString field = getImportFieldId(h, fieldTable);
+        columns.append({h, field, !field.isEmpty()});
+    }
+    return columns;
+}
+
+QString SheetImport::assignedCell(const sheet::SheetTable &table, int sheetRow, const QHash<QString, int> &assigned,
+                                  const QString &fieldId)
+{
+    const auto it = assigned.constFind(fieldId);
+    return it == assigned.constEnd() ? QString() : table.cell(sheetRow, it.value()).trimmed();
 }
 
 } // namespace jxc::masterdata

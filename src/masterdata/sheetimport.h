@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db/progress.h"
+#include "sheet/sheetreader.h"
 
 #include <QHash>
 #include <QList>
@@ -58,6 +59,33 @@ protected:
 
     // The sheet column feeding each field: the last ticked column mapped to it.
     static QHash<QString, int> assignment(const QList<Column> &columns);
+
+    // The column map of a sheet's `header`: each column ticked and mapped to
+    // the field of the import list of `fieldTable` it names, if any.
+    static QList<Column> columnsOf(const QStringList &header, const QString &fieldTable);
+
+    // The trimmed text of the cell of `sheetRow` in the column that
+    // `assigned` maps `fieldId` to; '' when none is.
+    static QString assignedCell(const sheet::SheetTable &table, int sheetRow, const QHash<QString, int> &assigned,
+                                const QString &fieldId);
+
+    // Stages the sheet's `count` rows through stageRow(sheetRow), each a step
+    // of the progress dialog labelled `progressText`. A cancel empties `rows`
+    // and throws OperationCancelled.
+    template <typename Row, typename StageRow>
+    static void stageRows(QList<Row> &rows, qsizetype count, const QString &progressText, StageRow &&stageRow)
+    {
+        ProgressScope scope(progressText, count);
+        for (int r = 0; r < count; ++r) {
+            try {
+                scope.step(r);
+            } catch (const OperationCancelled &) {
+                rows.clear();
+                throw;
+            }
+            stageRow(r);
+        }
+    }
 
     // Imports the staged rows, each a step of the progress dialog labelled
     // `progressText`: a ticked row through importRow(row), which sets its

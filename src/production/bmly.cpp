@@ -28,36 +28,30 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
-}
-
 const ColumnDefs &comprehensiveColumns()
 {
     static const ColumnDefs c = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "领用日期", 80),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_qxsl", "消耗数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("u_name", "经办人", 65),
-        col("de_name", "领用部门", 90),
-        col("ck_name", "仓库名称", 90),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("t_ph", "说明", 120, ColumnRole::Remark),
-        col("gl_djh2", "领用单号", 115),
-        col("a_name", "操作员", 65),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("ly_note", "单据备注", 120),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("rid", "rid", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "领用日期", 80),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_hhsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_qxsl", "消耗数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("u_name", "经办人", 65),
+        column("de_name", "领用部门", 90),
+        column("ck_name", "仓库名称", 90),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("t_ph", "说明", 120, ColumnRole::Remark),
+        column("gl_djh2", "领用单号", 115),
+        column("a_name", "操作员", 65),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("ly_note", "单据备注", 120),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("rid", "rid", 40, ColumnRole::Hidden),
     };
     return c;
 }

@@ -16,6 +16,7 @@
 #include "docframe/stockquestion.h"
 #include "production/queryviews.h"
 #include "trade/spxskind.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -25,15 +26,6 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
-}
-
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
-
 const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
     "a.gl_djh=? order by a.id");
@@ -41,7 +33,7 @@ const QString kLineSelect = QStringLiteral(
 // The query tab's SQL over requisitions (flag 1) or department returns (-1).
 SqlText documentSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag, fromText(c.from), toText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
+    QVariantList binds{flag, periodStartText(c.from), periodEndText(c.to), likePattern(c.partnerText.trimmed(), StoredAs::Plain)};
     QString sql = QStringLiteral(
         "select a.*,a.ly_zje as zje,b.de_name,c.ck_name,d.u_name,e.zsl from jxc_bmlyd a,jxc_dept b,jxc_ckxx c,"
         "jxc_user d,(select gl_djh,sum(ly_sl) as zsl from jxc_bmlysp group by gl_djh) e where a.de_sn=b.de_sn and "
@@ -63,7 +55,7 @@ LikeParts goodsLike(const QString &alias, const QString &key)
 
 SqlText summarySql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag, fromText(c.from), toText(c.to)};
+    QVariantList binds{flag, periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.ly_sl) as zsl,sum(l.ly_zje) as zje from jxc_bmlysp l,jxc_bmlyd a,"
@@ -80,8 +72,8 @@ SqlText summarySql(const QueryCriteria &c, int flag)
 
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag)
 {
-    QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), fromText(c.from),
-                       toText(c.to)};
+    QVariantList binds{flag, row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), periodStartText(c.from),
+                       periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select l.*,a.ly_rq,a.ly_note,a.ly_checker,a.ly_chkrq,b.de_name,c.ck_name,d.u_name from jxc_bmlysp l,jxc_bmlyd a,"
         "jxc_dept b,jxc_ckxx c,jxc_user d where l.gl_djh=a.gl_djh and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and "
@@ -92,7 +84,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, int flag
 
 SqlText detailSql(const QueryCriteria &c, int flag)
 {
-    QVariantList binds{flag < 0 ? QStringLiteral("lt") : QStringLiteral("ly"), fromText(c.from), toText(c.to)};
+    QVariantList binds{flag < 0 ? QStringLiteral("lt") : QStringLiteral("ly"), periodStartText(c.from), periodEndText(c.to)};
     const LikeParts like = goodsLike(QStringLiteral("a"), c.partnerText);
     QString sql = QStringLiteral("select a.* from jxc_goodslist a,jxc_ckxx b where a.gl_flag=? and a.ck_sn=b.ck_sn "
                                  "and a.gl_kdrq>=? and a.gl_kdrq<=? and ")
@@ -132,66 +124,66 @@ DocWindowDef buildWindow()
     k.browser.askDuplicate = false;
     k.browser.skipGoodsOnDocument = true;
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "开单日期", 80),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", "部门名称", 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("ly_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("ly_status", "状态", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "开单日期", 80),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "部门名称", 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("ly_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("ly_status", "状态", 40, ColumnRole::Hidden),
     };
     const ColumnDefs lines = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ly_dj", "单价", 75, ColumnRole::Price),
-        col("ly_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ly_dj", "单价", 75, ColumnRole::Price),
+        column("ly_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ly_zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = lines;
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 160),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_pjjj", "单价", 70, ColumnRole::Price),
-        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_pjjj", "单价", 70, ColumnRole::Price),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     // Names and remarks give way to the amounts within the picks' pane.
     k.pickedColumns = {
-        col("g_name", "商品名称", 70, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 60),
-        col("ts_dj", "单价", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 50, ColumnRole::Remark),
+        column("g_name", "商品名称", 70, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 60),
+        column("ts_dj", "单价", 70, ColumnRole::Price),
+        column("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 50, ColumnRole::Remark),
     };
 
     k.listTabs.queryDepartment = true;
@@ -200,59 +192,59 @@ DocWindowDef buildWindow()
     QueryViewDef &hzb = k.views[1];
     QueryViewDef &mxb = k.views[2];
     djb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "领用日期", 80),
-        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", "生产部门", 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ly_note", "备注", 120),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "领用日期", 80),
+        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "生产部门", 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ly_note", "备注", 120),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
-    djb.lowerColumns = ColumnDefs{col("gl_djh", "单据号", 115)} + lines;
+    djb.lowerColumns = ColumnDefs{column("gl_djh", "单据号", 115)} + lines;
     hzb.upperColumns = {
-        col("de_name", "领用单位", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "领用单位", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
     };
     hzb.lowerColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("ly_rq", "领用日期", 80),
-        col("de_name", "领用部门", 90),
-        col("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ck_name", "仓库", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ly_checker", "审核人", 65),
-        col("ly_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("ly_rq", "领用日期", 80),
+        column("de_name", "领用部门", 90),
+        column("ly_sl", "领用数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ck_name", "仓库", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ly_checker", "审核人", 65),
+        column("ly_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
     };
     mxb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("gl_kdrq", "领用日期", 80),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("gl_dj", "单价", 75, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ghs_name", "领用部门", 90),
-        col("ck_name", "仓库", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_kdrq", "领用日期", 80),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("gl_dj", "单价", 75, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ghs_name", "领用部门", 90),
+        column("ck_name", "仓库", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
     };
 
 
@@ -440,7 +432,7 @@ SqlText bmlyComprehensiveSql(const QDate &from, const QDate &to, const QString &
         "g.gg_name from jxc_bmlysp l,jxc_bmlyd a,jxc_dept b,jxc_ckxx c,jxc_user d,jxc_goods g where l.gl_djh=a.gl_djh "
         "and a.de_sn=b.de_sn and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn and l.g_sn=g.g_sn and a.ly_flag=1 and a.ly_status=1 "
         "and a.ly_rq>=? and a.ly_rq<=? ");
-    binds << fromText(from) << toText(to);
+    binds << periodStartText(from) << periodEndText(to);
     LikeParts like;
     const QString k = key.trimmed();
     like.add(QStringLiteral("l.gl_djh"), k, StoredAs::Plain);

@@ -12,6 +12,7 @@
 #include "docframe/docsql.h"
 #include "docframe/lineeditor.h"
 #include "production/bmlykind.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -21,13 +22,6 @@ using namespace docframe;
 
 namespace {
 
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
-
-const QString kLineSelect = QStringLiteral(
-    "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_bmlysp a,jxc_goods b where a.g_sn=b.g_sn and "
-    "a.gl_djh=? order by a.id");
-
 // A requisition line is outstanding on an audited requisition while more was
 // issued than came back or was written off.
 const QString kOutstanding = QStringLiteral(
@@ -35,6 +29,24 @@ const QString kOutstanding = QStringLiteral(
 // What may still come back of a requisition line: issued less returned less
 // written off as consumed.
 const QString kLineRemainder = QStringLiteral("(l.ly_sl-coalesce(l.ly_hhsl,0)-coalesce(l.ly_qxsl,0))");
+
+// Gives the column `field` of `columns` the caption `caption`.
+void recaption(ColumnDefs &columns, const char *field, const QString &caption)
+{
+    for (ColumnDef &c : columns)
+        if (c.field == QLatin1String(field))
+            c.caption = caption;
+}
+
+// Inserts `added` after the column `field` of `columns`.
+void insertAfter(ColumnDefs &columns, const char *field, const ColumnDef &added)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.at(i).field == QLatin1String(field)) {
+            columns.insert(i + 1, added);
+            return;
+        }
+}
 
 DocWindowDef buildWindow()
 {
@@ -74,36 +86,12 @@ DocWindowDef buildWindow()
     k.saveConfirmAudited =
         QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“部门退回查询”中取消审核！");
 
-    k.entryColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 170),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 90),
-        column("ly_dj", "单价", 75, ColumnRole::Price),
-        column("ly_sl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ly_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 120, ColumnRole::Remark),
-        column("gl_djh2", "领用单号", 115),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("id2", "id2", 40, ColumnRole::Hidden),
-        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        column("a_name", "操作员", 40, ColumnRole::Hidden),
-    };
-    k.pendingColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("ly_rq", "开单日期", 80),
-        column("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("de_name", "部门名称", 90),
-        column("ck_name", "仓库名称", 90),
-        column("u_name", "经办人", 70),
-        column("a_name", "操作员", 70),
-        column("ly_note", "备注", 160),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        column("ly_status", "状态", 40, ColumnRole::Hidden),
-    };
+    // The requisition's grids with the return's words, the quantity returned
+    // and the requisition line each return line goes back to.
+    recaption(k.entryColumns, "ly_sl", QStringLiteral("退回数量"));
+    insertAfter(k.entryColumns, "t_ph", column("gl_djh2", "领用单号", 115));
+    insertAfter(k.entryColumns, "id", column("id2", "id2", 40, ColumnRole::Hidden));
+    insertAfter(k.pendingColumns, "ly_rq", column("zsl", "退回数量", 75, ColumnRole::Quantity, ColumnFooter::Sum));
     const ColumnDefs lines = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
         column("g_name", "商品名称", 150),
@@ -124,20 +112,8 @@ DocWindowDef buildWindow()
     // The requisition's query views over returns, printed with their own lists.
     bindProductionQueryViews(k.views, QStringLiteral("bmth"), bmlyQuerySql(-1));
     QueryViewDef &djb = k.views[0];
-    djb.upperColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("ly_rq", "退回日期", 80),
-        column("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        column("de_name", "生产部门", 90),
-        column("ck_name", "仓库名称", 90),
-        column("u_name", "经办人", 65),
-        column("a_name", "操作员", 65),
-        column("ly_note", "备注", 120),
-        column("ly_checker", "审核人", 65),
-        column("ly_chkrq", "审核日期", 80),
-        column("id", "id", 40, ColumnRole::Hidden),
-    };
+    recaption(djb.upperColumns, "ly_rq", QStringLiteral("退回日期"));
+    insertAfter(djb.upperColumns, "ly_rq", column("zsl", "退回总数量", 80, ColumnRole::Quantity, ColumnFooter::Sum));
     djb.lowerColumns = ColumnDefs{column("gl_djh", "单据号", 115)} + lines;
 
     QueryViewDef &hzb = k.views[1];
@@ -165,7 +141,6 @@ DocWindowDef buildWindow()
 
     k.insertHeader = bmthInsertHeader;
     k.pendingSql = bmthPendingSql;
-    k.pendingLinesSql = [](const QString &number) { return SqlText{kLineSelect, {number}}; };
     k.retotalPending = bmthRetotal;
     k.audit = [](qint64 id) { return auditBmth(id); };
     k.auditOnSave = [](qint64 id, const SaveAnswers &) { return auditBmth(id); };
@@ -264,7 +239,7 @@ SqlText bmthOutstandingLinesSql(const QString &warehouse, const QString &departm
 
 SqlText bmthOutstandingSql(const QDate &from, const QDate &to, const QString &key, const QString &department)
 {
-    QVariantList binds{fromText(from), toText(to)};
+    QVariantList binds{periodStartText(from), periodEndText(to)};
     QString sql = QStringLiteral(
         "select h.*,h.ly_zje as zje,b.de_name,c.ck_name,d.u_name,s.zsl,s.hhsl,s.dtsl from jxc_bmlyd h "
         "join (select l.gl_djh,sum(l.ly_sl) as zsl,sum(coalesce(l.ly_hhsl,0)) as hhsl,sum(") + kLineRemainder

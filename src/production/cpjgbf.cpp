@@ -1,6 +1,7 @@
 #include "production/cpjgbf.h"
 
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "ui/currencyedit.h"
 #include "ui/formatsetters.h"
 
@@ -14,19 +15,6 @@
 
 namespace jxc::production {
 
-namespace {
-
-QLabel *valueLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
-} // namespace
-
 TF_Cpjg_Bf::TF_Cpjg_Bf(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TF_Cpjg_Bf"));
@@ -34,14 +22,14 @@ TF_Cpjg_Bf::TF_Cpjg_Bf(QWidget *parent) : QDialog(parent)
 
     auto *group = new QGroupBox(QStringLiteral("商品信息"), this);
     auto *grid = new QGridLayout(group);
-    gsn = valueLabel(group, "gsn");
-    gname = valueLabel(group, "gname");
-    ggname = valueLabel(group, "ggname");
-    dwname = valueLabel(group, "dwname");
-    dename = valueLabel(group, "dename");
-    colorname = valueLabel(group, "colorname");
-    jgsl = valueLabel(group, "jgsl");
-    jgnote = valueLabel(group, "jgnote");
+    gsn = masterdata::formValueLabel(group, "gsn", 160);
+    gname = masterdata::formValueLabel(group, "gname", 160);
+    ggname = masterdata::formValueLabel(group, "ggname", 160);
+    dwname = masterdata::formValueLabel(group, "dwname", 160);
+    dename = masterdata::formValueLabel(group, "dename", 160);
+    colorname = masterdata::formValueLabel(group, "colorname", 160);
+    jgsl = masterdata::formValueLabel(group, "jgsl", 160);
+    jgnote = masterdata::formValueLabel(group, "jgnote", 160);
     const QString red = QStringLiteral("color:#ff0000;");
     jgsl->setStyleSheet(red);
     const QList<QPair<QString, QLabel *>> fields{
@@ -80,10 +68,7 @@ TF_Cpjg_Bf::TF_Cpjg_Bf(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TF_Cpjg_Bf::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tsl, &QLineEdit::returnPressed, this, &TF_Cpjg_Bf::btnOKClick);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(group);

@@ -77,12 +77,7 @@ CpjgcxTab::CpjgcxTab(int number, QWidget *parent)
     if (number == 1) {
         // Coming back to the first tab searches again with its settings.
         setKeepsSettingsOnEntry(true);
-        comUser = new CodeComboBox(this);
-        comUser->setObjectName(QStringLiteral("comUser"));
-        comUser->setMinimumWidth(100);
-        addQueryLabel(QStringLiteral("经办人："));
-        addQueryWidget(comUser);
-        connect(comUser, qOverload<int>(&QComboBox::activated), this, &StatWindow::btnSearch2Click);
+        comUser = addHandlerCombo();
 
         auto *unChk = new QPushButton(QStringLiteral("取消审核"), this);
         unChk->setObjectName(QStringLiteral("btn_UnChk"));

@@ -30,41 +30,35 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return column(field, caption, width, role, footer);
-}
-
 ColumnDefs planLineColumns()
 {
-    return {col("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
-            col("jg_ddh", "订单号", 95),
-            col("g_sn", "产品编号", 85),
-            col("g_name", "产品名称", 140),
-            col("dw_name", "单位", 45),
-            col("jg_sl", "计划数", 70, ColumnRole::Quantity),
-            col("jg_scsl", "已加工数", 70, ColumnRole::Quantity),
-            col("jg_jhrq", "交货日期", 80),
-            col("jg_rq", "开单日期", 80),
-            col("de_name", "部门名称", 80),
-            col("u_name", "经办人", 65),
-            col("a_name", "操作员", 65),
-            col("jg_note", "备注", 110),
-            col("id", "id", 40, ColumnRole::Hidden)};
+    return {column("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
+            column("jg_ddh", "订单号", 95),
+            column("g_sn", "产品编号", 85),
+            column("g_name", "产品名称", 140),
+            column("dw_name", "单位", 45),
+            column("jg_sl", "计划数", 70, ColumnRole::Quantity),
+            column("jg_scsl", "已加工数", 70, ColumnRole::Quantity),
+            column("jg_jhrq", "交货日期", 80),
+            column("jg_rq", "开单日期", 80),
+            column("de_name", "部门名称", 80),
+            column("u_name", "经办人", 65),
+            column("a_name", "操作员", 65),
+            column("jg_note", "备注", 110),
+            column("id", "id", 40, ColumnRole::Hidden)};
 }
 
 ColumnDefs materialColumns()
 {
-    return {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
-            col("g_name", "配料名称", 140),
-            col("pl_sl", "单位配料", 75, ColumnRole::Quantity),
-            col("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
-            col("pl_jgzsl", "已加工数", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-            col("g_kc", "当前库存", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-            col("dw_name", "单位", 45),
-            col("gg_name", "规格型号", 80),
-            col("pl_note", "备注", 120)};
+    return {column("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
+            column("g_name", "配料名称", 140),
+            column("pl_sl", "单位配料", 75, ColumnRole::Quantity),
+            column("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
+            column("pl_jgzsl", "已加工数", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+            column("g_kc", "当前库存", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+            column("dw_name", "单位", 45),
+            column("gg_name", "规格型号", 80),
+            column("pl_note", "备注", 120)};
 }
 
 } // namespace

@@ -24,12 +24,6 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return column(field, caption, width, role, footer, footerText);
-}
-
 // A line total, rounded to the totals' decimals when totals are rounded.
 double roundedTotal(double value)
 {
@@ -43,12 +37,12 @@ const QString kLineSelect = QStringLiteral(
 // The bill of materials of the product under the picker's cursor.
 ColumnDefs bomColumns()
 {
-    return {col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
-            col("g_name", "配料名称", 150),
-            col("ck_name", "仓库", 90),
-            col("dw_name", "单位", 45),
-            col("gg_name", "规格型号", 90),
-            col("pl_sl", "配料数量", 75, ColumnRole::Quantity)};
+    return {column("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+            column("g_name", "配料名称", 150),
+            column("ck_name", "仓库", 90),
+            column("dw_name", "单位", 45),
+            column("gg_name", "规格型号", 90),
+            column("pl_sl", "配料数量", 75, ColumnRole::Quantity)};
 }
 
 SqlText bomSql(const QString &product)
@@ -102,22 +96,22 @@ DocKind productKindBase()
     k.browser.detailColumns = bomColumns();
     k.browser.detailSql = bomSql;
     k.goodsColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("g_kc", "库存数", 70, ColumnRole::Quantity),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        column("g_name", "产品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("g_kc", "库存数", 70, ColumnRole::Quantity),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
     };
     // The product's name gives way to the costs within the picks' pane.
     k.pickedColumns = {
-        col("g_name", "产品名称", 75, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 40),
-        col("gg_name", "规格型号", 60),
-        col("ts_dj", "生产成本", 70, ColumnRole::Price),
-        col("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_name", "产品名称", 75, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("gg_name", "规格型号", 60),
+        column("ts_dj", "生产成本", 70, ColumnRole::Price),
+        column("ts_sl", "数量", 60, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总成本", 75, ColumnRole::Amount, ColumnFooter::Sum),
     };
 
     k.priceInContext = [](const LineContext &c) { return bomUnitCost(c.goods.value(QStringLiteral("g_sn")).toString()); };
@@ -184,57 +178,57 @@ DocWindowDef buildWindow()
     k.entryTab.keys = {{-1, Qt::Key_F9, [](DocWindow &) {}}};
 
     k.entryColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "产品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("jg_sl", "生产数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jg_cb", "生产成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("jg_zcb", "产品总成本", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("jg_ddh", "订单号", 110),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "产品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("jg_sl", "生产数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jg_cb", "生产成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("jg_zcb", "产品总成本", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("jg_ddh", "订单号", 110),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.secondEntryColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("pl_gsn", "材料编号", 90),
-        col("g_name", "材料名称", 150),
-        col("dw_name", "单位", 45),
-        col("pl_sl", "单位用量", 70, ColumnRole::Quantity),
-        col("pl_dj", "单价", 70, ColumnRole::Price),
-        col("pl_zsl", "总用量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("pl_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "出库仓库", 90),
-        col("pl_note", "备注", 110),
+        column("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("pl_gsn", "材料编号", 90),
+        column("g_name", "材料名称", 150),
+        column("dw_name", "单位", 45),
+        column("pl_sl", "单位用量", 70, ColumnRole::Quantity),
+        column("pl_dj", "单价", 70, ColumnRole::Price),
+        column("pl_zsl", "总用量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("pl_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "出库仓库", 90),
+        column("pl_note", "备注", 110),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("jg_scrq", "开单日期", 80),
-        col("ck_name", "仓库名称", 90),
-        col("de_name", "生产部门", 90),
-        col("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("jg_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("jg_scrq", "开单日期", 80),
+        column("ck_name", "仓库名称", 90),
+        column("de_name", "生产部门", 90),
+        column("zsl", "总数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("jg_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 80),
-        col("dw_name", "单位", 45),
-        col("jg_cb", "单价", 75, ColumnRole::Price),
-        col("jg_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jg_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("jg_ddh", "订单号", 110),
-        col("color_name", "颜色", 55, ColumnRole::Hidden),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 80),
+        column("dw_name", "单位", 45),
+        column("jg_cb", "单价", 75, ColumnRole::Price),
+        column("jg_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jg_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("jg_ddh", "订单号", 110),
+        column("color_name", "颜色", 55, ColumnRole::Hidden),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     // Products: goods with a bill of materials, not yet picked nor on the order.
     k.goodsListInContext = [](const GoodsListContext &c) { return productListSql(c, QStringLiteral("a.g_sn")); };
@@ -256,15 +250,15 @@ DocWindowDef buildWindow()
     // row short of it or without stock in red. Seen with qtcz 15.
     k.lineDetail.caption = QStringLiteral("该产品包含的配料信息");
     k.lineDetail.columns = {
-        col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
-        col("g_name", "配料名称", 110),
-        col("ck_name", "仓库", 70),
-        col("g_jj", "成本", 60, ColumnRole::Amount, ColumnFooter::Sum),
-        col("pl_sl", "配料数量", 65, ColumnRole::Quantity),
-        col("sl", "需求量", 65, ColumnRole::Quantity),
-        col("zje", "需求成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
-        col("kc_sl", "库存量", 65, ColumnRole::Quantity),
-        col("short", "short", 30, ColumnRole::Hidden),
+        column("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count, "数量："),
+        column("g_name", "配料名称", 110),
+        column("ck_name", "仓库", 70),
+        column("g_jj", "成本", 60, ColumnRole::Amount, ColumnFooter::Sum),
+        column("pl_sl", "配料数量", 65, ColumnRole::Quantity),
+        column("sl", "需求量", 65, ColumnRole::Quantity),
+        column("zje", "需求成本", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        column("kc_sl", "库存量", 65, ColumnRole::Quantity),
+        column("short", "short", 30, ColumnRole::Hidden),
     };
     k.lineDetail.sql = componentDemandSql;
     k.lineDetail.shown = [] { return hasRight(QStringLiteral("qtcz"), 15); };
@@ -508,10 +502,10 @@ bool cpjgStockAllows(const QString &product, double quantity)
     return true;
 }
 
-void cpjgLineWritten(qint64 lineId)
+void productLineWritten(const QString &lines, const QString &header, const QString &materials, qint64 lineId,
+                        const std::function<void(double quantity)> &retotal)
 {
-    QSqlQuery q = db::run(QStringLiteral("select gl_djh,g_sn,coalesce(jg_sl,0),a_name,coalesce(jg_rgf,0) from "
-                                         "jxc_scjgdlb where id=?"),
+    QSqlQuery q = db::run(QStringLiteral("select gl_djh,g_sn,coalesce(jg_sl,0),a_name from %1 where id=?").arg(lines),
                           {lineId});
     if (!q.next())
         return;
@@ -519,13 +513,26 @@ void cpjgLineWritten(qint64 lineId)
     const QString product = q.value(1).toString();
     const double quantity = q.value(2).toDouble();
     const QString writer = q.value(3).toString();
-    const double rate = q.value(4).toDouble();
     q.finish();
-    db::execSql(QStringLiteral("update jxc_scjgdlb set jg_zrgf=? where id=?"), {roundedTotal(rate * quantity), lineId});
+    retotal(quantity);
     const bool pending =
-        !db::getSqlValue(QStringLiteral("select id from jxc_scjgd where gl_djh=? and jg_status=0 limit 1"), {number})
+        !db::getSqlValue(QStringLiteral("select id from %1 where gl_djh=? and jg_status=0 limit 1").arg(header), {number})
              .isEmpty();
-    setScjgdpl(QStringLiteral("jxc_scjgdpl"), number, product, quantity, writer, !pending);
+    setScjgdpl(materials, number, product, quantity, writer, !pending);
+}
+
+void cpjgLineWritten(qint64 lineId)
+{
+    productLineWritten(QStringLiteral("jxc_scjgdlb"), QStringLiteral("jxc_scjgd"), QStringLiteral("jxc_scjgdpl"), lineId,
+                       [lineId](double quantity) {
+                           // The labour of the line: its rate times its quantity.
+                           QSqlQuery q = db::run(
+                               QStringLiteral("select coalesce(jg_rgf,0) from jxc_scjgdlb where id=?"), {lineId});
+                           const double rate = q.next() ? q.value(0).toDouble() : 0.0;
+                           q.finish();
+                           db::execSql(QStringLiteral("update jxc_scjgdlb set jg_zrgf=? where id=?"),
+                                       {roundedTotal(rate * quantity), lineId});
+                       });
 }
 
 } // namespace jxc::production

@@ -7,6 +7,7 @@
 #include "docframe/docdescriptor.h"
 
 #include <QString>
+#include <functional>
 
 namespace jxc::docframe {
 struct LineTarget;
@@ -73,6 +74,14 @@ inline const QString kCpjgProductTakenText = QStringLiteral("该商品已加入�
 QString cpjgMissingComponent(const QString &product);
 QString cpjgShortComponent(const QString &product, double quantity);
 bool cpjgStockAllows(const QString &product, double quantity);
+
+// What a written product line of a processing order or a plan hands on:
+// `retotal` rewrites the line's total from its quantity, then the materials
+// of its product are re-derived under its document in `materials`
+// (setScjgdpl): the writer's own rows only while no pending document of
+// `header` holds the number. Nothing when the line of `lines` is gone.
+void productLineWritten(const QString &lines, const QString &header, const QString &materials, qint64 lineId,
+                        const std::function<void(double quantity)> &retotal);
 
 // The rebuild after a product line of a processing order was written.
 void cpjgLineWritten(qint64 lineId);

@@ -19,12 +19,6 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return column(field, caption, width, role, footer, footerText);
-}
-
 const QString kOrderField = QStringLiteral("tddh");
 const QString kDeliveryField = QStringLiteral("tJhrq");
 
@@ -89,57 +83,57 @@ DocWindowDef buildWindow()
                       {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
 
     k.entryColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "产品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("jg_sl", "计划生产数量", 95, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jg_cb", "生产成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("jg_zcb", "产品总成本", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "产品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("jg_sl", "计划生产数量", 95, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jg_cb", "生产成本", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("jg_zcb", "产品总成本", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.secondEntryColumns = {
-        col("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("pl_gsn", "配料编号", 90),
-        col("g_name", "配料名称", 150),
-        col("dw_name", "单位", 45),
-        col("pl_sl", "单位配料", 70, ColumnRole::Quantity),
-        col("pl_dj", "单价", 70, ColumnRole::Amount),
-        col("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("pl_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "出库仓库", 90),
-        col("pl_note", "备注", 110),
+        column("g_sn", "产品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("pl_gsn", "配料编号", 90),
+        column("g_name", "配料名称", 150),
+        column("dw_name", "单位", 45),
+        column("pl_sl", "单位配料", 70, ColumnRole::Quantity),
+        column("pl_dj", "单价", 70, ColumnRole::Amount),
+        column("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("pl_zcb", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "出库仓库", 90),
+        column("pl_note", "备注", 110),
     };
     k.pendingColumns = {
-        col("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("jg_ddh", "订单号", 90),
-        col("jg_rq", "开单日期", 80),
-        col("g_sn", "产品编号", 85),
-        col("g_name", "产品名称", 130),
-        col("gg_name", "规格型号", 80),
-        col("dw_name", "单位", 45),
-        col("jg_sl", "计划数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("jg_jhrq", "交货日期", 80),
-        col("de_name", "部门名称", 85),
-        col("jg_note", "备注", 80),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("lb_id", "lb_id", 40, ColumnRole::Hidden),
-        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        column("gl_djh", "计划单号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("jg_ddh", "订单号", 90),
+        column("jg_rq", "开单日期", 80),
+        column("g_sn", "产品编号", 85),
+        column("g_name", "产品名称", 130),
+        column("gg_name", "规格型号", 80),
+        column("dw_name", "单位", 45),
+        column("jg_sl", "计划数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("jg_jhrq", "交货日期", 80),
+        column("de_name", "部门名称", 85),
+        column("jg_note", "备注", 80),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("lb_id", "lb_id", 40, ColumnRole::Hidden),
+        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "配料名称", 150),
-        col("pl_sl", "单位配料", 75, ColumnRole::Quantity),
-        col("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("pl_note", "备注", 140),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("pl_gsn", "配料编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "配料名称", 150),
+        column("pl_sl", "单位配料", 75, ColumnRole::Quantity),
+        column("pl_zsl", "配料总数量", 85, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("pl_note", "备注", 140),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     // Products with a bill of materials not yet picked nor on the plan, the
     // most processed first.
@@ -247,23 +241,13 @@ SqlText planPendingSql(const PendingCriteria &criteria)
 
 void planLineWritten(qint64 lineId)
 {
-    QSqlQuery q = db::run(QStringLiteral("select gl_djh,g_sn,coalesce(jg_sl,0),a_name from jxc_planlb where id=?"),
-                          {lineId});
-    if (!q.next())
-        return;
-    const QString number = q.value(0).toString();
-    const QString product = q.value(1).toString();
-    const double quantity = q.value(2).toDouble();
-    const QString writer = q.value(3).toString();
-    q.finish();
-    // A plan's total is not rounded to the price decimals, only stored to six.
-    db::execSql(QStringLiteral("update jxc_planlb set jg_zcb=%1 where id=?")
-                    .arg(db::storedSum(QStringLiteral("coalesce(jg_sl,0)*coalesce(jg_cb,0)"))),
-                {lineId});
-    const bool pending =
-        !db::getSqlValue(QStringLiteral("select id from jxc_plan where gl_djh=? and jg_status=0 limit 1"), {number})
-             .isEmpty();
-    setScjgdpl(QStringLiteral("jxc_planpl"), number, product, quantity, writer, !pending);
+    productLineWritten(QStringLiteral("jxc_planlb"), QStringLiteral("jxc_plan"), QStringLiteral("jxc_planpl"), lineId,
+                       [lineId](double) {
+                           // A plan's total is not rounded to the price decimals, only stored to six.
+                           db::execSql(QStringLiteral("update jxc_planlb set jg_zcb=%1 where id=?")
+                                           .arg(db::storedSum(QStringLiteral("coalesce(jg_sl,0)*coalesce(jg_cb,0)"))),
+                                       {lineId});
+                       });
 }
 
 } // namespace jxc::production

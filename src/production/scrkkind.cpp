@@ -13,6 +13,7 @@
 #include "masterdata/handback.h"
 #include "production/queryviews.h"
 #include "report/reportmodel.h"
+#include "ui/datepresets.h"
 
 namespace jxc::production {
 
@@ -20,18 +21,9 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer, QString(), QString()};
-}
-
 RightSet cggl(QList<int> positions) { return {QStringLiteral("cggl"), std::move(positions)}; }
 
 int flagOf(bool rework) { return rework ? -1 : 1; }
-
-QString fromText(const QDate &d) { return dateText(d); }
-QString toText(const QDate &d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
 
 const QString kLineSelect = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from jxc_scrksp a,jxc_goods b where a.g_sn=b.g_sn and "
@@ -62,7 +54,7 @@ SqlText documentSql(const QueryCriteria &c, bool rework)
         "left join (select gl_djh,sum(sc_flag*sc_sl) as zsl from jxc_scrksp group by gl_djh) e on a.gl_djh=e.gl_djh "
         "where a.sc_status=1 and a.sc_flag=? and a.sc_rq>=? and a.sc_rq<=? and ")
         + likeClause(QStringLiteral("a.gl_djh"));
-    binds << flagOf(rework) << fromText(c.from) << toText(c.to)
+    binds << flagOf(rework) << periodStartText(c.from) << periodEndText(c.to)
           << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
     sql += chosenFilter(QStringLiteral("a.de_sn"), c.department, binds);
     sql += warehouseBinding(QStringLiteral("c"), binds) + QStringLiteral(" order by a.gl_djh desc");
@@ -71,7 +63,7 @@ SqlText documentSql(const QueryCriteria &c, bool rework)
 
 SqlText summarySql(const QueryCriteria &c, bool rework)
 {
-    QVariantList binds{flagOf(rework), fromText(c.from), toText(c.to)};
+    QVariantList binds{flagOf(rework), periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select b.de_sn,b.de_name,g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,s.zsl,s.zje from jxc_goods g,"
         "jxc_dept b,(select a.de_sn,l.g_sn,sum(l.sc_flag*l.sc_sl) as zsl,sum(l.sc_flag*l.sc_zje) as zje from "
@@ -92,7 +84,7 @@ SqlText summarySql(const QueryCriteria &c, bool rework)
 SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rework)
 {
     QVariantList binds{row.value(QStringLiteral("g_sn")), row.value(QStringLiteral("de_sn")), flagOf(rework),
-                       fromText(c.from), toText(c.to)};
+                       periodStartText(c.from), periodEndText(c.to)};
     QString sql = QStringLiteral(
         "select l.*,l.sc_flag*l.sc_sl as scsl,l.sc_flag*l.sc_zje as sczje,a.sc_rq,a.sc_note,a.sc_checker,a.sc_chkrq,"
         "b.de_name,c.ck_name,d.u_name from jxc_scrksp l,jxc_scrkd a,jxc_dept b,jxc_ckxx c,jxc_user d where "
@@ -105,7 +97,7 @@ SqlText summaryLinesSql(const QueryCriteria &c, const QVariantMap &row, bool rew
 SqlText detailSql(const QueryCriteria &c, bool rework)
 {
     QVariantList binds{QString::fromUtf8(wordsOf(rework).noteText), rework ? QStringLiteral("st") : QStringLiteral("sc"),
-                       fromText(c.from), toText(c.to)};
+                       periodStartText(c.from), periodEndText(c.to)};
     LikeParts like;
     like.add(QStringLiteral("a.g_sn"), c.partnerText.trimmed(), StoredAs::Plain);
     like.add(QStringLiteral("a.g_name"), c.partnerText.trimmed(), StoredAs::SqlSafeValue);
@@ -220,64 +212,64 @@ DocWindowDef buildWindow(bool rework)
                                             "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("sc_dj", "单价", 75, ColumnRole::Price),
-        col("sc_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("sc_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("sc_dj", "单价", 75, ColumnRole::Price),
+        column("sc_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("sc_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("sc_rq", w8.dateCol, 80),
-        col("sc_yfje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", w8.deptCol, 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("sc_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("de_sn", "部门编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("sc_status", "状态", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("sc_rq", w8.dateCol, 80),
+        column("sc_yfje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", w8.deptCol, 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("sc_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("de_sn", "部门编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("sc_status", "状态", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("dw_name", "单位", 45),
-        col("sc_dj", "单价", 75, ColumnRole::Price),
-        col("sc_sl", "生产数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("sc_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("dw_name", "单位", 45),
+        column("sc_dj", "单价", 75, ColumnRole::Price),
+        column("sc_sl", "生产数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("sc_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 160),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_pjjj", "成本价", 70, ColumnRole::Price),
-        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_pjjj", "成本价", 70, ColumnRole::Price),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 100, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 40),
-        col("ts_dj", "成本价", 65, ColumnRole::Price),
-        col("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 50, ColumnRole::Remark),
+        column("g_name", "商品名称", 100, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("ts_dj", "成本价", 65, ColumnRole::Price),
+        column("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 70, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 50, ColumnRole::Remark),
     };
 
     k.listTabs.queryDepartment = true;
@@ -294,73 +286,73 @@ DocWindowDef buildWindow(bool rework)
     QueryViewDef &hzb = k.views[1];
     QueryViewDef &mxb = k.views[2];
     djb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("sc_rq", w8.dateCol, 80),
-        col("zsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", w8.deptCol, 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("sc_note", "备注", 120),
-        col("sc_checker", "审核人", 65),
-        col("sc_chkrq", "审核日期", 80),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("sc_rq", w8.dateCol, 80),
+        column("zsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", w8.deptCol, 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("sc_note", "备注", 120),
+        column("sc_checker", "审核人", 65),
+        column("sc_chkrq", "审核日期", 80),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     if (rework)
-        djb.upperColumns.insert(1, col("scnote", "单据类型", 65));
+        djb.upperColumns.insert(1, column("scnote", "单据类型", 65));
     djb.lowerColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 80),
-        col("dw_name", "单位", 45),
-        col("sc_dj", "单价", 75, ColumnRole::Price),
-        col("sc_sl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("sc_zje", w8.costCol, 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 80),
+        column("dw_name", "单位", 45),
+        column("sc_dj", "单价", 75, ColumnRole::Price),
+        column("sc_sl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("sc_zje", w8.costCol, 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     hzb.upperColumns = {
-        col("de_name", "生产部门", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("zsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "生产部门", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("zsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
     };
     hzb.lowerColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("sc_rq", w8.dateCol, 80),
-        col("sc_dj", "单价", 75, ColumnRole::Price),
-        col("scsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("sczje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("de_name", "部门名称", 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("sc_checker", "审核人", 65),
-        col("sc_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("sc_rq", w8.dateCol, 80),
+        column("sc_dj", "单价", 75, ColumnRole::Price),
+        column("scsl", w8.qtyCol, 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("sczje", "生产成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("de_name", "部门名称", 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("sc_checker", "审核人", 65),
+        column("sc_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
     };
     mxb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("gl_kdrq", "开单日期", 80),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("gl_dj", "单价", 75, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ghs_name", w8.deptCol, 90),
-        col("ck_name", "仓库名称", 90),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 80),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_kdrq", "开单日期", 80),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("gl_dj", "单价", 75, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总成本", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ghs_name", w8.deptCol, 90),
+        column("ck_name", "仓库名称", 90),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 80),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
     };
 
     k.insertHeader = [rework](EntryHeader &h) { scrkInsertHeader(h, rework); };

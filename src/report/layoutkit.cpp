@@ -25,6 +25,18 @@ TableColumn listColumn(const char *field, const char *title, double width, bool 
     return c;
 }
 
+TableObject *addListTable(ReportBand &band, const QRectF &geometry, const QString &dataset,
+                          const QList<TableColumn> &columns)
+{
+    auto table = std::make_unique<TableObject>();
+    table->geometry = geometry;
+    table->dataset = dataset;
+    table->font.size = 9;
+    table->wordWrap = true;
+    table->columns = columns;
+    return band.add(std::move(table));
+}
+
 TextObject *addSumText(ReportBand &band, const QRectF &geometry, const QString &field, const QString &dataset)
 {
     TextObject *t = addStyledText(band, geometry, QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, field), 9, true,

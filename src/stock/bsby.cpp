@@ -4,6 +4,7 @@
 #include "core/base/lookups.h"
 #include "core/base/prompt.h"
 #include "docframe/docpending.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -60,10 +61,7 @@ TF_Bsby_Cx::TF_Bsby_Cx(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 1, 0, Qt::AlignRight);
     grid->addWidget(comUser, 1, 1);
     grid->addWidget(chkPd, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnOk, btnExit});
     grid->addLayout(buttons, 3, 0, 1, 2);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include "stock/kcpdkind.h"
 #include "stock/stockui.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -24,18 +25,6 @@ using namespace docframe;
 using namespace report;
 
 namespace {
-
-ColumnDef col(const char *field, const QString &caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), caption, width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return col(field, QString::fromUtf8(caption), width, role, footer, footerText);
-}
 
 // The names of one kind's tables and columns.
 struct Names {
@@ -64,7 +53,7 @@ QString conditions(const Names &n, const QueryCriteria &c, QVariantList &binds, 
                    const QString &b = QStringLiteral("b"))
 {
     QString sql = QStringLiteral(" and %1.%2_status=1 and %1.%3>=? and %1.%3<=?").arg(a, n.p, n.date);
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    binds << periodStartText(c.from) << periodEndText(c.to);
     sql += warehouseBinding(b, binds);
     const QString ck = c.warehouse;
     if (!ck.isEmpty()) {
@@ -93,13 +82,7 @@ Report listLayout(const QString &dataset, const QString &title, bool period, con
         addStyledText(head, QRectF(0, 12, w / 2, 6), QStringLiteral("查询日期：[date1] 至 [date2]"), 9);
     addStyledText(head, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印时间：[Date] [Time]"), 9, false,
          Qt::AlignRight | Qt::AlignVCenter);
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 19, w, 9);
-    table->dataset = dataset;
-    table->font.size = 9;
-    table->wordWrap = true;
-    table->columns = columns;
-    head.add(std::move(table));
+    addListTable(head, QRectF(0, 19, w, 9), dataset, columns);
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 8);
     if (withSum) {
         // Under the quantity column: the widths before it, the one of width 0
@@ -164,76 +147,76 @@ DocKind buildKind(const DocKind &base, bool loss)
     k.pendingTemplate = QStringLiteral("bsbydsh");
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("dj", "单价", 75, ColumnRole::Price),
-        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dnote", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("dj", "单价", 75, ColumnRole::Price),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dnote", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("rq", "开单日期", 85),
-        col("djlx", "单据类型", 75),
-        col("ck_name", "仓库名称", 100),
-        col("u_name", "经办人", 75),
-        col("a_name", "操作员", 75),
-        col("dnote", "备注", 200),
-        col("kind", "类型", 40, ColumnRole::Hidden),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("rq", "开单日期", 85),
+        column("djlx", "单据类型", 75),
+        column("ck_name", "仓库名称", 100),
+        column("u_name", "经办人", 75),
+        column("a_name", "操作员", 75),
+        column("dnote", "备注", 200),
+        column("kind", "类型", 40, ColumnRole::Hidden),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
     };
     const ColumnDefs lines = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("gc_name", "商品类别", 80),
-        col("dj", "单价", 75, ColumnRole::Price),
-        col("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("dnote", "备注", 140),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("gc_name", "商品类别", 80),
+        column("dj", "单价", 75, ColumnRole::Price),
+        column("sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("dnote", "备注", 140),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = lines;
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
-        col("kc_cbj", "成本价", 70, ColumnRole::Price),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        column("kc_cbj", "成本价", 70, ColumnRole::Price),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count, "商品数："),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 75),
-        col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_note", "备注", 90),
+        column("g_name", "商品名称", 140, ColumnRole::Text, ColumnFooter::Count, "商品数："),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 75),
+        column("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_note", "备注", 90),
     };
 
     auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("bsby"), {"cxGrid2View", "cxGrid3View", "Label6"},
                                               {"cxGrid4View", "cxGrid5View", "Label7"}, "cxGrid6View");
     djb.upperColumns = {
-        col("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
-        col("rq", w + QStringLiteral("日期"), 85),
-        col("ck_name", "仓库名称", 100),
-        col("checker", "审核人", 75),
-        col("chkrq", "审核日期", 85),
-        col("u_name", "经办人", 75),
-        col("a_name", "操作员", 75),
-        col("dnote", "备注", 200),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
+        column("rq", w + QStringLiteral("日期"), 85),
+        column("ck_name", "仓库名称", 100),
+        column("checker", "审核人", 75),
+        column("chkrq", "审核日期", 85),
+        column("u_name", "经办人", 75),
+        column("a_name", "操作员", 75),
+        column("dnote", "备注", 200),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = lines;
     djb.upperSql = [loss](const QueryCriteria &c) { return bsbyDocumentSql(loss, c); };
@@ -246,27 +229,27 @@ DocKind buildKind(const DocKind &base, bool loss)
     djb.layout = [loss] { return bsbyListLayout(loss, 0); };
 
     const ColumnDefs movements = {
-        col("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
-        col("rq", w + QStringLiteral("日期"), 85),
-        col("g_sn", "商品编号", 90),
-        col("dj", "单价", 75, ColumnRole::Price),
-        col("sl", w + QStringLiteral("数量"), 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 100),
-        col("checker", "审核人", 75),
-        col("chkrq", "审核日期", 85),
-        col("u_name", "经办人", 75),
-        col("a_name", "操作员", 75),
-        col("dnote", "备注", 140),
+        column("gl_djh", w + QStringLiteral("单号"), 115, ColumnRole::Text, ColumnFooter::Count),
+        column("rq", w + QStringLiteral("日期"), 85),
+        column("g_sn", "商品编号", 90),
+        column("dj", "单价", 75, ColumnRole::Price),
+        column("sl", w + QStringLiteral("数量"), 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 100),
+        column("checker", "审核人", 75),
+        column("chkrq", "审核日期", 85),
+        column("u_name", "经办人", 75),
+        column("a_name", "操作员", 75),
+        column("dnote", "备注", 140),
     };
     hzb.upperColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 180),
-        col("sl", w + QStringLiteral("数量"), 85, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("g_bz", "备注", 160),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 180),
+        column("sl", w + QStringLiteral("数量"), 85, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("g_bz", "备注", 160),
     };
     hzb.lowerColumns = movements;
     hzb.upperSql = [loss](const QueryCriteria &c) { return bsbySummarySql(loss, c); };
@@ -279,7 +262,7 @@ DocKind buildKind(const DocKind &base, bool loss)
     hzb.layout = [loss] { return bsbyListLayout(loss, 1); };
 
     mxb.upperColumns = movements;
-    mxb.upperColumns.insert(3, col("g_name", "商品名称", 160));
+    mxb.upperColumns.insert(3, column("g_name", "商品名称", 160));
     mxb.upperSql = [loss](const QueryCriteria &c) { return bsbyDetailSql(loss, c); };
     mxb.layout = [loss] { return bsbyListLayout(loss, 2); };
     for (QueryViewDef *v : {&djb, &hzb, &mxb}) {
@@ -468,16 +451,11 @@ Report bsbyDocumentLayout()
     addStyledText(head, QRectF(0, 13, w / 3, 6), QStringLiteral("出库仓库：[ckName]"), 9.5);
     addStyledText(head, QRectF(w / 3, 13, w / 3, 6), QStringLiteral("日期：[jhDate]"), 9.5);
     addStyledText(head, QRectF(2 * w / 3, 13, w / 3, 6), QStringLiteral("单号：[%1.\"gl_djh\"]").arg(ds), 9.5);
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 21, w, 9);
-    table->dataset = ds;
-    table->font.size = 9;
-    table->wordWrap = true;
     // Widths add up to the printable width (the name takes the rest).
-    table->columns = {listColumn("g_name", "商品名称", 0),   listColumn("dw_name", "单位", 14),   listColumn("gg_name", "规格型号", 26),
-                      listColumn("color_name", "颜色", 16),  listColumn("sl", "数量", 20, true),  listColumn("dj", "单价", 20, true),
-                      listColumn("zje", "总金额", 24, true), listColumn("dnote", "备注", 30)};
-    head.add(std::move(table));
+    addListTable(head, QRectF(0, 21, w, 9), ds,
+                 {listColumn("g_name", "商品名称", 0), listColumn("dw_name", "单位", 14), listColumn("gg_name", "规格型号", 26),
+                  listColumn("color_name", "颜色", 16), listColumn("sl", "数量", 20, true), listColumn("dj", "单价", 20, true),
+                  listColumn("zje", "总金额", 24, true), listColumn("dnote", "备注", 30)});
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 16);
     const double nameWidth = w - (14 + 26 + 16 + 20 + 20 + 24 + 30);
     const double slLeft = nameWidth + 14 + 26 + 16;

@@ -1,5 +1,6 @@
 #include "stock/kcbj.h"
 
+#include "masterdata/listwindow.h"
 #include "stock/kcbjlogic.h"
 #include "stock/stockui.h"
 #include "ui/compactbutton.h"
@@ -181,10 +182,7 @@ TF_Kcbj::TF_Kcbj(QWidget *parent) : QDialog(parent)
     auto *pv = new QVBoxLayout(RzPanel_Kh);
     pv->addWidget(chkKhAll);
     pv->addWidget(cxGridKhView, 1);
-    auto *pb = new QHBoxLayout;
-    pb->addStretch();
-    pb->addWidget(btnOK2);
-    pb->addWidget(btnExit2);
+    auto *pb = masterdata::dialogButtonRow({btnOK2, btnExit2});
     pv->addLayout(pb);
     RzPanel_Kh->resize(600, 300);
     RzPanel_Kh->hide();

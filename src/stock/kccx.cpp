@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "stock/kccxlogic.h"
@@ -107,10 +108,7 @@ TF_Kccx_Jj::TF_Kccx_Jj(QWidget *parent) : QDialog(parent)
                             box);
     note->setStyleSheet(QStringLiteral("color:#b00000"));
     g->addWidget(note, 5, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addWidget(box);
     v->addLayout(buttons);
@@ -297,10 +295,7 @@ TF_Kccx::TF_Kccx(QWidget *parent) : QDialog(parent)
     btnExit2 = toolButton(RzPanel_GClass, "btnExit2", QStringLiteral("退出"));
     auto *pv = new QVBoxLayout(RzPanel_GClass);
     pv->addWidget(DBTreeView, 1);
-    auto *pb = new QHBoxLayout;
-    pb->addStretch();
-    pb->addWidget(btnOk2);
-    pb->addWidget(btnExit2);
+    auto *pb = masterdata::dialogButtonRow({btnOk2, btnExit2});
     pv->addLayout(pb);
     RzPanel_GClass->resize(260, 340);
     RzPanel_GClass->hide();

@@ -7,6 +7,7 @@
 #include "core/db/db.h"
 #include "docframe/docgrid.h"
 #include "docframe/docpending.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 
@@ -82,10 +83,7 @@ TF_Kcdb_Cx::TF_Kcdb_Cx(QWidget *parent) : QDialog(parent)
     grid->addWidget(comUser, 2, 1);
     btnOk = makeButton(this, QStringLiteral("btnOk"), QStringLiteral("确定(F5)"));
     btnExit = makeButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnOk, btnExit});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

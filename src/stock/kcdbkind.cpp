@@ -17,6 +17,7 @@
 #include "report/reportmodel.h"
 #include "stock/stockui.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -25,12 +26,6 @@ namespace jxc::stock {
 using namespace docframe;
 
 namespace {
-
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return column(field, caption, width, role, footer, footerText);
-}
 
 // The price columns as the pricing mode shows them: the unit price (cost
 // right) or the sale price (everyone), the amount (cost right, or everyone
@@ -66,7 +61,7 @@ QString criteriaWhere(const QString &alias, const QueryCriteria &c, QVariantList
 
 QString periodWhere(const QString &alias, const QueryCriteria &c, QVariantList &binds)
 {
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    binds << periodStartText(c.from) << periodEndText(c.to);
     return QStringLiteral(" and %1.db_dbrq>=? and %1.db_dbrq<=?").arg(alias);
 }
 
@@ -119,86 +114,86 @@ DocWindowDef buildWindow()
 
     const PriceRoles roles = priceRoles();
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("db_dj", "单价", 75, roles.unit),
-        col("db_sj", "售价", 75, roles.sale),
-        col("db_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("db_zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("db_dj", "单价", 75, roles.unit),
+        column("db_sj", "售价", 75, roles.sale),
+        column("db_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("db_zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("dcck", "调出仓库", 90),
-        col("drck", "调入仓库", 90),
-        col("db_dbrq", "调拨日期", 80),
-        col("u_name", "经办人", 70),
-        col("a_name", "操作员", 70),
-        col("db_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("ck_out", "调出", 40, ColumnRole::Hidden),
-        col("ck_in", "调入", 40, ColumnRole::Hidden),
-        col("u_sn", "经办人编号", 40, ColumnRole::Hidden),
-        col("db_status", "状态", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("dcck", "调出仓库", 90),
+        column("drck", "调入仓库", 90),
+        column("db_dbrq", "调拨日期", 80),
+        column("u_name", "经办人", 70),
+        column("a_name", "操作员", 70),
+        column("db_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("ck_out", "调出", 40, ColumnRole::Hidden),
+        column("ck_in", "调入", 40, ColumnRole::Hidden),
+        column("u_sn", "经办人编号", 40, ColumnRole::Hidden),
+        column("db_status", "状态", 40, ColumnRole::Hidden),
     };
     const ColumnDefs lines = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("db_dj", "单价", 75, roles.unit),
-        col("db_sj", "售价", 75, roles.sale),
-        col("db_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("db_zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("db_dj", "单价", 75, roles.unit),
+        column("db_sj", "售价", 75, roles.sale),
+        column("db_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("db_zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = lines;
     // The browser: the out-warehouse's cost (or g_jj with mode "2", or the
     // sale price with mode "1") and its stock.
     const QString mode = kcdbPricing();
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数"),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_jj", "单价", 70, mode == QLatin1String("2") ? ColumnRole::Price : ColumnRole::Hidden),
-        col("kc_cbj", "单价", 70, mode == QLatin1String("0") ? ColumnRole::Price : ColumnRole::Hidden),
-        col("g_sj", "售价", 70, mode == QLatin1String("1") ? ColumnRole::Money : ColumnRole::Hidden),
-        col("kc_sl", "库存量", 70, ColumnRole::Quantity),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数"),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_jj", "单价", 70, mode == QLatin1String("2") ? ColumnRole::Price : ColumnRole::Hidden),
+        column("kc_cbj", "单价", 70, mode == QLatin1String("0") ? ColumnRole::Price : ColumnRole::Hidden),
+        column("g_sj", "售价", 70, mode == QLatin1String("1") ? ColumnRole::Money : ColumnRole::Hidden),
+        column("kc_sl", "库存量", 70, ColumnRole::Quantity),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count, "商品数:"),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ts_dj", "单价", 70, roles.unit),
-        col("ts_dzl", "售价", 70, roles.sale),
-        col("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count, "商品数:"),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 70),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ts_dj", "单价", 70, roles.unit),
+        column("ts_dzl", "售价", 70, roles.sale),
+        column("ts_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
     };
 
     auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("kcdb"), {"cxGrid2View", "cxGrid3View", "ghsname"},
                                               {"cxGrid4View", "cxGrid5View", "gname"}, "cxGrid6View");
     djb.upperColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("dcck", "调出仓库", 90),
-        col("drck", "调入仓库", 90),
-        col("db_dbrq", "调拨日期", 80),
-        col("db_checker", "审核人", 65),
-        col("db_chkrq", "审核日期", 80),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("db_note", "备注", 140),
-        col("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("dcck", "调出仓库", 90),
+        column("drck", "调入仓库", 90),
+        column("db_dbrq", "调拨日期", 80),
+        column("db_checker", "审核人", 65),
+        column("db_chkrq", "审核日期", 80),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("db_note", "备注", 140),
+        column("id", "id", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = lines;
     djb.upperSql = kcdbDocumentSql;
@@ -210,30 +205,30 @@ DocWindowDef buildWindow()
     };
 
     hzb.upperColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("sl", "调拨数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_bz", "备注", 120),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("sl", "调拨数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 90, roles.amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_bz", "备注", 120),
     };
     hzb.lowerColumns = {
-        col("gl_djh", "调拨单号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("db_dj", "单价", 70, roles.unit),
-        col("db_sj", "售价", 70, roles.sale),
-        col("db_sl", "调拨数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("db_zje", "总金额", 85, roles.amount, ColumnFooter::Sum),
-        col("dcck", "调出仓库", 85),
-        col("drck", "调入仓库", 85),
-        col("db_dbrq", "调拨日期", 80),
-        col("db_checker", "审核人", 60),
-        col("db_chkrq", "审核日期", 80),
-        col("u_name", "经办人", 60),
-        col("a_name", "操作员", 60),
-        col("db_note", "备注", 120),
+        column("gl_djh", "调拨单号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("db_dj", "单价", 70, roles.unit),
+        column("db_sj", "售价", 70, roles.sale),
+        column("db_sl", "调拨数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("db_zje", "总金额", 85, roles.amount, ColumnFooter::Sum),
+        column("dcck", "调出仓库", 85),
+        column("drck", "调入仓库", 85),
+        column("db_dbrq", "调拨日期", 80),
+        column("db_checker", "审核人", 60),
+        column("db_chkrq", "审核日期", 80),
+        column("u_name", "经办人", 60),
+        column("a_name", "操作员", 60),
+        column("db_note", "备注", 120),
     };
     hzb.upperSql = kcdbSummarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
@@ -242,21 +237,21 @@ DocWindowDef buildWindow()
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
     mxb.upperColumns = {
-        col("gl_djh", "调拨单号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("db_dbrq", "调拨日期", 80),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 140),
-        col("dcck", "调出仓库", 85),
-        col("drck", "调入仓库", 85),
-        col("db_dj", "单价", 70, roles.unit),
-        col("db_sj", "售价", 70, roles.sale),
-        col("db_sl", "调拨数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("db_zje", "总金额", 85, roles.amount, ColumnFooter::Sum),
-        col("db_checker", "审核人", 60),
-        col("db_chkrq", "审核日期", 80),
-        col("u_name", "经办人", 60),
-        col("a_name", "操作员", 60),
-        col("db_note", "备注", 120),
+        column("gl_djh", "调拨单号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("db_dbrq", "调拨日期", 80),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 140),
+        column("dcck", "调出仓库", 85),
+        column("drck", "调入仓库", 85),
+        column("db_dj", "单价", 70, roles.unit),
+        column("db_sj", "售价", 70, roles.sale),
+        column("db_sl", "调拨数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("db_zje", "总金额", 85, roles.amount, ColumnFooter::Sum),
+        column("db_checker", "审核人", 60),
+        column("db_chkrq", "审核日期", 80),
+        column("u_name", "经办人", 60),
+        column("a_name", "操作员", 60),
+        column("db_note", "备注", 120),
     };
     mxb.upperSql = kcdbDetailSql;
     // The document list first, as the query tab opens on it.

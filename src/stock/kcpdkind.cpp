@@ -18,6 +18,7 @@
 #include "stock/kcpdlogic.h"
 #include "report/reportmodel.h"
 #include "stock/warehousegoods.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -32,13 +33,6 @@ QString binding(const QString &alias, QVariantList &binds) { return warehouseBin
 const QString kLineColumns = QStringLiteral(
     "select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,a.pd_sl-a.kc_sl as cysl from jxc_kcpdsp a,jxc_goods b "
     "where a.g_sn=b.g_sn and a.gl_djh=? ");
-
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
 
 DocWindowDef buildWindow()
 {
@@ -88,66 +82,66 @@ DocWindowDef buildWindow()
     k.browser.duplicateRefusal = kKcpdDuplicateText;
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 50),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 60, ColumnRole::Colour),
-        col("pd_sl", "盘点数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("kc_sl", "库存数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("pd_sl", "盘点数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("kc_sl", "库存数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("pd_rq", "盘点日期", 80),
-        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 90),
-        col("a_name", "操作员", 70),
-        col("pd_note", "备注", 160),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("pd_status", "状态", 40, ColumnRole::Hidden),
-        col("pd_checker", "审核人", 40, ColumnRole::Hidden),
-        col("pd_chkrq", "审核日期", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("pd_rq", "盘点日期", 80),
+        column("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 90),
+        column("a_name", "操作员", 70),
+        column("pd_note", "备注", 160),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("pd_status", "状态", 40, ColumnRole::Hidden),
+        column("pd_checker", "审核人", 40, ColumnRole::Hidden),
+        column("pd_chkrq", "审核日期", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("u_sn", "经办人", 40, ColumnRole::Hidden),
     };
     const ColumnDefs lines = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 150),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("dw_name", "单位", 45),
-        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("pd_dj", "核算单价", 75, ColumnRole::Price),
-        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("a_name", "操作员", 40, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 150),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("dw_name", "单位", 45),
+        column("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("pd_dj", "核算单价", 75, ColumnRole::Price),
+        column("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("a_name", "操作员", 40, ColumnRole::Hidden),
     };
-    k.pendingLineColumns = ColumnDefs{col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count)} + lines;
+    k.pendingLineColumns = ColumnDefs{column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count)} + lines;
     k.pendingLineColumns[1].footer = ColumnFooter::None;
     k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
-        col("g_jj", "成本价", 60, ColumnRole::Hidden),
-        col("g_jm", "简码", 60, ColumnRole::Hidden),
-        col("g_sptm", "条码", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+        column("g_jj", "成本价", 60, ColumnRole::Hidden),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
     k.pickedColumns = {
-        col("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 70),
-        col("ts_sl", "盘点数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_dj", "核算单价", 70, ColumnRole::Price),
+        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 70),
+        column("ts_sl", "盘点数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_dj", "核算单价", 70, ColumnRole::Price),
     };
 
     QueryViewDef djb;
@@ -159,20 +153,20 @@ DocWindowDef buildWindow()
     djb.lowerLabelName = QStringLiteral("Label36");
     djb.keyCaption = QStringLiteral("单据编号信息：");
     djb.upperColumns = {
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("pd_rq", "盘点日期", 80),
-        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 90),
-        col("a_name", "操作员", 65),
-        col("pd_checker", "审核人", 65),
-        col("pd_chkrq", "审核日期", 80),
-        col("pd_note", "备注", 120),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("pd_status", "状态", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("u_sn", "经办人", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("pd_rq", "盘点日期", 80),
+        column("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 90),
+        column("a_name", "操作员", 65),
+        column("pd_checker", "审核人", 65),
+        column("pd_chkrq", "审核日期", 80),
+        column("pd_note", "备注", 120),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("pd_status", "状态", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("u_sn", "经办人", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = lines;
     djb.numberField = QStringLiteral("gl_djh");
@@ -193,22 +187,22 @@ DocWindowDef buildWindow()
     mxb.upperName = QStringLiteral("cxGrid35View");
     mxb.keyCaption = QStringLiteral("商品名称编号：");
     mxb.upperColumns = {
-        col("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
-        col("pd_rq", "盘点日期", 80),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 150),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 80),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("pd_dj", "核算单价", 75, ColumnRole::Price),
-        col("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 90),
-        col("a_name", "操作员", 65),
-        col("pd_checker", "审核人", 65),
-        col("pd_chkrq", "审核日期", 80),
+        column("gl_djh", "单据号", 110, ColumnRole::Text, ColumnFooter::Count),
+        column("pd_rq", "盘点日期", 80),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 150),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 80),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("pd_sl", "盘点数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("kc_sl", "库存数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("cysl", "差异数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("pd_dj", "核算单价", 75, ColumnRole::Price),
+        column("pd_zje", "盈亏金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 90),
+        column("a_name", "操作员", 65),
+        column("pd_checker", "审核人", 65),
+        column("pd_chkrq", "审核日期", 80),
     };
     mxb.numberField = QStringLiteral("gl_djh");
     mxb.templateName = QStringLiteral("kcpdmxb");
@@ -325,7 +319,7 @@ SqlText kcpdDocumentSql(const QueryCriteria &c)
     sql += binding(QStringLiteral("b"), binds);
     sql += QStringLiteral(" and a.pd_rq>=? and a.pd_rq<=? and ") + likeClause(QStringLiteral("a.gl_djh"))
         + QStringLiteral(" order by a.gl_djh desc");
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59")
+    binds << periodStartText(c.from) << periodEndText(c.to)
           << likePattern(c.partnerText.trimmed(), StoredAs::Plain);
     return {sql, binds};
 }
@@ -342,7 +336,7 @@ SqlText kcpdDetailSql(const QueryCriteria &c)
     sql += QStringLiteral(" and c.pd_rq>=? and c.pd_rq<=? and (") + likeClause(QStringLiteral("b.g_sn"))
         + QStringLiteral(" or ") + likeClause(QStringLiteral("b.g_jm")) + QStringLiteral(" or ")
         + likeClause(QStringLiteral("b.g_name")) + QStringLiteral(") order by a.gl_djh desc,a.id");
-    binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59") << likePattern(key, StoredAs::Plain)
+    binds << periodStartText(c.from) << periodEndText(c.to) << likePattern(key, StoredAs::Plain)
           << likePattern(key, StoredAs::Plain) << likePattern(key, StoredAs::SqlSafeValue);
     return {sql, binds};
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/progress.h"
+#include "masterdata/listwindow.h"
 #include "stock/stockui.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -36,10 +37,7 @@ QGroupBox *explanation(QWidget *parent, const QString &title, const QString &tex
 
 QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b)
 {
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(a);
-    h->addWidget(b);
+    auto *h = masterdata::dialogButtonRow({a, b});
     return h;
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/prompt.h"
 #include "core/db/db.h"
 #include "docframe/docgrid.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "stock/qcjzlogic.h"
 #include "ui/classtree.h"
@@ -32,14 +33,6 @@
 namespace jxc::stock {
 
 namespace {
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel *valueLabel(const QString &name, QWidget *parent)
 {
@@ -122,14 +115,11 @@ TF_Qcjz_Add::TF_Qcjz_Add(QWidget *parent) : QDialog(parent)
     auto *note = new QLabel(QStringLiteral("说明：成本价格在计算毛利时会用到，建议您正确填写！"), this);
     note->setWordWrap(true);
 
-    btnOK = button(QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), this);
-    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"), this);
+    btnOK = masterdata::formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = masterdata::formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     connect(btnOK, &QPushButton::clicked, this, &TF_Qcjz_Add::saveValue);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
 
     auto *main = new QVBoxLayout(this);
     main->addWidget(box);
@@ -204,14 +194,11 @@ TF_Qcjz_Pl::TF_Qcjz_Pl(QWidget *parent) : QDialog(parent)
     form->addWidget(new QLabel(QStringLiteral("成本价=预设进价"), this), 3, 2);
     auto *note1 = new QLabel(QStringLiteral("说明：成本价格在计算毛利时会用到，建议您正确填写！"), this);
     auto *note2 = new QLabel(QStringLiteral("批量建账时间较长，请耐心等待！"), this);
-    btnOK = button(QStringLiteral("btnOK"), QStringLiteral("确定(F5)"), this);
-    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"), this);
+    btnOK = masterdata::formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = masterdata::formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     connect(btnOK, &QPushButton::clicked, this, &TF_Qcjz_Pl::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addWidget(note1);
@@ -287,9 +274,9 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     comCkxx->setMinimumWidth(140);
     tkey2 = new KeywordEdit(stockBox);
     tkey2->setObjectName(QStringLiteral("tkey2"));
-    btnSearch = button(QStringLiteral("btnSearch"), QStringLiteral("商品查询(F4)"), stockBox);
-    btnModi = button(QStringLiteral("btnModi"), QStringLiteral("修改数量或成本价(F3)"), stockBox);
-    btnExit = button(QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"), stockBox);
+    btnSearch = masterdata::formButton(stockBox, "btnSearch", QStringLiteral("商品查询(F4)"));
+    btnModi = masterdata::formButton(stockBox, "btnModi", QStringLiteral("修改数量或成本价(F3)"));
+    btnExit = masterdata::formButton(stockBox, "btnExit", QStringLiteral("退出(Esc)"));
     cxGridView = new DataGrid(stockBox);
     cxGridView->setObjectName(QStringLiteral("cxGridView"));
     cxGridView->setToolTip(QStringLiteral("文字为绿色的商品，表示已经发生过业务。"));
@@ -322,10 +309,7 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     stockTop->addWidget(new QLabel(QStringLiteral("商品相关信息："), stockBox));
     stockTop->addWidget(tkey2, 1);
     stockTop->addWidget(btnSearch);
-    auto *stockBottom = new QHBoxLayout;
-    stockBottom->addStretch();
-    stockBottom->addWidget(btnModi);
-    stockBottom->addWidget(btnExit);
+    auto *stockBottom = masterdata::dialogButtonRow({btnModi, btnExit});
     auto *stockLayout = new QVBoxLayout(stockBox);
     stockLayout->addLayout(stockTop);
     stockLayout->addWidget(cxGridView, 1);
@@ -353,15 +337,12 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     cxPage->addTab(classPage, QStringLiteral("商品分类表"));
     tKey = new KeywordEdit(goodsBox);
     tKey->setObjectName(QStringLiteral("tKey"));
-    btnAdd = button(QStringLiteral("btnAdd"), QStringLiteral("增加到仓库(F2)"), goodsBox);
-    btnPlAdd = button(QStringLiteral("btnPlAdd"), QStringLiteral("批量建账"), goodsBox);
+    btnAdd = masterdata::formButton(goodsBox, "btnAdd", QStringLiteral("增加到仓库(F2)"));
+    btnPlAdd = masterdata::formButton(goodsBox, "btnPlAdd", QStringLiteral("批量建账"));
     auto *goodsTop = new QHBoxLayout;
     goodsTop->addWidget(new QLabel(QStringLiteral("商品编号或名称："), goodsBox));
     goodsTop->addWidget(tKey, 1);
-    auto *goodsBottom = new QHBoxLayout;
-    goodsBottom->addStretch();
-    goodsBottom->addWidget(btnAdd);
-    goodsBottom->addWidget(btnPlAdd);
+    auto *goodsBottom = masterdata::dialogButtonRow({btnAdd, btnPlAdd});
     auto *goodsLayout = new QVBoxLayout(goodsBox);
     goodsLayout->addLayout(goodsTop);
     goodsLayout->addWidget(cxPage, 1);

@@ -2,6 +2,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/progress.h"
+#include "masterdata/listwindow.h"
 #include "stock/stockui.h"
 #include "ui/codecombo.h"
 #include "ui/dateedit.h"
@@ -39,10 +40,7 @@ StockDateTool::StockDateTool(const QString &formName, const QString &caption, co
     auto *text = new QLabel(explanation, box);
     text->setWordWrap(true);
     (new QVBoxLayout(box))->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(row);
     v->addWidget(box);

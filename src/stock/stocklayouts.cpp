@@ -19,13 +19,7 @@ ReportBand &listTitle(Report &r, const QString &heading, const QList<TableColumn
     addStyledText(title, QRectF(0, 12, w / 2, 6), QStringLiteral("当前仓库：[ckName]"), 9.5);
     addStyledText(title, QRectF(w / 2, 12, w / 2, 6), QStringLiteral("打印日期：[Date]"), 9.5, false,
                   Qt::AlignRight | Qt::AlignVCenter);
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 20, w, 13);
-    table->dataset = r.name;
-    table->font.size = 9;
-    table->wordWrap = true;
-    table->columns = columns;
-    title.add(std::move(table));
+    addListTable(title, QRectF(0, 20, w, 13), r.name, columns);
     return title;
 }
 

@@ -7,6 +7,7 @@
 #include "core/books/partnerledger.h"
 #include "core/db/db.h"
 #include "docframe/docgrid.h"
+#include "masterdata/listwindow.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
 #include "ui/formatsetters.h"
@@ -138,10 +139,7 @@ AuditCheckDialog::AuditCheckDialog(const AuditCheckKind &kind, qint64 headerId, 
 
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("审核通过(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addWidget(group);
     v->addLayout(buttons);

@@ -21,6 +21,7 @@
 #include "masterdata/mdcommon.h"
 #include "report/reportmodel.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -30,9 +31,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 SqlText documentListSql(const QueryCriteria &c)
 {
@@ -44,7 +42,7 @@ SqlText documentListSql(const QueryCriteria &c)
         "jxc_ckxx c,jxc_user d where a.ghs_sn=b.ghs_sn and a.j_status=1 and a.ck_sn=c.ck_sn and a.u_sn=d.u_sn ");
     sql += warehouseBinding(QStringLiteral("c"), binds);
     sql += QStringLiteral(" and a.j_jhrq>=? and a.j_jhrq<=? and ");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" order by a.j_jhrq desc,a.gl_djh desc");
     binds << like.binds;
@@ -66,7 +64,7 @@ SqlText summarySql(const QueryCriteria &c)
         "where c.gl_djh=d.gl_djh and d.j_status=1 and d.ck_sn=f.ck_sn and d.ghs_sn=e.ghs_sn ");
     sql += warehouseBinding(QStringLiteral("f"), binds);
     sql += QStringLiteral(" and d.j_jhrq>=? and d.j_jhrq<=? and ");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     const LikeParts like = supplierLike(QStringLiteral("e"), c.partnerText);
     sql += like.joined() + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn");
     binds << like.binds;
@@ -83,7 +81,7 @@ SqlText movementsSql(const QueryCriteria &c, const QVariantMap &row)
     binds << row.value(QStringLiteral("g_sn"));
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -96,7 +94,7 @@ SqlText detailSql(const QueryCriteria &c)
     sql += QStringLiteral("and a.gl_djh<>'' and ");
     const LikeParts like = supplierLike(QStringLiteral("b"), c.partnerText);
     sql += like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=? order by a.id");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -107,13 +105,8 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     r.setVariable(QStringLiteral("jhDate"), e.date);
     r.setVariable(QStringLiteral("Note"), e.note);
-    r.setVariable(QStringLiteral("uName"), e.handlerText);
-    r.setVariable(QStringLiteral("checker"), QString());
-    r.setVariable(QStringLiteral("xxyh"), QString());
-    r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
-    r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
-    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
-    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+    setSettledVariables(r, e);
+    setAmountWords(r, e);
 }
 
 DocWindowDef buildWindow()
@@ -192,14 +185,7 @@ DocWindowDef buildWindow()
         column("g_jm", "简码", 60, ColumnRole::Hidden),
         column("g_sptm", "条码", 60, ColumnRole::Hidden),
     };
-    k.pickedColumns = {
-        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        column("dw_name", "单位", 45),
-        column("ts_dj", "进价", 70, ColumnRole::Price),
-        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 80, ColumnRole::Remark),
-    };
+    k.pickedColumns = purchasePickedColumns();
     k.historyColumns = {
         column("j_jhrq", "供货日期", 85),
         column("gl_djh", "单据号", 110),
@@ -367,14 +353,8 @@ void cgjhRetotal(qint64 headerId) { retotalSettled(cgjhTables(), headerId); }
 
 SqlText cgjhGoodsSql(bool supplierOnly, const QString &supplier, const QString &classCode)
 {
-    if (!supplierOnly) {
-        if (classCode.isEmpty())
-            return {QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>? order by g_cgpl desc"),
-                    {kPseudoGoods}};
-        return {QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
-                               "a.g_jy=0 and a.g_sn<>? and b.gc_sn=? order by a.g_cgpl desc"),
-                {kPseudoGoods, classCode}};
-    }
+    if (!supplierOnly)
+        return allGoodsSql(classCode);
     QString sql = QStringLiteral("select distinct a.*,a.g_kc as kc_sl from jxc_goods a,jxc_jhsp c,jxc_jhd d where "
                                  "a.g_jy=0 and a.g_sn<>? and a.g_sn=c.g_sn and c.gl_djh=d.gl_djh and d.j_status=1 and "
                                  "d.ghs_sn=?");

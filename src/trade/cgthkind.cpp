@@ -24,6 +24,7 @@
 #include "report/reportmodel.h"
 #include "trade/returnsql.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -32,9 +33,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 // The query key: number, supplier name or search code.
 LikeParts keyLike(const QString &numberColumn, const QString &supplierAlias, const QString &key)
@@ -54,7 +52,7 @@ SqlText documentListSql(const QueryCriteria &c)
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts like = keyLike(QStringLiteral("a.gl_djh"), QStringLiteral("b"), c.partnerText);
     sql += QStringLiteral(" and ") + like.joined() + QStringLiteral(" and a.th_thrq>=? and a.th_thrq<=? order by a.gl_djh desc");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -74,7 +72,7 @@ SqlText summarySql(const QueryCriteria &c)
     const LikeParts like = keyLike(QStringLiteral("d.gl_djh"), QStringLiteral("e"), c.partnerText);
     sql += QStringLiteral(" and d.th_thrq>=? and d.th_thrq<=? and ") + like.joined()
         + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -91,8 +89,7 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("Note"), e.note);
     r.setVariable(QStringLiteral("ckName"), e.warehouseText);
     r.setVariable(QStringLiteral("uName"), e.handlerText);
-    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
-    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+    setAmountWords(r, e);
 }
 
 const QString kShortWarehouse = QStringLiteral("当前仓库中商品‘");
@@ -150,39 +147,21 @@ bool lineCheck(const LineEditor &editor, const LineValues &v)
 
 DocWindowDef buildWindow()
 {
-    DocWindowDef w = baseWindow(QStringLiteral("TF_Cgth"));
+    DocWindowDef w = returnWindowBase(QStringLiteral("TF_Cgth"));
     w.dateCaption = QStringLiteral("退货日期：");
     w.warehouseCaption = QStringLiteral("出货仓库：");
-    w.pendingGridName = QStringLiteral("cxGrid21View");
-    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
     w.filterGridName = QStringLiteral("cxGridGhs2View");
-    w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
     // The return's value is every row under its number, the payment
     // difference line among them: the audit posts them all.
     k.excludePseudoGoods = false;
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Ghsgl_Modi>;
-    k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_cgje");
     k.unauditedSaveLog = QStringLiteral("增加未审核退货单");
     k.deleteLog = QStringLiteral("删除采购退货单：");
-    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
-                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
-    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
-    k.saveConfirmAudited =
-        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
-    k.lockWarehouseWhileLines = true;
 
     EntryTabDef &et = k.entryTab;
-    et.addOldCaption = QStringLiteral("添加商品(F2)");
-    et.addNewVisible = false;
-    et.payableCaption = QStringLiteral("应收金额：");
-    et.paidCaption = QStringLiteral("实收金额：");
-    et.settlementText = QStringLiteral("余款记入应付帐款");
-    et.lockPartnerWhileLines = true;
-    et.deleteSetsPaidToTotal = true;
-    et.addRequiresPartner = true;
     // Where no caption names the key (the entry tab's and the drop panel's
     // do): F2 runs the query of the query tab, F9 modifies the supplier of
     // the drop panel.
@@ -196,43 +175,12 @@ DocWindowDef buildWindow()
     ListTabsDef &lt = k.listTabs;
     lt.pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
     lt.pendingPartnerCaption = QStringLiteral("供货商信息：");
-    lt.auditAllCaption = QStringLiteral("审核数据");
-    lt.changeCaption = QStringLiteral("更改");
-    lt.queryDateCaption = QStringLiteral("开单日期：");
     lt.queryPartnerCaption = QStringLiteral("供货商/单据号：");
-    lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
-                      {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
 
-    BrowserDef &b = k.browser;
-    b.defaultQuantity = false;
-    b.newGoods = false;
-    b.partnerOnlyBox = false;
-    b.askDuplicate = false;
-    b.skipGoodsOnDocument = true;
-    k.lineAmountEdit = false;
-    k.linePriceCaption = QStringLiteral("退货单价：");
+    k.browser.skipGoodsOnDocument = true;
     k.lineKeepsLastQuantity = true;
 
-    k.entryColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 170),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 100),
-        column("color_name", "颜色", 60, ColumnRole::Colour),
-        column("th_dj", "单价", 85, ColumnRole::Price),
-        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 130, ColumnRole::Remark),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("g_jm", "简码", 60, ColumnRole::Hidden),
-        column("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
-        column("g_kc", "库存", 60, ColumnRole::Hidden),
-        column("g_bz", "商品备注", 80, ColumnRole::Hidden),
-        column("gl_djh", "单据号", 100, ColumnRole::Hidden),
-        column("a_name", "操作员", 60, ColumnRole::Hidden),
-        column("t_scrq", "生产日期", 80, ColumnRole::Hidden),
-        column("g_xlh", "序列号", 80, ColumnRole::Hidden),
-    };
+    k.entryColumns = returnEntryColumns();
     k.pendingColumns = {
         column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         column("th_thrq", "开单日期", 85),
@@ -248,19 +196,7 @@ DocWindowDef buildWindow()
         column("ghs_sn", "供货商编号", 60, ColumnRole::Hidden),
         column("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
     };
-    k.pendingLineColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("g_sn", "商品编号", 90),
-        column("g_name", "商品名称", 160),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 95),
-        column("color_name", "颜色", 60, ColumnRole::Colour),
-        column("th_dj", "单价", 85, ColumnRole::Price),
-        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 110, ColumnRole::Remark),
-        column("a_name", "操作员", 70),
-    };
+    k.pendingLineColumns = returnLineColumns();
     k.goodsColumns = {
         column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "合计数量"),
         column("g_name", "商品名称", 150, ColumnRole::Text, ColumnFooter::CountValue),
@@ -275,14 +211,7 @@ DocWindowDef buildWindow()
         column("g_pjjj", "平均进价", 60, ColumnRole::Hidden),
         column("g_scjj", "上次进价", 60, ColumnRole::Hidden),
     };
-    k.pickedColumns = {
-        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
-        column("dw_name", "单位", 45),
-        column("ts_dj", "进价", 70, ColumnRole::Price),
-        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 80, ColumnRole::Remark),
-    };
+    k.pickedColumns = purchasePickedColumns();
     k.historyColumns = {
         column("j_jhrq", "供货日期", 85),
         column("gl_djh", "单据号", 115),
@@ -312,18 +241,9 @@ DocWindowDef buildWindow()
         column("th_sfje", "实付", 60, ColumnRole::Hidden),
         column("id", "id", 40, ColumnRole::Hidden),
     };
-    djb.lowerColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 160),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 95),
-        column("color_name", "颜色", 60, ColumnRole::Colour),
-        column("th_dj", "单价", 85, ColumnRole::Price),
-        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 110, ColumnRole::Remark),
-        column("a_name", "操作员", 70),
-    };
+    // The document's lines: the pending tab's without their number.
+    djb.lowerColumns = returnLineColumns().mid(1);
+    djb.lowerColumns[0].footer = ColumnFooter::Count;
     djb.titleVariable = QStringLiteral("bTitle");
     djb.titleText = QStringLiteral("采购退货单据表");
     djb.upperSql = documentListSql;

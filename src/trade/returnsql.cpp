@@ -4,6 +4,7 @@
 #include "core/base/formats.h"
 #include "core/db/db.h"
 #include "docframe/docentry.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -72,7 +73,7 @@ SqlText returnMovementSql(const QString &flag, const QString &key, const QueryCr
     QString sql = QStringLiteral("select a.*,(-1*a.gl_sl) as sl,(-1*a.gl_zje) as zje from jxc_goodslist a,jxc_ckxx b "
                                  "where a.gl_flag=? and a.ck_sn=b.ck_sn and ")
         + like.joined() + QStringLiteral(" and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << flag << like.binds << dateText(c.from) << dateText(c.to) + QStringLiteral(" 23:59:59");
+    binds << flag << like.binds << periodStartText(c.from) << periodEndText(c.to);
     if (!goods.isEmpty()) {
         sql += QStringLiteral(" and a.g_sn=?");
         binds << goods;

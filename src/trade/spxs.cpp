@@ -9,6 +9,7 @@
 #include "docframe/docentry.h"
 #include "docframe/docgrid.h"
 #include "docframe/newgoods.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -36,34 +37,27 @@ namespace {
 
 const QString kPriceTag = QStringLiteral("spxs");
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
-
 const ColumnDefs &kitColumns()
 {
-    static const ColumnDefs defs{col("g_sn", "商品编号", 95, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-                                 col("g_name", "商品名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
-                                 col("dw_name", "单位", 50),
-                                 col("gg_name", "规格型号", 100),
-                                 col("color_name", "颜色", 60, ColumnRole::Colour),
-                                 col("g_sj", "预设售价", 85, ColumnRole::Price),
-                                 col("g_pjjj", "成本价", 85, ColumnRole::Price),
-                                 col("kc_sl", "库存数", 75, ColumnRole::Quantity)};
+    static const ColumnDefs defs{column("g_sn", "商品编号", 95, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+                                 column("g_name", "商品名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
+                                 column("dw_name", "单位", 50),
+                                 column("gg_name", "规格型号", 100),
+                                 column("color_name", "颜色", 60, ColumnRole::Colour),
+                                 column("g_sj", "预设售价", 85, ColumnRole::Price),
+                                 column("g_pjjj", "成本价", 85, ColumnRole::Price),
+                                 column("kc_sl", "库存数", 75, ColumnRole::Quantity)};
     return defs;
 }
 
 const ColumnDefs &materialColumns()
 {
-    static const ColumnDefs defs{col("pl_gsn", "配料编号", 95, ColumnRole::Text, ColumnFooter::Count),
-                                 col("g_name", "配料名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
-                                 col("dw_name", "单位", 50),
-                                 col("gg_name", "规格型号", 100),
-                                 col("pl_sl", "数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
-                                 col("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum)};
+    static const ColumnDefs defs{column("pl_gsn", "配料编号", 95, ColumnRole::Text, ColumnFooter::Count),
+                                 column("g_name", "配料名称", 180, ColumnRole::Text, ColumnFooter::CountValue),
+                                 column("dw_name", "单位", 50),
+                                 column("gg_name", "规格型号", 100),
+                                 column("pl_sl", "数量", 80, ColumnRole::Quantity, ColumnFooter::Sum),
+                                 column("g_kc", "当前库存", 80, ColumnRole::Quantity, ColumnFooter::Sum)};
     return defs;
 }
 
@@ -95,16 +89,7 @@ TF_Spxs_Sele2::TF_Spxs_Sele2(QWidget *parent)
     setGift(true);
 }
 
-double spxsPickPrice(QWidget *parent, const QString &goods)
-{
-    LoginContext &c = ctx();
-    c.gSubTag = kPriceTag;
-    TF_Price picker(parent);
-    picker.setGoods(goods);
-    masterdata::runDialog(&picker);
-    c.gSubTag.clear();
-    return -1;
-}
+double spxsPickPrice(QWidget *parent, const QString &goods) { return TF_Price::pickFor(kPriceTag, parent, goods); }
 
 // --- TF_Price ------------------------------------------------------------------------------------
 
@@ -117,6 +102,17 @@ QHash<QString, TF_Price::HandBack> &TF_Price::callers()
 void TF_Price::registerCaller(const QString &tag, HandBack handBack) { callers().insert(tag, std::move(handBack)); }
 
 void TF_Price::unregisterCaller(const QString &tag) { callers().remove(tag); }
+
+double TF_Price::pickFor(const QString &tag, QWidget *parent, const QString &goods)
+{
+    LoginContext &c = ctx();
+    c.gSubTag = tag;
+    TF_Price picker(parent);
+    picker.setGoods(goods);
+    masterdata::runDialog(&picker);
+    c.gSubTag.clear();
+    return -1;
+}
 
 TF_Price::TF_Price(QWidget *parent) : QDialog(parent)
 {
@@ -227,10 +223,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : QDialog(parent)
     chosen->addWidget(gname, 1);
     chosen->addWidget(makeLabel(this, QStringLiteral("出库套数：")));
     chosen->addWidget(tsl);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(cxGridView, 3);

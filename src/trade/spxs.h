@@ -64,6 +64,11 @@ public:
     static void registerCaller(const QString &tag, HandBack handBack);
     static void unregisterCaller(const QString &tag);
 
+    // Shows the prices of `goods` for the caller registered under `tag`,
+    // which takes the price picked; -1, the kinds' pricePicker's "nothing
+    // to set here".
+    static double pickFor(const QString &tag, QWidget *parent, const QString &goods);
+
     explicit TF_Price(QWidget *parent = nullptr);
     void setGoods(const QString &code);
     // Chooses price 0..5 (as its button).

@@ -25,6 +25,7 @@
 #include "report/reportmodel.h"
 #include "trade/scanpaybook.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 #include "ui/windowopener.h"
 
 #include <QDateTime>
@@ -37,21 +38,11 @@ using namespace docframe;
 
 namespace {
 
-ColumnDef col(const char *field, const char *caption, int width, ColumnRole role = ColumnRole::Text,
-              ColumnFooter footer = ColumnFooter::None, const char *footerText = nullptr)
-{
-    return {QString::fromLatin1(field), QString::fromUtf8(caption), width, role, footer,
-            footerText ? QString::fromUtf8(footerText) : QString(), QString()};
-}
-
 ColumnDef withParam(ColumnDef c, const char *param)
 {
     c.visibleParam = QString::fromLatin1(param);
     return c;
 }
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 std::function<void(DocWindow &)> &paymentHook()
 {
@@ -207,17 +198,12 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("khqk"), numberText(before));
     r.setVariable(QStringLiteral("jhDate"), saleDateWithTime(e.date));
     r.setVariable(QStringLiteral("Note"), e.note);
-    r.setVariable(QStringLiteral("uName"), e.handlerText);
-    r.setVariable(QStringLiteral("checker"), QString());
-    r.setVariable(QStringLiteral("xxyh"), QString());
-    r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
-    r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
+    setSettledVariables(r, e);
     // Only the rest of a sale settled to the account is owed; a difference
     // settled by the amount paid is a discount and leaves the balance.
     const double after = e.settlement == 1 ? before + e.payable - e.paid : before;
     r.setVariable(QStringLiteral("ljqkje"), numberText(after));
-    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
-    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+    setAmountWords(r, e);
 }
 
 // --- query views ---------------------------------------------------------------------------------
@@ -234,7 +220,7 @@ SqlText documentListSql(const QueryCriteria &c)
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts like = customerLike(QStringLiteral("x"), c.partnerText.trimmed());
     sql += QStringLiteral(") x where rq>=? and rq<=? and ") + like.joined() + QStringLiteral(" order by rq desc,dsort,djh desc");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -256,7 +242,7 @@ SqlText summarySql(const QueryCriteria &c)
     const LikeParts like = customerLike(QStringLiteral("e"), c.partnerText.trimmed());
     sql += QStringLiteral(" and f.ls_xsrq>=? and f.ls_xsrq<=? and ") + like.joined()
         + QStringLiteral(" group by d.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -269,7 +255,7 @@ SqlText movementSql(const QueryCriteria &c, const QString &goods, bool withProfi
         sql += QStringLiteral(",a.gl_lr as lr,case when a.gl_zje<>0 then a.gl_lr*100.00/a.gl_zje else 0 end as lrl");
     sql += QStringLiteral(" from jxc_goodslist a,jxc_khxx c,jxc_ckxx d where a.ghs_sn=c.kh_sn and a.ck_sn=d.ck_sn and "
                           "a.gl_flag='xs' and a.gl_kdrq>=? and a.gl_kdrq<=?");
-    binds << fromText(c) << toText(c);
+    binds << periodStartText(c.from) << periodEndText(c.to);
     if (!goods.isEmpty()) {
         sql += QStringLiteral(" and a.g_sn=?");
         binds << goods;
@@ -373,118 +359,103 @@ DocWindowDef buildWindow()
     b.askDuplicate = true;
 
     k.entryColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ls_dj", "单价", 80, ColumnRole::Price),
-        withParam(col("ls_dzl", "折扣", 60, ColumnRole::Text), "cs_jhzk"),
-        withParam(col("sj", "折后价", 80, ColumnRole::Price), "cs_jhzk"),
-        col("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ls_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 120, ColumnRole::Remark),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("t_zp", "赠品", 40, ColumnRole::Hidden),
-        col("ls_cbj", "成本价", 60, ColumnRole::Hidden),
-        col("ls_zcb", "成本", 60, ColumnRole::Hidden),
-        col("gl_djh", "单据号", 60, ColumnRole::Hidden),
-        col("a_name", "操作员", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ls_dj", "单价", 80, ColumnRole::Price),
+        withParam(column("ls_dzl", "折扣", 60, ColumnRole::Text), "cs_jhzk"),
+        withParam(column("sj", "折后价", 80, ColumnRole::Price), "cs_jhzk"),
+        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ls_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 120, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("t_zp", "赠品", 40, ColumnRole::Hidden),
+        column("ls_cbj", "成本价", 60, ColumnRole::Hidden),
+        column("ls_zcb", "成本", 60, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 60, ColumnRole::Hidden),
+        column("a_name", "操作员", 60, ColumnRole::Hidden),
     };
     k.pendingColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("ls_xsrq", "开单日期", 90, ColumnRole::Text, ColumnFooter::CountValue),
-        col("ls_yfje", "应收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ls_sfje", "实收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "未付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("kh_name", "客户名称", 140),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("ls_note", "备注", 120),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("kh_sn", "客户编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("ls_jsfs", "结算方式", 40, ColumnRole::Hidden),
-        col("ls_yhje", "优惠", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("ls_xsrq", "开单日期", 90, ColumnRole::Text, ColumnFooter::CountValue),
+        column("ls_yfje", "应收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ls_sfje", "实收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "未付金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("kh_name", "客户名称", 140),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("ls_note", "备注", 120),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("kh_sn", "客户编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("ls_jsfs", "结算方式", 40, ColumnRole::Hidden),
+        column("ls_yhje", "优惠", 40, ColumnRole::Hidden),
     };
     k.pendingLineColumns = {
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 170),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("dw_name", "单位", 45),
-        col("ls_dj", "单价", 80, ColumnRole::Price),
-        col("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ls_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 65),
-        col("id", "id", 40, ColumnRole::Hidden),
-        col("t_zp", "赠品", 40, ColumnRole::Hidden),
-        col("ls_dzl", "折扣", 40, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 170),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("dw_name", "单位", 45),
+        column("ls_dj", "单价", 80, ColumnRole::Price),
+        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ls_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 65),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("t_zp", "赠品", 40, ColumnRole::Hidden),
+        column("ls_dzl", "折扣", 40, ColumnRole::Hidden),
     };
-    k.goodsColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        col("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 90),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_sj", "预设售价", 80, ColumnRole::Price),
-        col("kc_sl", "库存数", 70, ColumnRole::Quantity),
-        col("g_jj", "参考进价", 60, ColumnRole::Hidden),
-    };
+    k.goodsColumns = saleGoodsColumns();
     k.pickedColumns = {
-        col("g_name", "商品名称", 120, ColumnRole::Text, ColumnFooter::Count),
-        col("dw_name", "单位", 40),
-        col("ts_dj", "单价", 65, ColumnRole::Price),
-        withParam(col("ts_dzl", "打折率", 55, ColumnRole::Text), "cs_jhzk"),
-        withParam(col("g_sj", "折后价", 65, ColumnRole::Price), "cs_jhzk"),
-        col("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
-        col("t_ph", "备注", 70, ColumnRole::Remark),
+        column("g_name", "商品名称", 120, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 40),
+        column("ts_dj", "单价", 65, ColumnRole::Price),
+        withParam(column("ts_dzl", "打折率", 55, ColumnRole::Text), "cs_jhzk"),
+        withParam(column("g_sj", "折后价", 65, ColumnRole::Price), "cs_jhzk"),
+        column("ts_sl", "数量", 55, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 70, ColumnRole::Remark),
     };
-    k.historyColumns = {
-        col("ls_xsrq", "销售日期", 130),
-        col("gl_djh", "单据号", 115),
-        col("ls_dj", "销售单价", 80, ColumnRole::Price),
-        col("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("ls_zje", "总金额", 90, ColumnRole::Price),
-    };
+    k.historyColumns = saleHistoryColumns();
 
     auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("spxs"), {"cxGrid11View", "cxGrid12View", "khmsg"},
                                               {"cxGrid33View", "cxGrid34View", "gname"}, "cxGrid5View", "djh");
     djb.upperColumns = {
-        col("kh_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("rq", "日期", 130, ColumnRole::Text, ColumnFooter::CountValue),
-        col("djh", "单据号", 115),
-        col("yfje", "应收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("sfje", "实收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("yhje", "优惠金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("wfje", "欠款金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 65),
-        col("a_name", "操作员", 65),
-        col("dnote", "备注", 110),
-        col("ls_checker", "审核人", 65),
-        col("ls_chkrq", "审核日期", 85),
-        col("kh_sn", "客户编号", 40, ColumnRole::Hidden),
-        col("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
-        col("fktype", "付款类型", 40, ColumnRole::Hidden),
-        col("u_sn", "经办人编号", 40, ColumnRole::Hidden),
-        col("kh_jm", "简码", 40, ColumnRole::Hidden),
-        col("dsort", "排序", 40, ColumnRole::Hidden),
+        column("kh_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("rq", "日期", 130, ColumnRole::Text, ColumnFooter::CountValue),
+        column("djh", "单据号", 115),
+        column("yfje", "应收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("sfje", "实收金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("yhje", "优惠金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("wfje", "欠款金额", 85, ColumnRole::Amount, ColumnFooter::Sum),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 65),
+        column("a_name", "操作员", 65),
+        column("dnote", "备注", 110),
+        column("ls_checker", "审核人", 65),
+        column("ls_chkrq", "审核日期", 85),
+        column("kh_sn", "客户编号", 40, ColumnRole::Hidden),
+        column("ck_sn", "仓库编号", 40, ColumnRole::Hidden),
+        column("fktype", "付款类型", 40, ColumnRole::Hidden),
+        column("u_sn", "经办人编号", 40, ColumnRole::Hidden),
+        column("kh_jm", "简码", 40, ColumnRole::Hidden),
+        column("dsort", "排序", 40, ColumnRole::Hidden),
     };
     djb.lowerColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        col("g_name", "商品名称", 170),
-        col("dw_name", "单位", 45),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("gg_name", "商品规格", 95),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("a_name", "操作员", 65),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 45),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("gg_name", "商品规格", 95),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 65),
     };
     djb.titleVariable = QStringLiteral("bTitle");
     djb.titleText = QStringLiteral("销售单据");
@@ -495,32 +466,32 @@ DocWindowDef buildWindow()
     };
 
     hzb.upperColumns = {
-        col("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("g_name", "商品名称", 170, ColumnRole::Text, ColumnFooter::CountValue),
-        col("dw_name", "单位", 45),
-        col("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("g_kc", "库存数量", 75, ColumnRole::Quantity),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("g_bz", "备注", 110),
-        col("g_sccs", "生产厂商", 60, ColumnRole::Hidden),
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("g_name", "商品名称", 170, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("g_kc", "库存数量", 75, ColumnRole::Quantity),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_bz", "备注", 110),
+        column("g_sccs", "生产厂商", 60, ColumnRole::Hidden),
     };
     hzb.lowerColumns = {
-        col("ghs_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Count),
-        col("gl_djh", "单据号", 115),
-        col("gl_kdrq", "开单日期", 130),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ck_name", "仓库名称", 85),
-        col("u_name", "经办人", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 85),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
+        column("ghs_name", "客户名称", 140, ColumnRole::Text, ColumnFooter::Count),
+        column("gl_djh", "单据号", 115),
+        column("gl_kdrq", "开单日期", 130),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ck_name", "仓库名称", 85),
+        column("u_name", "经办人", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 85),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
     };
     hzb.upperSql = summarySql;
     hzb.lowerSql = [](const QueryCriteria &c, const QVariantMap &row) {
@@ -529,24 +500,24 @@ DocWindowDef buildWindow()
     hzb.lowerLabel = [](const QVariantMap &row) { return row.value(QStringLiteral("g_name")).toString(); };
 
     mxb.upperColumns = {
-        col("gl_kdrq", "开单日期", 130, ColumnRole::Text, ColumnFooter::Label, "记录数："),
-        col("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::CountValue),
-        col("g_sn", "商品编号", 90),
-        col("g_name", "商品名称", 160),
-        col("gl_dj", "单价", 80, ColumnRole::Price),
-        col("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        col("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
-        col("lr", "毛利", 80, ColumnRole::Amount, ColumnFooter::Sum),
-        col("dw_name", "单位", 45),
-        col("gg_name", "规格型号", 95),
-        col("color_name", "颜色", 55, ColumnRole::Colour),
-        col("ghs_name", "客户名称", 140),
-        col("ck_name", "仓库", 85),
-        col("u_name", "经办人", 65),
-        col("gl_checker", "审核人", 65),
-        col("gl_chkrq", "审核日期", 85),
-        col("t_ph", "备注", 110, ColumnRole::Remark),
-        col("lrl", "毛利率", 50, ColumnRole::Hidden),
+        column("gl_kdrq", "开单日期", 130, ColumnRole::Text, ColumnFooter::Label, "记录数："),
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::CountValue),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 160),
+        column("gl_dj", "单价", 80, ColumnRole::Price),
+        column("gl_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("gl_zje", "总金额", 90, ColumnRole::Amount, ColumnFooter::Sum),
+        column("lr", "毛利", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("ghs_name", "客户名称", 140),
+        column("ck_name", "仓库", 85),
+        column("u_name", "经办人", 65),
+        column("gl_checker", "审核人", 65),
+        column("gl_chkrq", "审核日期", 85),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("lrl", "毛利率", 50, ColumnRole::Hidden),
     };
     mxb.upperSql = [](const QueryCriteria &c) { return movementSql(c, QString(), true); };
     k.views = {djb, hzb, mxb};

@@ -2,10 +2,12 @@
 
 #include "core/base/context.h"
 #include "core/base/formats.h"
+#include "core/base/lookups.h"
 #include "core/base/textsafety.h"
 #include "core/books/ledger.h"
 #include "core/db/db.h"
 #include "docframe/docentry.h"
+#include "docframe/docquery.h"
 #include "report/reportmodel.h"
 
 #include <QSqlQuery>
@@ -51,6 +53,143 @@ void setCustomerVariables(report::Report &r, const EntryPrint &e)
     r.setVariable(QStringLiteral("khTele"), k.value(QStringLiteral("kh_tele")).toString());
     r.setVariable(QStringLiteral("khAddress"), k.value(QStringLiteral("kh_address")).toString());
     r.setVariable(QStringLiteral("khNote"), k.value(QStringLiteral("kh_note")).toString());
+}
+
+void setSettledVariables(report::Report &r, const EntryPrint &e)
+{
+    r.setVariable(QStringLiteral("uName"), e.handlerText);
+    r.setVariable(QStringLiteral("checker"), QString());
+    r.setVariable(QStringLiteral("xxyh"), QString());
+    r.setVariable(QStringLiteral("xxyf"), numberText(e.payable));
+    r.setVariable(QStringLiteral("xxsf"), numberText(e.paid));
+}
+
+void setAmountWords(report::Report &r, const EntryPrint &e)
+{
+    r.setVariable(QStringLiteral("yf"), getCapitalAmount(QString::number(e.payable, 'f', 2)));
+    r.setVariable(QStringLiteral("sf"), getCapitalAmount(QString::number(e.paid, 'f', 2)));
+}
+
+ColumnDefs purchasePickedColumns()
+{
+    return {
+        column("g_name", "商品名称", 130, ColumnRole::Text, ColumnFooter::Count),
+        column("dw_name", "单位", 45),
+        column("ts_dj", "进价", 70, ColumnRole::Price),
+        column("ts_sl", "数量", 65, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ts_zje", "总金额", 80, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 80, ColumnRole::Remark),
+    };
+}
+
+ColumnDefs saleGoodsColumns(const ColumnDefs &hidden)
+{
+    ColumnDefs c = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
+        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
+        column("dw_name", "单位", 45),
+        column("gg_name", "规格型号", 90),
+        column("color_name", "颜色", 55, ColumnRole::Colour),
+        column("g_sj", "预设售价", 80, ColumnRole::Price),
+        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+    };
+    c << hidden << column("g_jj", "参考进价", 60, ColumnRole::Hidden);
+    return c;
+}
+
+ColumnDefs saleHistoryColumns()
+{
+    return {
+        column("ls_xsrq", "销售日期", 130),
+        column("gl_djh", "单据号", 115),
+        column("ls_dj", "销售单价", 80, ColumnRole::Price),
+        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("ls_zje", "总金额", 90, ColumnRole::Price),
+    };
+}
+
+DocWindowDef returnWindowBase(const QString &formName)
+{
+    DocWindowDef w = baseWindow(formName);
+    w.pendingGridName = QStringLiteral("cxGrid21View");
+    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
+    w.queryFromPreviousMonth = true;
+    DocKind &k = w.kinds[0];
+    k.partner.addCaption = QString();
+    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
+                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    k.saveConfirmAudited =
+        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
+    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
+    k.lockWarehouseWhileLines = true;
+
+    EntryTabDef &et = k.entryTab;
+    et.addOldCaption = QStringLiteral("添加商品(F2)");
+    et.addNewVisible = false;
+    et.payableCaption = QStringLiteral("应收金额：");
+    et.paidCaption = QStringLiteral("实收金额：");
+    et.settlementText = QStringLiteral("余款记入应付帐款");
+    et.lockPartnerWhileLines = true;
+    et.deleteSetsPaidToTotal = true;
+    et.addRequiresPartner = true;
+
+    ListTabsDef &lt = k.listTabs;
+    lt.auditAllCaption = QStringLiteral("审核数据");
+    lt.changeCaption = QStringLiteral("更改");
+    lt.queryDateCaption = QStringLiteral("开单日期：");
+    lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
+                      {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
+
+    BrowserDef &b = k.browser;
+    b.defaultQuantity = false;
+    b.newGoods = false;
+    b.partnerOnlyBox = false;
+    b.askDuplicate = false;
+    k.lineAmountEdit = false;
+    k.linePriceCaption = QStringLiteral("退货单价：");
+    return w;
+}
+
+ColumnDefs returnEntryColumns(const ColumnDefs &extra)
+{
+    ColumnDefs c = {
+        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
+        column("g_name", "商品名称", 170),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 100),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 130, ColumnRole::Remark),
+        column("id", "id", 40, ColumnRole::Hidden),
+        column("g_jm", "简码", 60, ColumnRole::Hidden),
+        column("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
+        column("g_kc", "库存", 60, ColumnRole::Hidden),
+        column("g_bz", "商品备注", 80, ColumnRole::Hidden),
+        column("gl_djh", "单据号", 100, ColumnRole::Hidden),
+        column("a_name", "操作员", 60, ColumnRole::Hidden),
+    };
+    c << extra;
+    c << column("t_scrq", "生产日期", 80, ColumnRole::Hidden) << column("g_xlh", "序列号", 80, ColumnRole::Hidden);
+    return c;
+}
+
+ColumnDefs returnLineColumns()
+{
+    return {
+        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
+        column("g_sn", "商品编号", 90),
+        column("g_name", "商品名称", 160),
+        column("dw_name", "单位", 50),
+        column("gg_name", "规格型号", 95),
+        column("color_name", "颜色", 60, ColumnRole::Colour),
+        column("th_dj", "单价", 85, ColumnRole::Price),
+        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
+        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
+        column("t_ph", "备注", 110, ColumnRole::Remark),
+        column("a_name", "操作员", 70),
+    };
 }
 
 void insertSettledHeader(const SettledTables &t, EntryHeader &h, const QString &date)

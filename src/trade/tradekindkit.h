@@ -80,6 +80,50 @@ void retotalSettled(const SettledTables &t, qint64 headerId);
 // made SQL-safe and cut to 100 characters.
 TradeAuditInput returnAuditInput(double refund, const QString &note);
 
+// --- the print of an entry tab --------------------------------------------------------------------
+
+// The receipt's and the sale's print lines past the partner and the date:
+// uName (the handler), checker and xxyh (empty before the audit), xxyf and
+// xxsf (the payable and paid amounts as figures).
+void setSettledVariables(report::Report &r, const docframe::EntryPrint &e);
+
+// The payable and paid amounts in words at two decimals: yf, sf.
+void setAmountWords(report::Report &r, const docframe::EntryPrint &e);
+
+// --- the columns of the purchase kinds -----------------------------------------------------------
+
+// The goods picked in the browser of the purchase receipt and the purchase
+// return: name, unit, purchase price, quantity, amount, remark.
+docframe::ColumnDefs purchasePickedColumns();
+
+// --- the columns of the sale and the customer return ---------------------------------------------
+
+// The goods of the sale's browser: code, name, unit, model, colour, preset
+// price and stock, then the hidden `hidden` and the reference cost.
+docframe::ColumnDefs saleGoodsColumns(const docframe::ColumnDefs &hidden = {});
+
+// The customer's last sales of a goods item (spxsHistorySql).
+docframe::ColumnDefs saleHistoryColumns();
+
+// --- the return's window -------------------------------------------------------------------------
+
+// The window `formName` (TF_Cgth, TF_Xsth) with what both returns set alike:
+// its pending grids, a query from the previous month, the return's save
+// questions and logs left to the kind, the entry tab's captions and locks
+// (goods only from the partner's documents, the paid amount following the
+// total at a delete), the pending tab's menu, and a browser that adds each
+// goods once without a default quantity or new goods.
+docframe::DocWindowDef returnWindowBase(const QString &formName);
+
+// A return's entry grid: the goods, its price, quantity, amount and remark,
+// then the hidden columns, `extra` among them before the production date and
+// the serial number.
+docframe::ColumnDefs returnEntryColumns(const docframe::ColumnDefs &extra = {});
+
+// A return's lines as the pending tab lists them under their number (th_dj,
+// th_sl, th_zje of jxc_thsp and jxc_xsthsp).
+docframe::ColumnDefs returnLineColumns();
+
 // --- the return's copy of a whole document ---------------------------------------------------------
 
 // The audited document a return copies whole (gZdthDjh names it) and how.

@@ -3,6 +3,7 @@
 #include "core/base/prompt.h"
 #include "core/db/progress.h"
 #include "docframe/docprint.h"
+#include "masterdata/listwindow.h"
 #include "report/reportpreview.h"
 #include "trade/wxcxlogic.h"
 #include "ui/datagrid.h"
@@ -25,14 +26,6 @@ namespace jxc::trade {
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TF_Wxcx::TF_Wxcx(QWidget *parent) : QDialog(parent)
@@ -52,11 +45,11 @@ TF_Wxcx::TF_Wxcx(QWidget *parent) : QDialog(parent)
     comZffs = new QComboBox(this);
     comZffs->setObjectName(QStringLiteral("comZffs"));
     comZffs->addItems(kWalletKinds);
-    btnSearch1 = button(this, "btnSearch1", "查询(F2)");
-    btn_Dele = button(this, "btn_Dele", "删除");
-    btn_Export0 = button(this, "btn_Export0", "导出");
-    btn_Prin = button(this, "btn_Prin", "打印");
-    btn_Exit = button(this, "btn_Exit", "退出");
+    btnSearch1 = masterdata::formButton(this, "btnSearch1", "查询(F2)");
+    btn_Dele = masterdata::formButton(this, "btn_Dele", "删除");
+    btn_Export0 = masterdata::formButton(this, "btn_Export0", "导出");
+    btn_Prin = masterdata::formButton(this, "btn_Prin", "打印");
+    btn_Exit = masterdata::formButton(this, "btn_Exit", "退出");
 
     cxGrid1View = new DataGrid(this);
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));

@@ -83,13 +83,7 @@ Report paymentListLayout()
                                      listColumn("a_name", "操作员", 22),
                                      listColumn("transaction_id", "机器订单号", 0),
                                      listColumn("auth_code", "授权码", 44)};
-    auto table = std::make_unique<TableObject>();
-    table->geometry = QRectF(0, 20, w, 13);
-    table->dataset = r.name;
-    table->font.size = 9;
-    table->wordWrap = true;
-    table->columns = columns;
-    title.add(std::move(table));
+    addListTable(title, QRectF(0, 20, w, 13), r.name, columns);
     ReportBand &summary = r.page.addBand(BandType::ReportSummary, 8);
     addStyledText(summary, QRectF(0, 1, 34, 6), QStringLiteral("金额合计："), 9, true);
     addSumText(summary, QRectF(34, 1, 24, 6), QStringLiteral("xsje"), r.name);

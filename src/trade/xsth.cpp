@@ -27,16 +27,7 @@ TF_Xsth_Sele::TF_Xsth_Sele(QWidget *parent)
 
 TF_Xsth_Sele::~TF_Xsth_Sele() { TF_Price::unregisterCaller(kPriceTag); }
 
-double xsthPickPrice(QWidget *parent, const QString &goods)
-{
-    LoginContext &c = ctx();
-    c.gSubTag = kPriceTag;
-    TF_Price picker(parent);
-    picker.setGoods(goods);
-    masterdata::runDialog(&picker);
-    c.gSubTag.clear();
-    return -1;
-}
+double xsthPickPrice(QWidget *parent, const QString &goods) { return TF_Price::pickFor(kPriceTag, parent, goods); }
 
 // --- TF_Xsth_Check -------------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "trade/returnsql.h"
 #include "trade/spxskind.h"
 #include "trade/tradekindkit.h"
+#include "ui/datepresets.h"
 
 #include <QSqlQuery>
 
@@ -29,9 +30,6 @@ namespace jxc::trade {
 using namespace docframe;
 
 namespace {
-
-QString fromText(const QueryCriteria &c) { return dateText(c.from); }
-QString toText(const QueryCriteria &c) { return dateText(c.to) + QStringLiteral(" 23:59:59"); }
 
 // The query key: number, customer name or search code.
 LikeParts keyLike(const QString &numberColumn, const QString &customerAlias, const QString &key)
@@ -54,7 +52,7 @@ SqlText documentListSql(const QueryCriteria &c)
     sql += warehouseBinding(QStringLiteral("c"), binds);
     const LikeParts like = keyLike(QStringLiteral("a.gl_djh"), QStringLiteral("b"), c.partnerText.trimmed());
     sql += QStringLiteral(" and ") + like.joined() + QStringLiteral(" and a.th_xsrq>=? and a.th_xsrq<=? order by a.gl_djh desc");
-    binds << like.binds << fromText(c) << toText(c);
+    binds << like.binds << periodStartText(c.from) << periodEndText(c.to);
     return {sql, binds};
 }
 
@@ -74,7 +72,7 @@ SqlText summarySql(const QueryCriteria &c)
     const LikeParts like = keyLike(QStringLiteral("d.gl_djh"), QStringLiteral("e"), c.partnerText.trimmed());
     sql += QStringLiteral(" and d.th_xsrq>=? and d.th_xsrq<=? and ") + like.joined()
         + QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.id");
-    binds << fromText(c) << toText(c) << like.binds;
+    binds << periodStartText(c.from) << periodEndText(c.to) << like.binds;
     return {sql, binds};
 }
 
@@ -102,47 +100,24 @@ void entryPrintVariables(report::Report &r, const EntryPrint &e)
 
 DocWindowDef buildWindow()
 {
-    DocWindowDef w = baseWindow(QStringLiteral("TF_Xsth"));
+    DocWindowDef w = returnWindowBase(QStringLiteral("TF_Xsth"));
     w.dateCaption = QStringLiteral("收货日期：");
     w.warehouseCaption = QStringLiteral("收货仓库：");
-    w.pendingGridName = QStringLiteral("cxGrid21View");
-    w.pendingLinesGridName = QStringLiteral("cxGrid22View");
     w.filterGridName = QStringLiteral("cxGridKh2View");
-    w.queryFromPreviousMonth = true;
     DocKind &k = w.kinds[0];
     k.changePending = [](DocWindow &window, qint64 id) { DateChangeDialog::run(window, id); };
     k.partner.modifyPartner = modifyPartnerWith<masterdata::TF_Khgl_Modi>;
-    k.partner.addCaption = QString();
     k.moneyColumns.paidFollowsParam = QStringLiteral("cs_xsje");
     k.unauditedSaveLog = QStringLiteral("增加未审核顾客退货单");
     k.deleteLog = QStringLiteral("删除顾客退货单：");
-    k.saveConfirmUnaudited = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，"
-                                            "可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
-    k.saveConfirmAudited =
-        QStringLiteral("单据保存后将直接审核，是否确认保存？\r\n\r\n保存后如果有问题可以在“退货查询”中取消审核！");
-    k.lockWarehouseWhileLines = true;
-    k.cancelOutsideListText = DocQuery::cancelOutsideListHintText();
 
     EntryTabDef &et = k.entryTab;
-    et.addOldCaption = QStringLiteral("添加商品(F2)");
-    et.addNewVisible = false;
-    et.payableCaption = QStringLiteral("应收金额：");
-    et.paidCaption = QStringLiteral("实收金额：");
-    et.settlementText = QStringLiteral("余款记入应付帐款");
-    et.lockPartnerWhileLines = true;
-    et.deleteSetsPaidToTotal = true;
-    et.addRequiresPartner = true;
     // The return's own words on the pending and query tabs; the query key
     // finds the customer or the number.
     ListTabsDef &lt = k.listTabs;
-    lt.auditAllCaption = QStringLiteral("审核数据");
-    lt.changeCaption = QStringLiteral("更改");
     lt.pendingKeyCaption = QStringLiteral("客户/单据号：");
     lt.pendingOneCaption = true;
-    lt.queryDateCaption = QStringLiteral("开单日期：");
     lt.queryPartnerCaption = QStringLiteral("客户/单据号：");
-    lt.pendingMenu = {{QStringLiteral("查看单据(&Y)"), PendingMenuAction::View},
-                      {QStringLiteral("审核单据(&Z)"), PendingMenuAction::Audit}};
     // F2 adds goods from every tab; F9 only modifies a customer of the drop
     // panel (there is no new-goods button).
     et.keys = {
@@ -156,36 +131,10 @@ DocWindowDef buildWindow()
          }},
     };
 
-    BrowserDef &b = k.browser;
-    b.defaultQuantity = false;
-    b.newGoods = false;
-    b.partnerOnlyBox = false;
-    b.askDuplicate = false;
-    k.lineAmountEdit = false;
-    k.linePriceCaption = QStringLiteral("退货单价：");
-
-    k.entryColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Count),
-        column("g_name", "商品名称", 170),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 100),
-        column("color_name", "颜色", 60, ColumnRole::Colour),
-        column("th_dj", "单价", 85, ColumnRole::Price),
-        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 130, ColumnRole::Remark),
-        column("id", "id", 40, ColumnRole::Hidden),
-        column("g_jm", "简码", 60, ColumnRole::Hidden),
-        column("g_sccs", "生产厂商", 80, ColumnRole::Hidden),
-        column("g_kc", "库存", 60, ColumnRole::Hidden),
-        column("g_bz", "商品备注", 80, ColumnRole::Hidden),
-        column("gl_djh", "单据号", 100, ColumnRole::Hidden),
-        column("a_name", "操作员", 60, ColumnRole::Hidden),
+    k.entryColumns = returnEntryColumns({
         column("th_dzl", "折扣", 40, ColumnRole::Hidden),
         column("th_zhje", "折后金额", 60, ColumnRole::Hidden),
-        column("t_scrq", "生产日期", 80, ColumnRole::Hidden),
-        column("g_xlh", "序列号", 80, ColumnRole::Hidden),
-    };
+    });
     k.pendingColumns = {
         column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
         column("th_xsrq", "开单日期", 85),
@@ -203,31 +152,11 @@ DocWindowDef buildWindow()
         column("ck_sn", "仓库编号", 60, ColumnRole::Hidden),
         column("th_jsfs", "结算方式", 40, ColumnRole::Hidden),
     };
-    k.pendingLineColumns = {
-        column("gl_djh", "单据号", 115, ColumnRole::Text, ColumnFooter::Count),
-        column("g_sn", "商品编号", 90),
-        column("g_name", "商品名称", 160),
-        column("dw_name", "单位", 50),
-        column("gg_name", "规格型号", 95),
-        column("color_name", "颜色", 60, ColumnRole::Colour),
-        column("th_dj", "单价", 85, ColumnRole::Price),
-        column("th_sl", "数量", 75, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("th_zje", "总金额", 95, ColumnRole::Amount, ColumnFooter::Sum),
-        column("t_ph", "备注", 110, ColumnRole::Remark),
-        column("a_name", "操作员", 70),
-    };
-    k.goodsColumns = {
-        column("g_sn", "商品编号", 90, ColumnRole::Text, ColumnFooter::Label, "商品数："),
-        column("g_name", "商品名称", 160, ColumnRole::Text, ColumnFooter::CountValue),
-        column("dw_name", "单位", 45),
-        column("gg_name", "规格型号", 90),
-        column("color_name", "颜色", 55, ColumnRole::Colour),
-        column("g_sj", "预设售价", 80, ColumnRole::Price),
-        column("kc_sl", "库存数", 70, ColumnRole::Quantity),
+    k.pendingLineColumns = returnLineColumns();
+    k.goodsColumns = saleGoodsColumns({
         column("g_jm", "简码", 60, ColumnRole::Hidden),
         column("g_sptm", "条码", 60, ColumnRole::Hidden),
-        column("g_jj", "参考进价", 60, ColumnRole::Hidden),
-    };
+    });
     k.pickedColumns = {
         column("g_name", "商品名称", 110, ColumnRole::Text, ColumnFooter::Count),
         column("dw_name", "单位", 40),
@@ -236,13 +165,7 @@ DocWindowDef buildWindow()
         column("ts_zje", "总金额", 75, ColumnRole::Amount, ColumnFooter::Sum),
         column("t_ph", "备注", 70, ColumnRole::Remark),
     };
-    k.historyColumns = {
-        column("ls_xsrq", "销售日期", 130),
-        column("gl_djh", "单据号", 115),
-        column("ls_dj", "销售单价", 80, ColumnRole::Price),
-        column("ls_sl", "数量", 70, ColumnRole::Quantity, ColumnFooter::Sum),
-        column("ls_zje", "总金额", 90, ColumnRole::Price),
-    };
+    k.historyColumns = saleHistoryColumns();
 
     auto [djb, hzb, mxb] = standardQueryViews(QStringLiteral("xsth"), {"cxGrid2View", "cxGrid3View", "gname"},
                                               {"cxGrid4View", "cxGrid1View", "gname2"}, "cxGrid5View");

@@ -8,6 +8,7 @@
 #include "core/base/searchcode.h"
 #include "masterdata/lists/codelist.h"
 #include "masterdata/handback.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/goods/picture.h"
 #include "ui/classtree.h"
@@ -130,14 +131,14 @@ void TF_Cgjh_Goods_Add::buildForm()
     grpInfo = new QGroupBox(QStringLiteral("商品信息"), this);
     grpInfo->setObjectName(QStringLiteral("grpInfo"));
     QWidget *classBox = buildClassBox(grpInfo);
-    edtSpbh = lineEdit(grpInfo, "edtSpbh", 20);
-    edtSpmc = lineEdit(grpInfo, "edtSpmc", 32);
-    edtGgxh = lineEdit(grpInfo, "edtGgxh", 32);
+    edtSpbh = formEdit(grpInfo, "edtSpbh", 20);
+    edtSpmc = formEdit(grpInfo, "edtSpmc", 32);
+    edtGgxh = formEdit(grpInfo, "edtGgxh", 32);
     ComDw = fixedList(grpInfo, "ComDw");
     comColor = fixedList(grpInfo, "comColor");
     comHjxx = fixedList(grpInfo, "comHjxx");
-    edtCd = lineEdit(grpInfo, "edtCd", 32);
-    edtBz = lineEdit(grpInfo, "edtBz", 32);
+    edtCd = formEdit(grpInfo, "edtCd", 32);
+    edtBz = formEdit(grpInfo, "edtBz", 32);
     edtJj = amountEdit(grpInfo, "edtJj");
     edtSj = amountEdit(grpInfo, "edtSj");
     edtPjjj = amountEdit(grpInfo, "edtPjjj");
@@ -145,7 +146,7 @@ void TF_Cgjh_Goods_Add::buildForm()
     edtQckc = amountEdit(grpInfo, "edtQckc");
     comCk = new CodeComboBox(grpInfo);
     comCk->setObjectName(QStringLiteral("comCk"));
-    edtZdkc = lineEdit(grpInfo, "edtZdkc", 6);
+    edtZdkc = formEdit(grpInfo, "edtZdkc", 6);
     edtZdkc->setValidator(new QIntValidator(0, 999999, edtZdkc));
     chkZp = new QCheckBox(QStringLiteral("该商品可作为赠品"), grpInfo);
     chkZp->setObjectName(QStringLiteral("chkZp"));
@@ -169,7 +170,7 @@ void TF_Cgjh_Goods_Add::buildForm()
     grid.put(5, 0, QStringLiteral("期初仓库："), comCk);
     grid.layout()->addWidget(chkZp, 5, 3, 1, 3);
 
-    btnPic = button(this, "btnPic", QStringLiteral("点击查看或上传照片"));
+    btnPic = formButton(this, "btnPic", QStringLiteral("点击查看或上传照片"));
     chkPl = new QCheckBox(QStringLiteral("该商品由其他配料组成"), this);
     chkPl->setObjectName(QStringLiteral("chkPl"));
 

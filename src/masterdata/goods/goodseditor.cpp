@@ -6,6 +6,7 @@
 #include "masterdata/lists/codelist.h"
 #include "masterdata/goods/goodsui.h"
 #include "masterdata/handback.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/goods/picture.h"
 #include "ui/classtree.h"
@@ -95,10 +96,10 @@ void GoodsEditor::buildForm()
     grpInfo->setObjectName(QStringLiteral("grpInfo"));
 
     QWidget *classBox = buildClassBox(grpInfo);
-    edtSpbh = lineEdit(grpInfo, "edtSpbh", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sn")));
+    edtSpbh = formEdit(grpInfo, "edtSpbh", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sn")));
     edtSpbh->setValidator(new TypedLimitValidator(edtSpbh, 20));
-    edtSpmc = lineEdit(grpInfo, "edtSpmc", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_name"), 50));
-    edtGgxh = lineEdit(grpInfo, "edtGgxh", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("gg_name"), 60));
+    edtSpmc = formEdit(grpInfo, "edtSpmc", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_name"), 50));
+    edtGgxh = formEdit(grpInfo, "edtGgxh", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("gg_name"), 60));
     ComDw = combo(grpInfo, "ComDw", false);
     comColor = combo(grpInfo, "comColor", true);
     comColor->lineEdit()->setMaxLength(inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("color_name")));
@@ -106,9 +107,9 @@ void GoodsEditor::buildForm()
     comHjxx = combo(grpInfo, "comHjxx", true);
     comHjxx->lineEdit()->setMaxLength(inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("hj_name")));
     btnHjxx = sideButton(grpInfo, "btnHjxx");
-    edtCd = lineEdit(grpInfo, "edtCd", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sccs"), 60));
-    edtBz = lineEdit(grpInfo, "edtBz", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_bz"), 100));
-    edtTxm = lineEdit(grpInfo, "edtTxm", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sptm"), 64));
+    edtCd = formEdit(grpInfo, "edtCd", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sccs"), 60));
+    edtBz = formEdit(grpInfo, "edtBz", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_bz"), 100));
+    edtTxm = formEdit(grpInfo, "edtTxm", inputLimit(QStringLiteral("jxc_goods"), QStringLiteral("g_sptm"), 64));
     edtJj = amountEdit(grpInfo, "edtJj");
     edtPjjj = amountEdit(grpInfo, "edtPjjj");
     edtCbze = amountEdit(grpInfo, "edtCbze");
@@ -122,7 +123,7 @@ void GoodsEditor::buildForm()
     edtQckc = amountEdit(grpInfo, "edtQckc");
     comCk = new CodeComboBox(grpInfo);
     comCk->setObjectName(QStringLiteral("comCk"));
-    edtZdkc = lineEdit(grpInfo, "edtZdkc", 6);
+    edtZdkc = formEdit(grpInfo, "edtZdkc", 6);
     edtZdkc->setValidator(new QIntValidator(0, 999999, edtZdkc));
     comTclb = combo(grpInfo, "comTclb", false);
     comTclb->addItems(goodsCommissionKindTexts());
@@ -194,7 +195,7 @@ void GoodsEditor::buildForm()
     imgPic->setAlignment(Qt::AlignCenter);
     imgPic->setFrameShape(QFrame::StyledPanel);
     imgPic->setStyleSheet(QStringLiteral("background:#ffffff;"));
-    edtPic = lineEdit(picBox, "edtPic", 100);
+    edtPic = formEdit(picBox, "edtPic", 100);
     edtPic->setReadOnly(true);
     btnPic = new QToolButton(picBox);
     btnPic->setObjectName(QStringLiteral("btnPic"));
@@ -232,10 +233,7 @@ void GoodsEditor::buildForm()
     });
 
     buildSaveButtons();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);

@@ -3,10 +3,12 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
+#include "masterdata/goods/goodsui.h"
 #include "masterdata/goods/spxxglpic.h"
 #include "masterdata/goods/picture.h"
 #include "masterdata/goods/spxxglplimport.h"
 #include "masterdata/goods/spxxglsele.h"
+#include "masterdata/listwindow.h"
 #include "ui/compactbutton.h"
 #include "ui/classtree.h"
 #include "ui/currencyedit.h"
@@ -84,23 +86,6 @@ GoodsForm::~GoodsForm()
 
 // --- widget factories -------------------------------------------------------------------------------------
 
-QPushButton *GoodsForm::button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *GoodsForm::lineEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 CurrencyEdit *GoodsForm::amountEdit(QWidget *parent, const char *name)
 {
     auto *e = new CurrencyEdit(parent);
@@ -110,7 +95,7 @@ CurrencyEdit *GoodsForm::amountEdit(QWidget *parent, const char *name)
 
 QPushButton *GoodsForm::sideButton(QWidget *parent, const char *name, bool red)
 {
-    auto *b = button(parent, name, QStringLiteral("…"));
+    auto *b = formButton(parent, name, QStringLiteral("…"));
     if (red)
         b->setStyleSheet(QStringLiteral("QPushButton{color:#ffffff;background:#d9363e;border:1px solid #a52a2a;"
                                         "border-radius:2px;font-weight:bold;}"
@@ -142,7 +127,7 @@ QAction *GoodsForm::addClassAction(const QString &text, const char *name, const 
 
 QWidget *GoodsForm::buildClassBox(QWidget *parent)
 {
-    edtLb = lineEdit(parent, "edtLb", 0);
+    edtLb = formEdit(parent, "edtLb", 0);
     edtLb->setReadOnly(true);
     edtLb->setPlaceholderText(kGoodsClassBoxHint);
     edtLb->setToolTip(kGoodsClassBoxHint);
@@ -162,16 +147,16 @@ void GoodsForm::buildMaterialPanel(const ColumnSetup &lineColumns)
     lineColumns(dbgPl);
     dbgPl->setColumnAutoWidth(true);
     dbgPl->setMinimumHeight(m_measures.materialMinHeight);
-    edtPlKey = lineEdit(grpPl, "edtPlKey", 32);
+    edtPlKey = formEdit(grpPl, "edtPlKey", 32);
     edtPlKey->setPlaceholderText(QStringLiteral("输入配料编号、名称或简码"));
     if (m_measures.searchMinWidth > 0)
         edtPlKey->setMinimumWidth(m_measures.searchMinWidth);
     btnPlSearch = sideButton(grpPl, "btnPlSearch");
-    btnAddPl = button(grpPl, "btnAddPl", QStringLiteral("添加"));
-    btnModiPl = button(grpPl, "btnModiPl", QStringLiteral("修改"));
-    btnDelePl = button(grpPl, "btnDelePl", QStringLiteral("删除"));
-    btnCopyPl = button(grpPl, "btnCopyPl", QStringLiteral("从现有成品复制"));
-    btnImportPl = button(grpPl, "btnImportPl", QStringLiteral("导入"));
+    btnAddPl = formButton(grpPl, "btnAddPl", QStringLiteral("添加"));
+    btnModiPl = formButton(grpPl, "btnModiPl", QStringLiteral("修改"));
+    btnDelePl = formButton(grpPl, "btnDelePl", QStringLiteral("删除"));
+    btnCopyPl = formButton(grpPl, "btnCopyPl", QStringLiteral("从现有成品复制"));
+    btnImportPl = formButton(grpPl, "btnImportPl", QStringLiteral("导入"));
     auto *tools = new QHBoxLayout;
     tools->setSpacing(6);
     tools->addWidget(new QLabel(QStringLiteral("配料查找："), grpPl));
@@ -202,8 +187,8 @@ void GoodsForm::buildMaterialPanel(const ColumnSetup &lineColumns)
 
 void GoodsForm::buildSaveButtons()
 {
-    btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"));
+    btnSave = formButton(this, "btnSave", QStringLiteral("保存(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
     connect(btnSave, &QPushButton::clicked, this, &GoodsForm::saveValue);
     connect(btnExit, &QPushButton::clicked, this, &GoodsForm::reject);
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
@@ -225,9 +210,9 @@ void GoodsForm::buildPanels(const ColumnSetup &pickColumns)
     // A double-click chooses a class here; renaming starts from the menu only.
     tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
-    btnClassOK = button(pnlClass, "btnClassOK", QStringLiteral("确认"));
-    btnClassExit = button(pnlClass, "btnClassExit", QStringLiteral("退出"));
-    btnClassMenu = button(pnlClass, "btnClassMenu", QStringLiteral("操作"));
+    btnClassOK = formButton(pnlClass, "btnClassOK", QStringLiteral("确认"));
+    btnClassExit = formButton(pnlClass, "btnClassExit", QStringLiteral("退出"));
+    btnClassMenu = formButton(pnlClass, "btnClassMenu", QStringLiteral("操作"));
     m_classMenu = new QMenu(this);
     m_classMenu->setObjectName(QStringLiteral("classMenu"));
     actAddClass = addClassAction(QStringLiteral("创建类别(&X)"), "actAddClass", [this] { btnAddClassClick(); });
@@ -265,8 +250,8 @@ void GoodsForm::buildPanels(const ColumnSetup &pickColumns)
     dbgPick->setObjectName(QStringLiteral("dbgPick"));
     pickColumns(dbgPick);
     dbgPick->setColumnAutoWidth(true);
-    btnPickOK = button(pnlPick, "btnPickOK", QStringLiteral("确定(F5)"));
-    btnPickExit = button(pnlPick, "btnPickExit", QStringLiteral("退出(Esc)"));
+    btnPickOK = formButton(pnlPick, "btnPickOK", QStringLiteral("确定(F5)"));
+    btnPickExit = formButton(pnlPick, "btnPickExit", QStringLiteral("退出(Esc)"));
     auto *pb = new QHBoxLayout;
     pb->addStretch();
     pb->addWidget(btnPickOK);
@@ -534,14 +519,7 @@ void GoodsForm::filterPick(const QString &text)
 {
     if (!pnlPick->isVisible())
         openPickPanel(m_pickMode);
-    const QString key = text.trimmed();
-    if (key.isEmpty())
-        dbgPick->clearFilter();
-    else
-        dbgPick->setFilter(
-            GridFilter::containsAny({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, key));
-    if (!dbgPick->isEmpty())
-        dbgPick->setCurrentRow(0);
+    filterGoodsPick(dbgPick, text);
     edtPlKey->setFocus();
 }
 

@@ -126,8 +126,6 @@ protected:
     ~GoodsForm() override;
 
     // Widget factories of the forms.
-    static QPushButton *button(QWidget *parent, const char *name, const QString &text);
-    static QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength);
     static CurrencyEdit *amountEdit(QWidget *parent, const char *name);
     static QPushButton *sideButton(QWidget *parent, const char *name, bool red = false);  // "…" beside a field
     static QWidget *withButton(QWidget *parent, QWidget *field, QWidget *side);

@@ -1,6 +1,8 @@
 #include "masterdata/goods/goodsui.h"
 
 #include "report/reportpreview.h"
+#include "ui/datagrid.h"
+#include "ui/gridfilter.h"
 #include "ui/chinese.h"
 
 #include <QFileDialog>
@@ -51,6 +53,18 @@ void showGoodsReport(const report::Report &report, QWidget *parent)
         s(report, parent);
     else
         report::runReport(report, report::PrintMode::Preview, parent);
+}
+
+void filterGoodsPick(DataGrid *grid, const QString &text)
+{
+    const QString key = text.trimmed();
+    if (key.isEmpty())
+        grid->clearFilter();
+    else
+        grid->setFilter(
+            GridFilter::containsAny({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, key));
+    if (!grid->isEmpty())
+        grid->setCurrentRow(0);
 }
 
 } // namespace jxc::masterdata

@@ -15,6 +15,7 @@
 #include "masterdata/goods/spxxglmodi.h"
 #include "masterdata/goods/spxxglmove.h"
 #include "masterdata/goods/tmdy.h"
+#include "masterdata/listwindow.h"
 #include "report/reportdataset.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
@@ -46,9 +47,7 @@ const QString kLayoutName = QStringLiteral("spxxgl");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     b->setMinimumWidth(64);
     return b;
 }
@@ -351,13 +350,8 @@ void TF_Spxxgl::classKeyTyped(const QString &text)
     const QString name = GoodsListLogic::findClassName(text.trimmed());
     if (name.isEmpty())
         return;
-    if (QTreeWidgetItem *node = DBTreeView->findNodeByText(name.trimmed())) {
-        m_treeBusy = true;
-        DBTreeView->setCurrentItem(node);
-        node->setExpanded(true);
-        DBTreeView->scrollToItem(node);
-        m_treeBusy = false;
-    }
+    if (QTreeWidgetItem *node = DBTreeView->findNodeByText(name.trimmed()))
+        showClassNode(node);
 }
 
 void TF_Spxxgl::classSearch()
@@ -367,8 +361,12 @@ void TF_Spxxgl::classSearch()
     QTreeWidgetItem *node = name.isEmpty() ? DBTreeView->rootNode() : DBTreeView->findNodeByText(name.trimmed());
     if (!node)
         node = DBTreeView->rootNode();
-    if (!node)
-        return;
+    if (node)
+        showClassNode(node);
+}
+
+void TF_Spxxgl::showClassNode(QTreeWidgetItem *node)
+{
     m_treeBusy = true;
     DBTreeView->setCurrentItem(node);
     node->setExpanded(true);
@@ -410,16 +408,21 @@ void TF_Spxxgl::btnRenameClick()
         DBTreeView->editItem(item, 0);
 }
 
-void TF_Spxxgl::btnDelClick()
+void TF_Spxxgl::reloadClassesAndQuery()
 {
-    const int key = DBTreeView->currentKey();
-    if (key < 0 || !m_classLogic.deleteClass(key))
-        return;
     m_treeBusy = true;
     DBTreeView->reload();
     m_treeBusy = false;
     m_filter.classSn.clear();
     runQuery();
+}
+
+void TF_Spxxgl::btnDelClick()
+{
+    const int key = DBTreeView->currentKey();
+    if (key < 0 || !m_classLogic.deleteClass(key))
+        return;
+    reloadClassesAndQuery();
 }
 
 void TF_Spxxgl::btnMoveLevelClick()
@@ -432,11 +435,7 @@ void TF_Spxxgl::btnMoveLevelClick()
     m_move->setSourceKey(key);
     if (runDialog(m_move) != QDialog::Accepted)
         return;
-    m_treeBusy = true;
-    DBTreeView->reload();
-    m_treeBusy = false;
-    m_filter.classSn.clear();
-    runQuery();
+    reloadClassesAndQuery();
 }
 
 // --- search, sort -------------------------------------------------------------------------------------------

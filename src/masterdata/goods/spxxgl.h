@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTreeWidgetItem;
 
 namespace jxc {
 class DataGrid;
@@ -96,6 +97,11 @@ protected:
 private:
     void formActivate();
     void runQuery(const QString &selectCode = QString());
+    // Makes `node` of the class tree current, opened and in view, quietly.
+    void showClassNode(QTreeWidgetItem *node);
+    // After a class was deleted or moved: the tree reloaded and every
+    // goods listed again.
+    void reloadClassesAndQuery();
     void updateFooter();
     void applyColumnRules();
     void treeClicked(int key);

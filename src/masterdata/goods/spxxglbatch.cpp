@@ -1,6 +1,7 @@
 #include "masterdata/goods/spxxglbatch.h"
 
 #include "core/base/prompt.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/currencyedit.h"
 #include "ui/keywordedit.h"
@@ -24,9 +25,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     b->setMinimumWidth(84);
     return b;
 }

@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "masterdata/goods/goodsclasslogic.h"
+#include "masterdata/listwindow.h"
 #include "ui/classtree.h"
 #include "ui/texttone.h"
 
@@ -37,16 +38,9 @@ TF_Spxxgl_Class::TF_Spxxgl_Class(QWidget *parent) : QDialog(parent)
     grid->addWidget(lblClass, 1, 1);
     grid->setColumnStretch(1, 1);
 
-    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
 
     auto *v = new QVBoxLayout(this);
     v->addLayout(grid);

@@ -3,6 +3,7 @@
 #include "core/base/prompt.h"
 #include "core/db/progress.h"
 #include "masterdata/goods/goodsui.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "masterdata/sheetimportview.h"
 #include "ui/classtree.h"
@@ -43,9 +44,7 @@ const QString kInstructions = QStringLiteral(
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     b->setMinimumWidth(76);
     return b;
 }
@@ -58,21 +57,11 @@ QLabel *heading(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
-QTableWidget *importTable(QWidget *parent, const char *name, const QStringList &captions)
+// The goods' grids: taller rows in alternating colours.
+QTableWidget *goodsImportTable(QWidget *parent, const char *name, const QStringList &captions)
 {
-    auto *t = new QTableWidget(0, int(captions.size()), parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setHorizontalHeaderLabels(captions);
-    t->verticalHeader()->hide();
+    QTableWidget *t = importTable(parent, name, captions, 30);
     t->verticalHeader()->setDefaultSectionSize(26);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    t->setColumnWidth(0, 30);
-    t->setColumnWidth(1, 30);
-    t->horizontalHeader()->setStretchLastSection(true);
     t->setAlternatingRowColors(true);
     return t;
 }
@@ -140,7 +129,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget *parent) : QDialog(parent), m_import(
     auto *p2 = new QWidget(m_pages);
     p2->setObjectName(QStringLiteral("pnlStep2"));
     lblStep2 = heading(p2, "lblStep2", QStringLiteral("第二步：请选择要导入的字段"));
-    tblColumns = importTable(p2, "tblColumns",
+    tblColumns = goodsImportTable(p2, "tblColumns",
                              {QString(), QString(), QStringLiteral("Excel文件的字段"), QStringLiteral("数据库的字段")});
     tblColumns->setColumnWidth(ColHeader, 260);
     btnOpen = button(p2, "btnOpen", QStringLiteral("打开文件"));
@@ -158,7 +147,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget *parent) : QDialog(parent), m_import(
     auto *p3 = new QWidget(m_pages);
     p3->setObjectName(QStringLiteral("pnlStep3"));
     lblStep3 = heading(p3, "lblStep3", QStringLiteral("选择要导入的 商品资料"));
-    tblRows = importTable(p3, "tblRows",
+    tblRows = goodsImportTable(p3, "tblRows",
                           {QString(), QString(), QStringLiteral("商品编号"), QStringLiteral("导入状态")});
     tblRows->setColumnWidth(RowName, 330);
     chkAll = new QCheckBox(QStringLiteral("全选"), p3);
@@ -198,21 +187,9 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget *parent) : QDialog(parent), m_import(
         m_import->setAllSele(on);
         showRows();
     });
-    connect(tblColumns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling || item->column() != ColTick)
-            return;
-        const int row = item->row();
-        const bool ticked = item->checkState() == Qt::Checked;
-        m_import->setColumnSele(row, ticked);
-        showColumnField(row);
-        if (ticked)
-            if (QWidget *w = tblColumns->cellWidget(row, ColField))
-                w->setFocus();
-    });
-    connect(tblRows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!m_filling && item->column() == RowTick)
-            m_import->setRowSele(item->row(), item->checkState() == Qt::Checked);
-    });
+    connectImportTicks(
+        tblColumns, tblRows, this, &m_filling, [this](int row, bool on) { m_import->setColumnSele(row, on); },
+        [this](int row) { showColumnField(row); }, [this](int row, bool on) { m_import->setRowSele(row, on); });
     showPanel(Instructions);
 }
 

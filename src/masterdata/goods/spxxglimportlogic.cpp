@@ -198,12 +198,8 @@ void GoodsImport::open(const sheet::SheetTable &table)
     m_table = table;
     m_path.clear();
     m_open = true;
-    m_columns.clear();
+    m_columns = columnsOf(table.header, kGoods);
     m_rows.clear();
-    for (const QString &header : table.header) {
-        const QString field = getImportFieldId(header, kGoods);
-        m_columns.append({header, field, !field.isEmpty()});
-    }
 }
 
 void GoodsImport::clear()
@@ -233,8 +229,7 @@ void GoodsImport::setColumnField(int column, const QString &fieldId)
 
 QString GoodsImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId) const
 {
-    const auto it = assigned.constFind(fieldId);
-    return it == assigned.constEnd() ? QString() : m_table.cell(sheetRow, it.value()).trimmed();
+    return assignedCell(m_table, sheetRow, assigned, fieldId);
 }
 
 // --- staged rows ----------------------------------------------------------------------------------------
@@ -247,18 +242,11 @@ int GoodsImport::stage(bool ticked, bool autoNumber)
     if (!assigned.contains(nameField))
         return 0;
     QString next = autoNumber && hasClass() ? getNewGoodsSn(m_class.cid) : QString();
-    ProgressScope scope(kGoodsStagingProgressText, m_table.rows.size());
-    for (int r = 0; r < m_table.rows.size(); ++r) {
-        try {
-            scope.step(r);
-        } catch (const OperationCancelled &) {
-            m_rows.clear();
-            throw;
-        }
+    stageRows(m_rows, m_table.rows.size(), kGoodsStagingProgressText, [&](int r) {
         const QString fullName = quoteSafe(cell(r, assigned, nameField));
         const QString name = fullName.left(kNameLimit);
         if (name.isEmpty())
-            continue;
+            return;
         QString code;
         if (autoNumber && fullName.size() > kNameLimit) {
             // The import refuses the row: it takes no code.
@@ -272,7 +260,7 @@ int GoodsImport::stage(bool ticked, bool autoNumber)
             code = quoteSafe(cell(r, assigned, QStringLiteral("g_sn")));
         }
         m_rows.append({r, code, name, ticked, Staged, QString()});
-    }
+    });
     return int(m_rows.size());
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/goods/spxxglmove.h"
 
+#include "masterdata/listwindow.h"
 #include "ui/classtree.h"
 #include "ui/texttone.h"
 
@@ -48,16 +49,9 @@ TF_Spxxgl_Move::TF_Spxxgl_Move(QWidget *parent) : QDialog(parent)
     grid->addWidget(lblTarget, 2, 1);
     grid->setColumnStretch(1, 1);
 
-    btnOK = new QPushButton(QStringLiteral("确定移动"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定移动"));
+    btnCancel = formButton(this, "btnCancel", QStringLiteral("取消"));
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 16, 16, 12);

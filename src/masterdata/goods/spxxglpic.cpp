@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "masterdata/goods/picture.h"
+#include "masterdata/listwindow.h"
 #include "ui/texttone.h"
 
 #include <QFileInfo>
@@ -81,14 +82,6 @@ CameraFactory &factory()
     return f;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 CameraFactory setCameraFactory(CameraFactory f)
@@ -129,19 +122,15 @@ TF_Spxxgl_Pic::TF_Spxxgl_Pic(QWidget *parent) : QDialog(parent)
     lblStatus->setFixedSize(320, 240);
     lblStatus->setFrameShape(QFrame::StyledPanel);
 
-    btnGet = button(this, "btnGet", QStringLiteral("拍照"));
-    btnSave = button(this, "btnSave", QStringLiteral("保存"));
-    btnExit = button(this, "btnExit", QStringLiteral("退出"));
+    btnGet = formButton(this, "btnGet", QStringLiteral("拍照"));
+    btnSave = formButton(this, "btnSave", QStringLiteral("保存"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出"));
 
     m_row = new QHBoxLayout;
     m_row->setSpacing(12);
     m_row->addWidget(lblStatus);
     m_row->addWidget(imgPic);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnGet);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnGet, btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(14, 14, 14, 10);
     v->addLayout(m_row);

@@ -4,6 +4,7 @@
 
 #include "core/base/context.h"
 #include "core/base/prompt.h"
+#include "masterdata/listwindow.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,12 +25,8 @@ TF_Spxxgl_Pic2::TF_Spxxgl_Pic2(QWidget *parent) : QDialog(parent)
     imgPic->setMinimumSize(420, 360);
     imgPic->setFrameShape(QFrame::StyledPanel);
     imgPic->setStyleSheet(QStringLiteral("background:#ffffff;"));
-    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = dialogButtonRow({btnExit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(imgPic, 1);
     v->addLayout(buttons);

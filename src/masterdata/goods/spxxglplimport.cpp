@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "core/db/progress.h"
 #include "masterdata/goods/goodsui.h"
+#include "masterdata/listwindow.h"
 #include "sheet/sheetreader.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
@@ -24,14 +25,6 @@
 namespace jxc::masterdata {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString templateLink(const char *colour)
 {
@@ -79,10 +72,10 @@ TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : QDialog(parent)
     lblTemplate->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblTemplate->installEventFilter(new LinkHover(lblTemplate));
     connect(lblTemplate, &QLabel::linkActivated, this, [this] { openTemplate(); });
-    btnOpen = button(page1, "btnOpen", QStringLiteral("打开文件(F2)"));
-    btnNext = button(page1, "btnNext", QStringLiteral("下一步(&N)"));
-    btnImport1 = button(page1, "btnImport1", QStringLiteral("导入(F5)"));
-    btnCancel1 = button(page1, "btnCancel1", QStringLiteral("取消(Esc)"));
+    btnOpen = formButton(page1, "btnOpen", QStringLiteral("打开文件(F2)"));
+    btnNext = formButton(page1, "btnNext", QStringLiteral("下一步(&N)"));
+    btnImport1 = formButton(page1, "btnImport1", QStringLiteral("导入(F5)"));
+    btnCancel1 = formButton(page1, "btnCancel1", QStringLiteral("取消(Esc)"));
     auto *b1 = new QHBoxLayout;
     b1->addWidget(btnOpen);
     b1->addStretch();
@@ -121,9 +114,9 @@ TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget *parent) : QDialog(parent)
     comCk = new CodeComboBox(page2);
     comCk->setObjectName(QStringLiteral("comCk"));
     comCk->setMinimumWidth(160);
-    btnPrior = button(page2, "btnPrior", QStringLiteral("上一步(&P)"));
-    btnImport2 = button(page2, "btnImport2", QStringLiteral("导入(F5)"));
-    btnCancel2 = button(page2, "btnCancel2", QStringLiteral("取消(Esc)"));
+    btnPrior = formButton(page2, "btnPrior", QStringLiteral("上一步(&P)"));
+    btnImport2 = formButton(page2, "btnImport2", QStringLiteral("导入(F5)"));
+    btnCancel2 = formButton(page2, "btnCancel2", QStringLiteral("取消(Esc)"));
     auto *b2 = new QHBoxLayout;
     b2->addWidget(new QLabel(QStringLiteral("配料所在仓库："), page2));
     b2->addWidget(comCk);

@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/db/db.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "ui/codecombo.h"
 #include "ui/currencyedit.h"
@@ -23,15 +24,6 @@ namespace {
 
 const QString kCaptionWidth = QStringLiteral("生产厂商：");
 
-QLabel *valueLabel(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(150);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 } // namespace
 
 TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
@@ -39,14 +31,14 @@ TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TF_Spxxgl_Sele"));
     setWindowTitle(QStringLiteral("修改配料"));
 
-    lblSn = valueLabel(this, "lblSn");
-    lblName = valueLabel(this, "lblName");
-    lblGg = valueLabel(this, "lblGg");
-    lblDw = valueLabel(this, "lblDw");
-    lblCs = valueLabel(this, "lblCs");
-    lblColor = valueLabel(this, "lblColor");
-    lblKc = valueLabel(this, "lblKc");
-    lblBz = valueLabel(this, "lblBz");
+    lblSn = formValueLabel(this, "lblSn");
+    lblName = formValueLabel(this, "lblName");
+    lblGg = formValueLabel(this, "lblGg");
+    lblDw = formValueLabel(this, "lblDw");
+    lblCs = formValueLabel(this, "lblCs");
+    lblColor = formValueLabel(this, "lblColor");
+    lblKc = formValueLabel(this, "lblKc");
+    lblBz = formValueLabel(this, "lblBz");
     edtSl = new CurrencyEdit(this);
     edtSl->setObjectName(QStringLiteral("edtSl"));
     comCk = new CodeComboBox(this);
@@ -72,16 +64,9 @@ TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget *parent) : QDialog(parent)
     note->setObjectName(QStringLiteral("lblNote"));
     setTextTone(note, TextTone::Warning);
 
-    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
+    btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 16, 16, 12);

@@ -1,6 +1,8 @@
 #include "masterdata/goods/tmdy.h"
 
 #include "core/base/prompt.h"
+#include "masterdata/goods/goodsui.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
 #include "report/designer.h"
 #include "report/reportmodel.h"
@@ -29,9 +31,7 @@ namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = formButton(parent, name, text);
     setLeastButtonWidth(b, 72);
     return b;
 }
@@ -75,10 +75,7 @@ TF_Tmdy_Modi::TF_Tmdy_Modi(QWidget *parent) : QDialog(parent)
     form->addWidget(lblSn, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("条码数量："), this), 1, 0, Qt::AlignRight);
     form->addWidget(edtSl, 1, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(18, 14, 18, 12);
     v->setSpacing(12);
@@ -291,14 +288,7 @@ void TF_Tmdy::showPick()
 void TF_Tmdy::filterPick(const QString &text)
 {
     showPick();
-    const QString key = text.trimmed();
-    if (key.isEmpty())
-        dbgPick->clearFilter();
-    else
-        dbgPick->setFilter(
-            GridFilter::containsAny({QStringLiteral("g_name"), QStringLiteral("g_jm"), QStringLiteral("g_sn")}, key));
-    if (!dbgPick->isEmpty())
-        dbgPick->setCurrentRow(0);
+    filterGoodsPick(dbgPick, text);
 }
 
 void TF_Tmdy::btnKeyClick()

@@ -1,5 +1,6 @@
 #include "masterdata/lists/ckgl.h"
 
+#include "masterdata/listwindow.h"
 #include "ui/checktree.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
@@ -76,13 +77,9 @@ WarehouseDialog::WarehouseDialog(const QString &objectName, const QString &capti
 
     btnSave = formButton(this, "btnSave", QStringLiteral("保存(F5)"));
     btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *v = dialogBody(this);
     v->setSpacing(14);
     v->addLayout(body, 1);
     v->addLayout(buttons);
@@ -203,12 +200,8 @@ TF_Ckgl_Search::TF_Ckgl_Search(QWidget *parent) : QDialog(parent)
     edtName->setMinimumWidth(240);
     btnQuery = formButton(this, "btnQuery", QStringLiteral("查询(F5)"));
     btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnQuery);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *buttons = dialogButtonRow({btnQuery, btnExit});
+    auto *v = dialogBody(this);
     v->addLayout(form);
     v->addSpacing(8);
     v->addLayout(buttons);

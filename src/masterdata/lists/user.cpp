@@ -1,5 +1,6 @@
 #include "masterdata/lists/user.h"
 
+#include "masterdata/listwindow.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
@@ -95,13 +96,9 @@ StaffDialog::StaffDialog(const QString &objectName, const QString &caption, QWid
 
     btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnCancel = formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *v = dialogBody(this);
     v->setSpacing(14);
     v->addLayout(form);
     v->addLayout(buttons);
@@ -214,12 +211,8 @@ TF_User_Search::TF_User_Search(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("联系地址："), edtAddress);
     btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnCancel = formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
+    auto *v = dialogBody(this);
     v->addLayout(form);
     v->addSpacing(8);
     v->addLayout(buttons);

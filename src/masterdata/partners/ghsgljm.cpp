@@ -31,12 +31,8 @@ TF_Ghsgl_Jm::TF_Ghsgl_Jm(QWidget *parent) : QDialog(parent)
     auto *row = new QHBoxLayout;
     row->addWidget(new FormCaption(QStringLiteral("简        码："), QStringLiteral("供货商："), this));
     row->addWidget(edtJm, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
+    auto *v = dialogBody(this);
     v->addWidget(lblName);
     v->addLayout(row);
     v->addSpacing(6);

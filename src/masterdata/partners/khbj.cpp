@@ -83,13 +83,9 @@ TF_Khbj_Sele::TF_Khbj_Sele(QWidget *parent) : QDialog(parent)
 
     btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnExit = formButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnExit);
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *v = dialogBody(this);
     v->setSpacing(12);
     v->addWidget(goodsFrame);
     v->addLayout(inputs);

@@ -1,6 +1,7 @@
 #include "masterdata/partners/khgl.h"
 
 #include "core/base/context.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/partners/khbj.h"
 #include "ui/datagrid.h"
 
@@ -31,9 +32,7 @@ TF_Khgl_Import::TF_Khgl_Import(QWidget *parent)
 
 TF_Khgl::TF_Khgl(QWidget *parent) : PartnerListWindow(PartnerKind::Customer, parent)
 {
-    btnPrice = new QPushButton(QStringLiteral("报价"), this);
-    btnPrice->setObjectName(QStringLiteral("btnPrice"));
-    btnPrice->setAutoDefault(false);
+    btnPrice = formButton(this, "btnPrice", QStringLiteral("报价"));
     addButton(btnPrice);
     connect(btnPrice, &QPushButton::clicked, this, &TF_Khgl::btnPriceClick);
 }

@@ -145,13 +145,9 @@ PartnerDialog::PartnerDialog(PartnerKind kind, bool modify, const QString &objec
                        static_cast<QWidget *>(edtTele), static_cast<QWidget *>(comType)})
         w->setMinimumWidth(150);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *v = dialogBody(this);
     v->setSpacing(14);
     v->addLayout(form);
     v->addLayout(buttons);

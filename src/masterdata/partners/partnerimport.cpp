@@ -118,12 +118,8 @@ void PartnerImport::open(const sheet::SheetTable &table)
     m_table = table;
     m_path.clear();
     m_open = true;
-    m_columns.clear();
+    m_columns = columnsOf(table.header, profile().table);
     m_rows.clear();
-    for (const QString &header : table.header) {
-        const QString field = getImportFieldId(header, profile().table);
-        m_columns.append({header, field, !field.isEmpty()});
-    }
 }
 
 void PartnerImport::setColumnSele(int column, bool sele)
@@ -144,10 +140,7 @@ void PartnerImport::setColumnField(int column, const QString &fieldId)
 
 QString PartnerImport::cell(int sheetRow, const QHash<QString, int> &assigned, const QString &fieldId, int limit) const
 {
-    const auto it = assigned.constFind(fieldId);
-    if (it == assigned.constEnd())
-        return {};
-    const QString text = m_table.cell(sheetRow, it.value()).trimmed();
+    const QString text = assignedCell(m_table, sheetRow, assigned, fieldId);
     return limit > 0 ? text.left(limit) : text;
 }
 
@@ -160,18 +153,11 @@ int PartnerImport::stage(bool ticked)
     const QString nameField = profile().col("name");
     if (!assigned.contains(nameField))
         return 0;
-    ProgressScope scope(stagingProgressText(), m_table.rows.size());
-    for (int r = 0; r < m_table.rows.size(); ++r) {
-        try {
-            scope.step(r);
-        } catch (const OperationCancelled &) {
-            m_rows.clear();
-            throw;
-        }
+    stageRows(m_rows, m_table.rows.size(), stagingProgressText(), [&](int r) {
         const QString name = cell(r, assigned, nameField);
         if (!name.isEmpty())
             m_rows.append({r, name, ticked, Staged, QString()});
-    }
+    });
     return int(m_rows.size());
 }
 

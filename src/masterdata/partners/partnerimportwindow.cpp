@@ -31,23 +31,6 @@ namespace {
 enum ColumnCol { ColTick, ColIcon, ColHeader, ColField };
 enum RowCol { RowTick, RowIcon, RowName, RowStatus };
 
-QTableWidget *importTable(QWidget *parent, const char *name, const QStringList &captions)
-{
-    auto *t = new QTableWidget(0, int(captions.size()), parent);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setHorizontalHeaderLabels(captions);
-    t->verticalHeader()->hide();
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    t->setColumnWidth(0, 28);
-    t->setColumnWidth(1, 28);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
 } // namespace
 
 PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &objectName, const QString &caption,
@@ -66,7 +49,7 @@ PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &object
     lblTemplate->setObjectName(QStringLiteral("lblTemplate"));
     connect(lblTemplate, &QLabel::linkActivated, this, &PartnerImportWindow::openTemplate);
     tblColumns = importTable(grpColumns, "tblColumns",
-                             {QString(), QString(), QStringLiteral("Excel文件的字段"), QStringLiteral("数据库的字段")});
+                             {QString(), QString(), QStringLiteral("Excel文件的字段"), QStringLiteral("数据库的字段")}, 28);
     tblColumns->setColumnWidth(ColHeader, 220);
     btnOpen = formButton(grpColumns, "btnOpen", QStringLiteral("打开文件"));
     btnNext = formButton(grpColumns, "btnNext", QStringLiteral("下一步"));
@@ -91,7 +74,7 @@ PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &object
     auto *lblNote = new QLabel(QStringLiteral("说明：不能导入重复的%1名称").arg(who), grpRows);
     setTextTone(lblNote, TextTone::Warning);
     tblRows = importTable(grpRows, "tblRows",
-                          {QString(), QString(), QStringLiteral("%1名称").arg(who), QStringLiteral("导入状态")});
+                          {QString(), QString(), QStringLiteral("%1名称").arg(who), QStringLiteral("导入状态")}, 28);
     tblRows->setColumnWidth(RowName, 260);
     chkAll = new QCheckBox(QStringLiteral("全选"), grpRows);
     chkAll->setObjectName(QStringLiteral("chkAll"));
@@ -125,21 +108,9 @@ PartnerImportWindow::PartnerImportWindow(PartnerKind kind, const QString &object
         btnImport->setEnabled(on);
         showRows();
     });
-    connect(tblColumns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling || item->column() != ColTick)
-            return;
-        const int row = item->row();
-        const bool ticked = item->checkState() == Qt::Checked;
-        m_import->setColumnSele(row, ticked);
-        showColumnField(row);
-        if (ticked)
-            if (QWidget *w = tblColumns->cellWidget(row, ColField))
-                w->setFocus();
-    });
-    connect(tblRows, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (!m_filling && item->column() == RowTick)
-            m_import->setRowSele(item->row(), item->checkState() == Qt::Checked);
-    });
+    connectImportTicks(
+        tblColumns, tblRows, this, &m_filling, [this](int row, bool on) { m_import->setColumnSele(row, on); },
+        [this](int row) { showColumnField(row); }, [this](int row, bool on) { m_import->setRowSele(row, on); });
     showStep(1);
 }
 

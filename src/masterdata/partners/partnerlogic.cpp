@@ -32,6 +32,16 @@ QString flagList(const QStringList &flags)
     return quoted.join(QLatin1Char(','));
 }
 
+// Whether the goods ledger holds rows of the partner `sn` under the
+// partner's own flags (receipts and returns, sales and returns).
+bool hasGoodsLedgerRows(const PartnerProfile &s, const QString &sn)
+{
+    return !db::getSqlValue(QStringLiteral("select 1 from jxc_goodslist where ghs_sn=? and gl_flag in (%1) limit 1")
+                                .arg(flagList(s.ledgerFlags)),
+                            {sn})
+                .isEmpty();
+}
+
 // A typed key matched against a column however its text was stored: as
 // typed (imports keep their punctuation) or converted by the editors.
 void addLike(QStringList *conditions, QVariantList *binds, const QString &column, const QString &key,
@@ -479,10 +489,7 @@ bool SupplierLogic::hasBusiness(const QString &sn) const
                  .isEmpty())
             return true;
     }
-    return !db::getSqlValue(QStringLiteral("select 1 from jxc_goodslist where ghs_sn=? and gl_flag in (%1) limit 1")
-                                .arg(flagList(s.ledgerFlags)),
-                            {sn})
-                .isEmpty();
+    return hasGoodsLedgerRows(s, sn);
 }
 
 void SupplierLogic::typeValues(const PartnerInput &input, QStringList *columns, QVariantList *values) const
@@ -517,10 +524,7 @@ bool CustomerLogic::hasBusiness(const QString &sn) const
                          {s.ledgerKind, sn})
              .isEmpty())
         return true;
-    return !db::getSqlValue(QStringLiteral("select 1 from jxc_goodslist where ghs_sn=? and gl_flag in (%1) limit 1")
-                                .arg(flagList(s.ledgerFlags)),
-                            {sn})
-                .isEmpty();
+    return hasGoodsLedgerRows(s, sn);
 }
 
 void CustomerLogic::deleteDependants(const QString &sn) const

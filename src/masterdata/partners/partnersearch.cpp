@@ -51,12 +51,8 @@ PartnerSearchDialog::PartnerSearchDialog(PartnerKind kind, const QString &object
     }
     btnOK = formButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnCancel = formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(18, 18, 18, 12);
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
+    auto *v = dialogBody(this);
     v->addLayout(form);
     v->addSpacing(8);
     v->addLayout(buttons);
