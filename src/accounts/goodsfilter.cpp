@@ -38,7 +38,7 @@ GoodsClassPanel::GoodsClassPanel(QWidget *window) : QFrame(window)
     DBTreeView->setHighlightCurrent(true);
     btnOk2 = makeAccountButton(this, QStringLiteral("btnOk2"), QStringLiteral("确定"));
     btnExit2 = makeAccountButton(this, QStringLiteral("btnExit2"), QStringLiteral("退出"));
-    auto *buttons = masterdata::dialogButtonRow({btnOk2, btnExit2});
+    auto *buttons = dialogButtonRow({btnOk2, btnExit2});
     auto *v = new QVBoxLayout(this);
     v->addWidget(DBTreeView, 1);
     v->addLayout(buttons);

@@ -66,7 +66,7 @@ RecalcDialog::RecalcDialog(const LedgerKind &kind, LedgerWindow *owner) : QDialo
     auto *note = new QLabel(kind.recalcNote, group);
     note->setWordWrap(true);
     (new QVBoxLayout(group))->addWidget(note);
-    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(group);

@@ -52,7 +52,7 @@ PartnerPanel::PartnerPanel(const PartnerSide &side, QWidget *parent) : QFrame(pa
     m_grid->view()->verticalHeader()->setDefaultSectionSize(24);
     m_ok = makeAccountButton(this, QStringLiteral("btnGhsOK"), QStringLiteral("确定(F5)"));
     m_exit = makeAccountButton(this, QStringLiteral("btnGhsExit"), QStringLiteral("退出(Esc)"));
-    auto *buttons = masterdata::dialogButtonRow({m_ok, m_exit});
+    auto *buttons = dialogButtonRow({m_ok, m_exit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(m_grid, 1);
     v->addLayout(buttons);

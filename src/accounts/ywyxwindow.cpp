@@ -98,7 +98,7 @@ TF_Ywyxstj_Cx::TF_Ywyxstj_Cx(QWidget *parent) : QDialog(parent)
     form->addWidget(makeAccountLabel(this, QStringLiteral("客户名称：")), 2, 0);
     form->addWidget(tKh, 2, 1);
     form->addWidget(btnSearch, 2, 2);
-    auto *buttons = masterdata::dialogButtonRow({ok, exit});
+    auto *buttons = dialogButtonRow({ok, exit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttons);

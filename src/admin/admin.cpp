@@ -45,7 +45,7 @@ TF_Admin::TF_Admin(QWidget *parent) : QDialog(parent)
     btn_Modi = button("btn_Modi", "修改");
     btn_Dele = button("btn_Dele", "删除");
     btn_Exit = button("btn_Exit", "退出");
-    auto *buttons = buttonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
+    auto *buttons = dialogButtonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
 
     auto *v = new QVBoxLayout(this);
     v->addLayout(search);

@@ -57,7 +57,7 @@ OperatorDialog::OperatorDialog(OperatorLogic *logic, QWidget *parent) : QDialog(
 
     btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"), 0);
     btnCancel = adminButton(this, "btnCancel", QStringLiteral("取消(Esc)"), 0);
-    auto *buttons = buttonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
     layOutFormDialog(this, form, buttons);
 

@@ -17,15 +17,6 @@ QPushButton *adminButton(QWidget *parent, const char *name, const QString &text,
     return b;
 }
 
-QHBoxLayout *buttonRow(const QList<QWidget *> &buttons)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QWidget *b : buttons)
-        row->addWidget(b);
-    return row;
-}
-
 void layOutFormDialog(QDialog *dialog, QLayout *form, QLayout *buttons)
 {
     auto *v = new QVBoxLayout(dialog);

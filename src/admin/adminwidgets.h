@@ -1,6 +1,8 @@
 // The widgets the administration windows make alike: their push buttons and
-// the button row at a dialog's foot.
+// the body of a small form dialog (its button row is ui's dialogButtonRow).
 #pragma once
+
+#include "ui/buttonrow.h"
 
 #include <QList>
 #include <QString>
@@ -16,9 +18,6 @@ namespace jxc::admin {
 // A push button named `name`, never pressed by Enter, at least `minWidth`
 // wide (0: as wide as its text).
 QPushButton *adminButton(QWidget *parent, const char *name, const QString &text, int minWidth = 88);
-
-// The row at a dialog's foot: `buttons` to the right.
-QHBoxLayout *buttonRow(const QList<QWidget *> &buttons);
 
 // The body of a small form dialog: `form` above the row `buttons`, the
 // dialog fixed at the size they need and at least 380 wide.

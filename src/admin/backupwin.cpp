@@ -118,7 +118,7 @@ void BackupDialog::finishLayout(QTabWidget *pages, int width, int height)
     cxPage = pages;
     btnOK = adminButton(this, "btnOK", QStringLiteral("确定(F5)"));
     btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"));
-    auto *buttons = buttonRow({btnOK, btnExit});
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addWidget(pages, 1);
     v->addLayout(buttons);

@@ -50,7 +50,7 @@ TF_PwdModi::TF_PwdModi(QWidget *parent) : QDialog(parent)
 
     btnOK = adminButton(this, "btnOK", QStringLiteral("修改(F5)"), 0);
     btnExit = adminButton(this, "btnExit", QStringLiteral("退出(Esc)"), 0);
-    auto *buttons = buttonRow({btnOK, btnExit});
+    auto *buttons = dialogButtonRow({btnOK, btnExit});
 
     layOutFormDialog(this, form, buttons);
 

@@ -153,7 +153,7 @@ TF_Role::TF_Role(QWidget *parent) : QDialog(parent)
     btn_Modi = adminButton(this, "btn_Modi", QStringLiteral("修改"));
     btn_Dele = adminButton(this, "btn_Dele", QStringLiteral("删除"));
     btn_Exit = adminButton(this, "btn_Exit", QStringLiteral("退出"));
-    auto *buttons = buttonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
+    auto *buttons = dialogButtonRow({btn_Add, btn_Modi, btn_Dele, btn_Exit});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxGrid, 1);

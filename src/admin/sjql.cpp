@@ -81,7 +81,7 @@ QWidget *TF_Sjql::buildFirstPage()
 
     btnOK1 = adminButton(page, "btnOK1", QStringLiteral("确定(F5)"), 96);
     btnExit1 = adminButton(page, "btnExit1", QStringLiteral("退出(Esc)"), 96);
-    auto *buttons = buttonRow({btnOK1, btnExit1});
+    auto *buttons = dialogButtonRow({btnOK1, btnExit1});
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(pageHeader(page, QStyle::SP_FileDialogDetailedView, QStringLiteral("数据清理")));
@@ -112,7 +112,7 @@ QWidget *TF_Sjql::buildSecondPage()
 
     btnOK2 = adminButton(page, "btnOK2", QStringLiteral("确定(F6)"), 96);
     btnExit2 = adminButton(page, "btnExit2", QStringLiteral("退出(Esc)"), 96);
-    auto *buttons = buttonRow({btnOK2, btnExit2});
+    auto *buttons = dialogButtonRow({btnOK2, btnExit2});
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(pageHeader(page, QStyle::SP_MessageBoxWarning, QStringLiteral("系统初始化")));

@@ -30,7 +30,7 @@ TF_Skin::TF_Skin(QWidget *parent) : QDialog(parent)
     auto *row = new QHBoxLayout;
     row->addWidget(caption);
     row->addWidget(comSkin, 1);
-    auto *buttons = buttonRow({btnOK});
+    auto *buttons = dialogButtonRow({btnOK});
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(24, 24, 24, 16);
     v->addLayout(row);

@@ -104,7 +104,7 @@ TF_Ztgl::TF_Ztgl(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     v->addWidget(cxGrid, 1);
     v->addWidget(lblServer);
-    v->addLayout(buttonRow({btn_Server, btn_Desks, btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
+    v->addLayout(dialogButtonRow({btn_Server, btn_Desks, btn_Add, btn_Modi, btn_Backup, btn_Dele, btn_Exit}));
     resize(760, 440);
 
     connect(btn_Add, &QPushButton::clicked, this, &TF_Ztgl::btn_AddClick);
@@ -332,7 +332,7 @@ TF_Ztgl_Add::TF_Ztgl_Add(AccountSetLogic *logic, QWidget *parent) : QDialog(pare
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addStretch();
-    v->addLayout(buttonRow({btnOK, btnCancel}));
+    v->addLayout(dialogButtonRow({btnOK, btnCancel}));
     resize(380, 170);
     connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Add::saveValue);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -390,7 +390,7 @@ TF_Ztgl_Modi::TF_Ztgl_Modi(AccountSetLogic *logic, QWidget *parent) : QDialog(pa
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addStretch();
-    v->addLayout(buttonRow({btnOK, btnCancel}));
+    v->addLayout(dialogButtonRow({btnOK, btnCancel}));
     resize(380, 170);
     connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Modi::saveValue);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -449,7 +449,7 @@ SetFileDialog::SetFileDialog(AccountSetLogic *logic, const Words &words, QWidget
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(m_bar);
-    v->addLayout(buttonRow({btnOK, btnCancel}));
+    v->addLayout(dialogButtonRow({btnOK, btnCancel}));
     resize(460, 190);
     connect(btnOK, &QPushButton::clicked, this, &SetFileDialog::btnOKClick);
     connect(m_picker, &QPushButton::clicked, this, &SetFileDialog::btnPickClick);
@@ -570,7 +570,7 @@ TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialo
     v->addLayout(form);
     v->addWidget(note);
     v->addStretch();
-    v->addLayout(buttonRow({btnNone, btnOK, btnCancel}));
+    v->addLayout(dialogButtonRow({btnNone, btnOK, btnCancel}));
     resize(480, 340);
     connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Server::saveValue);
     connect(btnNone, &QPushButton::clicked, this, &TF_Ztgl_Server::btnNoneClick);

@@ -132,7 +132,7 @@ DateChangeDialog::DateChangeDialog(const DateChangeKind &kind, qint64 headerId, 
     btnExit->setAutoDefault(false);
     connect(btnSave, &QPushButton::clicked, this, &DateChangeDialog::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addSpacing(8);

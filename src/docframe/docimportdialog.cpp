@@ -98,7 +98,7 @@ DocImportDialog::DocImportDialog(DocWindow &window, ImportKind importKind)
     connect(btnOpen, &QPushButton::clicked, this, &DocImportDialog::btnOpenClick);
     connect(btnNext3, &QPushButton::clicked, this, &DocImportDialog::btnNext3Click);
     connect(btnExit3, &QPushButton::clicked, this, &QDialog::reject);
-    auto *b1 = masterdata::dialogButtonRow({btnOpen, btnNext3, btnExit3});
+    auto *b1 = dialogButtonRow({btnOpen, btnNext3, btnExit3});
     auto *v1 = new QVBoxLayout(page1);
     v1->addWidget(RzPanel3, 1);
     v1->addLayout(b1);
@@ -140,7 +140,7 @@ DocImportDialog::DocImportDialog(DocWindow &window, ImportKind importKind)
     connect(btnPrev4, &QPushButton::clicked, this, &DocImportDialog::formActivate);
     connect(btnImport, &QPushButton::clicked, this, &DocImportDialog::btnImportClick);
     connect(btnExit4, &QPushButton::clicked, this, &QDialog::reject);
-    auto *b2 = masterdata::dialogButtonRow({btnPrev4, btnImport, btnExit4});
+    auto *b2 = dialogButtonRow({btnPrev4, btnImport, btnExit4});
     auto *v2 = new QVBoxLayout(page2);
     v2->addWidget(RzPanel4, 1);
     v2->addLayout(b2);

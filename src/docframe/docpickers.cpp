@@ -181,7 +181,7 @@ TF_PrinSele::TF_PrinSele(QWidget *parent) : QDialog(parent)
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
     btnOK->setDefault(true);  // Enter confirms the chosen style
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addWidget(makeLabel(this, QStringLiteral("请选择需要的单据样式：")));
     v->addWidget(rPrin1);

@@ -657,7 +657,7 @@ void DocWindow::buildPartnerPanels()
     checks->addWidget(chkGhsAll);
     checks->addWidget(chkGhsCurr);
     checks->addStretch();
-    auto *b2 = masterdata::dialogButtonRow({btnGhs2OK, btnGhs2Exit});
+    auto *b2 = dialogButtonRow({btnGhs2OK, btnGhs2Exit});
     auto *v2 = new QVBoxLayout(RzPanel_Ghs2);
     v2->addLayout(checks);
     v2->addWidget(cxGrid4View, 1);

@@ -175,7 +175,7 @@ LineDialog::LineDialog(const DocKind &kind, const QString &formName, const QStri
 
     btnOK = makeButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnCancel = makeButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(info);

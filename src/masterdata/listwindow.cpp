@@ -40,15 +40,6 @@ QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth)
     return l;
 }
 
-QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QWidget *b : buttons)
-        row->addWidget(b);
-    return row;
-}
-
 QVBoxLayout *dialogBody(QDialog *dialog)
 {
     auto *v = new QVBoxLayout(dialog);

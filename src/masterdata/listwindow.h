@@ -9,6 +9,8 @@
 // routines here.
 #pragma once
 
+#include "ui/buttonrow.h"
+
 #include "masterdata/mdcommon.h"
 
 #include <QDialog>
@@ -37,8 +39,6 @@ QLineEdit *formEdit(QWidget *parent, const char *name, int maxLength);
 // A named label showing a value, selectable by the mouse, at least
 // `minWidth` wide.
 QLabel *formValueLabel(QWidget *parent, const char *name, int minWidth = 150);
-// A row of `buttons` pushed to the right: the foot of a dialog or a panel.
-QHBoxLayout *dialogButtonRow(const QList<QWidget *> &buttons);
 // The layout of a master-data dialog's body, 18 from its sides and top and
 // 12 from its foot.
 QVBoxLayout *dialogBody(QDialog *dialog);

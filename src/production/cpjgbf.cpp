@@ -68,7 +68,7 @@ TF_Cpjg_Bf::TF_Cpjg_Bf(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TF_Cpjg_Bf::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(tsl, &QLineEdit::returnPressed, this, &TF_Cpjg_Bf::btnOKClick);
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(group);

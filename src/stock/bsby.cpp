@@ -61,7 +61,7 @@ TF_Bsby_Cx::TF_Bsby_Cx(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("经 办 人："), this), 1, 0, Qt::AlignRight);
     grid->addWidget(comUser, 1, 1);
     grid->addWidget(chkPd, 2, 1);
-    auto *buttons = masterdata::dialogButtonRow({btnOk, btnExit});
+    auto *buttons = dialogButtonRow({btnOk, btnExit});
     grid->addLayout(buttons, 3, 0, 1, 2);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);

@@ -182,7 +182,7 @@ TF_Kcbj::TF_Kcbj(QWidget *parent) : QDialog(parent)
     auto *pv = new QVBoxLayout(RzPanel_Kh);
     pv->addWidget(chkKhAll);
     pv->addWidget(cxGridKhView, 1);
-    auto *pb = masterdata::dialogButtonRow({btnOK2, btnExit2});
+    auto *pb = dialogButtonRow({btnOK2, btnExit2});
     pv->addLayout(pb);
     RzPanel_Kh->resize(600, 300);
     RzPanel_Kh->hide();

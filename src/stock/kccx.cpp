@@ -108,7 +108,7 @@ TF_Kccx_Jj::TF_Kccx_Jj(QWidget *parent) : QDialog(parent)
                             box);
     note->setStyleSheet(QStringLiteral("color:#b00000"));
     g->addWidget(note, 5, 0, 1, 3);
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addWidget(box);
     v->addLayout(buttons);
@@ -295,7 +295,7 @@ TF_Kccx::TF_Kccx(QWidget *parent) : QDialog(parent)
     btnExit2 = toolButton(RzPanel_GClass, "btnExit2", QStringLiteral("退出"));
     auto *pv = new QVBoxLayout(RzPanel_GClass);
     pv->addWidget(DBTreeView, 1);
-    auto *pb = masterdata::dialogButtonRow({btnOk2, btnExit2});
+    auto *pb = dialogButtonRow({btnOk2, btnExit2});
     pv->addLayout(pb);
     RzPanel_GClass->resize(260, 340);
     RzPanel_GClass->hide();

@@ -83,7 +83,7 @@ TF_Kcdb_Cx::TF_Kcdb_Cx(QWidget *parent) : QDialog(parent)
     grid->addWidget(comUser, 2, 1);
     btnOk = makeButton(this, QStringLiteral("btnOk"), QStringLiteral("确定(F5)"));
     btnExit = makeButton(this, QStringLiteral("btnExit"), QStringLiteral("退出(Esc)"));
-    auto *buttons = masterdata::dialogButtonRow({btnOk, btnExit});
+    auto *buttons = dialogButtonRow({btnOk, btnExit});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

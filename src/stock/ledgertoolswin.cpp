@@ -37,7 +37,7 @@ QGroupBox *explanation(QWidget *parent, const QString &title, const QString &tex
 
 QHBoxLayout *buttonRow(QPushButton *a, QPushButton *b)
 {
-    auto *h = masterdata::dialogButtonRow({a, b});
+    auto *h = dialogButtonRow({a, b});
     return h;
 }
 

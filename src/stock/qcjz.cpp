@@ -119,7 +119,7 @@ TF_Qcjz_Add::TF_Qcjz_Add(QWidget *parent) : QDialog(parent)
     btnCancel = masterdata::formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     connect(btnOK, &QPushButton::clicked, this, &TF_Qcjz_Add::saveValue);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
 
     auto *main = new QVBoxLayout(this);
     main->addWidget(box);
@@ -198,7 +198,7 @@ TF_Qcjz_Pl::TF_Qcjz_Pl(QWidget *parent) : QDialog(parent)
     btnCancel = masterdata::formButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
     connect(btnOK, &QPushButton::clicked, this, &TF_Qcjz_Pl::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addWidget(note1);
@@ -309,7 +309,7 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     stockTop->addWidget(new QLabel(QStringLiteral("商品相关信息："), stockBox));
     stockTop->addWidget(tkey2, 1);
     stockTop->addWidget(btnSearch);
-    auto *stockBottom = masterdata::dialogButtonRow({btnModi, btnExit});
+    auto *stockBottom = dialogButtonRow({btnModi, btnExit});
     auto *stockLayout = new QVBoxLayout(stockBox);
     stockLayout->addLayout(stockTop);
     stockLayout->addWidget(cxGridView, 1);
@@ -342,7 +342,7 @@ TF_Qcjz::TF_Qcjz(QWidget *parent) : QDialog(parent)
     auto *goodsTop = new QHBoxLayout;
     goodsTop->addWidget(new QLabel(QStringLiteral("商品编号或名称："), goodsBox));
     goodsTop->addWidget(tKey, 1);
-    auto *goodsBottom = masterdata::dialogButtonRow({btnAdd, btnPlAdd});
+    auto *goodsBottom = dialogButtonRow({btnAdd, btnPlAdd});
     auto *goodsLayout = new QVBoxLayout(goodsBox);
     goodsLayout->addLayout(goodsTop);
     goodsLayout->addWidget(cxPage, 1);

@@ -40,7 +40,7 @@ StockDateTool::StockDateTool(const QString &formName, const QString &caption, co
     auto *text = new QLabel(explanation, box);
     text->setWordWrap(true);
     (new QVBoxLayout(box))->addWidget(text);
-    auto *buttons = masterdata::dialogButtonRow({btnSave, btnExit});
+    auto *buttons = dialogButtonRow({btnSave, btnExit});
     auto *v = new QVBoxLayout(this);
     v->addLayout(row);
     v->addWidget(box);

@@ -223,7 +223,7 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget *parent) : QDialog(parent)
     chosen->addWidget(gname, 1);
     chosen->addWidget(makeLabel(this, QStringLiteral("出库套数：")));
     chosen->addWidget(tsl);
-    auto *buttons = masterdata::dialogButtonRow({btnOK, btnCancel});
+    auto *buttons = dialogButtonRow({btnOK, btnCancel});
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(cxGridView, 3);
