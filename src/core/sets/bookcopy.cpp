@@ -3,6 +3,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
+#include "core/db/sqlitecopy.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 #include "core/sets/schema.h"
@@ -212,7 +213,7 @@ void writeServerBooksToFile(QSqlDatabase server, const QString &path)
     QSqlDatabase file = db::openConnection(fileName, path, false);
     copyBooks(source, file);
     // A backup is a file on its own: no write-ahead log beside it.
-    db::run(file, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    sqlitecopy::endWriteAheadLog(file);
     connections.keep = true;
 }
 

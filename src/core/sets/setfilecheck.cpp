@@ -2,18 +2,16 @@
 
 #include "core/db/damagedfile.h"
 #include "core/db/db.h"
+#include "core/db/sqlitefiles.h"
 #include "core/sets/accountset_p.h"
 #include "core/sets/upgrade.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
-#include <cerrno>
 #include <optional>
-#include <sys/stat.h>
 
 namespace jxc {
 
@@ -28,56 +26,6 @@ namespace {
 constexpr int kOpeningsPerWholeCheck = 10;
 constexpr int kDaysPerWholeCheck = 7;
 const QString kRowTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// The state of a set file as it lies; `clean` when nothing is beside it
-// that its next connection would read first.
-struct BookFileState {
-    bool clean = false;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    // The change time: every write and every change of the file's times
-    // sets it to the clock's time, and no user can set it back.
-    qint64 ctimeNs = 0;
-    qint64 inode = 0;
-    qint64 counter = 0;
-};
-
-qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); }
-
-// A file beside the set that its next connection would read before the set
-// itself: a write-ahead log with frames, a rollback journal with bytes, or
-// anything that is not a plain file. The empty log that a read-only reader
-// (a backup tool) leaves holds nothing.
-bool companionInTheWay(const QString &file)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
-        return errno != ENOENT;
-    return !S_ISREG(st.st_mode) || st.st_size > 0;
-}
-
-BookFileState bookFileState(const QString &path)
-{
-    BookFileState state;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return state;
-    state.size = qint64(st.st_size);
-    state.mtimeNs = nanoseconds(st.st_mtim);
-    state.ctimeNs = nanoseconds(st.st_ctim);
-    state.inode = qint64(st.st_ino);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
-        return state;
-    const QByteArray b = f.read(4);
-    if (b.size() != 4)
-        return state;
-    state.counter = qint64(quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8
-                           | quint32(quint8(b[3])));
-    state.clean = !companionInTheWay(path + QStringLiteral("-wal"))
-        && !companionInTheWay(path + QStringLiteral("-journal"));
-    return state;
-}
 
 // How a set file in use passed its check at its opening: the openings
 // since its pages were last read whole, and when that was.
@@ -123,7 +71,7 @@ QString canonicalOf(const QString &path)
 // counted in the row as one more opening; nullopt when the file is in
 // another state, when nothing (or a row of an older program, without the
 // change time) is remembered, or when its pages are due to be read whole.
-std::optional<CheckedFile> trustedOpening(const QString &canonical, const BookFileState &state)
+std::optional<CheckedFile> trustedOpening(const QString &canonical, const sqlitefiles::FileAtRest &state)
 {
     if (!state.clean)
         return std::nullopt;
@@ -164,7 +112,7 @@ std::optional<CheckedFile> trustedOpening(const QString &canonical, const BookFi
 
 // Remembers the state of a file that the program closed cleanly after it
 // passed its check.
-void remember(const QString &canonical, const BookFileState &state, const CheckedFile &checked)
+void remember(const QString &canonical, const sqlitefiles::FileAtRest &state, const CheckedFile &checked)
 {
     try {
         MasterForChecks master;
@@ -202,7 +150,7 @@ void forget(const QString &canonical)
 AccountSetFileCheck checkAccountSetBeforeUse(const QString &path)
 {
     const QString canonical = canonicalOf(path);
-    const std::optional<CheckedFile> trusted = trustedOpening(canonical, bookFileState(path));
+    const std::optional<CheckedFile> trusted = trustedOpening(canonical, sqlitefiles::fileAtRest(path));
     const AccountSetFileCheck check =
         checkAccountSetFile(path, trusted ? FileCheckPurpose::Reopen : FileCheckPurpose::Open);
     if (check.ok) {
@@ -225,7 +173,7 @@ void closeAccountSet()
         return;
     // Another program still has the set open when its write-ahead log is
     // left with frames: its later writes are not ours to vouch for.
-    const BookFileState state = bookFileState(path);
+    const sqlitefiles::FileAtRest state = sqlitefiles::fileAtRest(path);
     if (state.clean)
         remember(canonicalOf(path), state, *checked);
 }
