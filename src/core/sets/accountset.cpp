@@ -121,7 +121,7 @@ bool AccountSetLogic::isInUse(const AccountSet &set)
 {
     if (set.onServer) {
         const QSqlDatabase c = db::conn();
-        return c.isOpen() && db::isPostgres(c) && c.databaseName() == set.dbName;
+        return c.isOpen() && db::onServer(c) && c.databaseName() == set.dbName;
     }
     const QString current = db::currentDatabasePath();
     if (!current.isEmpty() && !set.dbName.isEmpty()) {

@@ -28,7 +28,7 @@ QString deskOf(const QString &applicationName)
 
 bool openToDesks(QSqlDatabase set)
 {
-    if (!set.isOpen() || !db::isPostgres(set))
+    if (!set.isOpen() || !db::onServer(set))
         return true;
     // Outside a transaction the lock is given up again at once.
     QSqlQuery q = db::run(set, QStringLiteral("select pg_try_advisory_xact_lock_shared(%1, %2)")
@@ -40,7 +40,7 @@ bool openToDesks(QSqlDatabase set)
 QList<DeskAtWork> otherDesksInSet(QSqlDatabase set)
 {
     QList<DeskAtWork> desks;
-    if (!set.isOpen() || !db::isPostgres(set))
+    if (!set.isOpen() || !db::onServer(set))
         return desks;
     const QString own = deskOf(db::deskApplicationName());
     QSqlQuery q = db::run(set, QStringLiteral(
@@ -91,7 +91,7 @@ QString otherDesksText(const QList<DeskAtWork> &desks)
 
 SetAlone::SetAlone(QSqlDatabase set) : m_set(set)
 {
-    if (!set.isOpen() || !db::isPostgres(set)) {
+    if (!set.isOpen() || !db::onServer(set)) {
         m_granted = true;
         return;
     }

@@ -2,6 +2,7 @@
 #include "core/sets/serversets.h"
 
 #include "core/base/prompt.h"
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/sets/accountset_p.h"
@@ -39,14 +40,14 @@ QString passwordKey(const db::ServerAddress &a)
     return a.host + QLatin1Char('\n') + QString::number(a.port) + QLatin1Char('\n') + a.user;
 }
 
-// The list's table on the server: the master database's columns, and
-// whether the set's database is made.
-QString serverListTableSql()
+// The list's table on the server `list` is connected to: the master
+// database's columns, and whether the set's database is made.
+QString serverListTableSql(const QSqlDatabase &list)
 {
     return QStringLiteral("create table if not exists jxc_xtzt (%1, zt_sn citext, zt_name citext, "
                           "zt_default numeric(1,0) default 0, zt_forbid numeric(1,0) default 0, zt_note text, "
                           "zt_dbname text unique, zt_dbpwd text, zt_ready numeric(1,0) default 0)")
-        .arg(db::idColumnDefinition(db::Engine::Postgres));
+        .arg(db::idColumn(list));
 }
 
 // A server database name from the list database and a code: what
@@ -305,7 +306,7 @@ db::ServerRefusal ServerSetList::open()
         if (!db::tableExists(list, QStringLiteral("jxc_xtzt"))) {
             Transaction tx(list);
             db::run(list, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-            db::run(list, serverListTableSql());
+            db::run(list, serverListTableSql(list));
             tx.commit();
         }
     } catch (const DbError &e) {
