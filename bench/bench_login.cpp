@@ -22,7 +22,7 @@
 #include "app/loginlogic.h"
 #include "app/mainform.h"
 #include "app/productinfo.h"
-#include "core/sets/accountset.h"
+#include "core/sets/setfilecheck.h"
 
 #include <QApplication>
 #include <QComboBox>

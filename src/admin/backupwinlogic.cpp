@@ -6,6 +6,7 @@
 #include "core/db/engine.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
+#include "core/sets/desks.h"
 #include "core/sets/restore.h"
 
 #include <QDateTime>

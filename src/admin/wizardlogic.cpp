@@ -3,8 +3,8 @@
 #include "core/base/prompt.h"
 #include "core/db/db.h"
 #include "core/db/progress.h"
-#include "core/sets/accountset.h"
 #include "core/sets/cleanup.h"
+#include "core/sets/desks.h"
 
 namespace jxc::admin {
 

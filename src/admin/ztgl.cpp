@@ -4,6 +4,8 @@
 #include "admin/backupwin.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/sets/copytoserver.h"
+#include "core/sets/serversets.h"
 #include "ui/datagrid.h"
 
 #include <QAction>

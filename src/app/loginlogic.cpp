@@ -11,6 +11,8 @@
 #include "core/sets/accountset.h"
 #include "core/sets/restore.h"
 #include "core/sets/schema.h"
+#include "core/sets/serversets.h"
+#include "core/sets/setfilecheck.h"
 #include "core/sets/upgrade.h"
 
 #include <QDir>

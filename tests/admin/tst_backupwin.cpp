@@ -14,6 +14,7 @@
 #include "core/db/db.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
+#include "core/sets/desks.h"
 #include "core/sets/restore.h"
 
 #include <QCheckBox>

@@ -10,8 +10,11 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/sets/copytoserver.h"
+#include "core/sets/desks.h"
 #include "core/sets/restore.h"
 #include "core/sets/schema.h"
+#include "core/sets/serversets.h"
 #include "ui/datagrid.h"
 
 #include <QAction>

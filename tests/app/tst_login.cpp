@@ -16,6 +16,8 @@
 #include "core/db/db.h"
 #include "core/base/prompt.h"
 #include "core/sets/schema.h"
+#include "core/sets/serversets.h"
+#include "core/sets/setfilecheck.h"
 #include "core/sets/upgrade.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"

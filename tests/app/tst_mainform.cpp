@@ -16,6 +16,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/sets/serversets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/sets/accountset.h"
+#include "core/sets/serversets.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -33,6 +33,7 @@
 #include "core/db/engine.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
+#include "core/sets/copytoserver.h"
 #include "core/sets/restore.h"
 #include "core/sets/schema.h"
 #include "core/sets/upgrade.h"

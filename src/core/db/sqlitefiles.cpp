@@ -1,7 +1,10 @@
 #include "core/db/sqlitefiles.h"
 
+#include "core/db/progress.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -321,6 +324,180 @@ qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<
     if (::ftruncate(outFd, off_t(committed)) != 0)
         return -2;
     return committed;
+}
+
+FileHeader readHeader(const QByteArray &first100)
+{
+    FileHeader header;
+    if (first100.size() < 100 || !first100.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return header;
+    header.database = true;
+    const auto byte = [&first100](int at) { return quint32(quint8(first100.at(at))); };
+    const quint32 encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
+    header.encoding = encoding == 1 ? TextEncoding::Utf8
+        : encoding == 2 || encoding == 3 ? TextEncoding::Utf16
+                                         : TextEncoding::Unknown;
+    header.reservedBytes = int(byte(20));
+    header.readVersion = int(byte(19));
+    header.writeVersion = int(byte(18));
+    return header;
+}
+
+namespace {
+
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); }
+
+// A file beside the database that its next connection would read before
+// the database itself: one with bytes, or anything that is not a plain file.
+bool companionInTheWay(const QString &file)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+        return errno != ENOENT;
+    return !S_ISREG(st.st_mode) || st.st_size > 0;
+}
+
+} // namespace
+
+FileAtRest fileAtRest(const QString &path)
+{
+    FileAtRest state;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return state;
+    state.size = qint64(st.st_size);
+    state.mtimeNs = nanoseconds(st.st_mtim);
+    state.ctimeNs = nanoseconds(st.st_ctim);
+    state.inode = qint64(st.st_ino);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+        return state;
+    const QByteArray b = f.read(4);
+    if (b.size() != 4)
+        return state;
+    state.counter = qint64(bigEndian32(b.constData()));
+    state.clean = !companionInTheWay(path + QStringLiteral("-wal"))
+        && !companionInTheWay(path + QStringLiteral("-journal"));
+    return state;
+}
+
+namespace {
+
+// How often a copy is taken again when the file changed while it was read
+// (a writer that held a lock the copy needs, a checkpoint that would not
+// wait), and the first pause between two tries.
+constexpr int kCopyAttempts = 8;
+constexpr int kCopyPauseMs = 40;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+// Ends a try of copyCommittedState with the reason.
+struct CopyFailed {
+    StateCopy why;
+};
+
+// A file of the copy, written owner-only; closed with the object.
+class CopyTarget {
+public:
+    explicit CopyTarget(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                      0600))
+    {
+        if (m_fd < 0)
+            throw CopyFailed{StateCopy::NotWritten};
+    }
+    ~CopyTarget()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CopyTarget(const CopyTarget &) = delete;
+    CopyTarget &operator=(const CopyTarget &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The file's bytes into `to`; `step` is told the bytes copied so far.
+void copyFileBytes(const ReadOnlyFile &from, const QString &to, const std::function<void(qint64)> &step)
+{
+    const CopyTarget out(to);
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    for (qint64 offset = 0;;) {
+        const qint64 n = from.readAt(offset, buffer.data(), kCopyChunk);
+        if (n < 0)
+            throw CopyFailed{StateCopy::Unreadable};
+        if (n == 0)
+            break;
+        if (!writeAll(out.fd(), offset, buffer.constData(), n))
+            throw CopyFailed{StateCopy::NotWritten};
+        offset += n;
+        step(offset);
+    }
+}
+
+} // namespace
+
+StateCopy copyCommittedState(const QString &sourcePath, const QString &copyPath, const QString &note,
+                             const std::function<void(const QByteArray &header)> &checkHeader,
+                             const std::function<void()> &checkBeside)
+{
+    const QString walCopy = copyPath + QStringLiteral("-wal");
+    ProgressScope scope(note, 0);
+    qint64 reported = 0;
+    // Reported by the MiB begun, so that a log of many frames is not slowed
+    // down by the note.
+    const auto step = [&scope, &reported](qint64 bytes) {
+        const qint64 mib = (bytes + kCopyChunk - 1) / kCopyChunk;
+        if (mib != reported) {
+            reported = mib;
+            scope.step(mib);
+        }
+    };
+    try {
+        for (int attempt = 1;; ++attempt) {
+            {
+                const ReadOnlyFile source(sourcePath, true);
+                if (!source.isOpen())
+                    return StateCopy::Unreadable;
+                checkHeader(source.readAt(0, 100));
+                const SharedReadLock lock(source, sourcePath);
+                if (lock.held()) {
+                    checkBeside();
+                    const FileSetState before = fileSetState(source, sourcePath);
+                    reported = 0;
+                    copyFileBytes(source, copyPath, step);
+                    const ReadOnlyFile wal(sourcePath + QStringLiteral("-wal"), false);
+                    qint64 kept = 0;
+                    if (wal.isOpen()) {
+                        const qint64 mainBytes = source.size();
+                        const CopyTarget out(walCopy);
+                        kept = copyCommittedWal(wal, out.fd(), [&](qint64 bytes) {
+                            step(mainBytes + bytes);
+                            return true;
+                        });
+                    } else if (!wal.missing()) {
+                        return StateCopy::LogUnreadable;
+                    }
+                    if (kept == -1)
+                        return StateCopy::LogFormatUnknown;
+                    if (kept < 0)
+                        return StateCopy::NotWritten;
+                    if (kept == 0)
+                        QFile::remove(walCopy);
+                    if (fileSetState(source, sourcePath) == before)
+                        return StateCopy::Copied;
+                }
+            }
+            QFile::remove(copyPath);
+            QFile::remove(walCopy);
+            if (attempt == kCopyAttempts)
+                return StateCopy::NeverStill;
+            QThread::msleep(kCopyPauseMs * attempt);
+        }
+    } catch (const CopyFailed &failed) {
+        return failed.why;
+    }
 }
 
 } // namespace jxc::sqlitefiles

@@ -12,6 +12,10 @@
 //   the two wal-index read locks that keep a checkpoint from writing into
 //   the file and a writer from starting the log afresh), under which the
 //   database file and the committed frames of its log are one state.
+// - the header's facts (text encoding, page layout, file format versions,
+//   change counter) read from its bytes;
+// - a file copied with the committed frames of its log as one state, under
+//   that read lock, taken again until the file held still while it was read.
 // The locks are open-file-description locks (Linux): they hold against the
 // locks of SQLite in other programs and in this one.
 #pragma once
@@ -118,5 +122,67 @@ FileSetState fileSetState(const ReadOnlyFile &database, const QString &databaseP
 // nothing is kept), -1 when the log's format version is unknown, -2 when the
 // read or the write failed, -3 when `step` stopped it.
 qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<bool(qint64)> &step);
+
+// What the first 100 bytes of a database file say of it.
+enum class TextEncoding { Unknown, Utf8, Utf16 };
+struct FileHeader {
+    bool database = false;  // 100 bytes at least, starting "SQLite format 3\0"
+    TextEncoding encoding = TextEncoding::Unknown;
+    int reservedBytes = 0;  // bytes kept at the end of every page
+    // The file format's versions for reading and for writing: a file of a
+    // read version later than kLatestFileFormat cannot be read, one of a
+    // later write version is read only.
+    int readVersion = 0;
+    int writeVersion = 0;
+};
+inline constexpr int kLatestFileFormat = 2;
+// The header of a database file as its first 100 bytes give it.
+FileHeader readHeader(const QByteArray &first100);
+
+// The state of a database file as it lies. `clean` when nothing is beside it
+// that its next connection would read before the file itself: a write-ahead
+// log with frames, a rollback journal with bytes, or anything that is not a
+// plain file (the empty log that a read-only reader, a backup tool, leaves
+// holds nothing).
+struct FileAtRest {
+    bool clean = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    // The change time: every write and every change of the file's times
+    // sets it to the clock's time, and no user can set it back.
+    qint64 ctimeNs = 0;
+    qint64 inode = 0;
+    qint64 counter = 0;  // the header's change counter
+};
+// The state of the database file at `path`: nothing known (and not clean)
+// when it is no plain file, not clean when its header cannot be read.
+FileAtRest fileAtRest(const QString &path);
+
+// Why copyCommittedState made no copy.
+enum class StateCopy {
+    Copied,
+    Unreadable,        // the file could not be opened or read
+    NotWritten,        // the copy could not be written
+    LogUnreadable,     // the write-ahead log beside it could not be opened
+    LogFormatUnknown,  // the write-ahead log is of a format version SQLite does not write
+    NeverStill,        // the file changed while every try read it
+};
+
+// Copies the database file at `sourcePath` into `copyPath`, and the
+// committed frames of its write-ahead log into `copyPath`-wal (none when the
+// log holds no commit), as one state of the file: under SQLite's shared
+// read lock (no writer writes the file, no checkpoint copies the log into
+// it, no writer starts the log afresh while it is read), and taken again
+// after a pause when the file or its companions changed all the same (a
+// program that opened it while the copy ran). A file that never stays still
+// is not copied as a mixture of two states: NeverStill after eight tries.
+// `checkHeader` is given the file's first 100 bytes at each try before
+// anything is copied, and `checkBeside` is called with the lock held; either
+// throws to refuse the file. The copy shows `note` through progress(),
+// counting MiB; the operator's cancel throws OperationCancelled. Copies
+// written before a failure are left to the caller.
+StateCopy copyCommittedState(const QString &sourcePath, const QString &copyPath, const QString &note,
+                             const std::function<void(const QByteArray &header)> &checkHeader,
+                             const std::function<void()> &checkBeside);
 
 } // namespace jxc::sqlitefiles

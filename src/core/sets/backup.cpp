@@ -1,4 +1,3 @@
-#include "core/db/sqlitehandle.h"
 #include "core/sets/backup.h"
 
 #include "core/base/context.h"
@@ -6,21 +5,16 @@
 #include "core/base/rights.h"
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
-#include "core/db/dbinternal.h"
 #include "core/db/engine.h"
-#include "core/db/progress.h"
+#include "core/db/sqlitecopy.h"
 #include "core/sets/bookcopy.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <QUuid>
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <csignal>
@@ -30,8 +24,6 @@ namespace jxc {
 
 namespace {
 
-// How long the copy waits for a locked source before it gives up.
-constexpr int kBusyTimeoutMs = 10000;
 constexpr int kLogNoteLength = 200;
 // A part that has not been written for this long belongs to no running copy.
 constexpr qint64 kStalePartSeconds = 24 * 3600;
@@ -39,28 +31,6 @@ constexpr qint64 kStalePartSeconds = 24 * 3600;
 constexpr qint64 kUnownedPartSeconds = 600;
 
 [[noreturn]] void failCopy(const QString &reason) { throw AppError(reason); }
-
-void runPlain(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        failCopy(QStringLiteral("数据库读写失败（错误代码%1）").arg(sqlite3_extended_errcode(db)));
-}
-
-// The first lines of "PRAGMA quick_check": "ok" for a sound database.
-QString quickCheck(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &stmt, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    QStringList lines;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    if (rc != SQLITE_DONE)
-        lines << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    return lines.join(QStringLiteral("; "));
-}
 
 } // namespace
 
@@ -71,18 +41,6 @@ bool processIsRunning(qint64 pid)
     if (pid == QCoreApplication::applicationPid())
         return true;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText)
-{
-    // Another desk's lock is waited for as a write of the program waits for
-    // it, with the note and the operator's stop. A step of all pages ends
-    // with SQLITE_DONE; anything short of it is tried again.
-    const int rc = db::detail::waitWhileBusy(
-            waiting, [backup] { return sqlite3_backup_step(backup, -1); },
-            [](int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_OK; }, stoppedText);
-    if (rc != SQLITE_DONE)
-        failCopy(QStringLiteral("数据库读写失败（错误代码%1）").arg(rc));
 }
 
 QString backupFileName(const QString &ztName, const QDateTime &when)
@@ -149,45 +107,7 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
         }
     } part{partPath};
 
-    {
-        // A connection of its own sees only committed data: a transaction
-        // that the program holds open on its connection is not copied half
-        // done, and other writers go on (WAL) while the snapshot is read.
-        SqliteHandle source;
-        if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READWRITE,
-                            nullptr)
-            != SQLITE_OK)
-            failCopy(QStringLiteral("无法打开数据库文件：%1").arg(QDir::toNativeSeparators(sourcePath)));
-        sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
-
-        SqliteHandle dest;
-        if (sqlite3_open_v2(QFile::encodeName(partPath).constData(), dest.out(),
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
-            failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(targetPath)));
-        // A backup holds the books: owner-only, as its journal is then too.
-        makeOwnerOnlyFile(partPath);
-
-        sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source.get(), "main");
-        if (!backup)
-            failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(targetPath)));
-        {
-            struct Finish {
-                sqlite3_backup *b;
-                ~Finish() { sqlite3_backup_finish(b); }
-            } finish{backup};
-            // All pages in one step: one read transaction, one snapshot.
-            stepBackupWaiting(backup, source.get(), kBackupStoppedText);
-        }
-        // The copy holds the source's pages as they are: a damaged source
-        // gives a damaged copy, which must not pass for a backup.
-        const QString check = quickCheck(dest.get());
-        if (check != QLatin1String("ok"))
-            failCopy(QStringLiteral("数据库文件已损坏，不能备份：%1（%2）")
-                         .arg(QDir::toNativeSeparators(sourcePath), check.left(200)));
-        // A backup is a file on its own: no write-ahead log beside it.
-        runPlain(dest.get(), "PRAGMA journal_mode=DELETE");
-    }
+    sqlitecopy::copySnapshot(sourcePath, partPath, targetPath, kBackupStoppedText);
 
     // rename() replaces an existing target in one step.
     if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
@@ -198,7 +118,7 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 
 void copyCurrentDatabase(const QString &targetPath)
 {
-    if (db::isPostgres(db::conn()))
+    if (db::onServer(db::conn()))
         copyServerSetToFile(db::conn(), targetPath);
     else
         copyDatabaseFile(db::currentDatabasePath(), targetPath);
@@ -300,7 +220,7 @@ BackupOutcome backupDatabase()
         return {};
     // A server set has no file here: its books are written into one.
     const QString source
-        = db::isPostgres(db::conn()) ? QString() : db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName;
+        = db::onServer(db::conn()) ? QString() : db::dataFolder() + QLatin1Char('/') + ctx().gZtDbName;
     return backupDatabase(folder, source, ctx().gZtName, QDateTime::currentDateTime());
 }
 

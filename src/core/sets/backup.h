@@ -11,9 +11,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-struct sqlite3;
-struct sqlite3_backup;
-
 namespace jxc {
 
 inline const QString kBackupStoppedText = QStringLiteral("备份已停止，没有写入备份文件。");
@@ -43,16 +40,6 @@ void copyServerSetToFile(QSqlDatabase server, const QString &targetPath);
 // format a file set's backup has (writeServerBooksToFile: one snapshot, rows
 // and amounts compared), moved into place when complete.
 void copyCurrentDatabase(const QString &targetPath);
-
-// Copies every remaining page of an online backup in one step (one
-// transaction on each side). While another program holds the lock it needs
-// (`waiting` is the connection whose busy timeout is used: the target of a
-// restore, the source of a backup), it waits with kWaitingForWriteText shown
-// through progress() and tries again; when the operator stops waiting it
-// throws AppError(`stoppedText`), after ten minutes kDatabaseBusyText. Other
-// failures throw AppError with a Chinese text and the error code, never the
-// driver's words. The backup object is left to the caller to finish.
-void stepBackupWaiting(sqlite3_backup *backup, sqlite3 *waiting, const QString &stoppedText);
 
 // True while the process `pid` runs (this one included): what a copy or a
 // restore of that process left behind is still in use.

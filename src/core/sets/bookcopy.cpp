@@ -1,8 +1,10 @@
 #include "core/sets/bookcopy.h"
 
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
+#include "core/db/sqlitecopy.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 #include "core/sets/schema.h"
@@ -36,7 +38,7 @@ std::vector<Column> describe(const QString &table)
 {
     std::vector<Column> columns;
     for (const QString &name : schema::designedColumns(table)) {
-        // The id's declaration is the engine's (db::idColumnDefinition).
+        // The id's declaration is the engine's (db::idColumn).
         const QString type = name == QLatin1String("id") ? QStringLiteral("INTEGER")
                                                          : schema::columnDefinition(table, name).toUpper();
         Column c;
@@ -49,25 +51,6 @@ std::vector<Column> describe(const QString &table)
         columns.push_back(c);
     }
     return columns;
-}
-
-// A value as the target stores it. A server's number columns refuse a text
-// that is no number: an empty text (SQLite keeps what it is given) is no
-// value there, and a yes/no stored as "True"/"False" is 1/0.
-QVariant forTarget(const QVariant &value, const Column &c, bool serverTarget)
-{
-    if (!serverTarget || !c.number || value.isNull() || value.typeId() != QMetaType::QString)
-        return value;
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return QVariant();
-    if (c.yesNo) {
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return 1;
-        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return 0;
-    }
-    return value;
 }
 
 // The rows of a table and the sum of each amount column, added in id order
@@ -138,7 +121,8 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     const QString version = QStringLiteral("select cs_employdate from jxc_xtcs");
     if (db::getSqlValue(source, version) > QLatin1String(schema::kSchemaVersion))
         throw AppError(kBookCopyVersionText);
-    const bool serverTarget = db::isPostgres(target);
+    // A server's number columns take numbers only.
+    const db::NumberColumnValues numberValue(target);
     const QStringList tables = schema::allTableNames();
     ProgressScope note(kCopyingBooksText, tables.size());
 
@@ -168,8 +152,10 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
         {
             db::StatementCache cache(target);
             readPages(source, table, columns, [&](QVariantList &values) {
-                for (int i = 0; i < values.size(); ++i)
-                    values[i] = forTarget(values[i], columns[size_t(i)], serverTarget);
+                for (int i = 0; i < values.size(); ++i) {
+                    if (columns[size_t(i)].number)
+                        values[i] = numberValue(values[i], columns[size_t(i)].yesNo);
+                }
                 add(read, values, columns);
                 cache.write(insert, values);
             });
@@ -212,7 +198,7 @@ void writeServerBooksToFile(QSqlDatabase server, const QString &path)
     QSqlDatabase file = db::openConnection(fileName, path, false);
     copyBooks(source, file);
     // A backup is a file on its own: no write-ahead log beside it.
-    db::run(file, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    sqlitecopy::endWriteAheadLog(file);
     connections.keep = true;
 }
 

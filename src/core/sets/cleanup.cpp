@@ -2,10 +2,10 @@
 
 #include "core/sets/backup.h"
 #include "core/base/context.h"
-#include "core/sets/accountset.h"
 #include "core/db/db.h"
 #include "core/db/progress.h"
 #include "core/base/prompt.h"
+#include "core/sets/desks.h"
 #include "core/sets/schema.h"
 
 #include <QDateTime>

@@ -1,4 +1,3 @@
-#include "core/db/sqlitehandle.h"
 #include "core/sets/restore.h"
 
 #include "core/base/context.h"
@@ -8,6 +7,8 @@
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/db/scopedconnection.h"
+#include "core/db/sqlitecheck.h"
+#include "core/db/sqlitecopy.h"
 #include "core/db/sqlitefiles.h"
 #include "core/sets/backup.h"
 #include "core/sets/bookcopy.h"
@@ -16,23 +17,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
 #include <QUuid>
 
-#include <sqlite3.h>
-
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,20 +33,7 @@ namespace jxc {
 
 namespace {
 
-// How long a restore waits for other connections to finish their writes.
-constexpr int kBusyTimeoutMs = 10000;
-
 [[noreturn]] void refuse(const QString &reason) { throw AppError(reason); }
-
-// A statement that the driver refused: the operator reads what happened in
-// words of the program, never the driver's (a lock shows the busy text).
-[[noreturn]] void refuseDriver(sqlite3 *db)
-{
-    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        refuse(kDatabaseBusyText);
-    refuse(QStringLiteral("数据库读写失败（错误代码%1）").arg(code));
-}
 
 QString errorText(const std::exception &e)
 {
@@ -63,50 +42,6 @@ QString errorText(const std::exception &e)
     if (const auto *dbe = dynamic_cast<const DbError *>(&e))
         return dbe->message();
     return QString::fromUtf8(e.what());
-}
-
-// First column of every row of a statement as text.
-QStringList columnTexts(sqlite3 *db, const char *sql, const QString &bind = QString())
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        refuseDriver(db);
-    if (!bind.isNull()) {
-        const QByteArray utf8 = bind.toUtf8();
-        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    QStringList out;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        out.append(text ? QString::fromUtf8(text) : QString());
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        refuseDriver(db);
-    return out;
-}
-
-// Every row of a statement, its columns as text.
-QList<QStringList> rowTexts(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        refuseDriver(db);
-    QList<QStringList> out;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QStringList row;
-        for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            row << (text ? QString::fromUtf8(text) : QString());
-        }
-        out << row;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        refuseDriver(db);
-    return out;
 }
 
 // Lower case, single blanks, none beside brackets and commas: the form in
@@ -202,7 +137,7 @@ QString createdTableName(const QString &sql)
 // a row of type "table" whose text makes something else, is as dangerous
 // as a plain trigger. Columns that an older set lacks are not counted here
 // (the upgrade adds them).
-SchemaRows schemaRows(sqlite3 *db)
+SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
 {
     QHash<QString, QString> designed;  // lower-case name -> name
     for (const QString &t : schema::allTableNames())
@@ -211,12 +146,10 @@ SchemaRows schemaRows(sqlite3 *db)
                                         QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
     SchemaRows rows;
     QStringList &found = rows.foreign;
-    const QList<QStringList> objects =
-        rowTexts(db, "select type,name,tbl_name,sql from sqlite_master order by rowid");
-    for (const QStringList &o : objects) {
-        const QString &type = o.at(0);
-        const QString &name = o.at(1);
-        const QString &sql = o.at(3);
+    for (const sqlitecheck::SchemaObject &o : objects) {
+        const QString &type = o.type;
+        const QString &name = o.name;
+        const QString &sql = o.sql;
         const QString lowerType = type.toLower();
         if (lowerType == QLatin1String("trigger") || lowerType == QLatin1String("view")) {
             rows.triggersAndViews << QStringLiteral("%1 %2").arg(lowerType, name);
@@ -227,7 +160,7 @@ SchemaRows schemaRows(sqlite3 *db)
             found << QStringLiteral("对象%1（%2）").arg(name, type);
             continue;
         }
-        const QString table = designed.value(o.at(2).toLower());
+        const QString table = designed.value(o.tableName.toLower());
         if (type == QLatin1String("table")) {
             const QString lowerName = name.toLower();
             if (statistics.contains(lowerName)) {
@@ -300,46 +233,6 @@ QString schemaRowsRefusal(const SchemaRows &rows, bool statisticsToo)
     return QString();
 }
 
-int pageSize(sqlite3 *db)
-{
-    const QStringList v = columnTexts(db, "PRAGMA page_size");
-    return v.isEmpty() ? 0 : v.first().toInt();
-}
-
-void execPlain(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        refuseDriver(db);
-}
-
-sqlite3 *rawHandle(const QSqlDatabase &database)
-{
-    if (!database.isValid() || !database.isOpen() || !database.driver())
-        refuse(QStringLiteral("数据库未连接"));
-    const QVariant h = database.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        refuse(QStringLiteral("数据库连接不是 SQLite 连接"));
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
-    if (!handle)
-        refuse(QStringLiteral("数据库未连接"));
-    return handle;
-}
-
-// Copies every page of `source` into the main database of `dest`, waiting
-// with the note while another program holds the write lock of `dest`.
-void backupPages(sqlite3 *dest, sqlite3 *source)
-{
-    sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
-    if (!backup)
-        refuseDriver(dest);
-    struct Finish {
-        sqlite3_backup *b;
-        ~Finish() { sqlite3_backup_finish(b); }
-    } finish{backup};
-    // All pages in one step: the target changes in one write transaction.
-    stepBackupWaiting(backup, dest, kRestoreStoppedText);
-}
-
 std::function<void()> g_afterCheckHook;
 
 void afterCheck()
@@ -351,14 +244,6 @@ void afterCheck()
 // The largest number an AUTOINCREMENT column hands out: a table whose
 // counter is this close to it cannot take a new row.
 constexpr qint64 kLastRowNumber = 9000000000000000000LL;
-
-// Called by SQLite every so many steps of the check's statement: the note
-// is brought up to date, and a cancel of the note stops the check.
-int checkProgress(void *)
-{
-    static qint64 steps = 0;
-    return progress().step(++steps) ? 0 : 1;
-}
 
 } // namespace
 
@@ -402,22 +287,21 @@ QString refusalText(bool opening, const QString &what, const QString &file, cons
 // an SQLite database of the program's encoding (UTF-8), page layout (no
 // bytes reserved at the end of a page) and file format, one that the
 // program may write ('' when they are).
-QString headerRefusal(const QByteArray &header)
+QString headerRefusal(const QByteArray &bytes)
 {
-    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+    const sqlitefiles::FileHeader header = sqlitefiles::readHeader(bytes);
+    if (!header.database)
         return kNotASetText;
-    const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
-    const quint32 encoding = byte(56) << 24 | byte(57) << 16 | byte(58) << 8 | byte(59);
-    if (encoding == 2 || encoding == 3)
+    if (header.encoding == sqlitefiles::TextEncoding::Utf16)
         return QStringLiteral("的文本编码为UTF-16（本程序的帐套为UTF-8）");
-    if (encoding != 1)
+    if (header.encoding != sqlitefiles::TextEncoding::Utf8)
         return kNotASetText;
-    if (byte(20) != 0)
-        return QStringLiteral("的页面格式与本程序不同（每页末尾保留%1字节）").arg(byte(20));
-    if (byte(19) > 2)
-        return QStringLiteral("的文件格式版本（%1）高于本程序能读取的版本").arg(byte(19));
-    if (byte(18) > 2)
-        return QStringLiteral("的文件头标明为只读（写入格式版本%1），本程序无法在其中保存数据").arg(byte(18));
+    if (header.reservedBytes != 0)
+        return QStringLiteral("的页面格式与本程序不同（每页末尾保留%1字节）").arg(header.reservedBytes);
+    if (header.readVersion > sqlitefiles::kLatestFileFormat)
+        return QStringLiteral("的文件格式版本（%1）高于本程序能读取的版本").arg(header.readVersion);
+    if (header.writeVersion > sqlitefiles::kLatestFileFormat)
+        return QStringLiteral("的文件头标明为只读（写入格式版本%1），本程序无法在其中保存数据").arg(header.writeVersion);
     return QString();
 }
 
@@ -451,45 +335,28 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
         // Read only. A file that no program has open (no write-ahead log
         // beside it) is read as it lies, so that not even the -wal and -shm
         // files of a read are made beside a file that may be refused.
-        QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-        if (!QFileInfo::exists(path + QStringLiteral("-wal")))
-            uri += QStringLiteral("?immutable=1");
-        SqliteHandle source;
-        if (sqlite3_open_v2(uri.toUtf8().constData(), source.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-            != SQLITE_OK)
-            refuse(kNotASetText);
-        sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
-        // The pages are read through a memory map, not copied 4 KiB at a time.
-        execPlain(source.get(), "PRAGMA mmap_size=268435456");
+        sqlitecheck::FileReader source(path);
         if (purpose != FileCheckPurpose::Reopen) {
             // A set about to be used is checked quickly (page structure); a
             // file about to replace the books is checked whole. A set that
             // the program itself closed cleanly, unchanged since, is not
             // read again (Reopen).
             ProgressScope note(kCheckingAccountSetText, 0);
-            sqlite3_progress_handler(source.get(), 100000, checkProgress, nullptr);
-            QStringList integrity;
-            try {
-                integrity = columnTexts(source.get(), using_ ? "PRAGMA quick_check" : "PRAGMA integrity_check");
-            } catch (const AppError &) {
-                if (sqlite3_errcode(source.get()) == SQLITE_INTERRUPT)
-                    check.reason = QStringLiteral("已停止检查帐套数据库文件，没有打开该帐套。\r\n\r\n%1").arg(file);
-                throw;
+            const std::optional<QStringList> integrity = source.checkPages(!using_);
+            if (!integrity) {
+                check.reason = QStringLiteral("已停止检查帐套数据库文件，没有打开该帐套。\r\n\r\n%1").arg(file);
+                return check;
             }
-            sqlite3_progress_handler(source.get(), 0, nullptr, nullptr);
-            if (integrity.size() != 1 || integrity.first() != QLatin1String("ok"))
+            if (integrity->size() != 1 || integrity->first() != QLatin1String("ok"))
                 return refused(QStringLiteral("已损坏"));
         }
         for (const QString &table : requiredAccountSetTables()) {
-            if (columnTexts(source.get(),
-                            "select name from sqlite_master where type='table' and lower(name)=lower(?)", table)
-                    .isEmpty())
+            if (!source.hasTable(table))
                 return refused(kNotASetText);
         }
-        if (columnTexts(source.get(), "select name from pragma_table_info('jxc_xtcs') where lower(name)='cs_employdate'")
-                .isEmpty())
+        if (!source.hasColumn(QStringLiteral("jxc_xtcs"), QStringLiteral("cs_employdate")))
             return refused(kNotASetText);
-        const QStringList version = columnTexts(source.get(), "select cs_employdate from jxc_xtcs limit 1");
+        const QStringList version = source.firstColumn(QStringLiteral("select cs_employdate from jxc_xtcs limit 1"));
         check.version = version.isEmpty() ? QString() : version.first();
         // A set written by a later version of the program has a schema this
         // one does not know; using it would break both.
@@ -501,16 +368,14 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
         // upgrade and every later write). Planner statistics steer every
         // search of the books: a restore drops them from its copy, a set
         // about to be used must not have them.
-        const QString rows = schemaRowsRefusal(schemaRows(source.get()), using_);
+        const QString rows = schemaRowsRefusal(schemaRows(source.schemaObjects()), using_);
         if (!rows.isEmpty())
             return refused(rows);
         // A table whose row numbers are used up refuses every new row.
-        const QStringList full = columnTexts(
-            source.get(), QStringLiteral("select name from sqlite_sequence where seq>=%1").arg(kLastRowNumber)
-                              .toUtf8().constData());
+        const QStringList full = source.tablesWithIdCounterFrom(kLastRowNumber);
         if (!full.isEmpty())
             return refused(QStringLiteral("中表%1的自动编号已到最大值，无法再保存新记录").arg(listed(full)));
-        if (!using_ && columnTexts(source.get(), "select count(*) from jxc_admin").value(0).toLongLong() == 0)
+        if (!using_ && source.firstColumn(QStringLiteral("select count(*) from jxc_admin")).value(0).toLongLong() == 0)
             return refused(QStringLiteral("中没有操作员，恢复后将无法登录"));
     } catch (const std::exception &) {
         if (!check.reason.isEmpty())
@@ -644,7 +509,7 @@ QString connectionSchemaRefusal(QSqlDatabase database)
 {
     const QString file = QDir::toNativeSeparators(database.databaseName());
     try {
-        const QString rows = schemaRowsRefusal(schemaRows(rawHandle(database)), true);
+        const QString rows = schemaRowsRefusal(schemaRows(sqlitecheck::schemaObjects(database)), true);
         if (rows.isEmpty())
             return QString();
         return refusalText(true, rows, file);
@@ -666,9 +531,8 @@ QString schemaMismatch(QSqlDatabase database)
             continue;
         }
         QStringList present;
-        QSqlQuery q = db::run(database, QStringLiteral("select name from pragma_table_info(?)"), {table});
-        while (q.next())
-            present << q.value(0).toString().toLower();
+        for (const db::ColumnInfo &c : db::tableColumns(database, table))
+            present << c.name.toLower();
         QStringList designed;
         for (const QString &c : schema::designedColumns(table))
             designed << c.toLower();
@@ -692,135 +556,46 @@ QString schemaMismatch(QSqlDatabase database)
 
 namespace {
 
-// How often a copy is taken again when the chosen file changed while it
-// was read (a writer that held a lock the copy needs, a checkpoint that
-// would not wait), and the first pause between two tries.
-constexpr int kCopyAttempts = 8;
-constexpr int kCopyPauseMs = 40;
-constexpr qint64 kCopyChunk = 1 << 20;
-
 const QString kCopyWriteFailedText =
     QStringLiteral("无法在帐套数据文件夹中写入所选文件的副本，不能恢复！请检查磁盘空间是否足够。");
 
-// A file of the private folder, written owner-only; closed with the object.
-class CopyTarget {
-public:
-    explicit CopyTarget(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                      0600))
-    {
-        if (m_fd < 0)
-            refuse(kCopyWriteFailedText);
-    }
-    ~CopyTarget()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CopyTarget(const CopyTarget &) = delete;
-    CopyTarget &operator=(const CopyTarget &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// The chosen file's bytes into `to`; the progress note counts the bytes.
-void copyFileBytes(const sqlitefiles::ReadOnlyFile &from, const QString &to, const QString &shown,
-                   const std::function<void(qint64)> &step)
-{
-    const CopyTarget out(to);
-    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-    for (qint64 offset = 0;;) {
-        const qint64 n = from.readAt(offset, buffer.data(), kCopyChunk);
-        if (n < 0)
-            refuse(refusalText(false, QStringLiteral("无法读取"), shown));
-        if (n == 0)
-            break;
-        for (qint64 written = 0; written < n;) {
-            const ssize_t w = ::pwrite(out.fd(), buffer.constData() + written, size_t(n - written),
-                                       off_t(offset + written));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                refuse(kCopyWriteFailedText);
-            written += w;
-        }
-        offset += n;
-        step(offset);
-    }
-}
-
 // The chosen file and the committed part of its write-ahead log copied as
-// one state of the file: taken under SQLite's read lock (no writer writes
-// the file, no checkpoint copies the log into it, no writer starts the log
-// afresh while it is read), and taken again when the file or its companions
-// changed all the same (a program that opened it while the copy ran). A
-// file that never stays still is refused, never copied as a mixture of two
-// states. The header is read first: a file that is no account set is not
-// copied at all.
+// one state of the file (sqlitefiles::copyCommittedState): a file that never
+// stays still is refused, never copied as a mixture of two states. The
+// header is read first: a file that is no account set is not copied at all.
 void copySourceState(const QString &sourcePath, const QString &copy)
 {
     const QString shown = QDir::toNativeSeparators(sourcePath);
-    const QString walCopy = copy + QStringLiteral("-wal");
-    ProgressScope note(kCopyingSourceText, 0);
-    qint64 reported = 0;
-    // Reported by the MiB begun, so that a log of many frames is not slowed
-    // down by the note.
-    const auto step = [&note, &reported](qint64 bytes) {
-        const qint64 mib = (bytes + kCopyChunk - 1) / kCopyChunk;
-        if (mib != reported) {
-            reported = mib;
-            note.step(mib);
-        }
-    };
-    for (int attempt = 1;; ++attempt) {
-        {
-            const sqlitefiles::ReadOnlyFile source(sourcePath, true);
-            if (!source.isOpen())
-                refuse(refusalText(false, QStringLiteral("无法读取"), shown));
-            const QString header = headerRefusal(source.readAt(0, 100));
-            if (!header.isEmpty())
-                refuse(refusalText(false, header, shown));
-            const sqlitefiles::SharedReadLock lock(source, sourcePath);
-            if (lock.held()) {
-                const QString beside = companionRefusal(sourcePath, false);
-                if (!beside.isEmpty())
-                    refuse(beside);
-                const sqlitefiles::FileSetState before = sqlitefiles::fileSetState(source, sourcePath);
-                reported = 0;
-                copyFileBytes(source, copy, shown, step);
-                const sqlitefiles::ReadOnlyFile wal(sourcePath + QStringLiteral("-wal"), false);
-                qint64 kept = 0;
-                if (wal.isOpen()) {
-                    const qint64 mainBytes = source.size();
-                    const CopyTarget out(walCopy);
-                    kept = sqlitefiles::copyCommittedWal(wal, out.fd(), [&](qint64 bytes) {
-                        step(mainBytes + bytes);
-                        return true;
-                    });
-                } else if (!wal.missing()) {
-                    refuse(refusalText(false, QStringLiteral("旁边的日志文件无法读取"), shown));
-                }
-                if (kept == -1)
-                    refuse(refusalText(false, QStringLiteral("旁边的日志文件（%1-wal）的格式无法识别")
-                                                  .arg(QFileInfo(sourcePath).fileName()),
-                                       shown));
-                if (kept < 0)
-                    refuse(kCopyWriteFailedText);
-                if (kept == 0)
-                    QFile::remove(walCopy);
-                if (sqlitefiles::fileSetState(source, sourcePath) == before)
-                    return;
-            }
-        }
-        QFile::remove(copy);
-        QFile::remove(walCopy);
-        if (attempt == kCopyAttempts)
-            refuse(refusalText(false, QStringLiteral("正被其他程序写入，取不到它某一时刻的完整数据"), shown,
-                               QStringLiteral("请等该程序写完或把它关闭后再试。")));
-        QThread::msleep(kCopyPauseMs * attempt);
+    const sqlitefiles::StateCopy copied = sqlitefiles::copyCommittedState(
+        sourcePath, copy, kCopyingSourceText,
+        [&](const QByteArray &header) {
+            const QString refusal = headerRefusal(header);
+            if (!refusal.isEmpty())
+                refuse(refusalText(false, refusal, shown));
+        },
+        [&] {
+            const QString beside = companionRefusal(sourcePath, false);
+            if (!beside.isEmpty())
+                refuse(beside);
+        });
+    switch (copied) {
+    case sqlitefiles::StateCopy::Copied:
+        return;
+    case sqlitefiles::StateCopy::Unreadable:
+        refuse(refusalText(false, QStringLiteral("无法读取"), shown));
+    case sqlitefiles::StateCopy::NotWritten:
+        refuse(kCopyWriteFailedText);
+    case sqlitefiles::StateCopy::LogUnreadable:
+        refuse(refusalText(false, QStringLiteral("旁边的日志文件无法读取"), shown));
+    case sqlitefiles::StateCopy::LogFormatUnknown:
+        refuse(refusalText(false, QStringLiteral("旁边的日志文件（%1-wal）的格式无法识别")
+                                      .arg(QFileInfo(sourcePath).fileName()),
+                           shown));
+    case sqlitefiles::StateCopy::NeverStill:
+        break;
     }
+    refuse(refusalText(false, QStringLiteral("正被其他程序写入，取不到它某一时刻的完整数据"), shown,
+                       QStringLiteral("请等该程序写完或把它关闭后再试。")));
 }
 
 // The private folder of one restore: in the books' own folder (on their
@@ -846,11 +621,11 @@ QString serverStagingFolder()
     return folder;
 }
 
-// `dest`: the SQLite books the copy goes into, page for page; null for a
-// server set, whose rows are copied (copyBooks).
+// `dest`: the connection to the SQLite books the copy goes into, page for
+// page; none (not valid) for a server set, whose rows are copied (copyBooks).
 class StagedRestore {
 public:
-    StagedRestore(const QString &sourcePath, sqlite3 *dest, const QString &booksFolder)
+    StagedRestore(const QString &sourcePath, const QSqlDatabase &dest, const QString &booksFolder)
     {
         const QString before = sourceRefusal(sourcePath, false);
         if (!before.isEmpty())
@@ -872,22 +647,14 @@ public:
         afterCheck();
 
         m_copy.open(copy);
-        sqlite3 *from = rawHandle(m_copy.database());
+        const QSqlDatabase from = m_copy.database();
         // Statistics of another program's planner would steer every search of
         // the books: they are left out.
-        for (const char *table : {"sqlite_stat1", "sqlite_stat2", "sqlite_stat3", "sqlite_stat4"}) {
-            if (!columnTexts(from, "select name from sqlite_master where type='table' and lower(name)=?",
-                             QString::fromLatin1(table))
-                     .isEmpty())
-                execPlain(from, QStringLiteral("drop table %1").arg(QLatin1String(table)).toUtf8().constData());
-        }
+        sqlitecheck::dropPlannerStatistics(from);
         // A database in WAL mode takes pages only of its own size.
-        const int targetPageSize = dest ? pageSize(dest) : pageSize(from);
-        if (pageSize(from) != targetPageSize) {
-            execPlain(from, "PRAGMA journal_mode=DELETE");
-            execPlain(from, QStringLiteral("PRAGMA page_size=%1").arg(targetPageSize).toUtf8().constData());
-            execPlain(from, "VACUUM");
-        }
+        const int targetPageSize = dest.isValid() ? sqlitecheck::pageSize(dest) : sqlitecheck::pageSize(from);
+        if (sqlitecheck::pageSize(from) != targetPageSize)
+            sqlitecheck::rewriteWithPageSize(from, targetPageSize);
         try {
             schema::upgradeSchema(m_copy.database());
         } catch (const std::exception &e) {
@@ -897,13 +664,13 @@ public:
         if (!mismatch.isEmpty())
             refuse(QStringLiteral("所选文件的数据库结构与本程序不符（%1），不能用于恢复！").arg(mismatch));
         // What goes into the books is exactly what was checked and upgraded.
-        const QString rows = schemaRowsRefusal(schemaRows(from), true);
+        const QString rows = schemaRowsRefusal(schemaRows(sqlitecheck::schemaObjects(from)), true);
         if (!rows.isEmpty())
             refuse(refusalText(false, rows, QDir::toNativeSeparators(sourcePath)));
         // Only pages of the books' own text encoding and size go into them.
-        if (dest && columnTexts(from, "PRAGMA encoding") != columnTexts(dest, "PRAGMA encoding"))
+        if (dest.isValid() && sqlitecheck::textEncoding(from) != sqlitecheck::textEncoding(dest))
             refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
-        if (pageSize(from) != targetPageSize)
+        if (sqlitecheck::pageSize(from) != targetPageSize)
             refuse(QStringLiteral("所选文件的页面格式与本程序的帐套不同，不能用于恢复！"));
     }
     StagedRestore(const StagedRestore &) = delete;
@@ -914,14 +681,11 @@ public:
     // (copyBooks); the copy is upgraded already.
     void writeInto(QSqlDatabase target)
     {
-        if (db::isPostgres(target)) {
+        if (db::onServer(target)) {
             copyBooks(m_copy.database(), target);
             return;
         }
-        backupPages(rawHandle(target), rawHandle(m_copy.database()));
-        // The restored header carries the source's journal mode; the live
-        // database stays in WAL mode.
-        db::run(target, QStringLiteral("PRAGMA journal_mode=WAL"));
+        sqlitecopy::copyPagesInto(m_copy.database(), target, kRestoreStoppedText);
         try {
             schema::upgradeSchema(target);
         } catch (const std::exception &e) {
@@ -970,8 +734,10 @@ void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
     if (Transaction::depth(target) > 0)
         refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
     // A server set's copy is staged in this desk's books folder.
-    const bool server = db::isPostgres(target);
-    StagedRestore staged(sourcePath, server ? nullptr : rawHandle(target),
+    const bool server = db::onServer(target);
+    if (!server)
+        sqlitecheck::requireOpenFile(target);
+    StagedRestore staged(sourcePath, server ? QSqlDatabase() : target,
                          server ? serverStagingFolder() : QFileInfo(target.databaseName()).absolutePath());
     staged.writeInto(target);
 }
@@ -989,7 +755,7 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
                                      const QString &ztName, const QString &safetyFolder, bool targetExisted)
 {
     RestoreOutcome outcome;
-    const bool server = db::isPostgres(target);
+    const bool server = db::onServer(target);
     if (!server && QFileInfo::exists(targetPath)
         && QFileInfo(sourcePath).canonicalFilePath() == QFileInfo(targetPath).canonicalFilePath()) {
         outcome.error = QStringLiteral("不能用帐套自己的数据库文件恢复该帐套");
@@ -1000,7 +766,9 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
             refuse(QStringLiteral("数据库正在进行其他操作，不能恢复"));
         // The file is copied aside, checked and upgraded there before the
         // books are touched: whatever is wrong with it leaves them as they were.
-        StagedRestore staged(sourcePath, server ? nullptr : rawHandle(target),
+        if (!server)
+            sqlitecheck::requireOpenFile(target);
+        StagedRestore staged(sourcePath, server ? QSqlDatabase() : target,
                              server ? serverStagingFolder() : QFileInfo(targetPath).absolutePath());
         if (targetExisted) {
             const QString safety = QDir(safetyFolder).absoluteFilePath(

@@ -19,7 +19,7 @@
 // before anything opens them (a -journal, -wal or -shm that is no plain file
 // refuses it; a rollback journal refuses it only when SQLite would roll it
 // back), and then the file with the committed frames of its write-ahead log
-// copied as one state under SQLite's read lock (core/sqlitefiles.h), even
+// copied as one state under SQLite's read lock (core/db/sqlitefiles.h), even
 // while another program writes and checkpoints it.
 #pragma once
 

@@ -23,6 +23,7 @@
 #include "core/sets/schema_p.h"
 
 #include "core/db/bookfolder.h"
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 
@@ -50,12 +51,6 @@ namespace {
 // Service telephone of the product, written into the company row of a new
 // account set until the firm enters its own.
 const QString kServiceTele = u"400-000-0000"_s;
-
-// One declaration of the schema as the connection's engine spells it.
-QString columnDeclaration(const QSqlDatabase &database, const QString &declared)
-{
-    return db::isPostgres(database) ? db::serverColumnType(declared) : declared;
-}
 
 QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists)
 {
@@ -86,9 +81,9 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     const TableDef &def = tableDef(table);
     const QString name = def.name + suffix;
     db::dropTableIfExists(database, name);
-    QStringList clauses{db::idColumnDefinition(db::engineOf(database))};
+    QStringList clauses{db::idColumn(database)};
     for (const Column &c : def.columns)
-        clauses.append(c.name + QLatin1Char(' ') + columnDeclaration(database, c.decl));
+        clauses.append(c.name + QLatin1Char(' ') + db::declaredColumnType(database, c.decl));
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
@@ -808,12 +803,13 @@ QString columnDefinition(const QString &table, const QString &column)
 
 QString columnDefinition(const QSqlDatabase &database, const QString &table, const QString &column)
 {
-    return columnDeclaration(database, columnDefinition(table, column));
+    return db::declaredColumnType(database, columnDefinition(table, column));
 }
 
 void prepareServerDatabase(QSqlDatabase database)
 {
-    if (!db::isPostgres(database))
+    // A file's connections register their functions themselves.
+    if (!db::onServer(database))
         return;
     Transaction tx(database);
     // Case-insensitive codes and names (a trusted extension: the owner of

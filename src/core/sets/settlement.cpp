@@ -1,8 +1,8 @@
+#include "core/sets/desks.h"
 #include "core/sets/settlement.h"
 
 #include "core/sets/backup.h"
 #include "core/base/context.h"
-#include "core/sets/accountset.h"
 #include "core/db/db.h"
 #include "core/base/formats.h"
 #include "core/base/lookups.h"

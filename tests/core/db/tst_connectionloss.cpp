@@ -12,7 +12,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
-#include "core/sets/accountset.h"
+#include "core/sets/serversets.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

@@ -10,10 +10,10 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
-#include "core/sets/accountset.h"
 #include "core/db/progress.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
+#include "core/sets/serversets.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -20,8 +20,11 @@
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
 #include "core/sets/cleanup.h"
+#include "core/sets/desks.h"
 #include "core/sets/restore.h"
 #include "core/sets/schema.h"
+#include "core/sets/serversets.h"
+#include "core/sets/setfilecheck.h"
 #include "core/sets/settlement.h"
 
 #include <QDir>

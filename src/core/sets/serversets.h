@@ -1,0 +1,116 @@
+// Account sets on a database server.
+//
+// The master database of each machine keeps which server to reach (table
+// jxc_ztserver: host, port, the database that holds the list of server sets,
+// user, sslmode and the pinned certificate file), never a password: libpq's
+// password file (~/.pgpass, mode 0600, or PGPASSFILE) gives it, or the
+// operator types it at login and it is kept in memory for the run. The list
+// of server sets is the table jxc_xtzt of that list database, so every desk
+// sees the same sets; each set is a server database of its own, named
+// <list database>_<code>.
+#pragma once
+
+#include "core/db/engine.h"
+#include "core/sets/accountset.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace jxc {
+
+inline const QString kServerSetCodePrefix = QStringLiteral("server:");
+inline const QString kServerSetNameSuffix = QStringLiteral("（服务器）");
+inline const QString kServerHostRequiredText = QStringLiteral("服务器地址必须填写！");
+inline const QString kServerDatabaseRequiredText = QStringLiteral("帐套列表数据库名称必须填写！");
+inline const QString kServerUserRequiredText = QStringLiteral("登录用户名必须填写！");
+inline const QString kServerNotSetText = QStringLiteral("本机还没有设置数据库服务器！");
+inline const QString kServerSetUnfinishedText =
+    QStringLiteral("该帐套的数据库没有建立完成，不能使用，请删除该帐套后重新建立。");
+
+// The operator's words for a refusal of a server or of the books on it, in
+// Chinese, without driver text.
+QString serverRefusalText(db::ServerRefusal refusal);
+
+// The item code of a server set in the login's list: the prefix and its
+// server database; a file set's code is its file name.
+bool isServerSetCode(const QString &code);
+QString serverSetCode(const QString &database);
+QString serverSetDatabase(const QString &code);
+
+// The server of this machine as the master database keeps it (the password
+// from memory when one was typed in this run); nullopt when none is set.
+std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master);
+// Keeps the server of this machine (everything but the password), or none.
+// A host, list database and user must be given (refused with a prompt and
+// false otherwise).
+bool setServerOfThisMachine(QSqlDatabase master, const std::optional<db::ServerAddress> &address);
+// A password typed at login for a server and user, kept in memory for the
+// run only; '' forgets it.
+void rememberServerPassword(const db::ServerAddress &address, const QString &password);
+QString rememberedServerPassword(const db::ServerAddress &address);
+
+// Connects the account-set connection to a server set's database (the
+// server of this machine; the account set connected before is closed
+// first) and checks it as a file set's opening does: the program's tables
+// and schema version there, a version later than the program's refused.
+// '' when connected, else the reason in the operator's words (the
+// connection is then closed). `refusal` tells which (None when connected).
+QString connectServerAccountSet(const QString &database, db::ServerRefusal *refusal = nullptr);
+// Why the books of a server connection cannot be used ('' when they can):
+// a server older than the program needs, tables or version row missing, a
+// later schema version.
+db::ServerRefusal serverBooksRefusal(QSqlDatabase database);
+
+// The list of server sets, through a connection of its own to the list
+// database (the table is made there when missing). Creating and deleting a
+// set need the CREATEDB right of the role (or a database made beforehand by
+// the firm's administrator is not used: the program makes each set's).
+class ServerSetList {
+public:
+    explicit ServerSetList(const db::ServerAddress &listAddress);
+    ~ServerSetList();
+    ServerSetList(const ServerSetList &) = delete;
+    ServerSetList &operator=(const ServerSetList &) = delete;
+
+    // Connects the list; None when connected, else why not.
+    db::ServerRefusal open();
+    bool isOpen() const;
+    void close();
+    QSqlDatabase db() const;
+    const db::ServerAddress &address() const { return m_address; }
+
+    QList<AccountSet> list() const;
+    std::optional<AccountSet> byId(qint64 id) const;
+    // The address of a set's own database (the list's server and user).
+    db::ServerAddress setAddress(const AccountSet &set) const;
+
+    // Adds a set: the trimmed name must not be empty (kZtNameRequiredText).
+    // The code and the list row are made in one transaction under the list's
+    // lock (two desks never get one code; a code whose database is still on
+    // the server is not given again); the row waits unfinished while
+    // the set's database is made from the schema, and is finished after.
+    // When making the database fails, the row and the database go again and
+    // the error is thrown. Returns the row's id, 0 when refused.
+    qint64 add(const QString &name, const QString &note);
+    // Rewrites name and remark.
+    bool modify(qint64 id, const QString &name, const QString &note);
+    // Refuses the set the program is connected to (kZtInUseNoDeleteText) and
+    // a set another desk works in (otherDesksText), asks
+    // (kZtDeleteQuestion), deletes the list row and only then drops the
+    // set's database; the set is held alone (SetAlone) from the check to the
+    // drop.
+    bool remove(qint64 id);
+    // Deletes the list row and then drops the set's database, without
+    // asking (a set that was never used: a copy or an add that failed).
+    // Throws when the row cannot be deleted; a database that cannot be
+    // dropped is reported.
+    void discard(const AccountSet &set);
+
+private:
+    db::ServerAddress m_address;
+    QString m_connection;
+};
+
+} // namespace jxc
