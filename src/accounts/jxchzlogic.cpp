@@ -5,17 +5,15 @@
 #include "core/db/engine.h"
 #include "core/books/ledger.h"
 #include "core/db/progress.h"
+#include "core/db/statementwatch.h"
 #include "core/db/transaction.h"
 #include "core/base/textsafety.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
-#include <QScopeGuard>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <sqlite3.h>
 
 namespace jxc::accounts {
 
@@ -408,9 +406,9 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
 
 namespace {
 
-// While a stage runs, SQLite calls back every kProgressOps steps of its
-// program: the progress reporter keeps the window painted, and 取消 stops
-// the statement (SQLite interrupts it and it fails).
+// While a stage runs on a SQLite file, SQLite calls back every kProgressOps
+// steps of its program (db::StatementTicks): the progress reporter keeps the
+// window painted, and 取消 stops the statement (it is interrupted and fails).
 constexpr int kProgressOps = 1000000;
 
 struct StageWatch {
@@ -418,21 +416,12 @@ struct StageWatch {
     bool cancelled = false;
 };
 
-int stageProgress(void *watch)
+bool stageProgress(StageWatch &watch)
 {
-    auto *w = static_cast<StageWatch *>(watch);
-    if (progress().step(w->done))
-        return 0;
-    w->cancelled = true;
-    return 1;
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
-{
-    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
+    if (progress().step(watch.done))
+        return true;
+    watch.cancelled = true;
+    return false;
 }
 
 } // namespace
@@ -458,13 +447,7 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     const QList<SqlText> stages = stageStatements(c);
     ProgressScope scope(kJxchzProgressText, stages.size());
     StageWatch watch;
-    sqlite3 *h = sqliteHandle(m_db);
-    if (h)
-        sqlite3_progress_handler(h, kProgressOps, stageProgress, &watch);
-    const auto detach = qScopeGuard([h] {
-        if (h)
-            sqlite3_progress_handler(h, 0, nullptr, nullptr);
-    });
+    const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
     for (const SqlText &s : stages) {
         try {
             db::execSql(m_db, s.sql, s.binds);

@@ -373,7 +373,7 @@ void GridModel::load()
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
-        if (m_tally.pageReadsWhole(database(), page, binds, reader()))
+        if (m_tally.pageReadsWhole(database(), page, binds))
             done = onePass ? fetchFirstPageWithFigures(*figures) : fetchFirstPageTallied(*figures);
         if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
             // What the filter lets through is small: fetch it whole, as the
@@ -452,13 +452,13 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true, {}, GridTally::tallyCondition(sumColumns, every)) + QStringLiteral(" limit ?");
     binds << kFirstPage;
-    GridTally::Scope tally(database(), int(wanted.size()));
+    db::RowTally tally(database(), int(wanted.size()));
     if (!tally.ready())
         return false;
     const int nf = int(m_fields.size());
     QVector<QVector<QVariant>> rows;
     try {
-        if (!m_tally.seesEveryRow(database(), sql, binds, reader()))
+        if (!m_tally.seesEveryRow(database(), sql, binds))
             return false;
         GridRows q = read(sql, binds);
         bool more = q.next();
@@ -487,7 +487,7 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     }
     m_rows = std::move(rows);
     m_atEnd = m_rows.size() < kFirstPage;
-    takeFigures(wanted, sumFields, tally.figures());
+    takeFigures(wanted, sumFields, GridFigures{tally.count(), tally.sums()});
     return true;
 }
 
@@ -523,11 +523,6 @@ void GridModel::takeFields(const GridRows &rows)
 GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
     return readGridRows(database(), sql, binds);
-}
-
-GridTally::Reader GridModel::reader() const
-{
-    return [this](const QString &sql, const QVariantList &binds) { return read(sql, binds); };
 }
 
 void GridModel::checkFilterFields() const

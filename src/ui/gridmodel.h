@@ -160,7 +160,6 @@ private:
     void takeFields(const GridRows &rows);
     // A statement of the grid (see readGridRows).
     GridRows read(const QString &sql, const QVariantList &binds) const;
-    GridTally::Reader reader() const;
     // Runs `run` (which reads statements of the grid) under a watch: past
     // half a second it shows progress with 取消; a cancel throws
     // OperationCancelled.

@@ -1,49 +1,21 @@
 #include "ui/gridreader.h"
 
-#include "core/db/engine.h"
 #include "core/db/progress.h"
-#include "core/db/serverspelling.h"
-
-#include <QScopeGuard>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <sqlite3.h>
-#include <thread>
 
 namespace jxc {
 
 namespace {
 
 // SQLite calls the watch back every this many steps of a statement's program
-// (well under a millisecond); a server statement is looked at this often by
-// the clock. A statement that has run half a second shows progress with
-// 取消 from then on.
+// (well under a millisecond); a server statement is looked at by the clock
+// (db::kAsideTickMs). A statement that has run half a second shows progress
+// with 取消 from then on.
 constexpr int kWatchOps = 20000;
-constexpr int kServerTickMs = 20;
 constexpr qint64 kProgressAfterMs = 500;
-// Rows a pass over a server's result holds at a time.
-constexpr int kServerBatch = 4096;
 
 GridWatch *s_active = nullptr;
-// A server connection runs one statement at a time: a grid statement begun
-// by the events another one lets in waits for it on its own thread.
-std::mutex s_serverStatement;
-
-int sqliteTick(void *watch) { return static_cast<GridWatch *>(watch)->tick() ? 0 : 1; }
 
 } // namespace
-
-sqlite3 *sqliteHandle(const QSqlDatabase &database)
-{
-    const QVariant v = database.driver() ? database.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // --- the watch ----------------------------------------------------------------
 
@@ -54,17 +26,14 @@ GridWatch::GridWatch(const QSqlDatabase &database)
     s_active = this;
     m_inCharge = true;
     m_clock.start();
-    m_sqlite = sqliteHandle(database);
-    if (m_sqlite)
-        sqlite3_progress_handler(m_sqlite, kWatchOps, &sqliteTick, this);
+    m_engineTicks.emplace(database, kWatchOps, [this] { return tick(); });
 }
 
 GridWatch::~GridWatch()
 {
     if (!m_inCharge)
         return;
-    if (m_sqlite)
-        sqlite3_progress_handler(m_sqlite, 0, nullptr, nullptr);
+    m_engineTicks.reset();
     s_active = nullptr;
     if (m_begun)
         progress().end();
@@ -144,62 +113,25 @@ void GridRows::finish()
 
 namespace {
 
-// Runs `work` (statements on the server connection `database`) on a thread
-// of its own, while the program's thread ticks the watch in charge (or one
-// of its own), which lets events in, and on the operator's cancel asks the
-// server to stop the statement. Throws OperationCancelled after a cancel,
-// else what `work` threw.
+// Runs `work` (statements on the server connection `database`) aside
+// (db::runAside) while the watch in charge (or one of its own) ticks, which
+// lets events in; the operator's cancel stops the statement. Throws
+// OperationCancelled after a cancel, else what `work` threw.
 void runAside(const QSqlDatabase &database, const std::function<void()> &work)
 {
     std::optional<GridWatch> own;
     GridWatch *watch = GridWatch::active();
     if (!watch)
         watch = &own.emplace(database);
-    // Made here, before the statement starts, as the canceller asks.
-    db::StatementCanceller canceller(database);
-    std::exception_ptr error;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread aside([&] {
-        try {
-            const std::lock_guard<std::mutex> one(s_serverStatement);
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_one();
-    });
-    bool asked = false;
-    // Whatever happens on this thread, the statement is stopped and its
-    // thread ended before this returns.
-    const auto joined = qScopeGuard([&] {
-        if (!aside.joinable())
-            return;
-        if (!asked)
-            canceller.cancel();
-        aside.join();
-    });
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, std::chrono::milliseconds(kServerTickMs), [&done] { return done; }))
-                break;
-        }
-        // The wait for the end goes on after a cancel: the connection is
-        // the statement's until it has stopped.
-        if (!asked && !watch->tick()) {
-            asked = true;
-            canceller.cancel();
-        }
+    try {
+        db::runAside(database, work, [watch] { return watch->tick(); });
+    } catch (...) {
+        if (watch->cancelled())
+            throw OperationCancelled();
+        throw;
     }
-    aside.join();
     if (watch->cancelled())
         throw OperationCancelled();
-    if (error)
-        std::rethrow_exception(error);
 }
 
 // A server statement read whole aside (a page, or the figures: few rows).
@@ -231,7 +163,7 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
 
 GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
 {
-    if (db::isPostgres(database))
+    if (db::watchRunsAside(database))
         return readOnServer(database, sql, binds);
     // A cache of its own for each statement: the grid keeps no handle on the
     // connection, while the prepared statement stays with the connection.
@@ -242,54 +174,10 @@ GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QV
 void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,
                     const std::function<void(const QVector<QVariant> &row)> &row)
 {
-    QVector<QVariant> values(columns);
-    if (!db::isPostgres(database)) {
-        db::StatementCache cache(database);
-        db::StatementCache::Rows q = cache.read(sql, binds);
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                values[i] = q.value(i);
-            row(values);
-        }
-        return;
-    }
-    // The cursor's statement is the server's spelling with its values
-    // written in (a DECLARE takes none of its own), sent as it is.
-    static int cursors = 0;
-    const QString name = QStringLiteral("jxc_grid_rows_%1").arg(++cursors);
-    // Declared aside: outside a transaction the server computes the whole
-    // result here, which may run long (progress, 取消).
-    const QString declare =
-        QStringLiteral("declare %1 no scroll cursor with hold for %2").arg(name, db::serverStatement(sql, binds));
-    // The declare runs aside through the driver: a connection lost earlier
-    // is opened again here first.
-    db::reopenIfLost(database);
-    bool declared = false;
-    const auto close = qScopeGuard([&database, &name, &declared] {
-        if (!declared)
-            return;
-        QSqlQuery q(database);
-        q.exec(QStringLiteral("close %1").arg(name));  // a failed transaction has closed it already
-    });
-    runAside(database, [&] {
-        QSqlQuery q(database);
-        if (!q.exec(declare))
-            db::throwStatementError(database, q.lastError(), sql);
-        declared = true;
-    });
-    const QString fetch = QStringLiteral("fetch forward %1 from %2").arg(kServerBatch).arg(name);
-    for (;;) {
-        QSqlQuery q = db::run(database, fetch);
-        int got = 0;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                values[i] = q.value(i);
-            ++got;
-            row(values);
-        }
-        if (got < kServerBatch)
-            return;
-    }
+    // A server computes the whole result at the cursor's declaration, which
+    // may run long: aside (progress, 取消).
+    db::forEachRow(database, sql, binds, columns, row,
+                   [&database](const std::function<void()> &declare) { runAside(database, declare); });
 }
 
 } // namespace jxc

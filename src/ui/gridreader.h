@@ -3,17 +3,17 @@
 //
 // On a SQLite file a statement's rows come from the statement cache's cursor
 // on the program's thread, and SQLite calls the watch back while it works
-// (its progress handler): a watch past half a second reports progress and
-// the operator's cancel interrupts the statement.
+// (db::StatementTicks): a watch past half a second reports progress and the
+// operator's cancel interrupts the statement.
 //
-// On a server the statement runs through the driver's plain path on a thread
-// of its own, its rows read whole there (a page, or the count and the sums:
-// a few rows), while the program's thread waits for it and reports progress
-// by the clock; the operator's cancel asks the server to stop the statement
-// (db::StatementCanceller).
+// On a server the statement runs aside (db::runAside), its rows read whole
+// there (a page, or the count and the sums: a few rows), while the program's
+// thread waits for it and reports progress by the clock; the operator's
+// cancel asks the server to stop the statement.
 #pragma once
 
 #include "core/db/statementcache.h"
+#include "core/db/statementwatch.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -25,12 +25,7 @@
 #include <functional>
 #include <optional>
 
-struct sqlite3;
-
 namespace jxc {
-
-// The connection's sqlite3 handle; null when it is no open SQLite connection.
-sqlite3 *sqliteHandle(const QSqlDatabase &database);
 
 // The progress a grid statement shows when it runs long.
 inline const QString kGridProgressText = QStringLiteral("正在查询数据，请稍候……");
@@ -57,7 +52,7 @@ public:
     bool tick();
 
 private:
-    sqlite3 *m_sqlite = nullptr;  // SQLite only: the handle its progress handler is on
+    std::optional<db::StatementTicks> m_engineTicks;  // while in charge
     bool m_inCharge = false;
     QElapsedTimer m_clock;
     bool m_begun = false;
@@ -100,11 +95,9 @@ private:
 GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
 
 // Calls `row` with each row of `sql` (its first `columns` values), in order,
-// never holding the result whole: on SQLite the statement cache's cursor
-// steps through it; on a server a cursor of the server's (declared WITH
-// HOLD, so that it lives outside a transaction too) is fetched a batch at a
-// time, and other statements may run on the connection between the calls.
-// `row` may throw to stop; the server's cursor is closed on every path.
+// never holding the result whole (db::forEachRow); on a server the cursor's
+// declaration runs aside under the watch in charge (or one of its own).
+// `row` may throw to stop.
 void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,
                     const std::function<void(const QVector<QVariant> &row)> &row);
 

@@ -158,36 +158,53 @@ QSqlDatabase openConnection(const QString &connectionName, const QString &path, 
     requireLocalDatabaseFolder(path);
     if (create && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         makeOwnerOnlyFolder(QFileInfo(path).absolutePath());
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(path);
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!database.open()) {
-        const QSqlError e = database.lastError();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(driverText(e), path);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
-    try {
+    return detail::openPrepared(connectionName, [&path](const QSqlDatabase &opened) {
         // Owner-only before the write-ahead log is made: SQLite gives new
         // -wal and -shm files the mode of the database file; those an older
         // program left are tightened here too.
         makeOwnerOnlyDatabase(path);
-        run(database, QStringLiteral("PRAGMA journal_mode=WAL"));
-        run(database, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        run(opened, QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(opened, QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Statement and savepoint journals, sorts and temporary tables stay
         // in memory: an audit's nested transaction would otherwise copy
         // every page it changes to a journal file on disk first.
-        run(database, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        run(opened, QStringLiteral("PRAGMA temp_store=MEMORY"));
         // Books of 10^6 ledger rows: a page cache of 64 MiB holds the ledger's
         // indexes and the hot part of its rows, and reads of the file go
         // through a memory map of up to 256 MiB instead of copies into the
         // cache (a scan of the ledger reads each page once).
-        run(database, QStringLiteral("PRAGMA cache_size=-65536"));
-        run(database, QStringLiteral("PRAGMA mmap_size=268435456"));
-        detail::addFunctions(detail::sqliteOf(database));
-    } catch (...) {
-        database.close();
+        run(opened, QStringLiteral("PRAGMA cache_size=-65536"));
+        run(opened, QStringLiteral("PRAGMA mmap_size=268435456"));
+        detail::addFunctions(detail::sqliteOf(opened));
+    });
+}
+
+QSqlDatabase detail::openPrepared(const QString &connectionName,
+                                  const std::function<void(const QSqlDatabase &)> &prepare)
+{
+    QSqlDatabase database = QSqlDatabase::database(connectionName, false);
+    // The handle goes before the name is removed, so that no copy of the
+    // connection is left in use.
+    const auto remove = [&database, &connectionName] {
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+    };
+    if (!database.open()) {
+        const QSqlError e = database.lastError();
+        const QString name = database.databaseName();
+        remove();
+        throw DbError(driverText(e), name);
+    }
+    try {
+        prepare(database);
+    } catch (...) {
+        database.close();
+        remove();
         throw;
     }
     return database;

@@ -1,7 +1,7 @@
-// What the parts of the database layer share among themselves (db.cpp,
-// statementcache.cpp, transaction.cpp): the driver's error text, the
-// connection's SQLite handle and the clean-up when a connection closes.
-// Not for use outside src/core's database files.
+// What the parts of the database layer share among themselves (the files of
+// src/core/db): the driver's error text, the connection's SQLite or libpq
+// handle, the opening of a connection and the clean-up when it closes.
+// Not for use outside src/core/db.
 #pragma once
 
 #include <QSqlDatabase>
@@ -14,6 +14,7 @@
 #include <mutex>
 
 struct sqlite3;
+struct pg_conn;
 class QSqlDriver;
 
 namespace jxc::db::detail {
@@ -46,6 +47,17 @@ int waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt, const std::fu
                   const QString &stoppedText);
 // The connection's sqlite3 handle; null when it is not open or not SQLite.
 sqlite3 *sqliteOf(const QSqlDatabase &database);
+// The libpq connection of an open server connection; null for any other.
+pg_conn *pgconnOf(const QSqlDatabase &database);
+// The libpq connection of a QPSQL driver, also of one libpq found gone (the
+// driver keeps it until the connection is closed); null for any other.
+pg_conn *pgconnOfDriver(const QSqlDriver *driver);
+// Opens the connection made ready under `connectionName` (added, not yet
+// open; the caller holds no handle of it) and prepares its session with
+// `prepare`. When either fails the connection is closed and removed again,
+// and the failure thrown: the open's as DbError with the driver's text and
+// the database's name.
+QSqlDatabase openPrepared(const QString &connectionName, const std::function<void(const QSqlDatabase &)> &prepare);
 // Adds the application's own SQL functions to a new connection.
 void addFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).

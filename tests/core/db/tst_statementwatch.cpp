@@ -1,0 +1,102 @@
+// Long statements watched on the caller's thread, on whichever engine the
+// tests run: a tick that says stop ends a statement that would run for ever
+// (on the caller's thread under SQLite's callbacks, or aside on a server),
+// the connection goes on working and nothing calls back once the watch is
+// over; a long result is passed row by row in order, and a pass stopped
+// midway leaves nothing open.
+#include "fixture.h"
+#include "testregistry.h"
+
+#include "core/db/db.h"
+#include "core/db/statementwatch.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace jxc;
+
+namespace {
+
+const QString kEndless = QStringLiteral(
+    "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c");
+
+// What stops a pass over the rows.
+struct Stop {};
+
+} // namespace
+
+class TestStatementWatch : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::FreshSet> m_set;
+
+    QSqlDatabase here() const { return m_set->db(); }
+
+private Q_SLOTS:
+    void initTestCase() { m_set = std::make_unique<jxctest::FreshSet>("watch_here"); }
+    void cleanupTestCase() { m_set.reset(); }
+
+    void aTickThatSaysStopEndsTheStatement()
+    {
+        const QSqlDatabase d = here();  // the thread aside takes it as it is
+        int ticks = 0;
+        const db::StatementTick tick = [&ticks] { return ++ticks < 5; };
+        QElapsedTimer clock;
+        clock.start();
+        bool failed = false;
+        try {
+            if (db::watchRunsAside(d)) {
+                db::runAside(d, [&d] { db::run(d, kEndless); }, tick);
+            } else {
+                const db::StatementTicks watch(d, 1000, tick);
+                db::run(d, kEndless);
+            }
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(clock.elapsed() < 20000);
+        QCOMPARE(ticks, 5);
+        // Over: the connection works and nothing calls back any more.
+        QCOMPARE(db::getSqlValue(here(), "with recursive c(x) as (select 1 union all select x + 1 from c "
+                                         "where x < 200000) select count(*) from c"),
+                 QString("200000"));
+        QCOMPARE(ticks, 5);
+    }
+
+    // More rows than one fetch of a server's cursor holds.
+    void everyRowComesInOrder()
+    {
+        const QString rows = QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+            "select i, i * 0.5 from n order by i");
+        qint64 seen = 0;
+        bool inOrder = true;
+        db::forEachRow(here(), rows, {10000}, 2,
+                       [&](const QVector<QVariant> &row) {
+                           ++seen;
+                           inOrder &= row.at(0).toLongLong() == seen && row.at(1).toDouble() == seen * 0.5;
+                       },
+                       [](const std::function<void()> &declare) { declare(); });
+        QCOMPARE(seen, qint64(10000));
+        QVERIFY(inOrder);
+        // Stopped midway: the stop comes through, and the next pass reads
+        // every row again.
+        seen = 0;
+        QVERIFY_THROWS_EXCEPTION(Stop,
+                                 db::forEachRow(here(), rows, {10000}, 2,
+                                                [&](const QVector<QVariant> &) {
+                                                    if (++seen == 5000)
+                                                        throw Stop();
+                                                },
+                                                [](const std::function<void()> &declare) { declare(); }));
+        if (db::watchRunsAside(here()))
+            QCOMPARE(db::getSqlValue(here(), "select count(*) from pg_cursors"), QString("0"));
+        seen = 0;
+        db::forEachRow(here(), rows, {10000}, 2, [&](const QVector<QVariant> &) { ++seen; },
+                       [](const std::function<void()> &declare) { declare(); });
+        QCOMPARE(seen, qint64(10000));
+    }
+};
+
+JXC_TEST_CLASS(TestStatementWatch)
+#include "tst_statementwatch.moc"
