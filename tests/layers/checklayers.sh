@@ -4,9 +4,11 @@
 # the program above the core. Outside the engine room no file includes an
 # engine's own interface (sqlite3.h, libpq-fe.h) or names a Qt driver: what
 # differs between the engines is written once, in src/core/db.
-# Prints every breach and fails when there is one.
+# Prints every breach and fails when there is one. With --rooms-only as its
+# second argument it checks the rooms' includes alone.
 set -uo pipefail
 SRC="${1:-$(cd "$(dirname "$0")/../../src" && pwd)}"
+ROOMS_ONLY="${2:-}"
 cd "$SRC" || exit 2
 rooms=(db base books sets)
 fail=0
@@ -46,12 +48,13 @@ for f in core/*.h core/*.cpp; do
   [ -e "$f" ] && { echo "core file outside the rooms: $f"; fail=1; }
 done
 # The engines are known by name in the engine room alone.
-while IFS= read -r hit; do
+[ "$ROOMS_ONLY" = "--rooms-only" ] || while IFS= read -r hit; do
   echo "engine named outside core/db: $hit"
   fail=1
-done < <(grep -rnE '#\s*include\s*[<"](sqlite3|libpq-fe)\.h[>"]|QPSQL|QSQLITE|Engine::' . \
+done < <(grep -rnE '#\s*include\s*[<"](sqlite3|libpq-fe)\.h[>"]|QPSQL|QSQLITE|Engine::|\<(isPostgres|engineOf)\(' . \
            --include='*.h' --include='*.cpp' | grep -v '^\./core/db/')
 if [ "$fail" -eq 0 ]; then
-  echo "the core's rooms include downward only; the engines are named in core/db alone"
+  echo "the core's rooms include downward only"
+  [ "$ROOMS_ONLY" = "--rooms-only" ] || echo "the engines are named in core/db alone"
 fi
 exit "$fail"
