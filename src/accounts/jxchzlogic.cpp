@@ -2,11 +2,11 @@
 #include "accounts/statbase.h"
 
 #include "core/db/db.h"
-#include "core/db/engine.h"
 #include "core/books/ledger.h"
 #include "core/db/progress.h"
 #include "core/db/statementwatch.h"
 #include "core/db/transaction.h"
+#include "core/db/worktable.h"
 #include "core/base/textsafety.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
@@ -147,11 +147,10 @@ constexpr qint64 kPassRowsPerGoods = 64;
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The goods code of the work tables compares without regard to case as the
-// goods' own code does (NOCASE on SQLite, citext on a server); the figures
-// are doubles on both engines.
+// goods' own code does; the figures are doubles on both engines.
 QString codeColumnType(const QSqlDatabase &database)
 {
-    return db::isPostgres(database) ? QStringLiteral("citext") : QStringLiteral("text collate nocase");
+    return db::columnType(database, QStringLiteral("TEXT COLLATE NOCASE"));
 }
 
 QString workTable(const QSqlDatabase &database)
@@ -175,8 +174,7 @@ QString sumTable(const QSqlDatabase &database)
                "ckzje double precision, glkc double precision, glkczje double precision)")
         .arg(codeColumnType(database),
              // The rows' order of insertion (the grid reads them by it).
-             db::isPostgres(database) ? db::idColumnDefinition(db::Engine::Postgres)
-                                      : QStringLiteral("id integer primary key"));
+             db::workTableIdColumn(database));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ namespace {
 bool copyNow(const QString &folder, const std::function<void(bool)> &settled = {})
 {
     // A server set's books are written into a file (an empty source).
-    const QString source = db::isPostgres(db::conn()) ? QString() : db::currentDatabasePath();
+    const QString source = db::onServer(db::conn()) ? QString() : db::currentDatabasePath();
     const BackupOutcome outcome = backupDatabase(folder, source, ctx().gZtName, QDateTime::currentDateTime());
     // A failure has been shown and logged by backupDatabase.
     if (outcome.status != BackupOutcome::Done)

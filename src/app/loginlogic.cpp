@@ -36,9 +36,9 @@ QString repeatedRowsRefusal(const QString &repeated, const QString &file)
 bool isCurrentConnection(const QString &fileName)
 {
     if (isServerSetCode(fileName))
-        return db::conn().isOpen() && db::isPostgres(db::conn())
+        return db::conn().isOpen() && db::onServer(db::conn())
             && db::conn().databaseName() == serverSetDatabase(fileName);
-    return db::conn().isOpen() && !db::isPostgres(db::conn())
+    return db::conn().isOpen() && !db::onServer(db::conn())
         && QFileInfo(db::currentDatabasePath()).absoluteFilePath() == QFileInfo(accountSetPath(fileName)).absoluteFilePath();
 }
 

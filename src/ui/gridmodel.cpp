@@ -123,7 +123,8 @@ void GridModel::setQuery(QSqlDatabase database, const QString &sql, const QVaria
     // fields: the first page checks them against its own. On a server the
     // fields order the pages (tieBreak) before the first page comes: they
     // are asked for again.
-    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text || db::isPostgres(database))
+    if (m_kind != Kind::Query || m_connection != database.connectionName() || m_sql != text
+        || db::pagesNeedTieBreak(database))
         m_fields.clear();
     m_kind = Kind::Query;
     m_connection = database.connectionName();
@@ -361,8 +362,8 @@ void GridModel::load()
     // and put into that page's statement first.
     // On a server the select's own closing order takes every field as its
     // last keys (tieBreak), which the page's statement must name too.
-    const bool ownOrderOnServer = db::isPostgres(database()) && closingOrderRemoved(m_sql).size() < m_sql.size();
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderOnServer)) {
+    const bool ownOrderTied = db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size();
+    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied)) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -613,7 +614,7 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
 
 QString GridModel::tieBreak() const
 {
-    if (m_fields.isEmpty() || !db::isPostgres(database()))
+    if (m_fields.isEmpty() || !db::pagesNeedTieBreak(database()))
         return QString();
     QStringList positions;
     for (int i = 1; i <= m_fields.size(); ++i)

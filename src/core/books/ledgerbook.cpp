@@ -2,7 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/base/formats.h"
-#include "core/db/engine.h"
+#include "core/db/worktable.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -248,23 +248,15 @@ std::vector<qint64> LedgerBook::insertWalkedRows(const QString &sql, const QVari
                                                  const std::vector<qint64> &keys, const std::vector<double> &running,
                                                  std::vector<Placed> &placed)
 {
-    qint64 last = 0;
-    qint64 inserted = 0;
-    if (db::isPostgres(m_db)) {
-        // One statement under the set's lock: its rows draw their ids from
-        // the identity one after another, in the select's order.
+    // One statement under the set's lock: its rows draw their ids one after
+    // another, in the select's order.
+    db::StatementCache::Inserted inserted;
+    {
         const db::RowValues values(m_db, keys, running, 5);
-        QSqlQuery &q = exec(sql, binds);
-        inserted = q.numRowsAffected();
-        last = db::lastInsertId(q);
-    } else {
-        {
-            const db::RowValues values(keys, running, 5);
-            last = insert(sql, binds);
-        }
-        inserted = value(QStringLiteral("select changes()")).toLongLong();
+        inserted = m_statements.insertRows(sql, binds);
     }
-    if (inserted != qint64(placed.size()))
+    const qint64 last = inserted.lastId;
+    if (inserted.rows != qint64(placed.size()))
         throw DbError(QStringLiteral("账本行写入数目不符"), m_db.databaseName(), sql);
     std::vector<qint64> ids(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -305,29 +297,21 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
             c << QStringLiteral("c%1").arg(i);
         return c.join(QLatin1Char(','));
     }();
-    // A server's table has a type for each column: those of the values
-    // appendInsertBinds() gives, and gl_dzl's.
-    static const QString serverColumns = [] {
+    // A server's column has the type of the values appendInsertBinds()
+    // gives, and gl_dzl's. The stage lives within the write's transaction
+    // (the count of the rows the insert wrote checks that all of them were
+    // there).
+    static const QList<QPair<QString, QString>> typed = [] {
         const char *types[] = {"text", "text", "text", "text", "float8", "float8", "float8", "float8", "float8",
                                "float8", "text", "text", "text", "float8", "text", "text", "float8", "text",
                                "text", "text", "text", "text", "text", "text", "text", "bigint", "text", "float8"};
         static_assert(std::size(types) == kInsertBinds + 1);
-        QStringList c;
+        QList<QPair<QString, QString>> c;
         for (int i = 1; i <= kInsertBinds + 1; ++i)
-            c << QStringLiteral("c%1 %2").arg(i).arg(QLatin1String(types[i - 1]));
-        return c.join(QLatin1Char(','));
+            c.append({QStringLiteral("c%1").arg(i), QLatin1String(types[i - 1])});
+        return c;
     }();
-    // A server's stage is emptied at every commit: a session's temporary
-    // table is never vacuumed, and rows only ever deleted would pile up as
-    // dead versions that every later stage steps over. The stage lives
-    // within the write's transaction (the count of the rows the insert
-    // wrote checks that all of them were there).
-    write(db::isPostgres(m_db)
-              ? QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1) "
-                               "on commit delete rows")
-                    .arg(serverColumns)
-              : QStringLiteral("create temp table if not exists jxc_ledgerstage (seq integer primary key,%1)")
-                    .arg(columns));
+    write(db::stageTableStatement(m_db, QStringLiteral("jxc_ledgerstage"), QStringLiteral("seq"), typed));
     write(QStringLiteral("delete from temp.jxc_ledgerstage"));
     static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
                                      .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));

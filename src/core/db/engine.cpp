@@ -219,21 +219,12 @@ qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const 
 
 // --- spellings ------------------------------------------------------------------
 
-QString tempTable(const QSqlDatabase &database, const QString &name)
-{
-    return (engineOf(database) == Engine::Postgres ? u"pg_temp."_s : u"temp."_s) + name;
-}
-
-void emptyTemporaryTable(QSqlDatabase database, const QString &name)
-{
-    run(database, (engineOf(database) == Engine::Postgres ? u"truncate table "_s : u"delete from "_s)
-                      + tempTable(database, name));
-}
-
 QString caseInsensitiveLike(const QSqlDatabase &database)
 {
     return engineOf(database) == Engine::Postgres ? u"ilike"_s : u"like"_s;
 }
+
+bool pagesNeedTieBreak(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
 QString serverColumnType(const QString &declared)
 {

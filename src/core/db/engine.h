@@ -2,10 +2,11 @@
 // embedded SQLite file (driver QSQLITE, the default) or a PostgreSQL server
 // (driver QPSQL, libpq underneath). Everything else speaks one SQL; what the
 // engines do differently is written here once: the write lock a transaction
-// takes at its begin, the id of an inserted row, temporary tables, the
-// schema's own description of itself, cancelling a running statement, and
-// the few spellings that differ. A server connection itself (its address,
-// opening, deadlines, loss and refusals) is serverconnection.h's.
+// takes at its begin, the id of an inserted row, the schema's own
+// description of itself, cancelling a running statement, and the few
+// spellings that differ. A server connection itself (its address, opening,
+// deadlines, loss and refusals) is serverconnection.h's; temporary work
+// tables are worktable.h's.
 #pragma once
 
 // The server connection's routines, for the callers that know them through
@@ -63,16 +64,11 @@ qint64 insertReturningId(QSqlDatabase database, const QString &insertSql, const 
 // The operator of a LIKE that ignores the case of ASCII letters, as SQLite's
 // LIKE does on every column: "like" on SQLite, "ilike" on PostgreSQL.
 QString caseInsensitiveLike(const QSqlDatabase &database);
-// The qualified name of a temporary table: "temp.<name>" on SQLite,
-// "pg_temp.<name>" on PostgreSQL.
-QString tempTable(const QSqlDatabase &database, const QString &name);
-// Empties the session's temporary table `name`: "delete" on SQLite (which
-// reuses the freed pages), TRUNCATE on PostgreSQL. A server never vacuums a
-// session's temporary tables, so rows only ever deleted stay there as dead
-// versions that every later scan reads: a work table refilled at each search
-// grew by its whole size each time. A server refuses TRUNCATE in a
-// read-only transaction: empty the table before a ReadSnapshot.
-void emptyTemporaryTable(QSqlDatabase database, const QString &name);
+// Rows of equal sort keys come in an order of the moment, which a page's
+// limit changes (a server's sort), so that the pages cut from one order by
+// limit and offset fit together only when the order ends with every column
+// as its last keys. SQLite keeps the order it reads tied rows in: false.
+bool pagesNeedTieBreak(const QSqlDatabase &database);
 // The server's type for a column declared as the schema declares it for
 // SQLite ("VARCHAR(16) COLLATE NOCASE", "BOOLEAN", "REAL", ...). Throws
 // AppError for a declaration the schema does not use.

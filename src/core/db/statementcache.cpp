@@ -286,17 +286,20 @@ int StatementCache::write(const QString &sql, const QVariantList &binds)
     return sqlite3_changes(sqlite3_db_handle(s->stmt));
 }
 
-qint64 StatementCache::insert(const QString &sql, const QVariantList &binds)
+qint64 StatementCache::insert(const QString &sql, const QVariantList &binds) { return insertRows(sql, binds).lastId; }
+
+StatementCache::Inserted StatementCache::insertRows(const QString &sql, const QVariantList &binds)
 {
     const RawPtr s = bound(sql, binds);
     if (!s) {
         QSqlQuery &q = exec(sql, binds);
-        const qint64 id = lastInsertId(q);
+        const Inserted done{q.numRowsAffected(), lastInsertId(q)};
         q.finish();
-        return id;
+        return done;
     }
     stepWrite(s->stmt, sql, m_db.databaseName());
-    return sqlite3_last_insert_rowid(sqlite3_db_handle(s->stmt));
+    sqlite3 *h = sqlite3_db_handle(s->stmt);
+    return {sqlite3_changes64(h), sqlite3_last_insert_rowid(h)};
 }
 
 StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList &binds)

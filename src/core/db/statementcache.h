@@ -44,6 +44,14 @@ public:
     int write(const QString &sql, const QVariantList &binds = {});
     // An insert; returns the id of the row it inserted.
     qint64 insert(const QString &sql, const QVariantList &binds = {});
+    // An insert of any number of rows (insert ... select): the number of
+    // rows it wrote and the id of the last one (the rows of one statement
+    // draw their ids one after another, in the select's order).
+    struct Inserted {
+        qint64 rows = 0;
+        qint64 lastId = 0;
+    };
+    Inserted insertRows(const QString &sql, const QVariantList &binds = {});
 
     struct RawStatement;
     // The rows of a select, read while the cursor lives:

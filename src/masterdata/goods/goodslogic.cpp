@@ -2,7 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/db/db.h"
-#include "core/db/engine.h"
+#include "core/db/worktable.h"
 #include "core/base/formats.h"
 #include "core/books/ledgerbook.h"
 #include "core/base/lookups.h"
@@ -450,18 +450,17 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     // goods and warehouse without earlier rows; the walk below corrects the
     // others, so for most entries it has nothing left to write.
     // Its columns carry the schema's declarations (a server's table needs a
-    // type for each; there they are spelled as the server's schema spells them).
+    // type for each; there they are spelled as the server's schema spells
+    // them: db::columnType).
     static const std::pair<const char *, const char *> stageColumns[] = {
         {"seq", "INTEGER"}, {"g_sn", "TEXT COLLATE NOCASE"}, {"ck_sn", "TEXT COLLATE NOCASE"}, {"qty", "REAL"},
         {"zje", "REAL"},    {"avg", "REAL"},                 {"kdrq", "TEXT"},                 {"note", "TEXT"},
         {"ghs_sn", "TEXT"}, {"ghs_name", "TEXT"},            {"u_name", "TEXT"},               {"kc", "REAL"},
         {"pjjj", "REAL"},   {"kczje", "REAL"}};
     {
-        const bool server = db::isPostgres(book.database());
         QStringList columns;
         for (const auto &[name, declared] : stageColumns)
-            columns << QLatin1String(name) + QLatin1Char(' ')
-                           + (server ? db::serverColumnType(QLatin1String(declared)) : QLatin1String(declared));
+            columns << QLatin1String(name) + QLatin1Char(' ') + db::columnType(book.database(), QLatin1String(declared));
         book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (%1)").arg(columns.join(u',')));
     }
     db::emptyTemporaryTable(book.database(), QStringLiteral("jxc_qcbatch"));

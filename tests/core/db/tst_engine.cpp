@@ -2,7 +2,8 @@
 // transactions of one set follow each other (the second waits with the note
 // and can be stopped) while reads do not wait, a running statement can be
 // cancelled from another thread, an insert gives its row's id, temporary
-// tables, and the program's rounding in SQL.
+// tables (a code column that ignores case as NOCASE does, ids in the order
+// of the insert), and the program's rounding in SQL.
 #include "fakepasswordserver.h"
 #include "fixture.h"
 #include "stepaction.h"
@@ -13,6 +14,7 @@
 #include "core/db/progress.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
+#include "core/db/worktable.h"
 #include "core/sets/serversets.h"
 
 #include <QElapsedTimer>
@@ -289,6 +291,56 @@ private Q_SLOTS:
                  QString("螺丝"));
         QCOMPARE(db::getSqlValue(here(), "select g_sn from jxc_goods where g_sn > ? order by g_sn", {"AB-00"}),
                  QString("ab-01"));
+    }
+
+    // A work table's column declared as the schema declares a code compares
+    // and sorts as SQLite's NOCASE does, on both engines: ASCII letters
+    // fold to lower case, other letters stay as they are.
+    void aCaseInsensitiveColumnComparesAsNocase_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");  // of a against b: -1, 0 or 1
+        QTest::newRow("ASCII letters fold") << "ab-01" << "AB-01" << 0;
+        QTest::newRow("to lower case: '_' before 'B'") << "_x" << "Bx" << -1;
+        QTest::newRow("to lower case: '[' before 'a'") << "[x" << "ax" << -1;
+        QTest::newRow("other letters do not fold") << "é" << "É" << 1;
+        QTest::newRow("Chinese") << "螺丝" << "螺丝" << 0;
+    }
+    void aCaseInsensitiveColumnComparesAsNocase()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        db::execSql(here(), "create temp table engine_codes (k INTEGER, v "
+                                + db::columnType(here(), "TEXT COLLATE NOCASE") + ")");
+        const QString t = db::tempTable(here(), "engine_codes");
+        db::execSql(here(), "insert into " + t + " (k, v) values (1, ?), (2, ?)", {a, b});
+        QCOMPARE(db::getSqlValue(here(), "select case when x.v = y.v then 0 when x.v < y.v then -1 else 1 end from "
+                                             + t + " x, " + t + " y where x.k = 1 and y.k = 2")
+                     .toInt(),
+                 order);
+    }
+
+    // A work table's ids number the rows of one insert in its select's
+    // order (the order its readers read them in), on both engines.
+    void workTableIdsFollowTheInsert()
+    {
+        db::execSql(here(), "create temp table engine_ordered (" + db::workTableIdColumn(here()) + ", g_sn TEXT)");
+        const QString t = db::tempTable(here(), "engine_ordered");
+        // Codes made in one order and inserted in another.
+        const QString codes = "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50) "
+                              "select 'G' || ((i * 37) % 50 + 100) as g_sn from n order by g_sn desc";
+        for (int round = 0; round < 2; ++round)
+            db::execSql(here(), "insert into " + t + " (g_sn) " + codes);
+        QStringList inserted;
+        for (QSqlQuery q = db::run(here(), "select g_sn from " + t + " order by id"); q.next();)
+            inserted << q.value(0).toString();
+        QStringList once;
+        for (QSqlQuery q = db::run(here(), codes); q.next();)
+            once << q.value(0).toString();
+        QCOMPARE(once.size(), 50);
+        QCOMPARE(inserted, once + once);
     }
 
     void roundingInSql_data()
