@@ -1,6 +1,7 @@
 #include "accounts/jxchzlogic.h"
 #include "accounts/statbase.h"
 
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/books/ledger.h"
 #include "core/db/progress.h"
@@ -150,7 +151,7 @@ QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 // goods' own code does; the figures are doubles on both engines.
 QString codeColumnType(const QSqlDatabase &database)
 {
-    return db::columnType(database, QStringLiteral("TEXT COLLATE NOCASE"));
+    return db::declaredColumnType(database, QStringLiteral("TEXT COLLATE NOCASE"));
 }
 
 QString workTable(const QSqlDatabase &database)

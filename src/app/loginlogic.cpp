@@ -35,7 +35,7 @@ QString repeatedRowsRefusal(const QString &repeated, const QString &file)
 
 bool isCurrentConnection(const QString &fileName)
 {
-    if (isServerSetCode(fileName))
+    if (codeNamesServerSet(fileName))
         return db::conn().isOpen() && db::onServer(db::conn())
             && db::conn().databaseName() == serverSetDatabase(fileName);
     return db::conn().isOpen() && !db::onServer(db::conn())
@@ -106,7 +106,7 @@ void LoginLogic::setServerPassword(const QString &password)
 
 QString LoginLogic::connectAccountSet(const QString &fileName)
 {
-    if (isServerSetCode(fileName))
+    if (codeNamesServerSet(fileName))
         return connectServerAccountSet(serverSetDatabase(fileName));
     const QString path = accountSetPath(fileName);
     const QFileInfo info(path);
@@ -146,7 +146,7 @@ QString LoginLogic::connectAccountSet(const QString &fileName)
 bool LoginLogic::openAccountSet(const ComboItem &set)
 {
     // The connected set passed these checks when it was connected.
-    if (!set.code.trimmed().isEmpty() && (isServerSetCode(set.code) || QFileInfo(accountSetPath(set.code)).isFile())
+    if (!set.code.trimmed().isEmpty() && (codeNamesServerSet(set.code) || QFileInfo(accountSetPath(set.code)).isFile())
         && isCurrentConnection(set.code))
         return true;
     const QString refusal = connectAccountSet(set.code);
@@ -228,7 +228,7 @@ void LoginLogic::restoreLoggedInConnection()
     const QString fileName = ctx().gZtDbName;
     if (fileName.isEmpty() || isCurrentConnection(fileName))
         return;
-    if (isServerSetCode(fileName)) {
+    if (codeNamesServerSet(fileName)) {
         const QString refusal = connectServerAccountSet(serverSetDatabase(fileName));
         if (!refusal.isEmpty())
             throw AppError(refusal);

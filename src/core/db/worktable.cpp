@@ -20,11 +20,6 @@ void emptyTemporaryTable(QSqlDatabase database, const QString &name)
                       + tempTable(database, name));
 }
 
-QString columnType(const QSqlDatabase &database, const QString &declared)
-{
-    return engineOf(database) == Engine::Postgres ? serverColumnType(declared) : declared;
-}
-
 QString workTableIdColumn(const QSqlDatabase &database)
 {
     return engineOf(database) == Engine::Postgres ? idColumnDefinition(Engine::Postgres) : u"id integer primary key"_s;

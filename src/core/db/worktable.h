@@ -20,12 +20,8 @@ QString tempTable(const QSqlDatabase &database, const QString &name);
 // read-only transaction: empty the table before a ReadSnapshot.
 void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 
-// The type on `database` of a column declared as the schema declares it for
-// SQLite ("TEXT COLLATE NOCASE", "REAL", ...): the declaration itself on
-// SQLite, serverColumnType's on a server (where a text that ignores case is
-// citext, which compares and sorts as NOCASE does). Throws AppError for a
-// declaration the schema does not use.
-QString columnType(const QSqlDatabase &database, const QString &declared);
+// A work table's columns take their types from
+// declaredColumnType (core/db/columntypes.h), as the schema's do.
 
 // The id column of a work table whose rows are read in the order they were
 // inserted (an insert ... select numbers its rows in the select's order):

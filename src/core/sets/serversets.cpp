@@ -135,13 +135,13 @@ QString serverRefusalText(db::ServerRefusal refusal)
 }
 
 
-bool isServerSetCode(const QString &code) { return code.startsWith(kServerSetCodePrefix); }
+bool codeNamesServerSet(const QString &code) { return code.startsWith(kServerSetCodePrefix); }
 
 QString serverSetCode(const QString &database) { return kServerSetCodePrefix + database; }
 
 QString serverSetDatabase(const QString &code)
 {
-    return isServerSetCode(code) ? code.mid(kServerSetCodePrefix.size()) : QString();
+    return codeNamesServerSet(code) ? code.mid(kServerSetCodePrefix.size()) : QString();
 }
 
 std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master)

@@ -35,7 +35,7 @@ QString serverRefusalText(db::ServerRefusal refusal);
 
 // The item code of a server set in the login's list: the prefix and its
 // server database; a file set's code is its file name.
-bool isServerSetCode(const QString &code);
+bool codeNamesServerSet(const QString &code);
 QString serverSetCode(const QString &database);
 QString serverSetDatabase(const QString &code);
 

@@ -1,6 +1,7 @@
 #include "masterdata/goods/goodslogic.h"
 
 #include "core/base/context.h"
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/worktable.h"
 #include "core/base/formats.h"
@@ -460,7 +461,7 @@ void GoodsLogic::postOpeningStocks(LedgerBook &book, const std::vector<OpeningSt
     {
         QStringList columns;
         for (const auto &[name, declared] : stageColumns)
-            columns << QLatin1String(name) + QLatin1Char(' ') + db::columnType(book.database(), QLatin1String(declared));
+            columns << QLatin1String(name) + QLatin1Char(' ') + db::declaredColumnType(book.database(), QLatin1String(declared));
         book.exec(QStringLiteral("create temp table if not exists jxc_qcbatch (%1)").arg(columns.join(u',')));
     }
     db::emptyTemporaryTable(book.database(), QStringLiteral("jxc_qcbatch"));

@@ -9,6 +9,7 @@
 #include "stepaction.h"
 #include "testregistry.h"
 
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QString, b);
         QFETCH(int, order);
         db::execSql(here(), "create temp table engine_codes (k INTEGER, v "
-                                + db::columnType(here(), "TEXT COLLATE NOCASE") + ")");
+                                + db::declaredColumnType(here(), "TEXT COLLATE NOCASE") + ")");
         const QString t = db::tempTable(here(), "engine_codes");
         db::execSql(here(), "insert into " + t + " (k, v) values (1, ?), (2, ?)", {a, b});
         QCOMPARE(db::getSqlValue(here(), "select case when x.v = y.v then 0 when x.v < y.v then -1 else 1 end from "
