@@ -14,6 +14,7 @@
 // dialog) and to add what the frame does not have.
 #pragma once
 
+#include "core/books/seendocument.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
@@ -92,6 +93,8 @@ public:
     void updateBottomJe();
     void btnSearch2Click();
     void setShspList();
+    // Keeps the stamps of the pending documents the list shows.
+    void rememberPendingShown();
     void btnSearch3Click();
     void btnCxClick();  // "高级查询" of kinds with an advanced query
     void setDjDetailList();
@@ -129,6 +132,9 @@ public:
     int currentView() const { return m_view; }
     qint64 currentPendingId() const;
     DataGrid *pendingGrid() const { return cxGrid2View; }
+    // The pending documents as the list last showed them: an audit started
+    // from the list runs in an AuditOfSeen over it.
+    const SeenDocuments &seenPending() const { return m_seenPending; }
 
 public Q_SLOTS:
     // Closing: the close prompt when the unsaved document has lines.
@@ -257,6 +263,7 @@ private:
     int m_kindIndex = 0;
     DocEntry m_entry;
     DocPending m_pending;
+    SeenDocuments m_seenPending;
     DocQuery m_query;
     QString m_partnerSn;
     int m_view = 0;

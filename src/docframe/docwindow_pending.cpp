@@ -63,6 +63,7 @@ void DocWindow::btnSearch2Click()
     c.partnerText = tGhsName ? partnerFilterText(kind().partner, tGhsName->text()) : QString();
     c.key = tchkKey->text();
     setGridSql(cxGrid2View, m_def.mixedPendingSql ? m_def.mixedPendingSql(c) : m_pending.listSql(c));
+    rememberPendingShown();
     if (!keep.isEmpty())
         masterdata::selectGridRow(cxGrid2View, keyField, keep);
     if (cxGrid2View->currentRow() < 0 && cxGrid2View->rowCount() > 0)
@@ -77,6 +78,23 @@ void DocWindow::btnSearch2Click()
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
     }
+}
+
+void DocWindow::rememberPendingShown()
+{
+    m_seenPending.clear();
+    QMap<QString, QList<qint64>> byTable;
+    for (int r = 0; r < cxGrid2View->rowCount(); ++r) {
+        const int k = m_def.mixedPendingSql
+            ? qBound(0, cxGrid2View->value(r, QStringLiteral("kind")).toInt(), int(m_def.kinds.size()) - 1)
+            : m_kindIndex;
+        QList<qint64> &ids = byTable[m_def.kinds.at(k).tables.header];
+        const qint64 id = cxGrid2View->value(r, QStringLiteral("id")).toLongLong();
+        if (ids.isEmpty() || ids.constLast() != id)
+            ids << id;
+    }
+    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
+        m_seenPending.read(it.key(), it.value());
 }
 
 void DocWindow::setShspList()
@@ -137,6 +155,8 @@ void DocWindow::btnCheckClick()
         auditOneClick();
         return;
     }
+    // Each document is audited as the list showed it.
+    const AuditOfSeen seen(m_seenPending);
     if (!m_def.mixedPendingSql) {
         QList<qint64> ids;
         for (int r = 0; r < cxGrid2View->rowCount(); ++r)
@@ -166,7 +186,12 @@ void DocWindow::auditOneClick()
     const QString &question = pendingKind().listTabs.auditOneQuestion;
     if (!question.isEmpty() && !prompt().question(question, kTitleQuestion, PromptIcon::Information))
         return;
-    runAuditDialog(currentPendingId());
+    {
+        // The document as the list showed it (a kind's dialog compares
+        // with what it shows itself).
+        const AuditOfSeen seen(m_seenPending);
+        runAuditDialog(currentPendingId());
+    }
     btnSearch2Click();
 }
 

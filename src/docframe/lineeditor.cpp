@@ -5,6 +5,7 @@
 #include "core/base/prompt.h"
 #include "core/base/textsafety.h"
 #include "core/books/ledger.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
@@ -63,6 +64,7 @@ double LineEditor::priceOf(double amount, double quantity, double price)
 void LineEditor::open(const LineTarget &target)
 {
     m_target = target;
+    m_seenStamp = target.mode == LineMode::PendingLine ? documentStamp(m_kind->tables.header, target.headerId) : QString();
     m_goods = goodsRow(target.goods);
     m_stock = getKcsl(target.warehouse, target.goods);
     m_values = LineValues();
@@ -279,6 +281,13 @@ bool LineEditor::write(const LineValues &given)
         if (!pending.mayChangeLines(m_target.headerId))
             return false;
         Transaction tr;
+        // Another desk's save of the document since the dialog opened is
+        // never overwritten.
+        if (const QString changed = unseenChangeRefusal(t.header, m_target.headerId, m_seenStamp); !changed.isEmpty()) {
+            tr.rollback();
+            prompt().information(changed, kTitleSystem, PromptIcon::Information);
+            return false;
+        }
         const DocPending::Header h = pending.read(m_target.headerId);
         db::execSql(QStringLiteral("update %1 set %2=?,%3=?,%4=?%5%6,a_name=? where id=? and gl_djh=?")
                         .arg(t.lines, t.linePrice, t.lineQuantity, t.lineAmount, remarkSet(t), extraSets),

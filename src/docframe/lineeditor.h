@@ -79,6 +79,9 @@ public:
 private:
     const DocKind *m_kind;
     LineTarget m_target;
+    // PendingLine: the pending document as the dialog opened on it; a
+    // write over a document changed since is refused.
+    QString m_seenStamp;
     QVariantMap m_goods;
     QString m_stock;
     LineValues m_values;

@@ -100,6 +100,8 @@ void TF_Kcpd::btnCheckAllClick()
     for (int r = 0; r < list->rowCount(); ++r)
         ids << list->value(r, QStringLiteral("id")).toLongLong();
     QString collected;
+    // Each count as the list showed it.
+    const AuditOfSeen seen(seenPending());
     for (qint64 id : ids) {
         // Each count is audited in its own transaction; a refused one stays pending.
         const Pending p = pendingCount(id);

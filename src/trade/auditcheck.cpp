@@ -5,7 +5,9 @@
 #include "core/base/prompt.h"
 #include "core/books/kcpdlock.h"
 #include "core/books/partnerledger.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
+#include "core/db/transaction.h"
 #include "docframe/docgrid.h"
 #include "masterdata/listwindow.h"
 #include "ui/codecombo.h"
@@ -29,6 +31,9 @@ using docframe::makeLabel;
 
 bool countAllowsAudit(const AuditCheckValues &values)
 {
+    // A document gone meanwhile is told so by the dialog's opening.
+    if (!values.found)
+        return true;
     const QString guard = checkKcpdBeforeAudit(values.number, values.date);
     if (guard == kGuardOk)
         return true;
@@ -40,6 +45,7 @@ AuditCheckValues readAuditCheck(const AuditCheckSource &s, qint64 headerId)
 {
     AuditCheckValues v;
     const QString settlement = s.settlement.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + s.settlement;
+    ReadSnapshot snapshot;
     const QVariantMap r =
         db::selectRows(QStringLiteral("select a.gl_djh,a.%1 as date,a.%2 as note,a.%3 as due,a.%4 as paid,%5 as mode,"
                                       "a.a_name,b.%6 as partner,c.ck_name,d.u_name from %7 a "
@@ -63,6 +69,9 @@ AuditCheckValues readAuditCheck(const AuditCheckSource &s, qint64 headerId)
     v.due = s.sign * r.value(QStringLiteral("due")).toDouble();
     v.paid = s.sign * r.value(QStringLiteral("paid")).toDouble();
     v.settlement = r.value(QStringLiteral("mode")).toInt();
+    v.headerTable = s.header;
+    v.stamp = documentStamp(s.header, headerId);
+    v.found = !v.stamp.isEmpty();
     return v;
 }
 
@@ -155,12 +164,21 @@ void AuditCheckDialog::showEvent(QShowEvent *event)
         formActivate();
 }
 
+bool AuditCheckDialog::load()
+{
+    m_values = m_kind.read(m_id);
+    m_loaded = true;
+    return m_values.found;
+}
+
 void AuditCheckDialog::formActivate()
 {
     tnote->clear();
     if (comJsfs)
         setComboItems(comJsfs, fillJsfsCombo(m_kind.settlementKind));
-    const AuditCheckValues v = m_kind.read(m_id);
+    if (!m_loaded)
+        load();
+    const AuditCheckValues &v = m_values;
     gl_djh->setText(v.number);
     ghs_name->setText(v.partnerName);
     sh_rq->setText(v.date);
@@ -185,10 +203,23 @@ void AuditCheckDialog::btnOKClick()
     // The amount as the audit stores it (the audit rounds it the same way).
     if (ctx().zjews())
         paidEdit->setValue(roundToDecimals(paidEdit->value(), ctx().jews()));
+    // The audit books the document only as the dialog showed it.
+    SeenDocuments seen;
+    seen.remember(m_values.headerTable.isEmpty() ? QStringLiteral("?") : m_values.headerTable, m_id, m_values.stamp);
+    const AuditOfSeen scope(seen);
     m_result = m_kind.audit(m_id, paidEdit->value(), comJsfs ? qMax(0, comJsfs->currentIndex()) : 0,
                             tnote->toPlainText());
     // The dialog closes whatever the outcome.
     accept();
+}
+
+void runAuditCheck(AuditCheckDialog &dialog)
+{
+    if (!dialog.load()) {
+        prompt().information(goneDocumentText(), kTitleSystem, PromptIcon::Information);
+        return;
+    }
+    masterdata::runDialog(&dialog);
 }
 
 } // namespace jxc::trade

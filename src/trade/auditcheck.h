@@ -37,6 +37,9 @@ struct AuditCheckValues {
     double due = 0;   // payable or receivable, shown positive
     double paid = 0;  // paid, received or refunded, shown positive
     int settlement = 0;
+    // The document as read (documentStamp), for the audit to compare.
+    QString headerTable;
+    QString stamp;
 };
 
 // Where a kind's header keeps what the dialog shows.
@@ -53,7 +56,8 @@ struct AuditCheckSource {
     QString partnerName;   // ghs_name
     double sign = 1;       // -1: the kind stores its amounts negated
 };
-// The pending (unaudited) header `headerId`; found false when there is none.
+// The pending (unaudited) header `headerId` with its stamp, in one state of
+// the books; found false when there is none.
 AuditCheckValues readAuditCheck(const AuditCheckSource &source, qint64 headerId);
 
 // The stock count's guard before a return's audit dialog opens: false, the
@@ -88,6 +92,8 @@ public:
     // The pending document `headerId`; created for one use.
     AuditCheckDialog(const AuditCheckKind &kind, qint64 headerId, QWidget *parent = nullptr);
     AuditResult result() const { return m_result; }
+    // Reads the document; false when it is no longer pending.
+    bool load();
 
 public Q_SLOTS:
     void btnOKClick();  // "审核通过(F5)"
@@ -100,6 +106,8 @@ private:
 
     const AuditCheckKind &m_kind;
     qint64 m_id;
+    bool m_loaded = false;
+    AuditCheckValues m_values;  // the document as the dialog shows it
     AuditResult m_result;
     QLabel *gl_djh = nullptr;
     QLabel *sh_rq = nullptr;
@@ -117,5 +125,9 @@ private:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 };
+
+// Opens the dialog on its document, or, when another desk audited or
+// deleted it meanwhile, says so ("该单据已被审核或删除！") and opens nothing.
+void runAuditCheck(AuditCheckDialog &dialog);
 
 } // namespace jxc::trade

@@ -56,7 +56,7 @@ void TF_Cgjh::runAuditDialog(qint64 headerId)
         return;
     // Created for this audit and freed after it.
     TF_Cgjh_Check dialog(headerId, this);
-    masterdata::runDialog(&dialog);
+    runAuditCheck(dialog);
 }
 
 } // namespace jxc::trade

@@ -57,7 +57,7 @@ void TF_Cgth::runAuditDialog(qint64 headerId)
     if (headerId <= 0 || !countAllowsAudit(readCgthCheck(headerId)))
         return;
     TF_Cgth_Check dialog(headerId, this);
-    masterdata::runDialog(&dialog);
+    runAuditCheck(dialog);
 }
 
 } // namespace jxc::trade

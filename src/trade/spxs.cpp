@@ -405,7 +405,7 @@ void TF_Spxs::runAuditDialog(qint64 headerId)
     if (headerId <= 0)
         return;
     TF_Spxs_Check dialog(headerId, this);
-    masterdata::runDialog(&dialog);
+    runAuditCheck(dialog);
 }
 
 // --- the desk's actions --------------------------------------------------------------------------

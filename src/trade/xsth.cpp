@@ -72,7 +72,7 @@ void TF_Xsth::runAuditDialog(qint64 headerId)
     if (headerId <= 0 || !countAllowsAudit(readXsthCheck(headerId)))
         return;
     TF_Xsth_Check dialog(headerId, this);
-    masterdata::runDialog(&dialog);
+    runAuditCheck(dialog);
 }
 
 } // namespace jxc::trade

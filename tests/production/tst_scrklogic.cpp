@@ -8,6 +8,7 @@
 #include "fixturefailure.h"
 
 #include "ledgerkit.h"
+#include "otherdesk.h"
 
 #include "core/base/context.h"
 #include "core/base/formats.h"
@@ -175,6 +176,48 @@ private Q_SLOTS:
         p.begin();
         QCOMPARE(p.addDirect({QStringLiteral("G1")}, 1), 1);
         QCOMPARE(value(QStringLiteral("select ts_dj from jxc_tempspxf")), QString("3.33"));
+    }
+
+    // Two desks edit one line of a pending document: the later save never
+    // overwrites the earlier one (the document changed since its dialog
+    // opened); with nobody else the save goes through.
+    void pendingLineSaveOverAnotherDesksSave_data()
+    {
+        QTest::addColumn<bool>("otherDeskSaved");
+        QTest::newRow("another desk saved meanwhile") << true;
+        QTest::newRow("nobody else") << false;
+    }
+    void pendingLineSaveOverAnotherDesksSave()
+    {
+        QFETCH(bool, otherDeskSaved);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        const QString number = QStringLiteral("SC24031010001");
+        const qint64 id = saveProduction(number, kDay, kMain, false, {{"G1", 1, 5}});
+        const qint64 line = value(QStringLiteral("select id from jxc_scrksp where gl_djh=?"), {number}).toLongLong();
+        docframe::LineEditor e(production::scrkKind());
+        docframe::LineTarget t;
+        t.mode = docframe::LineMode::PendingLine;
+        t.goods = QStringLiteral("G1");
+        t.rowId = line;
+        t.headerId = id;
+        t.warehouse = kMain;
+        t.documentDate = QDate(2024, 3, 10);
+        e.open(t);
+        if (otherDeskSaved) {
+            const QString desk2 = QStringLiteral("tst_scrklogic_desk2");
+            db::execSql(jxctest::openOtherDeskConnection(desk2),
+                        QStringLiteral("update jxc_scrksp set sc_sl=7,sc_zje=35 where id=?"), {line});
+            jxctest::closeOtherDeskConnection(desk2);
+        }
+        docframe::LineValues v = e.initialValues();
+        v.quantity = 3;
+        v.amount = docframe::LineEditor::amountOf(v.quantity, v.price);
+        QCOMPARE(e.write(v), !otherDeskSaved);
+        QCOMPARE(value(QStringLiteral("select sc_sl from jxc_scrksp where id=?"), {line}),
+                 otherDeskSaved ? QString("7") : QString("3"));
+        if (otherDeskSaved)
+            QCOMPARE(prompter.lastText(), QString("单据已被其他操作员修改，请重新打开后再审核。"));
     }
 
     // A receipt and then a rework return of part of it, cancelled in

@@ -392,6 +392,55 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->texts(), QStringList());
     }
 
+    // The audit dialog audits the receipt as it showed it: another desk's
+    // save while it is open refuses the audit; a receipt another desk
+    // audited after the list showed it opens no dialog.
+    void auditOfWhatTheDialogShowed_data()
+    {
+        QTest::addColumn<QString>("otherDesk");  // before: after the list showed it; during: while the dialog is open
+        QTest::addColumn<bool>("dialogShown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nobody else") << "" << true << "" << "1";
+        QTest::newRow("a line changed while the dialog is open")
+            << "during" << true << "单据已被其他操作员修改，请重新打开后再审核。" << "0";
+        QTest::newRow("audited after the list showed it") << "before" << false << "该单据已被审核或删除！" << "1";
+    }
+    void auditOfWhatTheDialogShowed()
+    {
+        QFETCH(QString, otherDesk);
+        QFETCH(bool, dialogShown);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        DialogScript dialogs;
+        addReceipt(QStringLiteral("CJ24030510001"), QStringLiteral("2024-03-05"), {{"G1", 1, 25}});
+        trade::TF_Cgjh *w = open();
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(1);
+        QCOMPARE(child<DataGrid>(w, "cxGrid2View")->rowCount(), 1);
+        const QString desk2 = QStringLiteral("tst_cgjhwindow_desk2");
+        const auto otherDeskWrites = [&](const QString &sql) {
+            db::execSql(jxctest::openOtherDeskConnection(desk2), sql);
+            jxctest::closeOtherDeskConnection(desk2);
+        };
+        if (otherDesk == QLatin1String("before"))
+            otherDeskWrites(QStringLiteral("update jxc_jhd set j_status=1"));
+        bool shown = false;
+        dialogs.on("TF_Cgjh_Check", [&](QDialog *d) {
+            shown = true;
+            QCOMPARE(child<QLabel>(d, "gl_djh")->text(), QString("CJ24030510001"));
+            if (otherDesk == QLatin1String("during"))
+                otherDeskWrites(QStringLiteral("update jxc_jhsp set jh_sl=100,jh_zje=2500"));
+            click(d, "btnOK");
+        });
+        m_prompter->clear();
+        w->auditOneClick();
+        QCOMPARE(shown, dialogShown);
+        QCOMPARE(m_prompter->lastText(), message);
+        QCOMPARE(value("select j_status from jxc_jhd"), status);
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh='CJ24030510001'"),
+                 QString(otherDesk.isEmpty() ? "1" : "0"));
+    }
+
     void addingGoodsToAPendingReceipt()
     {
         DialogScript dialogs;

@@ -13,15 +13,26 @@ namespace jxc {
 
 namespace {
 
-struct TradeTables {
-    QString header;
-    QString status;
-    QString date;
-    QString lines;
-    QString lines2 = QString();  // the material lines of processing orders and plans
-};
+bool sameOperator(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
 
-TradeTables tradeTables(const QString &prefix)
+// The next free number of a date: past every number of that date in the line
+// table (where the design takes the serial from) and in the header table (a
+// header moved without lines still holds its number).
+QString nextFreeNumber(const DocumentTables &t, const QString &prefix, const QString &date)
+{
+    const QString fromLines = getNewDjh(t.lines, QStringLiteral("gl_djh"), prefix.toUpper(), date);
+    const QString fromHeaders = getNewDjh(t.header, QStringLiteral("gl_djh"), prefix.toUpper(), date);
+    return fromHeaders > fromLines ? fromHeaders : fromLines;
+}
+
+} // namespace
+
+DocumentTables documentTables(const QString &prefix)
 {
     const QString p = prefix.toUpper();
     if (p == QLatin1String("CJ"))
@@ -67,28 +78,22 @@ TradeTables tradeTables(const QString &prefix)
     throw AppError(QStringLiteral("未知的单据类型：%1").arg(prefix));
 }
 
-bool sameOperator(const QVariant &a, const QVariant &b)
+std::optional<DocumentTables> documentTablesOfHeader(const QString &headerTable)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    static const QStringList prefixes{QStringLiteral("CJ"), QStringLiteral("CT"), QStringLiteral("XS"), QStringLiteral("XT"),
+                                      QStringLiteral("PD"), QStringLiteral("DB"), QStringLiteral("BS"), QStringLiteral("BY"),
+                                      QStringLiteral("LY"), QStringLiteral("SC"), QStringLiteral("JG"), QStringLiteral("PL")};
+    for (const QString &p : prefixes) {
+        DocumentTables t = documentTables(p);
+        if (t.header.compare(headerTable, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return std::nullopt;
 }
-
-// The next free number of a date: past every number of that date in the line
-// table (where the design takes the serial from) and in the header table (a
-// header moved without lines still holds its number).
-QString nextFreeNumber(const TradeTables &t, const QString &prefix, const QString &date)
-{
-    const QString fromLines = getNewDjh(t.lines, QStringLiteral("gl_djh"), prefix.toUpper(), date);
-    const QString fromHeaders = getNewDjh(t.header, QStringLiteral("gl_djh"), prefix.toUpper(), date);
-    return fromHeaders > fromLines ? fromHeaders : fromLines;
-}
-
-} // namespace
 
 DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix)
 {
-    const TradeTables t = tradeTables(prefix);
+    const DocumentTables t = documentTables(prefix);
     DuplicateFix fix;
     Transaction tr;
 

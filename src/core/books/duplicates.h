@@ -4,8 +4,23 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace jxc {
+
+// The tables of one document kind.
+struct DocumentTables {
+    QString header;
+    QString status;
+    QString date;
+    QString lines;
+    QString lines2 = QString();  // the material lines of processing orders and plans
+};
+// By number prefix ("CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY",
+// "LT", "SC", "ST", "JG", "PL"); an unknown prefix is refused (AppError).
+DocumentTables documentTables(const QString &prefix);
+// By header table ("jxc_jhd"...); nullopt for a table of no document kind.
+std::optional<DocumentTables> documentTablesOfHeader(const QString &headerTable);
 
 // What the duplicate repair did to the document being audited.
 struct DuplicateFix {

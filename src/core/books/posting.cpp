@@ -9,6 +9,7 @@
 #include "core/books/kcpdlock.h"
 #include "core/books/ledgerbook.h"
 #include "core/books/partnerledger.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
 
 #include <QDate>
@@ -89,8 +90,8 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_jsfs"), QStringLiteral("ghs_sn"), kPartnerSupplier, QStringLiteral("采购退货单"),
         QStringLiteral("CT"),
         kLedgerColumns,
-                     QStringLiteral("'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
-                                    "-1*b.th_zje,0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,'',0,"
+                     QStringLiteral("'ct',b.gl_djh,c.th_thrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,round(-1*b.th_sl,6),"
+                                    "round(-1*b.th_zje,6),0,b.a_name,c.ghs_sn,g.ghs_name,d.gg_name,d.color_name,b.th_sl,'',0,"
                                     "c.th_note,0,d.g_pjjj,0,?1,?2,0,0,b.t_ph,c.ck_sn,e.ck_name,f.u_name"),
                      ledgerFrom(QStringLiteral("jxc_thd"), QStringLiteral("jxc_thsp"), QStringLiteral("jxc_ghsxx"), QStringLiteral("ghs_sn"),
                                 QStringLiteral("ghs_sn"))};
@@ -113,10 +114,10 @@ const TradeDef &tradeDef(Trade t)
         QStringLiteral("th_yfje"), QStringLiteral("th_sfje"), QString(), QStringLiteral("th_note"),
         QStringLiteral("th_jsfs"), QStringLiteral("kh_sn"), kPartnerCustomer, QStringLiteral("顾客退货单"), QString(),
         kSalesLedgerColumns,
-                     QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,-1*b.th_sl,"
-                                    "-1*b.th_zje,round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
+                     QStringLiteral("'xt',b.gl_djh,c.th_xsrq,b.g_sn,d.g_name,d.g_jm,d.dw_name,b.th_dj,round(-1*b.th_sl,6),"
+                                    "round(-1*b.th_zje,6),round(b.th_zcb-b.th_zje,6),b.a_name,c.kh_sn,g.kh_name,d.gg_name,"
                                     "d.color_name,b.th_sl,g.kh_address,0,b.g_xlh,b.t_ph,c.th_note,0,d.g_pjjj,0,?1,?2,0,0,"
-                                    "c.ck_sn,e.ck_name,f.u_name,b.th_cbj,-1*b.th_zcb"),
+                                    "c.ck_sn,e.ck_name,f.u_name,b.th_cbj,round(-1*b.th_zcb,6)"),
                      ledgerFrom(QStringLiteral("jxc_xsthd"), QStringLiteral("jxc_xsthsp"), QStringLiteral("jxc_khxx"), QStringLiteral("kh_sn"),
                                 QStringLiteral("kh_sn"))};
     switch (t) {
@@ -405,8 +406,12 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     AuditResult result;
 
     const std::optional<Header> before = readHeader(d, headerId);
-    if (!before)
+    if (!before) {
+        // Gone since it was shown: told, not passed over in silence.
+        if (const QString gone = unseenChangeRefusal(d.header, headerId); !gone.isEmpty())
+            refuse(result, gone);
         return result;
+    }
     result.number = before->number;
 
     double paid = before->paid;
@@ -466,6 +471,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         bool posted = false;
         {
             Transaction first;
+            if (refuseUnseenChange(result, first, d.header, headerId))
+                return result;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
             const std::optional<Header> h = fix.missing || fix.alreadyAudited ? std::nullopt : readHeader(d, headerId);
             if (h && !h->audited) {
@@ -506,6 +513,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         // Inside the audit's transaction: the repair, then the guards again
         // (others may have posted meanwhile), then the posting.
         Transaction tr;
+        if (refuseUnseenChange(result, tr, d.header, headerId))
+            return result;
         const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
         if (fix.missing) {
             tr.commit();

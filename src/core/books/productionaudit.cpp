@@ -4,6 +4,7 @@
 #include "core/base/prompt.h"
 #include "core/books/duplicates.h"
 #include "core/books/kcpdlock.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
 
 #include <QDate>
@@ -192,7 +193,7 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
                   "gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,"
                   "gl_dzl) "
                   "select ?,a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.%1_dj,0),"
-                  "?*coalesce(a.%1_sl,0),?*coalesce(a.%1_zje,0),0,NULL,NULL,a.a_name,?,?,coalesce(a.%1_sl,0),NULL,0,?,"
+                  "round(?*coalesce(a.%1_sl,0),6),round(?*coalesce(a.%1_zje,0),6),0,NULL,NULL,a.a_name,?,?,coalesce(a.%1_sl,0),NULL,0,?,"
                   "0,g.g_pjjj,0,?,?,0,0,a.t_ph,NULL,NULL,NULL,?,(select ck_name from jxc_ckxx where ck_sn=? limit 1),"
                   "(select u_name from jxc_user where u_sn=? limit 1),%3,NULL,1 "
                   "from %2 a left join jxc_goods g on g.g_sn=a.g_sn where a.gl_djh=? order by a.id")
@@ -407,6 +408,8 @@ AuditResult auditPlan(qint64 headerId)
     QString oldNumber;
     {
         Transaction tr;
+        if (refuseUnseenChange(result, tr, QStringLiteral("jxc_plan"), headerId))
+            return result;
         oldNumber = db::getSqlValue(QStringLiteral("select gl_djh from jxc_plan where id=?"), {headerId});
         result.number = oldNumber;
         const DuplicateFix fix = fixDuplicateDjh(headerId, QStringLiteral("PL"));

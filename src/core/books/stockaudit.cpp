@@ -8,6 +8,7 @@
 #include "core/books/duplicates.h"
 #include "core/books/kcpdlock.h"
 #include "core/books/ledger.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
 
 #include <QDate>
@@ -180,6 +181,8 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
     }
     {
         Transaction tr;
+        if (refuseUnseenChange(result, tr, kind.header, headerId))
+            return result;
         const std::optional<StockAuditHeader> before = readHeader(kind, headerId);
         if (!before) {
             tr.commit();
