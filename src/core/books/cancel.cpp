@@ -329,18 +329,23 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
     return h;
 }
 
+// A later row of a counted goods, in any warehouse, refuses the cancel: an
+// opening row (no number) as much as a document's. The earliest (by date,
+// then as written) is named, the same on every engine.
 QString laterBusiness(const QString &djh)
 {
     const QString lastId =
         db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
     const QString countDate = db::getSqlValue(QStringLiteral("select pd_rq from jxc_kcpd where gl_djh=? order by id limit 1"),
                                               {djh});
-    const QString later = db::getSqlValue(
-        QStringLiteral("select gl_djh from jxc_goodslist where gl_kdrq>=? and id>? and g_sn in "
-                       "(select distinct g_sn from jxc_kcpdsp where gl_djh=?) limit 1"),
+    QSqlQuery q = db::run(
+        QStringLiteral("select coalesce(gl_djh,'') from jxc_goodslist where gl_kdrq>=? and id>? and g_sn in "
+                       "(select g_sn from jxc_kcpdsp where gl_djh=?) order by gl_kdrq,id limit 1"),
         {countDate + QStringLiteral(" 23:59:59"), lastId.isEmpty() ? 0 : lastId.toLongLong(), djh});
-    if (later.isEmpty())
+    if (!q.next())
         return QString();
+    const QString later = q.value(0).toString();
+    q.finish();
     return QStringLiteral("在【") + countDate + QStringLiteral("】日期之后盘点商品已发生业务，") + QStringLiteral("\r\n\r\n")
         + QStringLiteral("单号为：【") + later + QStringLiteral("】，") + QStringLiteral("\r\n\r\n")
         + QStringLiteral("该盘点单 ") + djh + QStringLiteral(" 不能撤销！");

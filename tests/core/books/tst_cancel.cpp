@@ -524,17 +524,42 @@ private Q_SLOTS:
     }
 
     // Business on a counted goods on a later day blocks the count's cancel,
-    // whatever the warehouse.
+    // whatever the warehouse, an opening row as much as a document; the
+    // earliest later row is named (by date, then as written), on every
+    // engine the same.
+    void countCancelRefusedAfterLaterBusiness_data()
+    {
+        QTest::addColumn<QStringList>("later");
+        QTest::addColumn<bool>("opening");     // an opening row of G1 on 2024-03-12 after them
+        QTest::addColumn<QString>("namedFlag");  // the ledger flag of the row named ('' the opening row)
+        QTest::newRow("another warehouse") << QStringList{"CJ 2024-03-11 wh=100002 : G1 1x5"} << false << "cj";
+        QTest::newRow("earliest date named, not first written")
+            << QStringList{"CJ 2024-03-13 wh=100002 : G1 1x5", "XS 2024-03-11 : G1 1x20 cost=5"} << false << "xs";
+        QTest::newRow("opening row") << QStringList{} << true << "";
+        QTest::newRow("opening row before a later document")
+            << QStringList{"CJ 2024-03-14 wh=100002 : G1 1x5"} << true << "";
+    }
     void countCancelRefusedAfterLaterBusiness()
     {
+        QFETCH(QStringList, later);
+        QFETCH(bool, opening);
+        QFETCH(QString, namedFlag);
         LedgerSet set;
         applyHistory({"CJ 2024-03-01 : G1 10x5"});
         postCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
-        applyHistory({"CJ 2024-03-11 wh=100002 : G1 1x5"});
+        if (!later.isEmpty())
+            applyHistory(later);
+        if (opening)
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_dj,gl_zje,ck_sn) "
+                                       "values ('qc','','2024-03-12','G1',2,5,10,'100002')"));
+        const QString named = namedFlag.isEmpty()
+            ? QString()
+            : value(QStringLiteral("select gl_djh from jxc_goodslist where gl_flag=? order by id desc limit 1"), {namedFlag});
         ScriptedPrompter prompter;
         QVERIFY(!cancelAuditKcpd(QStringLiteral("PD24031010001")));
-        QCOMPARE(prompter.lastText(), QString("在【2024-03-10】日期之后盘点商品已发生业务，\r\n\r\n单号为：【CJ24031110002】，"
-                                              "\r\n\r\n该盘点单 PD24031010001 不能撤销！"));
+        QCOMPARE(prompter.lastText(), QString("在【2024-03-10】日期之后盘点商品已发生业务，\r\n\r\n单号为：【" + named
+                                              + "】，\r\n\r\n该盘点单 PD24031010001 不能撤销！"));
+        QCOMPARE(value(QStringLiteral("select pd_status from jxc_kcpd where gl_djh='PD24031010001'")), QString("1"));
     }
 
     // A requisition whose lines have audited department returns cannot be
