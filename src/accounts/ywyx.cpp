@@ -133,7 +133,7 @@ AccountSql SalespersonStats::linesSql(const SalespersonCriteria &c) const
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key,
                                q.binds);
-    q.sql += QStringLiteral(" order by a.gl_kdrq desc,a.gl_djh");
+    q.sql += QStringLiteral(" order by a.gl_kdrq desc,a.gl_djh,a.id");
     return q;
 }
 
@@ -161,7 +161,7 @@ AccountSql SalespersonStats::goodsRowsSql(const SalespersonCriteria &c, const QS
 {
     AccountSql q;
     q.sql = QStringLiteral("select a.* from jxc_goodslist a where") + ledgerConditions(c, q.binds)
-            + QStringLiteral(" and a.g_sn=? order by a.gl_djh");
+            + QStringLiteral(" and a.g_sn=? order by a.gl_djh,a.id");
     q.binds << goods;
     return q;
 }

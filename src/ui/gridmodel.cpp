@@ -548,9 +548,9 @@ QString GridModel::whereClause(QVariantList *binds) const
             binds->append(item.text);
             continue;
         }
-        // "contains" looks at the value's text, whatever its type (a server
-        // has no text operators on numbers).
-        const QString col = QStringLiteral("cast(%1 as text)").arg(name);
+        // "contains" looks at the value's text as the program shows it,
+        // whatever its type and engine.
+        const QString col = db::shownTextSql(database(), name);
         // "contains" with an empty text holds for every row (NULL included):
         // the whole OR list does.
         if (item.text.isEmpty())
@@ -614,7 +614,10 @@ QString GridModel::wrappedSql(QVariantList *binds, bool withOrder, const QString
 
 QString GridModel::tieBreak() const
 {
-    if (m_fields.isEmpty() || !db::pagesNeedTieBreak(database()))
+    // Under the operator's sort rows of one key come in the order of their
+    // columns on every engine; a select's own order is tied only where the
+    // pages need it.
+    if (m_fields.isEmpty() || (m_sortField.isEmpty() && !db::pagesNeedTieBreak(database())))
         return QString();
     QStringList positions;
     for (int i = 1; i <= m_fields.size(); ++i)

@@ -616,7 +616,8 @@ private Q_SLOTS:
         QTest::newRow("seed 4242, six price and three quantity decimals") << quint32(4242) << 120 << 6 << 3;
     }
     // The same history gives the same books on a SQLite file and on the
-    // server, every value of every table to the bit. It needs both engines,
+    // server, every value of every table to the bit, and the same decisions
+    // of the counts' cancels that follow it. It needs both engines,
     // so it runs in the server's pass of the suite.
     void sameBooksOnFileAndServer_runsWithTheServer_data()
     {
@@ -642,7 +643,19 @@ private Q_SLOTS:
                 firstProcessing(h);
                 for (int i = 0; i < 80 && !QTest::currentTestFailed(); ++i)
                     h.step();
+                // Every count's cancel, newest first: refused (the later
+                // business named) or done, the same on both engines.
+                QStringList cancels;
+                for (const QString &row : dump(QStringLiteral("select gl_djh from jxc_kcpd where pd_status=1 "
+                                                              "order by id desc"))) {
+                    const QString n = row.section(QLatin1Char('='), 1);
+                    prompter.clear();
+                    const bool done = cancelAuditKcpd(n);
+                    cancels << n + (done ? QStringLiteral(" cancelled") : QStringLiteral(" refused: ") + prompter.lastText());
+                }
+                QVERIFY(!cancels.isEmpty());
                 books = everyValue();
+                books.insert(QStringLiteral(" count cancels"), cancels);
             }
             qputenv("JXC_TEST_ENGINE", "postgres");
             return books;

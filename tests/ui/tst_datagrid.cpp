@@ -254,25 +254,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, grid.setFilter(GridFilter().contains("g_sn", "G0001")));
     }
 
-    // A number column is matched by the database in its own text form
-    // ("7.0" on SQLite, "7" on a server): no narrowing on it.
-    void noNarrowingOnNumbers()
+    // A number column is matched in the text the program shows of it, the
+    // same on every engine: 10 reads "10", not "10.0".
+    void numbersMatchTheirShownText_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a digit") << "0" << QStringList{"C004", "D005"};
+        QTest::newRow("a whole number") << "10" << QStringList{"D005"};
+        QTest::newRow("no decimal point on whole numbers") << ".0" << QStringList{};
+        QTest::newRow("a fraction") << "2.5" << QStringList{"a002"};
+        QTest::newRow("a sign") << "-1" << QStringList{"B003"};
+    }
+    void numbersMatchTheirShownText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
         DataGrid grid;
         grid.addColumn("g_sn", "编号");
         grid.setQuery("select g_sn, g_kc from t_filter order by id");
         QVERIFY(grid.model()->atEnd());
-        if (jxctest::onServer()) {
-            grid.setFilter(GridFilter().contains("g_kc", "0"));
-            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"C004", "D005"}));
-            grid.setFilter(GridFilter().contains("g_kc", "10"));
-            QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005"}));
-            return;
-        }
-        grid.setFilter(GridFilter().contains("g_kc", ".0"));
-        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "B003", "C004", "D005"}));
-        grid.setFilter(GridFilter().contains("g_kc", "10.0"));
-        QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"D005"}));
+        grid.setFilter(GridFilter().contains("g_kc", text));
+        QCOMPARE(columnTexts(grid, "g_sn"), expected);
     }
 
     void filterOnUnknownFieldIsAnError()
@@ -690,6 +693,26 @@ private Q_SLOTS:
         grid.clearFilter();
         QCOMPARE(columnTexts(grid, "g_sn"), QStringList({"A001", "a002", "B003", "C004", "D005"}));
         QCOMPARE(header->sortIndicatorSection(), -1);
+    }
+
+    // Rows of one key under the operator's sort come in the order of their
+    // columns, the same on every engine.
+    void tiesOfAViewSortComeInOneOrder_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("ascending") << false << QStringList{"B003", "A001", "D005", "C004", "a002"};
+        QTest::newRow("descending") << true << QStringList{"a002", "C004", "D005", "B003", "A001"};
+    }
+    void tiesOfAViewSortComeInOneOrder()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QStringList, expected);
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.setQuery("select g_kc, g_sn, gl_flag from t_filter order by id");
+        grid.sortBy("gl_flag", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(columnTexts(grid, "g_sn"), expected);
     }
 
     // A sort over every row, not only the fetched ones.

@@ -226,6 +226,14 @@ QString caseInsensitiveLike(const QSqlDatabase &database)
 
 bool pagesNeedTieBreak(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
+QString shownTextSql(const QSqlDatabase &database, const QString &expression)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u"cast(%1 as text)"_s.arg(expression);
+    return u"(case when typeof(%1)='real' and %1=cast(%1 as integer) then cast(cast(%1 as integer) as text) "
+           "else cast(%1 as text) end)"_s.arg(expression);
+}
+
 QString serverColumnType(const QString &declared)
 {
     const QString d = declared.simplified().toUpper();

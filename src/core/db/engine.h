@@ -69,6 +69,10 @@ QString caseInsensitiveLike(const QSqlDatabase &database);
 // limit and offset fit together only when the order ends with every column
 // as its last keys. SQLite keeps the order it reads tied rows in: false.
 bool pagesNeedTieBreak(const QSqlDatabase &database);
+// An expression for the text the program shows of `expression`'s value,
+// the same on every engine: a whole number stored as a double reads "100"
+// (SQLite's cast would give "100.0"), other values as cast to text.
+QString shownTextSql(const QSqlDatabase &database, const QString &expression);
 // The server's type for a column declared as the schema declares it for
 // SQLite ("VARCHAR(16) COLLATE NOCASE", "BOOLEAN", "REAL", ...). Throws
 // AppError for a declaration the schema does not use.

@@ -307,12 +307,17 @@ Spelled spell(const QString &sql)
         } else if (k + 1 < count && isPunct(at(k + 1), "(") && match[size_t(k + 1)] > 0) {
             const int open = k + 1;
             const int close = match[size_t(open)];
-            if (w == u"round"_s && topCommas(open).empty() && close > open + 1) {
+            const std::vector<int> commas = topCommas(open);
+            if (w == u"round"_s && commas.empty() && close > open + 1) {
                 at(close).before += u", 0"_s;
-            } else if ((w == u"max"_s || w == u"min"_s) && !topCommas(open).empty()) {
+            } else if (w == u"round"_s && commas.size() == 1 && close == commas.front() + 2
+                       && at(close - 1).kind == Kind::Param) {
+                // A bound count of places comes as bigint; round() takes an integer.
+                at(close - 1).before += u"cast("_s;
+                at(close - 1).after += u" as integer)"_s;
+            } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if (w == u"group_concat"_s && close > open + 1) {
-                const std::vector<int> commas = topCommas(open);
                 int first = open + 1;
                 if (word(first) == u"distinct"_s)
                     ++first;
@@ -323,6 +328,61 @@ Spelled spell(const QString &sql)
                 if (commas.empty())
                     at(close).before += u", ','"_s;
             }
+        }
+    }
+
+    // NULL sorts first on SQLite and last on a server: every ORDER BY term
+    // says where NULL goes as SQLite puts it (first ascending, last
+    // descending). A term that is a table's id (never NULL) stays as it is,
+    // so the primary key still serves it; the columns of an index sort NULL
+    // first as well, so an index serves the terms as it did.
+    const auto closeTerm = [&](int first, int last) {
+        if (last < first)
+            return;
+        for (int j = first; j <= last; ++j)
+            if (word(j) == u"nulls"_s)
+                return;
+        const bool desc = word(last) == u"desc"_s;
+        const int end = desc || word(last) == u"asc"_s ? last - 1 : last;
+        const bool isId = word(end) == u"id"_s
+            && (end == first || (end == first + 2 && isPunct(at(first + 1), ".")));
+        if (!isId)
+            at(last).after += desc ? u" nulls last"_s : u" nulls first"_s;
+    };
+    static const QSet<QString> orderEnd = {u"limit"_s, u"offset"_s, u"union"_s, u"except"_s, u"intersect"_s,
+                                           u"for"_s,   u"fetch"_s,  u"rows"_s,  u"range"_s,  u"groups"_s,
+                                           u"returning"_s, u"window"_s};
+    for (int k = 0; k + 1 < count; ++k) {
+        if (word(k) != u"order"_s || word(k + 1) != u"by"_s)
+            continue;
+        int termStart = k + 2;
+        int j = termStart;
+        for (; j < count; ++j) {
+            if (isPunct(at(j), "(") && match[size_t(j)] > 0) {
+                j = match[size_t(j)];
+                continue;
+            }
+            if (isPunct(at(j), ")") || isPunct(at(j), ";") || orderEnd.contains(word(j)))
+                break;
+            if (isPunct(at(j), ",")) {
+                closeTerm(termStart, j - 1);
+                termStart = j + 1;
+            }
+        }
+        closeTerm(termStart, j - 1);
+    }
+    if (word(0) == u"create"_s && (word(1) == u"index"_s || (word(1) == u"unique"_s && word(2) == u"index"_s))) {
+        for (int k = 2; k + 2 < count; ++k) {
+            if (word(k) != u"on"_s || !isPunct(at(k + 2), "(") || match[size_t(k + 2)] < 0)
+                continue;
+            const int open = k + 2;
+            int termStart = open + 1;
+            for (int c : topCommas(open)) {
+                closeTerm(termStart, c - 1);
+                termStart = c + 1;
+            }
+            closeTerm(termStart, match[size_t(open)] - 1);
+            break;
         }
     }
 

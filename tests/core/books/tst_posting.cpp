@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 using namespace jxc;
@@ -633,6 +634,42 @@ private Q_SLOTS:
                          qPrintable(table + QLatin1Char('.') + c));
             }
         }
+    }
+
+    // A figure negated in a statement is stored as the program rounds it: a
+    // return of a goods without cost or price stores 0, never -0 (which a
+    // server keeps and prints, and a file does not).
+    void noNegativeZeroIsStored_data()
+    {
+        QTest::addColumn<QStringList>("history");  // audited in order
+        QTest::newRow("customer return of a goods without cost")
+            << QStringList{"CJ 2024-03-01 : G1 2x5", "XT 2024-03-02 paid=0 : G1 1x20 cost=0"};
+        QTest::newRow("customer return of a gift") << QStringList{"XT 2024-03-02 paid=0 : G1 1x0 cost=0"};
+        QTest::newRow("purchase return at no price")
+            << QStringList{"CJ 2024-03-01 paid=0 : G1 2x0", "CT 2024-03-02 paid=0 : G1 1x0"};
+    }
+    void noNegativeZeroIsStored()
+    {
+        QFETCH(QStringList, history);
+        LedgerSet set;
+        ScriptedPrompter prompter;
+        for (const QString &spec : history)
+            QCOMPARE(int(auditTrade(parseDoc(spec)).status), int(AuditStatus::Posted));
+        QStringList negativeZeros;
+        for (const QString &table : db::tableNames(db::conn())) {
+            QSqlQuery q = db::run(QStringLiteral("select * from %1").arg(table));
+            while (q.next()) {
+                const QSqlRecord r = q.record();
+                for (int c = 0; c < r.count(); ++c) {
+                    const QVariant v = q.value(c);
+                    bool ok = false;
+                    const double d = v.toDouble(&ok);
+                    if (!v.isNull() && v.typeId() == QMetaType::Double && ok && d == 0 && std::signbit(d))
+                        negativeZeros << table + QLatin1Char('.') + r.fieldName(c);
+                }
+            }
+        }
+        QVERIFY2(negativeZeros.isEmpty(), qPrintable(negativeZeros.join(QLatin1Char(' '))));
     }
 
     // A handler who no longer exists no longer drops the lines: the rows are

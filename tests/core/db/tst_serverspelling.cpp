@@ -44,6 +44,16 @@ private Q_SLOTS:
         row("glob", "where a not glob '*[^0-9]*' and b glob 'A?.*'",
             "where a  !~ '^.*[^0-9].*$' and b ~ '^A.\\..*$'");
         row("round of one value", "select round(a*b), round(c, 2)", "select round(a*b, 0), round(c, 2)");
+        row("round to bound places", "select round(a, ?)", "select round(a, cast(? as integer))");
+        row("nulls sort as on SQLite", "select a from t order by a, b desc, c asc limit 2",
+            "select a from t order by a nulls first, b desc nulls last, c asc nulls first limit 2");
+        row("ids are never null", "select a from t x order by x.id desc, a, rowid",
+            "select a from t x order by x.id desc, a nulls first, id");
+        row("order inside parentheses", "select row_number() over (partition by g order by d) from (select d from t order by d desc) q",
+            "select row_number() over (partition by g order by d nulls first) from (select d from t order by d desc nulls last) q");
+        row("nulls said already", "select a from t order by a nulls last", "select a from t order by a nulls last");
+        row("index columns sort nulls first", "create index if not exists idx_t_a_b on t (a, b)",
+            "create index if not exists idx_t_a_b on t (a nulls first, b nulls first)");
         row("cast as real", "select cast(a as real)", "select cast(a as double precision)");
         row("insert or ignore", "insert or ignore into t (a) values (?)", "insert   into t (a) values (?) on conflict do nothing");
         row("group_concat", "select group_concat(a), group_concat(distinct b, '|')",
@@ -108,6 +118,12 @@ private Q_SLOTS:
         QTest::newRow("digits only") << u"select count(*) from jxc_goodsclass where gc_sn<>'' and gc_sn not glob '*[^0-9]*'"_qs
                                      << QVariantList{} << u"1"_qs;
         QTest::newRow("quote in a value") << u"select length(?)"_qs << QVariantList{u"a'b"_qs} << u"3"_qs;
+        QTest::newRow("null sorts first") << u"select coalesce(x, 'null') from (select 'b' as x union all select null "
+                                             "union all select 'a') q order by x limit 1"_qs
+                                          << QVariantList{} << u"null"_qs;
+        QTest::newRow("null sorts last descending") << u"select coalesce(x, 'null') from (select 'b' as x union all "
+                                                       "select null union all select 'a') q order by x desc limit 1"_qs
+                                                    << QVariantList{} << u"b"_qs;
     }
     void answers()
     {
@@ -136,6 +152,8 @@ private Q_SLOTS:
             QCOMPARE(cache.value(u"select count(*) from jxc_goodsclass where gc_jm like ?"_qs, {u"mr%"_qs}).toInt(), 1);
             QCOMPARE(cache.value(u"select ? + ?"_qs, {0.1, 0.2}).toDouble(), 0.1 + 0.2);
             QCOMPARE(cache.value(u"select ?2 - ?1"_qs, {1, 5}).toInt(), 4);
+            // A bound count of places (an integer, prepared as bigint).
+            QCOMPARE(cache.value(u"select round(?, ?)"_qs, {2.675, 2}).toDouble(), 2.68);
             QCOMPARE(cache.write(u"update jxc_goodsclass set gc_jm=? where gc_sn=?"_qs, {u"MR"_qs + QString::number(round), u"1000"_qs}), 1);
         }
         tx.commit();
