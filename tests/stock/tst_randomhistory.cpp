@@ -653,7 +653,6 @@ private Q_SLOTS:
                     const bool done = cancelAuditKcpd(n);
                     cancels << n + (done ? QStringLiteral(" cancelled") : QStringLiteral(" refused: ") + prompter.lastText());
                 }
-                QVERIFY(!cancels.isEmpty());
                 books = everyValue();
                 books.insert(QStringLiteral(" count cancels"), cancels);
             }
@@ -666,6 +665,7 @@ private Q_SLOTS:
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(server.keys(), file.keys());
         QVERIFY(server.value(QStringLiteral("jxc_goodslist")).size() > 80);
+        QVERIFY(!server.value(QStringLiteral(" count cancels")).isEmpty());
         // The first row that differs in each table.
         QStringList differences;
         for (auto it = file.cbegin(); it != file.cend(); ++it) {
