@@ -10,7 +10,7 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${JXC_BUILD_DIR:-$here/build}"
-regex="${1:-tst_login|tst_dailyroad}"
+regex="${1:-^app\.(TestLogin|TestDailyRoad)$}"
 # shellcheck source=pgcluster.sh
 source "$here/scripts/pgcluster.sh"
 pg_cluster_start || exit 2
