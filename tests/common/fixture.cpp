@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/servercatalog.h"
 #include "core/sets/schema.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,10 @@ QString templateDatabase()
                     {
                         QSqlDatabase t = jxc::db::openServerConnection(conn, a);
                         jxc::schema::createServerAccountSet(t);
+                        // Copied with the template: the desks' rights on
+                        // its objects (not on the database itself, whose
+                        // PUBLIC rights a copy has anew).
+                        jxc::db::grantDeskRights(t, deskRole());
                     }
                     jxc::db::closeConnection(conn);
                     jxc::db::run(m, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(part, tpl));
@@ -95,6 +100,41 @@ QString templateDatabase()
 } // namespace
 
 bool onServer() { return qEnvironmentVariable("JXC_TEST_ENGINE") == QStringLiteral("postgres"); }
+
+QString deskRole()
+{
+    const QString desk = qEnvironmentVariable("JXC_PG_DESK");
+    return desk.isEmpty() ? maintenanceAddress().user : desk;
+}
+
+jxc::db::ServerAddress deskAddress(const QString &database)
+{
+    jxc::db::ServerAddress a = maintenanceAddress();
+    a.user = deskRole();
+    a.database = database;
+    return a;
+}
+
+namespace {
+QString ownerConnectionName(const QString &database) { return QStringLiteral("jxctest_owner_") + database; }
+} // namespace
+
+QSqlDatabase ownerOf(const QSqlDatabase &like)
+{
+    if (!jxc::db::isPostgres(like))
+        return like;
+    const QString name = ownerConnectionName(like.databaseName());
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase kept = QSqlDatabase::database(name, false);
+        if (kept.isOpen())
+            return kept;
+    }
+    jxc::db::ServerAddress a = maintenanceAddress();
+    a.database = like.databaseName();
+    return jxc::db::openServerConnection(name, a);
+}
+
+void closeOwnerConnection(const QString &database) { jxc::db::closeConnection(ownerConnectionName(database)); }
 
 FreshSet::FreshSet(const QString &connectionName) : FreshSet(connectionName, QString(), false) {}
 
@@ -115,8 +155,7 @@ FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAc
 void FreshSet::open(bool asAccountSet)
 {
     if (onServer()) {
-        jxc::db::ServerAddress a = maintenanceAddress();
-        a.database = m_serverDatabase;
+        const jxc::db::ServerAddress a = deskAddress(m_serverDatabase);
         if (asAccountSet)
             jxc::db::connectServerDatabase(a);
         else
@@ -161,8 +200,10 @@ void dropTestDatabase(const QString &name)
 FreshSet::~FreshSet()
 {
     jxc::db::closeConnection(m_connection);
-    if (!m_serverDatabase.isEmpty())
+    if (!m_serverDatabase.isEmpty()) {
+        closeOwnerConnection(m_serverDatabase);
         dropTestDatabase(m_serverDatabase);
+    }
 }
 
 QSqlDatabase FreshSet::db() const { return QSqlDatabase::database(m_connection, false); }
@@ -171,9 +212,7 @@ QSqlDatabase FreshSet::openAnother(const QString &connectionName) const
 {
     if (m_serverDatabase.isEmpty())
         return jxc::db::openConnection(connectionName, m_path, false);
-    jxc::db::ServerAddress a = maintenanceAddress();
-    a.database = m_serverDatabase;
-    return jxc::db::openServerConnection(connectionName, a);
+    return jxc::db::openServerConnection(connectionName, deskAddress(m_serverDatabase));
 }
 
 TempAccountSet::TempAccountSet(bool withMaster)

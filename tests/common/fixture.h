@@ -6,6 +6,8 @@
 // otherwise it is a SQLite file.
 #pragma once
 
+#include "core/db/serverconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,19 @@ namespace jxctest {
 
 // True when the tests run on a PostgreSQL server (JXC_TEST_ENGINE=postgres).
 bool onServer();
+
+// On a server the sets are made by the owner role (libpq's user, PGUSER)
+// and the desks log in as the desks' role, JXC_PG_DESK (scripts/pgcluster.sh
+// makes both), as a firm's are; without JXC_PG_DESK one role does both.
+QString deskRole();
+// libpq's address with the desks' role, on `database`.
+jxc::db::ServerAddress deskAddress(const QString &database);
+// A connection of the owner role to the server database `like` is
+// connected to, for what the desks' role may not do (a trigger that makes
+// writes fail, a dropped column); `like` itself on a file. Kept open until
+// the test's set goes (closeOwnerConnection).
+QSqlDatabase ownerOf(const QSqlDatabase &like);
+void closeOwnerConnection(const QString &database);
 
 // A fresh account set of a test's own, open under a connection name of the
 // test's: a file in a temporary folder, or a server database that is
