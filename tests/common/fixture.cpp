@@ -136,7 +136,18 @@ QSqlDatabase ownerOf(const QSqlDatabase &like)
 
 void closeOwnerConnection(const QString &database) { jxc::db::closeConnection(ownerConnectionName(database)); }
 
-FreshSet::FreshSet(const QString &connectionName) : FreshSet(connectionName, QString(), false) {}
+FreshSet::FreshSet(const QString &connectionName, SetRole role) : m_connection(connectionName), m_role(role)
+{
+    if (onServer()) {
+        const QString tpl = templateDatabase();
+        m_serverDatabase = uniqueName(QStringLiteral("jxct"));
+        withMaintenance([&](QSqlDatabase m) { jxc::db::createServerDatabase(m, m_serverDatabase, tpl); });
+    } else {
+        m_path = m_dir.path() + QStringLiteral("/set.db");
+        jxc::schema::createAccountSetDatabase(m_path);
+    }
+    open(false);
+}
 
 FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAccountSet)
     : m_connection(connectionName)
@@ -155,7 +166,9 @@ FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAc
 void FreshSet::open(bool asAccountSet)
 {
     if (onServer()) {
-        const jxc::db::ServerAddress a = deskAddress(m_serverDatabase);
+        jxc::db::ServerAddress a = deskAddress(m_serverDatabase);
+        if (m_role == SetRole::Owner)
+            a.user = maintenanceAddress().user;
         if (asAccountSet)
             jxc::db::connectServerDatabase(a);
         else

@@ -36,9 +36,14 @@ void closeOwnerConnection(const QString &database);
 // A fresh account set of a test's own, open under a connection name of the
 // test's: a file in a temporary folder, or a server database that is
 // dropped again at the end.
+// Who a fresh server set's connection logs in as: a desk (the desks' role),
+// or the owner, for tests of what only the owner does (the schema code
+// building, rebuilding and upgrading a set). The same on a file.
+enum class SetRole { Desk, Owner };
+
 class FreshSet {
 public:
-    explicit FreshSet(const QString &connectionName);
+    explicit FreshSet(const QString &connectionName, SetRole role = SetRole::Desk);
     // A set at `path` (on SQLite), or one opened as the account-set
     // connection (db::conn(), `asAccountSet`).
     FreshSet(const QString &connectionName, const QString &path, bool asAccountSet);
@@ -60,6 +65,7 @@ private:
     QString m_connection;
     QString m_path;
     QString m_serverDatabase;
+    SetRole m_role = SetRole::Desk;
 };
 
 class TempAccountSet {

@@ -240,6 +240,9 @@ void grantDeskRights(QSqlDatabase owner, const QString &deskRole)
     if (deskRole == sessionRole(owner))
         return;
     Transaction tx(owner);
+    // The extension's functions are not the owner's: "no privileges were
+    // granted" for each of them is no news.
+    run(owner, u"SET LOCAL client_min_messages = error"_s);
     // Other roles of the server may neither connect nor make anything.
     run(owner, u"REVOKE ALL ON DATABASE %1 FROM PUBLIC"_s.arg(database));
     run(owner, u"REVOKE CREATE ON SCHEMA public FROM PUBLIC"_s);

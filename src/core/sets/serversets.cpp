@@ -314,6 +314,13 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
     QString version;
     try {
         const QString foreign = serverSchemaRefusal(db::conn(), true, &missing);
+        // A database without the tables every set has is no set at all
+        // (whatever else it holds).
+        for (const QString &table : requiredAccountSetTables())
+            if (missing.contains(QStringLiteral("表") + table)) {
+                db::closeDatabase();
+                return refused(db::ServerRefusal::NotOurBooks);
+            }
         if (!foreign.isEmpty()) {
             db::closeDatabase();
             if (refusal)

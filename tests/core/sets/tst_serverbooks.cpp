@@ -289,6 +289,9 @@ private Q_SLOTS:
                                                     : own;
         ServerSetList asOwner(m_server->ownerAddress());
         QCOMPARE(int(asOwner.open()), int(db::ServerRefusal::None));
+        // (The name is unique in the list: the set's own row gave it up.)
+        if (pointedAt == "other")
+            db::execSql(asOwner.db(), "update jxc_xtzt set zt_dbname=zt_dbname||'_moved' where id=?", {kept.id});
         db::execSql(asOwner.db(), "update jxc_xtzt set zt_dbname=? where id=?", {target, doomed.id});
 
         m_prompter->clear();
