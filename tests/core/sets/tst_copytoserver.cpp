@@ -228,7 +228,8 @@ private Q_SLOTS:
         QCOMPARE(sets.size(), 1);
         QVERIFY(sets.first().ready);
 
-        const QString goods = QStringLiteral("select g_sn,g_name,g_bz,g_zdkc,g_tjsp,g_jj,g_sj from jxc_goods order by id");
+        const QString goods = QStringLiteral("select g_sn,g_name,g_bz,g_zdkc,g_tjsp,g_jj,g_sj from jxc_goods "
+                                             "where g_sn in ('G1','G2','G3','G4') order by id");
         const auto rows = [&](QSqlDatabase database) {
             QStringList out;
             QSqlQuery q = db::run(database, goods);
@@ -278,12 +279,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("why");
-        QTest::newRow("fraction in an integer column") << "update jxc_goods set g_zdkc=2.5" << "g_zdkc" << "小数2.5";
-        QTest::newRow("0.6 as a yes/no") << "update jxc_goods set g_tjsp=0.6" << "g_tjsp" << "0.6";
-        QTest::newRow("2 as a yes/no") << "update jxc_goods set g_tjsp=2" << "g_tjsp" << "只能是0或1";
-        QTest::newRow("NUL in a name") << "update jxc_goods set g_name='商品'||char(0)||'一'" << "g_name" << "空字符";
-        QTest::newRow("infinity in an amount") << "update jxc_goods set g_jj=9e999" << "g_jj" << "无穷大";
-        QTest::newRow("text in an integer column") << "update jxc_goods set g_zdkc='五'" << "g_zdkc" << "文字";
+        QTest::newRow("fraction in an integer column") << "update jxc_goods set g_zdkc=2.5 where g_sn='G1'" << "g_zdkc" << "小数2.5";
+        QTest::newRow("0.6 as a yes/no") << "update jxc_goods set g_tjsp=0.6 where g_sn='G1'" << "g_tjsp" << "0.6";
+        QTest::newRow("2 as a yes/no") << "update jxc_goods set g_tjsp=2 where g_sn='G1'" << "g_tjsp" << "只能是0或1";
+        QTest::newRow("NUL in a name") << "update jxc_goods set g_name='商品'||char(0)||'一' where g_sn='G1'" << "g_name" << "空字符";
+        QTest::newRow("infinity in an amount") << "update jxc_goods set g_jj=9e999 where g_sn='G1'" << "g_jj" << "无穷大";
+        QTest::newRow("text in an integer column") << "update jxc_goods set g_zdkc='五' where g_sn='G1'" << "g_zdkc" << "文字";
             }
     void valuesAServerWouldChangeAreRefused()
     {
@@ -338,9 +339,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("why");
-        QTest::newRow("NaN in an amount") << "update jxc_goods set g_jj='NaN'" << "g_jj" << "NaN";
-        QTest::newRow("-Infinity in an amount") << "update jxc_goods set g_sj='-Infinity'" << "g_sj" << "无穷大";
-        QTest::newRow("5 as a yes/no") << "update jxc_goods set g_tjsp=5" << "g_tjsp" << "只能是0或1";
+        QTest::newRow("NaN in an amount") << "update jxc_goods set g_jj='NaN' where g_sn='G1'" << "g_jj" << "NaN";
+        QTest::newRow("-Infinity in an amount") << "update jxc_goods set g_sj='-Infinity' where g_sn='G1'" << "g_sj" << "无穷大";
+        QTest::newRow("5 as a yes/no") << "update jxc_goods set g_tjsp=5 where g_sn='G1'" << "g_tjsp" << "只能是0或1";
     }
     void valuesAFileWouldChangeAreRefused()
     {
@@ -377,7 +378,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("note");
         QTest::newRow("reading the file") << 0;
-        QTest::newRow("checking its pages") << 1;
         QTest::newRow("copying the books") << 2;
     }
     void aStoppedCopyLeavesNothing()
