@@ -55,27 +55,27 @@ private:
     QElapsedTimer m_timer;
 };
 
-// The ledger rows sent by a bare COPY into a table of their own on the
-// server: what the server itself takes for them.
+// The ledger rows sent by a bare COPY into the ledger of a fresh set of the
+// server (the same table with the same indexes): what the server itself
+// takes for them.
 double copyFloor(const QString &file, const db::ServerAddress &server)
 {
     QSqlDatabase from = db::openConnection(QStringLiteral("floor_file"), file, false);
     QSqlDatabase to = db::openServerConnection(QStringLiteral("floor_server"), server);
     const QStringList columns = schema::designedColumns(QStringLiteral("jxc_goodslist"));
-    db::execSql(to, QStringLiteral("drop table if exists floor_rows"));
-    db::execSql(to, QStringLiteral("create table floor_rows (like jxc_goodslist including all)"));
     std::vector<db::ColumnKind> kinds(size_t(columns.size()), db::ColumnKind::Text);
     QElapsedTimer t;
     t.start();
     {
+        const ReadSnapshot snapshot(from);
         Transaction tx(to);
-        db::RowWriter writer(to, QStringLiteral("floor_rows"), columns);
+        db::execSql(to, QStringLiteral("delete from jxc_goodslist"));
+        db::RowWriter writer(to, QStringLiteral("jxc_goodslist"), columns);
         db::readRows(from, QStringLiteral("jxc_goodslist"), columns, kinds, [&](const db::Cell *cells) { writer.add(cells); });
         writer.finish();
         tx.commit();
     }
     const double elapsed = ms(t);
-    db::execSql(to, QStringLiteral("drop table floor_rows"));
     from = QSqlDatabase();
     to = QSqlDatabase();
     db::closeConnection(QStringLiteral("floor_file"));
@@ -145,15 +145,18 @@ int main(int argc, char **argv)
         std::printf("  %-40s %9.0f ms\n", qPrintable(label), time);
     std::printf("copy to server, whole road        %9.0f ms  %8.0f rows/s\n", whole, total / (whole / 1000.0));
 
+    std::fflush(stdout);
     const std::optional<AccountSet> made = logic.serverList()->byId(id);
-    db::ServerAddress setAddress = logic.serverList()->setAddress(*made);
-    const double floor = copyFloor(file, setAddress);
+    const std::optional<AccountSet> floorSet =
+        logic.serverList()->byId(logic.serverList()->add(QStringLiteral("floor"), QString()));
+    const double floor = copyFloor(file, logic.serverList()->setAddress(*floorSet));
     std::printf("floor: bare COPY of the ledger rows %9.0f ms  %8.0f rows/s\n", floor, ledger / (floor / 1000.0));
 
     logic.close();
     {
         QSqlDatabase m = QSqlDatabase::database(QStringLiteral("bench_maintenance"));
         db::dropServerDatabase(m, made->dbName);
+        db::dropServerDatabase(m, floorSet->dbName);
         db::dropServerDatabase(m, list.database);
     }
     db::closeConnection(QStringLiteral("bench_maintenance"));

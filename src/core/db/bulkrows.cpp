@@ -265,6 +265,41 @@ void appendEscaped(std::string &out, const char *p, qsizetype size)
     }
 }
 
+// Runs one statement of the program's own text on `c`; throws DbError.
+void pqRun(const QSqlDatabase &database, PGconn *c, const QString &sql)
+{
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const QString error = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+        ? QString()
+        : QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    PQclear(r);
+    if (!error.isEmpty())
+        throw DbError(error, database.databaseName(), sql);
+}
+
+// The definitions of the indexes of `table` that back no constraint, when
+// the session's role owns the table (none otherwise).
+QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString &table)
+{
+    const QString sql = QStringLiteral(
+        "select pg_get_indexdef(i.indexrelid), c.relname from pg_index i join pg_class c on c.oid=i.indexrelid "
+        "join pg_class t on t.oid=i.indrelid where t.oid='%1'::regclass and pg_has_role(current_user, t.relowner, "
+        "'USAGE') and not exists (select 1 from pg_constraint k where k.conindid=i.indexrelid) order by c.relname")
+                            .arg(table);
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    QStringList definitions;
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+        PQclear(r);
+        throw DbError(error, database.databaseName(), sql);
+    }
+    for (int i = 0; i < PQntuples(r); ++i)
+        definitions << QString::fromUtf8(PQgetvalue(r, i, 0)) << QString::fromUtf8(PQgetvalue(r, i, 1));
+    PQclear(r);
+    return definitions;
+}
+
 } // namespace
 
 void readRows(const QSqlDatabase &database, const QString &table, const QStringList &columns,
@@ -276,7 +311,7 @@ void readRows(const QSqlDatabase &database, const QString &table, const QStringL
         readFileRows(database, table, columns, row);
 }
 
-RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns)
+RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, bool manyRows)
     : m_target(target), m_columns(int(columns.size())), m_server(isPostgres(target))
 {
     const QString names = columns.join(QLatin1Char(','));
@@ -288,6 +323,22 @@ RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QSt
         if (!c) {
             detail::serverConnectionMutex(target.connectionName()).unlock();
             failPq(target, c, m_sql);
+        }
+        if (manyRows) {
+            // Many rows go into a table faster without its indexes, which
+            // are then built once from the rows (the transaction brings
+            // them back as they were when it rolls back).
+            try {
+                const QStringList indexes = plainIndexes(target, c, table);
+                for (qsizetype i = 0; i + 1 < indexes.size(); i += 2) {
+                    pqRun(target, c, QStringLiteral("DROP INDEX \"%1\"").arg(indexes.at(i + 1)));
+                    m_indexes << indexes.at(i);
+                }
+                pqRun(target, c, QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
+            } catch (...) {
+                detail::serverConnectionMutex(target.connectionName()).unlock();
+                throw;
+            }
         }
         PGresult *started = PQexec(c, m_sql.toUtf8().constData());
         const ExecStatusType status = started ? PQresultStatus(started) : PGRES_FATAL_ERROR;
@@ -402,9 +453,17 @@ void RowWriter::finish()
     if (PQputCopyEnd(c, nullptr) != 1)
         error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
     const QString answer = drainResults(c);
-    detail::serverConnectionMutex(m_target.connectionName()).unlock();
     if (error.isEmpty())
         error = answer;
+    if (error.isEmpty()) {
+        try {
+            for (const QString &index : std::as_const(m_indexes))
+                pqRun(m_target, c, index);
+        } catch (const DbError &e) {
+            error = e.driverText();
+        }
+    }
+    detail::serverConnectionMutex(m_target.connectionName()).unlock();
     if (!error.isEmpty())
         throw DbError(error, m_target.databaseName(), m_sql);
 }

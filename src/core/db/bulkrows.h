@@ -40,13 +40,17 @@ void readRows(const QSqlDatabase &database, const QString &table, const QStringL
 
 // Writes rows into `table` (`columns`, in this order): on a file through one
 // prepared insert on the connection's own handle, on a server through COPY
-// FROM STDIN. The caller's transaction holds the writes; a writer that is
+// FROM STDIN (a table of many rows with its indexes built afterwards). The
+// caller's transaction holds the writes; a writer that is
 // not finished (an exception, the operator's cancel) ends its COPY as
 // failed, so the server rolls the rows back with the transaction. A Real
 // cell must be finite (a server's text of a NaN would be taken).
 class RowWriter {
 public:
-    RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns);
+    // `manyRows`: on a server whose session owns the table, its indexes
+    // that back no constraint are dropped before the rows go in and built
+    // again by finish(), inside the caller's transaction.
+    RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, bool manyRows = false);
     ~RowWriter();
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -68,6 +72,7 @@ private:
     void *m_handle = nullptr;     // sqlite3 * or PGconn *
     void *m_statement = nullptr;  // sqlite3_stmt *
     std::string m_buffer;         // COPY text not yet sent
+    QStringList m_indexes;        // the definitions of the indexes to build again
 };
 
 } // namespace jxc::db

@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QUtf8StringView>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QUuid>
 
@@ -33,6 +34,8 @@ namespace {
 const QString kCopyingBooksText = QStringLiteral("正在复制帐套数据，请稍候……");
 // Rows between two reports of the progress (and chances to cancel).
 constexpr qint64 kRowsPerStep = 4096;
+// A table of this many rows has its indexes built after its rows are in.
+constexpr qint64 kManyRows = 20000;
 // Canonical text hashed in pieces of about this size.
 constexpr size_t kDigestChunk = 1 << 20;
 
@@ -237,8 +240,11 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     // The source is read in one state of its books.
     const ReadSnapshot snapshot(source);
     qint64 total = 0;
-    for (const QString &table : tables)
-        total += db::getSqlValue(source, QStringLiteral("select count(*) from ") + table).toLongLong();
+    QHash<QString, qint64> counts;
+    for (const QString &table : tables) {
+        counts[table] = db::getSqlValue(source, QStringLiteral("select count(*) from ") + table).toLongLong();
+        total += counts[table];
+    }
     ProgressScope note(kCopyingBooksText, std::max<qint64>(total, 1));
 
     Transaction tx(target);
@@ -255,7 +261,7 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
         Digest read;
         qint64 lastId = 0;
         {
-            db::RowWriter writer(target, table, columns.names);
+            db::RowWriter writer(target, table, columns.names, counts.value(table) >= kManyRows);
             std::vector<Cell> out(columns.kinds.size());
             db::readRows(source, table, columns.names, columns.kinds, [&](const Cell *cells) {
                 const qint64 id = cells[0].kind == Cell::Integer ? cells[0].integer : 0;
