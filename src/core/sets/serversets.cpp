@@ -399,12 +399,91 @@ db::ServerRefusal ServerSetList::open()
 
 bool ServerSetList::isOpen() const { return db().isOpen(); }
 
-void ServerSetList::close() { db::closeConnection(m_connection); }
+void ServerSetList::close()
+{
+    // The holds on sets being made go with the session.
+    m_making.clear();
+    db::closeConnection(m_connection);
+}
 
 QSqlDatabase ServerSetList::db() const { return QSqlDatabase::database(m_connection, false); }
 
+namespace {
+
+// The advisory lock (session level, on the list database) that the desk
+// making a set holds on the set's list row from the insert until the set is
+// ready (or gone): a row left unfinished whose lock is free belongs to a
+// desk that ended in the middle (killed, crashed, its connection lost).
+constexpr int kMakingLockClass = 0x6a7865;
+
+QString makingLock(const char *function, qint64 id)
+{
+    return QStringLiteral("select %1(%2, %3)").arg(QLatin1String(function)).arg(kMakingLockClass).arg(id);
+}
+
+} // namespace
+
+void ServerSetList::holdWhileMaking(qint64 id)
+{
+    db::run(db(), makingLock("pg_advisory_lock", id));
+    m_making.insert(id);
+}
+
+void ServerSetList::releaseMaking(qint64 id)
+{
+    if (!m_making.remove(id))
+        return;
+    try {
+        db::run(db(), makingLock("pg_advisory_unlock", id));
+    } catch (const std::exception &) {
+        // A lost connection has given the lock up with its session.
+    }
+}
+
+int ServerSetList::removeAbandoned() const
+{
+    int removed = 0;
+    const QList<QVariantMap> rows =
+        db::selectRows(db(), QStringLiteral("select * from jxc_xtzt where zt_ready is null or zt_ready<>1 order by id"));
+    for (const QVariantMap &row : rows) {
+        const AccountSet set = serverRowToSet(row);
+        if (m_making.contains(set.id))
+            continue;
+        QSqlQuery taken = db::run(db(), makingLock("pg_try_advisory_lock", set.id));
+        if (!taken.next() || !taken.value(0).toBool())
+            continue;  // a desk is making it now
+        try {
+            // The database first: a row whose database could not be dropped
+            // stays for the next listing.
+            db::dropServerDatabase(db(), set.dbName);
+            Transaction tx(db());
+            db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=? and (zt_ready is null or zt_ready<>1)"),
+                        {set.id});
+            tx.commit();
+            ++removed;
+        } catch (const std::exception &) {
+            // Left for the next listing or the administrator; no desk is
+            // offered it meanwhile.
+        }
+        try {
+            db::run(db(), makingLock("pg_advisory_unlock", set.id));
+        } catch (const std::exception &) {
+            // Given up with the session.
+        }
+    }
+    return removed;
+}
+
 QList<AccountSet> ServerSetList::list() const
 {
+    // What a desk that ended in the middle of making a set left is cleaned
+    // up first (the list's own row included: nothing of it is used).
+    try {
+        removeAbandoned();
+    } catch (const std::exception &) {
+        // A list that cannot be cleaned is still listed; unfinished sets
+        // are never offered at a login.
+    }
     QList<AccountSet> sets;
     for (const QVariantMap &row : db::selectRows(db(), QStringLiteral("select * from jxc_xtzt order by id")))
         sets.append(serverRowToSet(row));
@@ -426,7 +505,7 @@ db::ServerAddress ServerSetList::setAddress(const AccountSet &set) const
     return a;
 }
 
-qint64 ServerSetList::add(const QString &name, const QString &note)
+qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
 {
     if (name.trimmed().isEmpty()) {
         prompt().information(kZtNameRequiredText);
@@ -446,6 +525,9 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,"
                            "zt_ready) values (?,?,?,?,?,?,?,?)"),
             {code, storedText(name), 0, 0, storedText(note), database, QString(QLatin1String("")), 0});
+        // Held before the row is seen: a listing never takes a set being
+        // made for one left behind.
+        holdWhileMaking(id);
         tx.commit();
     }
     // A database cannot be made inside a transaction: the row above keeps
@@ -467,9 +549,8 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             throw;
         }
         db::closeConnection(conn);
-        Transaction tx(list);
-        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
-        tx.commit();
+        if (ready)
+            markReady(id);
     } catch (...) {
         try {
             AccountSet made;
@@ -482,6 +563,16 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
         throw;
     }
     return id;
+}
+
+void ServerSetList::markReady(qint64 id)
+{
+    {
+        Transaction tx(db());
+        db::execSql(db(), QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
+        tx.commit();
+    }
+    releaseMaking(id);
 }
 
 bool ServerSetList::modify(qint64 id, const QString &name, const QString &note)
@@ -541,6 +632,7 @@ void ServerSetList::discard(const AccountSet &set)
         db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
         tx.commit();
     }
+    releaseMaking(set.id);
     try {
         db::dropServerDatabase(db(), set.dbName);
     } catch (const std::exception &) {
