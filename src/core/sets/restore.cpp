@@ -5,6 +5,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 #include "core/db/progress.h"
 #include "core/db/scopedconnection.h"
 #include "core/db/sqlitecheck.h"
@@ -26,8 +27,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace jxc {
 
@@ -717,10 +716,10 @@ int removeRestoreLeftovers(const QString &booksFolder)
         if (!m.hasMatch())
             continue;
         const QString path = dir.filePath(entry);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        const platform::FileFacts facts = platform::linkFacts(path);
+        if (facts.kind != platform::FileKind::Folder || !facts.ownedByMe)
             continue;
-        const bool idle = now - qint64(st.st_mtim.tv_sec) > kRestoreLeftoverSeconds;
+        const bool idle = now - facts.mtimeNs / 1000000000 > kRestoreLeftoverSeconds;
         if (processIsRunning(m.captured(1).toLongLong()) && !idle)
             continue;
         if (QDir(path).removeRecursively())
