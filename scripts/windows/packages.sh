@@ -33,6 +33,10 @@ fi
 # Debian's source archive for this release, kept apart from the machine's own
 # apt state: its own sources list and its own lists folder under the cache.
 mkdir -p "$JXC_WIN_CACHE/apt/lists/partial" "$JXC_WIN_CACHE/src"
+# The cache belongs to the user who builds (run through sudo: the caller).
+if [ -n "${SUDO_USER:-}" ] && [ "$(stat -c %U "$JXC_WIN_CACHE")" != "$SUDO_USER" ]; then
+  chown -R "$SUDO_USER" "$JXC_WIN_CACHE"
+fi
 srclist="$JXC_WIN_CACHE/apt/sources.list"
 if [ ! -s "$srclist" ]; then
   echo "deb-src http://deb.debian.org/debian bookworm main" > "$srclist"
@@ -41,4 +45,5 @@ if ! stamp "$JXC_WIN_CACHE/apt/updated"; then
   apt-get -o Dir::Etc::SourceList="$srclist" -o Dir::Etc::SourceParts=/nonexistent \
           -o Dir::State::Lists="$JXC_WIN_CACHE/apt/lists" update -qq
   touch "$JXC_WIN_CACHE/apt/updated"
+  [ -z "${SUDO_USER:-}" ] || chown -R "$SUDO_USER" "$JXC_WIN_CACHE/apt"
 fi

@@ -38,6 +38,7 @@ struct FileFacts {
     qint64 mtimeNs = 0;      // last write
     qint64 ctimeNs = 0;      // last change of data or attributes (no user sets it back)
     qint64 fileId = 0;       // the file's identity on its volume (inode, file index)
+    qint64 volumeId = 0;     // the volume's identity (device, serial number)
 };
 
 // The entry itself, a link not followed.

@@ -35,6 +35,7 @@ FileFacts factsOf(const struct stat &st)
     f.mtimeNs = nanoseconds(st.st_mtim);
     f.ctimeNs = nanoseconds(st.st_ctim);
     f.fileId = qint64(st.st_ino);
+    f.volumeId = qint64(st.st_dev);
     return f;
 }
 

@@ -51,6 +51,7 @@ FileFacts factsOfHandle(HANDLE h, bool followed)
     f.ctimeNs = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ? nanoseconds(basic.ChangeTime)
                                                                                      : f.mtimeNs;
     f.fileId = (qint64(info.nFileIndexHigh) << 32) | qint64(info.nFileIndexLow);
+    f.volumeId = qint64(info.dwVolumeSerialNumber);
     return f;
 }
 

@@ -404,17 +404,17 @@ struct ShmLeftover {
 // lock that SQLite holds on it for this program.
 bool openByThisProgram(const QString &path)
 {
-    struct stat source {};
-    if (::stat(QFile::encodeName(path).constData(), &source) != 0)
+    const platform::FileFacts source = platform::fileFacts(path);
+    if (source.kind != platform::FileKind::Regular)
         return false;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         const QSqlDatabase database = QSqlDatabase::database(name, false);
         if (!database.isOpen())
             continue;
-        struct stat st {};
-        if (::stat(QFile::encodeName(database.databaseName()).constData(), &st) == 0 && st.st_dev == source.st_dev
-            && st.st_ino == source.st_ino)
+        const platform::FileFacts open = platform::fileFacts(database.databaseName());
+        if (open.kind == platform::FileKind::Regular && open.volumeId == source.volumeId
+            && open.fileId == source.fileId)
             return true;
     }
     return false;
