@@ -169,6 +169,13 @@ ChildRun runInChild(const QString &helper, const QStringList &arguments,
 // output as the child's output.
 [[noreturn]] void runChildWork(const std::function<void(const ChildOutput &)> &work);
 
+// ---- Texts in GB2312 ---------------------------------------------------------
+
+// The GB2312 bytes of `text` (ASCII as single bytes); false when a character
+// has none. Linux: Qt's ICU converter; Windows, where Qt has no ICU: code
+// page 936 limited to GB2312's rows.
+bool toGb2312Bytes(const QString &text, QByteArray &bytes);
+
 // ---- Where the books live --------------------------------------------------
 
 // The folder that holds the books and the master database for a program

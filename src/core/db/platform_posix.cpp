@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <csignal>
@@ -408,6 +409,15 @@ void runChildWork(const std::function<void(const ChildOutput &)> &work)
 {
     work(ChildOutput(STDOUT_FILENO));
     endChild(0);
+}
+
+// ---- Texts in GB2312 ---------------------------------------------------------
+
+bool toGb2312Bytes(const QString &text, QByteArray &bytes)
+{
+    QStringEncoder enc("GB2312");
+    bytes = enc.encode(text);
+    return enc.isValid() && !enc.hasError();
 }
 
 // ---- Where the books live --------------------------------------------------

@@ -429,6 +429,34 @@ void runChildWork(const std::function<void(const ChildOutput &)> &work)
     endChild(0);
 }
 
+// ---- Texts in GB2312 ---------------------------------------------------------
+
+bool toGb2312Bytes(const QString &text, QByteArray &bytes)
+{
+    bytes.clear();
+    if (text.isEmpty())
+        return true;
+    const std::wstring w = text.toStdWString();
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, w.c_str(), int(w.size()), nullptr, 0, nullptr, &lost);
+    if (n <= 0 || lost)
+        return false;
+    bytes.resize(n);
+    WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, w.c_str(), int(w.size()), bytes.data(), n, nullptr, nullptr);
+    // GBK beyond GB2312 (and the euro's single byte) is refused.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = quint8(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (i + 1 >= bytes.size() || lead < 0xA1 || lead > 0xF7)
+            return false;
+        const auto trail = quint8(bytes.at(++i));
+        if (trail < 0xA1 || trail > 0xFE)
+            return false;
+    }
+    return true;
+}
+
 // ---- Where the books live --------------------------------------------------
 
 QString dataFolderFor(const QString &programFolder, const QString &vendorFolder)

@@ -65,8 +65,8 @@ QString irregularCompanion(const QString &databasePath)
     for (const QString &suffix : companionSuffixes()) {
         const QString path = databasePath + suffix;
         const platform::FileKind kind = platform::linkFacts(path).kind;
-        if (kind == platform::FileKind::Missing)
-            continue;  // not there
+        if (kind == platform::FileKind::Missing || kind == platform::FileKind::Unknown)
+            continue;  // not there (or not to be looked at)
         if (kind != platform::FileKind::Regular)
             return QFileInfo(path).fileName();
     }
