@@ -1,8 +1,8 @@
-; The Windows installer: 64-bit, into Program Files, a Start-menu entry, an
+; The Windows installer: a 64-bit program itself, into Program Files, a Start-menu entry, an
 ; uninstaller, silent with /S. The books live in %ProgramData%\jxc\data,
 ; which an upgrade or an uninstall never touches.
 ; makensis -DVERSION=... -DSRCDIR=... -DUNINSTALL_LIST=... -DOUTFILE=... installer.nsi
-Unicode true
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin

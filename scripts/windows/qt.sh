@@ -11,6 +11,8 @@ src="$(fetch_source qt6-base)"
 work="$JXC_WIN_WORK/qt6"
 # libpq's server headers (catalog/pg_type.h) sit under a versioned folder.
 pgtype="$(dirname "$(dirname "$(find "$JXC_WIN_DEPS/include" -path '*/server/catalog/pg_type.h' | head -1)")")"
+# A build that was stopped goes on where it was (the configure is kept).
+if [ ! -e "$work/.configured" ]; then
 rm -rf "$work"; mkdir -p "$work"
 cd "$work"
 # Debian's source has no wintab (no tablet events) and no bundled SQLite.
@@ -24,6 +26,9 @@ cd "$work"
      -DSQLite3_INCLUDE_DIR="$JXC_WIN_DEPS/include" -DSQLite3_LIBRARY="$JXC_WIN_DEPS/lib/libsqlite3.dll.a" \
      -DPostgreSQL_INCLUDE_DIR="$JXC_WIN_DEPS/include" -DPostgreSQL_LIBRARY="$JXC_WIN_DEPS/lib/libpq.a" \
      -DPostgreSQL_TYPE_INCLUDE_DIR="$pgtype" > configure.log 2>&1
+touch "$work/.configured"
+fi
+cd "$work"
 cmake --build . --parallel "$JXC_WIN_JOBS" > build.log 2>&1
 cmake --install . > install.log 2>&1
 touch "$done_stamp"
