@@ -5,6 +5,7 @@
 #include "core/db/dbexec.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 #include "core/db/serverspelling.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,9 @@ QString programFolder()
 
 void setProgramFolder(const QString &folder) { g_programFolder = folder; }
 
-QString dataFolder() { return programFolder() + QStringLiteral("/data"); }
+QString dataFolder() { return platform::dataFolderFor(programFolder(), QStringLiteral("jxc")); }
+
+QString sharedFolder() { return QFileInfo(dataFolder()).absolutePath(); }
 
 QString masterDatabasePath() { return dataFolder() + QStringLiteral("/codeinfo.db"); }
 

@@ -93,7 +93,10 @@ inline constexpr const char *kMasterConnection = "ADOConnZT";
 // Defaults to the executable's folder; tests point it at a temporary folder.
 QString programFolder();
 void setProgramFolder(const QString &folder);
-QString dataFolder();                     // programFolder()/data
+QString dataFolder();                     // programFolder()/data (Windows, installed: %ProgramData%/jxc/data)
+// The folder that holds data/: the program folder, or where the books of an
+// installed Windows program live. One program runs per such folder.
+QString sharedFolder();
 QString masterDatabasePath();             // data/codeinfo.db
 
 // --- connections ----------------------------------------------------------

@@ -14,13 +14,14 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "core/db/platform.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <mutex>
 #include <optional>
-#include <poll.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,8 +101,7 @@ bool awaitAnswer(PGconn *c, int ms)
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        pollfd p{PQsocket(c), POLLIN, 0};
-        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR)
+        if (!platform::waitReadable(qintptr(PQsocket(c)), int(left)))
             return true;
     }
 }

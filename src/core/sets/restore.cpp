@@ -5,6 +5,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 #include "core/db/progress.h"
 #include "core/db/scopedconnection.h"
 #include "core/db/sqlitecheck.h"
@@ -26,8 +27,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace jxc {
 
@@ -410,17 +409,17 @@ struct ShmLeftover {
 // lock that SQLite holds on it for this program.
 bool openByThisProgram(const QString &path)
 {
-    struct stat source {};
-    if (::stat(QFile::encodeName(path).constData(), &source) != 0)
+    const platform::FileFacts source = platform::fileFacts(path);
+    if (source.kind != platform::FileKind::Regular)
         return false;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         const QSqlDatabase database = QSqlDatabase::database(name, false);
         if (!database.isOpen())
             continue;
-        struct stat st {};
-        if (::stat(QFile::encodeName(database.databaseName()).constData(), &st) == 0 && st.st_dev == source.st_dev
-            && st.st_ino == source.st_ino)
+        const platform::FileFacts open = platform::fileFacts(database.databaseName());
+        if (open.kind == platform::FileKind::Regular && open.volumeId == source.volumeId
+            && open.fileId == source.fileId)
             return true;
     }
     return false;
@@ -733,10 +732,10 @@ int removeRestoreLeftovers(const QString &booksFolder)
         if (!m.hasMatch())
             continue;
         const QString path = dir.filePath(entry);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        const platform::FileFacts facts = platform::linkFacts(path);
+        if (facts.kind != platform::FileKind::Folder || !facts.ownedByMe)
             continue;
-        const bool idle = now - qint64(st.st_mtim.tv_sec) > kRestoreLeftoverSeconds;
+        const bool idle = now - facts.mtimeNs / 1000000000 > kRestoreLeftoverSeconds;
         if (processIsRunning(m.captured(1).toLongLong()) && !idle)
             continue;
         if (QDir(path).removeRecursively())
