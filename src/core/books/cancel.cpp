@@ -701,8 +701,7 @@ SaleScanPayments saleScanPayments(const QString &djh)
     SaleScanPayments p;
     if (djh.isEmpty())
         return p;
-    p.openOrder = db::getSqlValue(
-        QStringLiteral("select out_trade_no from jxc_wxfkdd where gl_djh=? and dd_state=0 order by id limit 1"), {djh});
+    p.openOrder = firstOpenScanPayment(QStringLiteral("select gl_djh from jxc_wxfkdd where gl_djh=?"), {djh}).order;
     // Records marked as repeats of a transaction at the upgrade count once,
     // under their first record.
     p.receivedFen = qint64(std::llround(
@@ -714,6 +713,20 @@ SaleScanPayments saleScanPayments(const QString &djh)
             {djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")})
             .toDouble()));
     return p;
+}
+
+OpenScanPayment firstOpenScanPayment(const QString &salesSql, const QVariantList &binds, QSqlDatabase database)
+{
+    QString sql = QStringLiteral("select gl_djh,out_trade_no from jxc_wxfkdd where dd_state=0");
+    if (!salesSql.isEmpty())
+        sql += QStringLiteral(" and gl_djh in (") + salesSql + QLatin1Char(')');
+    QSqlQuery q = db::run(database, sql + QStringLiteral(" order by id limit 1"), binds);
+    OpenScanPayment open;
+    if (q.next()) {
+        open.sale = db::fieldText(q, 0);
+        open.order = db::fieldText(q, 1);
+    }
+    return open;
 }
 
 QString openScanPaymentRefusal(const QString &djh, const QString &order, const QString &refusal)

@@ -17,6 +17,10 @@ struct sqlite3;
 struct pg_conn;
 class QSqlDriver;
 
+namespace jxc {
+class DbError;
+}
+
 namespace jxc::db::detail {
 
 QString driverText(const QSqlError &e);
@@ -28,6 +32,9 @@ bool isBusyCode(int code);
 [[noreturn]] void fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql);
 // The text of the last error of a raw handle, as fail() gives it.
 QString rawErrorText(sqlite3 *h);
+// The error of a raw handle's failed statement as fail() makes it (its
+// class's text shown, the statement logged); take it before a reset.
+DbError rawError(sqlite3 *h, const QString &file, const QString &sql);
 // Runs `attempt` (one try of a statement; it gives SQLite's result code, or
 // any other non-zero number for a failure) until it no longer meets another
 // desk's lock. On the program's thread, outside a transaction, the first try

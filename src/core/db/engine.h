@@ -40,6 +40,12 @@ inline bool onServer(const QSqlDatabase &database) { return isPostgres(database)
 // A yes/no column (declared BOOLEAN) as a driver describes it in a result:
 // Bool on SQLite, numeric(1,0) on a server (serverColumnType).
 bool isYesNoField(const QSqlField &field);
+// A number column (not a yes/no one) as a driver describes it in a result;
+// on SQLite a column declared with a number affinity (INTEGER, REAL,
+// NUMERIC...). A column a driver cannot name the type of (an expression on
+// SQLite) is none.
+bool isNumberField(const QSqlField &field);
+bool isNumberDeclaration(const QString &declared);
 
 // --- writes -------------------------------------------------------------------
 

@@ -660,6 +660,7 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         {u"57P01"_s, ServerRefusal::Unreachable},    // admin_shutdown
         {u"42704"_s, ServerRefusal::ServerTooOld},   // undefined_object (an extension missing)
         {u"0A000"_s, ServerRefusal::ServerTooOld},   // feature_not_supported
+        {u"42501"_s, ServerRefusal::NoRights},       // insufficient_privilege
     };
     const auto known = byState.constFind(sqlState.trimmed().toUpper());
     if (known != byState.cend())
@@ -673,6 +674,8 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         return ServerRefusal::WrongPassword;
     if (has("database \"") && has("does not exist"))
         return ServerRefusal::NoDatabase;
+    if (has("permission denied"))
+        return ServerRefusal::NoRights;
     if (has("certificate") || has("ssl") || has("tls"))
         return ServerRefusal::CertificateRejected;
     if (has("extension \"citext\"") || has("citext"))
