@@ -220,7 +220,6 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
 
     // Stock ledger: one row per line, then the stock steps per real goods row.
     LedgerBook book;
-    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     const QString checker = ctx().gAdminName;
     const QString now = today();
     // Each line's ledger row is written once, with the running values of its
@@ -230,9 +229,9 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         book.insertSelectedWalked(d.ledgerColumns, d.ledgerExprs, d.ledgerFrom, QStringLiteral("b.id"),
                                   {checker, now, headerId},
                                   sales ? QStringList{QStringLiteral("gl_cbj")} : QStringList());
-    if (d.trade == Trade::Spxs)
-        book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
-                  {kPseudoGoods, h.number, lastId});
+    if (d.trade == Trade::Spxs && !lines.empty())
+        book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>=?"),
+                  {kPseudoGoods, h.number, lines.front().id});
 
     // Each line's walk first (a walk reads neither stock rows nor goods
     // totals; its average is written with the stock change), then the stock
@@ -607,22 +606,30 @@ void postXsth(const QString &djh)
 
 QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse)
 {
-    if (db::cachedValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
+    // One read: the warehouse, the first line whose goods is gone and the
+    // count of lines without goods code. Ordered by b.id+0, not b.id: a
+    // server would otherwise walk the whole line table in id order for a
+    // line that is nearly never there.
+    db::StatementCache statements;
+    auto q = statements.read(
+        QStringLiteral("select (select ck_sn from jxc_ckxx where ck_sn=? limit 1),"
+                       "(select b.g_sn from %1 b where b.gl_djh=? and not exists "
+                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1),"
+                       "(select count(*) from %1 b where b.gl_djh=? and b.g_sn is null)")
+            .arg(lineTable),
+        {warehouse, number, number});
+    q.next();
+    const bool warehouseFound = !q.isNull(0) && !q.text(0).isEmpty();
+    const QString goods = q.text(1);
+    const qint64 withoutCode = q.integer(2);
+    q.finish();
+    if (!warehouseFound)
         return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
             + QStringLiteral("】已不存在，不能审核！");
-    // Ordered by b.id+0, not b.id: a server would otherwise walk the whole
-    // line table in id order for a line that is nearly never there.
-    const QString goods = db::cachedValue(
-        QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
-                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1")
-            .arg(lineTable),
-        {number});
     if (!goods.isEmpty())
         return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
             + QStringLiteral("】已不存在，不能审核！");
-    if (!db::cachedValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(lineTable),
-                         {number})
-             .toInt())
+    if (withoutCode == 0)
         return QString();
     return QStringLiteral("单据") + number + QStringLiteral("中有商品编号为空的商品，不能审核！");
 }

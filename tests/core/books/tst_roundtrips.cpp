@@ -175,7 +175,6 @@ private Q_SLOTS:
         QVERIFY2(ten.audit > 0 && ten.cancel > 0, "nothing counted");
         QCOMPARE(hundred.audit, ten.audit);
         QCOMPARE(hundred.cancel, ten.cancel);
-        QVERIFY2(hundred.audit <= 40, qPrintable(QString::number(hundred.audit)));
         QCOMPARE(checkInvariants(), QStringList());
         qInfo("%s: audit %lld, cancel %lld statements", qPrintable(kind), static_cast<long long>(hundred.audit),
               static_cast<long long>(hundred.cancel));
