@@ -120,6 +120,9 @@ public:
     bool hasServer() const { return m_serverSet; }
     bool serverConnected() const;
     QString serverNote() const { return m_serverNote; }
+    // How the server of this machine is reached (serverSecurityText): the
+    // list's connection when it is open, else the settings.
+    QString serverSecurityText() const;
     ServerSetList *serverList() const { return m_server.get(); }
     // The local sets, then the server's (when its list is connected).
     QList<AccountSet> allSets() const;

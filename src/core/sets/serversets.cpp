@@ -120,7 +120,15 @@ QString serverRefusalText(db::ServerRefusal refusal)
     case db::ServerRefusal::NoDatabase:
         return QStringLiteral("数据库服务器上没有该帐套的数据库，请检查数据库名称。");
     case db::ServerRefusal::CertificateRejected:
-        return QStringLiteral("数据库服务器的证书与本机指定的证书不符（或服务器没有提供加密连接），已拒绝连接。");
+        return QStringLiteral("数据库服务器的证书没有通过核对（与本机指定的服务器证书文件不符，或不是为该服务器地址签发的），"
+                              "已拒绝连接，密码没有发出。");
+    case db::ServerRefusal::NoTls:
+        return QStringLiteral("数据库服务器没有提供加密连接，已拒绝连接，密码没有发出：本程序只通过加密连接登录网络上的"
+                              "数据库服务器，请在服务器上启用 SSL。");
+    case db::ServerRefusal::CertificateUnconfirmed:
+        return QStringLiteral("数据库服务器的证书没有得到确认，没有连接，密码没有发出。");
+    case db::ServerRefusal::CertificateChanged:
+        return kServerCertificateChangedText;
     case db::ServerRefusal::NotOurBooks:
         return QStringLiteral("该数据库不是本程序的帐套（没有帐套的数据表或数据库版本），不能打开。");
     case db::ServerRefusal::VersionTooNew:
@@ -149,8 +157,7 @@ std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master)
     if (!master.isOpen() || !db::tableExists(master, kServerTable))
         return std::nullopt;
     const QList<QVariantMap> rows = db::selectRows(
-        master, QStringLiteral("select zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert from jxc_ztserver "
-                               "order by id desc limit 1"));
+        master, QStringLiteral("select * from jxc_ztserver order by id desc limit 1"));
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantMap &r = rows.first();
@@ -163,6 +170,8 @@ std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master)
     a.user = db::valueText(r.value(QStringLiteral("zs_user")));
     a.sslMode = db::valueText(r.value(QStringLiteral("zs_sslmode")));
     a.sslRootCert = db::valueText(r.value(QStringLiteral("zs_sslcert")));
+    a.pinnedFingerprint = db::valueText(r.value(QStringLiteral("zs_fingerprint")));
+    a.pinnedCertificate = db::valueText(r.value(QStringLiteral("zs_pincert"))).toLatin1();
     a.password = rememberedServerPassword(a);
     return a;
 }
@@ -178,22 +187,87 @@ bool setServerOfThisMachine(QSqlDatabase master, const std::optional<db::ServerA
             prompt().information(missing);
             return false;
         }
-        // Refused here rather than at the first connection.
-        db::serverConnectionParameters(*address);
+        // Refused here rather than at the first connection (a path the
+        // connection options cannot carry, a mode libpq does not know).
+        try {
+            db::checkCertificatePath(address->sslRootCert.trimmed());
+            db::effectiveSslMode(*address);
+        } catch (const AppError &e) {
+            prompt().information(e.text(), kTitleSystem, PromptIcon::Warning);
+            return false;
+        }
     }
+    schema::upgradeMasterDatabase(master);
     Transaction tx(master);
-    db::run(master, QStringLiteral("create table if not exists jxc_ztserver (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "zs_host VARCHAR(255), zs_port INTEGER, zs_dbname VARCHAR(64), "
-                                   "zs_user VARCHAR(64), zs_sslmode VARCHAR(16), zs_sslcert VARCHAR(255))"));
     db::execSql(master, QStringLiteral("delete from jxc_ztserver"));
+    // Saved again, the server's certificate is confirmed again at the next
+    // connection (the pinned fingerprint goes with the old settings).
     if (address)
         db::execSql(master,
-                    QStringLiteral("insert into jxc_ztserver (zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert) "
-                                   "values (?,?,?,?,?,?)"),
+                    QStringLiteral("insert into jxc_ztserver (zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert,"
+                                   "zs_fingerprint,zs_pincert) values (?,?,?,?,?,?,?,?)"),
                     {address->host.trimmed(), address->port, address->database.trimmed(), address->user.trimmed(),
-                     address->sslMode.trimmed(), address->sslRootCert.trimmed()});
+                     address->sslMode.trimmed(), address->sslRootCert.trimmed(), QString(), QString()});
     tx.commit();
     return true;
+}
+
+db::ServerRefusal confirmServerCertificate(db::ServerAddress &address)
+{
+    if (db::reachedThroughLocalSocket(address) || !address.sslRootCert.trimmed().isEmpty())
+        return db::ServerRefusal::None;
+    const db::ServerCertificate seen = db::inspectServerCertificate(address);
+    if (seen.refusal != db::ServerRefusal::None || !address.pinnedFingerprint.isEmpty())
+        return seen.refusal;
+    if (!prompt().question(serverCertificateQuestion(address, seen.fingerprint, seen.subject), kTitleQuestion,
+                           PromptIcon::Warning))
+        return db::ServerRefusal::CertificateUnconfirmed;
+    address.pinnedFingerprint = seen.fingerprint;
+    address.pinnedCertificate = seen.anchorPem;
+    // Pinned in the master database for this server's row.
+    MasterForChecks master;
+    if (master.db().isOpen()) {
+        schema::upgradeMasterDatabase(master.db());
+        Transaction tx(master.db());
+        db::execSql(master.db(),
+                    QStringLiteral("update jxc_ztserver set zs_fingerprint=?,zs_pincert=? where zs_host=? and zs_port=?"),
+                    {seen.fingerprint, QString::fromLatin1(seen.anchorPem), address.host.trimmed(), address.port});
+        tx.commit();
+    }
+    return db::ServerRefusal::None;
+}
+
+QString serverCertificateQuestion(const db::ServerAddress &address, const QString &fingerprint, const QString &subject)
+{
+    return QStringLiteral("第一次连接数据库服务器 %1:%2，本机还不认识它的证书。\n\n证书名称：%3\nSHA-256 指纹：\n%4\n\n"
+                          "请与服务器管理员核对这个指纹（服务器上运行 openssl x509 -noout -fingerprint -sha256 -in "
+                          "server.crt 可以看到），完全一致时才选择“是”。本机将记住这个证书，以后只把密码发给持有它的服务器。\n\n"
+                          "是否信任该服务器证书？")
+        .arg(address.host.trimmed())
+        .arg(address.port)
+        .arg(subject.isEmpty() ? QStringLiteral("（无）") : subject, fingerprint);
+}
+
+QString serverSecurityText(const db::ServerAddress &address, const QSqlDatabase &open)
+{
+    if (db::reachedThroughLocalSocket(address))
+        return QStringLiteral("本机套接字连接（不经网络，无需加密）");
+    const db::ConnectionSecurity security = db::connectionSecurity(open);
+    QString how;
+    if (!address.sslRootCert.trimmed().isEmpty())
+        how = db::effectiveSslMode(address) == QLatin1String("verify-full")
+            ? QStringLiteral("按服务器证书文件核对证书和服务器地址（verify-full）")
+            : QStringLiteral("按服务器证书文件核对证书（verify-ca）");
+    else if (!address.pinnedFingerprint.isEmpty())
+        how = QStringLiteral("核对首次连接时确认的服务器证书（verify-ca，SHA-256 指纹 %1）").arg(address.pinnedFingerprint);
+    else
+        how = QStringLiteral("首次连接时显示服务器证书的指纹，确认后记住该证书");
+    if (!security.open)
+        return QStringLiteral("尚未连接；将使用 TLS 加密，%1").arg(how);
+    QString text = QStringLiteral("TLS 加密（%1），%2").arg(security.protocol, how);
+    if (security.channelBinding)
+        text += QStringLiteral("，SCRAM 通道绑定");
+    return text;
 }
 
 void rememberServerPassword(const db::ServerAddress &address, const QString &password)
@@ -301,6 +375,9 @@ ServerSetList::~ServerSetList() { close(); }
 db::ServerRefusal ServerSetList::open()
 {
     close();
+    const db::ServerRefusal trust = confirmServerCertificate(m_address);
+    if (trust != db::ServerRefusal::None)
+        return trust;
     try {
         QSqlDatabase list = db::openServerConnection(m_connection, m_address);
         if (!db::tableExists(list, QStringLiteral("jxc_xtzt"))) {
@@ -313,6 +390,9 @@ db::ServerRefusal ServerSetList::open()
         close();
         const db::ServerRefusal why = db::probeServer(m_address);
         return why == db::ServerRefusal::None ? db::classifyServerError(QString(), e.driverText()) : why;
+    } catch (const AppError &) {
+        close();
+        return db::ServerRefusal::Other;
     }
     return db::ServerRefusal::None;
 }
@@ -487,6 +567,14 @@ db::ServerRefusal AccountSetLogic::openServer()
         m_serverNote = serverRefusalText(why);
     }
     return why;
+}
+
+QString AccountSetLogic::serverSecurityText() const
+{
+    if (m_server)
+        return jxc::serverSecurityText(m_server->address(), m_server->db());
+    const std::optional<db::ServerAddress> address = serverOfThisMachine(db::ztConn());
+    return address ? jxc::serverSecurityText(*address, QSqlDatabase()) : kServerNotSetText;
 }
 
 bool AccountSetLogic::setServer(const std::optional<db::ServerAddress> &address)
