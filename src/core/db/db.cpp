@@ -7,6 +7,7 @@
 #include "core/db/engine.h"
 #include "core/db/platform.h"
 #include "core/db/serverspelling.h"
+#include "core/db/statementcount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -333,6 +335,14 @@ QSqlDatabase conn() { return QSqlDatabase::database(QString::fromLatin1(kAccount
 
 QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMasterConnection), false); }
 
+namespace {
+std::atomic<qint64> g_statementsSent{0};
+} // namespace
+
+void detail::countStatements(qint64 count) { g_statementsSent.fetch_add(count, std::memory_order_relaxed); }
+
+qint64 statementsSent() { return g_statementsSent.load(std::memory_order_relaxed); }
+
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q(database);
@@ -390,6 +400,7 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {
+        detail::countStatements();
         if (query.exec(text))
             return;
         // A table changed under a prepared statement (its columns, after a
@@ -429,6 +440,7 @@ void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)
     }
     // A write outside a transaction that meets another desk's lock waits for
     // it with the note, as a transaction's begin does.
+    detail::countStatements();
     if (detail::untilNotBusy(detail::sqliteOf(database),
                              [&query] { return query.exec() ? 0 : detail::nativeCode(query.lastError()); })
         != 0)

@@ -65,6 +65,8 @@ pg_conn *pgconnOfDriver(const QSqlDriver *driver);
 // and the failure thrown: the open's as DbError with the driver's text and
 // the database's name.
 QSqlDatabase openPrepared(const QString &connectionName, const std::function<void(const QSqlDatabase &)> &prepare);
+// Counts statements sent to a database (statementsSent()).
+void countStatements(qint64 count = 1);
 // Adds the application's own SQL functions to a new connection.
 void addFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).

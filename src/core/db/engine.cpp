@@ -178,6 +178,7 @@ void beginWrite(const QSqlDatabase &database)
             run(database, u"BEGIN IMMEDIATE"_s);
             return;
         }
+        detail::countStatements();
         const int rc = detail::untilNotBusy(h, [h] { return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
         if (rc != SQLITE_OK)
             throw DbError(detail::rawErrorText(h), database.databaseName(), u"BEGIN IMMEDIATE"_s);

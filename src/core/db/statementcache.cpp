@@ -270,6 +270,7 @@ std::shared_ptr<StatementCache::RawStatement> StatementCache::bound(const QStrin
     if (s->busy)  // its rows are being read: a statement of its own
         s = prepareRaw(h, sql, m_db.databaseName());
     bindAll(s->stmt, binds, sql, m_db.databaseName());
+    detail::countStatements();
     return s;
 }
 
@@ -495,6 +496,7 @@ QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
     }
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, storedValue(binds.at(i)));
+    detail::countStatements();
     QSqlQuery *query = q.get();
     if (detail::untilNotBusy(static_cast<sqlite3 *>(handle()),
                              [query] { return query->exec() ? 0 : detail::nativeCode(query->lastError()); })
@@ -522,6 +524,7 @@ QString cachedValue(QSqlDatabase database, const QString &sql, const QVariantLis
         return getSqlValue(database, sql, binds);
     sqlite3_stmt *st = s->stmt;
     bindAll(st, binds, sql, database.databaseName());
+    detail::countStatements();
     QString text;
     if (stepRaw(st, sql, database.databaseName()) && sqlite3_column_type(st, 0) != SQLITE_NULL) {
         const QVariant v = rawValue(st, 0);
