@@ -177,6 +177,8 @@ QString serverRefusalText(db::ServerRefusal refusal)
             .arg(QLatin1String(schema::kSchemaVersion));
     case db::ServerRefusal::ServerTooOld:
         return QStringLiteral("数据库服务器的版本太旧：需要 PostgreSQL 15 或更高版本，并提供 citext 扩展。");
+    case db::ServerRefusal::NoRights:
+        return QStringLiteral("登录数据库服务器的用户没有使用帐套列表或该帐套数据的权限，请与数据库服务器的管理员联系。");
     case db::ServerRefusal::Other:
         break;
     }
@@ -344,8 +346,8 @@ db::ServerRefusal serverBooksRefusal(QSqlDatabase database)
         const QString version = db::valueText(rows.first().value(QStringLiteral("cs_employdate")));
         if (version > QLatin1String(schema::kSchemaVersion))
             return db::ServerRefusal::VersionTooNew;
-    } catch (const DbError &) {
-        return db::ServerRefusal::NotOurBooks;
+    } catch (const DbError &e) {
+        return e.saysNoRights() ? db::ServerRefusal::NoRights : db::ServerRefusal::NotOurBooks;
     }
     return db::ServerRefusal::None;
 }
@@ -516,6 +518,8 @@ bool ServerSetList::isOpen() const { return db().isOpen(); }
 void ServerSetList::close()
 {
     db::closeConnection(m_connection + QStringLiteral("_owner"));
+    // The holds on sets being made go with the session.
+    m_making.clear();
     db::closeConnection(m_connection);
 }
 
@@ -558,8 +562,92 @@ QString ServerSetList::databaseOfRow(const AccountSet &set) const
     return serverSetDatabaseName(m_address.database, sn);
 }
 
+namespace {
+
+// The advisory lock (session level, on the list database) that the desk
+// making a set holds on the set's list row from the insert until the set is
+// ready (or gone): a row left unfinished whose lock is free belongs to a
+// desk that ended in the middle (killed, crashed, its connection lost).
+constexpr int kMakingLockClass = 0x6a7865;
+
+QString makingLock(const char *function, qint64 id)
+{
+    return QStringLiteral("select %1(%2, %3)").arg(QLatin1String(function)).arg(kMakingLockClass).arg(id);
+}
+
+} // namespace
+
+void ServerSetList::holdWhileMaking(qint64 id)
+{
+    db::run(db(), makingLock("pg_advisory_lock", id));
+    m_making.insert(id);
+}
+
+void ServerSetList::releaseMaking(qint64 id)
+{
+    if (!m_making.remove(id))
+        return;
+    try {
+        db::run(db(), makingLock("pg_advisory_unlock", id));
+    } catch (const std::exception &) {
+        // A lost connection has given the lock up with its session.
+    }
+}
+
+int ServerSetList::removeAbandoned() const
+{
+    // Only the owner of the sets drops a database: a desk's listing leaves
+    // the unfinished rows (offered to no desk) for the owner's next one.
+    QSqlDatabase owner = ownerDb();
+    if (!owner.isOpen()) {
+        if (db::databaseOwner(db()) != db::sessionRole(db()))
+            return 0;
+        owner = db();
+    }
+    int removed = 0;
+    const QList<QVariantMap> rows =
+        db::selectRows(db(), QStringLiteral("select * from jxc_xtzt where zt_ready is null or zt_ready<>1 order by id"));
+    for (const QVariantMap &row : rows) {
+        const AccountSet set = serverRowToSet(row);
+        if (m_making.contains(set.id))
+            continue;
+        QSqlQuery taken = db::run(db(), makingLock("pg_try_advisory_lock", set.id));
+        if (!taken.next() || !taken.value(0).toBool())
+            continue;  // a desk is making it now
+        try {
+            // The database first: a row whose database could not be dropped
+            // stays for the next listing.
+            if (db::dropSetDatabase(owner, databaseOfRow(set))) {
+                Transaction tx(owner);
+                db::execSql(owner,
+                            QStringLiteral("delete from jxc_xtzt where id=? and (zt_ready is null or zt_ready<>1)"),
+                            {set.id});
+                tx.commit();
+                ++removed;
+            }
+        } catch (const std::exception &) {
+            // Left for the next listing or the administrator; no desk is
+            // offered it meanwhile.
+        }
+        try {
+            db::run(db(), makingLock("pg_advisory_unlock", set.id));
+        } catch (const std::exception &) {
+            // Given up with the session.
+        }
+    }
+    return removed;
+}
+
 QList<AccountSet> ServerSetList::list() const
 {
+    // What a desk that ended in the middle of making a set left is cleaned
+    // up first (the list's own row included: nothing of it is used).
+    try {
+        removeAbandoned();
+    } catch (const std::exception &) {
+        // A list that cannot be cleaned is still listed; unfinished sets
+        // are never offered at a login.
+    }
     QList<AccountSet> sets;
     if (!db::tableExists(db(), QStringLiteral("jxc_xtzt")))
         return sets;
@@ -585,7 +673,7 @@ db::ServerAddress ServerSetList::setAddress(const AccountSet &set) const
     return a;
 }
 
-qint64 ServerSetList::add(const QString &name, const QString &note)
+qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
 {
     if (name.trimmed().isEmpty()) {
         prompt().information(kZtNameRequiredText);
@@ -608,6 +696,9 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,"
                            "zt_ready) values (?,?,?,?,?,?,?,?)"),
             {code, storedText(name), 0, 0, storedText(note), database, QString(QLatin1String("")), 0});
+        // Held before the row is seen: a listing never takes a set being
+        // made for one left behind.
+        holdWhileMaking(id);
         tx.commit();
     }
     // A database cannot be made inside a transaction: the row above keeps
@@ -630,9 +721,8 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             throw;
         }
         db::closeConnection(conn);
-        Transaction tx(list);
-        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
-        tx.commit();
+        if (ready)
+            markReady(id);
     } catch (...) {
         try {
             AccountSet made;
@@ -646,6 +736,18 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
         throw;
     }
     return id;
+}
+
+void ServerSetList::markReady(qint64 id)
+{
+    {
+        // The desks' role may change a row's name and remark only.
+        QSqlDatabase list = ownerDb().isOpen() ? ownerDb() : db();
+        Transaction tx(list);
+        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
+        tx.commit();
+    }
+    releaseMaking(id);
 }
 
 bool ServerSetList::modify(qint64 id, const QString &name, const QString &note)
@@ -712,6 +814,7 @@ void ServerSetList::discard(const AccountSet &set)
         db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=0 where id=?"), {set.id});
         tx.commit();
     }
+    releaseMaking(set.id);
     QString why;
     bool dropped = false;
     try {

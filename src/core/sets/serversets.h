@@ -15,6 +15,7 @@
 #include "core/sets/accountset.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -126,7 +127,14 @@ public:
     QSqlDatabase db() const;
     const db::ServerAddress &address() const { return m_address; }
 
+    // The list's rows in id order. A row left unfinished by a desk that
+    // ended while it made or copied the set (its hold on the row is gone)
+    // is removed first, its database dropped (removeAbandoned); one that a
+    // desk is making is listed unfinished and left alone.
     QList<AccountSet> list() const;
+    // Removes the unfinished rows that no desk is making and drops their
+    // databases; returns the number of rows removed.
+    int removeAbandoned() const;
     std::optional<AccountSet> byId(qint64 id) const;
     // The address of a set's own database (the list's server and user).
     db::ServerAddress setAddress(const AccountSet &set) const;
@@ -150,7 +158,13 @@ public:
     // the set's database is made from the schema, and is finished after.
     // When making the database fails, the row and the database go again and
     // the error is thrown. Returns the row's id, 0 when refused.
-    qint64 add(const QString &name, const QString &note);
+    // `ready` false: the row stays unfinished (offered to no desk) until
+    // markReady, while this list's connection holds the set as being made
+    // (a copy fills it first).
+    qint64 add(const QString &name, const QString &note, bool ready = true);
+    // The set made by add(…, false) is finished: listed ready, no longer
+    // held.
+    void markReady(qint64 id);
     // Rewrites name and remark.
     bool modify(qint64 id, const QString &name, const QString &note);
     // Refuses the set the program is connected to (kZtInUseNoDeleteText) and
@@ -169,9 +183,14 @@ public:
     void discard(const AccountSet &set);
 
 private:
+    void holdWhileMaking(qint64 id);
+    void releaseMaking(qint64 id);
+
     db::ServerAddress m_address;
     db::ServerAddress m_ownerAddress;
     QString m_connection;
+    // The rows this list's connection holds while their sets are made.
+    QSet<qint64> m_making;
 };
 
 } // namespace jxc
