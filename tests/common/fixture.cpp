@@ -134,6 +134,14 @@ QSqlDatabase ownerOf(const QSqlDatabase &like)
     return jxc::db::openServerConnection(name, a);
 }
 
+void asOwner(const QString &sql)
+{
+    const QSqlDatabase owner = ownerOf(jxc::db::conn());
+    jxc::db::execSql(owner, sql);
+    if (jxc::db::isPostgres(owner))
+        jxc::db::grantDeskRights(owner, deskRole());
+}
+
 void closeOwnerConnection(const QString &database) { jxc::db::closeConnection(ownerConnectionName(database)); }
 
 FreshSet::FreshSet(const QString &connectionName, SetRole role) : m_connection(connectionName), m_role(role)

@@ -32,6 +32,10 @@ jxc::db::ServerAddress deskAddress(const QString &database);
 // the test's set goes (closeOwnerConnection).
 QSqlDatabase ownerOf(const QSqlDatabase &like);
 void closeOwnerConnection(const QString &database);
+// Runs a test's own structural statement (its own table made or dropped)
+// as the owner of the account set db::conn() is connected to, and gives the
+// desks' role its row rights on what was made; on a file, through db::conn().
+void asOwner(const QString &sql);
 
 // A fresh account set of a test's own, open under a connection name of the
 // test's: a file in a temporary folder, or a server database that is
