@@ -31,6 +31,7 @@ struct QtProgress::Running {
     qint64 lastUpdate = -kUpdateEveryMs;
     double scale = 1.0;  // the dialog counts in int
     bool busy = false;   // no step count: a moving busy bar
+    QString label;
 };
 
 QtProgress::QtProgress() = default;
@@ -53,6 +54,7 @@ void QtProgress::begin(const QString &label, qint64 total)
     r->dialog->setAutoClose(false);
     r->dialog->setAutoReset(false);
     r->dialog->setValue(0);
+    r->label = label;
     r->clock.start();
     m_running.append(r);
 }
@@ -78,6 +80,14 @@ bool QtProgress::step(qint64 done)
             QCoreApplication::processEvents();
     }
     return !r.dialog->wasCanceled();
+}
+
+void QtProgress::note(const QString &text)
+{
+    if (m_running.isEmpty())
+        return;
+    Running &r = *m_running.last();
+    r.dialog->setLabelText(text.isEmpty() ? r.label : r.label + QLatin1Char('\n') + text);
 }
 
 void QtProgress::end()

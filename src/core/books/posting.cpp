@@ -1,5 +1,7 @@
 #include "core/books/posting.h"
 
+#include "core/db/progress.h"
+
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
@@ -256,7 +258,12 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             rows.push_back({l.gSn, l.ckSn, l.date, l.q, l.p, sales ? l.also.at(0).toDouble() : 0.0});
 
     const QString goodsStockSum = db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
+    // Each line a step: the note shows after a second and keeps the window
+    // painting through a document of thousands of lines.
+    ProgressScope progress(kAuditProgressText, qint64(rows.size()));
+    qint64 posted = 0;
     for (const PostedRow &r : rows) {
+        progress.step(posted++);
         // The walk reads neither stock rows nor goods totals, so it runs
         // first and its average is written with the stock change.
         switch (d.trade) {
@@ -307,6 +314,7 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         }
         }
     }
+    progress.step(posted);
     book.finish();
 
     const QString n = QString::number(rows.size());

@@ -96,6 +96,10 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
         // words; the next statement opens it again (reopenIfLost).
         if (serverConnectionLost(database, e))
             throw ServerConnectionLost(false, sql);
+        // A temporary table the session made is missing: the connection was
+        // opened again since, and the operation that made it met the loss.
+        if (e.nativeErrorCode() == QStringLiteral("42P01") && temporaryTablesGone(database))
+            throw ServerConnectionLost(false, sql);
         if (e.nativeErrorCode() == QStringLiteral("55P03"))
             throw DbError(kDatabaseBusyText, database.databaseName(), sql);
         // Cancelled: by the operator (the grid's 取消), else by the read
@@ -323,6 +327,9 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {
+        // A statement that waits on a line gone silent ends within the
+        // desk's deadline.
+        const LineWatch watch(database);
         if (query.exec(text))
             return;
         // A table changed under a prepared statement (its columns, after a
@@ -349,6 +356,8 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     } else {
         exec();
     }
+    if (makesTemporaryTable(sql))
+        noteTemporaryTables(database);
 }
 
 void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)

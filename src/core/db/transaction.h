@@ -6,6 +6,12 @@
 
 #include <QSqlDatabase>
 
+#include <memory>
+
+namespace jxc::db {
+class SessionBound;
+}
+
 namespace jxc {
 
 // RAII transaction: BEGIN IMMEDIATE on the outermost guard of a connection,
@@ -53,6 +59,7 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+    std::unique_ptr<db::SessionBound> m_session;
 };
 
 } // namespace jxc

@@ -97,6 +97,14 @@ private Q_SLOTS:
         QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
         QVERIFY(waiting.records().first().ended);
         QCOMPARE(Transaction::depth(here()), 0);
+        // No share of anything done (a busy bar), but the seconds waited and,
+        // on a server, the desk that holds the set.
+        QCOMPARE(waiting.records().first().total, 0);
+        const QString note = waiting.records().first().note;
+        QVERIFY2(note.startsWith(QStringLiteral("已等待 ")) && !note.startsWith(QStringLiteral("已等待 0 ")),
+                 qPrintable(note));
+        if (db::isPostgres(here()))
+            QVERIFY2(note.contains(db::deskShownName(db::deskApplicationName())), qPrintable(note));
     }
 
     // Stopped, the wait says why in the program's words, leaves no
