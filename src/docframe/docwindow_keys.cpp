@@ -4,6 +4,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"

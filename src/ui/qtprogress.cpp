@@ -1,5 +1,7 @@
 #include "ui/qtprogress.h"
 
+#include "core/db/deskline.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QWidget>
@@ -34,9 +36,19 @@ struct QtProgress::Running {
     QString label;
 };
 
-QtProgress::QtProgress() = default;
+QtProgress::QtProgress()
+{
+    // A note under the label of the running operation (a wait's seconds
+    // and who it waits for).
+    db::setProgressNoteSink([this](const QString &text) {
+        if (m_running.isEmpty())
+            return;
+        Running &r = *m_running.last();
+        r.dialog->setLabelText(text.isEmpty() ? r.label : r.label + QLatin1Char('\n') + text);
+    });
+}
 
-QtProgress::~QtProgress() = default;
+QtProgress::~QtProgress() { db::setProgressNoteSink({}); }
 
 void QtProgress::begin(const QString &label, qint64 total)
 {
@@ -80,14 +92,6 @@ bool QtProgress::step(qint64 done)
             QCoreApplication::processEvents();
     }
     return !r.dialog->wasCanceled();
-}
-
-void QtProgress::note(const QString &text)
-{
-    if (m_running.isEmpty())
-        return;
-    Running &r = *m_running.last();
-    r.dialog->setLabelText(text.isEmpty() ? r.label : r.label + QLatin1Char('\n') + text);
 }
 
 void QtProgress::end()

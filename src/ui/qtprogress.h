@@ -20,7 +20,6 @@ public:
     void begin(const QString &label, qint64 total) override;
     bool step(qint64 done) override;
     void end() override;
-    void note(const QString &text) override;
 
 private:
     struct Running;

@@ -1,5 +1,6 @@
 #include "core/books/posting.h"
 
+#include "core/books/auditprogress.h"
 #include "core/db/progress.h"
 
 #include "core/base/context.h"

@@ -24,10 +24,6 @@
 
 namespace jxc {
 
-// The note of an audit posting its lines (a long document's audit shows
-// how far it is).
-inline const QString kAuditProgressText = QStringLiteral("正在审核单据，请稍候……");
-
 // --- postings (the header must already be audited) -----------------------------
 // Each posts the audited header with number `djh`. A line whose goods record,
 // or a header whose warehouse, does not exist is refused with AppError

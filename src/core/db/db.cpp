@@ -3,6 +3,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/damagedfile.h"
 #include "core/db/dbexec.h"
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
 #include "core/db/serverspelling.h"
@@ -98,7 +99,8 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
             throw ServerConnectionLost(false, sql);
         // A temporary table the session made is missing: the connection was
         // opened again since, and the operation that made it met the loss.
-        if (e.nativeErrorCode() == QStringLiteral("42P01") && temporaryTablesGone(database))
+        if (e.nativeErrorCode() == QStringLiteral("42P01") && sql.contains(QStringLiteral("temp."), Qt::CaseInsensitive)
+            && temporaryTablesGone(database))
             throw ServerConnectionLost(false, sql);
         if (e.nativeErrorCode() == QStringLiteral("55P03"))
             throw DbError(kDatabaseBusyText, database.databaseName(), sql);

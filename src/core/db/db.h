@@ -78,10 +78,6 @@ inline const QString kServerConnectionLostText = QStringLiteral(
 inline const QString kServerCommitUnknownText = QStringLiteral(
     "保存数据时与数据库服务器的连接断开了，无法确认本次保存是否已经完成。请先查看数据是否已经保存，"
     "再决定是否重新操作；程序会自动重新连接，如果仍然连接不上，请检查网络。");
-// The commit of a server transaction in which a statement failed (the
-// server rolled the whole transaction back: nothing of it was saved).
-inline const QString kTransactionFailedText =
-    QStringLiteral("本次操作中有一步没有完成，所做的修改已全部撤销，没有保存任何内容。");
 // A read on a server that ran past its deadline (db::kReadDeadline).
 inline const QString kReadDeadlineText = QStringLiteral(
     "查询数据的时间过长，已经停止（数据库服务器或网络没有响应，或者要查询的数据太多）。请检查网络，或缩小查询范围后重试。");

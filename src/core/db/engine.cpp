@@ -1,6 +1,7 @@
 #include "core/db/engine.h"
 
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/serverspelling.h"
 
@@ -211,10 +212,14 @@ void beginWrite(const QSqlDatabase &database)
             run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
         }
     } catch (...) {
-        try {
-            run(database, u"ROLLBACK"_s);
-        } catch (...) {
-            // The connection reports its state at the next statement.
+        // A lost connection's transaction went with it (and the rollback
+        // would first try to open the line again).
+        if (!detail::serverConnectionBroken(database)) {
+            try {
+                run(database, u"ROLLBACK"_s);
+            } catch (...) {
+                // The connection reports its state at the next statement.
+            }
         }
         throw;
     }

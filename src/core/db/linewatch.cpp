@@ -15,6 +15,7 @@
 // deskSessionDeadlineStatements) end the session and free its locks there.
 // A cancel is not sent first: it travels the same silent line, and libpq's
 // cancel waits for its answer without a limit.
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 
 #include "core/db/engine.h"

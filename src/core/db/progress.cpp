@@ -39,7 +39,7 @@ ScriptedProgress::ScriptedProgress() { m_previous = setProgress(this); }
 
 ScriptedProgress::~ScriptedProgress() { setProgress(m_previous); }
 
-void ScriptedProgress::begin(const QString &label, qint64 total) { m_records.append({label, total, 0, false, {}}); }
+void ScriptedProgress::begin(const QString &label, qint64 total) { m_records.append({label, total, 0, false}); }
 
 bool ScriptedProgress::step(qint64 done)
 {
@@ -52,14 +52,6 @@ bool ScriptedProgress::step(qint64 done)
         return false;
     }
     return true;
-}
-
-void ProgressScope::note(const QString &text) { progress().note(text); }
-
-void ScriptedProgress::note(const QString &text)
-{
-    if (!m_records.isEmpty())
-        m_records.last().note = text;
 }
 
 void ScriptedProgress::end()

@@ -29,9 +29,6 @@ public:
     virtual bool step(qint64 done) = 0;
     // The operation ended (done, failed or cancelled).
     virtual void end() = 0;
-    // A line that tells more of the running operation under its label (a
-    // wait: how long, and for whom); '' takes it away.
-    virtual void note(const QString &text) { Q_UNUSED(text); }
 };
 
 // The program's progress reporter; never null.
@@ -55,8 +52,6 @@ public:
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;
     void step(qint64 done);
-    // Progress::note of the operation.
-    void note(const QString &text);
 };
 
 // A reporter for tests: records what was reported and cancels at a given step.
@@ -67,7 +62,6 @@ public:
         qint64 total = 0;
         qint64 lastDone = 0;
         bool ended = false;
-        QString note;  // the last note
     };
     ScriptedProgress();
     ~ScriptedProgress() override;
@@ -75,7 +69,6 @@ public:
     void begin(const QString &label, qint64 total) override;
     bool step(qint64 done) override;
     void end() override;
-    void note(const QString &text) override;
 
     // The next operation labelled `label` (any when empty) is cancelled
     // when it reports `done` steps.

@@ -1,5 +1,7 @@
 #include "core/db/serverconnection.h"
 
+#include "core/db/deskline.h"
+
 #include "core/db/db.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
@@ -279,9 +281,12 @@ QSqlDatabase openPreparedServerConnection(const QString &connectionName)
 {
     return detail::openPrepared(connectionName, [](const QSqlDatabase &opened) {
         {
-            // A connection of that name lost before is a new one now.
+            // A connection of that name lost before is a new one now, with
+            // no temporary tables yet.
             const std::lock_guard<std::mutex> lock(g_lostMutex);
             g_lost.remove(opened.connectionName());
+            g_temporaryTables.remove(opened.connectionName());
+            g_temporaryTablesGone.remove(opened.connectionName());
         }
         prepareServerSession(opened);
     });
@@ -382,6 +387,36 @@ SessionBound::~SessionBound()
     if (--g_sessionBound[m_connection] <= 0)
         g_sessionBound.remove(m_connection);
 }
+
+namespace {
+std::mutex g_noteMutex;
+ProgressNoteSink g_noteSink;
+} // namespace
+
+void progressNote(const QString &text)
+{
+    ProgressNoteSink sink;
+    {
+        const std::lock_guard<std::mutex> lock(g_noteMutex);
+        sink = g_noteSink;
+    }
+    if (sink)
+        sink(text);
+}
+
+ProgressNoteSink setProgressNoteSink(ProgressNoteSink sink)
+{
+    const std::lock_guard<std::mutex> lock(g_noteMutex);
+    std::swap(sink, g_noteSink);
+    return sink;
+}
+
+ScriptedProgressNotes::ScriptedProgressNotes()
+{
+    m_previous = setProgressNoteSink([this](const QString &text) { m_notes.append(text); });
+}
+
+ScriptedProgressNotes::~ScriptedProgressNotes() { setProgressNoteSink(m_previous); }
 
 void detail::noteTemporaryTables(const QSqlDatabase &database)
 {

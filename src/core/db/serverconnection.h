@@ -46,70 +46,23 @@ QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &a
 // letters, digits, '.', '-' and '_' only (others become '_'), well within
 // the server's 63 bytes. Other desks list it (pg_stat_activity).
 QString deskApplicationName();
-// A desk's name (an application_name deskApplicationName gave) as the
-// operator reads it: "<machine>（操作员 <code>）", or the machine alone
-// before a login; '' for a name no desk of the program gives.
-QString deskShownName(const QString &applicationName);
 // After a login: the operator's code goes into the name of the desk's
 // connections opened from now on and into the session of `database` when it
 // is an open server connection ('' forgets the operator).
 void setDeskOperator(const QString &operatorCode, const QSqlDatabase &database);
 
-// How long, in seconds, a desk and the server bear a line that has gone
-// silent before they give the other side up: 30, or the number of seconds
-// in the environment variable JXC_DESK_DEADLINE_SECONDS (tests shorten it;
-// read at each connection's opening). Both sides derive every deadline of a
-// lost line from it: the desk's keepalives and its statements' watch
-// (linewatch.h), the server session's keepalives, its wait for data nobody
-// acknowledges, and the time a session may sit idle inside a transaction.
-int deskDeadlineSeconds();
-
 // The libpq parameters that bound how long a connection waits for a network
 // that no longer answers (keepalives, tcp_user_timeout); every server
 // connection of the program has them besides serverConnectionParameters.
 QList<QPair<QString, QString>> connectionDeadlineParameters();
-// The server-side settings of a desk's session that end it when its desk
-// is gone (a pulled cable, a machine switched off, a line gone silent), so
-// that a lock it held is freed within deskDeadlineSeconds() and the desk no
-// longer counts as working in the set: the server's keepalives and
-// tcp_user_timeout, idle_in_transaction_session_timeout (a desk never waits
-// for an operator inside a transaction) and client_connection_check_interval
-// (a statement queued for a lock notices its desk closed the line). All are
-// a plain user's to set. As "SET name = value" statements.
-QStringList deskSessionDeadlineStatements();
-
-// Whether a server connection is known lost (libpq found it gone, or a
-// reopening failed). False for a SQLite connection.
-bool connectionLost(const QSqlDatabase &database);
-
-// What a server session holds that a new session would not have: the set
-// held alone (a session advisory lock), a read snapshot (its transaction).
-// While a SessionBound of a connection lives, a connection found lost is
-// not opened again: every statement fails with ServerConnectionLost, so the
-// operation that relied on the session ends; the statements after it (the
-// guard gone) open the connection again.
-class SessionBound {
-public:
-    explicit SessionBound(const QSqlDatabase &database);
-    ~SessionBound();
-    SessionBound(const SessionBound &) = delete;
-    SessionBound &operator=(const SessionBound &) = delete;
-
-private:
-    QString m_connection;
-};
 
 // Before a statement outside a transaction: a server connection found lost
 // (libpq's CONNECTION_BAD, or closed after a reopening that failed) is
 // opened again with its address, options and session settings, and the
 // statements prepared on the old one are forgotten. Nothing for a working
 // connection, a SQLite one, or inside a transaction (whose statements fail
-// with the loss: the server rolled the transaction back). Only the thread
-// that opened the connection opens it again (the program's thread for the
-// account set's connection: a page read aside on a worker thread that meets
-// the loss fails, and the program's thread's next statement reopens it
-// through the reopen check); nor while a SessionBound of it lives. Throws
-// ServerConnectionLost then, and while the server cannot be reached.
+// with the loss: the server rolled the transaction back). Throws
+// ServerConnectionLost while the server cannot be reached.
 void reopenIfLost(QSqlDatabase database);
 // A check of a server connection opened again by reopenIfLost, run before
 // the statement that reopened it: it throws to refuse the connection (which

@@ -1,5 +1,6 @@
 #include "core/db/transaction.h"
 
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <memory>
 #include <stdexcept>
 
 namespace jxc {
@@ -29,12 +31,20 @@ QSet<QString> &snapshots()
     static QSet<QString> s;
     return s;
 }
+
+// The session each open snapshot relies on.
+QHash<QString, std::shared_ptr<db::SessionBound>> &snapshotSessions()
+{
+    static QHash<QString, std::shared_ptr<db::SessionBound>> s;
+    return s;
+}
 } // namespace
 
 void db::detail::forgetTransactions(const QString &connectionName)
 {
     depths().remove(connectionName);
     snapshots().remove(connectionName);
+    snapshotSessions().remove(connectionName);
 }
 
 // --- transactions -----------------------------------------------------------
@@ -127,7 +137,7 @@ int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
         const qint64 seconds = (waited.elapsed() + kFirstTryMs) / 1000;
         if (seconds != shownSeconds) {
             shownSeconds = seconds;
-            note.note(waitNoteText(seconds, holder));
+            db::progressNote(waitNoteText(seconds, holder));
         }
         try {
             note.step(tries);
@@ -231,7 +241,7 @@ ReadSnapshot::ReadSnapshot(QSqlDatabase database) : m_db(database)
     snapshots().insert(name);
     m_open = true;
     // A snapshot lost with its session is not read again on a new one.
-    m_session = std::make_unique<db::SessionBound>(m_db);
+    snapshotSessions()[name] = std::make_shared<db::SessionBound>(m_db);
 }
 
 ReadSnapshot::~ReadSnapshot()
@@ -239,7 +249,7 @@ ReadSnapshot::~ReadSnapshot()
     if (!m_open)
         return;
     snapshots().remove(m_db.connectionName());
-    m_session.reset();
+    snapshotSessions().remove(m_db.connectionName());
     if (m_db.isOpen() && !db::connectionLost(m_db))
         db::endReadSnapshot(m_db);
 }
@@ -250,7 +260,7 @@ void ReadSnapshot::end()
         return;
     m_open = false;
     snapshots().remove(m_db.connectionName());
-    m_session.reset();
+    snapshotSessions().remove(m_db.connectionName());
     if (db::connectionLost(m_db))
         throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
     if (!m_db.commit())

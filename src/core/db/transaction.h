@@ -6,12 +6,6 @@
 
 #include <QSqlDatabase>
 
-#include <memory>
-
-namespace jxc::db {
-class SessionBound;
-}
-
 namespace jxc {
 
 // RAII transaction: BEGIN IMMEDIATE on the outermost guard of a connection,
@@ -59,7 +53,6 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
-    std::unique_ptr<db::SessionBound> m_session;
 };
 
 } // namespace jxc

@@ -125,13 +125,8 @@ public:
     QList<AccountSet> allSets() const;
     std::optional<AccountSet> find(bool onServer, qint64 id) const;
     // Keeps the server of this machine (or none) and the password typed for
-    // it for the run, then connects its list again. A server that refuses
-    // the connection (unreachable, a wrong password, no such database, a
-    // certificate that does not match, too old) is reported with its reason
-    // and not kept: the server of this machine stays what it was and false
-    // is returned (the dialog stays open with what was typed). One that only
-    // asks for a password no password file gives is kept: the login asks.
-    // False too when the settings were refused.
+    // it for the run, then connects its list again; a list that cannot be
+    // read is reported with its reason. False when the settings were refused.
     bool setServer(const std::optional<db::ServerAddress> &address);
     // A new set on the server (ServerSetList::add); 0 when refused.
     qint64 addOnServer(const QString &name, const QString &note);

@@ -2,6 +2,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 
 #include <QPair>

@@ -13,6 +13,7 @@
 #include "core/books/cancel.h"
 #include "core/base/context.h"
 #include "core/books/partnerledger.h"
+#include "core/books/auditprogress.h"
 #include "core/books/posting.h"
 #include "core/base/prompt.h"
 #include "core/db/transaction.h"

@@ -11,11 +11,13 @@
 #include "testregistry.h"
 
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
@@ -205,12 +207,17 @@ private Q_SLOTS:
         db::run(desk, QStringLiteral("create sequence if not exists jxc_probe_seq"));
         db::run(desk, QStringLiteral("create temp table if not exists jxc_scratch (v integer)"));
         const QString pid = db::getSqlValue(desk, QStringLiteral("select pg_backend_pid()"));
+        // Watched with the driver's own queries: the program's statements keep
+        // a connection's state in the program, which the statement aside is
+        // changing meanwhile.
         const QString watcherName = QStringLiteral("deskline_watcher");
         QSqlDatabase watcher = jxctest::openOtherDeskConnection(watcherName);
         const auto closeWatcher = qScopeGuard([&] {
             watcher = QSqlDatabase();
             db::closeConnection(watcherName);
         });
+        const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' "
+                                               "and not granted and pid=") + pid;
         auto holder = std::make_unique<jxctest::OtherDesk>(QString());
         QVERIFY(holder->holdsTheLock());
         // The statement runs aside (the program's thread would wait with the
@@ -226,11 +233,8 @@ private Q_SLOTS:
         bool waited = false;
         const QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired() && !waited) {
-            waited = db::getSqlValue(watcher,
-                                     QStringLiteral("select count(*) from pg_locks where pid=? and "
-                                                    "locktype='advisory' and not granted"),
-                                     {pid})
-                != QLatin1String("0");
+            QSqlQuery q(watcher);
+            waited = q.exec(waiting) && q.next() && q.value(0).toInt() > 0;
             QThread::msleep(20);
         }
         holder.reset();

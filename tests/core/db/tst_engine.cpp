@@ -11,6 +11,7 @@
 
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/db/statementcache.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
             QVERIFY(reading.records().isEmpty());
         }
         jxctest::StepAction waiting(12, [&] { deskTx->commit(); });
+        db::ScriptedProgressNotes waitNotes;
         QElapsedTimer clock;
         clock.start();
         {
@@ -100,7 +102,7 @@ private Q_SLOTS:
         // No share of anything done (a busy bar), but the seconds waited and,
         // on a server, the desk that holds the set.
         QCOMPARE(waiting.records().first().total, 0);
-        const QString note = waiting.records().first().note;
+        const QString note = waitNotes.notes().isEmpty() ? QString() : waitNotes.notes().last();
         QVERIFY2(note.startsWith(QStringLiteral("已等待 ")) && !note.startsWith(QStringLiteral("已等待 0 ")),
                  qPrintable(note));
         if (db::isPostgres(here()))

@@ -15,6 +15,7 @@
 #include "core/base/password.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/sets/accountset.h"
