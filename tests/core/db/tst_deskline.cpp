@@ -93,6 +93,17 @@ class TestDeskLine : public QObject {
         return inTime ? outcome : QString();
     }
 
+    // Another desk that holds the set's lock as long as the test needs it:
+    // its session has the program's own deadline, not the test's short one
+    // (it sits idle in its transaction while the test works).
+    std::unique_ptr<jxctest::OtherDesk> patientHolder()
+    {
+        qputenv("JXC_DESK_DEADLINE_SECONDS", "30");
+        auto holder = patientHolder();
+        qputenv("JXC_DESK_DEADLINE_SECONDS", QByteArray::number(kTestDeadline));
+        return holder;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -218,7 +229,7 @@ private Q_SLOTS:
         });
         const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' "
                                                "and not granted and pid=") + pid;
-        auto holder = std::make_unique<jxctest::OtherDesk>(QString());
+        auto holder = patientHolder();
         QVERIFY(holder->holdsTheLock());
         // The statement runs aside (the program's thread would wait with the
         // note); it waits there for the holder.
@@ -296,7 +307,7 @@ private Q_SLOTS:
             tx.reset();
         } else {
             // Queued behind another desk; the line goes silent while it waits.
-            auto holder = std::make_unique<jxctest::OtherDesk>(QString());
+            auto holder = patientHolder();
             QVERIFY(holder->holdsTheLock());
             std::thread cutter([&] {
                 QThread::msleep(1500);
