@@ -539,14 +539,17 @@ TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialo
     edtUser = makeEdit(this, "edtUser", 63);
     cbSslMode = new QComboBox(this);
     cbSslMode->setObjectName(QStringLiteral("cbSslMode"));
-    cbSslMode->addItem(QStringLiteral("服务器提供时加密"), QStringLiteral("prefer"));
-    cbSslMode->addItem(QStringLiteral("必须加密"), QStringLiteral("require"));
-    cbSslMode->addItem(QStringLiteral("加密并核对服务器证书"), QStringLiteral("verify-ca"));
+    // Over the network always encrypted and checked; a socket of this
+    // machine needs neither (lblTlsUsed shows what is used).
     cbSslMode->addItem(QStringLiteral("加密并核对服务器证书和地址"), QStringLiteral("verify-full"));
-    cbSslMode->addItem(QStringLiteral("不加密"), QStringLiteral("disable"));
+    cbSslMode->addItem(QStringLiteral("加密并核对服务器证书（不核对地址）"), QStringLiteral("verify-ca"));
     edtCert = makeEdit(this, "edtCert", 255);
     btnCert = adminButton(this, "btnCert", QStringLiteral("浏览..."));
     btnCert->setMinimumWidth(0);
+    lblTlsUsed = new QLabel(this);
+    lblTlsUsed->setObjectName(QStringLiteral("lblTlsUsed"));
+    lblTlsUsed->setWordWrap(true);
+    lblTlsUsed->setTextInteractionFlags(Qt::TextSelectableByMouse);
     edtPassword = makeEdit(this, "edtPassword", 128);
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setPlaceholderText(QStringLiteral("不保存，只在本次运行中使用"));
@@ -563,9 +566,11 @@ TF_Ztgl_Server::TF_Ztgl_Server(AccountSetLogic *logic, QWidget *parent) : QDialo
     form->addRow(QStringLiteral("登录用户名："), edtUser);
     form->addRow(QStringLiteral("加密方式："), cbSslMode);
     form->addRow(QStringLiteral("服务器证书文件："), certRow);
+    form->addRow(QStringLiteral("实际连接方式："), lblTlsUsed);
     form->addRow(QStringLiteral("登录密码："), edtPassword);
     auto *note = new QLabel(QStringLiteral("密码不会保存到本机：可以写在本机用户的 PostgreSQL 密码文件（~/.pgpass，"
-                                           "权限 0600）中，或在登录时输入。指定证书文件后，只连接持有该证书的服务器。"),
+                                           "权限 0600）中，或在登录时输入。网络上的服务器只通过加密连接登录：指定证书文件后，只连接持有该证书的服务器；"
+                                           "没有证书文件时，第一次连接会显示服务器证书的指纹供核对，确认后本机只连接持有该证书的服务器。"),
                             this);
     note->setWordWrap(true);
     auto *v = new QVBoxLayout(this);
@@ -587,8 +592,10 @@ void TF_Ztgl_Server::load()
     spnPort->setValue(a ? a->port : 5432);
     edtDatabase->setText(a ? a->database : QString());
     edtUser->setText(a ? a->user : QString());
-    const int mode = cbSslMode->findData(a && !a->sslMode.isEmpty() ? a->sslMode : QStringLiteral("prefer"));
+    // Any mode but verify-ca (an older desk's weaker one too) is verify-full.
+    const int mode = cbSslMode->findData(a ? a->sslMode.trimmed() : QString());
     cbSslMode->setCurrentIndex(qMax(0, mode));
+    lblTlsUsed->setText(m_logic->serverSecurityText());
     edtCert->setText(a ? a->sslRootCert : QString());
     edtPassword->setText(a ? a->password : QString());
     edtHost->setFocus();

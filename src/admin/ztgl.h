@@ -253,6 +253,7 @@ private:
     QLineEdit *edtUser = nullptr;
     QComboBox *cbSslMode = nullptr;
     QLineEdit *edtCert = nullptr;
+    QLabel *lblTlsUsed = nullptr;  // 实际连接方式
     QPushButton *btnCert = nullptr;
     QLineEdit *edtPassword = nullptr;
     QPushButton *btnNone = nullptr;

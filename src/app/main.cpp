@@ -32,8 +32,8 @@ int main(int argc, char **argv)
 {
     jxc::Application app(argc, argv);
     jxc::installChineseTranslations(app);
-    // A second copy ends at once and shows nothing.
-    jxc::SingleInstanceLock instance(jxc::db::programFolder());
+    // A second copy on the same books ends at once and shows nothing.
+    jxc::SingleInstanceLock instance(jxc::db::sharedFolder());
     if (!instance.tryLock())
         return 0;
     // What a restore that was killed left in the data folder (its private

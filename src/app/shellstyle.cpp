@@ -22,10 +22,11 @@ void applyShellStyle(QApplication &app)
     app.setPalette(p);
 
     // Chinese text needs a font that has the glyphs; prefer one that the
-    // program's machines carry.
+    // program's machines carry (Windows: Microsoft YaHei, SimSun).
     const QStringList families = QFontDatabase::families();
-    for (const char *name : {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
-        const QString family = QString::fromLatin1(name);
+    for (const char *name : {"Microsoft YaHei", "微软雅黑", "SimSun", "宋体", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
+                             "Source Han Sans SC"}) {
+        const QString family = QString::fromUtf8(name);
         if (families.contains(family)) {
             QFont f(family);
             f.setPixelSize(14);

@@ -11,6 +11,7 @@ SingleInstanceLock::SingleInstanceLock(const QString &programFolder)
     // Staleness by age would hand the lock to a second copy once the first
     // has run longer than the stale time; only a dead owner makes it stale.
     m_lock->setStaleLockTime(0);
+    QDir().mkpath(programFolder);
 }
 
 SingleInstanceLock::~SingleInstanceLock() = default;

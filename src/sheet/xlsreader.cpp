@@ -6,21 +6,19 @@
 // read in a child process of its own, under a time and memory limit, which
 // writes the cells into a pipe; a child that crashes, runs out of time or
 // memory, or reports an error makes the file a damaged one, and the program
-// goes on.
+// goes on. On Windows the child is the small program jxc-xlsread.exe
+// (xlsreadmain.cpp), which runs the same work.
 #include "sheet/sheetreader.h"
+#include "sheet/xlschild.h"
+
+#include "core/db/platform.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <freexl.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace jxc::sheet::detail {
 
@@ -29,7 +27,7 @@ namespace {
 // How long and how much memory the child may take. A sheet of 10^6 cells
 // is read in a few seconds and well under this memory.
 constexpr int kChildSeconds = 60;
-constexpr rlim_t kChildExtraMemory = rlim_t(1536) * 1024 * 1024;
+constexpr qint64 kChildExtraMemory = qint64(1536) * 1024 * 1024;
 // Cells with text that a first sheet may hold (as for.xlsx), and the bytes
 // of their records in the pipe.
 constexpr qsizetype kMaxCells = 2'000'000;
@@ -43,7 +41,7 @@ enum ChildExit : int { ExitOk = 0, ExitDamaged = 10, ExitPassword = 11, ExitNoSh
 // and that many bytes of UTF-8.
 class PipeWriter {
 public:
-    explicit PipeWriter(int fd) : m_fd(fd) {}
+    explicit PipeWriter(const platform::ChildOutput &out) : m_out(out) {}
     void put(const void *data, size_t size)
     {
         const char *p = static_cast<const char *>(data);
@@ -59,50 +57,44 @@ public:
     }
     void flush()
     {
-        size_t done = 0;
-        while (done < m_used) {
-            const ssize_t n = ::write(m_fd, m_buffer + done, m_used - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                _exit(ExitWrite);
-            done += size_t(n);
-        }
+        m_out.write(m_buffer, qint64(m_used), ExitWrite);
         m_used = 0;
     }
 
 private:
-    int m_fd;
+    const platform::ChildOutput &m_out;
     char m_buffer[65536];
     size_t m_used = 0;
 };
 
+} // namespace
+
 // The child's work: only FreeXL and plain writes, nothing of Qt.
-[[noreturn]] void readInChild(const char *path, int fd)
+[[noreturn]] void readXlsInChild(const char *path, const platform::ChildOutput &output)
 {
     const void *h = nullptr;
     if (freexl_open(path, &h) != FREEXL_OK)
-        _exit(ExitDamaged);
+        platform::endChild(ExitDamaged);
     unsigned int info = 0;
     if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        _exit(ExitPassword);
+        platform::endChild(ExitPassword);
     if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK)
-        _exit(ExitDamaged);
+        platform::endChild(ExitDamaged);
     if (info == 0)
-        _exit(ExitNoSheet);
+        platform::endChild(ExitNoSheet);
     if (freexl_select_active_worksheet(h, 0) != FREEXL_OK)
-        _exit(ExitDamaged);
+        platform::endChild(ExitDamaged);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
-        _exit(ExitDamaged);
+        platform::endChild(ExitDamaged);
 
-    PipeWriter out(fd);
+    PipeWriter out(output);
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                _exit(ExitDamaged);
+                platform::endChild(ExitDamaged);
             char kind = 0;
             switch (v.type) {
             case FREEXL_CELL_INT:
@@ -142,18 +134,10 @@ private:
     }
     out.flush();
     freexl_close(h);
-    _exit(ExitOk);
+    platform::endChild(ExitOk);
 }
 
-// The address space the program has now; the child may add its limit to it.
-rlim_t currentAddressSpace()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-}
+namespace {
 
 class CellStream {
 public:
@@ -188,62 +172,20 @@ QList<RawCell> readXlsCells(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     const SheetError damaged(QStringLiteral("Excel文件“%1”已损坏或格式不正确，无法读取！").arg(name));
-    const QByteArray encoded = QFile::encodeName(path);
-    const rlim_t memoryLimit = currentAddressSpace() + kChildExtraMemory;
-
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw SheetError(QStringLiteral("无法读取Excel文件“%1”：%2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw SheetError(QStringLiteral("无法读取Excel文件“%1”：%2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        // A crash ends the child at once: handlers of the program (a crash
-        // report, a backtrace) have no business here.
-        for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGALRM, SIGPIPE})
-            ::signal(sig, SIG_DFL);
-        struct rlimit cpu = {rlim_t(kChildSeconds), rlim_t(kChildSeconds)};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        if (memoryLimit > kChildExtraMemory) {
-            struct rlimit memory = {memoryLimit, memoryLimit};
-            ::setrlimit(RLIMIT_AS, &memory);
-        }
-        // A child stuck without using CPU ends as well.
-        ::alarm(unsigned(kChildSeconds) * 2);
-        readInChild(encoded.constData(), fds[1]);
-    }
-    ::close(fds[1]);
-
-    // Read the pipe to its end (the child blocks when it is full).
-    QByteArray data;
-    bool overflow = false;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (data.size() + n > kMaxPipeBytes) {
-            overflow = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        data.append(buffer, n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const QByteArray encoded = platform::pathForCLibrary(path);
+    const platform::ChildRun run = platform::runInChild(
+        QStringLiteral("jxc-xlsread"), {QFileInfo(path).absoluteFilePath()},
+        [&encoded](const platform::ChildOutput &out) { readXlsInChild(encoded.constData(), out); }, kChildSeconds,
+        kChildExtraMemory, kMaxPipeBytes);
+    if (!run.started)
+        throw SheetError(QStringLiteral("无法读取Excel文件“%1”：%2").arg(name, run.error));
+    const bool overflow = run.overflow;
+    const QByteArray &data = run.output;
     if (overflow)
         throw SheetError(QStringLiteral("Excel文件“%1”的数据过大，无法读取！").arg(name));
-    if (!WIFEXITED(status))
+    if (!run.exited)
         throw damaged;  // crashed, or out of time or memory
-    switch (WEXITSTATUS(status)) {
+    switch (run.exitCode) {
     case ExitOk:
         break;
     case ExitPassword:

@@ -6,6 +6,7 @@
 #include "fakepasswordserver.h"
 #include "fixture.h"
 #include "serverlistkit.h"
+#include "testcertificates.h"
 
 #include "admin/ztgl.h"
 #include "core/base/context.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
                 server->portEdit()->setValue(6543);
                 server->databaseEdit()->setText("jxc_books");
                 server->userEdit()->setText("clerk");
-                server->sslModeBox()->setCurrentIndex(server->sslModeBox()->findData("require"));
+                server->sslModeBox()->setCurrentIndex(server->sslModeBox()->findData("verify-ca"));
                 server->certEdit()->setText("/etc/jxc/server.pem");
                 server->passwordEdit()->setText("Typed-Only");
                 QDir().mkpath("/tmp/shots");
@@ -183,7 +184,10 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
         QCOMPARE(w.grid()->rowCount(), 1);
 
-        jxctest::FakePasswordServer asking;
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         w.setDialogShow([&](QDialog *dialog) -> int {
             if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
                 server->hostEdit()->setText("127.0.0.1");
@@ -196,6 +200,7 @@ private Q_SLOTS:
             return dialog->result();
         });
         m_prompter->clear();
+        m_prompter->answer(PromptAnswer::Yes);  // the certificate of first use confirmed
         w.findChild<QPushButton *>("btn_Server")->click();
         const QString asks = serverRefusalText(db::ServerRefusal::PasswordNeeded);
         QCOMPARE(m_prompter->lastText(), asks);
@@ -230,6 +235,103 @@ private Q_SLOTS:
         QCOMPARE(shownHost, QString("127.0.0.1"));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
+    }
+
+    void serverDialogSendsNoPasswordToAnUncheckedServer_data()
+    {
+        QTest::addColumn<QString>("shown");  // the stand-in's certificate (none: no TLS)
+        QTest::addColumn<bool>("confirm");   // the answer to the question of first use
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        QTest::newRow("a server without TLS") << "" << true << int(R::NoTls);
+        QTest::newRow("first use, not confirmed") << "other" << false << int(R::CertificateUnconfirmed);
+        // Confirmed, the password goes to it (and the stand-in refuses it).
+        QTest::newRow("first use, confirmed") << "server" << true << int(R::WrongPassword);
+    }
+    // The server dialog's save connects at once (the test of the
+    // connection): the password typed there reaches a server over the
+    // network only over TLS with a confirmed certificate; nor does a copy to
+    // the server go anywhere else. The dialog shows the way actually used.
+    void serverDialogSendsNoPasswordToAnUncheckedServer()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, confirm);
+        QFETCH(int, refusal);
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(shown.isEmpty() ? QByteArray() : Certs::pem(shown),
+                                           shown.isEmpty() ? QByteArray() : Certs::key(shown));
+        TF_Ztgl w;
+        QString tlsUsed;
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
+                tlsUsed = server->findChild<QLabel *>("lblTlsUsed")->text();
+                if (server->hostEdit()->text().isEmpty()) {
+                    server->hostEdit()->setText("127.0.0.1");
+                    server->portEdit()->setValue(asking.port());
+                    server->databaseEdit()->setText("jxc_books");
+                    server->userEdit()->setText("clerk");
+                    server->passwordEdit()->setText("Typed-Only");
+                    QTest::keyClick(server, Qt::Key_F5);
+                }
+            }
+            return dialog->result();
+        });
+        w.show();
+        m_prompter->answer(confirm ? PromptAnswer::Yes : PromptAnswer::No);
+        w.findChild<QPushButton *>("btn_Server")->click();
+        const bool passed = refusal == int(db::ServerRefusal::WrongPassword);
+        QCOMPARE(asking.passwordsOffered() > 0, passed);
+        QCOMPARE(m_prompter->lastText(), serverRefusalText(db::ServerRefusal(refusal)));
+        if (!shown.isEmpty())
+            QVERIFY(m_prompter->texts().first().contains(Certs::fingerprint(shown)));
+        // A copy of a local set to that server goes nowhere.
+        const int offered = asking.passwordsOffered();
+        m_prompter->clear();
+        w.grid()->setCurrentRow(0);
+        m_prompter->answer(PromptAnswer::Yes);
+        w.findChild<QAction *>("actCopyToServer")->trigger();
+        QCOMPARE(m_prompter->texts().value(0), kCopyToServerQuestion);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        QCOMPARE(asking.passwordsOffered(), offered);
+        // Opened again, the dialog tells the way it connects.
+        m_prompter->clear();
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QVERIFY(!tlsUsed.isEmpty());
+        if (passed)
+            QVERIFY2(tlsUsed.contains(Certs::fingerprint("server")), qPrintable(tlsUsed));
+        rememberServerPassword(*serverOfThisMachine(db::ztConn()), QString());
+    }
+
+    // The server of a socket on this machine: no network, no TLS, and the
+    // dialog says so; a certificate path the connection options cannot
+    // carry is refused when saved.
+    void serverDialogShowsTheWayUsed()
+    {
+        TF_Ztgl w;
+        QString tlsUsed;
+        QString cert = "/etc/jxc;1/server.pem";
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
+                tlsUsed = server->findChild<QLabel *>("lblTlsUsed")->text();
+                server->hostEdit()->setText("/nonexistent-jxc-folder");
+                server->databaseEdit()->setText("jxc_books");
+                server->userEdit()->setText("clerk");
+                server->certEdit()->setText(cert);
+                QTest::keyClick(server, Qt::Key_F5);
+            }
+            return dialog->result();
+        });
+        w.show();
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QVERIFY2(m_prompter->lastText().contains("服务器证书文件"), qPrintable(m_prompter->lastText()));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+        cert.clear();
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QVERIFY(serverOfThisMachine(db::ztConn()));
+        w.findChild<QPushButton *>("btn_Server")->click();
+        QCOMPARE(tlsUsed, QString("本机套接字连接（不经网络，无需加密）"));
     }
 
     // The server dialog by the keyboard alone: the focus starts on the
@@ -307,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(typed.port, 6543);
         QCOMPARE(typed.database, QString("jxc_books"));
         QCOMPARE(typed.user, QString("clerk"));
-        QCOMPARE(typed.sslMode, QString("require"));
+        QCOMPARE(typed.sslMode, QString("verify-ca"));
         QCOMPARE(typed.sslRootCert, QString("/etc/jxc/server.pem"));
         QCOMPARE(typed.password, QString("Typed-Only"));
         QVERIFY(!serverOfThisMachine(db::ztConn()));

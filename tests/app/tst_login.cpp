@@ -5,6 +5,7 @@
 
 #include "fifoguard.h"
 #include "fakepasswordserver.h"
+#include "testcertificates.h"
 #include "fixture.h"
 #include "serverlistkit.h"
 #include "shelltest.h"
@@ -193,9 +194,12 @@ int rememberedRows(const QString &path)
 }
 
 // The address of `asking` (a server that asks for a password), kept as the
-// server of this machine: its list database "jxc_books", user "clerk".
-db::ServerAddress keepAskingServer(const jxctest::FakePasswordServer &asking)
+// server of this machine: its list database "jxc_books", user "clerk";
+// `pinned` names the test certificate whose fingerprint the desk confirmed
+// before (none: not yet).
+db::ServerAddress keepAskingServer(const jxctest::FakePasswordServer &asking, const QString &pinned = {})
 {
+    using Certs = jxctest::TestCertificates;
     db::ServerAddress a;
     a.host = QStringLiteral("127.0.0.1");
     a.port = asking.port();
@@ -204,6 +208,9 @@ db::ServerAddress keepAskingServer(const jxctest::FakePasswordServer &asking)
     db::connectZtDatabase();
     if (!setServerOfThisMachine(db::ztConn(), a))
         a = db::ServerAddress();
+    else if (!pinned.isEmpty())
+        db::execSql(db::ztConn(), QStringLiteral("update jxc_ztserver set zs_fingerprint=?, zs_pincert=?"),
+                    {Certs::fingerprint(pinned), QString::fromLatin1(Certs::pem(pinned))});
     db::closeZtDatabase();
     return a;
 }
@@ -1104,12 +1111,15 @@ private Q_SLOTS:
     }
 
     // A server that asks for a password the desk's password file does not
-    // give: the login shows the row for it; what is typed is kept in
+    // give (over TLS, its certificate confirmed): the login shows the row for it; what is typed is kept in
     // memory only and tried at once (Enter), and a refused one is told.
     void serverPasswordAskedAtLogin()
     {
-        jxctest::FakePasswordServer asking;
-        const db::ServerAddress a = keepAskingServer(asking);
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
+        const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);
         TF_Login dialog;
         dialog.show();
@@ -1147,14 +1157,64 @@ private Q_SLOTS:
         QVERIFY(!master.readAll().contains("Not-Right"));
     }
 
+    void noPasswordToAnUncheckedServer_data()
+    {
+        QTest::addColumn<QString>("shown");   // the stand-in's certificate (none: no TLS)
+        QTest::addColumn<QString>("pinned");  // the certificate the desk confirmed before
+        QTest::addColumn<bool>("confirm");    // the answer to the question of first use
+        QTest::addColumn<int>("refusal");
+        using R = db::ServerRefusal;
+        QTest::newRow("a server without TLS") << "" << "" << true << int(R::NoTls);
+        QTest::newRow("a server without TLS where one was confirmed") << "" << "server" << true << int(R::NoTls);
+        QTest::newRow("first use, not confirmed") << "server" << "" << false << int(R::CertificateUnconfirmed);
+        QTest::newRow("another certificate than the confirmed one")
+            << "other" << "server" << true << int(R::CertificateChanged);
+    }
+    // A stand-in at the server's address that offers no TLS or shows
+    // another certificate: the login lists the local sets and says why, and
+    // neither the list nor a login to a server set sends the password the
+    // operator typed.
+    void noPasswordToAnUncheckedServer()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, pinned);
+        QFETCH(bool, confirm);
+        QFETCH(int, refusal);
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(shown.isEmpty() ? QByteArray() : Certs::pem(shown),
+                                           shown.isEmpty() ? QByteArray() : Certs::key(shown));
+        const db::ServerAddress a = keepAskingServer(asking, pinned);
+        QVERIFY(a.port != 0);
+        rememberServerPassword(a, "Typed-At-Login");
+        m_prompter->answer(confirm ? PromptAnswer::Yes : PromptAnswer::No);
+        {
+            TF_Login dialog;
+            dialog.show();
+            auto *note = dialog.findChild<QLabel *>("lServer");
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->text(), serverRefusalText(db::ServerRefusal(refusal)));
+            QVERIFY(!dialog.findChild<QLineEdit *>("tServerPwd")->isVisible());
+            QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        }
+        QCOMPARE(LoginLogic::connectAccountSet(serverSetCode("jxc_books_100001")),
+                 serverRefusalText(db::ServerRefusal(refusal)));
+        QCOMPARE(asking.passwordsOffered(), 0);
+        rememberServerPassword(a, QString());
+    }
+
     // The server password row by the keyboard alone: Tab from the operator's
     // password goes down the dialog as it is laid out (the server password,
     // its button, then 确定 and 取消), Enter in the row tries the password,
     // and the focus is back on the operator's password afterwards.
     void serverPasswordRowByKeyboard()
     {
-        jxctest::FakePasswordServer asking;
-        const db::ServerAddress a = keepAskingServer(asking);
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
+        const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);
         TF_Login dialog;
         dialog.show();

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -55,6 +56,14 @@ public:
     FakePasswordServer &operator=(const FakePasswordServer &) = delete;
 
     int port() const { return m_port; }
+    // Another certificate from the next client on (a server that changed
+    // its certificate, or a stand-in at its address).
+    void setCertificate(const QByteArray &certificatePem, const QByteArray &keyPem)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_certificate = certificatePem;
+        m_key = keyPem;
+    }
     // The passwords clients sent (each refused).
     int passwordsOffered() const { return m_offered; }
 
@@ -113,6 +122,12 @@ private:
 
     void talk(Link &link)
     {
+        QByteArray certificate, key;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            certificate = m_certificate;
+            key = m_key;
+        }
         // TLS and GSS requests first, then the startup.
         for (;;) {
             char head[8];
@@ -120,13 +135,13 @@ private:
                 return;
             const qint32 len = int32At(head);
             const qint32 code = int32At(head + 4);
-            if (len == 8 && code == 80877103 && !m_certificate.isEmpty() && !link.tls) {
+            if (len == 8 && code == 80877103 && !certificate.isEmpty() && !link.tls) {
                 link.write(QByteArray(1, 'S'));
                 link.tls = std::make_unique<QSslSocket>();
                 if (!link.tls->setSocketDescriptor(link.fd))
                     return;
-                link.tls->setLocalCertificate(QSslCertificate(m_certificate));
-                link.tls->setPrivateKey(QSslKey(m_key, QSsl::Rsa));
+                link.tls->setLocalCertificate(QSslCertificate(certificate));
+                link.tls->setPrivateKey(QSslKey(key, QSsl::Rsa));
                 link.tls->startServerEncryption();
                 if (!link.tls->waitForEncrypted(5000))
                     return;  // the client refused the certificate
@@ -175,6 +190,7 @@ private:
         }
     }
 
+    std::mutex m_mutex;
     QByteArray m_certificate;
     QByteArray m_key;
     int m_listener = -1;

@@ -53,8 +53,16 @@ done
   fail=1
 done < <(grep -rnE '#\s*include\s*[<"](sqlite3|libpq-fe)\.h[>"]|QPSQL|QSQLITE|Engine::|\<(isPostgres|engineOf)\(' . \
            --include='*.h' --include='*.cpp' | grep -v '^\./core/db/')
+# Operating systems are known by name in the engine room alone (its
+# platform interface, core/db/platform.h).
+[ "$ROOMS_ONLY" = "--rooms-only" ] || while IFS= read -r hit; do
+  echo "operating system named outside core/db: $hit"
+  fail=1
+done < <(grep -rnE '\<(Q_OS_[A-Z0-9_]+|_WIN32|_WIN64|__linux__|__unix__|__APPLE__)\>|#\s*include\s*<(windows|winsock2|ws2tcpip|io|unistd|fcntl|poll|dirent|signal|csignal|pwd|grp|dlfcn)\.h?>|#\s*include\s*<sys/|/proc/self|\<(fork|waitpid|getpid|geteuid|lstat|statfs|mkfifo)\s*\(' . \
+           --include='*.h' --include='*.cpp' | grep -v '^\./core/db/')
 if [ "$fail" -eq 0 ]; then
   echo "the core's rooms include downward only"
   [ "$ROOMS_ONLY" = "--rooms-only" ] || echo "the engines are named in core/db alone"
+  [ "$ROOMS_ONLY" = "--rooms-only" ] || echo "operating systems are named in core/db alone"
 fi
 exit "$fail"

@@ -41,6 +41,7 @@
 #include "stock/ledgertools.h"
 #include "stock/qcjzlogic.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -887,6 +888,21 @@ private Q_SLOTS:
         // issued from no stock.
         for (const char *kind : {"xs", "xt before qc", "pl"})
             QVERIFY2(firstKinds.contains(QString::fromLatin1(kind)), kind);
+
+        // The books of the seed, for comparing two builds (Linux, and Windows
+        // under Wine): JXC_BOOKS_DUMP names a folder. Every value is the
+        // shortest text that reads back as the same double, so equal files
+        // are books equal to the bit.
+        const QString dumpFolder = qEnvironmentVariable("JXC_BOOKS_DUMP");
+        if (!dumpFolder.isEmpty()) {
+            QDir().mkpath(dumpFolder);
+            QFile out(QDir(dumpFolder).filePath(QStringLiteral("%1.txt").arg(QString::fromUtf8(QTest::currentDataTag()))));
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QMap<QString, QStringList> all = books({});
+            for (auto it = all.cbegin(); it != all.cend(); ++it)
+                for (const QString &row : it.value())
+                    out.write((it.key() + QLatin1Char('|') + row + QLatin1Char('\n')).toUtf8());
+        }
     }
 };
 

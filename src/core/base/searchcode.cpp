@@ -1,6 +1,6 @@
 #include "core/base/searchcode.h"
 
-#include <QStringEncoder>
+#include "core/db/platform.h"
 
 namespace jxc {
 
@@ -91,9 +91,8 @@ const Range kLevel1[] = {
 
 QByteArray encodeOne(const QString &ch)
 {
-    QStringEncoder enc("GB2312");
-    QByteArray bytes = enc.encode(ch);
-    if (enc.hasError() || !enc.isValid())
+    QByteArray bytes;
+    if (!platform::toGb2312Bytes(ch, bytes))
         return QByteArray();
     return bytes;
 }
@@ -144,9 +143,8 @@ QString getPyjmBytes(const QByteArray &ansi)
 QByteArray toGb2312(const QString &text)
 {
     {
-        QStringEncoder enc("GB2312");
-        QByteArray all = enc.encode(text);
-        if (enc.isValid() && !enc.hasError())
+        QByteArray all;
+        if (platform::toGb2312Bytes(text, all))
             return all;
     }
     // Some character does not map: encode character by character (a fresh

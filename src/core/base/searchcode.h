@@ -1,7 +1,7 @@
 // Search codes: the upper-case pinyin initials of the Chinese
 // characters of a name, other characters kept (ASCII letters upper-cased).
 //
-// A text is converted to GB2312 through QStringEncoder("GB2312") character by
+// A text is converted to GB2312 (platform::toGb2312Bytes) character by
 // character; a character that GB2312 cannot encode contributes nothing (as do
 // characters without an initial), so GBK-only characters give nothing.
 #pragma once

@@ -1,14 +1,11 @@
 #include "core/db/bookfolder.h"
 
 #include "core/db/db.h"
+#include "core/db/platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
-#include <sys/statfs.h>
 
 namespace jxc {
 
@@ -71,51 +68,6 @@ QString resolvedPath(const QString &path)
     return canonical.isEmpty() ? folder : canonical;
 }
 
-// Undoes the octal escapes (\040 for a blank) of /proc/self/mountinfo.
-QString unescapedMountField(const QByteArray &field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int c = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(char(c));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return QFile::decodeName(out);
-}
-
-// The type of the mount that holds `path` (the longest mount point above
-// it; a later mount over the same point wins).
-QString mountTypeOf(const QString &path)
-{
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    QString best;
-    qsizetype bestLength = -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf(QByteArray("-"));
-        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
-            continue;
-        const QString point = unescapedMountField(fields.at(4));
-        const bool holds = point == QLatin1String("/") || path == point
-            || path.startsWith(point + QLatin1Char('/'));
-        if (holds && point.size() >= bestLength) {
-            bestLength = point.size();
-            best = QString::fromLatin1(fields.at(dash + 1));
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 FileSystemInfo fileSystemOf(const QString &path)
@@ -123,16 +75,8 @@ FileSystemInfo fileSystemOf(const QString &path)
     const QString resolved = resolvedPath(path);
     if (g_lookupForTest)
         return g_lookupForTest(resolved);
-    FileSystemInfo info;
-    struct statfs fs {};
-    if (statfs(QFile::encodeName(resolved).constData(), &fs) != 0)
-        return info;
-    info.known = true;
-    // f_type is signed on some platforms: the magic numbers are 32-bit.
-    info.magic = qint64(quint32(fs.f_type));
-    if (info.magic == kFuseMagic)
-        info.mountType = mountTypeOf(resolved);
-    return info;
+    const platform::VolumeFacts volume = platform::volumeOf(resolved);
+    return FileSystemInfo{volume.known, volume.magic, volume.mountType};
 }
 
 qint64 fileSystemType(const QString &path)
@@ -205,12 +149,8 @@ void requireLocalDatabaseFolder(const QString &path)
 
 void makeOwnerOnlyFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-        return;
-    if ((st.st_mode & 0777) != 0600)
-        chmod(name.constData(), 0600);
+    if (platform::linkFacts(path).kind == platform::FileKind::Regular)
+        platform::restrictToOwner(path);
 }
 
 void makeOwnerOnlyDatabase(const QString &path)
@@ -224,12 +164,8 @@ void makeOwnerOnlyFolder(const QString &folder)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat st {};
-    if (lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return;
-    if ((st.st_mode & 0777) != 0700)
-        chmod(name.constData(), 0700);
+    if (platform::linkFacts(folder).kind == platform::FileKind::Folder)
+        platform::restrictToOwner(folder);
 }
 
 } // namespace jxc

@@ -8,15 +8,25 @@
 #include "core/db/serverspelling.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
@@ -77,29 +87,268 @@ ServerAddress serverAddressFromEnvironment()
     return a;
 }
 
-QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &address)
+bool reachedThroughLocalSocket(const ServerAddress &address)
+{
+    QString host = address.host.trimmed();
+    if (host.isEmpty())
+        host = qEnvironmentVariable("PGHOST").trimmed();
+    // libpq's default is the socket folder it was built with; a list of
+    // hosts is taken as reached over the network (TLS for each).
+    return host.isEmpty() || ((host.startsWith(u'/') || host.startsWith(u'@')) && !host.contains(u','));
+}
+
+QString effectiveSslMode(const ServerAddress &address)
 {
     static const QStringList modes{u"disable"_s, u"allow"_s, u"prefer"_s, u"require"_s, u"verify-ca"_s,
                                    u"verify-full"_s};
-    QString sslMode = address.sslMode.trimmed().isEmpty() ? u"prefer"_s : address.sslMode.trimmed();
-    if (!modes.contains(sslMode))
-        throw AppError(u"数据库服务器的加密方式不合法：%1"_s.arg(sslMode));
-    QList<QPair<QString, QString>> parameters;
-    const QString cert = address.sslRootCert.trimmed();
-    if (!cert.isEmpty()) {
-        // A pinned certificate means nothing unless libpq checks it.
-        if (sslMode != u"verify-full"_s)
-            sslMode = u"verify-ca"_s;
-        // The driver turns ';' into the separator of its options.
-        if (cert.contains(u';'))
-            throw AppError(u"服务器证书文件的路径中不能有分号：%1"_s.arg(cert));
+    const QString given = address.sslMode.trimmed();
+    if (!given.isEmpty() && !modes.contains(given))
+        throw AppError(u"数据库服务器的加密方式不合法：%1"_s.arg(given));
+    if (reachedThroughLocalSocket(address))
+        return u"disable"_s;
+    // The name is checked unless the desk's own certificate file is used
+    // with verify-ca, or the server is known by its pinned certificate.
+    if (address.sslRootCert.trimmed().isEmpty())
+        return u"verify-ca"_s;
+    return given == u"verify-ca"_s ? given : u"verify-full"_s;
+}
+
+void checkCertificatePath(const QString &path)
+{
+    for (const QChar c : path) {
+        // The driver turns ';' into the separator of its options; a control
+        // character (a NUL, a line break) ends or splits the value.
+        if (c == u';')
+            throw AppError(u"服务器证书文件的路径中不能有分号（;），请把证书文件放到不含分号的路径下：%1"_s.arg(path));
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            throw AppError(u"服务器证书文件的路径中有控制字符，请重新选择证书文件。"_s);
     }
+}
+
+namespace {
+
+// A private folder of this run (mode 0700) for the pinned certificates
+// libpq reads: nobody else can put another certificate in their place.
+QString pinnedCertificateFile(const QByteArray &pem)
+{
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    static QTemporaryDir folder(QDir::tempPath() + u"/jxc-pinned-XXXXXX"_s);
+    if (!folder.isValid())
+        throw AppError(u"无法建立存放服务器证书的临时文件夹。"_s);
+    const QString path =
+        folder.filePath(QString::fromLatin1(QCryptographicHash::hash(pem, QCryptographicHash::Sha256).toHex()) + u".pem"_s);
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == pem)
+        return path;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pem) != pem.size() || !file.commit())
+        throw AppError(u"无法写入服务器证书的临时文件。"_s);
+    return path;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> serverConnectionParameters(const ServerAddress &address)
+{
+    const QString sslMode = effectiveSslMode(address);
+    const QString cert = address.sslRootCert.trimmed();
+    checkCertificatePath(cert);
+    QList<QPair<QString, QString>> parameters;
+    // An empty hostaddr: PGHOSTADDR never sends a socket address's
+    // connection (no TLS) over the network.
+    parameters.append({u"hostaddr"_s, QString()});
     parameters.append({u"sslmode"_s, sslMode});
-    if (!cert.isEmpty())
-        parameters.append({u"sslrootcert"_s, cert});
+    if (sslMode != u"disable"_s) {
+        if (!cert.isEmpty())
+            parameters.append({u"sslrootcert"_s, cert});
+        else if (!address.pinnedCertificate.isEmpty())
+            parameters.append({u"sslrootcert"_s, pinnedCertificateFile(address.pinnedCertificate)});
+        else
+            // Nothing to check against: a file that does not exist, so that
+            // libpq refuses rather than trust ~/.postgresql/root.crt.
+            parameters.append({u"sslrootcert"_s, u"/nonexistent/jxc-unconfirmed-server.pem"_s});
+        parameters.append({u"gssencmode"_s, u"disable"_s});
+    }
     parameters.append({u"connect_timeout"_s, u"10"_s});
     parameters.append({u"application_name"_s, deskApplicationName()});
     return parameters;
+}
+
+namespace {
+
+qint32 int32At(const QByteArray &bytes, int at) { return qFromBigEndian<qint32>(bytes.constData() + at); }
+
+QByteArray int32Bytes(qint32 value)
+{
+    char b[4];
+    qToBigEndian<qint32>(value, b);
+    return QByteArray(b, 4);
+}
+
+// Reads exactly `n` bytes within the deadline.
+bool readExactly(QSslSocket &socket, QByteArray &to, qint64 n, const QDeadlineTimer &deadline)
+{
+    to.clear();
+    while (to.size() < n) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        to.append(socket.read(n - to.size()));
+        if (deadline.hasExpired() && to.size() < n)
+            return false;
+    }
+    return true;
+}
+
+QString fingerprintText(const QSslCertificate &certificate)
+{
+    const QByteArray hex = certificate.digest(QCryptographicHash::Sha256).toHex().toUpper();
+    QStringList pairs;
+    for (int i = 0; i + 1 < hex.size(); i += 2)
+        pairs << QString::fromLatin1(hex.mid(i, 2));
+    return pairs.join(u':');
+}
+
+// Whether the server offers SCRAM with channel binding: a startup with the
+// user and database, the first answer read, the connection dropped before
+// any password (a server logs nothing for a client that leaves there).
+bool offersScramWithBinding(QSslSocket &socket, const ServerAddress &address, const QDeadlineTimer &deadline)
+{
+    if (address.user.trimmed().isEmpty())
+        return false;
+    QByteArray body = int32Bytes(196608);  // protocol 3.0
+    body += QByteArray("user") + '\0' + address.user.trimmed().toUtf8() + '\0';
+    if (!address.database.trimmed().isEmpty())
+        body += QByteArray("database") + '\0' + address.database.trimmed().toUtf8() + '\0';
+    body += '\0';
+    socket.write(int32Bytes(qint32(body.size() + 4)) + body);
+    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return false;
+    QByteArray head;
+    if (!readExactly(socket, head, 5, deadline) || head.at(0) != 'R')
+        return false;
+    const qint32 length = int32At(head, 1);
+    if (length < 8 || length > 4096)
+        return false;
+    QByteArray rest;
+    if (!readExactly(socket, rest, length - 4, deadline) || int32At(rest, 0) != 10)  // AuthenticationSASL
+        return false;
+    return rest.mid(4).split('\0').contains(QByteArray("SCRAM-SHA-256-PLUS"));
+}
+
+} // namespace
+
+ServerCertificate inspectServerCertificate(const ServerAddress &address)
+{
+    ServerCertificate seen;
+    if (!QSslSocket::supportsSsl()) {
+        seen.refusal = ServerRefusal::CertificateRejected;
+        return seen;
+    }
+    const QDeadlineTimer deadline(10000);
+    const auto remaining = [&deadline] { return int(qMax<qint64>(1, deadline.remainingTime())); };
+    QSslSocket socket;
+    const QString host = address.host.trimmed().isEmpty() ? qEnvironmentVariable("PGHOST").trimmed()
+                                                          : address.host.trimmed();
+    socket.connectToHost(host, quint16(address.port));
+    if (!socket.waitForConnected(remaining())) {
+        seen.refusal = ServerRefusal::Unreachable;
+        return seen;
+    }
+    socket.write(int32Bytes(8) + int32Bytes(80877103));  // SSLRequest
+    QByteArray answer;
+    if (!socket.waitForBytesWritten(remaining()) || !readExactly(socket, answer, 1, deadline)) {
+        seen.refusal = ServerRefusal::Unreachable;
+        return seen;
+    }
+    if (answer != "S") {
+        seen.refusal = ServerRefusal::NoTls;
+        return seen;
+    }
+    const QString file = address.sslRootCert.trimmed();
+    QSslConfiguration configuration = socket.sslConfiguration();
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    if (!file.isEmpty()) {
+        const QList<QSslCertificate> trusted = QSslCertificate::fromPath(file, QSsl::Pem);
+        if (trusted.isEmpty()) {
+            seen.refusal = ServerRefusal::CertificateRejected;
+            return seen;
+        }
+        configuration.setCaCertificates(trusted);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    } else {
+        // Read only: the fingerprint decides below, before anything is sent.
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    }
+    socket.setSslConfiguration(configuration);
+    socket.setPeerVerifyName(host);
+    const bool nameChecked = effectiveSslMode(address) == u"verify-full"_s;
+    QObject::connect(&socket, &QSslSocket::sslErrors, &socket, [&socket, nameChecked](const QList<QSslError> &errors) {
+        if (nameChecked)
+            return;
+        for (const QSslError &e : errors)
+            if (e.error() != QSslError::HostNameMismatch)
+                return;
+        socket.ignoreSslErrors();
+    });
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(remaining())) {
+        seen.refusal = ServerRefusal::CertificateRejected;
+        return seen;
+    }
+    const QList<QSslCertificate> chain = socket.peerCertificateChain();
+    if (chain.isEmpty()) {
+        seen.refusal = ServerRefusal::CertificateRejected;
+        return seen;
+    }
+    seen.fingerprint = fingerprintText(chain.first());
+    seen.subject = chain.first().subjectInfo(QSslCertificate::CommonName).join(u", "_s);
+    if (chain.last().isSelfSigned())
+        seen.anchorPem = chain.last().toPem();
+    if (file.isEmpty()) {
+        if (seen.anchorPem.isEmpty()) {
+            // Signed by an authority the server does not show: only its
+            // certificate file can vouch for it.
+            seen.refusal = ServerRefusal::CertificateRejected;
+            return seen;
+        }
+        if (address.pinnedFingerprint.isEmpty())
+            return seen;  // first use: nothing more before the operator confirms
+        if (address.pinnedFingerprint.compare(seen.fingerprint, Qt::CaseInsensitive) != 0) {
+            seen.refusal = ServerRefusal::CertificateChanged;
+            return seen;
+        }
+    }
+    seen.scramWithBinding = offersScramWithBinding(socket, address, deadline);
+    socket.abort();
+    return seen;
+}
+
+ConnectionSecurity connectionSecurity(const QSqlDatabase &database)
+{
+    ConnectionSecurity security;
+    PGconn *c = detail::pgconnOf(database);
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return security;
+    security.open = true;
+    const QString host = QString::fromUtf8(PQhost(c));
+    security.localSocket = host.startsWith(u'/') || host.startsWith(u'@');
+    security.tls = PQsslInUse(c) != 0;
+    if (security.tls)
+        security.protocol = QString::fromUtf8(PQsslAttribute(c, "protocol"));
+    if (PQconninfoOption *options = PQconninfo(c)) {
+        for (PQconninfoOption *o = options; o->keyword; ++o) {
+            const QByteArray key(o->keyword);
+            const QString value = o->val ? QString::fromUtf8(o->val) : QString();
+            if (key == "sslmode")
+                security.sslMode = value;
+            else if (key == "channel_binding")
+                security.channelBinding = value == u"require"_s;
+        }
+        PQconninfoFree(options);
+    }
+    return security;
 }
 
 int deskDeadlineSeconds()
@@ -240,6 +489,12 @@ void prepareServerSession(const QSqlDatabase &database)
     run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
     for (const QString &statement : deskSessionDeadlineStatements())
         run(database, statement);
+    // Every statement the connection prepared is planned for the values of
+    // each run. Left to itself the server switches a statement to a plan
+    // made without its values from its sixth run on, and a period's read
+    // then walks the whole ledger the same way for a day as for ten years
+    // (a window's search took four times as long from its sixth time).
+    run(database, u"SET plan_cache_mode = force_custom_plan"_s);
 }
 
 // Server connections found lost whose reopening failed (they are closed
@@ -294,10 +549,51 @@ QSqlDatabase openPreparedServerConnection(const QString &connectionName)
 
 } // namespace
 
+namespace {
+
+// Over TCP: the server's certificate checked on a connection of its own
+// before the one that carries the password (libpq checks it again there,
+// against the same file or pinned certificate). The parameters gain
+// channel_binding=require where the server offers SCRAM with binding.
+// Throws DbError (nothing sent) when the server is not to be trusted.
+void checkBeforePassword(const ServerAddress &address, QList<QPair<QString, QString>> &parameters)
+{
+    if (reachedThroughLocalSocket(address))
+        return;
+    const ServerCertificate seen = inspectServerCertificate(address);
+    QString why;
+    switch (seen.refusal) {
+    case ServerRefusal::None:
+        if (address.sslRootCert.trimmed().isEmpty() && address.pinnedFingerprint.isEmpty())
+            why = u"数据库服务器的证书尚未确认，没有连接（密码没有发出）。"_s;
+        break;
+    case ServerRefusal::Unreachable:
+        why = u"could not connect to server %1 port %2"_s.arg(address.host).arg(address.port);
+        break;
+    case ServerRefusal::NoTls:
+        why = u"数据库服务器没有提供加密连接，没有连接（密码没有发出）。"_s;
+        break;
+    case ServerRefusal::CertificateChanged:
+        why = u"数据库服务器的证书与已确认的证书不同，已拒绝连接（密码没有发出）。"_s;
+        break;
+    default:
+        why = u"数据库服务器的证书没有通过核对，已拒绝连接（密码没有发出）。"_s;
+        break;
+    }
+    if (!why.isEmpty())
+        throw DbError(why, address.database);
+    if (seen.scramWithBinding)
+        parameters.append({u"channel_binding"_s, u"require"_s});
+}
+
+} // namespace
+
 QSqlDatabase openServerConnection(const QString &connectionName, const ServerAddress &address)
 {
+    QList<QPair<QString, QString>> parameters = serverConnectionParameters(address);
+    checkBeforePassword(address, parameters);
     QStringList options;
-    for (const auto &[key, value] : serverConnectionParameters(address) + connectionDeadlineParameters())
+    for (const auto &[key, value] : parameters + connectionDeadlineParameters())
         options << key + u'=' + conninfoValue(value);
     if (QSqlDatabase::contains(connectionName))
         closeConnection(connectionName);
@@ -506,6 +802,7 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         {u"57P01"_s, ServerRefusal::Unreachable},    // admin_shutdown
         {u"42704"_s, ServerRefusal::ServerTooOld},   // undefined_object (an extension missing)
         {u"0A000"_s, ServerRefusal::ServerTooOld},   // feature_not_supported
+        {u"42501"_s, ServerRefusal::NoRights},       // insufficient_privilege
     };
     const auto known = byState.constFind(sqlState.trimmed().toUpper());
     if (known != byState.cend())
@@ -519,6 +816,8 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         return ServerRefusal::WrongPassword;
     if (has("database \"") && has("does not exist"))
         return ServerRefusal::NoDatabase;
+    if (has("permission denied"))
+        return ServerRefusal::NoRights;
     if (has("certificate") || has("ssl") || has("tls"))
         return ServerRefusal::CertificateRejected;
     if (has("extension \"citext\"") || has("citext"))
@@ -542,62 +841,59 @@ struct PqConnection {
     }
 };
 
-// libpq's keyword and value arrays for an address (null-terminated);
-// `forPing` asks for TLS only when the server offers it and pins nothing,
-// so that a certificate that does not match is not taken for silence.
-struct PqParameters {
-    QList<QByteArray> keys;
-    QList<QByteArray> values;
-    std::vector<const char *> keyPointers;
-    std::vector<const char *> valuePointers;
-
-    PqParameters(const ServerAddress &address, bool forPing)
-    {
-        add("host", address.host);
-        add("port", QString::number(address.port));
-        add("dbname", address.database);
-        add("user", address.user);
-        if (!forPing && !address.password.isEmpty())
-            add("password", address.password);
-        for (const auto &[key, value] : serverConnectionParameters(address)) {
-            if (forPing && key == u"sslrootcert"_s)
-                continue;
-            add(key.toUtf8().constData(), forPing && key == u"sslmode"_s ? u"prefer"_s : value);
-        }
-        for (int i = 0; i < keys.size(); ++i) {
-            keyPointers.push_back(keys.at(i).constData());
-            valuePointers.push_back(values.at(i).constData());
-        }
-        keyPointers.push_back(nullptr);
-        valuePointers.push_back(nullptr);
-    }
-    void add(const char *key, const QString &value)
-    {
-        if (value.isEmpty())
-            return;
-        keys.append(QByteArray(key));
-        values.append(value.toUtf8());
-    }
-};
+// libpq's connection text for an address and its parameters (a text, not
+// keyword arrays: an empty value given there stands, where an array's empty
+// value lets libpq's environment variables in).
+QByteArray pqConnectionText(const ServerAddress &address, const QList<QPair<QString, QString>> &parameters)
+{
+    QStringList parts;
+    const auto add = [&parts](const QString &key, const QString &value) {
+        parts << key + u'=' + conninfoValue(value);
+    };
+    if (!address.host.isEmpty())
+        add(u"host"_s, address.host);
+    add(u"port"_s, QString::number(address.port));
+    if (!address.database.isEmpty())
+        add(u"dbname"_s, address.database);
+    if (!address.user.isEmpty())
+        add(u"user"_s, address.user);
+    if (!address.password.isEmpty())
+        add(u"password"_s, address.password);
+    for (const auto &[key, value] : parameters)
+        add(key, value);
+    return parts.join(u' ').toUtf8();
+}
 
 } // namespace
 
 ServerRefusal probeServer(const ServerAddress &address)
 {
-    const PqParameters ping(address, true);
-    if (PQpingParams(ping.keyPointers.data(), ping.valuePointers.data(), 0) == PQPING_NO_RESPONSE)
-        return ServerRefusal::Unreachable;
-    const PqParameters parameters(address, false);
+    QList<QPair<QString, QString>> parameters = serverConnectionParameters(address);
+    if (reachedThroughLocalSocket(address)) {
+        // The ping goes through the same socket; a server asking for a
+        // password there is on this machine.
+        if (PQping(pqConnectionText(address, parameters).constData()) == PQPING_NO_RESPONSE)
+            return ServerRefusal::Unreachable;
+    } else {
+        const ServerCertificate seen = inspectServerCertificate(address);
+        if (seen.refusal != ServerRefusal::None)
+            return seen.refusal;
+        if (address.sslRootCert.trimmed().isEmpty() && address.pinnedFingerprint.isEmpty())
+            return ServerRefusal::CertificateUnconfirmed;
+        if (seen.scramWithBinding)
+            parameters.append({u"channel_binding"_s, u"require"_s});
+    }
     PqConnection c;
-    c.conn = PQconnectdbParams(parameters.keyPointers.data(), parameters.valuePointers.data(), 0);
+    c.conn = PQconnectdb(pqConnectionText(address, parameters).constData());
     if (!c.conn)
         return ServerRefusal::Other;
     if (PQstatus(c.conn) != CONNECTION_OK) {
         if (PQconnectionNeedsPassword(c.conn))
             return ServerRefusal::PasswordNeeded;
         const ServerRefusal r = classifyServerError(QString(), QString::fromUtf8(PQerrorMessage(c.conn)));
-        // The server answered the ping: silence now is the TLS handshake's.
-        if (r == ServerRefusal::Unreachable && !address.sslRootCert.isEmpty())
+        // The server answered the inspection: silence now is the TLS
+        // handshake's.
+        if (r == ServerRefusal::Unreachable && !reachedThroughLocalSocket(address))
             return ServerRefusal::CertificateRejected;
         return r;
     }

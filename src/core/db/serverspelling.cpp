@@ -4,6 +4,7 @@
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
+#include "core/db/dbinternal.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -798,6 +799,8 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
         // transaction it stands in: it is tried inside a savepoint.
         QSqlQuery q(database);
         const bool inTransaction = Transaction::depth(database) > 0;
+        // The savepoint around it, the PREPARE and the release: each a round trip.
+        detail::countStatements(inTransaction ? 3 : 1);
         if (inTransaction && !q.exec(u"SAVEPOINT jxc_prepare"_s))
             return {};
         const bool made = q.exec(prepare);

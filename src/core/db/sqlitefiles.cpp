@@ -6,11 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace jxc::sqlitefiles {
 
@@ -18,44 +14,19 @@ namespace {
 
 // SQLite's lock bytes in a database file (os_unix.c): the pending byte, the
 // reserved byte after it, then the shared range.
-constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kReservedByte = kPendingByte + 1;
-constexpr off_t kSharedFirst = kPendingByte + 2;
-constexpr off_t kSharedSize = 510;
+constexpr qint64 kPendingByte = 0x40000000;
+constexpr qint64 kReservedByte = kPendingByte + 1;
+constexpr qint64 kSharedFirst = kPendingByte + 2;
+constexpr qint64 kSharedSize = 510;
 // The wal-index (-shm) locks start at byte 120; read lock N is 120 + 3 + N.
-constexpr off_t kWalReadLock0 = 120 + 3;
-constexpr off_t kWalReadLock1 = 120 + 4;
+constexpr qint64 kWalReadLock0 = 120 + 3;
+constexpr qint64 kWalReadLock1 = 120 + 4;
 
 // The write-ahead log's header and frame header (wal.c).
 constexpr quint32 kWalMagic = 0x377f0682;
 constexpr quint32 kWalVersion = 3007000;
 constexpr qint64 kWalHeaderSize = 32;
 constexpr qint64 kFrameHeaderSize = 24;
-
-bool ofdLock(int fd, short type, off_t start, off_t length)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    lock.l_pid = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// True when another connection holds a write lock on the byte.
-bool writeLocked(int fd, off_t byte)
-{
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    lock.l_pid = 0;
-    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
-        return true;  // not known: taken as held
-    return lock.l_type != F_UNLCK;
-}
 
 quint32 bigEndian32(const char *p)
 {
@@ -81,21 +52,6 @@ void walChecksum(bool bigEndianWords, const char *data, qint64 length, quint32 &
     }
 }
 
-bool writeAll(int fd, qint64 offset, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        offset += n;
-        length -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 const QStringList &companionSuffixes()
@@ -108,83 +64,31 @@ QString irregularCompanion(const QString &databasePath)
 {
     for (const QString &suffix : companionSuffixes()) {
         const QString path = databasePath + suffix;
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;  // not there
-        if (!S_ISREG(st.st_mode))
+        const platform::FileKind kind = platform::linkFacts(path).kind;
+        if (kind == platform::FileKind::Missing || kind == platform::FileKind::Unknown)
+            continue;  // not there (or not to be looked at)
+        if (kind != platform::FileKind::Regular)
             return QFileInfo(path).fileName();
     }
     return QString();
 }
 
 ReadOnlyFile::ReadOnlyFile(const QString &path, bool followLinks)
+    : m_file(platform::NativeFile::openForReading(path, followLinks))
 {
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_missing = errno == ENOENT;
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    m_fd = fd;
 }
 
-ReadOnlyFile::~ReadOnlyFile() { close(); }
+ReadOnlyFile::~ReadOnlyFile() = default;
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile &&other) noexcept : m_fd(other.m_fd), m_missing(other.m_missing)
-{
-    other.m_fd = -1;
-}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile &&other) noexcept = default;
 
-ReadOnlyFile &ReadOnlyFile::operator=(ReadOnlyFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_fd = other.m_fd;
-        m_missing = other.m_missing;
-        other.m_fd = -1;
-    }
-    return *this;
-}
+ReadOnlyFile &ReadOnlyFile::operator=(ReadOnlyFile &&other) noexcept = default;
 
-void ReadOnlyFile::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
-qint64 ReadOnlyFile::size() const
-{
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        return -1;
-    return qint64(st.st_size);
-}
+qint64 ReadOnlyFile::size() const { return m_file.size(); }
 
 qint64 ReadOnlyFile::readAt(qint64 offset, char *buffer, qint64 length) const
 {
-    if (m_fd < 0)
-        return -1;
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(m_fd, buffer + done, size_t(length - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return m_file.readAt(offset, buffer, length);
 }
 
 QByteArray ReadOnlyFile::readAt(qint64 offset, qint64 length) const
@@ -206,27 +110,27 @@ bool journalIsHot(const QString &databasePath)
     const ReadOnlyFile database(databasePath, true);
     if (!database.isOpen() || database.size() <= 0)
         return false;
-    return !writeLocked(database.fd(), kReservedByte);
+    return !database.file().writeLockedByOther(kReservedByte);
 }
 
 SharedReadLock::SharedReadLock(const ReadOnlyFile &database, const QString &databasePath)
 {
     if (!database.isOpen())
         return;
-    const int fd = database.fd();
+    const platform::NativeFile &file = database.file();
     // As SQLite takes it: the pending byte keeps a new reader out while a
     // writer waits for the readers to go, so it is held only while the
-    // shared range is taken.
-    if (!ofdLock(fd, F_RDLCK, kPendingByte, 1))
+    // shared range is taken (a read lock on POSIX, a write lock on Windows).
+    if (!file.lockRange(kPendingByte, 1, platform::NativeFile::pendingLockIsExclusive()))
         return;
-    const bool shared = ofdLock(fd, F_RDLCK, kSharedFirst, kSharedSize);
-    ofdLock(fd, F_UNLCK, kPendingByte, 1);
+    const bool shared = file.lockRange(kSharedFirst, kSharedSize, false);
+    file.unlockRange(kPendingByte, 1);
     if (!shared)
         return;
-    m_fd = fd;
+    m_database = &file;
     m_shm = ReadOnlyFile(databasePath + QStringLiteral("-shm"), false);
     if (m_shm.isOpen()) {
-        if (!ofdLock(m_shm.fd(), F_RDLCK, kWalReadLock0, 1) || !ofdLock(m_shm.fd(), F_RDLCK, kWalReadLock1, 1)) {
+        if (!m_shm.file().lockRange(kWalReadLock0, 1, false) || !m_shm.file().lockRange(kWalReadLock1, 1, false)) {
             release();
             return;
         }
@@ -244,32 +148,35 @@ void SharedReadLock::release()
     // Closing the wal-index releases its locks; the database file's stays
     // open with its owner, so its lock is released here.
     m_shm = ReadOnlyFile();
-    if (m_fd >= 0)
-        ofdLock(m_fd, F_UNLCK, kSharedFirst, kSharedSize);
-    m_fd = -1;
+    if (m_database)
+        m_database->unlockRange(kSharedFirst, kSharedSize);
+    m_database = nullptr;
     m_held = false;
 }
 
 FileSetState fileSetState(const ReadOnlyFile &database, const QString &databasePath)
 {
     FileSetState state;
-    struct stat st {};
-    if (database.isOpen() && ::fstat(database.fd(), &st) == 0) {
-        state.size = qint64(st.st_size);
-        state.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
+    const platform::FileFacts main = database.file().facts();
+    if (database.isOpen() && main.kind == platform::FileKind::Regular) {
+        state.size = main.size;
+        state.mtimeNs = main.mtimeNs;
         state.counter = database.readAt(24, 4);
     }
     const ReadOnlyFile wal(databasePath + QStringLiteral("-wal"), false);
-    if (wal.isOpen() && ::fstat(wal.fd(), &st) == 0) {
-        state.walInode = qint64(st.st_ino);
+    const platform::FileFacts walFacts = wal.file().facts();
+    if (wal.isOpen() && walFacts.kind == platform::FileKind::Regular) {
+        state.walInode = walFacts.fileId;
         state.walHeader = wal.readAt(0, kWalHeaderSize);
     }
-    if (::lstat(QFile::encodeName(databasePath + QStringLiteral("-shm")).constData(), &st) == 0)
-        state.shmInode = qint64(st.st_ino);
+    const platform::FileFacts shm = platform::linkFacts(databasePath + QStringLiteral("-shm"));
+    if (shm.kind != platform::FileKind::Missing && shm.kind != platform::FileKind::Unknown)
+        state.shmInode = shm.fileId;
     return state;
 }
 
-qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<bool(qint64)> &step)
+qint64 copyCommittedWal(const ReadOnlyFile &wal, const platform::NativeFile &out,
+                        const std::function<bool(qint64)> &step)
 {
     char header[kWalHeaderSize];
     if (wal.readAt(0, header, kWalHeaderSize) != kWalHeaderSize)
@@ -286,7 +193,7 @@ qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<
         return 0;
     if (bigEndian32(header + 4) != kWalVersion)
         return -1;
-    if (!writeAll(outFd, 0, header, kWalHeaderSize))
+    if (!out.writeAt(0, header, kWalHeaderSize))
         return -2;
 
     const qint64 frameSize = kFrameHeaderSize + qint64(pageSize);
@@ -312,7 +219,7 @@ qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<
             break;
         s1 = c1;
         s2 = c2;
-        if (!writeAll(outFd, offset, f, frameSize))
+        if (!out.writeAt(offset, f, frameSize))
             return -2;
         offset += frameSize;
         // A commit frame carries the database's size in pages.
@@ -321,7 +228,7 @@ qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<
         if (step && !step(offset))
             return -3;
     }
-    if (::ftruncate(outFd, off_t(committed)) != 0)
+    if (!out.truncate(committed))
         return -2;
     return committed;
 }
@@ -345,16 +252,14 @@ FileHeader readHeader(const QByteArray &first100)
 
 namespace {
 
-qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000LL + qint64(t.tv_nsec); }
-
 // A file beside the database that its next connection would read before
 // the database itself: one with bytes, or anything that is not a plain file.
 bool companionInTheWay(const QString &file)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
-        return errno != ENOENT;
-    return !S_ISREG(st.st_mode) || st.st_size > 0;
+    const platform::FileFacts facts = platform::linkFacts(file);
+    if (facts.kind == platform::FileKind::Missing)
+        return false;
+    return facts.kind != platform::FileKind::Regular || facts.size > 0;
 }
 
 } // namespace
@@ -362,13 +267,13 @@ bool companionInTheWay(const QString &file)
 FileAtRest fileAtRest(const QString &path)
 {
     FileAtRest state;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const platform::FileFacts facts = platform::fileFacts(path);
+    if (facts.kind != platform::FileKind::Regular)
         return state;
-    state.size = qint64(st.st_size);
-    state.mtimeNs = nanoseconds(st.st_mtim);
-    state.ctimeNs = nanoseconds(st.st_ctim);
-    state.inode = qint64(st.st_ino);
+    state.size = facts.size;
+    state.mtimeNs = facts.mtimeNs;
+    state.ctimeNs = facts.ctimeNs;
+    state.inode = facts.fileId;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
         return state;
@@ -396,32 +301,18 @@ struct CopyFailed {
 };
 
 // A file of the copy, written owner-only; closed with the object.
-class CopyTarget {
-public:
-    explicit CopyTarget(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                      0600))
-    {
-        if (m_fd < 0)
-            throw CopyFailed{StateCopy::NotWritten};
-    }
-    ~CopyTarget()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CopyTarget(const CopyTarget &) = delete;
-    CopyTarget &operator=(const CopyTarget &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+platform::NativeFile copyTarget(const QString &path)
+{
+    platform::NativeFile file = platform::NativeFile::createForWriting(path);
+    if (!file.isOpen())
+        throw CopyFailed{StateCopy::NotWritten};
+    return file;
+}
 
 // The file's bytes into `to`; `step` is told the bytes copied so far.
 void copyFileBytes(const ReadOnlyFile &from, const QString &to, const std::function<void(qint64)> &step)
 {
-    const CopyTarget out(to);
+    const platform::NativeFile out = copyTarget(to);
     QByteArray buffer(kCopyChunk, Qt::Uninitialized);
     for (qint64 offset = 0;;) {
         const qint64 n = from.readAt(offset, buffer.data(), kCopyChunk);
@@ -429,7 +320,7 @@ void copyFileBytes(const ReadOnlyFile &from, const QString &to, const std::funct
             throw CopyFailed{StateCopy::Unreadable};
         if (n == 0)
             break;
-        if (!writeAll(out.fd(), offset, buffer.constData(), n))
+        if (!out.writeAt(offset, buffer.constData(), n))
             throw CopyFailed{StateCopy::NotWritten};
         offset += n;
         step(offset);
@@ -471,8 +362,8 @@ StateCopy copyCommittedState(const QString &sourcePath, const QString &copyPath,
                     qint64 kept = 0;
                     if (wal.isOpen()) {
                         const qint64 mainBytes = source.size();
-                        const CopyTarget out(walCopy);
-                        kept = copyCommittedWal(wal, out.fd(), [&](qint64 bytes) {
+                        const platform::NativeFile out = copyTarget(walCopy);
+                        kept = copyCommittedWal(wal, out, [&](qint64 bytes) {
                             step(mainBytes + bytes);
                             return true;
                         });

@@ -16,9 +16,12 @@
 //   change counter) read from its bytes;
 // - a file copied with the committed frames of its log as one state, under
 //   that read lock, taken again until the file held still while it was read.
-// The locks are open-file-description locks (Linux): they hold against the
-// locks of SQLite in other programs and in this one.
+// The locks are those SQLite takes on the system (open-file-description
+// locks on Linux, LockFileEx on Windows; see core/db/platform.h): they hold
+// against the locks of SQLite in other programs and in this one.
 #pragma once
+
+#include "core/db/platform.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,7 +35,7 @@ const QStringList &companionSuffixes();
 
 // The name (file name only, e.g. "jxc.db-wal") of the first companion of
 // `databasePath` that is there but is not a plain file: a pipe, a device, a
-// folder, a socket or a symbolic link (looked at with lstat, never opened).
+// folder, a socket or a symbolic link (looked at as it lies, never opened).
 // '' when there is none.
 QString irregularCompanion(const QString &databasePath);
 
@@ -49,10 +52,10 @@ public:
     ReadOnlyFile(const ReadOnlyFile &) = delete;
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
     // Not opened because there is no such file.
-    bool missing() const { return m_missing; }
-    int fd() const { return m_fd; }
+    bool missing() const { return m_file.missing(); }
+    const platform::NativeFile &file() const { return m_file; }
     qint64 size() const;
     // Up to `length` bytes from `offset` (fewer at the end of the file);
     // -1 when the read failed.
@@ -60,9 +63,7 @@ public:
     QByteArray readAt(qint64 offset, qint64 length) const;
 
 private:
-    void close();
-    int m_fd = -1;
-    bool m_missing = false;
+    platform::NativeFile m_file;
 };
 
 // True when the rollback journal beside `databasePath` is hot by SQLite's
@@ -90,7 +91,7 @@ public:
 
 private:
     void release();
-    int m_fd = -1;
+    const platform::NativeFile *m_database = nullptr;
     ReadOnlyFile m_shm;
     bool m_held = false;
 };
@@ -112,7 +113,7 @@ struct FileSetState {
 // ones, and the copy ends at a commit frame.
 FileSetState fileSetState(const ReadOnlyFile &database, const QString &databasePath);
 
-// Copies the write-ahead log `wal` into the file open as `outFd`, no further
+// Copies the write-ahead log `wal` into the file `out`, no further
 // than its last valid commit frame: the header must carry the magic, the
 // format version, a page size SQLite writes and its checksum; each frame
 // must carry the header's salts, a page number and the running checksum.
@@ -121,7 +122,8 @@ FileSetState fileSetState(const ReadOnlyFile &database, const QString &databaseP
 // copy by returning false. Returns the bytes kept (0: no committed frame,
 // nothing is kept), -1 when the log's format version is unknown, -2 when the
 // read or the write failed, -3 when `step` stopped it.
-qint64 copyCommittedWal(const ReadOnlyFile &wal, int outFd, const std::function<bool(qint64)> &step);
+qint64 copyCommittedWal(const ReadOnlyFile &wal, const platform::NativeFile &out,
+                        const std::function<bool(qint64)> &step);
 
 // What the first 100 bytes of a database file say of it.
 enum class TextEncoding { Unknown, Utf8, Utf16 };

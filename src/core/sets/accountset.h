@@ -120,6 +120,9 @@ public:
     bool hasServer() const { return m_serverSet; }
     bool serverConnected() const;
     QString serverNote() const { return m_serverNote; }
+    // How the server of this machine is reached (serverSecurityText): the
+    // list's connection when it is open, else the settings.
+    QString serverSecurityText() const;
     ServerSetList *serverList() const { return m_server.get(); }
     // The local sets, then the server's (when its list is connected).
     QList<AccountSet> allSets() const;
@@ -131,10 +134,11 @@ public:
     // A new set on the server (ServerSetList::add); 0 when refused.
     qint64 addOnServer(const QString &name, const QString &note);
     // From one machine to several: a new server set of the local set's name
-    // and remark holding its books (copyBooks: the local file only read,
-    // every table's rows and amount sums compared). Says kCopyToServerDoneText
-    // or why not (the new set then goes again). Returns the new list row's
-    // id, 0 when not copied.
+    // and remark holding its books (copySetFileToServer: the file checked as
+    // at a login and only read, every cell compared). The set is listed
+    // unfinished, held by this desk, until its books are committed.
+    // Says kCopyToServerDoneText or why not (the new set then goes again).
+    // Returns the new list row's id, 0 when not copied.
     qint64 copyToServer(const AccountSet &local);
     // Local sets as modify() and remove(); server sets by their list.
     bool modifySet(const AccountSet &set, const QString &name, const QString &note, bool isDefault);

@@ -6,6 +6,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 #include "core/db/sqlitecopy.h"
 #include "core/sets/bookcopy.h"
 
@@ -16,8 +17,6 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 namespace jxc {
@@ -40,7 +39,7 @@ bool processIsRunning(qint64 pid)
         return false;
     if (pid == QCoreApplication::applicationPid())
         return true;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return platform::processIsRunning(pid);
 }
 
 QString backupFileName(const QString &ztName, const QDateTime &when)

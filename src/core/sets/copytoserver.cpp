@@ -4,10 +4,9 @@
 #include "core/db/db.h"
 #include "core/sets/accountset.h"
 #include "core/sets/accountset_p.h"
-#include "core/sets/bookcopy.h"
+#include "core/sets/restore.h"
 #include "core/sets/serversets.h"
 
-#include <QUuid>
 
 namespace jxc {
 
@@ -18,24 +17,23 @@ qint64 AccountSetLogic::copyToServer(const AccountSet &local)
 {
     if (local.onServer)
         return 0;
-    const qint64 id = addOnServer(local.name, local.note);
+    if (!serverConnected())
+        return addOnServer(local.name, local.note);  // says why not
+    // Listed unfinished, held by this desk, until its books are in: a desk
+    // that ends meanwhile leaves a row the next listing removes.
+    const qint64 id = m_server->add(local.name, local.note, false);
     if (id == 0)
         return 0;
     const std::optional<AccountSet> made = m_server->byId(id);
-    const QString name = QStringLiteral("jxc_copysource_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     try {
-        struct Close {
-            QString name;
-            ~Close() { db::closeConnection(name); }
-        } close{name};
-        QSqlDatabase source = db::openConnection(name, dbPath(local.dbName), false);
-        withServerSet(*m_server, *made, [&](QSqlDatabase server) { return copyBooks(source, server); });
+        withServerSet(*m_server, *made, [&](QSqlDatabase server) { copySetFileToServer(dbPath(local.dbName), server); });
+        m_server->markReady(id);
     } catch (const std::exception &e) {
         // The new set goes again: it holds none of the books.
         try {
             m_server->discard(*made);
         } catch (const std::exception &) {
-            // Listed unfinished; the manager deletes it.
+            // Left unfinished; the next listing removes it.
         }
         prompt().information(kCopyToServerFailedText + errorText(e), kTitleSystem, PromptIcon::Warning);
         return 0;

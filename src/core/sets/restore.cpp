@@ -5,6 +5,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 #include "core/db/progress.h"
 #include "core/db/scopedconnection.h"
 #include "core/db/sqlitecheck.h"
@@ -26,8 +27,6 @@
 #include <QUuid>
 
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace jxc {
 
@@ -39,8 +38,15 @@ QString errorText(const std::exception &e)
 {
     if (const auto *app = dynamic_cast<const AppError *>(&e))
         return app->text();
-    if (const auto *dbe = dynamic_cast<const DbError *>(&e))
-        return dbe->message();
+    if (const auto *dbe = dynamic_cast<const DbError *>(&e)) {
+        // The file a restore's error names is its own staged copy in a
+        // private folder: the operator reads the error without it.
+        const QString file = dbe->databaseFile();
+        QString text = dbe->message();
+        if (!file.isEmpty())
+            text.remove(QStringLiteral(" (") + file + QLatin1Char(')'));
+        return text;
+    }
     return QString::fromUtf8(e.what());
 }
 
@@ -269,6 +275,11 @@ namespace {
 // opening (an account-set file that is no account set reads as nonsense).
 const QString kNotASetText = QStringLiteral("不是本程序的帐套数据库");
 const QString kDamagedOrNotASetText = QStringLiteral("已损坏或不是本程序的帐套数据库");
+// The note while a set of this desk is read for its copy onto a server.
+const QString kReadingSetText = QStringLiteral("正在读取本机帐套的数据库文件，请稍候……");
+// How the reason of a check that the operator stopped begins.
+const QString kCheckStoppedStart = QStringLiteral("已停止检查");
+
 
 // What the operator reads when a file is refused: the fact, that the set is
 // not opened or the file not used, what to do about it (when there is
@@ -344,7 +355,7 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
             ProgressScope note(kCheckingAccountSetText, 0);
             const std::optional<QStringList> integrity = source.checkPages(!using_);
             if (!integrity) {
-                check.reason = QStringLiteral("已停止检查帐套数据库文件，没有打开该帐套。\r\n\r\n%1").arg(file);
+                check.reason = kCheckStoppedStart + QStringLiteral("帐套数据库文件，没有打开该帐套。\r\n\r\n%1").arg(file);
                 return check;
             }
             if (integrity->size() != 1 || integrity->first() != QLatin1String("ok"))
@@ -405,17 +416,17 @@ struct ShmLeftover {
 // lock that SQLite holds on it for this program.
 bool openByThisProgram(const QString &path)
 {
-    struct stat source {};
-    if (::stat(QFile::encodeName(path).constData(), &source) != 0)
+    const platform::FileFacts source = platform::fileFacts(path);
+    if (source.kind != platform::FileKind::Regular)
         return false;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         const QSqlDatabase database = QSqlDatabase::database(name, false);
         if (!database.isOpen())
             continue;
-        struct stat st {};
-        if (::stat(QFile::encodeName(database.databaseName()).constData(), &st) == 0 && st.st_dev == source.st_dev
-            && st.st_ino == source.st_ino)
+        const platform::FileFacts open = platform::fileFacts(database.databaseName());
+        if (open.kind == platform::FileKind::Regular && open.volumeId == source.volumeId
+            && open.fileId == source.fileId)
             return true;
     }
     return false;
@@ -563,11 +574,11 @@ const QString kCopyWriteFailedText =
 // one state of the file (sqlitefiles::copyCommittedState): a file that never
 // stays still is refused, never copied as a mixture of two states. The
 // header is read first: a file that is no account set is not copied at all.
-void copySourceState(const QString &sourcePath, const QString &copy)
+void copySourceState(const QString &sourcePath, const QString &copy, const QString &note)
 {
     const QString shown = QDir::toNativeSeparators(sourcePath);
     const sqlitefiles::StateCopy copied = sqlitefiles::copyCommittedState(
-        sourcePath, copy, kCopyingSourceText,
+        sourcePath, copy, note,
         [&](const QByteArray &header) {
             const QString refusal = headerRefusal(header);
             if (!refusal.isEmpty())
@@ -623,11 +634,18 @@ QString serverStagingFolder()
 
 // `dest`: the connection to the SQLite books the copy goes into, page for
 // page; none (not valid) for a server set, whose rows are copied (copyBooks).
+// `setOfThisDesk`: the file is a set of this desk about to be copied onto a
+// server, checked as a login checks it (FileCheckPurpose::Open: a network
+// folder refused, its pages checked quickly) rather than as a backup chosen
+// for a restore; a set this program has open is copied through SQLite's
+// online backup (reading it around SQLite would drop the locks its
+// connection holds).
 class StagedRestore {
 public:
-    StagedRestore(const QString &sourcePath, const QSqlDatabase &dest, const QString &booksFolder)
+    StagedRestore(const QString &sourcePath, const QSqlDatabase &dest, const QString &booksFolder,
+                  bool setOfThisDesk = false)
     {
-        const QString before = sourceRefusal(sourcePath, false);
+        const QString before = sourceRefusal(sourcePath, setOfThisDesk);
         if (!before.isEmpty())
             refuse(before);
         m_dir.emplace(privateFolderTemplate(booksFolder));
@@ -637,13 +655,17 @@ public:
         QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString copy = m_dir->filePath(QStringLiteral("restore.db"));
         try {
-            copySourceState(sourcePath, copy);
+            if (setOfThisDesk && openByThisProgram(sourcePath))
+                sqlitecopy::copySnapshot(sourcePath, copy, copy, kRestoreStoppedText);
+            else
+                copySourceState(sourcePath, copy, setOfThisDesk ? kReadingSetText : kCopyingSourceText);
         } catch (const OperationCancelled &) {
             refuse(kRestoreStoppedText);
         }
-        const AccountSetFileCheck check = checkFile(copy, FileCheckPurpose::Restore, sourcePath);
+        const AccountSetFileCheck check =
+            checkFile(copy, setOfThisDesk ? FileCheckPurpose::Open : FileCheckPurpose::Restore, sourcePath);
         if (!check.ok)
-            refuse(check.reason);
+            refuse(check.reason.startsWith(kCheckStoppedStart) ? kRestoreStoppedText : check.reason);
         afterCheck();
 
         m_copy.open(copy);
@@ -717,10 +739,10 @@ int removeRestoreLeftovers(const QString &booksFolder)
         if (!m.hasMatch())
             continue;
         const QString path = dir.filePath(entry);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        const platform::FileFacts facts = platform::linkFacts(path);
+        if (facts.kind != platform::FileKind::Folder || !facts.ownedByMe)
             continue;
-        const bool idle = now - qint64(st.st_mtim.tv_sec) > kRestoreLeftoverSeconds;
+        const bool idle = now - facts.mtimeNs / 1000000000 > kRestoreLeftoverSeconds;
         if (processIsRunning(m.captured(1).toLongLong()) && !idle)
             continue;
         if (QDir(path).removeRecursively())
@@ -740,6 +762,35 @@ void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
     StagedRestore staged(sourcePath, server ? QSqlDatabase() : target,
                          server ? serverStagingFolder() : QFileInfo(target.databaseName()).absolutePath());
     staged.writeInto(target);
+}
+
+void copySetFileToServer(const QString &path, QSqlDatabase server)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    try {
+        if (Transaction::depth(server) > 0)
+            refuse(QStringLiteral("数据库正在进行其他操作，不能复制"));
+        StagedRestore staged(path, QSqlDatabase(), serverStagingFolder(), true);
+        staged.writeInto(server);
+    } catch (const OperationCancelled &) {
+        throw AppError(kCopyToServerStoppedText);
+    } catch (const AppError &e) {
+        // The restore's and the login's words, said of this road, without
+        // the path of the set's file.
+        QString text = e.text();
+        if (text == kRestoreStoppedText)
+            throw AppError(kCopyToServerStoppedText);
+        text.remove(QStringLiteral("\r\n\r\n") + file);
+        text.remove(file);
+        text.replace(QStringLiteral("不能打开该帐套！"), QStringLiteral("不能复制到数据库服务器！"));
+        text.replace(QStringLiteral("不能用于恢复！"), QStringLiteral("不能复制到数据库服务器！"));
+        text.replace(QStringLiteral("所选文件"), QStringLiteral("本机帐套的数据库文件"));
+        throw AppError(text.trimmed());
+    } catch (const DbError &e) {
+        // The driver's words and the statement go to the log only.
+        qWarning("copy to the server: %s", qPrintable(e.driverText()));
+        throw AppError(QStringLiteral("复制帐套数据时数据库出错，没有写入任何数据。"));
+    }
 }
 
 QString restoreSafetyFileName(const QString &ztName, const QDateTime &when)

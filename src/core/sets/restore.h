@@ -97,6 +97,23 @@ void runAfterCheckHook();
 // target failed (it runs again at the next login).
 void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target);
 
+// Said when the operator stopped a copy of a set onto a server.
+inline const QString kCopyToServerStoppedText = QStringLiteral("复制已停止，本机的帐套保持不变。");
+// The books of this desk's set file at `path` written into the server set
+// open on `server` (copyBooks), through the same door a login and a restore
+// pass: the file's companions looked at before anything opens it (a
+// -journal, -wal or -shm that is no plain file, or a rollback journal that
+// SQLite would roll back, refuses it), the file and the committed frames of
+// its log copied read-only under SQLite's read lock into a private folder of
+// this desk's books folder (a set this program has open: through SQLite's
+// online backup), that copy checked as a login checks a set (header, pages,
+// schema rows, version, id counters, planner statistics), upgraded, and
+// copied. The file and whatever lies beside it are left as they were, to
+// the byte and the mode. Every step shows its note through progress(); the
+// cancel stops it (kCopyToServerStoppedText). Throws AppError with the
+// reason in the operator's words, without the file's path.
+void copySetFileToServer(const QString &path, QSqlDatabase server);
+
 // A restore copies the chosen file into a private folder of the books'
 // folder, ".restore-<process>-<random>" (owner-only), removed when the
 // restore ends. Removes those in `booksFolder` that a restore which was

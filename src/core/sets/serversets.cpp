@@ -120,7 +120,15 @@ QString serverRefusalText(db::ServerRefusal refusal)
     case db::ServerRefusal::NoDatabase:
         return QStringLiteral("数据库服务器上没有该帐套的数据库，请检查数据库名称。");
     case db::ServerRefusal::CertificateRejected:
-        return QStringLiteral("数据库服务器的证书与本机指定的证书不符（或服务器没有提供加密连接），已拒绝连接。");
+        return QStringLiteral("数据库服务器的证书没有通过核对（与本机指定的服务器证书文件不符，或不是为该服务器地址签发的），"
+                              "已拒绝连接，密码没有发出。");
+    case db::ServerRefusal::NoTls:
+        return QStringLiteral("数据库服务器没有提供加密连接，已拒绝连接，密码没有发出：本程序只通过加密连接登录网络上的"
+                              "数据库服务器，请在服务器上启用 SSL。");
+    case db::ServerRefusal::CertificateUnconfirmed:
+        return QStringLiteral("数据库服务器的证书没有得到确认，没有连接，密码没有发出。");
+    case db::ServerRefusal::CertificateChanged:
+        return kServerCertificateChangedText;
     case db::ServerRefusal::NotOurBooks:
         return QStringLiteral("该数据库不是本程序的帐套（没有帐套的数据表或数据库版本），不能打开。");
     case db::ServerRefusal::VersionTooNew:
@@ -128,6 +136,8 @@ QString serverRefusalText(db::ServerRefusal refusal)
             .arg(QLatin1String(schema::kSchemaVersion));
     case db::ServerRefusal::ServerTooOld:
         return QStringLiteral("数据库服务器的版本太旧：需要 PostgreSQL 15 或更高版本，并提供 citext 扩展。");
+    case db::ServerRefusal::NoRights:
+        return QStringLiteral("登录数据库服务器的用户没有使用帐套列表或该帐套数据的权限，请与数据库服务器的管理员联系。");
     case db::ServerRefusal::Other:
         break;
     }
@@ -149,8 +159,7 @@ std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master)
     if (!master.isOpen() || !db::tableExists(master, kServerTable))
         return std::nullopt;
     const QList<QVariantMap> rows = db::selectRows(
-        master, QStringLiteral("select zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert from jxc_ztserver "
-                               "order by id desc limit 1"));
+        master, QStringLiteral("select * from jxc_ztserver order by id desc limit 1"));
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantMap &r = rows.first();
@@ -163,6 +172,8 @@ std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master)
     a.user = db::valueText(r.value(QStringLiteral("zs_user")));
     a.sslMode = db::valueText(r.value(QStringLiteral("zs_sslmode")));
     a.sslRootCert = db::valueText(r.value(QStringLiteral("zs_sslcert")));
+    a.pinnedFingerprint = db::valueText(r.value(QStringLiteral("zs_fingerprint")));
+    a.pinnedCertificate = db::valueText(r.value(QStringLiteral("zs_pincert"))).toLatin1();
     a.password = rememberedServerPassword(a);
     return a;
 }
@@ -178,22 +189,87 @@ bool setServerOfThisMachine(QSqlDatabase master, const std::optional<db::ServerA
             prompt().information(missing);
             return false;
         }
-        // Refused here rather than at the first connection.
-        db::serverConnectionParameters(*address);
+        // Refused here rather than at the first connection (a path the
+        // connection options cannot carry, a mode libpq does not know).
+        try {
+            db::checkCertificatePath(address->sslRootCert.trimmed());
+            db::effectiveSslMode(*address);
+        } catch (const AppError &e) {
+            prompt().information(e.text(), kTitleSystem, PromptIcon::Warning);
+            return false;
+        }
     }
+    schema::upgradeMasterDatabase(master);
     Transaction tx(master);
-    db::run(master, QStringLiteral("create table if not exists jxc_ztserver (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                   "zs_host VARCHAR(255), zs_port INTEGER, zs_dbname VARCHAR(64), "
-                                   "zs_user VARCHAR(64), zs_sslmode VARCHAR(16), zs_sslcert VARCHAR(255))"));
     db::execSql(master, QStringLiteral("delete from jxc_ztserver"));
+    // Saved again, the server's certificate is confirmed again at the next
+    // connection (the pinned fingerprint goes with the old settings).
     if (address)
         db::execSql(master,
-                    QStringLiteral("insert into jxc_ztserver (zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert) "
-                                   "values (?,?,?,?,?,?)"),
+                    QStringLiteral("insert into jxc_ztserver (zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert,"
+                                   "zs_fingerprint,zs_pincert) values (?,?,?,?,?,?,?,?)"),
                     {address->host.trimmed(), address->port, address->database.trimmed(), address->user.trimmed(),
-                     address->sslMode.trimmed(), address->sslRootCert.trimmed()});
+                     address->sslMode.trimmed(), address->sslRootCert.trimmed(), QString(), QString()});
     tx.commit();
     return true;
+}
+
+db::ServerRefusal confirmServerCertificate(db::ServerAddress &address)
+{
+    if (db::reachedThroughLocalSocket(address) || !address.sslRootCert.trimmed().isEmpty())
+        return db::ServerRefusal::None;
+    const db::ServerCertificate seen = db::inspectServerCertificate(address);
+    if (seen.refusal != db::ServerRefusal::None || !address.pinnedFingerprint.isEmpty())
+        return seen.refusal;
+    if (!prompt().question(serverCertificateQuestion(address, seen.fingerprint, seen.subject), kTitleQuestion,
+                           PromptIcon::Warning))
+        return db::ServerRefusal::CertificateUnconfirmed;
+    address.pinnedFingerprint = seen.fingerprint;
+    address.pinnedCertificate = seen.anchorPem;
+    // Pinned in the master database for this server's row.
+    MasterForChecks master;
+    if (master.db().isOpen()) {
+        schema::upgradeMasterDatabase(master.db());
+        Transaction tx(master.db());
+        db::execSql(master.db(),
+                    QStringLiteral("update jxc_ztserver set zs_fingerprint=?,zs_pincert=? where zs_host=? and zs_port=?"),
+                    {seen.fingerprint, QString::fromLatin1(seen.anchorPem), address.host.trimmed(), address.port});
+        tx.commit();
+    }
+    return db::ServerRefusal::None;
+}
+
+QString serverCertificateQuestion(const db::ServerAddress &address, const QString &fingerprint, const QString &subject)
+{
+    return QStringLiteral("第一次连接数据库服务器 %1:%2，本机还不认识它的证书。\n\n证书名称：%3\nSHA-256 指纹：\n%4\n\n"
+                          "请与服务器管理员核对这个指纹（服务器上运行 openssl x509 -noout -fingerprint -sha256 -in "
+                          "server.crt 可以看到），完全一致时才选择“是”。本机将记住这个证书，以后只把密码发给持有它的服务器。\n\n"
+                          "是否信任该服务器证书？")
+        .arg(address.host.trimmed())
+        .arg(address.port)
+        .arg(subject.isEmpty() ? QStringLiteral("（无）") : subject, fingerprint);
+}
+
+QString serverSecurityText(const db::ServerAddress &address, const QSqlDatabase &open)
+{
+    if (db::reachedThroughLocalSocket(address))
+        return QStringLiteral("本机套接字连接（不经网络，无需加密）");
+    const db::ConnectionSecurity security = db::connectionSecurity(open);
+    QString how;
+    if (!address.sslRootCert.trimmed().isEmpty())
+        how = db::effectiveSslMode(address) == QLatin1String("verify-full")
+            ? QStringLiteral("按服务器证书文件核对证书和服务器地址（verify-full）")
+            : QStringLiteral("按服务器证书文件核对证书（verify-ca）");
+    else if (!address.pinnedFingerprint.isEmpty())
+        how = QStringLiteral("核对首次连接时确认的服务器证书（verify-ca，SHA-256 指纹 %1）").arg(address.pinnedFingerprint);
+    else
+        how = QStringLiteral("首次连接时显示服务器证书的指纹，确认后记住该证书");
+    if (!security.open)
+        return QStringLiteral("尚未连接；将使用 TLS 加密，%1").arg(how);
+    QString text = QStringLiteral("TLS 加密（%1），%2").arg(security.protocol, how);
+    if (security.channelBinding)
+        text += QStringLiteral("，SCRAM 通道绑定");
+    return text;
 }
 
 void rememberServerPassword(const db::ServerAddress &address, const QString &password)
@@ -229,8 +305,8 @@ db::ServerRefusal serverBooksRefusal(QSqlDatabase database)
         const QString version = db::valueText(rows.first().value(QStringLiteral("cs_employdate")));
         if (version > QLatin1String(schema::kSchemaVersion))
             return db::ServerRefusal::VersionTooNew;
-    } catch (const DbError &) {
-        return db::ServerRefusal::NotOurBooks;
+    } catch (const DbError &e) {
+        return e.saysNoRights() ? db::ServerRefusal::NoRights : db::ServerRefusal::NotOurBooks;
     }
     return db::ServerRefusal::None;
 }
@@ -303,6 +379,9 @@ ServerSetList::~ServerSetList() { close(); }
 db::ServerRefusal ServerSetList::open()
 {
     close();
+    const db::ServerRefusal trust = confirmServerCertificate(m_address);
+    if (trust != db::ServerRefusal::None)
+        return trust;
     try {
         QSqlDatabase list = db::openServerConnection(m_connection, m_address);
         if (!db::tableExists(list, QStringLiteral("jxc_xtzt"))) {
@@ -315,18 +394,100 @@ db::ServerRefusal ServerSetList::open()
         close();
         const db::ServerRefusal why = db::probeServer(m_address);
         return why == db::ServerRefusal::None ? db::classifyServerError(QString(), e.driverText()) : why;
+    } catch (const AppError &) {
+        close();
+        return db::ServerRefusal::Other;
     }
     return db::ServerRefusal::None;
 }
 
 bool ServerSetList::isOpen() const { return db().isOpen(); }
 
-void ServerSetList::close() { db::closeConnection(m_connection); }
+void ServerSetList::close()
+{
+    // The holds on sets being made go with the session.
+    m_making.clear();
+    db::closeConnection(m_connection);
+}
 
 QSqlDatabase ServerSetList::db() const { return QSqlDatabase::database(m_connection, false); }
 
+namespace {
+
+// The advisory lock (session level, on the list database) that the desk
+// making a set holds on the set's list row from the insert until the set is
+// ready (or gone): a row left unfinished whose lock is free belongs to a
+// desk that ended in the middle (killed, crashed, its connection lost).
+constexpr int kMakingLockClass = 0x6a7865;
+
+QString makingLock(const char *function, qint64 id)
+{
+    return QStringLiteral("select %1(%2, %3)").arg(QLatin1String(function)).arg(kMakingLockClass).arg(id);
+}
+
+} // namespace
+
+void ServerSetList::holdWhileMaking(qint64 id)
+{
+    db::run(db(), makingLock("pg_advisory_lock", id));
+    m_making.insert(id);
+}
+
+void ServerSetList::releaseMaking(qint64 id)
+{
+    if (!m_making.remove(id))
+        return;
+    try {
+        db::run(db(), makingLock("pg_advisory_unlock", id));
+    } catch (const std::exception &) {
+        // A lost connection has given the lock up with its session.
+    }
+}
+
+int ServerSetList::removeAbandoned() const
+{
+    int removed = 0;
+    const QList<QVariantMap> rows =
+        db::selectRows(db(), QStringLiteral("select * from jxc_xtzt where zt_ready is null or zt_ready<>1 order by id"));
+    for (const QVariantMap &row : rows) {
+        const AccountSet set = serverRowToSet(row);
+        if (m_making.contains(set.id))
+            continue;
+        QSqlQuery taken = db::run(db(), makingLock("pg_try_advisory_lock", set.id));
+        if (!taken.next() || !taken.value(0).toBool())
+            continue;  // a desk is making it now
+        try {
+            // The database first: a row whose database could not be dropped
+            // stays for the next listing.
+            db::dropServerDatabase(db(), set.dbName);
+            Transaction tx(db());
+            db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=? and (zt_ready is null or zt_ready<>1)"),
+                        {set.id});
+            tx.commit();
+            ++removed;
+        } catch (const std::exception &) {
+            // Left for the next listing or the administrator; no desk is
+            // offered it meanwhile.
+        }
+        try {
+            db::run(db(), makingLock("pg_advisory_unlock", set.id));
+        } catch (const std::exception &) {
+            // Given up with the session.
+        }
+    }
+    return removed;
+}
+
 QList<AccountSet> ServerSetList::list() const
 {
+    // What a desk that ended in the middle of making a set left is cleaned
+    // up first (the list's own row included: nothing of it is used).
+    try {
+        removeAbandoned();
+    } catch (const std::exception &) {
+        // A list that cannot be cleaned is still listed; unfinished sets
+        // are never offered at a login.
+    }
     QList<AccountSet> sets;
     for (const QVariantMap &row : db::selectRows(db(), QStringLiteral("select * from jxc_xtzt order by id")))
         sets.append(serverRowToSet(row));
@@ -348,7 +509,7 @@ db::ServerAddress ServerSetList::setAddress(const AccountSet &set) const
     return a;
 }
 
-qint64 ServerSetList::add(const QString &name, const QString &note)
+qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
 {
     if (name.trimmed().isEmpty()) {
         prompt().information(kZtNameRequiredText);
@@ -368,6 +529,9 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,"
                            "zt_ready) values (?,?,?,?,?,?,?,?)"),
             {code, storedText(name), 0, 0, storedText(note), database, QString(QLatin1String("")), 0});
+        // Held before the row is seen: a listing never takes a set being
+        // made for one left behind.
+        holdWhileMaking(id);
         tx.commit();
     }
     // A database cannot be made inside a transaction: the row above keeps
@@ -389,9 +553,8 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
             throw;
         }
         db::closeConnection(conn);
-        Transaction tx(list);
-        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
-        tx.commit();
+        if (ready)
+            markReady(id);
     } catch (...) {
         try {
             AccountSet made;
@@ -404,6 +567,16 @@ qint64 ServerSetList::add(const QString &name, const QString &note)
         throw;
     }
     return id;
+}
+
+void ServerSetList::markReady(qint64 id)
+{
+    {
+        Transaction tx(db());
+        db::execSql(db(), QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
+        tx.commit();
+    }
+    releaseMaking(id);
 }
 
 bool ServerSetList::modify(qint64 id, const QString &name, const QString &note)
@@ -463,6 +636,7 @@ void ServerSetList::discard(const AccountSet &set)
         db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
         tx.commit();
     }
+    releaseMaking(set.id);
     try {
         db::dropServerDatabase(db(), set.dbName);
     } catch (const std::exception &) {
@@ -491,6 +665,14 @@ db::ServerRefusal AccountSetLogic::openServer()
     return why;
 }
 
+QString AccountSetLogic::serverSecurityText() const
+{
+    if (m_server)
+        return jxc::serverSecurityText(m_server->address(), m_server->db());
+    const std::optional<db::ServerAddress> address = serverOfThisMachine(db::ztConn());
+    return address ? jxc::serverSecurityText(*address, QSqlDatabase()) : kServerNotSetText;
+}
+
 bool AccountSetLogic::setServer(const std::optional<db::ServerAddress> &address)
 {
     const std::optional<db::ServerAddress> before = serverOfThisMachine(db::ztConn());
@@ -504,6 +686,12 @@ bool AccountSetLogic::setServer(const std::optional<db::ServerAddress> &address)
     prompt().information(m_serverNote, kTitleSystem, PromptIcon::Warning);
     if (!address || (why == db::ServerRefusal::PasswordNeeded && address->password.isEmpty()))
         return true;
+    if (why == db::ServerRefusal::WrongPassword) {
+        // The server answered (and its certificate was confirmed): the
+        // address is kept, the refused password is not.
+        rememberServerPassword(*address, QString());
+        return true;
+    }
     // Refused: what was kept before comes back (with its password of the
     // run), and its list is connected again as it was.
     if (!before || before->host != address->host || before->port != address->port || before->user != address->user)

@@ -2,7 +2,8 @@
 //
 // The master database of each machine keeps which server to reach (table
 // jxc_ztserver: host, port, the database that holds the list of server sets,
-// user, sslmode and the pinned certificate file), never a password: libpq's
+// user, sslmode, the certificate file the desk trusts, and the server's
+// certificate trusted on first use: its fingerprint and PEM), never a password: libpq's
 // password file (~/.pgpass, mode 0600, or PGPASSFILE) gives it, or the
 // operator types it at login and it is kept in memory for the run. The list
 // of server sets is the table jxc_xtzt of that list database, so every desk
@@ -14,6 +15,7 @@
 #include "core/sets/accountset.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -28,6 +30,10 @@ inline const QString kServerUserRequiredText = QStringLiteral("登录用户名�
 inline const QString kServerNotSetText = QStringLiteral("本机还没有设置数据库服务器！");
 inline const QString kServerSetUnfinishedText =
     QStringLiteral("该帐套的数据库没有建立完成，不能使用，请删除该帐套后重新建立。");
+
+inline const QString kServerCertificateChangedText = QStringLiteral(
+    "警告：数据库服务器的证书与本机第一次连接时确认的证书不同！已拒绝连接，密码没有发出。可能有人冒充数据库服务器。"
+    "如果服务器确实更换了证书，请与服务器管理员核对新证书的指纹后，在帐套管理的“数据库服务器”中重新保存服务器设置。");
 
 // The operator's words for a refusal of a server or of the books on it, in
 // Chinese, without driver text.
@@ -46,6 +52,21 @@ std::optional<db::ServerAddress> serverOfThisMachine(QSqlDatabase master);
 // A host, list database and user must be given (refused with a prompt and
 // false otherwise).
 bool setServerOfThisMachine(QSqlDatabase master, const std::optional<db::ServerAddress> &address);
+// Trust on first use, for a server reached over the network without a
+// certificate file of the desk's: the server's certificate is read (no
+// password sent) and, when nothing is pinned yet, its SHA-256 fingerprint
+// shown once (a question through the prompter); confirmed, it is pinned in
+// the master database's row of that server and in `address`. A pinned
+// fingerprint that differs is refused (CertificateChanged). None when the
+// address may be connected.
+db::ServerRefusal confirmServerCertificate(db::ServerAddress &address);
+QString serverCertificateQuestion(const db::ServerAddress &address, const QString &fingerprint,
+                                  const QString &subject);
+// The way a connection to `address` is protected, in the operator's words:
+// what `open` (a connection to it, or none) actually uses, else what the
+// settings will use.
+QString serverSecurityText(const db::ServerAddress &address, const QSqlDatabase &open);
+
 // A password typed at login for a server and user, kept in memory for the
 // run only; '' forgets it.
 void rememberServerPassword(const db::ServerAddress &address, const QString &password);
@@ -81,7 +102,14 @@ public:
     QSqlDatabase db() const;
     const db::ServerAddress &address() const { return m_address; }
 
+    // The list's rows in id order. A row left unfinished by a desk that
+    // ended while it made or copied the set (its hold on the row is gone)
+    // is removed first, its database dropped (removeAbandoned); one that a
+    // desk is making is listed unfinished and left alone.
     QList<AccountSet> list() const;
+    // Removes the unfinished rows that no desk is making and drops their
+    // databases; returns the number of rows removed.
+    int removeAbandoned() const;
     std::optional<AccountSet> byId(qint64 id) const;
     // The address of a set's own database (the list's server and user).
     db::ServerAddress setAddress(const AccountSet &set) const;
@@ -93,7 +121,13 @@ public:
     // the set's database is made from the schema, and is finished after.
     // When making the database fails, the row and the database go again and
     // the error is thrown. Returns the row's id, 0 when refused.
-    qint64 add(const QString &name, const QString &note);
+    // `ready` false: the row stays unfinished (offered to no desk) until
+    // markReady, while this list's connection holds the set as being made
+    // (a copy fills it first).
+    qint64 add(const QString &name, const QString &note, bool ready = true);
+    // The set made by add(…, false) is finished: listed ready, no longer
+    // held.
+    void markReady(qint64 id);
     // Rewrites name and remark.
     bool modify(qint64 id, const QString &name, const QString &note);
     // Refuses the set the program is connected to (kZtInUseNoDeleteText) and
@@ -109,8 +143,13 @@ public:
     void discard(const AccountSet &set);
 
 private:
+    void holdWhileMaking(qint64 id);
+    void releaseMaking(qint64 id);
+
     db::ServerAddress m_address;
     QString m_connection;
+    // The rows this list's connection holds while their sets are made.
+    QSet<qint64> m_making;
 };
 
 } // namespace jxc

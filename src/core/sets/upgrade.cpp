@@ -337,6 +337,25 @@ const QList<MasterStep> &masterSteps()
                      db::run(d, u"alter table jxc_ztcheck add column %1 %2"_s.arg(column, type));
              }
          }},
+        // The server of this machine (a row at most): where it is, how it
+        // proves itself; never a password.
+        {"2026-12-16", "jxc_ztserver", nullptr,
+         [](QSqlDatabase d) {
+             db::run(d, u"create table jxc_ztserver (id INTEGER PRIMARY KEY AUTOINCREMENT, zs_host VARCHAR(255), "
+                        "zs_port INTEGER, zs_dbname VARCHAR(64), zs_user VARCHAR(64), zs_sslmode VARCHAR(16), "
+                        "zs_sslcert VARCHAR(255))"_s);
+         }},
+        // Its certificate trusted on first use: the SHA-256 fingerprint of
+        // the server's certificate and the PEM of the self-signed one its
+        // chain ends in.
+        {"2026-12-16", "jxc_ztserver", "zs_fingerprint",
+         [](QSqlDatabase d) {
+             for (const auto &[column, type] : {std::pair{u"zs_fingerprint"_s, u"VARCHAR(100)"_s},
+                                                std::pair{u"zs_pincert"_s, u"TEXT"_s}}) {
+                 if (!db::columnExists(d, u"jxc_ztserver"_s, column))
+                     db::run(d, u"alter table jxc_ztserver add column %1 %2"_s.arg(column, type));
+             }
+         }},
     };
     return list;
 }

@@ -99,7 +99,7 @@ class TestDeskLine : public QObject {
     std::unique_ptr<jxctest::OtherDesk> patientHolder()
     {
         qputenv("JXC_DESK_DEADLINE_SECONDS", "30");
-        auto holder = patientHolder();
+        auto holder = std::make_unique<jxctest::OtherDesk>(QString());
         qputenv("JXC_DESK_DEADLINE_SECONDS", QByteArray::number(kTestDeadline));
         return holder;
     }

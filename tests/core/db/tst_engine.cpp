@@ -5,6 +5,7 @@
 // tables (a code column that ignores case as NOCASE does, ids in the order
 // of the insert), and the program's rounding in SQL.
 #include "fakepasswordserver.h"
+#include "testcertificates.h"
 #include "fixture.h"
 #include "stepaction.h"
 #include "testregistry.h"
@@ -20,7 +21,11 @@
 #include "core/sets/serversets.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +36,8 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace jxc;
 
@@ -445,30 +452,68 @@ private Q_SLOTS:
 
     void connectionParameters_data()
     {
+        QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("sslMode");
         QTest::addColumn<QString>("cert");
+        QTest::addColumn<bool>("pinned");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("TLS when offered") << "" << "" << "sslmode=prefer";
-        QTest::newRow("mode kept") << "require" << "" << "sslmode=require";
-        QTest::newRow("pinned certificate is checked") << "prefer" << "/etc/jxc/server.pem"
-                                                       << "sslmode=verify-ca sslrootcert=/etc/jxc/server.pem";
-        QTest::newRow("full check kept") << "verify-full" << "/etc/jxc/ca.pem"
-                                         << "sslmode=verify-full sslrootcert=/etc/jxc/ca.pem";
+        // A socket of this machine: no network, nothing to encrypt.
+        QTest::newRow("local socket") << "/run/postgresql" << "" << "" << false << "sslmode=disable";
+        QTest::newRow("local socket, a mode kept by an older desk")
+            << "/run/postgresql" << "require" << "/etc/jxc/ca.pem" << false << "sslmode=disable";
+        // Over the network: the desk's file checks the server and its name
+        // unless verify-ca is asked for; weaker modes are no longer taken.
+        QTest::newRow("certificate file, full check") << "db.lan" << "" << "/etc/jxc/ca.pem" << false
+                                                      << "sslmode=verify-full sslrootcert=/etc/jxc/ca.pem";
+        for (const char *weaker : {"prefer", "require", "disable", "allow"})
+            QTest::newRow(qPrintable(QString("certificate file, %1 kept by an older desk").arg(weaker)))
+                << "db.lan" << weaker << "/etc/jxc/server.pem" << false
+                << "sslmode=verify-full sslrootcert=/etc/jxc/server.pem";
+        QTest::newRow("certificate file, name not checked") << "10.0.0.5" << "verify-ca" << "/etc/jxc/server.pem"
+                                                            << false
+                                                            << "sslmode=verify-ca sslrootcert=/etc/jxc/server.pem";
+        // Trust on first use: the pinned certificate is the chain's anchor.
+        QTest::newRow("pinned certificate") << "10.0.0.5" << "prefer" << "" << true
+                                            << "sslmode=verify-ca sslrootcert=<pinned>";
+        // Nothing to check against: a file that is not there, so that libpq
+        // refuses rather than trust whatever it finds.
+        QTest::newRow("nothing confirmed yet") << "10.0.0.5" << "" << "" << false
+                                               << "sslmode=verify-ca sslrootcert=/nonexistent/jxc-unconfirmed-server.pem";
     }
-    // The TLS settings of an address reach libpq's parameters.
+    // The TLS settings of an address reach libpq's parameters; GSS
+    // encryption never stands in for TLS, PGHOSTADDR never redirects.
     void connectionParameters()
     {
+        QFETCH(QString, host);
         QFETCH(QString, sslMode);
         QFETCH(QString, cert);
+        QFETCH(bool, pinned);
         QFETCH(QString, expected);
+        const QByteArray pem = "-----BEGIN CERTIFICATE-----\nnot checked here\n-----END CERTIFICATE-----\n";
         db::ServerAddress a;
+        a.host = host;
         a.sslMode = sslMode;
         a.sslRootCert = cert;
+        if (pinned) {
+            a.pinnedFingerprint = "AB:CD";
+            a.pinnedCertificate = pem;
+        }
         QStringList got;
-        for (const auto &[key, value] : db::serverConnectionParameters(a))
-            if (key.startsWith("ssl"))
-                got << key + "=" + value;
+        QHash<QString, QString> all;
+        for (const auto &[key, value] : db::serverConnectionParameters(a)) {
+            all.insert(key, value);
+            if (!key.startsWith("ssl"))
+                continue;
+            QFile written(value);
+            const bool isPin = key == "sslrootcert" && pinned && written.open(QIODevice::ReadOnly)
+                && written.readAll() == pem;
+            got << key + "=" + (isPin ? QString("<pinned>") : value);
+        }
         QCOMPARE(got.join(' '), expected);
+        QVERIFY(all.contains("hostaddr"));
+        QCOMPARE(all.value("hostaddr"), QString());
+        if (!expected.contains("disable"))
+            QCOMPARE(all.value("gssencmode"), QString("disable"));
     }
 
     void connectionParametersRefused_data()
@@ -478,12 +523,15 @@ private Q_SLOTS:
         QTest::newRow("unknown mode") << "sometimes" << "";
         QTest::newRow("option smuggled in the mode") << "prefer host=evil" << "";
         QTest::newRow("separator in the certificate path") << "" << "/tmp/a;sslmode=disable";
+        QTest::newRow("line break in the certificate path") << "" << "/tmp/a\nsslmode=disable";
+        QTest::newRow("NUL in the certificate path") << "" << QString("/tmp/a") + QChar(0) + "b.pem";
     }
     void connectionParametersRefused()
     {
         QFETCH(QString, sslMode);
         QFETCH(QString, cert);
         db::ServerAddress a;
+        a.host = "db.lan";
         a.sslMode = sslMode;
         a.sslRootCert = cert;
         QVERIFY_THROWS_EXCEPTION(AppError, db::serverConnectionParameters(a));
@@ -504,17 +552,17 @@ private Q_SLOTS:
                                                   << int(R::Unreachable) << false;
         QTest::newRow("nobody at that port") << "127.0.0.1" << 1 << "x" << "x" << "" << "" << int(R::Unreachable)
                                              << false;
-        // A server that asks for a password (a stand-in: the test server
-        // trusts its socket) and offers no TLS.
-        QTest::newRow("password asked, none given") << "password-asking" << 0 << "jxc" << "clerk" << "" << ""
-                                                    << int(R::PasswordNeeded) << false;
-        QTest::newRow("password refused") << "password-asking" << 0 << "jxc" << "clerk" << "wrong" << ""
-                                          << int(R::WrongPassword) << false;
-        // With a certificate pinned, a server without TLS is not talked to
-        // (the password would otherwise go to whoever answers).
-        QTest::newRow("pinned certificate, server without TLS")
-            << "password-asking" << 0 << "jxc" << "clerk" << "secret" << "/etc/jxc/server.pem"
-            << int(R::CertificateRejected) << false;
+        // A server over the network that asks for a clear-text password
+        // and offers no TLS (a stand-in: the test server trusts its socket)
+        // is not talked to, with or without a certificate file: the
+        // password would otherwise go to whoever answers.
+        QTest::newRow("server without TLS, no password") << "password-asking" << 0 << "jxc" << "clerk" << "" << ""
+                                                         << int(R::NoTls) << false;
+        QTest::newRow("server without TLS, password typed") << "password-asking" << 0 << "jxc" << "clerk" << "secret"
+                                                            << "" << int(R::NoTls) << false;
+        QTest::newRow("server without TLS, certificate file")
+            << "password-asking" << 0 << "jxc" << "clerk" << "secret" << "/etc/jxc/server.pem" << int(R::NoTls)
+            << false;
         QTest::newRow("set reachable") << "" << 0 << "" << "" << "" << "" << int(R::None) << true;
         QTest::newRow("no such database") << "" << 0 << "jxc_not_there" << "" << "" << "" << int(R::NoDatabase)
                                           << true;
@@ -552,66 +600,96 @@ private Q_SLOTS:
         a.password = password;
         a.sslRootCert = cert;
         QCOMPARE(int(db::probeServer(a)), refusal);
-        if (asking)
-            QCOMPARE(asking->passwordsOffered() > 0, !password.isEmpty() && cert.isEmpty());
+        if (asking) {
+            QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_asking", a));
+            QCOMPARE(asking->passwordsOffered(), 0);
+        }
     }
 
-    void pinnedCertificate_data()
+    void serverCertificateChecked_data()
     {
-        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<QString>("shown");  // the certificate the stand-in shows
+        QTest::addColumn<QString>("file");   // the desk's certificate file
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("pinned");  // the certificate trusted on first use
         QTest::addColumn<int>("refusal");
         using R = db::ServerRefusal;
         // The stand-in refuses every password: a refusal of the password
-        // means the TLS road was passed.
-        QTest::newRow("the server's own certificate") << "server" << int(R::WrongPassword);
-        QTest::newRow("another certificate") << "other" << int(R::CertificateRejected);
-        QTest::newRow("nothing pinned, TLS offered") << "" << int(R::WrongPassword);
+        // means the TLS road was passed and the password sent.
+        QTest::newRow("the desk's file, the server's own certificate")
+            << "server" << "server" << "" << "" << int(R::WrongPassword);
+        QTest::newRow("the desk's file, another certificate") << "other" << "server" << "" << ""
+                                                              << int(R::CertificateRejected);
+        QTest::newRow("the desk's file, certificate for another name")
+            << "elsewhere" << "elsewhere" << "verify-full" << "" << int(R::CertificateRejected);
+        QTest::newRow("the desk's file, name not checked") << "elsewhere" << "elsewhere" << "verify-ca" << ""
+                                                           << int(R::WrongPassword);
+        QTest::newRow("nothing confirmed yet") << "server" << "" << "" << "" << int(R::CertificateUnconfirmed);
+        QTest::newRow("pinned, the same certificate") << "server" << "" << "" << "server" << int(R::WrongPassword);
+        QTest::newRow("pinned, the certificate changed") << "other" << "" << "" << "server"
+                                                         << int(R::CertificateChanged);
     }
-    // A pinned certificate: the connection goes on only with a server whose
-    // certificate it vouches for, and the password is never sent to
-    // another.
-    void pinnedCertificate()
+    // A server over the network gets the password only after its
+    // certificate passed the desk's file or the pinned fingerprint, on the
+    // probe's road and on the program's own connection alike.
+    void serverCertificateChecked()
     {
+        QFETCH(QString, shown);
+        QFETCH(QString, file);
+        QFETCH(QString, mode);
         QFETCH(QString, pinned);
         QFETCH(int, refusal);
-        const QString openssl = QStandardPaths::findExecutable("openssl");
-        if (openssl.isEmpty() || !QSslSocket::supportsSsl())
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
             QSKIP("needs the openssl program and Qt's TLS");
-        QTemporaryDir dir;
-        for (const QString &name : {QString("server"), QString("other")}) {
-            QProcess p;
-            p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                              "/CN=127.0.0.1", "-keyout", dir.filePath(name + ".key"), "-out",
-                              dir.filePath(name + ".pem")});
-            QVERIFY(p.waitForFinished(30000));
-            QCOMPARE(p.exitCode(), 0);
-        }
-        const auto bytes = [&](const QString &name) {
-            QFile f(dir.filePath(name));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        jxctest::FakePasswordServer server(bytes("server.pem"), bytes("server.key"));
+        jxctest::FakePasswordServer server(Certs::pem(shown), Certs::key(shown));
         db::ServerAddress a;
         a.host = "127.0.0.1";
         a.port = server.port();
         a.database = "jxc";
         a.user = "clerk";
         a.password = "secret";
-        if (!pinned.isEmpty())
-            a.sslRootCert = dir.filePath(pinned + ".pem");
+        a.sslMode = mode;
+        if (!file.isEmpty())
+            a.sslRootCert = Certs::path(file);
+        if (!pinned.isEmpty()) {
+            a.pinnedFingerprint = Certs::fingerprint(pinned);
+            a.pinnedCertificate = Certs::pem(pinned);
+        }
+        const db::ServerCertificate seen = db::inspectServerCertificate(a);
+        if (refusal != int(db::ServerRefusal::CertificateRejected))
+            QCOMPARE(seen.fingerprint, Certs::fingerprint(shown));
         QCOMPARE(int(db::probeServer(a)), refusal);
-        QCOMPARE(server.passwordsOffered() > 0, refusal != int(db::ServerRefusal::CertificateRejected));
+        const bool passed = refusal == int(db::ServerRefusal::WrongPassword);
+        QCOMPARE(server.passwordsOffered() > 0, passed);
+        const int offered = server.passwordsOffered();
         // The program's own connection is refused the same way.
-        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_pinned", a));
-        QCOMPARE(int(db::classifyServerError(QString(), [&] {
-                     try {
-                         db::openServerConnection("engine_pinned", a);
-                     } catch (const DbError &e) {
-                         return e.driverText();
-                     }
-                     return QString();
-                 }())),
-                 refusal);
+        QString why;
+        try {
+            db::openServerConnection("engine_pinned", a);
+        } catch (const DbError &e) {
+            why = e.driverText();
+        }
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(server.passwordsOffered() > offered, passed);
+        if (passed)
+            QCOMPARE(int(db::classifyServerError(QString(), why)), refusal);
+    }
+
+    // A socket of this machine needs no TLS; every other host does.
+    void localSocketNeedsNoTls()
+    {
+        db::ServerAddress a;
+        a.host = "/run/postgresql";
+        QVERIFY(db::reachedThroughLocalSocket(a));
+        QCOMPARE(db::effectiveSslMode(a), QString("disable"));
+        a.host = "@abstract";
+        QVERIFY(db::reachedThroughLocalSocket(a));
+        for (const char *host : {"127.0.0.1", "localhost", "db.lan", "/run/postgresql,db.lan"}) {
+            a.host = host;
+            QVERIFY2(!db::reachedThroughLocalSocket(a), host);
+            QVERIFY(db::effectiveSslMode(a).startsWith("verify-"));
+        }
     }
 
     // Yes/no columns read as "True"/"False", also as the grid reads a field.
@@ -630,4 +708,161 @@ private Q_SLOTS:
 };
 
 JXC_TEST_CLASS(TestEngine)
+
+// A throwaway PostgreSQL server of the test's own on 127.0.0.1 with TLS
+// (ssl = on under a certificate made at test time) and SCRAM passwords:
+// the checked roads connect to a real server, with channel binding.
+// Runs on server runs only (it needs the server's programs).
+class TestServerOverTlsNeedsAServer : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_bin;
+    int m_port = 0;
+    bool m_started = false;
+    const QString m_password = QStringLiteral("Tls-Test-Pass-1");
+
+    // Runs a server program as the cluster's owner (root hands it to the
+    // server package's system user, as scripts/pgcluster.sh does).
+    bool runAsOwner(const QString &program, const QStringList &arguments)
+    {
+        QProcess p;
+        if (::geteuid() == 0)
+            p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + "/" + program} + arguments);
+        else
+            p.start(m_bin + "/" + program, arguments);
+        p.setWorkingDirectory("/");
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            qWarning("%s: %s %s", qPrintable(program), p.readAllStandardOutput().constData(),
+                     p.readAllStandardError().constData());
+            return false;
+        }
+        return true;
+    }
+    bool write(const QString &name, const QByteArray &bytes, QFile::Permissions permissions)
+    {
+        QFile f(m_dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.setPermissions(permissions);
+    }
+    db::ServerAddress address() const
+    {
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = m_port;
+        a.database = "postgres";
+        a.user = "tls_owner";
+        a.password = m_password;
+        return a;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        using Certs = jxctest::TestCertificates;
+        if (!jxctest::onServer())
+            QSKIP("needs the test server's programs");
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        QProcess find;
+        find.start("sh", {"-c", "ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1"});
+        QVERIFY(find.waitForFinished());
+        m_bin = QString::fromLocal8Bit(find.readAllStandardOutput()).trimmed();
+        if (m_bin.isEmpty() || !QFileInfo(m_bin + "/initdb").isExecutable())
+            QSKIP("no PostgreSQL server programs");
+        {
+            QTcpServer free;
+            QVERIFY(free.listen(QHostAddress::LocalHost, 0));
+            m_port = free.serverPort();
+        }
+        QVERIFY(m_dir.isValid());
+        QVERIFY(write("pw", m_password.toUtf8() + "\n", QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(write("server.crt", Certs::pem("server"), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(write("server.key", Certs::key("server"), QFile::ReadOwner | QFile::WriteOwner));
+        if (::geteuid() == 0) {
+            QProcess own;
+            own.start("chown", {"-R", "postgres:", m_dir.path()});
+            QVERIFY(own.waitForFinished() && own.exitCode() == 0);
+        }
+        QVERIFY(runAsOwner("initdb", {"-D", m_dir.filePath("data"), "-U", "tls_owner", "--pwfile=" + m_dir.filePath("pw"),
+                                      "--auth-local=trust", "--auth-host=scram-sha-256", "--encoding=UTF8",
+                                      "--locale=C", "--no-sync"}));
+        QFile conf(m_dir.filePath("data/postgresql.conf"));
+        QVERIFY(conf.open(QIODevice::Append));
+        conf.write(QString("listen_addresses = '127.0.0.1'\nport = %1\nunix_socket_directories = '%2'\n"
+                           "ssl = on\nssl_cert_file = '%3'\nssl_key_file = '%4'\nfsync = off\n"
+                           "password_encryption = 'scram-sha-256'\n")
+                       .arg(m_port)
+                       .arg(m_dir.path(), m_dir.filePath("server.crt"), m_dir.filePath("server.key"))
+                       .toUtf8());
+        conf.close();
+        QVERIFY(runAsOwner("pg_ctl", {"-D", m_dir.filePath("data"), "-l", m_dir.filePath("server.log"), "-w", "-t",
+                                      "60", "start"}));
+        m_started = true;
+    }
+    void cleanupTestCase()
+    {
+        if (m_started)
+            runAsOwner("pg_ctl", {"-D", m_dir.filePath("data"), "-m", "immediate", "-w", "stop"});
+    }
+
+    void trustedRoadsConnect_data()
+    {
+        QTest::addColumn<QString>("file");    // the desk's certificate file
+        QTest::addColumn<QString>("pinned");  // else the certificate confirmed on first use
+        QTest::addColumn<QString>("mode");    // the mode libpq reports
+        QTest::newRow("the desk's certificate file") << "server" << "" << "verify-full";
+        QTest::newRow("the pinned certificate") << "" << "server" << "verify-ca";
+    }
+    // Verify-full against the desk's file and the pinned certificate both
+    // connect, over TLS with SCRAM's channel binding required.
+    void trustedRoadsConnect()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, pinned);
+        QFETCH(QString, mode);
+        using Certs = jxctest::TestCertificates;
+        db::ServerAddress a = address();
+        if (!file.isEmpty())
+            a.sslRootCert = Certs::path(file);
+        const db::ServerCertificate seen = db::inspectServerCertificate(a);
+        QCOMPARE(int(seen.refusal), int(db::ServerRefusal::None));
+        QCOMPARE(seen.fingerprint, Certs::fingerprint("server"));
+        if (!pinned.isEmpty()) {
+            a.pinnedFingerprint = seen.fingerprint;
+            a.pinnedCertificate = seen.anchorPem;
+        }
+        QVERIFY(db::inspectServerCertificate(a).scramWithBinding);
+        QCOMPARE(int(db::probeServer(a)), int(db::ServerRefusal::None));
+        {
+            QSqlDatabase c = db::openServerConnection("engine_tls", a);
+            const db::ConnectionSecurity security = db::connectionSecurity(c);
+            QVERIFY(security.open);
+            QVERIFY(security.tls);
+            QVERIFY(!security.localSocket);
+            QCOMPARE(security.sslMode, mode);
+            QVERIFY(security.channelBinding);
+            QVERIFY(security.protocol.startsWith("TLS"));
+            QCOMPARE(db::getSqlValue(c, "select ssl::text from pg_stat_ssl where pid = pg_backend_pid()"),
+                     QString("true"));
+        }
+        db::closeConnection("engine_tls");
+    }
+
+    // The real server, pinned as another certificate: refused before the
+    // password.
+    void anotherPinRefused()
+    {
+        using Certs = jxctest::TestCertificates;
+        db::ServerAddress a = address();
+        a.pinnedFingerprint = Certs::fingerprint("other");
+        a.pinnedCertificate = Certs::pem("other");
+        QCOMPARE(int(db::probeServer(a)), int(db::ServerRefusal::CertificateChanged));
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("engine_tls", a));
+        a.pinnedFingerprint.clear();
+        a.pinnedCertificate.clear();
+        a.sslRootCert = Certs::path("other");
+        QCOMPARE(int(db::probeServer(a)), int(db::ServerRefusal::CertificateRejected));
+    }
+};
+
+JXC_TEST_CLASS(TestServerOverTlsNeedsAServer)
 #include "tst_engine.moc"

@@ -6,6 +6,7 @@
 #include "testregistry.h"
 
 #include "fakepasswordserver.h"
+#include "testcertificates.h"
 #include "fixture.h"
 #include "otherdesk.h"
 #include "stepaction.h"
@@ -432,11 +433,17 @@ private Q_SLOTS:
         QVERIFY(!serverOfThisMachine(db::ztConn()));
     }
 
-    // The program's own connection takes the TLS settings: with a
-    // certificate pinned, a server that offers no TLS never gets the
-    // password; without one, it does (and refuses it).
-    void pinnedCertificateKeepsThePasswordFromAServerWithoutTls()
+    // A server over the network without TLS never gets the password (typed
+    // or from the password file), with a certificate file or without.
+    void noPasswordToAServerWithoutTls_data()
     {
+        QTest::addColumn<QString>("cert");
+        QTest::newRow("no certificate file") << "";
+        QTest::newRow("a certificate file") << "/etc/jxc/server.pem";
+    }
+    void noPasswordToAServerWithoutTls()
+    {
+        QFETCH(QString, cert);
         jxctest::FakePasswordServer asking;
         db::ServerAddress a;
         a.host = "127.0.0.1";
@@ -444,17 +451,92 @@ private Q_SLOTS:
         a.database = "jxc";
         a.user = "clerk";
         a.password = "secret";
-        a.sslRootCert = "/etc/jxc/server.pem";
-        {
-            ServerSetList list(a);
-            QCOMPARE(int(list.open()), int(db::ServerRefusal::CertificateRejected));
-            QVERIFY(!list.isOpen());
-        }
+        a.sslRootCert = cert;
+        ServerSetList list(a);
+        QCOMPARE(int(list.open()), int(db::ServerRefusal::NoTls));
+        QVERIFY(!list.isOpen());
         QCOMPARE(asking.passwordsOffered(), 0);
-        a.sslRootCert.clear();
-        ServerSetList plain(a);
-        QCOMPARE(int(plain.open()), int(db::ServerRefusal::WrongPassword));
-        QVERIFY(asking.passwordsOffered() > 0);
+        QVERIFY(m_prompter->records().isEmpty());
+    }
+
+    // Trust on first use: the server's certificate is shown once (its
+    // SHA-256 fingerprint in the question), pinned in the master database
+    // when confirmed, and a later certificate that differs is refused with
+    // the warning, before any password.
+    void serverCertificateTrustedOnFirstUse()
+    {
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer server(Certs::pem("server"), Certs::key("server"));
+        db::ServerAddress a;
+        a.host = "127.0.0.1";
+        a.port = server.port();
+        a.database = "jxc";
+        a.user = "clerk";
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        rememberServerPassword(a, "secret");
+        const auto openList = [] {
+            ServerSetList list(*serverOfThisMachine(db::ztConn()));
+            return list.open();
+        };
+        // Declined: nothing sent, nothing pinned.
+        m_prompter->answer(PromptAnswer::No);
+        QCOMPARE(int(openList()), int(db::ServerRefusal::CertificateUnconfirmed));
+        QCOMPARE(m_prompter->records().size(), 1);
+        QCOMPARE(m_prompter->records().first().kind, QString("question"));
+        QVERIFY2(m_prompter->lastText().contains(Certs::fingerprint("server")), qPrintable(m_prompter->lastText()));
+        QVERIFY(serverOfThisMachine(db::ztConn())->pinnedFingerprint.isEmpty());
+        QCOMPARE(server.passwordsOffered(), 0);
+        // Confirmed: pinned, and the password goes to that server.
+        m_prompter->clear();
+        m_prompter->answer(PromptAnswer::Yes);
+        QCOMPARE(int(openList()), int(db::ServerRefusal::WrongPassword));
+        QCOMPARE(serverOfThisMachine(db::ztConn())->pinnedFingerprint, Certs::fingerprint("server"));
+        QVERIFY(server.passwordsOffered() > 0);
+        // Shown once: the next connection asks nothing.
+        m_prompter->clear();
+        QCOMPARE(int(openList()), int(db::ServerRefusal::WrongPassword));
+        QVERIFY(m_prompter->records().isEmpty());
+        // Another certificate at that address: refused with the warning,
+        // nothing sent, nothing asked.
+        const int offered = server.passwordsOffered();
+        server.setCertificate(Certs::pem("other"), Certs::key("other"));
+        QCOMPARE(int(openList()), int(db::ServerRefusal::CertificateChanged));
+        QCOMPARE(serverRefusalText(db::ServerRefusal::CertificateChanged), kServerCertificateChangedText);
+        QVERIFY(m_prompter->records().isEmpty());
+        QCOMPARE(serverOfThisMachine(db::ztConn())->pinnedFingerprint, Certs::fingerprint("server"));
+        // The set's own connection (a login to a server set) likewise.
+        db::ServerAddress set = *serverOfThisMachine(db::ztConn());
+        set.database = "jxc_100001";
+        QCOMPARE(int(db::probeServer(set)), int(db::ServerRefusal::CertificateChanged));
+        QVERIFY_THROWS_EXCEPTION(DbError, db::openServerConnection("accountset_changed", set));
+        QCOMPARE(server.passwordsOffered(), offered);
+        // Saved again in the server dialog, it is shown for confirmation again.
+        QVERIFY(setServerOfThisMachine(db::ztConn(), a));
+        QVERIFY(serverOfThisMachine(db::ztConn())->pinnedFingerprint.isEmpty());
+        rememberServerPassword(a, QString());
+    }
+
+    // A certificate path the connection options cannot carry is refused
+    // when the server is kept, not by the login's list later.
+    void certificatePathRefusedWhenKept_data()
+    {
+        QTest::addColumn<QString>("cert");
+        QTest::newRow("separator") << "/etc/jxc;1/server.pem";
+        QTest::newRow("line break") << "/etc/jxc/server\n.pem";
+    }
+    void certificatePathRefusedWhenKept()
+    {
+        QFETCH(QString, cert);
+        db::ServerAddress a;
+        a.host = "db.lan";
+        a.database = "jxc";
+        a.user = "clerk";
+        a.sslRootCert = cert;
+        QVERIFY(!setServerOfThisMachine(db::ztConn(), a));
+        QVERIFY2(m_prompter->lastText().contains("服务器证书文件"), qPrintable(m_prompter->lastText()));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
     }
 
     void incompleteServerRefused_data()

@@ -1,0 +1,2 @@
+/* libcharset's header, answered by iconv.c. */
+#include "iconv.h"

@@ -1,0 +1,464 @@
+// A set of this desk copied onto the server (复制本机帐套到数据库服务器), and the
+// copies of books between a file and a server on every road: the file passes
+// the login's door and is left as it was to the byte, a copy that ends in
+// the middle leaves no set any desk is offered, every cell is compared, and
+// a value the target's column type would change is refused.
+#include "testregistry.h"
+
+#include "craftedbooks.h"
+#include "fifoguard.h"
+#include "fixture.h"
+#include "serverlistkit.h"
+
+#include "core/base/context.h"
+#include "core/base/prompt.h"
+#include "core/db/bookfolder.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/progress.h"
+#include "core/sets/accountset.h"
+#include "core/sets/backup.h"
+#include "core/sets/bookcopy.h"
+#include "core/sets/copytoserver.h"
+#include "core/sets/restore.h"
+#include "core/sets/schema.h"
+#include "core/sets/serversets.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace jxc;
+namespace crafted = jxctest::crafted;
+
+namespace {
+
+const QString kLocalFile = QStringLiteral("jxc_100002.db");
+
+// Stops at the first step of `label`: the child of a copy that is killed
+// there tells its parent through `fd` and waits to be killed.
+class HangAt : public Progress {
+public:
+    HangAt(QString label, int fd) : m_label(std::move(label)), m_fd(fd) { setProgress(this); }
+    void begin(const QString &label, qint64) override { m_in = label == m_label; }
+    bool step(qint64) override
+    {
+        if (m_in) {
+            const char byte = 'x';
+            (void)::write(m_fd, &byte, 1);
+            for (;;)
+                ::pause();
+        }
+        return true;
+    }
+    void end() override {}
+
+private:
+    QString m_label;
+    int m_fd;
+    bool m_in = false;
+};
+
+QStringList driverWords() { return {"unable", "malformed", "locked", "database", "disk", "i/o", "fetch", "such", "error"}; }
+
+} // namespace
+
+class TestCopyToServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<jxctest::TestServerList> m_server;
+    QString m_clean;
+
+    QString localPath() const { return db::dataFolder() + QLatin1Char('/') + kLocalFile; }
+
+    AccountSet local() const
+    {
+        AccountSet set;
+        set.name = QStringLiteral("本机帐套");
+        set.dbName = kLocalFile;
+        return set;
+    }
+
+    // The copy through the manager's logic; the new set's id, 0 when refused.
+    qint64 copyToServer()
+    {
+        AccountSetLogic logic;
+        logic.open();
+        if (logic.openServer() != db::ServerRefusal::None)
+            return -1;
+        return logic.copyToServer(local());
+    }
+
+    QList<AccountSet> listed() const
+    {
+        ServerSetList list(m_server->address());
+        if (list.open() != db::ServerRefusal::None)
+            return {};
+        return list.list();
+    }
+
+    // The set databases of the test's list on the server.
+    int setDatabases() const
+    {
+        return db::getSqlValue(m_server->maintenance(),
+                               QStringLiteral("select count(*) from pg_database where starts_with(datname, ?)"),
+                               {m_server->address().database + QLatin1Char('_')})
+            .toInt();
+    }
+
+    QSqlDatabase openSet(const AccountSet &set, const QString &name) const
+    {
+        db::ServerAddress a = m_server->address();
+        a.database = set.dbName;
+        return db::openServerConnection(name, a);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (!jxctest::onServer())
+            QSKIP("copies onto the server: runs in the PostgreSQL pass");
+        ctx().reset();
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        m_server = std::make_unique<jxctest::TestServerList>();
+        // The clean set file every crafted one is made from.
+        m_clean = m_set->folder() + QStringLiteral("/clean.db");
+        schema::createAccountSetDatabase(m_clean);
+        crafted::onFile(m_clean, {QStringLiteral("insert into jxc_goods (g_sn,g_name,g_zdkc,g_tjsp,g_jj) "
+                                                 "values ('G1','商品一',5,1,2.5)"),
+                                  QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','本机')"),
+                                  QStringLiteral("PRAGMA journal_mode=DELETE")});
+    }
+    void cleanup()
+    {
+        m_server.reset();
+        m_prompter.reset();
+        m_set.reset();
+    }
+
+    // Every crafted file the login refuses is refused by the copy to the
+    // server for the same reason, in Chinese and without the file's path;
+    // nothing of it reaches the server, and the file and everything beside
+    // it are left as they were (content, mode, companions), a pipe beside it
+    // holding nothing up.
+    void craftedFilesAreRefusedAsAtTheLogin_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const crafted::Kind &k : crafted::refusedKinds())
+            QTest::newRow(k.name) << QString::fromUtf8(k.name) << QString::fromUtf8(k.reason);
+    }
+    void craftedFilesAreRefusedAsAtTheLogin()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = localPath();
+        crafted::craft(kind, m_clean, path);
+        const QStringList before = crafted::stateOf(path);
+        const QStringList pipes = crafted::pipesOf(kind, path);
+
+        // The login's own check refuses it.
+        {
+            jxctest::FifoGuard guard(pipes);
+            const AccountSetFileCheck atLogin = checkAccountSetFile(path, FileCheckPurpose::Open);
+            QVERIFY2(!guard.stop(), "the login was held up by a pipe");
+            QVERIFY(!atLogin.ok);
+            QVERIFY2(atLogin.reason.contains(reason), qPrintable(atLogin.reason));
+        }
+        QCOMPARE(crafted::stateOf(path), before);
+
+        qint64 id = 0;
+        {
+            jxctest::FifoGuard guard(pipes);
+            id = copyToServer();
+            QVERIFY2(!guard.stop(), "the copy was held up by a pipe");
+        }
+        QCOMPARE(id, 0);
+        const QString shown = m_prompter->lastText();
+        QVERIFY2(shown.startsWith(kCopyToServerFailedText), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        QVERIFY2(!shown.contains(db::dataFolder()) && !shown.contains(m_set->folder()), qPrintable(shown));
+        for (const QString &word : driverWords())
+            QVERIFY2(!shown.contains(word, Qt::CaseInsensitive), qPrintable(shown));
+        QCOMPARE(crafted::stateOf(path), before);
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(setDatabases(), 0);
+    }
+
+    // A sound set whose last transactions lie in its write-ahead log (a
+    // program left it so), its file of a mode of its own: copied with those
+    // transactions, every value as it was (texts with the characters COPY
+    // escapes, numbers to the last bit), listed ready only now; the file,
+    // its log and its mode as they were, no wal-index made beside it. The
+    // server set's backup file holds the same values again.
+    void aSoundSetIsCopiedWholeAndLeftAsItWas()
+    {
+        const QString path = localPath();
+        QVERIFY(QFile::copy(m_clean, path));
+        crafted::onFile(path, {QStringLiteral("insert into jxc_goods (g_sn,g_name,g_bz,g_zdkc,g_tjsp,g_jj,g_sj) values "
+                                              "('G2','制表\t换行\n回车\r反斜杠\\N\\\\','',9007199254740993,0,0.1,1e-300),"
+                                              "('G3','  ',NULL,-9223372036854775808,NULL,-2.5e-7,123456789.125),"
+                                              "('G4','1.50','True',0,'True',1.7976931348623157e308,'')")});
+        // The same books without the transaction the log holds.
+        const QString sound = m_set->folder() + QStringLiteral("/sound.db");
+        QVERIFY(QFile::copy(path, sound));
+        crafted::inTheLog(sound, path, {QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values "
+                                                       "('t','admin','只在日志里')")});
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        const QStringList before = crafted::stateOf(path);
+
+        const qint64 id = copyToServer();
+        QVERIFY2(id > 0, qPrintable(m_prompter->lastText()));
+        QCOMPARE(m_prompter->lastText(), kCopyToServerDoneText);
+        QCOMPARE(crafted::stateOf(path), before);
+        const QList<AccountSet> sets = listed();
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(sets.first().ready);
+
+        const QString goods = QStringLiteral("select g_sn,g_name,g_bz,g_zdkc,g_tjsp,g_jj,g_sj from jxc_goods "
+                                             "where g_sn in ('G1','G2','G3','G4') order by id");
+        const auto rows = [&](QSqlDatabase database) {
+            QStringList out;
+            QSqlQuery q = db::run(database, goods);
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 7; ++i) {
+                    const QVariant v = q.value(i);
+                    cells << (v.isNull() ? QStringLiteral("<null>")
+                              : i >= 5  ? QString::number(v.toDouble(), 'g', 17)
+                              : i == 4  ? QString::number(v.toInt())
+                                        : v.toString());
+                }
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QSqlDatabase file = db::openConnection(QStringLiteral("sound_file"), sound, false);
+        const QStringList expected = rows(file);
+        file = QSqlDatabase();
+        db::closeConnection(QStringLiteral("sound_file"));
+        QSqlDatabase server = openSet(sets.first(), QStringLiteral("copied"));
+        const QStringList got = rows(server);
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got.mid(0, 3), expected.mid(0, 3));
+        // A number column's blank text is no value, a yes/no "True" is 1.
+        QCOMPARE(got.at(3), QStringLiteral("G4|1.50|True|0|1|1.7976931348623157e+308|<null>"));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select count(*) from jxc_log where log_note='只在日志里'")),
+                 QStringLiteral("1"));
+
+        // The way back: the server set's books in a set file, the same values.
+        const QString back = m_set->folder() + QStringLiteral("/back.DAT");
+        copyServerSetToFile(server, back);
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("copied"));
+        QSqlDatabase backFile = db::openConnection(QStringLiteral("back_file"), back, false);
+        QCOMPARE(rows(backFile), got);
+        backFile = QSqlDatabase();
+        db::closeConnection(QStringLiteral("back_file"));
+    }
+
+    // A value the server's column type would change is refused on every road
+    // a file's rows take to a server (the copy of a set, a restore into a
+    // server set), naming the table, the row and the column; nothing of it is
+    // written.
+    void valuesAServerWouldChangeAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("fraction in an integer column") << "update jxc_goods set g_zdkc=2.5 where g_sn='G1'" << "g_zdkc" << "小数2.5";
+        QTest::newRow("0.6 as a yes/no") << "update jxc_goods set g_tjsp=0.6 where g_sn='G1'" << "g_tjsp" << "0.6";
+        QTest::newRow("2 as a yes/no") << "update jxc_goods set g_tjsp=2 where g_sn='G1'" << "g_tjsp" << "只能是0或1";
+        QTest::newRow("NUL in a name") << "update jxc_goods set g_name='商品'||char(0)||'一' where g_sn='G1'" << "g_name" << "空字符";
+        QTest::newRow("infinity in an amount") << "update jxc_goods set g_jj=9e999 where g_sn='G1'" << "g_jj" << "无穷大";
+        QTest::newRow("text in an integer column") << "update jxc_goods set g_zdkc='五' where g_sn='G1'" << "g_zdkc" << "文字";
+            }
+    void valuesAServerWouldChangeAreRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(QString, why);
+        const QString path = localPath();
+        QVERIFY(QFile::copy(m_clean, path));
+        crafted::onFile(path, {sql});
+        const QString id = [&] {
+            QSqlDatabase f = db::openConnection(QStringLiteral("goods_id"), path, false);
+            const QString v = db::getSqlValue(f, QStringLiteral("select id from jxc_goods where g_sn='G1'"));
+            f = QSqlDatabase();
+            db::closeConnection(QStringLiteral("goods_id"));
+            return v;
+        }();
+        const QStringList before = crafted::stateOf(path);
+        const auto named = [&](const QString &text) {
+            return text.contains(QStringLiteral("jxc_goods")) && text.contains(QStringLiteral("id为%1").arg(id))
+                && text.contains(column) && text.contains(why);
+        };
+
+        // The copy of the set.
+        QCOMPARE(copyToServer(), 0);
+        QVERIFY2(named(m_prompter->lastText()), qPrintable(m_prompter->lastText()));
+        QCOMPARE(crafted::stateOf(path), before);
+        QVERIFY(listed().isEmpty());
+
+        // A restore of the file into a server set.
+        ServerSetList list(m_server->address());
+        QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
+        const qint64 made = list.add(QStringLiteral("服务器帐套"), QString());
+        QVERIFY(made > 0);
+        QSqlDatabase server = openSet(*list.byId(made), QStringLiteral("restored"));
+        const QString goodsBefore = db::getSqlValue(server, QStringLiteral("select count(*) from jxc_goods"));
+        QTemporaryDir safety;
+        const RestoreOutcome restored = restoreServerSet(path, server, QStringLiteral("服务器帐套"), safety.path());
+        QVERIFY(!restored.done);
+        QVERIFY2(named(restored.error), qPrintable(restored.error));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select count(*) from jxc_goods")), goodsBefore);
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("restored"));
+        QCOMPARE(crafted::stateOf(path), before);
+    }
+
+    // The roads from a server into a file (a server set's backup, the safety
+    // copy before a restore, the books brought back): a value a file's
+    // column would not hold as the server does is refused the same way, and
+    // no file is left.
+    void valuesAFileWouldChangeAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("NaN in an amount") << "update jxc_goods set g_jj='NaN' where g_sn='G1'" << "g_jj" << "NaN";
+        QTest::newRow("-Infinity in an amount") << "update jxc_goods set g_sj='-Infinity' where g_sn='G1'" << "g_sj" << "无穷大";
+        QTest::newRow("5 as a yes/no") << "update jxc_goods set g_tjsp=5 where g_sn='G1'" << "g_tjsp" << "只能是0或1";
+    }
+    void valuesAFileWouldChangeAreRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(QString, why);
+        ServerSetList list(m_server->address());
+        QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
+        const qint64 made = list.add(QStringLiteral("服务器帐套"), QString());
+        QSqlDatabase server = openSet(*list.byId(made), QStringLiteral("source"));
+        db::execSql(server, QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('G1','商品一')"));
+        db::execSql(server, sql);
+        const QString id = db::getSqlValue(server, QStringLiteral("select id from jxc_goods where g_sn='G1'"));
+        const QString target = m_set->folder() + QStringLiteral("/backup.DAT");
+        QString error;
+        try {
+            copyServerSetToFile(server, target);
+        } catch (const AppError &e) {
+            error = e.text();
+        }
+        QVERIFY2(error.contains(QStringLiteral("jxc_goods")) && error.contains(QStringLiteral("id为%1").arg(id))
+                     && error.contains(column) && error.contains(why),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(m_set->folder()).entryList({QStringLiteral("backup.DAT*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("source"));
+    }
+
+    // The operator stops the copy at each of its notes: nothing is left on
+    // the server, the file is as it was, and the reason says it was stopped.
+    void aStoppedCopyLeavesNothing_data()
+    {
+        QTest::addColumn<int>("note");
+        QTest::newRow("reading the file") << 0;
+        QTest::newRow("copying the books") << 2;
+    }
+    void aStoppedCopyLeavesNothing()
+    {
+        QFETCH(int, note);
+        const QString path = localPath();
+        QVERIFY(QFile::copy(m_clean, path));
+        const QStringList before = crafted::stateOf(path);
+        ScriptedProgress progress;
+        const QStringList labels{QStringLiteral("正在读取本机帐套的数据库文件，请稍候……"), kCheckingAccountSetText,
+                                 QStringLiteral("正在复制帐套数据，请稍候……")};
+        progress.cancelAt(0, labels.at(note));
+        QCOMPARE(copyToServer(), 0);
+        bool shown = false;
+        for (const ScriptedProgress::Record &r : progress.records())
+            shown = shown || r.label == labels.at(note);
+        QVERIFY(shown);
+        QCOMPARE(m_prompter->lastText(), kCopyToServerFailedText + kCopyToServerStoppedText);
+        QCOMPARE(crafted::stateOf(path), before);
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(setDatabases(), 0);
+    }
+
+    // A desk killed while it copies a set onto the server: meanwhile the new
+    // set is listed unfinished (offered to no desk) and another desk's
+    // listing leaves it alone; once the desk is gone the next listing
+    // removes the set and its database.
+    void aCopyKilledMidwayLeavesNoReadySet()
+    {
+        const QString path = localPath();
+        QVERIFY(QFile::copy(m_clean, path));
+        db::closeZtDatabase();
+        int told[2];
+        QCOMPARE(::pipe(told), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(told[0]);
+            new HangAt(QStringLiteral("正在复制帐套数据，请稍候……"), told[1]);
+            AccountSetLogic logic;
+            logic.open();
+            if (logic.openServer() == db::ServerRefusal::None)
+                logic.copyToServer(local());
+            ::_exit(3);  // not reached while the copy hangs
+        }
+        ::close(told[1]);
+        struct Reap {
+            pid_t pid;
+            ~Reap()
+            {
+                if (pid > 0) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+        } reap{child};
+        char byte = 0;
+        QCOMPARE(::read(told[0], &byte, 1), ssize_t(1));
+        ::close(told[0]);
+
+        QList<AccountSet> sets = listed();
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(!sets.first().ready);
+        const QString database = sets.first().dbName;
+        QVERIFY(m_server->hasDatabase(database));
+
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        reap.pid = 0;
+        // The server sees the killed desk's sessions end a moment later.
+        QDeadlineTimer deadline(20000);
+        while (!sets.isEmpty() && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            sets = listed();
+        }
+        QVERIFY(sets.isEmpty());
+        QVERIFY(!m_server->hasDatabase(database));
+    }
+};
+
+JXC_TEST_CLASS(TestCopyToServer)
+#include "tst_copytoserver.moc"
