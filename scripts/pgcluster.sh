@@ -48,8 +48,27 @@ pg_cluster_start() {
   chmod 700 "$dir"
   pg_cluster_as_owner "$bin/initdb" -D "$dir/data" --auth=trust --encoding=UTF8 --locale=C \
     --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; return 1; }
+  # TLS on 127.0.0.1 (a desk reaches a server over the network only so):
+  # a certificate of the test's own for 127.0.0.1, given to the tests as
+  # PGSSLROOTCERT (tests that cut a desk's line connect over TCP).
+  local ssl="ssl = off"
+  if command -v openssl >/dev/null 2>&1 &&
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
+      -addext "subjectAltName=IP:127.0.0.1" -keyout "$dir/server.key" -out "$dir/server.crt" \
+      >/dev/null 2>&1; then
+    chmod 600 "$dir/server.key"
+    chmod 644 "$dir/server.crt"
+    if [ "$(id -u)" -eq 0 ]; then
+      chown "${JXC_PG_OWNER:-postgres}:" "$dir/server.key" "$dir/server.crt"
+    fi
+    ssl="ssl = on
+ssl_cert_file = '$dir/server.crt'
+ssl_key_file = '$dir/server.key'"
+    export PGSSLROOTCERT="$dir/server.crt"
+  fi
   cat >>"$dir/data/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'
+$ssl
 unix_socket_directories = '$dir'
 fsync = off
 synchronous_commit = off
@@ -89,7 +108,7 @@ pg_cluster_stop() {
   fi
   rm -rf "$dir"
   if [ "${JXC_PG_DIR:-}" = "$dir" ]; then
-    unset JXC_PG_DIR
+    unset JXC_PG_DIR PGSSLROOTCERT
   fi
   return 0
 }

@@ -84,6 +84,7 @@ ServerAddress serverAddressFromEnvironment()
     a.database = qEnvironmentVariable("PGDATABASE");
     a.user = qEnvironmentVariable("PGUSER");
     a.sslMode = qEnvironmentVariable("PGSSLMODE");
+    a.sslRootCert = qEnvironmentVariable("PGSSLROOTCERT");
     return a;
 }
 
