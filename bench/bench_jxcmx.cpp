@@ -36,6 +36,7 @@
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
@@ -384,7 +385,9 @@ bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
 // present text with the former condition in its place.
 QString formerDetailSql(const QString &present)
 {
-    const QString head = QStringLiteral(" and case l.gl_flag when 'xs' then 1 ");
+    // The kind as the present text compares it (folded once per row on a server).
+    const QString head = QStringLiteral(" and case %1 when 'xs' then 1 ")
+                             .arg(db::foldedText(db::conn(), QStringLiteral("l.gl_flag")));
     const QString tail = QStringLiteral(" else 0 end=1 and l.g_name is not null");
     const qsizetype a = present.indexOf(head);
     const qsizetype b = present.indexOf(tail, a);

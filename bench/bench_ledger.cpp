@@ -9,8 +9,10 @@
 //   (d) a full recalculation of the ledger,
 //   (e) auditing a 100-line purchase return,
 //   (f) auditing a 100-line customer return,
+//   (g) auditing a 100-line sale (and cancelling it),
 // each beside its floor: the same rows written with prepared statements in
-// one transaction, measured in the same run. Prints the figures and ratios.
+// one transaction, measured in the same run ((g) without one). Prints the
+// figures and ratios, and the statements each audit and cancel sent.
 //
 // For (d) it also prints the floor with the ordered read of the rows timed
 // as well (the recalculation has to read them), the ledger recalculation
@@ -33,6 +35,7 @@
 #include "core/books/partnerledger.h"
 #include "core/books/posting.h"
 #include "core/db/db.h"
+#include "core/db/statementcount.h"
 #include "core/sets/schema.h"
 #include "stock/ledgertools.h"
 
@@ -82,6 +85,10 @@ struct Figures {
     double peakBase = 0;     // MiB resident before the recalculation
     double returnAudit = 0, returnAuditFloor = 0;
     double customerReturnAudit = 0, customerReturnAuditFloor = 0;
+    double saleAudit = 0;
+    // Statements sent (db::statementsSent) by one 100-line audit or cancel.
+    qint64 auditStatements = 0, cancelStatements = 0, returnStatements = 0, customerReturnStatements = 0,
+           saleStatements = 0, saleCancelStatements = 0;
 };
 
 // --- generator -------------------------------------------------------------------
@@ -218,6 +225,23 @@ qint64 saveCustomerReturn(const QString &number, int firstGoods)
     const qint64 id = db::lastInsertId(h);
     QSqlQuery line = prepare(QStringLiteral("insert into jxc_xsthsp (gl_djh,th_dj,th_sl,th_zje,th_dzl,th_zhje,th_cbj,th_zcb,"
                                             "g_sn,a_name,t_ph,g_xlh) values (?,12,1,12,1,12,7.5,7.5,?,'admin','','')"));
+    for (int i = 0; i < kLines; ++i)
+        exec(line, {number, goodsCode(firstGoods + i)});
+    t.commit();
+    return id;
+}
+
+// A pending 100-line sale of one piece of each goods.
+qint64 saveSale(const QString &number, int firstGoods)
+{
+    Transaction t;
+    QSqlQuery h = db::run(QStringLiteral("insert into jxc_lsxsd (gl_djh,kh_sn,ck_sn,ls_xsrq,ls_yfje,ls_sfje,u_sn,ls_note,"
+                                         "a_name,ls_status,ls_yhje,ls_th,ls_jsfs) values (?,?,?,'2024-01-18',1200,1200,"
+                                         "'100001','','admin',0,0,0,0)"),
+                          {number, kCustomer, kMain});
+    const qint64 id = db::lastInsertId(h);
+    QSqlQuery line = prepare(QStringLiteral("insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,ls_cbj,ls_zcb,a_name,"
+                                            "ls_dzl,ls_zhje,t_ph,t_zp) values (?,?,12,1,12,7.5,7.5,'admin',1,12,'','')"));
     for (int i = 0; i < kLines; ++i)
         exec(line, {number, goodsCode(firstGoods + i)});
     t.commit();
@@ -456,9 +480,11 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         const QString number = QStringLiteral("CJ240115%1").arg(10001 + r);
         const qint64 id = saveReceipt(number, first);
         copyWalBack();
+        const qint64 sentBefore = db::statementsSent();
         timer.restart();
         const AuditResult result = auditCgjh(id);
         audits.push_back(ms(timer));
+        f.auditStatements = db::statementsSent() - sentBefore;
         if (result.status != AuditStatus::Posted)
             qFatal("receipt not posted");
         numbers << number;
@@ -467,10 +493,12 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         copyWalBack();
         cancelFloors.push_back(cancelFloor(1 + r * kLines));
         copyWalBack();
+        const qint64 sentBefore = db::statementsSent();
         timer.restart();
         if (!cancelAuditCgjh(numbers.at(r)))
             qFatal("receipt not cancelled");
         cancels.push_back(ms(timer));
+        f.cancelStatements = db::statementsSent() - sentBefore;
     }
     f.audit = median(audits);
     f.auditFloor = median(auditFloors);
@@ -485,9 +513,11 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         returnFloors.push_back(auditFloor(first, QStringLiteral("ct")));
         const qint64 id = saveReturn(QStringLiteral("CT240116%1").arg(10001 + r), first);
         copyWalBack();
+        const qint64 sentBefore = db::statementsSent();
         timer.restart();
         const AuditResult result = auditCgth(id);
         returns.push_back(ms(timer));
+        f.returnStatements = db::statementsSent() - sentBefore;
         if (result.status != AuditStatus::Posted)
             qFatal("return not posted");
     }
@@ -502,14 +532,36 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         customerReturnFloors.push_back(auditFloor(first, QStringLiteral("xt")));
         const qint64 id = saveCustomerReturn(QStringLiteral("XT240117%1").arg(10001 + r), first);
         copyWalBack();
+        const qint64 sentBefore = db::statementsSent();
         timer.restart();
         const AuditResult result = auditXsth(id);
         customerReturns.push_back(ms(timer));
+        f.customerReturnStatements = db::statementsSent() - sentBefore;
         if (result.status != AuditStatus::Posted)
             qFatal("customer return not posted");
     }
     f.customerReturnAudit = median(customerReturns);
     f.customerReturnAuditFloor = median(customerReturnFloors);
+
+    // (g) 100-line sales of goods with history, each cancelled again.
+    std::vector<double> sales;
+    for (int r = 0; r < repeat; ++r) {
+        const QString number = QStringLiteral("XS240118%1").arg(10001 + r);
+        const qint64 id = saveSale(number, 1 + r * kLines);
+        copyWalBack();
+        qint64 sentBefore = db::statementsSent();
+        timer.restart();
+        const AuditResult result = auditSpxs(id);
+        sales.push_back(ms(timer));
+        f.saleStatements = db::statementsSent() - sentBefore;
+        if (result.status != AuditStatus::Posted)
+            qFatal("sale not posted");
+        sentBefore = db::statementsSent();
+        if (!cancelAuditSpxs(number))
+            qFatal("sale not cancelled");
+        f.saleCancelStatements = db::statementsSent() - sentBefore;
+    }
+    f.saleAudit = median(sales);
 
     // (b) a back-dated sale line of goods with 100, 1000, 10000 later rows.
     for (int later : kLaterRows) {
@@ -559,6 +611,12 @@ void print(const Figures &f)
     line(QStringLiteral("(e) audit of a 100-line purchase return"), f.returnAudit, f.returnAuditFloor, "(target <= 3)");
     line(QStringLiteral("(f) audit of a 100-line customer return"), f.customerReturnAudit, f.customerReturnAuditFloor,
          "(target <= 3)");
+    std::printf("  %-52s %10.2f\n", "(g) audit of a 100-line sale", f.saleAudit);
+    std::printf("  statements sent: receipt audit %lld, its cancel %lld, purchase return %lld, customer return %lld, "
+                "sale %lld, its cancel %lld\n",
+                static_cast<long long>(f.auditStatements), static_cast<long long>(f.cancelStatements),
+                static_cast<long long>(f.returnStatements), static_cast<long long>(f.customerReturnStatements),
+                static_cast<long long>(f.saleStatements), static_cast<long long>(f.saleCancelStatements));
 }
 
 } // namespace

@@ -57,6 +57,7 @@ inline GridTimes gridTimes(int repeat, const QString &sql, const QVariantList &b
 struct WindowTimes {
     double first = 0;
     double repeated = 0;
+    std::vector<double> every;  // every search in order, the first included
 };
 
 // Sets the period pickers named tdate1 and tdate2 of a window.
@@ -86,14 +87,25 @@ inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &sear
 
 // The first search and the median of `repeat` searches after it. `grid` is
 // the grid the search fills (a window with two views: the one shown).
+// Every search's time is printed in order: on a server a statement the
+// connection prepared may change its plan from its sixth run (with
+// --repeat 9, ten searches in one window show whether any does).
 inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<void()> &search)
 {
     WindowTimes w;
     w.first = windowSearchOnce(grid, search);
+    w.every.push_back(w.first);
     std::vector<double> runs;
-    for (int i = 0; i < repeat; ++i)
+    for (int i = 0; i < repeat; ++i) {
         runs.push_back(windowSearchOnce(grid, search));
+        w.every.push_back(runs.back());
+    }
     w.repeated = benchkit::median(runs);
+    std::printf("    window searches 1-%d (ms):", int(w.every.size()));
+    for (double t : w.every)
+        std::printf(" %.1f", t);
+    std::printf("\n");
+    std::fflush(stdout);
     return w;
 }
 

@@ -1,5 +1,8 @@
 #include "accounts/inoutlogic.h"
 
+#include "core/db/db.h"
+#include "core/db/engine.h"
+
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 
@@ -87,7 +90,7 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
     if (ordered)
-        q.sql += QStringLiteral(" order by a.id desc");
+        q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"));
     return q;
 }
 

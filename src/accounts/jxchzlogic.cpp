@@ -3,6 +3,7 @@
 
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/books/ledger.h"
 #include "core/db/progress.h"
 #include "core/db/statementwatch.h"
@@ -103,18 +104,19 @@ QString sideFigure(Side s, Figure f, bool byCost)
 }
 
 // One figure of a ledger row: the placeholder goods' own rule, else one
-// CASE over the kind (kinds whose figure is 0 left to the else). A row
-// without goods code counts for no goods.
-QString movementFigure(Figure f, bool byCost)
+// CASE over the kind `kind` (the row's kind as compared, db::foldedText;
+// kinds whose figure is 0 left to the else). A row without goods code
+// counts for no goods.
+QString movementFigure(Figure f, bool byCost, const QString &kind)
 {
     QString pseudo;
     switch (f) {
-    case Figure::InAmount: pseudo = QStringLiteral("case when l.gl_flag='cj' then l.gl_zje else 0 end"); break;
-    case Figure::OutAmount: pseudo = QStringLiteral("case when l.gl_flag='xs' then l.gl_zje else 0 end"); break;
-    case Figure::Counted: pseudo = QStringLiteral("case when l.gl_flag in ('cj','xs') then 1 else 0 end"); break;
+    case Figure::InAmount: pseudo = QStringLiteral("case when %1='cj' then l.gl_zje else 0 end").arg(kind); break;
+    case Figure::OutAmount: pseudo = QStringLiteral("case when %1='xs' then l.gl_zje else 0 end").arg(kind); break;
+    case Figure::Counted: pseudo = QStringLiteral("case when %1 in ('cj','xs') then 1 else 0 end").arg(kind); break;
     default: pseudo = QStringLiteral("0"); break;
     }
-    QString kinds = QStringLiteral("case l.gl_flag");
+    QString kinds = QStringLiteral("case ") + kind;
     for (const KindSide &k : kKindSides) {
         const QString v = sideFigure(k.side, f, byCost);
         if (v != QLatin1String("0"))
@@ -208,14 +210,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // figures of its goods. Amounts of sales and customer returns at cost
     // when asked.
     {
+        const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         QString sql = QStringLiteral(
             "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
             "sum(cksl),sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
-            "from jxc_goodslist l where %7>=? and %7<=? and l.gl_flag in (%6)")
-                          .arg(movementFigure(Figure::InQuantity, c.byCost), movementFigure(Figure::InAmount, c.byCost),
-                               movementFigure(Figure::OutQuantity, c.byCost), movementFigure(Figure::OutAmount, c.byCost),
-                               movementFigure(Figure::Counted, c.byCost), kKinds,
-                               wide ? QStringLiteral("+l.gl_kdrq") : QStringLiteral("l.gl_kdrq"));
+            "from jxc_goodslist l where %7>=? and %7<=? and %8 in (%6)")
+                          .arg(movementFigure(Figure::InQuantity, c.byCost, kind), movementFigure(Figure::InAmount, c.byCost, kind),
+                               movementFigure(Figure::OutQuantity, c.byCost, kind), movementFigure(Figure::OutAmount, c.byCost, kind),
+                               movementFigure(Figure::Counted, c.byCost, kind), kKinds,
+                               wide ? QStringLiteral("+l.gl_kdrq") : QStringLiteral("l.gl_kdrq"), kind);
         QVariantList binds{start, end};
         if (!ck.isEmpty()) {
             sql += QStringLiteral(" and l.ck_sn=?");
@@ -290,6 +293,11 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         QSqlQuery q = db::run(m_db, QStringLiteral("select (select max(id) from jxc_goodslist),(select count(*) from jxc_goods)"));
         return q.next() && q.value(0).toLongLong() <= kPassRowsPerGoods * q.value(1).toLongLong();
     };
+    // The ledger row (as `alias`) whose id `id` picks for each pair: one
+    // lookup by id a pair on both engines (db::rowByIdJoin).
+    auto ledgerRow = [this](const QString &alias, const QString &id, bool left = false) {
+        return db::rowByIdJoin(m_db, QStringLiteral("jxc_goodslist"), alias, id, left);
+    };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
     if (c.periodOnly) {
@@ -322,7 +330,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         }
         out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
                                       "l.gl_kczje from (")
-                           + close + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid where l.gl_kdrq>=?"),
+                           + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                           + QStringLiteral(" where l.gl_kdrq>=?"),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
@@ -348,7 +357,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         }
         out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
                                       "l.gl_kczje from (")
-                           + open + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid"),
+                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
                        openBinds};
     } else if (ck.isEmpty() && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -363,9 +372,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when p.od=p.cd then l.id "
             "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
             "max(y.gl_kdrq) as cd,max(case when y.gl_kdrq<? then y.gl_kdrq end) as od from jxc_goodslist y where "
-            "+y.gl_kdrq<=? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s join jxc_goods g on g.g_sn=s.g_sn where %3) p "
-            "join jxc_goodslist l on l.id=%2) q left join jxc_goodslist o on o.id=q.oid")
-                                .arg(onDate.arg(QStringLiteral("od")), onDate.arg(QStringLiteral("cd")), goods);
+            "+y.gl_kdrq<=? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s join jxc_goods g on g.g_sn=s.g_sn where %3) p"
+            "%2) q%4")
+                                .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
+                                     goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
         out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
@@ -377,8 +387,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
             "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
             "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
-            + lastRowIds(end, true, false, binds)
-            + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid) q left join jxc_goodslist o on o.id=q.oid");
+            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+            + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true);
         out << SqlText{sql, binds};
     }
     return out << sumStages;

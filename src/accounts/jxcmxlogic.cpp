@@ -5,6 +5,7 @@
 #include "core/base/textsafety.h"
 #include "core/books/cancel.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
@@ -50,12 +51,16 @@ constexpr Movement kMovements[] = {
     {"pl", When::Always, "配料出库", false, true, false},
 };
 
+// The row's kind as the CASEs over the kinds compare it: exactly, folded
+// once per row (db::foldedText).
+QString kindOperand() { return db::foldedText(db::conn(), QStringLiteral("l.gl_flag")); }
+
 // "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
 // with each rule's value from `valueOf`; kinds whose value is `otherwise`
 // throughout are left to the else.
 QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, const QString &otherwise)
 {
-    QString sql = QStringLiteral("case l.gl_flag");
+    QString sql = QStringLiteral("case ") + kindOperand();
     const int n = int(std::size(kMovements));
     for (int i = 0; i < n;) {
         int last = i;
@@ -83,7 +88,7 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
 // of kinds costs a search of that list.
 QString listedRowCondition()
 {
-    QString sql = QStringLiteral("case l.gl_flag");
+    QString sql = QStringLiteral("case ") + kindOperand();
     QStringList seen;
     for (const Movement &m : kMovements) {
         const QString flag = QLatin1String(m.flag);
@@ -181,7 +186,10 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
         sql += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
-    sql += QStringLiteral(" order by l.ck_name,l.g_sn,l.gl_kdrq,l.id");
+    // Warehouse and goods sort as their columns do, by values folded once
+    // per row on a server (db::foldedText).
+    sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,l.id")
+               .arg(db::foldedText(db::conn(), QStringLiteral("l.ck_name")), db::foldedText(db::conn(), QStringLiteral("l.g_sn")));
     return {sql, binds};
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/rights.h"
 #include "core/books/numbering.h"
 #include "core/books/partnerledger.h"
+#include "core/books/seendocument.h"
 #include "core/db/db.h"
 #include "docframe/docentry.h"
 #include "docframe/docprint.h"
@@ -17,6 +18,7 @@
 #include "ui/datepresets.h"
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
+#include "ui/gridmodel.h"
 #include "ui/keywordedit.h"
 
 #include <QCheckBox>
@@ -256,6 +258,25 @@ RegistrationWindow::RegistrationWindow(const VoucherKind &kind, QWidget *parent)
     connect(btn_Check, &QPushButton::clicked, this, &RegistrationWindow::btn_CheckClick);
     connect(btn_ChaKan, &QPushButton::clicked, this, &RegistrationWindow::btn_ChaKanClick);
     connect(cxGridView, &DataGrid::rowDoubleClicked, this, &RegistrationWindow::btn_ModiClick);
+    // Each voucher is audited as the list showed it: its stamp read with
+    // the rows that show it (the first page, and each page scrolled to).
+    connect(cxGridView, &DataGrid::reloaded, this, [this] {
+        m_shown.clear();
+        rememberShown(0, cxGridView->rowCount() - 1);
+    });
+    connect(cxGridView->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rememberShown(first, last); });
+}
+
+void RegistrationWindow::rememberShown(int first, int last)
+{
+    QStringList numbers;
+    for (int r = std::max(first, 0); r <= last && r < cxGridView->rowCount(); ++r)
+        if (cxGridView->value(r, QStringLiteral("k_check")).toInt() == 0)
+            numbers << cxGridView->text(r, QStringLiteral("gl_djh"));
+    if (numbers.isEmpty())
+        return;
+    m_shown.insert(m_logic.stamps(numbers));
 }
 
 void RegistrationWindow::showEvent(QShowEvent *event)
@@ -385,9 +406,13 @@ void RegistrationWindow::btn_CheckClick()
     for (int i = 0; i < n; ++i)
         if (cxGridView->value(i, QStringLiteral("k_check")).toInt() == 0)
             numbers << cxGridView->text(i, QStringLiteral("gl_djh"));
-    const int m = m_logic.auditAll(numbers);
+    int changed = 0;
+    const int m = m_logic.auditAll(numbers, m_shown, &changed);
     btnSearch1Click();
-    prompt().information(QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m));
+    QString done = QStringLiteral("审核完成，共 %1 个单据，\r\n\r\n审核成功 %2 个单据。").arg(n).arg(m);
+    if (changed > 0)
+        done += QStringLiteral("\r\n\r\n其中 %1 个单据已被其他操作员修改或删除，没有审核，请重新打开后再审核。").arg(changed);
+    prompt().information(done);
 }
 
 void RegistrationWindow::btnRCheckClick()
@@ -401,7 +426,8 @@ void RegistrationWindow::btnRCheckClick()
     } else {
         if (!prompt().question(m_logic.kind().auditQuestion))
             return;
-        m_logic.audit(number);
+        if (m_logic.audit(number, m_shown.value(number)) == VoucherResult::Refused)
+            prompt().information(changedDocumentText());
     }
     btnSearch1Click();
     masterdata::selectGridRow(cxGridView, QStringLiteral("gl_djh"), number);

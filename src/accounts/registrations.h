@@ -102,8 +102,12 @@ private:
     void fillMenu(QMenu *menu, int row);
     void applyFormats();
     int currentRow() const;
+    // Keeps the stamps of the listed vouchers of rows first..last as the
+    // list shows them: an audit from the list audits what was shown.
+    void rememberShown(int first, int last);
 
     VoucherLogic m_logic;
+    QHash<QString, QString> m_shown;  // voucher number -> stamp as listed
     QString m_partnerCode;
     PartnerPanel *m_panel = nullptr;
     FilterBar m_filter;

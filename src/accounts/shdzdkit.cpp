@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/textsafety.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
@@ -26,6 +27,8 @@ ColumnRights ColumnRights::current()
     const LoginContext &c = ctx();
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
+
+QString newestById() { return db::newestFirstOrder(db::conn(), QStringLiteral("a.id")); }
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {

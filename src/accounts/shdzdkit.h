@@ -60,11 +60,12 @@ struct ColumnRights {
 };
 
 // The ledger rows newest first, for a statement whose period comes from
-// periodRowsCondition: a period read through the date index walks its id
-// list backwards, a period read by one scan walks the table backwards, and
-// either way the first page reads only its own rows instead of sorting
-// every row of the period.
-inline const QString kNewestById = QStringLiteral(" order by a.id desc");
+// periodRowsCondition: on SQLite a period read through the date index walks
+// its id list backwards, a period read by one scan walks the table
+// backwards, and either way the first page reads only its own rows instead
+// of sorting every row of the period; a server reads the period through
+// the date index and sorts it (db::newestFirstOrder).
+QString newestById();
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

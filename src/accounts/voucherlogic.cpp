@@ -13,6 +13,8 @@
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
+#include <QCryptographicHash>
+
 namespace jxc::accounts {
 
 namespace {
@@ -23,6 +25,23 @@ const QString kDeleAudited = QStringLiteral("该单据已审核，不能删除�
 const QString kVoucherDataset = QStringLiteral("ysyfkd");
 
 QVariantMap firstRow(const QList<QVariantMap> &rows) { return rows.isEmpty() ? QVariantMap() : rows.first(); }
+
+// A voucher row in one text: every column by name, NULL told apart from
+// ''; '' for no row.
+QString stampOf(const QVariantMap &row)
+{
+    if (row.isEmpty())
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        hash.addData(it.key().toUtf8());
+        hash.addData(it.value().isNull() ? QByteArrayView("\x01N") : QByteArrayView("\x01V"));
+        if (!it.value().isNull())
+            hash.addData(db::valueText(it.value()).toUtf8());
+        hash.addData(QByteArrayView("\x02"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 } // namespace
 
@@ -161,14 +180,35 @@ VoucherResult VoucherLogic::remove(qint64 id) const
     return VoucherResult::Done;
 }
 
-VoucherResult VoucherLogic::audit(const QString &number) const
+QString VoucherLogic::stamp(const QString &number) const
+{
+    return stampOf(firstRow(db::selectRows(
+        QStringLiteral("select * from jxc_ysyfk_dj where gl_djh=? and k_djlx=? and k_check=0 order by id limit 1"),
+        {number, m_kind.code})));
+}
+
+QHash<QString, QString> VoucherLogic::stamps(const QStringList &numbers) const
+{
+    QHash<QString, QString> out;
+    ReadSnapshot snapshot;
+    for (const QString &n : numbers)
+        out.insert(n, stamp(n));
+    return out;
+}
+
+VoucherResult VoucherLogic::audit(const QString &number, const QString &seenStamp) const
 {
     const PartnerSide &s = *m_kind.side;
     Transaction t;
-    // Read again inside the transaction: what is posted is what is stored.
+    // Read again inside the transaction: what is posted is what is stored,
+    // and what was shown when the caller says what that was.
     const QVariantMap v = firstRow(db::selectRows(
         QStringLiteral("select * from jxc_ysyfk_dj where gl_djh=? and k_djlx=? and k_check=0 order by id limit 1"),
         {number, m_kind.code}));
+    if (!seenStamp.isEmpty() && stampOf(v) != seenStamp) {
+        t.rollback();
+        return VoucherResult::Refused;
+    }
     if (v.isEmpty())
         return VoucherResult::Nothing;
     const QString partner = v.value(QStringLiteral("k_ghskh")).toString();
@@ -203,12 +243,19 @@ VoucherResult VoucherLogic::audit(const QString &number) const
     return VoucherResult::Done;
 }
 
-int VoucherLogic::auditAll(const QStringList &numbers) const
+int VoucherLogic::auditAll(const QStringList &numbers, const QHash<QString, QString> &seen, int *refused) const
 {
     int posted = 0;
-    for (const QString &n : numbers)
-        if (audit(n) == VoucherResult::Done)
+    int changed = 0;
+    for (const QString &n : numbers) {
+        const VoucherResult r = audit(n, seen.value(n));
+        if (r == VoucherResult::Done)
             ++posted;
+        else if (r == VoucherResult::Refused)
+            ++changed;
+    }
+    if (refused)
+        *refused = changed;
     return posted;
 }
 

@@ -13,6 +13,7 @@
 #include "report/reportmodel.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -75,13 +76,24 @@ public:
     VoucherResult modify(qint64 id, const VoucherInput &input) const;
     // Deletes an unaudited voucher after the question.
     VoucherResult remove(qint64 id) const;
+    // The stamp of the unaudited voucher `number` as stored: every column of
+    // its row in one text ('' when there is none); any change of it changes
+    // the stamp.
+    QString stamp(const QString &number) const;
+    // The stamps of these vouchers as a list shows them (number -> stamp).
+    QHash<QString, QString> stamps(const QStringList &numbers) const;
     // Audits the unaudited voucher `number`: its ledger row with the running
     // balance, the partner's later balances and stored balance, its status
     // and the log, in one transaction. Nothing when it is not unaudited.
-    VoucherResult audit(const QString &number) const;
+    // With `seenStamp` (what the operator was shown), a voucher changed,
+    // audited or deleted since is refused inside the transaction, nothing
+    // written (Refused, no prompt: the caller tells).
+    VoucherResult audit(const QString &number, const QString &seenStamp = QString()) const;
     // Audits each voucher of `numbers` (in that order) that is unaudited,
-    // each in its own transaction; returns how many were posted.
-    int auditAll(const QStringList &numbers) const;
+    // each in its own transaction, each compared with its stamp in `seen`
+    // when it has one; returns how many were posted, and in `refused` (when
+    // given) how many were refused as changed since they were shown.
+    int auditAll(const QStringList &numbers, const QHash<QString, QString> &seen = {}, int *refused = nullptr) const;
     // Cancels the audit of `number`: asks, removes its own ledger row,
     // recomputes the partner's balances, resets its status and logs.
     VoucherResult cancel(const QString &number) const;

@@ -80,8 +80,10 @@ ComboItems LoginLogic::loadAccountSets()
                 for (const AccountSet &set : list.list())
                     if (set.ready && !set.forbidden)
                         sets.append({set.name + kServerSetNameSuffix, serverSetCode(set.dbName)});
-            } catch (const DbError &) {
-                m_serverRefusal = db::ServerRefusal::NotOurBooks;
+            } catch (const DbError &e) {
+                // A role without rights on the list is told so: the list
+                // may well be the program's.
+                m_serverRefusal = e.saysNoRights() ? db::ServerRefusal::NoRights : db::ServerRefusal::NotOurBooks;
             }
         }
         if (m_serverRefusal != db::ServerRefusal::None)

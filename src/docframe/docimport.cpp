@@ -21,14 +21,20 @@ namespace jxc::docframe {
 namespace {
 
 const QString kPseudoGoods = QStringLiteral("00000000");
+const QString kQuantityOutOfBoundsNote = QStringLiteral("数量超出范围");
+const QString kPriceOutOfBoundsNote = QStringLiteral("单价超出范围");
+const QString kAmountOutOfBoundsNote = QStringLiteral("金额超出范围");
 
-// A cell as a number: false when it holds text that is no number, and for
-// "inf" and "nan", which the conversion accepts but no line may carry.
-bool number(const QString &text, double &value)
+// A cell as a number: false when it is empty or holds text that is no
+// number, and for "inf", "nan" and figures beyond what the books take,
+// which the conversion accepts but no line may carry (`beyond` then says
+// the cell was a number too large).
+bool number(const QString &text, double &value, bool *beyond = nullptr)
 {
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok && std::isfinite(value);
+    if (beyond)
+        *beyond = false;
+    value = 0;
+    return !text.trimmed().isEmpty() && readFigure(text, value, beyond);
 }
 
 // A list of codes as one bound value, read back with json_each.
@@ -137,13 +143,16 @@ bool DocImport::read(const QString &path, const ImportContext &context)
             row.spec = found->spec;
         }
         row.quantityEmpty = quantityCell.isEmpty();
-        const bool quantityNumber = number(quantityCell, row.quantity);
+        bool quantityBeyond = false;
+        const bool quantityNumber = number(quantityCell, row.quantity, &quantityBeyond);
         if (!quantityNumber)
             row.quantity = 0;
 
         if (m_importKind == ImportKind::Count) {
             if (row.quantityEmpty)
                 refuse(row, QStringLiteral("数量不能为空"));
+            else if (quantityBeyond)
+                refuse(row, kQuantityOutOfBoundsNote);
             else if (!quantityNumber)
                 refuse(row, masterdata::kPlImportNotNumberNote);
             else if (row.quantity < 0)
@@ -170,15 +179,20 @@ bool DocImport::read(const QString &path, const ImportContext &context)
                 refuse(row, QStringLiteral("商品不存在"));
             if (row.quantityEmpty)
                 refuse(row, QStringLiteral("数量不能为空"));
+            else if (quantityBeyond)
+                refuse(row, kQuantityOutOfBoundsNote);
             else if (!quantityNumber)
                 refuse(row, masterdata::kPlImportNotNumberNote);
             else if (row.quantity <= 0)
                 refuse(row, QStringLiteral("数量不能为零或负数"));
-            const bool priceNumber = priceCell.isEmpty() ? true : number(priceCell, row.price);
+            bool priceBeyond = false;
+            const bool priceNumber = priceCell.isEmpty() ? true : number(priceCell, row.price, &priceBeyond);
             if (priceCell.isEmpty() || !priceNumber)
                 row.price = 0;
             if (!purchase && priceCell.isEmpty())
                 refuse(row, QStringLiteral("单价不能为空"));
+            else if (priceBeyond)
+                refuse(row, kPriceOutOfBoundsNote);
             else if (!priceNumber)
                 refuse(row, QStringLiteral("单价必须是数字"));
             else if (!purchase && row.price <= 0)
@@ -195,6 +209,11 @@ bool DocImport::read(const QString &path, const ImportContext &context)
                     row.discount = 1;
                 row.amount = row.quantity * row.price * row.discount;
             }
+        }
+        // Figures within bounds each may make an amount beyond them.
+        if (!isFigureWithinBounds(row.amount)) {
+            row.amount = 0;
+            refuse(row, kAmountOutOfBoundsNote);
         }
         if (row.status == 2)
             ++m_counters.refused;

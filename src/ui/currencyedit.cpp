@@ -52,7 +52,12 @@ public:
         }
         if (fraction > decimals)
             return Invalid;
-        return digits > 0 || fraction > 0 ? Acceptable : Intermediate;
+        if (digits == 0 && fraction <= 0)
+            return Intermediate;
+        // No figure beyond what the books take can be typed.
+        bool ok = false;
+        const double typed = input.toDouble(&ok);
+        return ok && isFigureWithinBounds(typed) ? Acceptable : Invalid;
     }
 
 private:
@@ -68,6 +73,9 @@ CurrencyEdit::CurrencyEdit(QWidget *parent) : QLineEdit(parent), m_validator(new
 
 void CurrencyEdit::setValue(double value)
 {
+    // A figure the books do not take is never offered for saving.
+    if (!isFigureWithinBounds(value))
+        value = 0;
     const bool changed = value != m_value;
     m_value = value;
     showValue();

@@ -1,7 +1,7 @@
 // CurrencyEdit: the editor of amounts, prices and quantities. It holds a
 // number; while it has the focus it shows the number plainly for typing
 // (digits, one "." and a leading "-"; at most `decimalPlaces` decimals and
-// `maxTextLength` characters), otherwise it shows the number in its display
+// `maxTextLength` characters, no magnitude beyond kFigureLimit), otherwise it shows the number in its display
 // format ("￥,0.00;-￥,0.00" shows 1234.5 as ￥1,234.50). The format setters
 // (formatsetters.h) give it the decimals and pattern of the parameters.
 // An amount box (setAmount) asks for room for amounts up to 99,999,999.99
@@ -20,6 +20,7 @@ public:
     explicit CurrencyEdit(QWidget *parent = nullptr);
 
     double value() const { return m_value; }
+    // NaN, the infinities and figures beyond kFigureLimit are taken as 0.
     void setValue(double value);
 
     int decimalPlaces() const { return m_decimals; }

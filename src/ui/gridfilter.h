@@ -5,7 +5,8 @@
 // either case (other letters, Chinese included, match exactly);
 // NULL counts as an empty text; "%" and "_" are plain characters.
 // "equals": the column's value equals the item's text (a number column
-// compares as a number).
+// compares as a number; text that is no number is refused with
+// numberFilterRefusal before any statement runs).
 #pragma once
 
 #include <QList>
@@ -54,5 +55,9 @@ private:
 
 // The case folding of "contains": A-Z to a-z, nothing else.
 QString foldLatinCase(const QString &text);
+
+// The refusal of an "equals" item on a number column whose text is no
+// number the books hold (shown instead of running the statement).
+QString numberFilterRefusal(const QString &text);
 
 } // namespace jxc

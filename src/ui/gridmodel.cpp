@@ -22,6 +22,11 @@
 
 namespace jxc {
 
+QString numberFilterRefusal(const QString &text)
+{
+    return QStringLiteral("查找的内容“%1”不是数字：该栏目只能按数字查找，请输入数字后重试。").arg(text.trimmed());
+}
+
 QString foldLatinCase(const QString &text)
 {
     QString out = text;
@@ -155,6 +160,7 @@ void GridModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
     m_binds.clear();
     m_fields = fields;
     m_boolFields = QVector<bool>(fields.size(), false);
+    m_numberFields = QVector<bool>(fields.size(), false);
     m_fieldIndex.clear();
     for (int i = 0; i < fields.size(); ++i)
         m_fieldIndex.insert(fields.at(i).toLower(), i);
@@ -181,6 +187,21 @@ void GridModel::setRows(const QStringList &fields, const QList<QVariantList> &ro
         }
         m_boolFields[f] = any && allBool;
     }
+    // Number fields are those whose every non-NULL value is a number.
+    for (int f = 0; f < fields.size(); ++f) {
+        bool any = false;
+        bool allNumbers = true;
+        for (const auto &row : std::as_const(m_allRows)) {
+            if (row.at(f).isNull())
+                continue;
+            any = true;
+            if (!isNumberValue(row.at(f)) || row.at(f).metaType().id() == QMetaType::Bool) {
+                allNumbers = false;
+                break;
+            }
+        }
+        m_numberFields[f] = any && allNumbers;
+    }
     try {
         load();
     } catch (...) {
@@ -200,6 +221,7 @@ void GridModel::clearSource()
     m_binds.clear();
     m_fields.clear();
     m_boolFields.clear();
+    m_numberFields.clear();
     m_fieldIndex.clear();
     m_rows.clear();
     m_allRows.clear();
@@ -512,10 +534,12 @@ void GridModel::takeFields(const GridRows &rows)
     m_fieldIndex.clear();
     const int n = rows.columnCount();
     m_boolFields = QVector<bool>(n, false);
+    m_numberFields = QVector<bool>(n, false);
     for (int i = 0; i < n; ++i) {
         const QString name = rows.columnName(i);
         m_fields << name;
         m_boolFields[i] = rows.isBoolColumn(i);
+        m_numberFields[i] = rows.isNumberColumn(i);
         if (!m_fieldIndex.contains(name.toLower()))
             m_fieldIndex.insert(name.toLower(), i);
     }
@@ -531,6 +555,13 @@ void GridModel::checkFilterFields() const
     for (const GridFilterItem &item : m_filter.items()) {
         if (fieldIndex(item.field) < 0)
             throw AppError(QStringLiteral("列表中没有过滤字段：%1").arg(item.field));
+        // A number column is compared with a number only: typed text is
+        // refused here, before any statement (a server refuses text for a
+        // number, in its own words).
+        double figure = 0;
+        if (item.op == GridFilterItem::Op::Equals && isNumberField(fieldIndex(item.field))
+            && (item.text.trimmed().isEmpty() || !readFigure(item.text, figure)))
+            throw AppError(numberFilterRefusal(item.text));
     }
     if (!m_sortField.isEmpty() && fieldIndex(m_sortField) < 0)
         throw AppError(QStringLiteral("列表中没有排序字段：%1").arg(m_sortField));
@@ -545,7 +576,15 @@ QString GridModel::whereClause(QVariantList *binds) const
         const QString name = quoteSqlName(m_fields.at(fieldIndex(item.field)));
         if (item.op == GridFilterItem::Op::Equals) {
             terms << QStringLiteral("%1 = ?").arg(name);
-            binds->append(item.text);
+            // A number column is compared with a number (checkFilterFields
+            // refused any other text).
+            if (isNumberField(fieldIndex(item.field))) {
+                double figure = 0;
+                readFigure(item.text, figure);
+                binds->append(figure);
+            } else {
+                binds->append(item.text);
+            }
             continue;
         }
         // "contains" looks at the value's text as the program shows it,
@@ -769,6 +808,11 @@ void GridModel::applyRowsFilterAndSort()
 int GridModel::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
 
 bool GridModel::isBoolField(int field) const { return field >= 0 && field < m_boolFields.size() && m_boolFields.at(field); }
+
+bool GridModel::isNumberField(int field) const
+{
+    return field >= 0 && field < m_numberFields.size() && m_numberFields.at(field);
+}
 
 void GridModel::resolveColumns()
 {

@@ -61,6 +61,7 @@ public:
     QStringList fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;  // case-insensitive; -1 when absent
     bool isBoolField(int field) const;
+    bool isNumberField(int field) const;
     // The source field of each grid column (after columns change).
     void columnsChanged();
     void columnInserted(int index);
@@ -177,6 +178,7 @@ private:
     QVariantList m_binds;
     QStringList m_fields;
     QVector<bool> m_boolFields;
+    QVector<bool> m_numberFields;  // fields whose values are numbers
     QHash<QString, int> m_fieldIndex;  // lower-case name -> field
 
     GridFilter m_filter;

@@ -63,8 +63,9 @@ bool GridWatch::tick()
 
 GridRows::GridRows(db::StatementCache::Rows cursor) { m_cursor.emplace(std::move(cursor)); }
 
-GridRows::GridRows(const QStringList &columns, const QVector<bool> &boolColumns, QVector<QVector<QVariant>> rows)
-    : m_columns(columns), m_boolColumns(boolColumns), m_rows(std::move(rows))
+GridRows::GridRows(const QStringList &columns, const QVector<bool> &boolColumns, const QVector<bool> &numberColumns,
+                   QVector<QVector<QVariant>> rows)
+    : m_columns(columns), m_boolColumns(boolColumns), m_numberColumns(numberColumns), m_rows(std::move(rows))
 {
 }
 
@@ -99,6 +100,11 @@ QString GridRows::columnName(int column) const { return m_cursor ? m_cursor->col
 bool GridRows::isBoolColumn(int column) const
 {
     return m_cursor ? m_cursor->isBoolColumn(column) : m_boolColumns.value(column);
+}
+
+bool GridRows::isNumberColumn(int column) const
+{
+    return m_cursor ? m_cursor->isNumberColumn(column) : m_numberColumns.value(column);
 }
 
 void GridRows::finish()
@@ -139,6 +145,7 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
 {
     QStringList columns;
     QVector<bool> boolColumns;
+    QVector<bool> numberColumns;
     QVector<QVector<QVariant>> rows;
     runAside(database, [&] {
         db::StatementCache cache(database);
@@ -147,6 +154,7 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
         for (int i = 0; i < q.columnCount(); ++i) {
             columns << q.columnName(i);
             boolColumns << q.isBoolColumn(i);
+            numberColumns << q.isNumberColumn(i);
         }
         const int n = int(columns.size());
         for (; more; more = q.next()) {
@@ -156,7 +164,7 @@ GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QV
             rows.append(std::move(row));
         }
     });
-    return GridRows(columns, boolColumns, std::move(rows));
+    return GridRows(columns, boolColumns, numberColumns, std::move(rows));
 }
 
 } // namespace

@@ -65,7 +65,8 @@ private:
 class GridRows {
 public:
     explicit GridRows(db::StatementCache::Rows cursor);
-    GridRows(const QStringList &columns, const QVector<bool> &boolColumns, QVector<QVector<QVariant>> rows);
+    GridRows(const QStringList &columns, const QVector<bool> &boolColumns, const QVector<bool> &numberColumns,
+             QVector<QVector<QVariant>> rows);
     GridRows(GridRows &&) noexcept = default;
     GridRows(const GridRows &) = delete;
     GridRows &operator=(const GridRows &) = delete;
@@ -79,12 +80,14 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isBoolColumn(int column) const;
+    bool isNumberColumn(int column) const;
     void finish();
 
 private:
     std::optional<db::StatementCache::Rows> m_cursor;
     QStringList m_columns;
     QVector<bool> m_boolColumns;
+    QVector<bool> m_numberColumns;
     QVector<QVector<QVariant>> m_rows;
     qsizetype m_at = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "accountskit.h"
 #include "guikit.h"
+#include "otherdesk.h"
 
 #include "accounts/ledgers.h"
 #include "accounts/partnerpanel.h"
@@ -148,6 +149,55 @@ private Q_SLOTS:
             w.btnSearch1Click();
             QCOMPARE(w.grid()->rowCount(), rows);
         }
+    }
+
+    // "审核全部" and the popup's audit post each voucher as the list showed
+    // it: one another desk changed or deleted since is refused, nothing
+    // written, and the closing message says how many.
+    void auditsOfWhatTheListShowed()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        const QString today = day(QDate::currentDate());
+        const qint64 a = addVoucher(QStringLiteral("YS"), QStringLiteral("100002"), today, 10);
+        const qint64 b = addVoucher(QStringLiteral("YS"), QStringLiteral("100002"), today, 20);
+        const qint64 c = addVoucher(QStringLiteral("YS"), QStringLiteral("100002"), today, 30);
+        TF_Yskdj w;
+        w.show();
+        QCOMPARE(w.grid()->rowCount(), 3);
+        const QString desk2 = QStringLiteral("tst_regwindow_desk2");
+        {
+            QSqlDatabase other = jxctest::openOtherDeskConnection(desk2);
+            db::execSql(other, QStringLiteral("update jxc_ysyfk_dj set k_yfje=k_yfje*100,k_sfje=k_sfje*100 where id=?"),
+                        {b});
+            db::execSql(other, QStringLiteral("delete from jxc_ysyfk_dj where id=?"), {c});
+        }
+        jxctest::closeOtherDeskConnection(desk2);
+        p.clear();
+        click(&w, "btn_Check");
+        QCOMPARE(p.lastText(), QStringLiteral("审核完成，共 3 个单据，\r\n\r\n审核成功 1 个单据。\r\n\r\n"
+                                              "其中 2 个单据已被其他操作员修改或删除，没有审核，请重新打开后再审核。"));
+        QCOMPARE(ledgerkit::dump(QStringLiteral("select j.id from jxc_ysyfk y join jxc_ysyfk_dj j on j.gl_djh=y.gl_djh")),
+                 QStringList{QStringLiteral("id=%1").arg(a)});
+        QCOMPARE(ledgerkit::value(QStringLiteral("select k_check from jxc_ysyfk_dj where id=?"), {b}), QString("False"));
+
+        // Listed again, the changed voucher is audited as now shown; the
+        // popup's audit compares as well.
+        w.btnSearch1Click();
+        db::execSql(QStringLiteral("update jxc_ysyfk_dj set k_note='另一台' where id=?"), {b});
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            if (w.grid()->value(r, QStringLiteral("id")).toLongLong() == b)
+                w.grid()->setCurrentRow(r);
+        p.clear();
+        w.btnRCheckClick();
+        QCOMPARE(p.lastText(), QStringLiteral("单据已被其他操作员修改，请重新打开后再审核。"));
+        QCOMPARE(ledgerkit::value(QStringLiteral("select k_check from jxc_ysyfk_dj where id=?"), {b}), QString("False"));
+        w.btnSearch1Click();
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            if (w.grid()->value(r, QStringLiteral("id")).toLongLong() == b)
+                w.grid()->setCurrentRow(r);
+        w.btnRCheckClick();
+        QCOMPARE(ledgerkit::value(QStringLiteral("select k_check from jxc_ysyfk_dj where id=?"), {b}), QString("True"));
     }
 
     // The popup: audit or cancel by the selected voucher's status, modify

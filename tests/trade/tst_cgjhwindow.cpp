@@ -441,6 +441,48 @@ private Q_SLOTS:
                  QString(otherDesk.isEmpty() ? "1" : "0"));
     }
 
+    // "审核全部" audits each receipt as the list showed it: one another desk
+    // changed (a line, the supplier in the header, a line deleted) or
+    // deleted after the list showed it is refused and stays as it is; the
+    // others are audited.
+    void auditAllOfWhatTheListShowed_data()
+    {
+        QTest::addColumn<QString>("otherDesk");
+        QTest::addColumn<QString>("status");  // of the changed receipt afterwards ('' gone)
+        QTest::newRow("nobody else") << "" << "1";
+        QTest::newRow("a line's quantity") << "update jxc_jhsp set jh_sl=100,jh_zje=2500 where gl_djh='CJ24030510002'"
+                                           << "0";
+        QTest::newRow("the header's date") << "update jxc_jhd set j_jhrq='2024-03-06' where gl_djh='CJ24030510002'"
+                                           << "0";
+        QTest::newRow("a line deleted") << "delete from jxc_jhsp where gl_djh='CJ24030510002' and g_sn='G2'" << "0";
+        QTest::newRow("the receipt deleted") << "delete from jxc_jhd where gl_djh='CJ24030510002'" << "";
+    }
+    void auditAllOfWhatTheListShowed()
+    {
+        QFETCH(QString, otherDesk);
+        QFETCH(QString, status);
+        addReceipt(QStringLiteral("CJ24030510001"), QStringLiteral("2024-03-05"), {{"G1", 1, 25}});
+        addReceipt(QStringLiteral("CJ24030510002"), QStringLiteral("2024-03-05"), {{"G1", 1, 25}, {"G2", 2, 10}});
+        trade::TF_Cgjh *w = open();
+        child<QTabWidget>(w, "cxPage")->setCurrentIndex(1);
+        QCOMPARE(child<DataGrid>(w, "cxGrid2View")->rowCount(), 2);
+        if (!otherDesk.isEmpty()) {
+            const QString desk2 = QStringLiteral("tst_cgjhwindow_desk2");
+            db::execSql(jxctest::openOtherDeskConnection(desk2), otherDesk);
+            jxctest::closeOtherDeskConnection(desk2);
+        }
+        m_prompter->clear();
+        click(w, "btn_Check");
+        QCOMPARE(value("select j_status from jxc_jhd where gl_djh='CJ24030510001'"), QString("1"));
+        QCOMPARE(value("select j_status from jxc_jhd where gl_djh='CJ24030510002'"), status);
+        QCOMPARE(value("select count(*) from jxc_goodslist where gl_djh='CJ24030510002'"),
+                 QString(otherDesk.isEmpty() ? "2" : "0"));
+        if (!otherDesk.isEmpty())
+            QVERIFY2(m_prompter->texts().contains(status.isEmpty() ? QStringLiteral("该单据已被审核或删除！")
+                                                                   : QStringLiteral("单据已被其他操作员修改，请重新打开后再审核。")),
+                     qPrintable(m_prompter->texts().join('|')));
+    }
+
     void addingGoodsToAPendingReceipt()
     {
         DialogScript dialogs;

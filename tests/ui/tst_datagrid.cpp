@@ -200,6 +200,45 @@ private Q_SLOTS:
         QCOMPARE(grid.rowCount(), 5 + padding);
     }
 
+    // An "equals" on a number column with typed text is refused in the
+    // program's words before any statement (a server would refuse text for a
+    // number with the statement in English); the grid stays as it was. A
+    // number text compares as before, and a text column takes any text.
+    void typedTextInANumberFilterIsRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("query") << "query";
+        QTest::newRow("query, filtered first") << "filtered";
+        QTest::newRow("rows") << "rows";
+    }
+    void typedTextInANumberFilterIsRefused()
+    {
+        QFETCH(QString, source);
+        DataGrid grid;
+        grid.addColumn("g_sn", "编号");
+        grid.addColumn("g_kc", "库存");
+        if (source == QLatin1String("rows"))
+            grid.setRows(kFields, filterRows());
+        else
+            grid.setQuery("select g_sn, g_name, g_sptm, gl_flag, g_kc from t_filter order by id");
+        if (source == QLatin1String("filtered"))
+            grid.setFilter(GridFilter().equals("g_kc", "2.5"));
+        const QStringList before = columnTexts(grid, "g_sn");
+        for (const QString &typed : {QStringLiteral("abc"), QStringLiteral("2.5元"), QStringLiteral("1e308")}) {
+            try {
+                grid.setFilter(GridFilter().equals("g_kc", typed));
+                QFAIL("a number column filtered by text");
+            } catch (const AppError &e) {
+                QCOMPARE(e.text(), numberFilterRefusal(typed));
+            }
+            QCOMPARE(columnTexts(grid, "g_sn"), before);
+        }
+        grid.setFilter(GridFilter().equals("g_kc", " 2.5 "));
+        QCOMPARE(columnTexts(grid, "g_sn"), QStringList{"a002"});
+        grid.setFilter(GridFilter().equals("g_name", "abc"));
+        QCOMPARE(grid.rowCount(), 0);
+    }
+
     // Typing on narrows the rows at hand without a statement; anything else
     // asks the database again.
     void typingOnNarrowsInMemory()
@@ -246,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(!grid.model()->canFetchMore(QModelIndex()));
         QTRY_COMPARE(prompter.records().size(), 1);
         QCOMPARE(prompter.records().first().kind, QStringLiteral("error"));
-        QVERIFY2(prompter.lastText().contains("t_goods"), qPrintable(prompter.lastText()));
+        // In the program's words: the statement and the driver's go to the log.
+        QCOMPARE(prompter.lastText(), kProgramFaultText);
         // The count is the one of every row, not of the rows that came.
         QCOMPARE(grid.rowCount(), kRows);
         QCOMPARE(grid.footerText("g_sn"), QString::number(kRows));

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <limits>
 #include <QVBoxLayout>
 
 using namespace jxc;
@@ -167,6 +168,19 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("-123456789012"));
         w.other->setFocus();
         QTRY_COMPARE(edit->text(), QStringLiteral("-￥123,456,789,012"));
+
+        // No figure beyond what the books take: the thirteenth digit is
+        // refused, and so is a figure given from elsewhere.
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, "99999999999999");
+        QCOMPARE(edit->text(), QStringLiteral("999999999999"));
+        QCOMPARE(edit->value(), 999999999999.0);
+        edit->setValue(1e308);
+        QCOMPARE(edit->value(), 0.0);
+        edit->setValue(std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(edit->value(), 0.0);
 
         // Cleared while typing: the value is 0.
         edit->setFocus();

@@ -10,6 +10,28 @@ namespace jxc {
 
 // --- rounding -----------------------------------------------------------------
 
+bool readFigure(const QString &text, double &value, bool *beyondBounds)
+{
+    value = 0;
+    if (beyondBounds)
+        *beyondBounds = false;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return false;
+    if (!isFigureWithinBounds(v)) {
+        // "inf" and "nan" are no numbers to an operator; 1e308 is one too big.
+        if (beyondBounds)
+            *beyondBounds = std::isfinite(v);
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 double roundToDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))

@@ -18,6 +18,13 @@ namespace jxc {
 // (2.345 -> 2.35) and exact negative ties towards zero (-2.5 -> -2).
 double roundToDecimals(double value, int decimals);
 
+// A figure read from a typed or imported text (an amount, price or
+// quantity): the trimmed text as a number, an empty text as 0. False, with
+// `value` 0, for a text that is no number and for a number the books do not
+// take (NaN, the infinities, a magnitude beyond kFigureLimit); then
+// `beyondBounds` (when given) says whether it was a number out of bounds.
+bool readFigure(const QString &text, double &value, bool *beyondBounds = nullptr);
+
 // --- patterns -------------------------------------------------------------------
 enum class NumberKind {
     Amount,        // editors and columns of amounts and prices: "￥,0.00;-￥,0.00"

@@ -7,6 +7,7 @@
 #include "core/books/ledgerbook.h"
 #include "core/books/partnerledger.h"
 #include "core/db/db.h"
+#include "core/db/worktable.h"
 #include "core/db/statementcache.h"
 
 #include <QHash>
@@ -520,6 +521,95 @@ QSet<PairKey> planWalks(CancelBatch::Owed &batch, LedgerBook &book, const Cancel
     return deferred;
 }
 
+// The plan progress a processing order's product lines made, taken back
+// pair by pair (plan and goods, in line order) as one statement each would:
+// a stored sum floored at 0, NULL staying NULL. The plans' lines are read
+// once and written by one statement per table.
+void takeBackPlanProgress(LedgerBook &book, const QString &djh)
+{
+    struct Progress {
+        QString plan;
+        QString goods;
+        double quantity;
+    };
+    std::vector<Progress> progress;
+    for (auto q = book.read(QStringLiteral("select b.gl_djh,a.g_sn,a.jg_sl from jxc_scjgdlb a,jxc_plan b "
+                                           "where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
+                            {djh});
+         q.next();)
+        progress.push_back({q.text(0).toLower(), q.text(1).toLower(), q.number(2)});
+    if (progress.empty())
+        return;
+    struct PlanRow {
+        qint64 id = 0;
+        QString plan, goods;
+        double done = 0, per = 0;
+        bool doneNull = true, perNull = true;
+        bool changed = false;
+        bool becameNull = false;
+    };
+    const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
+                                            "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
+                                            "a.g_sn=l.g_sn) order by l.id");
+    const auto readRows = [&](const QString &sql) {
+        std::vector<PlanRow> out;
+        for (auto q = book.read(sql, {djh}); q.next();)
+            out.push_back({q.integer(0), q.text(1).toLower(), q.text(2).toLower(), q.number(3), q.number(4),
+                           q.isNull(3), q.isNull(4), false, false});
+        return out;
+    };
+    std::vector<PlanRow> lines =
+        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.jg_scsl,1 from jxc_planlb l where ") + matching);
+    std::vector<PlanRow> materials =
+        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_sl from jxc_planpl l where ") + matching);
+    for (const Progress &p : progress) {
+        const double quantity = storedNumber(p.quantity);
+        for (std::vector<PlanRow> *rows : {&lines, &materials}) {
+            const bool material = rows == &materials;
+            for (PlanRow &r : *rows) {
+                if (r.plan != p.plan || r.goods != p.goods)
+                    continue;
+                if (r.doneNull)
+                    continue;  // NULL minus anything stays NULL
+                r.changed = true;
+                if (material && r.perNull) {
+                    r.doneNull = true;  // minus NULL is NULL
+                    r.becameNull = true;
+                    continue;
+                }
+                r.done = storedNumber(r.done - (material ? r.per * quantity : quantity));
+                if (r.done < 0)
+                    r.done = 0;
+            }
+        }
+    }
+    const auto write = [&](const std::vector<PlanRow> &rows, const QString &table, const QString &column) {
+        QVariantList binds;
+        int n = 0;
+        const int per = db::rowsPerStatement(2);
+        const auto send = [&] {
+            if (n == 0)
+                return;
+            book.writeMany(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
+                                          "where %1.id=v.column1")
+                               .arg(table, column, db::valuesPlaces(n, 2)),
+                           binds);
+            binds.clear();
+            n = 0;
+        };
+        for (const PlanRow &r : rows) {
+            if (!r.changed)
+                continue;
+            binds << r.id << (r.becameNull ? QVariant(QMetaType(QMetaType::Double)) : QVariant(r.done));
+            if (++n == per)
+                send();
+        }
+        send();
+    };
+    write(lines, QStringLiteral("jxc_planlb"), QStringLiteral("jg_scsl"));
+    write(materials, QStringLiteral("jxc_planpl"), QStringLiteral("pl_jgzsl"));
+}
+
 void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
 {
     // The book's statements stay prepared from one cancel to the next (a run
@@ -559,38 +649,87 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     }
 
     // The goods totals each row takes back (none for a transfer).
-    QString goodsSql;
-    if (d.goodsSign != 0 || !d.counter.isEmpty() || d.average) {
-        goodsSql = QStringLiteral("update jxc_goods set g_kc=") + db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
-        if (!d.counter.isEmpty())
-            goodsSql += QStringLiteral(",%1=coalesce(%1,0)+(%2)").arg(d.counter).arg(d.counterDelta);
-    }
+    const bool goodsChange = d.goodsSign != 0 || !d.counter.isEmpty() || d.average;
 
     QSet<PairKey> deferred;
     if (gBatch)
         deferred = planWalks(*gBatch, book, d, djh, rows, walkFrom, documentRows);
     else
         book.preloadDocument(djh, 0, documentRows);
+    std::vector<LedgerBook::StockStep> steps;
+    QVariantList returned;  // requisition line ids and the quantities they take back
+    QSet<qint64> returnedIds;
+    bool returnedOnce = true;
     for (const CancelRow &r : rows) {
-        // The walk reads neither stock rows nor goods totals: it runs first
-        // and its average is written with the stock change.
+        LedgerBook::StockStep s;
+        s.gSn = r.goods;
+        s.ckSn = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
+        s.dq = d.stockSign * r.q;
+        s.dSold = d.soldBack ? -r.q : 0.0;
+        s.insertIfMissing = false;
+        s.goods = goodsChange;
+        s.goodsDelta = d.goodsSign * r.q;
+        s.count = !d.counter.isEmpty();
+        s.counterDelta = d.counterDelta;
+        s.reaverage = d.average;
+        s.unitPrice = r.p;
+        steps.push_back(std::move(s));
+        if (d.returnedQuantity && !r.id2.isNull()) {
+            const qint64 id2 = r.id2.toLongLong();
+            returnedOnce = returnedOnce && !returnedIds.contains(id2);
+            returnedIds.insert(id2);
+            returned << id2 << r.q;
+        }
+    }
+    // Each row's walk, then the stock and goods changes of all rows as row
+    // by row (a walk reads neither stock rows nor goods totals: its average
+    // is written with the stock change). A goods and warehouse left without
+    // rows takes the goods' average as its cost, which an earlier row of the
+    // goods moves: such a goods goes row by row, each walk before its row.
+    QHash<QString, int> stepsOfGoods;
+    for (const CancelRow &r : rows)
+        ++stepsOfGoods[r.goods.toLower()];
+    for (const CancelRow &r : rows) {
         const PairKey key{r.goods.toLower(), r.warehouse.toLower()};
         if (!deferred.contains(key))
             book.recalc(r.goods, r.warehouse, walkFrom.value(key), documentRows);
-        const QString stockWarehouse = d.stockAt == StockAt::Header ? h.warehouse : r.warehouse;
-        book.changeStock(r.goods, stockWarehouse, d.stockSign * r.q, d.soldBack ? -r.q : 0.0);
-        if (d.returnedQuantity && !r.id2.isNull())
-            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
-                          .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))),
-                      {r.q, r.id2.toLongLong()});
-        if (goodsSql.isEmpty())
-            continue;
-        QVariantList binds{d.goodsSign * r.q};
-        QString sql = goodsSql;
-        if (d.average)
-            sql += QLatin1Char(',') + book.goodsAverageAssignment(r.goods, r.p, binds);
-        binds << r.goods;
-        book.write(sql + QStringLiteral(" where g_sn=?"), binds);
+    }
+    bool oneByOne = false;
+    for (auto it = stepsOfGoods.constBegin(); it != stepsOfGoods.constEnd(); ++it)
+        if (it.value() > 1 && book.walkedWithoutRows(it.key()))
+            oneByOne = true;
+    const QString counter = d.counter.isEmpty() ? QString() : d.counter;
+    if (oneByOne) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CancelRow &r = rows[i];
+            const PairKey key{r.goods.toLower(), r.warehouse.toLower()};
+            if (!deferred.contains(key))
+                book.recalc(r.goods, r.warehouse, walkFrom.value(key), documentRows);
+            book.applySteps({steps[i]}, counter);
+        }
+    } else {
+        book.applySteps(steps, counter);
+    }
+    if (!returned.isEmpty()) {
+        // The requisition lines' returned quantities, as stored sums of one
+        // row each; a line returned twice goes row by row.
+        const QString one = QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
+                                .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?")));
+        if (returnedOnce) {
+            const int per = db::rowsPerStatement(2);
+            const int count = int(returned.size() / 2);
+            for (int from = 0; from < count; from += per) {
+                const int n = std::min(count - from, per);
+                book.writeMany(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
+                                              "where jxc_bmlysp.id=v.column1")
+                                   .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
+                                        db::valuesPlaces(n, 2)),
+                               returned.mid(from * 2, n * 2));
+            }
+        } else {
+            for (qsizetype i = 0; i + 1 < returned.size(); i += 2)
+                book.write(one, {returned.at(i + 1), returned.at(i)});
+        }
     }
     if (gBatch)
         book.finishCostsOnly();  // the run walks them again at its end
@@ -607,32 +746,8 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         else
             recalcYsyfkLjje(h.partner, d.partnerKind, h.date);
     }
-    if (d.planProgress) {
-        QSqlQuery q = db::run(QStringLiteral("select b.gl_djh,a.g_sn,a.jg_sl from jxc_scjgdlb a,jxc_plan b "
-                                             "where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
-                              {djh});
-        struct Progress {
-            QString plan;
-            QString goods;
-            double quantity;
-        };
-        std::vector<Progress> progress;
-        while (q.next())
-            progress.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
-        q.finish();
-        for (const Progress &p : progress) {
-            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
-                            .arg(db::storedSum(QStringLiteral("jg_scsl-(?)"))),
-                        {p.quantity, p.plan, p.goods});
-            db::execSql(QStringLiteral("update jxc_planlb set jg_scsl=0 where jg_scsl<0 and gl_djh=? and g_sn=?"),
-                        {p.plan, p.goods});
-            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
-                            .arg(db::storedSum(QStringLiteral("pl_jgzsl-(pl_sl*?)"))),
-                        {p.quantity, p.plan, p.goods});
-            db::execSql(QStringLiteral("update jxc_planpl set pl_jgzsl=0 where pl_jgzsl<0 and gl_djh=? and g_sn=?"),
-                        {p.plan, p.goods});
-        }
-    }
+    if (d.planProgress)
+        takeBackPlanProgress(book, djh);
     writeLog(d.log + djh);
 }
 
@@ -701,8 +816,7 @@ SaleScanPayments saleScanPayments(const QString &djh)
     SaleScanPayments p;
     if (djh.isEmpty())
         return p;
-    p.openOrder = db::getSqlValue(
-        QStringLiteral("select out_trade_no from jxc_wxfkdd where gl_djh=? and dd_state=0 order by id limit 1"), {djh});
+    p.openOrder = firstOpenScanPayment(QStringLiteral("select gl_djh from jxc_wxfkdd where gl_djh=?"), {djh}).order;
     // Records marked as repeats of a transaction at the upgrade count once,
     // under their first record.
     p.receivedFen = qint64(std::llround(
@@ -714,6 +828,20 @@ SaleScanPayments saleScanPayments(const QString &djh)
             {djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")})
             .toDouble()));
     return p;
+}
+
+OpenScanPayment firstOpenScanPayment(const QString &salesSql, const QVariantList &binds, QSqlDatabase database)
+{
+    QString sql = QStringLiteral("select gl_djh,out_trade_no from jxc_wxfkdd where dd_state=0");
+    if (!salesSql.isEmpty())
+        sql += QStringLiteral(" and gl_djh in (") + salesSql + QLatin1Char(')');
+    QSqlQuery q = db::run(database, sql + QStringLiteral(" order by id limit 1"), binds);
+    OpenScanPayment open;
+    if (q.next()) {
+        open.sale = db::fieldText(q, 0);
+        open.order = db::fieldText(q, 1);
+    }
+    return open;
 }
 
 QString openScanPaymentRefusal(const QString &djh, const QString &order, const QString &refusal)

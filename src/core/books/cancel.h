@@ -16,7 +16,11 @@
 // returns true. Database errors roll everything back and are thrown.
 #pragma once
 
+#include "core/db/db.h"
+
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 namespace jxc {
@@ -46,6 +50,17 @@ struct SaleScanPayments {
     qint64 receivedFen = 0;  // what the confirmed payments received, in fen
 };
 SaleScanPayments saleScanPayments(const QString &djh);
+// The first open payment (by when it was written) of the sales that
+// `salesSql` selects (one column of sale numbers, bound with `binds`), or of
+// any sale when `salesSql` is empty: what keeps those sales from being
+// deleted with the books (settlement, clean-up) as it keeps one from being
+// cancelled. Both texts empty when there is none.
+struct OpenScanPayment {
+    QString sale;
+    QString order;
+};
+OpenScanPayment firstOpenScanPayment(const QString &salesSql = QString(), const QVariantList &binds = {},
+                                     QSqlDatabase database = db::conn());
 // The fen as yuan with two decimals: 1250 -> "12.50".
 QString yuanOfFen(qint64 fen);
 // The refusal of an action on a sale whose payment is open: the fact, the

@@ -5,6 +5,8 @@
 #include "core/db/worktable.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,18 @@ void readRow(const db::StatementCache::Rows &q, int first, double &sqsl, double 
     kczje = storedAt(q, first + 10);
 }
 
+// A list of texts as the JSON array json_each(?) reads (both engines).
+QString jsonList(const QStringList &items)
+{
+    QJsonArray a;
+    for (const QString &i : items)
+        a.append(i);
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+// A double bound where the row has no value.
+QVariant noNumber() { return QVariant(QMetaType(QMetaType::Double)); }
+
 } // namespace
 
 LedgerBook::LedgerBook(QSqlDatabase database)
@@ -116,6 +130,8 @@ db::StatementCache::Rows LedgerBook::read(const QString &sql, const QVariantList
 qint64 LedgerBook::insert(const QString &sql, const QVariantList &binds) { return m_statements.insert(sql, binds); }
 
 int LedgerBook::write(const QString &sql, const QVariantList &binds) { return m_statements.write(sql, binds); }
+
+int LedgerBook::writeMany(const QString &sql, const QVariantList &binds) { return db::writeRows(m_statements, sql, binds); }
 
 QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
 
@@ -189,16 +205,40 @@ std::vector<LedgerBook::Placed> LedgerBook::walkNewRows(const std::vector<NewRow
         it->push_back(i);
     }
     std::vector<Placed> placed(rows.size());
+    // The walks these rows join, written as they stand and read afresh,
+    // all of them by one write and one read.
+    {
+        std::vector<Walk *> flushed;
+        std::vector<std::shared_ptr<Walk>> keep;
+        for (const PairKey &key : pairOrder) {
+            const auto it = m_walks.constFind(key);
+            if (it == m_walks.constEnd())
+                continue;
+            if ((*it)->dirty)
+                flushed.push_back(it->get());
+            keep.push_back(*it);
+            m_walks.remove(key);
+        }
+        writeWalks(flushed);
+    }
+    std::vector<std::shared_ptr<Walk>> fresh;
+    std::vector<Walk *> toLoad;
     for (const PairKey &key : pairOrder) {
         const std::vector<size_t> &mine = byPair[key];
-        flushPair(key);
         auto w = std::make_shared<Walk>();
         w->gSn = rows[mine.front()].gSn;
         w->ckSn = rows[mine.front()].ckSn;
         w->fromDate = rows[mine.front()].date;
         for (size_t i : mine)
             w->fromDate = std::min(w->fromDate, rows[i].date);
-        loadWalk(*w);
+        fresh.push_back(w);
+        toLoad.push_back(w.get());
+    }
+    loadWalks(toLoad);
+    for (size_t pairAt = 0; pairAt < pairOrder.size(); ++pairAt) {
+        const PairKey &key = pairOrder[pairAt];
+        const std::vector<size_t> &mine = byPair[key];
+        const std::shared_ptr<Walk> &w = fresh[pairAt];
         // A new row follows every stored row of its date and earlier ones
         // (its id is the greatest), and the new rows keep their order among
         // themselves within a date: the walk's order by date and id.
@@ -313,18 +353,24 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
     }();
     write(db::stageTableStatement(m_db, QStringLiteral("jxc_ledgerstage"), QStringLiteral("seq"), typed));
     write(QStringLiteral("delete from temp.jxc_ledgerstage"));
-    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values (?%2)")
-                                     .arg(columns, QStringLiteral(",?").repeated(kInsertBinds + 1));
+    // The stage is filled by one statement per rowsPerStatement() rows.
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values %2");
+    constexpr int kStageColumns = kInsertBinds + 2;
+    const int perStatement = db::rowsPerStatement(kStageColumns);
     std::vector<qint64> keys;
     keys.reserve(input.size());
     QVariantList binds;
+    int staged = 0;
     for (size_t i = 0; i < input.size(); ++i) {
         keys.push_back(qint64(i) + 1);
-        binds.clear();
         binds << keys.back();
         appendInsertBinds(input[i], binds);
         binds << (input[i].dzl ? QVariant(*input[i].dzl) : QVariant(QMetaType(QMetaType::Double)));
-        write(stage, binds);
+        if (++staged == perStatement || i + 1 == input.size()) {
+            db::writeRows(m_statements, stage.arg(columns, db::valuesPlaces(staged, kStageColumns)), binds);
+            binds.clear();
+            staged = 0;
+        }
     }
     static const QString sql = QStringLiteral("insert into jxc_goodslist (%1,gl_dzl) ").arg(kColumnList) + QStringLiteral(
         "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
@@ -472,6 +518,38 @@ void LedgerBook::changeStock(const QString &gSn, const QString &ckSn, double dq,
     }
 }
 
+namespace {
+
+// Takes one row of a walk read (kWalkColumns from column `f`): a row of an
+// earlier date is a candidate start, a later one a row of the walk.
+template<typename WalkT, typename RowT>
+void takeWalkRow(WalkT &w, const db::StatementCache::Rows &q, int f, bool &earlierRows)
+{
+    const qint64 id = q.integer(f);
+    if (q.text(f + 1) < w.fromDate) {
+        earlierRows = true;
+        if (!w.excluded.contains(id)) {
+            w.hasStart = true;
+            w.start = {q.number(f + 8), q.number(f + 9), q.number(f + 10)};
+        }
+        return;
+    }
+    if (w.excluded.contains(id))
+        return;
+    RowT r;
+    r.id = id;
+    r.flag = q.text(f + 2).trimmed().toLower();
+    r.date = q.text(f + 1);
+    r.q = q.number(f + 3);
+    r.z = q.number(f + 4);
+    r.p = q.number(f + 5);
+    r.c = q.number(f + kWalkCbjColumn);
+    readRow(q, f, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
+    w.rows.push_back(std::move(r));
+}
+
+} // namespace
+
 void LedgerBook::loadWalk(Walk &w)
 {
     // One read: the rows from the start date on, and those of the last
@@ -482,32 +560,55 @@ void LedgerBook::loadWalk(Walk &w)
                             .arg(kWalkColumns),
                         {w.gSn, w.ckSn, w.gSn, w.ckSn, w.fromDate, w.fromDate});
     bool earlierRows = false;
-    while (q.next()) {
-        const qint64 id = q.integer(0);
-        if (q.text(1) < w.fromDate) {
-            earlierRows = true;
-            if (!w.excluded.contains(id)) {
-                w.hasStart = true;
-                w.start = {q.number(8), q.number(9), q.number(10)};
-            }
-            continue;
-        }
-        if (w.excluded.contains(id))
-            continue;
-        Row r;
-        r.id = id;
-        r.flag = q.text(2).trimmed().toLower();
-        r.date = q.text(1);
-        r.q = q.number(3);
-        r.z = q.number(4);
-        r.p = q.number(5);
-        r.c = q.number(kWalkCbjColumn);
-        readRow(q, 0, r.sqsl, r.sqje, r.kc, r.pjjj, r.kczje);
-        w.rows.push_back(std::move(r));
-    }
+    while (q.next())
+        takeWalkRow<Walk, Row>(w, q, 0, earlierRows);
     q.finish();
     if (earlierRows && !w.hasStart)
         loadEarlierStart(w);
+}
+
+void LedgerBook::loadWalks(const std::vector<Walk *> &walks)
+{
+    if (walks.size() <= 1) {
+        for (Walk *w : walks)
+            loadWalk(*w);
+        return;
+    }
+    // The goods, warehouses and start dates as three lists of one place
+    // each; every pair's rows as loadWalk() reads them, the pairs by their
+    // places (the date compared as the ledger's text).
+    QStringList goods, warehouses, dates;
+    for (const Walk *w : walks) {
+        goods << w->gSn;
+        warehouses << w->ckSn;
+        dates << w->fromDate;
+    }
+    QStringList columns;
+    for (const QString &c : kWalkColumns.split(QLatin1Char(',')))
+        columns << QStringLiteral("x.") + c;
+    // Cross joins: the lists first, then the ledger by its index on goods,
+    // warehouse and date (SQLite keeps the order of a cross join).
+    auto q = read(QStringLiteral("select g.key,%1 from json_each(?) g cross join json_each(?) c cross join "
+                                 "json_each(?) d cross join jxc_goodslist x where c.key=g.key and d.key=g.key and "
+                                 "x.g_sn=g.value and x.ck_sn=c.value and x.gl_kdrq>=coalesce((select max(y.gl_kdrq) "
+                                 "from jxc_goodslist y where y.g_sn=g.value and y.ck_sn=c.value and "
+                                 "y.gl_kdrq<cast(d.value as text)),cast(d.value as text)) order by g.key,x.gl_kdrq,x.id")
+                      .arg(columns.join(QLatin1Char(','))),
+                  {jsonList(goods), jsonList(warehouses), jsonList(dates)});
+    std::vector<char> earlier(walks.size(), 0);
+    while (q.next()) {
+        const qint64 at = q.integer(0);
+        if (at < 0 || at >= qint64(walks.size()))
+            continue;
+        bool earlierRows = false;
+        takeWalkRow<Walk, Row>(*walks[size_t(at)], q, 1, earlierRows);
+        if (earlierRows)
+            earlier[size_t(at)] = 1;
+    }
+    q.finish();
+    for (size_t i = 0; i < walks.size(); ++i)
+        if (earlier[i] && !walks[i]->hasStart)
+            loadEarlierStart(*walks[i]);
 }
 
 void LedgerBook::loadEarlierStart(Walk &w)
@@ -528,9 +629,8 @@ void LedgerBook::loadEarlierStart(Walk &w)
 
 void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded)
 {
-    // The pairs and their start dates in one read, then each pair's walk by
-    // its own statement, which the index serves in walk order (one read over
-    // all pairs would have to sort its rows).
+    // The pairs and their start dates in one read, then the walks of all of
+    // them by another.
     struct Pair {
         QString gSn;
         QString ckSn;
@@ -542,6 +642,7 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
                        {djh, fromId, kPseudoGoods});
          q.next();)
         pairs.push_back({q.text(0), q.text(1), q.text(2)});
+    std::vector<Walk *> toLoad;
     for (const Pair &p : pairs) {
         const PairKey key = pairKey(p.gSn, p.ckSn);
         if (m_walks.contains(key))
@@ -551,9 +652,10 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
         w->ckSn = p.ckSn;
         w->fromDate = p.date;
         w->excluded = excluded;
-        loadWalk(*w);
+        toLoad.push_back(w.get());
         m_walks.insert(key, w);
     }
+    loadWalks(toLoad);
 }
 
 void LedgerBook::compute(Walk &w)
@@ -584,18 +686,60 @@ void LedgerBook::compute(Walk &w)
 
 void LedgerBook::writeRows(std::vector<Row> &rows)
 {
-    static const QString sql = QStringLiteral(
-        "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?");
+    // The changed rows by one statement per rowsPerStatement() rows, keyed
+    // by id, each value bound as a single row's update would bind it.
+    constexpr int kColumns = 6;
+    static const QString head = QStringLiteral(
+        "update jxc_goodslist set gl_sqsl=cast(v.column2 as real),gl_sqje=cast(v.column3 as real),"
+        "gl_pjjj=cast(v.column4 as real),gl_kc=cast(v.column5 as real),gl_kczje=cast(v.column6 as real) "
+        "from (values %1) as v where jxc_goodslist.id=v.column1");
+    const int perStatement = db::rowsPerStatement(kColumns);
+    QVariantList binds;
+    int pending = 0;
+    const auto send = [&] {
+        if (pending == 0)
+            return;
+        db::writeRows(m_statements, head.arg(db::valuesPlaces(pending, kColumns)), binds);
+        binds.clear();
+        pending = 0;
+    };
     for (Row &r : rows) {
         if (same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
             && same(r.kczje, r.nkczje))
             continue;  // unchanged rows are left as they are
-        write(sql, {r.nsqsl, r.nsqje, r.npjjj, r.nkc, r.nkczje, r.id});
+        binds << r.id << r.nsqsl << r.nsqje << r.npjjj << r.nkc << r.nkczje;
         r.sqsl = r.nsqsl;
         r.sqje = r.nsqje;
         r.pjjj = r.npjjj;
         r.kc = r.nkc;
         r.kczje = r.nkczje;
+        if (++pending == perStatement)
+            send();
+    }
+    send();
+}
+
+void LedgerBook::writeWalks(const std::vector<Walk *> &walks)
+{
+    // The rows of all the walks in one list (in walk order), written
+    // together; each walk is clean afterwards.
+    std::vector<Row> all;
+    std::vector<std::pair<Walk *, size_t>> taken;
+    for (Walk *w : walks) {
+        if (!w->dirty)
+            continue;
+        taken.emplace_back(w, w->rows.size());
+        for (Row &r : w->rows)
+            all.push_back(r);
+    }
+    if (all.empty())
+        return;
+    writeRows(all);
+    size_t at = 0;
+    for (auto &[w, n] : taken) {
+        for (size_t i = 0; i < n; ++i)
+            w->rows[i] = std::move(all[at++]);
+        w->dirty = false;
     }
 }
 
@@ -604,8 +748,7 @@ void LedgerBook::flushPair(const PairKey &key)
     auto it = m_walks.find(key);
     if (it == m_walks.end())
         return;
-    if ((*it)->dirty)
-        writeRows((*it)->rows);
+    writeWalks({it->get()});
     m_walks.erase(it);
 }
 
@@ -621,16 +764,389 @@ void LedgerBook::setPendingCost(const PairKey &key, const QString &gSn, const QS
     m_pendingCosts.insert(key, {gSn, ckSn, average});
 }
 
-void LedgerBook::flushCostsOf(const QString &gSn)
+void LedgerBook::flushCostsOf(const QString &gSn) { writePendingCosts(gSn); }
+
+struct LedgerBook::StockRow {
+    qint64 id = 0;  // 0: a row to insert
+    QString gSn;
+    QString ckSn;
+    double sl = 0, cbj = 0, xssl = 0;
+    bool cbjNull = true;
+    bool changed = false;
+    bool costSet = false;
+};
+
+std::vector<std::vector<LedgerBook::StockRow>>
+LedgerBook::readStockRows(const std::vector<PairKey> &pairs, const std::vector<std::pair<QString, QString>> &codes)
 {
+    std::vector<std::vector<StockRow>> out(pairs.size());
+    if (pairs.empty())
+        return out;
+    QStringList goods, warehouses;
+    for (const auto &[g, c] : codes) {
+        goods << g;
+        warehouses << c;
+    }
+    auto q = read(QStringLiteral("select g.key,k.id,k.kc_sl,k.kc_cbj,k.kc_xssl,k.g_sn,k.ck_sn from json_each(?) g "
+                                 "cross join json_each(?) c cross join jxc_kcsp k where c.key=g.key and "
+                                 "k.g_sn=g.value and k.ck_sn=c.value order by g.key,k.id"),
+                  {jsonList(goods), jsonList(warehouses)});
+    while (q.next()) {
+        const qint64 at = q.integer(0);
+        if (at < 0 || at >= qint64(pairs.size()))
+            continue;
+        StockRow r;
+        r.id = q.integer(1);
+        r.sl = q.number(2);
+        r.cbjNull = q.isNull(3);
+        r.cbj = q.number(3);
+        r.xssl = q.number(4);
+        r.gSn = q.text(5);
+        r.ckSn = q.text(6);
+        out[size_t(at)].push_back(std::move(r));
+    }
+    return out;
+}
+
+void LedgerBook::writeStockRows(const std::vector<StockRow *> &rows)
+{
+    // Changed rows by id, then the new ones in their order.
+    constexpr int kColumns = 5;
+    static const QString update = QStringLiteral(
+        "update jxc_kcsp set kc_sl=cast(v.column2 as real),kc_xssl=cast(v.column3 as real),"
+        "kc_cbj=case when v.column5=1 then cast(v.column4 as real) else kc_cbj end "
+        "from (values %1) as v where jxc_kcsp.id=v.column1");
+    static const QString costOnly = QStringLiteral(
+        "update jxc_kcsp set kc_cbj=cast(v.column2 as real) from (values %1) as v where jxc_kcsp.id=v.column1");
+    static const QString insert =
+        QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values %1");
+    const int perStatement = db::rowsPerStatement(kColumns);
+    std::vector<const StockRow *> changed, costs, fresh;
+    for (const StockRow *r : rows) {
+        if (r->id == 0)
+            fresh.push_back(r);
+        else if (r->changed)
+            changed.push_back(r);
+        else if (r->costSet)
+            costs.push_back(r);
+    }
+    for (size_t from = 0; from < changed.size(); from += size_t(perStatement)) {
+        const size_t n = std::min(changed.size() - from, size_t(perStatement));
+        QVariantList binds;
+        for (size_t i = from; i < from + n; ++i) {
+            const StockRow &r = *changed[i];
+            binds << r.id << r.sl << r.xssl << (r.cbjNull ? noNumber() : QVariant(r.cbj)) << int(r.costSet);
+        }
+        db::writeRows(m_statements, update.arg(db::valuesPlaces(int(n), kColumns)), binds);
+    }
+    for (size_t from = 0; from < costs.size(); from += size_t(perStatement)) {
+        const size_t n = std::min(costs.size() - from, size_t(perStatement));
+        QVariantList binds;
+        for (size_t i = from; i < from + n; ++i)
+            binds << costs[i]->id << (costs[i]->cbjNull ? noNumber() : QVariant(costs[i]->cbj));
+        db::writeRows(m_statements, costOnly.arg(db::valuesPlaces(int(n), 2)), binds);
+    }
+    for (size_t from = 0; from < fresh.size(); from += size_t(perStatement)) {
+        const size_t n = std::min(fresh.size() - from, size_t(perStatement));
+        QVariantList binds;
+        for (size_t i = from; i < from + n; ++i) {
+            const StockRow &r = *fresh[i];
+            binds << r.sl << (r.cbjNull ? noNumber() : QVariant(r.cbj)) << r.xssl << r.gSn << r.ckSn;
+        }
+        db::writeRows(m_statements, insert.arg(db::valuesPlaces(int(n), kColumns)), binds);
+    }
+}
+
+void LedgerBook::writePendingCosts(const QString &gSn)
+{
+    // The stock rows of the pending costs by one read, their costs by one
+    // write.
+    std::vector<PairKey> pairs;
+    std::vector<std::pair<QString, QString>> codes;
+    std::vector<double> averages;
     for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end();) {
-        if (!sameCode(it->gSn, gSn)) {
+        if (!gSn.isEmpty() && !sameCode(it->gSn, gSn)) {
             ++it;
             continue;
         }
-        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+        pairs.push_back(it.key());
+        codes.emplace_back(it->gSn, it->ckSn);
+        averages.push_back(it->average);
         m_writtenCosts.insert(it.key(), it->average);
         it = m_pendingCosts.erase(it);
+    }
+    if (pairs.empty())
+        return;
+    if (pairs.size() == 1) {
+        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"),
+              {averages.front(), codes.front().second, codes.front().first});
+        return;
+    }
+    std::vector<std::vector<StockRow>> found = readStockRows(pairs, codes);
+    std::vector<StockRow *> rows;
+    for (size_t i = 0; i < found.size(); ++i)
+        for (StockRow &r : found[i]) {
+            r.cbj = averages[i];
+            r.cbjNull = false;
+            r.costSet = true;
+            rows.push_back(&r);
+        }
+    writeStockRows(rows);
+}
+
+void LedgerBook::applySteps(const std::vector<StockStep> &steps, const QString &counter)
+{
+    // Each goods' average is read once, after every stock change: right
+    // when no stock of the goods changes after its last re-averaging step.
+    QHash<QString, qsizetype> lastStock, lastAverage;
+    for (qsizetype i = 0; i < qsizetype(steps.size()); ++i) {
+        const StockStep &s = steps[size_t(i)];
+        if (s.stock)
+            lastStock.insert(s.gSn.toLower(), i);
+        if (s.goods && s.reaverage)
+            lastAverage.insert(s.gSn.toLower(), i);
+    }
+    for (auto it = lastAverage.constBegin(); it != lastAverage.constEnd(); ++it)
+        if (lastStock.value(it.key(), -1) > it.value())
+            return applyStepsOneByOne(steps, counter);
+
+    // The stock rows of the steps' pairs, and of the pending costs of the
+    // goods re-averaged (written before the averages are read).
+    std::vector<PairKey> pairs;
+    std::vector<std::pair<QString, QString>> codes;
+    QHash<PairKey, size_t> pairAt;
+    const auto addPair = [&](const QString &g, const QString &c) {
+        const PairKey key = pairKey(g, c);
+        if (pairAt.contains(key))
+            return;
+        pairAt.insert(key, pairs.size());
+        pairs.push_back(key);
+        codes.emplace_back(g, c);
+    };
+    for (const StockStep &s : steps)
+        if (s.stock)
+            addPair(s.gSn, s.ckSn);
+    for (auto it = m_pendingCosts.constBegin(); it != m_pendingCosts.constEnd(); ++it)
+        if (lastAverage.contains(it->gSn.toLower()))
+            addPair(it->gSn, it->ckSn);
+    std::vector<std::vector<StockRow>> stock = readStockRows(pairs, codes);
+    std::vector<std::unique_ptr<StockRow>> inserted;
+    std::vector<StockRow *> touched;
+    QSet<StockRow *> seen;
+    const auto touch = [&](StockRow *r) {
+        if (!seen.contains(r)) {
+            seen.insert(r);
+            touched.push_back(r);
+        }
+    };
+    for (const StockStep &s : steps) {
+        if (!s.stock)
+            continue;
+        const PairKey key = pairKey(s.gSn, s.ckSn);
+        std::vector<StockRow> &rows = stock[pairAt.value(key)];
+        const auto pending = m_pendingCosts.constFind(key);
+        const bool withCost = pending != m_pendingCosts.constEnd();
+        const double cost = storedNumber(withCost ? pending->average : s.costIfNew);
+        bool insertedNow = false;
+        if (!rows.empty()) {
+            // kc_sl and kc_xssl as stored sums of the bound (stored) steps.
+            for (StockRow &r : rows) {
+                r.sl = storedNumber(r.sl + storedNumber(s.dq));
+                r.xssl = storedNumber(r.xssl + storedNumber(s.dSold));
+                if (withCost) {
+                    r.cbj = cost;
+                    r.cbjNull = false;
+                    r.costSet = true;
+                }
+                r.changed = true;
+                touch(r.id == 0 ? nullptr : &r);
+            }
+        } else if (s.insertIfMissing) {
+            StockRow r;
+            r.gSn = s.gSn;
+            r.ckSn = s.ckSn;
+            r.sl = storedNumber(s.dq);
+            r.cbj = cost;
+            r.cbjNull = false;
+            r.xssl = storedNumber(s.dSold);
+            r.changed = true;
+            rows.push_back(r);
+            insertedNow = true;
+        }
+        if (withCost || insertedNow)
+            m_writtenCosts.insert(key, withCost ? pending->average : s.costIfNew);
+        m_pendingCosts.remove(key);
+    }
+    // The pending costs of the goods re-averaged, on their stock rows.
+    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end();) {
+        if (!lastAverage.contains(it->gSn.toLower())) {
+            ++it;
+            continue;
+        }
+        for (StockRow &r : stock[pairAt.value(it.key())]) {
+            r.cbj = storedNumber(it->average);
+            r.cbjNull = false;
+            r.costSet = true;
+            if (r.id != 0)
+                touch(&r);
+        }
+        m_writtenCosts.insert(it.key(), it->average);
+        it = m_pendingCosts.erase(it);
+    }
+    // New rows go in the order their pairs first appear.
+    touched.erase(std::remove(touched.begin(), touched.end(), nullptr), touched.end());
+    for (std::vector<StockRow> &rows : stock)
+        for (StockRow &r : rows)
+            if (r.id == 0)
+                touched.push_back(&r);
+    writeStockRows(touched);
+
+    // The goods rows, and the stock sums of each goods as goodsAverage()
+    // reads them.
+    QStringList goodsCodes;
+    QHash<QString, qsizetype> goodsAt;
+    for (const StockStep &s : steps)
+        if (s.goods && !goodsAt.contains(s.gSn.toLower())) {
+            goodsAt.insert(s.gSn.toLower(), goodsCodes.size());
+            goodsCodes << s.gSn;
+        }
+    if (goodsCodes.isEmpty())
+        return;
+    struct GoodsRow {
+        qint64 id = 0;
+        double kc = 0;
+        double quantity = 0;
+        double amount = 0;
+    };
+    std::vector<std::vector<GoodsRow>> goodsRows(size_t(goodsCodes.size()));
+    for (auto q = read(QStringLiteral("select g.key,d.id,d.g_kc,(select sum(kc_sl) from jxc_kcsp k where k.g_sn=g.value),"
+                                      "(select sum(coalesce(kc_cbj,0)*kc_sl) from jxc_kcsp k where k.g_sn=g.value) "
+                                      "from json_each(?) g join jxc_goods d on d.g_sn=g.value order by g.key,d.id"),
+                       {jsonList(goodsCodes)});
+         q.next();) {
+        const qint64 at = q.integer(0);
+        if (at < 0 || at >= goodsCodes.size())
+            continue;
+        goodsRows[size_t(at)].push_back({q.integer(1), q.number(2), q.number(3), q.number(4)});
+    }
+    struct GoodsChange {
+        double kc = 0;
+        bool counted = false;
+        int counter = 0;
+        bool cost = false;
+        double lastCost = 0;
+        bool supplier = false;
+        QString supplierSn;
+        bool average = false;
+        double averageValue = 0;
+    };
+    // Per goods: the stock sum step by step (each goods row from its own
+    // total), the counter, and the last values of the rest.
+    std::vector<std::vector<GoodsChange>> changes(goodsRows.size());
+    for (size_t i = 0; i < goodsRows.size(); ++i) {
+        for (const GoodsRow &g : goodsRows[i]) {
+            GoodsChange c;
+            c.kc = g.kc;
+            changes[i].push_back(c);
+        }
+    }
+    for (const StockStep &s : steps) {
+        if (!s.goods)
+            continue;
+        const size_t at = size_t(goodsAt.value(s.gSn.toLower()));
+        std::optional<double> average;
+        if (s.reaverage) {
+            // As goodsAverage() reads it: every stock change of the goods is
+            // made by now (checked above).
+            const GoodsRow *g = goodsRows[at].empty() ? nullptr : &goodsRows[at].front();
+            const double quantity = g ? g->quantity : 0;
+            const double amount = g ? g->amount : 0;
+            average = roundToDecimals(quantity, m_params.cbjs) == 0
+                ? s.unitPrice
+                : std::fabs(roundToDecimals(amount / quantity, m_params.xsws));
+        }
+        for (GoodsChange &c : changes[at]) {
+            c.kc = storedNumber(c.kc + storedNumber(s.goodsDelta));
+            if (s.count) {
+                c.counted = true;
+                c.counter += s.counterDelta;
+            }
+            if (s.lastCost) {
+                c.cost = true;
+                c.lastCost = *s.lastCost;
+            }
+            if (s.supplier) {
+                c.supplier = true;
+                c.supplierSn = *s.supplier;
+            }
+            if (average) {
+                c.average = true;
+                c.averageValue = *average;
+            }
+        }
+    }
+    constexpr int kColumns = 10;
+    const QString sql = QStringLiteral("update jxc_goods set g_kc=cast(v.column2 as real),%1"
+                                       "g_scjj=case when v.column4=1 then cast(v.column5 as real) else g_scjj end,"
+                                       "ghs_sn=case when v.column6=1 then v.column7 else ghs_sn end,"
+                                       "g_pjjj=case when v.column8=1 then cast(v.column9 as real) else g_pjjj end "
+                                       "from (values %2) as v where jxc_goods.id=v.column1")
+                            .arg(counter.isEmpty() ? QString()
+                                                   : QStringLiteral("%1=case when v.column10=1 then "
+                                                                    "coalesce(%1,0)+v.column3 else %1 end,")
+                                                         .arg(counter));
+    const int perStatement = db::rowsPerStatement(kColumns);
+    QVariantList binds;
+    int pending = 0;
+    const auto send = [&] {
+        if (pending == 0)
+            return;
+        db::writeRows(m_statements, sql.arg(db::valuesPlaces(pending, kColumns)), binds);
+        binds.clear();
+        pending = 0;
+    };
+    for (size_t i = 0; i < goodsRows.size(); ++i) {
+        for (size_t j = 0; j < goodsRows[i].size(); ++j) {
+            const GoodsChange &c = changes[i][j];
+            binds << goodsRows[i][j].id << c.kc << c.counter << int(c.cost) << (c.cost ? QVariant(c.lastCost) : noNumber())
+                  << int(c.supplier) << (c.supplier ? QVariant(c.supplierSn) : QVariant(QString()))
+                  << int(c.average) << (c.average ? QVariant(c.averageValue) : noNumber()) << int(c.counted);
+            if (++pending == perStatement)
+                send();
+        }
+    }
+    send();
+}
+
+void LedgerBook::applyStepsOneByOne(const std::vector<StockStep> &steps, const QString &counter)
+{
+    for (const StockStep &s : steps) {
+        if (s.stock) {
+            if (s.insertIfMissing)
+                addStock(s.gSn, s.ckSn, s.dq, s.dSold, s.costIfNew);
+            else
+                changeStock(s.gSn, s.ckSn, s.dq, s.dSold);
+        }
+        if (!s.goods)
+            continue;
+        QString sql = QStringLiteral("update jxc_goods set g_kc=") + db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
+        QVariantList binds{s.goodsDelta};
+        if (!counter.isEmpty() && s.count) {
+            sql += QStringLiteral(",%1=coalesce(%1,0)+?").arg(counter);
+            binds << s.counterDelta;
+        }
+        if (s.lastCost) {
+            sql += QStringLiteral(",g_scjj=?");
+            binds << *s.lastCost;
+        }
+        if (s.supplier) {
+            sql += QStringLiteral(",ghs_sn=?");
+            binds << *s.supplier;
+        }
+        if (s.reaverage)
+            sql += QLatin1Char(',') + goodsAverageAssignment(s.gSn, s.unitPrice, binds);
+        binds << s.gSn;
+        write(sql + QStringLiteral(" where g_sn=?"), binds);
     }
 }
 
@@ -659,6 +1175,7 @@ double LedgerBook::recalc(const QString &gSn, const QString &ckSn, const QString
     if (!w.hasStart && w.rows.empty()) {
         // No ledger row left at all (the cancel of its only document): the
         // stock row's cost is the goods' average, as for a new stock row.
+        m_walkedEmpty.insert(gSn.toLower());
         const double average = num(value(QStringLiteral("select g_pjjj from jxc_goods where g_sn=? limit 1"), {gSn}));
         setPendingCost(key, gSn, ckSn, average);
         return average;
@@ -691,18 +1208,30 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
 {
     qint64 rowsWalked = 0;
     finish();
-    // kc_cbj as stored: only stock rows whose cost changes are written.
-    QHash<PairKey, double> stockCosts;
+    // kc_cbj as stored, with the ids of the stock rows: only stock rows
+    // whose cost changes are written, by id.
+    struct StoredCost {
+        std::vector<qint64> ids;
+        double cost = kNull;
+    };
+    QHash<PairKey, StoredCost> stockCosts;
     {
-        auto q = ckSn.isEmpty() ? read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp"))
-                                      : read(QStringLiteral("select g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=?"), {ckSn});
-        while (q.next())
-            stockCosts.insert(pairKey(q.text(0), q.text(1)), storedAt(q, 2));
+        auto q = ckSn.isEmpty()
+            ? read(QStringLiteral("select id,g_sn,ck_sn,kc_cbj from jxc_kcsp order by id"))
+            : read(QStringLiteral("select id,g_sn,ck_sn,kc_cbj from jxc_kcsp where ck_sn=? order by id"), {ckSn});
+        while (q.next()) {
+            StoredCost &c = stockCosts[pairKey(q.text(1), q.text(2))];
+            c.ids.push_back(q.integer(0));
+            c.cost = storedAt(q, 3);
+        }
         q.finish();
     }
-    // The ledger is read in batches of whole goods and warehouses, in index
-    // order, and each batch is written after its read is finished.
-    constexpr size_t kBatchRows = 20000;
+    // The ledger is read a page at a time in index order, each page from
+    // where the last one ended (a keyset, so no read passes over the rows
+    // before it), and each page is written after its read is finished. A
+    // page ends at a whole goods and warehouse: the rows of the pair a page
+    // cuts go to the next one.
+    constexpr qint64 kPageRows = 20000;
     struct Pair {
         QString gSn;
         QString ckSn;
@@ -723,31 +1252,22 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
     }
     const QString startSql = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and ck_sn=? "
                                             "and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
-    QString afterGoods, afterWarehouse;
-    bool first = true;
-    for (;;) {
-        std::vector<Pair> pairs;
-        size_t count = 0;
-        bool more = false;
-        auto q = first
-            ? read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
-                                  "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns, filter),
-                   QVariantList{kPseudoGoods} + filterBinds)
-            : read(QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and (g_sn,ck_sn)>(?,?)%2 "
-                                  "order by g_sn,ck_sn,gl_kdrq,id")
-                       .arg(kWalkColumns, filter),
-                   QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds);
+    const QString firstPage = QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
+                                             "order by g_sn,ck_sn,gl_kdrq,id limit ?")
+                                  .arg(kWalkColumns, filter);
+    const QString nextPage = QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>? and "
+                                            "(g_sn,ck_sn)>(?,?)%2 order by g_sn,ck_sn,gl_kdrq,id limit ?")
+                                 .arg(kWalkColumns, filter);
+    const QString onePair = QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn=? and ck_sn=?%2 "
+                                           "order by gl_kdrq,id")
+                                .arg(kWalkColumns, filter);
+    const auto takeRows = [](db::StatementCache::Rows &q, std::vector<Pair> &pairs) {
+        qint64 count = 0;
         while (q.next()) {
             const QString g = q.text(0);
             const QString c = q.text(1);
-            if (pairs.empty() || !sameCode(pairs.back().gSn, g) || !sameCode(pairs.back().ckSn, c)) {
-                if (count >= kBatchRows) {
-                    more = true;
-                    break;
-                }
+            if (pairs.empty() || !sameCode(pairs.back().gSn, g) || !sameCode(pairs.back().ckSn, c))
                 pairs.push_back({g, c, {}});
-            }
             Row r;
             r.id = q.integer(2);
             r.flag = q.text(4).trimmed().toLower();
@@ -760,6 +1280,33 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
             ++count;
         }
         q.finish();
+        return count;
+    };
+    QString afterGoods, afterWarehouse;
+    bool first = true;
+    std::vector<Row> changed;
+    for (;;) {
+        std::vector<Pair> pairs;
+        qint64 count = 0;
+        {
+            auto q = first ? read(firstPage, QVariantList{kPseudoGoods} + filterBinds + QVariantList{kPageRows})
+                           : read(nextPage, QVariantList{kPseudoGoods, afterGoods, afterWarehouse} + filterBinds
+                                                + QVariantList{kPageRows});
+            count = takeRows(q, pairs);
+        }
+        const bool more = count == kPageRows;
+        if (more && !pairs.empty()) {
+            if (pairs.size() > 1) {
+                pairs.pop_back();  // cut by the page: read whole with the next one
+            } else {
+                // One pair fills the page: its rows whole by a read of their own.
+                const QString g = pairs.front().gSn;
+                const QString c = pairs.front().ckSn;
+                pairs.clear();
+                auto q = read(onePair, QVariantList{g, c} + filterBinds);
+                takeRows(q, pairs);
+            }
+        }
         for (Pair &p : pairs) {
             Walk w;
             w.rows = std::move(p.rows);
@@ -772,19 +1319,37 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
                 s.finish();
             }
             compute(w);
-            writeRows(w.rows);
+            for (Row &r : w.rows)
+                if (!(same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
+                      && same(r.kczje, r.nkczje)))
+                    changed.push_back(std::move(r));
             const PairKey key = pairKey(p.gSn, p.ckSn);
             const auto cost = stockCosts.constFind(key);
-            if (cost != stockCosts.constEnd() && !same(*cost, w.finalAverage))
+            if (cost != stockCosts.constEnd() && !same(cost->cost, w.finalAverage))
                 setPendingCost(key, p.gSn, p.ckSn, w.finalAverage);
             rowsWalked += qint64(w.rows.size());
             if (walked)
                 walked(rowsWalked);
         }
+        // The page's changed rows and stock costs, by a few statements.
+        writeRows(changed);
+        changed.clear();
+        std::vector<StockRow> costRows;
         for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
-            write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
+            for (const qint64 id : stockCosts.value(it.key()).ids) {
+                StockRow r;
+                r.id = id;
+                r.cbj = it->average;
+                r.cbjNull = false;
+                r.costSet = true;
+                costRows.push_back(r);
+            }
             m_writtenCosts.insert(it.key(), it->average);
         }
+        std::vector<StockRow *> costPointers;
+        for (StockRow &r : costRows)
+            costPointers.push_back(&r);
+        writeStockRows(costPointers);
         if (!more || pairs.empty())
             break;
         afterGoods = pairs.back().gSn;
@@ -839,23 +1404,18 @@ QString LedgerBook::goodsAverageAssignment(const QString &gSn, double unitPrice,
 
 void LedgerBook::finish()
 {
+    std::vector<Walk *> walks;
     for (auto &w : m_walks)
-        if (w->dirty)
-            writeRows(w->rows);
+        walks.push_back(w.get());
+    writeWalks(walks);
     m_walks.clear();
-    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
-        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
-        m_writtenCosts.insert(it.key(), it->average);
-    }
+    writePendingCosts();
 }
 
 void LedgerBook::finishCostsOnly()
 {
     m_walks.clear();
-    for (auto it = m_pendingCosts.begin(); it != m_pendingCosts.end(); it = m_pendingCosts.erase(it)) {
-        write(QStringLiteral("update jxc_kcsp set kc_cbj=? where ck_sn=? and g_sn=?"), {it->average, it->ckSn, it->gSn});
-        m_writtenCosts.insert(it.key(), it->average);
-    }
+    writePendingCosts();
 }
 
 } // namespace jxc

@@ -92,6 +92,9 @@ public:
     int write(const QString &sql, const QVariantList &binds = {});
     // A select's rows, read the fast way (db::StatementCache::read).
     db::StatementCache::Rows read(const QString &sql, const QVariantList &binds = {});
+    // A write whose text changes with the number of rows it binds (a VALUES
+    // list, db::valuesPlaces()), as db::StatementCache::writeRows.
+    int writeMany(const QString &sql, const QVariantList &binds);
     // An insert the fast way; the id of the row inserted.
     qint64 insert(const QString &sql, const QVariantList &binds = {});
     // First column of the first row as a variant (invalid when no row).
@@ -131,6 +134,10 @@ public:
     std::vector<SelectedRow> insertSelectedWalked(const QString &columns, const QString &exprs, const QString &from,
                                                   const QString &key, const QVariantList &binds,
                                                   const QStringList &also = {});
+    // Whether a recalc() of this book found a goods and warehouse of goods
+    // `gSn` without any row and took the goods' average (as it stood then)
+    // as its cost.
+    bool walkedWithoutRows(const QString &gSn) const { return m_walkedEmpty.contains(gSn.toLower()); }
     // Records kc_cbj of a stock row the caller inserted or set itself, so a
     // walk ending at that same average does not write it again.
     void noteStockCost(const QString &gSn, const QString &ckSn, double cost);
@@ -169,6 +176,36 @@ public:
     // ledger rows walked so far after each goods and warehouse is written.
     void recalcFrom(const QString &fromDate, const QString &ckSn = QString(),
                     const std::function<void(qint64)> &walked = {});
+
+    // One line's stock and goods change, as addStock() (or changeStock())
+    // and an update of the goods row would make it.
+    struct StockStep {
+        QString gSn;
+        QString ckSn;
+        bool stock = true;            // kc_sl += dq, kc_xssl += dSold at ckSn
+        double dq = 0;
+        double dSold = 0;
+        bool insertIfMissing = true;  // addStock(); changeStock() when false
+        double costIfNew = 0;
+        bool goods = false;           // the goods row changes:
+        double goodsDelta = 0;        // g_kc += goodsDelta (a stored sum)
+        bool count = false;           // the counter column += counterDelta
+        int counterDelta = 0;
+        std::optional<double> lastCost;    // g_scjj
+        std::optional<QString> supplier;   // ghs_sn
+        bool reaverage = false;       // g_pjjj = goodsAverage(gSn, unitPrice)
+        double unitPrice = 0;
+    };
+    // Applies the steps in their order, leaving every stock and goods row as
+    // the steps' statements run one step at a time would (a pending walk's
+    // average written with its stock row), `counter` the goods counter
+    // column ('' for none). The stock rows and goods rows are read once and
+    // written by one statement each (and one insert of the new stock rows)
+    // whatever the number of steps, the stored sums taken step by step in
+    // the program as the statements take them; the averages are read after
+    // the stock changes, so a goods whose stock changes after the step that
+    // re-averages it makes the steps go one at a time.
+    void applySteps(const std::vector<StockStep> &steps, const QString &counter = QString());
 
     // The goods average over all warehouses: the stock-weighted kc_cbj,
     // rounded to the amount decimals (the double nearest the decimal value);
@@ -209,6 +246,20 @@ private:
 
     void appendInsertBinds(const LedgerRowInput &row, QVariantList &binds) const;
     void loadWalk(Walk &w);
+    // The walks' rows by one read (each as loadWalk() reads it).
+    void loadWalks(const std::vector<Walk *> &walks);
+    // Writes the rows of `walks` whose running values changed, by one
+    // statement per rowsPerStatement() rows.
+    void writeWalks(const std::vector<Walk *> &walks);
+    // Writes every pending stock cost (of goods `gSn` only, when given).
+    void writePendingCosts(const QString &gSn = QString());
+    struct StockRow;
+    // The stock rows of the pairs, by one read: per pair (by its place in
+    // `pairs`) its rows in id order.
+    std::vector<std::vector<StockRow>> readStockRows(const std::vector<PairKey> &pairs,
+                                                     const std::vector<std::pair<QString, QString>> &codes);
+    void writeStockRows(const std::vector<StockRow *> &rows);
+    void applyStepsOneByOne(const std::vector<StockStep> &steps, const QString &counter);
     void loadEarlierStart(Walk &w);
     void compute(Walk &w);
     void writeRows(std::vector<Row> &rows);
@@ -231,6 +282,7 @@ private:
     QHash<PairKey, std::shared_ptr<Walk>> m_walks;
     QHash<PairKey, PendingCost> m_pendingCosts;
     QHash<PairKey, double> m_writtenCosts;  // kc_cbj as this book last wrote it
+    QSet<QString> m_walkedEmpty;  // goods (lower case) of walks without rows
 };
 
 } // namespace jxc

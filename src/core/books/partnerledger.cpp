@@ -1,6 +1,7 @@
 #include "core/books/partnerledger.h"
 
 #include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include <vector>
 
@@ -52,14 +53,31 @@ void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString 
          q.next();)
         rows.push_back({q.integer(0), q.number(1), q.number(2), q.number(3), !q.isNull(4), q.number(4)});
 
+    // The changed balances by one statement per rowsPerStatement() rows.
+    const int per = db::rowsPerStatement(2);
+    QVariantList changed;
+    int pending = 0;
+    const auto send = [&] {
+        if (pending == 0)
+            return;
+        db::writeRows(statements, QStringLiteral("update jxc_ysyfk set k_ljje=cast(v.column2 as real) from (values %1) as v "
+                                            "where jxc_ysyfk.id=v.column1")
+                                 .arg(db::valuesPlaces(pending, 2)),
+                             changed);
+        changed.clear();
+        pending = 0;
+    };
     for (const Row &r : rows) {
         // Stored as its number text (15 significant digits), and carried on
         // as stored, so a rebuild from any later date gives the same values.
         balance = storedNumber(textNumber(numberText(r.qc + balance + r.yf - r.sf)));
         if (r.stored && r.ljje == balance)
             continue;
-        statements.write(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"), {balance, r.id});
+        changed << r.id << balance;
+        if (++pending == per)
+            send();
     }
+    send();
 
     if (kind == kPartnerCustomer)
         statements.write(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {balance, partner});

@@ -11,6 +11,7 @@
 #include "core/books/partnerledger.h"
 #include "core/books/seendocument.h"
 #include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include <QDate>
 #include <QHash>
@@ -219,7 +220,6 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
 
     // Stock ledger: one row per line, then the stock steps per real goods row.
     LedgerBook book;
-    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
     const QString checker = ctx().gAdminName;
     const QString now = today();
     // Each line's ledger row is written once, with the running values of its
@@ -229,87 +229,107 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         book.insertSelectedWalked(d.ledgerColumns, d.ledgerExprs, d.ledgerFrom, QStringLiteral("b.id"),
                                   {checker, now, headerId},
                                   sales ? QStringList{QStringLiteral("gl_cbj")} : QStringList());
-    if (d.trade == Trade::Spxs)
-        book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>?"),
-                  {kPseudoGoods, h.number, lastId});
+    if (d.trade == Trade::Spxs && !lines.empty())
+        book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>=?"),
+                  {kPseudoGoods, h.number, lines.front().id});
 
-    struct PostedRow {
-        QString goods;
-        QString warehouse;
-        QString date;
-        double q;
-        double p;
-        double cbj;  // the sales kinds' cost price (their stock row's cost when new)
-    };
-    std::vector<PostedRow> rows;
-    // The customer's last prices by goods (codes compare without regard to
-    // case, as the schema declares them): read once, then each line's
-    // price changes the rows of its goods (every such row, as an update by
-    // customer and goods would) or adds one.
-    QHash<QString, QList<qint64>> lastPrices;
-    if (d.trade == Trade::Spxs) {
-        for (auto q = book.read(QStringLiteral("select g_sn,rowid from jxc_khbj where kh_sn=?"), {h.partner}); q.next();)
-            lastPrices[q.text(0).toLower()].append(q.integer(1));
-    }
-    for (const LedgerBook::SelectedRow &l : lines)
-        if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
-            rows.push_back({l.gSn, l.ckSn, l.date, l.q, l.p, sales ? l.also.at(0).toDouble() : 0.0});
-
-    const QString goodsStockSum = db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"));
-    for (const PostedRow &r : rows) {
-        // The walk reads neither stock rows nor goods totals, so it runs
-        // first and its average is written with the stock change.
+    // Each line's walk first (a walk reads neither stock rows nor goods
+    // totals; its average is written with the stock change), then the stock
+    // and goods changes of all lines as line by line, by a few statements.
+    std::vector<LedgerBook::StockStep> steps;
+    QString counter;
+    for (const LedgerBook::SelectedRow &l : lines) {
+        if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
+            continue;
+        book.recalc(l.gSn, l.ckSn, l.date);
+        LedgerBook::StockStep s;
+        s.gSn = l.gSn;
+        s.ckSn = h.warehouse;
+        s.goods = true;
+        s.count = true;
         switch (d.trade) {
-        case Trade::Cgjh: {
-            book.recalc(r.goods, r.warehouse, r.date);
-            book.addStock(r.goods, h.warehouse, r.q, 0, r.p);
-            QVariantList binds{r.q, r.p, h.partner};
-            const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
-            binds << r.goods;
-            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+1,"
-                                     "g_scjj=?,ghs_sn=?,%2 where g_sn=?")
-                          .arg(goodsStockSum, average),
-                      binds);
-            break;
-        }
-        case Trade::Cgth: {
-            book.recalc(r.goods, r.warehouse, r.date);
-            book.addStock(r.goods, h.warehouse, r.q, 0, r.p);
-            QVariantList binds{r.q};
-            const QString average = book.goodsAverageAssignment(r.goods, r.p, binds);
-            binds << r.goods;
-            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)-1,%2 "
-                                     "where g_sn=?")
-                          .arg(goodsStockSum, average),
-                      binds);
-            break;
-        }
-        case Trade::Spxs:
-        case Trade::Xsth: {
-            book.recalc(r.goods, r.warehouse, r.date);
-            book.addStock(r.goods, h.warehouse, -r.q, r.q, r.cbj);
-            book.write(QStringLiteral("update jxc_goods set g_kc=%1,g_xspl=coalesce(g_xspl,0)+1 where g_sn=?")
-                          .arg(goodsStockSum),
-                      {-r.q, r.goods});
-            if (d.trade == Trade::Spxs) {
-                // The customer's last price of the goods.
-                QList<qint64> &priceRows = lastPrices[r.goods.toLower()];
-                for (const qint64 rowid : std::as_const(priceRows))
-                    book.write(QStringLiteral("update jxc_khbj set kb_dj=?,kb_date=?,kb_note='最近交易价' where rowid=?"),
-                              {r.p, now, rowid});
-                if (priceRows.isEmpty()) {
-                    priceRows.append(book.insert(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,"
-                                                                "a_name) values (?,?,?,'最近交易价',?,?)"),
-                                                 {r.goods, h.partner, r.p, now, checker}));
-                }
+        case Trade::Cgjh:
+        case Trade::Cgth:
+            counter = QStringLiteral("g_cgpl");
+            s.dq = l.q;
+            s.costIfNew = l.p;
+            s.goodsDelta = l.q;
+            s.counterDelta = d.trade == Trade::Cgjh ? 1 : -1;
+            if (d.trade == Trade::Cgjh) {
+                s.lastCost = l.p;
+                s.supplier = h.partner;
             }
+            s.reaverage = true;
+            s.unitPrice = l.p;
+            break;
+        case Trade::Spxs:
+        case Trade::Xsth:
+            // The sales kinds' cost price: their stock row's cost when new.
+            counter = QStringLiteral("g_xspl");
+            s.dq = -l.q;
+            s.dSold = l.q;
+            s.costIfNew = l.also.at(0).toDouble();
+            s.goodsDelta = -l.q;
+            s.counterDelta = 1;
             break;
         }
+        steps.push_back(std::move(s));
+    }
+    book.applySteps(steps, counter);
+
+    if (d.trade == Trade::Spxs && !steps.empty()) {
+        // The customer's last price of each goods (codes compare without
+        // regard to case, as the schema declares them): every row of the
+        // customer and goods takes the last line's price, or one row is
+        // added for a goods that has none, as line by line.
+        QHash<QString, QList<qint64>> lastPrices;
+        for (auto q = book.read(QStringLiteral("select g_sn,id from jxc_khbj where kh_sn=?"), {h.partner}); q.next();)
+            lastPrices[q.text(0).toLower()].append(q.integer(1));
+        QHash<QString, qsizetype> priceAt;
+        std::vector<std::pair<QString, double>> prices;  // first code, last price
+        for (const LedgerBook::StockStep &s : steps) {
+            const QString key = s.gSn.toLower();
+            auto it = priceAt.find(key);
+            if (it == priceAt.end()) {
+                priceAt.insert(key, qsizetype(prices.size()));
+                prices.emplace_back(s.gSn, 0.0);
+            }
+        }
+        for (const LedgerBook::SelectedRow &l : lines)
+            if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
+                prices[size_t(priceAt.value(l.gSn.toLower()))].second = l.p;
+        QVariantList updates, inserts;
+        int updated = 0, inserted = 0;
+        for (const auto &[goods, price] : prices) {
+            const QList<qint64> rowids = lastPrices.value(goods.toLower());
+            for (const qint64 rowid : rowids) {
+                updates << rowid << price;
+                ++updated;
+            }
+            if (rowids.isEmpty()) {
+                inserts << goods << h.partner << price << QStringLiteral("最近交易价") << now << checker;
+                ++inserted;
+            }
+        }
+        const int perUpdate = db::rowsPerStatement(2);
+        for (int from = 0; from < updated; from += perUpdate) {
+            const int n = std::min(updated - from, perUpdate);
+            book.writeMany(QStringLiteral("update jxc_khbj set kb_dj=cast(v.column2 as real),kb_date=?,"
+                                          "kb_note='最近交易价' from (values %1) as v where jxc_khbj.id=v.column1")
+                               .arg(db::valuesPlaces(n, 2)),
+                           QVariantList{now} + updates.mid(from * 2, n * 2));
+        }
+        const int perInsert = db::rowsPerStatement(6);
+        for (int from = 0; from < inserted; from += perInsert) {
+            const int n = std::min(inserted - from, perInsert);
+            book.writeMany(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) values %1")
+                               .arg(db::valuesPlaces(n, 6)),
+                           inserts.mid(from * 6, n * 6));
         }
     }
     book.finish();
 
-    const QString n = QString::number(rows.size());
+    const QString n = QString::number(steps.size());
     switch (d.trade) {
     case Trade::Cgjh:
         writeLog(QStringLiteral("进货单") + h.number + QStringLiteral("通过审核，共") + n + QStringLiteral("种商品"));
@@ -586,22 +606,30 @@ void postXsth(const QString &djh)
 
 QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse)
 {
-    if (db::cachedValue(QStringLiteral("select ck_sn from jxc_ckxx where ck_sn=? limit 1"), {warehouse}).isEmpty())
+    // One read: the warehouse, the first line whose goods is gone and the
+    // count of lines without goods code. Ordered by b.id+0, not b.id: a
+    // server would otherwise walk the whole line table in id order for a
+    // line that is nearly never there.
+    db::StatementCache statements;
+    auto q = statements.read(
+        QStringLiteral("select (select ck_sn from jxc_ckxx where ck_sn=? limit 1),"
+                       "(select b.g_sn from %1 b where b.gl_djh=? and not exists "
+                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1),"
+                       "(select count(*) from %1 b where b.gl_djh=? and b.g_sn is null)")
+            .arg(lineTable),
+        {warehouse, number, number});
+    q.next();
+    const bool warehouseFound = !q.isNull(0) && !q.text(0).isEmpty();
+    const QString goods = q.text(1);
+    const qint64 withoutCode = q.integer(2);
+    q.finish();
+    if (!warehouseFound)
         return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
             + QStringLiteral("】已不存在，不能审核！");
-    // Ordered by b.id+0, not b.id: a server would otherwise walk the whole
-    // line table in id order for a line that is nearly never there.
-    const QString goods = db::cachedValue(
-        QStringLiteral("select b.g_sn from %1 b where b.gl_djh=? and not exists "
-                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1")
-            .arg(lineTable),
-        {number});
     if (!goods.isEmpty())
         return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
             + QStringLiteral("】已不存在，不能审核！");
-    if (!db::cachedValue(QStringLiteral("select count(*) from %1 b where b.gl_djh=? and b.g_sn is null").arg(lineTable),
-                         {number})
-             .toInt())
+    if (withoutCode == 0)
         return QString();
     return QStringLiteral("单据") + number + QStringLiteral("中有商品编号为空的商品，不能审核！");
 }

@@ -6,9 +6,11 @@
 #include "core/books/kcpdlock.h"
 #include "core/books/seendocument.h"
 #include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include <QDate>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 #include <optional>
 #include <utility>
@@ -137,6 +139,9 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
         if (!refusal.isEmpty())
             return refusal;
     }
+    QVariantList returned;  // requisition line ids and the quantities returned to them
+    QSet<qint64> returnedIds;
+    bool returnedOnce = true;
     for (const Line &l : lines) {
         StockPostingRow r;
         LedgerRowInput &g = r.ledger;
@@ -174,8 +179,30 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
             r.lastCost = d.kind == ProductionKind::Receipt;
         }
         rows.push_back(std::move(r));
-        if (d.kind == ProductionKind::DeptReturn && l.id2 != 0)
-            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?").arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))), {l.sl, l.id2});
+        if (d.kind == ProductionKind::DeptReturn && l.id2 != 0) {
+            returnedOnce = returnedOnce && !returnedIds.contains(l.id2);
+            returnedIds.insert(l.id2);
+            returned << l.id2 << l.sl;
+        }
+    }
+    // The requisition lines' returned quantities, as stored sums of one row
+    // each: by one statement, or row by row for a line returned twice.
+    if (returnedOnce) {
+        const int per = db::rowsPerStatement(2);
+        const int count = int(returned.size() / 2);
+        for (int from = 0; from < count; from += per) {
+            const int n = std::min(count - from, per);
+            book.writeMany(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
+                                          "where jxc_bmlysp.id=v.column1")
+                               .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
+                                    db::valuesPlaces(n, 2)),
+                           returned.mid(from * 2, n * 2));
+        }
+    } else {
+        for (qsizetype i = 0; i + 1 < returned.size(); i += 2)
+            book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
+                           .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?"))),
+                       {returned.at(i + 1), returned.at(i)});
     }
     if (rows.empty())
         return QString();
@@ -271,19 +298,78 @@ void advancePlans(const QString &number, LedgerBook &book)
             pairs.push_back({q.text(0), q.text(1), q.number(2)});
         q.finish();
     }
+    if (pairs.empty())
+        return;
+    // The plans' lines of those plans and goods by one read each, advanced
+    // pair by pair as the stored sums and caps of one pair at a time would,
+    // and written by one statement each.
+    struct PlanRow {
+        qint64 id = 0;
+        QString plan, goods;
+        double done = 0, cap = 0, per = 0;
+        bool capNull = true;
+        bool changed = false;
+    };
+    const auto readRows = [&](const QString &sql) {
+        std::vector<PlanRow> out;
+        for (auto q = book.read(sql, {number}); q.next();)
+            out.push_back({q.integer(0), q.text(1).toLower(), q.text(2).toLower(), q.number(3), q.number(4),
+                           q.number(5), q.isNull(4), false});
+        return out;
+    };
+    const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
+                                            "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
+                                            "a.g_sn=l.g_sn) order by l.id");
+    std::vector<PlanRow> lines =
+        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.jg_scsl,l.jg_sl,0 from jxc_planlb l where ") + matching);
+    std::vector<PlanRow> materials = readRows(
+        QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_zsl,l.pl_sl from jxc_planpl l where ") + matching);
     for (const Pair &p : pairs) {
-        book.write(QStringLiteral("update jxc_planlb set jg_scsl=%1 where gl_djh=? and g_sn=?")
-                      .arg(db::storedSum(QStringLiteral("coalesce(jg_scsl,0)+?"))),
-                  {p.quantity, p.plan, p.goods});
-        book.write(QStringLiteral("update jxc_planlb set jg_scsl=jg_sl where jg_scsl>jg_sl and gl_djh=? and g_sn=?"),
-                  {p.plan, p.goods});
-        book.write(QStringLiteral("update jxc_planpl set pl_jgzsl=%1 where gl_djh=? and g_sn=?")
-                      .arg(db::storedSum(QStringLiteral("coalesce(pl_jgzsl,0)+coalesce(pl_sl,0)*?"))),
-                  {p.quantity, p.plan, p.goods});
-        book.write(
-            QStringLiteral("update jxc_planpl set pl_jgzsl=pl_zsl where pl_jgzsl>pl_zsl and gl_djh=? and g_sn=?"),
-            {p.plan, p.goods});
+        const QString plan = p.plan.toLower();
+        const QString goods = p.goods.toLower();
+        const double quantity = storedNumber(p.quantity);
+        for (PlanRow &r : lines) {
+            if (r.plan != plan || r.goods != goods)
+                continue;
+            r.done = storedNumber(r.done + quantity);
+            if (!r.capNull && r.done > r.cap)
+                r.done = r.cap;
+            r.changed = true;
+        }
+        for (PlanRow &r : materials) {
+            if (r.plan != plan || r.goods != goods)
+                continue;
+            r.done = storedNumber(r.done + r.per * quantity);
+            if (!r.capNull && r.done > r.cap)
+                r.done = r.cap;
+            r.changed = true;
+        }
     }
+    const auto write = [&](const std::vector<PlanRow> &rows, const QString &table, const QString &column) {
+        QVariantList binds;
+        int n = 0;
+        const int per = db::rowsPerStatement(2);
+        const auto send = [&] {
+            if (n == 0)
+                return;
+            book.writeMany(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
+                                          "where %1.id=v.column1")
+                               .arg(table, column, db::valuesPlaces(n, 2)),
+                           binds);
+            binds.clear();
+            n = 0;
+        };
+        for (const PlanRow &r : rows) {
+            if (!r.changed)
+                continue;
+            binds << r.id << r.done;
+            if (++n == per)
+                send();
+        }
+        send();
+    };
+    write(lines, QStringLiteral("jxc_planlb"), QStringLiteral("jg_scsl"));
+    write(materials, QStringLiteral("jxc_planpl"), QStringLiteral("pl_jgzsl"));
 }
 
 QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)

@@ -10,6 +10,7 @@
 #include "core/books/ledger.h"
 #include "core/books/seendocument.h"
 #include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include <QDate>
 #include <QHash>
@@ -110,42 +111,37 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     // inserted rows' walks are loaded already).
     if (firstId != firstInserted)
         book.preloadDocument(h.number, firstId);
-    // The goods updates' texts, built once (the statements stay prepared
-    // under them).
-    static const QString goodsTotal = QStringLiteral("update jxc_goods set g_kc=%1 where g_sn=?")
-                                          .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")));
-    static const QString reaveraged[2] = {
-        QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?,")
-            .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?"))),
-        QStringLiteral("update jxc_goods set g_kc=%1,g_cgpl=coalesce(g_cgpl,0)+?,g_scjj=?,")
-            .arg(db::storedSum(QStringLiteral("coalesce(g_kc,0)+?")))};
-    QString averageAssignment;
-    QString reaverageSql[2];
+    // Each row's walk first (a walk reads neither stock rows nor goods
+    // totals; its average is written with the stock change), then the stock
+    // and goods changes of all rows as row by row, by a few statements.
+    std::vector<LedgerBook::StockStep> steps;
     for (const StockPostingRow &r : rows) {
         const LedgerRowInput &l = r.ledger;
         if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
             continue;
-        // The walk reads neither stock rows nor goods totals: it runs first
-        // and its average is written with the stock change.
         book.recalc(l.gSn, l.ckSn, l.kdrq);
-        book.addStock(l.gSn, l.ckSn, r.stockDelta, 0, r.costIfNew);
+        LedgerBook::StockStep s;
+        s.gSn = l.gSn;
+        s.ckSn = l.ckSn;
+        s.dq = r.stockDelta;
+        s.costIfNew = r.costIfNew;
+        s.goodsDelta = r.goodsDelta;
         if (r.reaverage) {
-            QVariantList binds{r.goodsDelta, r.receiptCounter};
-            if (r.lastCost)
-                binds << l.dj;
-            const QString assignment = book.goodsAverageAssignment(l.gSn, l.dj, binds);
-            if (assignment != averageAssignment) {
-                averageAssignment = assignment;
-                for (int i = 0; i < 2; ++i)
-                    reaverageSql[i] = reaveraged[i] + assignment + QStringLiteral(" where g_sn=?");
-            }
-            binds << l.gSn;
             // The average is never below 0 (an absolute value, or the line's
             // cost when no stock is left), so no second pass mends it.
-            book.write(reaverageSql[r.lastCost ? 1 : 0], binds);
-        } else if (r.goodsDelta != 0)
-            book.write(goodsTotal, {r.goodsDelta, l.gSn});
+            s.goods = true;
+            s.count = true;
+            s.counterDelta = r.receiptCounter;
+            if (r.lastCost)
+                s.lastCost = l.dj;
+            s.reaverage = true;
+            s.unitPrice = l.dj;
+        } else {
+            s.goods = r.goodsDelta != 0;
+        }
+        steps.push_back(std::move(s));
     }
+    book.applySteps(steps, QStringLiteral("g_cgpl"));
     book.finish();
 }
 
@@ -293,6 +289,7 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
     // starts its second line from the first line's figure).
     QHash<QString, double> stockNow;
     bool changed = false;
+    QVariantList moved;  // id, kc_sl and pd_zje of each line taken from the stock now
     const int decimals = book.params().cbjs;
     for (Line &l : lines) {
         const QString key = l.goods.toLower();
@@ -303,7 +300,7 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
             // is taken from the stock as it stands.
             l.book = current;
             l.amount = kcpdLineAmount(l.cost, l.counted, current);
-            book.write(QStringLiteral("update jxc_kcpdsp set kc_sl=?,pd_zje=? where id=?"), {l.book, l.amount, l.id});
+            moved << l.id << l.book << l.amount;
             changed = true;
         }
         stockNow.insert(key, l.counted);
@@ -330,6 +327,15 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.costIfNew = l.cost;
         r.goodsDelta = g.sl;
         rows.push_back(std::move(r));
+    }
+    // The lines' new figures by one statement per rowsPerStatement() lines.
+    const int perStatement = db::rowsPerStatement(3);
+    for (qsizetype from = 0; from < moved.size() / 3; from += perStatement) {
+        const int n = int(std::min<qsizetype>(moved.size() / 3 - from, perStatement));
+        book.writeMany(QStringLiteral("update jxc_kcpdsp set kc_sl=cast(v.column2 as real),pd_zje=cast(v.column3 as real) "
+                                      "from (values %1) as v where jxc_kcpdsp.id=v.column1")
+                           .arg(db::valuesPlaces(n, 3)),
+                       moved.mid(from * 3, n * 3));
     }
     if (changed)
         book.write(QStringLiteral("update jxc_kcpd set kc_sl=%1 where id=?")

@@ -7,6 +7,7 @@
 #include "core/db/engine.h"
 #include "core/db/platform.h"
 #include "core/db/serverspelling.h"
+#include "core/db/statementcount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,15 +17,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 
 namespace jxc {
 
-DbError::DbError(const QString &driverText, const QString &databaseFile, const QString &sql)
-    : std::runtime_error((driverText + QStringLiteral(" (") + databaseFile + QStringLiteral(")")).toStdString()),
-      m_driverText(driverText), m_databaseFile(databaseFile), m_sql(sql)
+DbError::DbError(const QString &driverText, const QString &databaseFile, const QString &sql, const QString &shown)
+    : std::runtime_error(
+          (shown.isEmpty() ? driverText + QStringLiteral(" (") + databaseFile + QStringLiteral(")") : shown).toStdString()),
+      m_driverText(driverText), m_databaseFile(databaseFile), m_sql(sql), m_shown(shown)
 {
     // Every database error is made here: a file found damaged, whoever met
     // it, is no longer remembered as cleanly closed (the observer of the
@@ -38,6 +41,8 @@ QString DbError::message() const
     // A damaged set: what the operator does about it, not SQLite's words.
     if (isAccountSetFile(m_databaseFile) && saysDamaged(m_driverText))
         return damagedBooksText(m_databaseFile);
+    if (!m_shown.isEmpty())
+        return m_shown;
     // A lock of another desk is said in the program's words alone: the
     // file's path tells the operator nothing there.
     if (m_databaseFile.isEmpty() || m_driverText == kDatabaseBusyText)
@@ -50,6 +55,8 @@ ServerConnectionLost::ServerConnectionLost(bool outcomeUnknown, const QString &s
       m_outcomeUnknown(outcomeUnknown)
 {
 }
+
+bool DbError::saysNoRights() const { return m_shown == kNoRightsOnServerText; }
 
 AppError::AppError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
@@ -82,13 +89,63 @@ int detail::nativeCode(const QSqlError &e)
 // SQLite's "database is locked" (busy) and "database table is locked".
 bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
+QString statementErrorText(bool server, const QString &code)
+{
+    if (server) {
+        if (code.size() != 5)
+            return kProgramFaultText;
+        const QStringView cls = QStringView(code).left(2);
+        if (cls == u"22")
+            return kValueRefusedText;
+        if (cls == u"23")
+            return kDuplicateOrMissingText;
+        if (code == u"42501")
+            return kNoRightsOnServerText;
+        if (cls == u"08" || code.startsWith(u"57P"))
+            return kServerConnectionLostText;
+        if (cls == u"40" || code == u"55P03")
+            return cls == u"40" ? kConflictText : kDatabaseBusyText;
+        if (cls == u"53")
+            return kServerResourcesText;
+        return kProgramFaultText;
+    }
+    bool numeric = false;
+    const int extended = code.toInt(&numeric);
+    if (!numeric)
+        return QString();
+    switch (extended & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return kDuplicateOrMissingText;
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return kValueRefusedText;
+    case SQLITE_ERROR:
+    case SQLITE_MISUSE:
+    case SQLITE_SCHEMA:
+        return kProgramFaultText;
+    default:
+        // Busy, damaged, read-only, full or unreadable files: their own
+        // texts (the busy note, the damaged-set advice) or the driver's
+        // words naming the file.
+        return QString();
+    }
+}
+
+void logStatementError(const QString &driverText, const QString &sql, const QVariantList &binds)
+{
+    QStringList values;
+    for (const QVariant &v : binds)
+        values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    qWarning("SQL failed: %s\n  %s%s", qUtf8Printable(driverText), qUtf8Printable(sql),
+             values.isEmpty() ? "" : qUtf8Printable(QStringLiteral("\n  values: ") + values.join(QStringLiteral(", "))));
+}
+
 [[noreturn]] void detail::fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql)
 {
-    // JXC_SQL_TRACE names the failing statement on stderr (for whoever ports
-    // or debugs a statement; the operator never sees statements).
-    static const bool trace = qEnvironmentVariableIsSet("JXC_SQL_TRACE");
-    if (trace)
-        qWarning("SQL failed: %s\n  %s", qUtf8Printable(driverText(e)), qUtf8Printable(sql));
+    // The failing statement goes to the log (the operator never sees
+    // statements, their values or the driver's words).
+    logStatementError(driverText(e), sql, {});
     // Another program holds the write lock: the operator reads why, not the
     // driver's English.
     // On a server the code is the SQLSTATE: 55P03, a lock not had in time.
@@ -103,13 +160,13 @@ bool detail::isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code
         // deadline of the session.
         if (e.nativeErrorCode() == QStringLiteral("57014") && !takeCancelAsked(database))
             throw DbError(kReadDeadlineText, QString(), sql);
-        throw DbError(driverText(e), database.databaseName(), sql);
+        throw DbError(driverText(e), database.databaseName(), sql, statementErrorText(true, e.nativeErrorCode()));
     }
     bool numeric = false;
     const int code = e.nativeErrorCode().toInt(&numeric);
     if (numeric && isBusyCode(code))
         throw DbError(kDatabaseBusyText, database.databaseName(), sql);
-    throw DbError(driverText(e), database.databaseName(), sql);
+    throw DbError(driverText(e), database.databaseName(), sql, statementErrorText(false, e.nativeErrorCode()));
 }
 
 void throwStatementError(const QSqlDatabase &database, const QSqlError &error, const QString &sql)
@@ -121,6 +178,15 @@ void throwStatementError(const QSqlDatabase &database, const QSqlError &error, c
 QString detail::rawErrorText(sqlite3 *h)
 {
     return isBusyCode(sqlite3_errcode(h)) ? kDatabaseBusyText : QString::fromUtf8(sqlite3_errmsg(h));
+}
+
+DbError detail::rawError(sqlite3 *h, const QString &file, const QString &sql)
+{
+    const QString text = rawErrorText(h);
+    if (text == kDatabaseBusyText)
+        return DbError(text, file, sql);
+    logStatementError(text, sql);
+    return DbError(text, file, sql, statementErrorText(false, QString::number(sqlite3_extended_errcode(h))));
 }
 
 sqlite3 *detail::sqliteOf(const QSqlDatabase &database)
@@ -269,6 +335,14 @@ QSqlDatabase conn() { return QSqlDatabase::database(QString::fromLatin1(kAccount
 
 QSqlDatabase ztConn() { return QSqlDatabase::database(QString::fromLatin1(kMasterConnection), false); }
 
+namespace {
+std::atomic<qint64> g_statementsSent{0};
+} // namespace
+
+void detail::countStatements(qint64 count) { g_statementsSent.fetch_add(count, std::memory_order_relaxed); }
+
+qint64 statementsSent() { return g_statementsSent.load(std::memory_order_relaxed); }
+
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds)
 {
     QSqlQuery q(database);
@@ -326,6 +400,7 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {
+        detail::countStatements();
         if (query.exec(text))
             return;
         // A table changed under a prepared statement (its columns, after a
@@ -365,6 +440,7 @@ void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)
     }
     // A write outside a transaction that meets another desk's lock waits for
     // it with the note, as a transaction's begin does.
+    detail::countStatements();
     if (detail::untilNotBusy(detail::sqliteOf(database),
                              [&query] { return query.exec() ? 0 : detail::nativeCode(query.lastError()); })
         != 0)

@@ -23,17 +23,26 @@ namespace jxc {
 
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString &driverText, const QString &databaseFile, const QString &sql = {});
+    // `shown`: what the operator reads instead of the driver's words (the
+    // Chinese text of the error's class, statementErrorText); '' keeps them.
+    DbError(const QString &driverText, const QString &databaseFile, const QString &sql = {},
+            const QString &shown = {});
+    // The driver's own words, for the log and for classifying the error;
+    // never shown when the error has a shown text.
     QString driverText() const { return m_driverText; }
     QString databaseFile() const { return m_databaseFile; }
     QString sql() const { return m_sql; }
-    // "<driver text> (<database file>)" - what the operator sees.
+    // The role on the server may not do what the statement asked (42501).
+    bool saysNoRights() const;
+    // What the operator sees: the shown text, else
+    // "<driver text> (<database file>)".
     QString message() const;
 
 private:
     QString m_driverText;
     QString m_databaseFile;
     QString m_sql;
+    QString m_shown;
 };
 
 // The connection to the database server was lost (the server restarted, the
@@ -78,6 +87,23 @@ inline const QString kServerConnectionLostText = QStringLiteral(
 inline const QString kServerCommitUnknownText = QStringLiteral(
     "保存数据时与数据库服务器的连接断开了，无法确认本次保存是否已经完成。请先查看数据是否已经保存，"
     "再决定是否重新操作；程序会自动重新连接，如果仍然连接不上，请检查网络。");
+// What the operator reads of a statement that failed, by the class of its
+// error (the server's SQLSTATE class, SQLite's result code): the statement,
+// its values and the driver's words go to the log only.
+inline const QString kValueRefusedText = QStringLiteral(
+    "数据库不接受其中的数值（格式不对，或超出该栏目的范围），本次操作没有完成，没有保存任何内容。");
+inline const QString kDuplicateOrMissingText = QStringLiteral(
+    "数据重复（如编号或单号已经存在），或者引用的资料不存在（可能已被其他操作员删除），本次操作没有完成，"
+    "没有保存任何内容。请刷新后重试。");
+inline const QString kNoRightsOnServerText = QStringLiteral(
+    "登录数据库服务器的用户没有进行该操作的权限，本次操作没有完成。请与数据库服务器的管理员联系。");
+inline const QString kConflictText = QStringLiteral(
+    "本次操作与其他操作员的操作冲突，数据库服务器已取消本次操作，没有保存任何内容。请重试。");
+inline const QString kServerResourcesText = QStringLiteral(
+    "数据库服务器的资源不足（如磁盘已满或内存不足），本次操作没有完成，没有保存任何内容。请与数据库服务器的管理员联系。");
+inline const QString kProgramFaultText = QStringLiteral(
+    "程序执行数据库操作时出错，本次操作没有完成，没有保存任何内容。详细情况已记入日志，请与软件供应商联系。");
+
 // A read on a server that ran past its deadline (db::kReadDeadline).
 inline const QString kReadDeadlineText = QStringLiteral(
     "查询数据的时间过长，已经停止（数据库服务器或网络没有响应，或者要查询的数据太多）。请检查网络，或缩小查询范围后重试。");
@@ -134,6 +160,14 @@ void closeConnection(const QString &connectionName);
 // kDatabaseBusyText, else DbError with the driver's text); for the few
 // places that run a statement through the driver themselves.
 [[noreturn]] void throwStatementError(const QSqlDatabase &database, const QSqlError &error, const QString &sql);
+// The operator's text of a failed statement's error class: a server's
+// SQLSTATE ("23505") or SQLite's result code ("19", "2067"). '' where the
+// driver's words are kept (a damaged file, a full disk of the desk: errors
+// that name what the operator can see to).
+QString statementErrorText(bool server, const QString &code);
+// Writes a failed statement to the log: the driver's words, the statement
+// and its values; never shown to the operator.
+void logStatementError(const QString &driverText, const QString &sql, const QVariantList &binds = {});
 
 // Prepares and runs a statement, throwing DbError on failure.
 QSqlQuery run(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});

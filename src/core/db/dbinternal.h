@@ -17,6 +17,10 @@ struct sqlite3;
 struct pg_conn;
 class QSqlDriver;
 
+namespace jxc {
+class DbError;
+}
+
 namespace jxc::db::detail {
 
 QString driverText(const QSqlError &e);
@@ -28,6 +32,9 @@ bool isBusyCode(int code);
 [[noreturn]] void fail(const QSqlDatabase &database, const QSqlError &e, const QString &sql);
 // The text of the last error of a raw handle, as fail() gives it.
 QString rawErrorText(sqlite3 *h);
+// The error of a raw handle's failed statement as fail() makes it (its
+// class's text shown, the statement logged); take it before a reset.
+DbError rawError(sqlite3 *h, const QString &file, const QString &sql);
 // Runs `attempt` (one try of a statement; it gives SQLite's result code, or
 // any other non-zero number for a failure) until it no longer meets another
 // desk's lock. On the program's thread, outside a transaction, the first try
@@ -58,6 +65,8 @@ pg_conn *pgconnOfDriver(const QSqlDriver *driver);
 // and the failure thrown: the open's as DbError with the driver's text and
 // the database's name.
 QSqlDatabase openPrepared(const QString &connectionName, const std::function<void(const QSqlDatabase &)> &prepare);
+// Counts statements sent to a database (statementsSent()).
+void countStatements(qint64 count = 1);
 // Adds the application's own SQL functions to a new connection.
 void addFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).

@@ -1,5 +1,6 @@
 #include "core/db/dbvalue.h"
 
+#include "core/db/db.h"
 #include "core/db/engine.h"
 
 #include <QMetaType>
@@ -63,7 +64,10 @@ QVariant storedValue(const QVariant &value)
         return int(value.toBool());
     if ((type != QMetaType::Double && type != QMetaType::Float) || value.isNull())
         return value;
-    return storedNumber(value.toDouble());
+    const double d = value.toDouble();
+    if (!isFigureWithinBounds(d))
+        throw AppError(kFigureOutOfBoundsText);
+    return storedNumber(d);
 }
 
 QString storedSum(const QString &expression)
@@ -109,6 +113,38 @@ bool isYesNoField(const QSqlField &field)
     // no other column of the books is: its driver reports the precision.
     const int type = field.metaType().id();
     return type == QMetaType::Bool || (type == QMetaType::Double && field.length() == 1 && field.precision() == 0);
+}
+
+bool isNumberField(const QSqlField &field)
+{
+    if (isYesNoField(field))
+        return false;
+    switch (field.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberDeclaration(const QString &declared)
+{
+    // SQLite's affinity rules, text first: CHAR, CLOB and TEXT make text
+    // whatever else the name holds.
+    const QString d = declared.toLower();
+    if (d.isEmpty() || d == u"boolean" || d == u"bool")
+        return false;
+    if (d.contains(u"int"))
+        return true;
+    if (d.contains(u"char") || d.contains(u"clob") || d.contains(u"text") || d.contains(u"blob"))
+        return false;
+    return d.contains(u"real") || d.contains(u"floa") || d.contains(u"doub") || d.contains(u"num")
+        || d.contains(u"dec");
 }
 
 QString fieldText(const QSqlRecord &record, int index)

@@ -7,13 +7,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
+
 namespace jxc {
 
 namespace db {
 
 // A bound value as the statement receives it: a double as storedNumber()
-// stores it, anything else as it is. Every statement of this module binds
-// through it; code that prepares its own statements does the same.
+// stores it, anything else as it is. A double that is no figure within
+// kFigureLimit (NaN, the infinities, a larger magnitude) is refused with an
+// AppError of kFigureOutOfBoundsText before anything reaches the books.
+// Every statement of this module binds through it; code that prepares its
+// own statements does the same.
 QVariant storedValue(const QVariant &value);
 // "round(<expression>,6)": a running sum built in SQL (kc_sl=kc_sl+?),
 // stored with the six decimals of its column (round() is roundDecimal() on
@@ -50,6 +55,17 @@ double roundDecimal(double value, int decimals);
 // what a double holds of them.
 inline constexpr int kStoredDecimals = 6;
 double storedNumber(double value);
+
+// The largest magnitude of an amount, price or quantity the books take, the
+// same on both engines: well inside what a double holds to the cent and what
+// the server's numeric(28,6) columns hold, so that sums of many such figures
+// stay exact to their stored decimals. NaN and the infinities are never a
+// figure.
+inline constexpr double kFigureLimit = 1e12;
+inline bool isFigureWithinBounds(double value) { return std::isfinite(value) && std::fabs(value) <= kFigureLimit; }
+// What the operator reads when a figure is refused.
+inline const QString kFigureOutOfBoundsText =
+    QStringLiteral("数值超出范围：金额、单价和数量的绝对值不能超过 1000000000000（一万亿），本次操作没有保存。");
 
 // Number text: general format, at most 15 significant digits, "." as decimal
 // point, no thousands separators and no exponent for ordinary values.

@@ -178,6 +178,7 @@ void beginWrite(const QSqlDatabase &database)
             run(database, u"BEGIN IMMEDIATE"_s);
             return;
         }
+        detail::countStatements();
         const int rc = detail::untilNotBusy(h, [h] { return sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
         if (rc != SQLITE_OK)
             throw DbError(detail::rawErrorText(h), database.databaseName(), u"BEGIN IMMEDIATE"_s);
@@ -225,6 +226,28 @@ QString caseInsensitiveLike(const QSqlDatabase &database)
 }
 
 bool pagesNeedTieBreak(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
+
+QString foldedText(const QSqlDatabase &database, const QString &expression)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u"lower(cast(%1 as text))"_s.arg(expression);
+    return expression;
+}
+
+QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QString &alias, const QString &id, bool left)
+{
+    const QString join = left ? u" left join "_s : u" join "_s;
+    if (engineOf(database) == Engine::Postgres)
+        return join + u"lateral (select * from %1 jxc_row where jxc_row.id=%2 limit 1) %3 on true"_s.arg(table, id, alias);
+    return join + u"%1 %2 on %2.id=%3"_s.arg(table, alias, id);
+}
+
+QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u" order by %1+0 desc"_s.arg(idColumn);
+    return u" order by %1 desc"_s.arg(idColumn);
+}
 
 QString shownTextSql(const QSqlDatabase &database, const QString &expression)
 {

@@ -40,6 +40,12 @@ inline bool onServer(const QSqlDatabase &database) { return isPostgres(database)
 // A yes/no column (declared BOOLEAN) as a driver describes it in a result:
 // Bool on SQLite, numeric(1,0) on a server (serverColumnType).
 bool isYesNoField(const QSqlField &field);
+// A number column (not a yes/no one) as a driver describes it in a result;
+// on SQLite a column declared with a number affinity (INTEGER, REAL,
+// NUMERIC...). A column a driver cannot name the type of (an expression on
+// SQLite) is none.
+bool isNumberField(const QSqlField &field);
+bool isNumberDeclaration(const QString &declared);
 
 // --- writes -------------------------------------------------------------------
 
@@ -69,6 +75,32 @@ QString caseInsensitiveLike(const QSqlDatabase &database);
 // limit and offset fit together only when the order ends with every column
 // as its last keys. SQLite keeps the order it reads tied rows in: false.
 bool pagesNeedTieBreak(const QSqlDatabase &database);
+// " order by <id> desc" for a list shown newest first whose rows are a
+// period's, picked by a condition on the table's date index. SQLite walks
+// the period's ids backwards. A server's planner takes the period's rows as
+// spread evenly over the ids and, offered an order the primary key gives,
+// walks that key backwards past every newer row to fill a page of an early
+// period: there the order is spelled so that no index gives it ("<id>+0"),
+// and the period's rows are read through its date index and sorted.
+QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn);
+// `expression` (a code, name or flag column that compares without regard
+// to case) as a value that compares and sorts exactly as the column does,
+// for a statement that compares or sorts it once per row: the column itself
+// on SQLite (its NOCASE collation is cheap), its ASCII-folded plain text on
+// a server, folded once per row (in a database of the "C" locale lower()
+// folds A-Z only and sorts the bytes, as citext does), where citext folds
+// both sides of every comparison: a CASE over 20 kinds or a sort of 10^6
+// rows by a code spent most of its time folding.
+QString foldedText(const QSqlDatabase &database, const QString &expression);
+// " join <table> <alias> on <alias>.id=<id>" (" left join" when `left`):
+// the one row of `table` whose id `id` names, an expression over the rows
+// joined before it (often a subquery that picks the last row of a goods and
+// warehouse). SQLite looks each row up by its id. A server's planner may
+// instead read the whole table into a hash of ids and probe it with each
+// picked id: there the row is read by a lateral select of one row, which
+// the planner must run once per row before it, by the primary key.
+QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QString &alias, const QString &id,
+                    bool left = false);
 // An expression for the text the program shows of `expression`'s value,
 // the same on every engine: a whole number stored as a double reads "100"
 // (SQLite's cast would give "100.0"), other values as cast to text.

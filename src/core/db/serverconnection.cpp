@@ -442,6 +442,12 @@ void prepareServerSession(const QSqlDatabase &database)
     // writes bound values into its statements (serverspelling.h).
     run(database, u"SET standard_conforming_strings = on"_s);
     run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
+    // Every statement the connection prepared is planned for the values of
+    // each run. Left to itself the server switches a statement to a plan
+    // made without its values from its sixth run on, and a period's read
+    // then walks the whole ledger the same way for a day as for ten years
+    // (a window's search took four times as long from its sixth time).
+    run(database, u"SET plan_cache_mode = force_custom_plan"_s);
 }
 
 // Server connections found lost whose reopening failed (they are closed
@@ -660,6 +666,7 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         {u"57P01"_s, ServerRefusal::Unreachable},    // admin_shutdown
         {u"42704"_s, ServerRefusal::ServerTooOld},   // undefined_object (an extension missing)
         {u"0A000"_s, ServerRefusal::ServerTooOld},   // feature_not_supported
+        {u"42501"_s, ServerRefusal::NoRights},       // insufficient_privilege
     };
     const auto known = byState.constFind(sqlState.trimmed().toUpper());
     if (known != byState.cend())
@@ -673,6 +680,8 @@ ServerRefusal classifyServerError(const QString &sqlState, const QString &messag
         return ServerRefusal::WrongPassword;
     if (has("database \"") && has("does not exist"))
         return ServerRefusal::NoDatabase;
+    if (has("permission denied"))
+        return ServerRefusal::NoRights;
     if (has("certificate") || has("ssl") || has("tls"))
         return ServerRefusal::CertificateRejected;
     if (has("extension \"citext\"") || has("citext"))

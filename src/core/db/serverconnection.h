@@ -141,6 +141,7 @@ enum class ServerRefusal {
     NotOurBooks,          // a database without the program's tables or version
     VersionTooNew,        // books of a later version of the program
     ServerTooOld,         // older than PostgreSQL 15, or without citext
+    NoRights,             // the role may not read or write what it needs (the list, the books)
     Other,
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/transaction.h"
+#include "core/db/dbinternal.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -608,6 +609,8 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
         // transaction it stands in: it is tried inside a savepoint.
         QSqlQuery q(database);
         const bool inTransaction = Transaction::depth(database) > 0;
+        // The savepoint around it, the PREPARE and the release: each a round trip.
+        detail::countStatements(inTransaction ? 3 : 1);
         if (inTransaction && !q.exec(u"SAVEPOINT jxc_prepare"_s))
             return {};
         const bool made = q.exec(prepare);

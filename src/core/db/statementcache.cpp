@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace jxc::db {
@@ -78,8 +79,7 @@ RawPtr prepareRaw(sqlite3 *h, const QString &sql, const QString &file)
     if (sqlite3_prepare16_v3(h, sql.utf16(), int(sql.size() * sizeof(QChar)), SQLITE_PREPARE_PERSISTENT, &made->stmt,
                              nullptr)
         != SQLITE_OK) {
-        const QString error = rawErrorText(h);
-        throw DbError(error, file, sql);
+        throw detail::rawError(h, file, sql);
     }
     return made;
 }
@@ -161,7 +161,7 @@ void bindAll(sqlite3_stmt *s, const QVariantList &binds, const QString &sql, con
     sqlite3_clear_bindings(s);
     for (int i = 0; i < binds.size(); ++i) {
         if (bindRaw(s, i + 1, storedValue(binds.at(i))) != SQLITE_OK)
-            throw DbError(rawErrorText(sqlite3_db_handle(s)), file, sql);
+            throw detail::rawError(sqlite3_db_handle(s), file, sql);
     }
 }
 
@@ -173,9 +173,9 @@ bool stepRaw(sqlite3_stmt *s, const QString &sql, const QString &file)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString error = rawErrorText(sqlite3_db_handle(s));
+    const DbError error = detail::rawError(sqlite3_db_handle(s), file, sql);
     sqlite3_reset(s);
-    throw DbError(error, file, sql);
+    throw error;
 }
 
 // Runs a statement that returns no rows and resets it; outside a
@@ -184,7 +184,7 @@ bool stepRaw(sqlite3_stmt *s, const QString &sql, const QString &file)
 void stepWrite(sqlite3_stmt *s, const QString &sql, const QString &file)
 {
     sqlite3 *h = sqlite3_db_handle(s);
-    QString error;
+    std::optional<DbError> error;
     const int rc = detail::untilNotBusy(h, [&] {
         const int step = sqlite3_step(s);
         if (step == SQLITE_ROW || step == SQLITE_DONE) {
@@ -192,12 +192,12 @@ void stepWrite(sqlite3_stmt *s, const QString &sql, const QString &file)
             return SQLITE_OK;
         }
         const int code = sqlite3_errcode(h);
-        error = rawErrorText(h);
+        error.emplace(detail::rawError(h, file, sql));
         sqlite3_reset(s);
         return code == SQLITE_OK ? step : code;
     });
     if (rc != SQLITE_OK)
-        throw DbError(error, file, sql);
+        throw error ? *error : DbError(kDatabaseBusyText, file, sql);
 }
 
 // A text column as the Qt SQLite driver reads it.
@@ -270,6 +270,7 @@ std::shared_ptr<StatementCache::RawStatement> StatementCache::bound(const QStrin
     if (s->busy)  // its rows are being read: a statement of its own
         s = prepareRaw(h, sql, m_db.databaseName());
     bindAll(s->stmt, binds, sql, m_db.databaseName());
+    detail::countStatements();
     return s;
 }
 
@@ -325,7 +326,8 @@ StatementCache::Rows StatementCache::read(const QString &sql, const QVariantList
 StatementCache::Rows::Rows(Rows &&other) noexcept
     : m_raw(std::move(other.m_raw)), m_query(std::move(other.m_query)), m_sql(std::move(other.m_sql)),
       m_file(std::move(other.m_file)), m_done(other.m_done), m_described(other.m_described),
-      m_columns(std::move(other.m_columns)), m_boolColumns(std::move(other.m_boolColumns))
+      m_columns(std::move(other.m_columns)), m_boolColumns(std::move(other.m_boolColumns)),
+      m_numberColumns(std::move(other.m_numberColumns))
 {
     other.m_done = true;
 }
@@ -390,6 +392,7 @@ void StatementCache::Rows::describe()
     m_described = true;
     m_columns.clear();
     m_boolColumns.clear();
+    m_numberColumns.clear();
     if (m_raw && m_raw->stmt) {
         sqlite3_stmt *s = m_raw->stmt;
         for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
@@ -397,12 +400,14 @@ void StatementCache::Rows::describe()
             m_columns << QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(s, i))).remove(QLatin1Char('"'));
             const QString declared = QString(reinterpret_cast<const QChar *>(sqlite3_column_decltype16(s, i))).toLower();
             m_boolColumns << (declared == QLatin1String("boolean") || declared == QLatin1String("bool"));
+            m_numberColumns << isNumberDeclaration(declared);
         }
     } else if (m_query) {
         const QSqlRecord r = m_query->record();
         for (int i = 0; i < r.count(); ++i) {
             m_columns << r.fieldName(i);
             m_boolColumns << isYesNoField(r.field(i));
+            m_numberColumns << isNumberField(r.field(i));
         }
     }
 }
@@ -412,6 +417,8 @@ int StatementCache::Rows::columnCount() const { return int(m_columns.size()); }
 QString StatementCache::Rows::columnName(int column) const { return m_columns.value(column); }
 
 bool StatementCache::Rows::isBoolColumn(int column) const { return m_boolColumns.value(column); }
+
+bool StatementCache::Rows::isNumberColumn(int column) const { return m_numberColumns.value(column); }
 
 QString StatementCache::Rows::text(int column) const
 {
@@ -489,6 +496,7 @@ QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
     }
     for (int i = 0; i < binds.size(); ++i)
         q->bindValue(i, storedValue(binds.at(i)));
+    detail::countStatements();
     QSqlQuery *query = q.get();
     if (detail::untilNotBusy(static_cast<sqlite3 *>(handle()),
                              [query] { return query->exec() ? 0 : detail::nativeCode(query->lastError()); })
@@ -516,6 +524,7 @@ QString cachedValue(QSqlDatabase database, const QString &sql, const QVariantLis
         return getSqlValue(database, sql, binds);
     sqlite3_stmt *st = s->stmt;
     bindAll(st, binds, sql, database.databaseName());
+    detail::countStatements();
     QString text;
     if (stepRaw(st, sql, database.databaseName()) && sqlite3_column_type(st, 0) != SQLITE_NULL) {
         const QVariant v = rawValue(st, 0);

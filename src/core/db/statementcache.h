@@ -80,6 +80,8 @@ public:
         int columnCount() const;
         QString columnName(int column) const;
         bool isBoolColumn(int column) const;
+        // A column of numbers (isNumberField, isNumberDeclaration).
+        bool isNumberColumn(int column) const;
 
     private:
         friend class StatementCache;
@@ -94,6 +96,7 @@ public:
         bool m_described = false;
         QStringList m_columns;
         QVector<bool> m_boolColumns;
+        QVector<bool> m_numberColumns;
         void describe();
     };
     Rows read(const QString &sql, const QVariantList &binds = {});

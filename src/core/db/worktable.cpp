@@ -1,9 +1,13 @@
 #include "core/db/worktable.h"
 
 #include "core/db/db.h"
+#include "core/db/dbinternal.h"
 #include "core/db/engine.h"
+#include "core/db/statementcache.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,39 @@ QString stageTableStatement(const QSqlDatabase &database, const QString &name, c
         parts << (server ? column + u' ' + serverType : column);
     return u"create temp table if not exists %1 (%2)%3"_s.arg(name, parts.join(u','),
                                                               server ? u" on commit delete rows"_s : QString());
+}
+
+QString valuesPlaces(int rows, int columns)
+{
+    if (rows <= 0 || columns <= 0)
+        return QString();
+    const QString row = u"(?"_s + u",?"_s.repeated(columns - 1) + u')';
+    QString out;
+    out.reserve(rows * (row.size() + 1));
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0)
+            out += u',';
+        out += row;
+    }
+    return out;
+}
+
+int rowsPerStatement(int columns)
+{
+    // SQLite binds at most 32766 values a statement.
+    constexpr int kValues = 30000;
+    return std::max(1, kValues / std::max(1, columns));
+}
+
+int writeRows(StatementCache &cache, const QString &sql, const QVariantList &binds)
+{
+    QSqlDatabase database = cache.database();
+    if (engineOf(database) == Engine::Postgres) {
+        QSqlQuery q(database);
+        detail::execServer(database, q, sql, binds, false);
+        return q.numRowsAffected();
+    }
+    return cache.write(sql, binds);
 }
 
 } // namespace jxc::db

@@ -6,8 +6,11 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 namespace jxc::db {
+
+class StatementCache;
 
 // The qualified name of a temporary table: "temp.<name>" on SQLite,
 // "pg_temp.<name>" on PostgreSQL.
@@ -37,5 +40,21 @@ QString workTableIdColumn(const QSqlDatabase &database);
 // deleted would pile up as dead versions that every later stage steps over.
 QString stageTableStatement(const QSqlDatabase &database, const QString &name, const QString &key,
                             const QList<QPair<QString, QString>> &columns);
+
+// Rows bound to one statement as a VALUES list (the same spelling on both
+// engines, whose columns are named column1, column2, ... on both): the
+// places of `rows` rows of `columns` values each, "(?,?),(?,?)". A caller
+// binds the values row by row and sends at most rowsPerStatement() rows a
+// statement.
+QString valuesPlaces(int rows, int columns);
+// How many rows of `columns` values one statement binds at most (SQLite's
+// limit of bound values, with room to spare; a server's text of literals
+// stays well under its limits there too).
+int rowsPerStatement(int columns);
+// Runs a write whose text changes with the number of rows it binds (a
+// VALUES list of valuesPlaces()) as `cache` writes (StatementCache::write),
+// except that a server runs it as a plain statement instead of preparing
+// each of its texts once. Returns the number of rows changed.
+int writeRows(StatementCache &cache, const QString &sql, const QVariantList &binds);
 
 } // namespace jxc::db

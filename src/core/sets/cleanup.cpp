@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "core/db/progress.h"
 #include "core/base/prompt.h"
+#include "core/books/cancel.h"
 #include "core/sets/desks.h"
 #include "core/sets/schema.h"
 
@@ -53,6 +54,7 @@ const QHash<QString, Creator> &creators()
         add("jxc_jhd", createTableJhd);
         add("jxc_tempspxf", createTableTempSpxf);
         add("jxc_wxfk", createTableWxfk);
+        add("jxc_wxfkdd", createTableWxfkdd);
         add("jxc_thd", createTableThd);
         add("jxc_thsp", createTableThsp);
         add("jxc_log", createTableLog);
@@ -145,7 +147,8 @@ const QStringList &businessDataTables()
     static const QStringList tables{
         QStringLiteral("jxc_importchk"), QStringLiteral("jxc_importdata"), QStringLiteral("jxc_goodslist"),
         QStringLiteral("jxc_jhsp"),      QStringLiteral("jxc_jhd"),        QStringLiteral("jxc_tempspxf"),
-        QStringLiteral("jxc_wxfk"),      QStringLiteral("jxc_thd"),        QStringLiteral("jxc_thsp"),
+        QStringLiteral("jxc_wxfk"),      QStringLiteral("jxc_wxfkdd"),     QStringLiteral("jxc_thd"),
+        QStringLiteral("jxc_thsp"),
         QStringLiteral("jxc_log"),       QStringLiteral("jxc_lsxssp"),     QStringLiteral("jxc_lsxsd"),
         QStringLiteral("jxc_xsthsp"),    QStringLiteral("jxc_xsthd"),      QStringLiteral("jxc_dept"),
         QStringLiteral("jxc_ysyfk"),     QStringLiteral("jxc_plxx"),       QStringLiteral("jxc_plxxtmp"),
@@ -179,9 +182,29 @@ void recreateTable(QSqlDatabase database, const QString &table)
     it.value()(database);
 }
 
+QString cleanupOpenPaymentRefusal(QSqlDatabase database)
+{
+    if (!db::tableExists(database, QStringLiteral("jxc_wxfkdd")))
+        return QString();
+    const OpenScanPayment open = firstOpenScanPayment(QString(), {}, database);
+    return open.order.isEmpty() ? QString()
+                                : openScanPaymentRefusal(open.sale, open.order, QStringLiteral("不能清理数据！"));
+}
+
+namespace {
+
+void refuseOpenPayment(QSqlDatabase database)
+{
+    if (const QString refusal = cleanupOpenPaymentRefusal(database); !refusal.isEmpty())
+        throw AppError(refusal);
+}
+
+} // namespace
+
 void clearBusinessData(QSqlDatabase database)
 {
     Transaction tx(database);
+    refuseOpenPayment(database);
     CleanupProgress progress(businessDataTables().size());
     resetGoodsAndBalances(database);
     recreateAll(database, businessDataTables(), [&]() { progress.next(); });
@@ -191,6 +214,7 @@ void clearBusinessData(QSqlDatabase database)
 void clearPartnerData(QSqlDatabase database)
 {
     Transaction tx(database);
+    refuseOpenPayment(database);
     CleanupProgress progress(businessDataTables().size() + partnerDataTables().size());
     resetGoodsAndBalances(database);
     recreateAll(database, businessDataTables(), [&]() { progress.next(); });
@@ -213,6 +237,7 @@ void runCleanup(CleanupChoice choice, QSqlDatabase database)
         // Two counted steps, so that the progress dialog shows its bar and
         // its 取消 like the other clean-ups.
         Transaction tx(database);
+        refuseOpenPayment(database);
         ProgressScope progress(kCleanupProgressText, 2);
         progress.step(0);
         if (db::tableExists(database, QStringLiteral("jxc_lsxssptemp")))
@@ -241,6 +266,10 @@ CleanupResult cleanupWithPrompts(CleanupChoice choice, const QString &backupFold
     const SetAlone alone(db::conn());
     if (!alone.grantedOrSay())
         return CleanupResult::InUseElsewhere;
+    if (const QString refusal = cleanupOpenPaymentRefusal(db::conn()); !refusal.isEmpty()) {
+        prompt().information(refusal, kTitleSystem, PromptIcon::Warning);
+        return CleanupResult::OpenPayment;
+    }
     if (prompt().question(kCleanupBackupQuestion)) {
         QString file;
         try {

@@ -3,9 +3,10 @@
 // not at all.
 //
 // - clearBusinessData keeps operators, roles, parameters, goods (stock 0),
-//   classes and partners (balances 0) and re-creates the 46 tables of the
+//   classes and partners (balances 0) and re-creates the 47 tables of the
 //   business data (documents, ledgers, stock, warehouses, staff, departments,
-//   bills of materials, the log and the work tables);
+//   bills of materials, the scan-code payments and their records, the log
+//   and the work tables);
 // - clearPartnerData does that and also re-creates suppliers, customers and
 //   their types and regions;
 // - createAllTables (schema.h) re-creates everything.
@@ -44,8 +45,9 @@ enum class CleanupChoice {
     KeepGoodsAndOperators,  // goods and operators stay: clearPartnerData
     DeleteAll,         // "删除所有数据(admin密码为空)": createAllTables
 };
-// Reports the tables re-created as its steps (re-creating everything reports
-// no count); a cancel throws OperationCancelled after the rollback.
+// Refused with an AppError (cleanupOpenPaymentRefusal) while a sale has an
+// open scan-code payment. Reports the tables re-created as its steps
+// (re-creating everything reports no count); a cancel throws OperationCancelled after the rollback.
 void runCleanup(CleanupChoice choice, QSqlDatabase database = db::conn());
 
 // Test hook: the clean-up fails right after re-creating `table`, before it
@@ -63,11 +65,18 @@ enum class CleanupResult {
     BackupFailed,  // the backup asked for failed: nothing changed
     Cancelled,     // the operator cancelled while it ran: nothing changed
     InUseElsewhere,  // refused: another desk works in the server set
+    OpenPayment,     // refused: a sale has an open scan-code payment
 };
+
+// The refusal of a clean-up while a sale has a scan-code payment whose
+// outcome is unknown (every clean-up deletes the sales and their payments),
+// naming the first such sale and its order; '' when none.
+QString cleanupOpenPaymentRefusal(QSqlDatabase database = db::conn());
 
 // The clean-up window's sequence: on a server set, refused with
 // otherDesksText while another desk works in it (the set is held alone
-// from there to the end, accountset.h SetAlone); ask kCleanupBackupQuestion (on yes the
+// from there to the end, accountset.h SetAlone); refused while a sale has
+// an open scan-code payment (cleanupOpenPaymentRefusal); ask kCleanupBackupQuestion (on yes the
 // backup into `backupFolder`, whose failure is reported and stops
 // everything), ask kCleanupConfirmQuestion, clean up, kCleanupDoneText
 // (kOperationCancelledText when cancelled).

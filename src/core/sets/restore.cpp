@@ -38,8 +38,15 @@ QString errorText(const std::exception &e)
 {
     if (const auto *app = dynamic_cast<const AppError *>(&e))
         return app->text();
-    if (const auto *dbe = dynamic_cast<const DbError *>(&e))
-        return dbe->message();
+    if (const auto *dbe = dynamic_cast<const DbError *>(&e)) {
+        // The file a restore's error names is its own staged copy in a
+        // private folder: the operator reads the error without it.
+        const QString file = dbe->databaseFile();
+        QString text = dbe->message();
+        if (!file.isEmpty())
+            text.remove(QStringLiteral(" (") + file + QLatin1Char(')'));
+        return text;
+    }
     return QString::fromUtf8(e.what());
 }
 

@@ -136,6 +136,8 @@ QString serverRefusalText(db::ServerRefusal refusal)
             .arg(QLatin1String(schema::kSchemaVersion));
     case db::ServerRefusal::ServerTooOld:
         return QStringLiteral("数据库服务器的版本太旧：需要 PostgreSQL 15 或更高版本，并提供 citext 扩展。");
+    case db::ServerRefusal::NoRights:
+        return QStringLiteral("登录数据库服务器的用户没有使用帐套列表或该帐套数据的权限，请与数据库服务器的管理员联系。");
     case db::ServerRefusal::Other:
         break;
     }
@@ -303,8 +305,8 @@ db::ServerRefusal serverBooksRefusal(QSqlDatabase database)
         const QString version = db::valueText(rows.first().value(QStringLiteral("cs_employdate")));
         if (version > QLatin1String(schema::kSchemaVersion))
             return db::ServerRefusal::VersionTooNew;
-    } catch (const DbError &) {
-        return db::ServerRefusal::NotOurBooks;
+    } catch (const DbError &e) {
+        return e.saysNoRights() ? db::ServerRefusal::NoRights : db::ServerRefusal::NotOurBooks;
     }
     return db::ServerRefusal::None;
 }

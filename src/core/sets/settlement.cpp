@@ -8,6 +8,7 @@
 #include "core/base/lookups.h"
 #include "core/db/progress.h"
 #include "core/base/prompt.h"
+#include "core/books/cancel.h"
 
 #include <QDir>
 #include <functional>
@@ -239,9 +240,19 @@ bool isSettled(const QString &date)
     return !db::getSqlValue(QStringLiteral("select nj_year from jxc_nj where nj_year>=? limit 1"), {date}).isEmpty();
 }
 
+QString settlementOpenPaymentRefusal(const QString &date)
+{
+    const OpenScanPayment open =
+        firstOpenScanPayment(QStringLiteral("select gl_djh from jxc_lsxsd where ls_xsrq<=?"), {date});
+    return open.order.isEmpty() ? QString() : openScanPaymentRefusal(open.sale, open.order, QStringLiteral("不能结算！"));
+}
+
 void settleBooks(const QString &date, const QString &today)
 {
     Transaction tx;
+    // Tested inside the transaction: what is deleted is what was tested.
+    if (const QString refusal = settlementOpenPaymentRefusal(date); !refusal.isEmpty())
+        throw AppError(refusal);
     // One step per summary, per document family, per ledger cut and for
     // the registrations and log.
     const qint64 total = qint64(std::size(kNjItems) + docFamilies().size() + 3);
@@ -286,6 +297,10 @@ SettlementResult settleWithPrompts(const QString &date, const QString &backupFol
     const SetAlone alone(db::conn());
     if (!alone.grantedOrSay())
         return SettlementResult::InUseElsewhere;
+    if (const QString refusal = settlementOpenPaymentRefusal(date); !refusal.isEmpty()) {
+        prompt().information(refusal, kTitleSystem, PromptIcon::Warning);
+        return SettlementResult::OpenPayment;
+    }
     if (!prompt().question(settlementQuestion(date)))
         return SettlementResult::Declined;
     QString file;

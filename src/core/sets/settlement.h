@@ -49,7 +49,9 @@ QString settlementListSql();
 bool isSettled(const QString &date);
 
 // The summary rows of D (dated `today`), then the cut, in one transaction.
-// No prompt; database errors are thrown after the rollback. Reports each
+// No prompt; database errors are thrown after the rollback, and so is an
+// AppError with settlementOpenPaymentRefusal when a sale dated on or before
+// D has a scan-code payment whose outcome is unknown (nothing is changed). Reports each
 // statement as a step; a cancel throws OperationCancelled after the rollback.
 void settleBooks(const QString &date, const QString &today);
 
@@ -64,11 +66,17 @@ enum class SettlementResult {
     BackupFailed,    // the backup failed: nothing was changed
     Cancelled,       // the operator cancelled while it ran: nothing was changed
     InUseElsewhere,  // refused: another desk works in the server set
+    OpenPayment,     // refused: a sale it would delete has an open scan-code payment
 };
+
+// The refusal of a settlement at D that would delete a sale whose scan-code
+// payment is open, naming the first such sale and its order; '' when none.
+QString settlementOpenPaymentRefusal(const QString &date);
 
 // The window's sequence: the refusal of an earlier date, on a server set the
 // refusal while another desk works in it (otherDesksText; the set is held
-// alone from there to the end, accountset.h SetAlone), the question, the
+// alone from there to the end, accountset.h SetAlone), the refusal of a sale
+// with an open payment (settlementOpenPaymentRefusal), the question, the
 // backup into `backupFolder` (reported; a failure stops the settlement),
 // settleBooks, kSettleDoneText (kOperationCancelledText when cancelled).
 SettlementResult settleWithPrompts(const QString &date, const QString &backupFolder);

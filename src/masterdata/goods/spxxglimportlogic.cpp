@@ -49,20 +49,6 @@ QString foldKey(const QString &text)
     return key;
 }
 
-// A number cell: an empty text is 0; false for a text that is no finite number.
-bool readNumber(const QString &text, double &value)
-{
-    value = 0;
-    if (text.isEmpty())
-        return true;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 QString nextCode(const QString &code)
 {
     bool ok = false;
@@ -89,6 +75,11 @@ const ListDef kLists[] = {
 QString goodsImportNotNumberText(const QString &header)
 {
     return QStringLiteral("导入失败,%1不是数字!").arg(header);
+}
+
+QString goodsImportOutOfBoundsText(const QString &header)
+{
+    return QStringLiteral("导入失败,%1超出范围（绝对值不能超过1000000000000）!").arg(header);
 }
 
 QString goodsImportTooLongText(int sheetRow, const QString &what, int limit)
@@ -398,11 +389,14 @@ void GoodsImport::importRow(Row &row, RunState &s)
     if (s.options.uniqueNames && s.names.contains(foldKey(name)))
         return fail(kGoodsImportNameExistsText);
 
-    // Numbers: every mapped number cell must read as one.
+    // Numbers: every mapped number cell must read as a figure the books take.
     double n[kNumberFieldCount] = {};
     for (int i = 0; i < kNumberFieldCount; ++i) {
-        if (!readNumber(text(kNumberFields[i]), n[i]))
-            return fail(goodsImportNotNumberText(m_columns.at(s.columnOf(kNumberFields[i])).header));
+        bool beyond = false;
+        if (!readFigure(text(kNumberFields[i]), n[i], &beyond)) {
+            const QString header = m_columns.at(s.columnOf(kNumberFields[i])).header;
+            return fail(beyond ? goodsImportOutOfBoundsText(header) : goodsImportNotNumberText(header));
+        }
     }
     const int xsws = ctx().xsws();
     auto money = [xsws](double v) { return roundToDecimals(v, xsws); };
@@ -421,6 +415,12 @@ void GoodsImport::importRow(Row &row, RunState &s)
     }
     if (a != 0 && q != 0 && v == 0)
         v = money(q * a);
+    // Figures within bounds each may make one beyond them together.
+    for (const auto &[figure, header] : {std::pair{a, QStringLiteral("成本均价")}, std::pair{v, QStringLiteral("成本总额")},
+                                         std::pair{p, QStringLiteral("预设进价")}}) {
+        if (!isFigureWithinBounds(figure))
+            return fail(goodsImportOutOfBoundsText(header));
+    }
 
     const QString unit = s.fit(text("dw_name"), QStringLiteral("dw_name"));
     const QString spec = s.fit(text("gg_name"), QStringLiteral("gg_name"));

@@ -52,6 +52,9 @@ inline const QString kGoodsImportDefaultShelf = QStringLiteral("默认货架");
 inline const QString kGoodsImportShelfPlace = QStringLiteral("默认位置");
 // "导入失败,<header>不是数字!" for a number cell that is no number.
 QString goodsImportNotNumberText(const QString &header);
+// "导入失败,<header>超出范围（绝对值不能超过1000000000000）!" for a figure
+// beyond kFigureLimit, read or made of the row's figures.
+QString goodsImportOutOfBoundsText(const QString &header);
 // "导入失败,第<n>行<what>超过<limit>个字符!" for a code or name longer than its column.
 QString goodsImportTooLongText(int sheetRow, const QString &what, int limit);
 

@@ -98,6 +98,13 @@ QString PartnerImport::nameTooLongText(int sheetRow) const
         .arg(kNameLimit);
 }
 
+QString PartnerImport::amountOutOfBoundsText() const
+{
+    return profile().kind == PartnerKind::Supplier
+        ? QStringLiteral("导入失败,期初应付超出范围（绝对值不能超过1000000000000）!")
+        : QStringLiteral("导入失败,期初应收超出范围（绝对值不能超过1000000000000）!");
+}
+
 QString PartnerImport::badAmountText() const
 {
     return profile().kind == PartnerKind::Supplier ? QStringLiteral("导入失败,期初应付不是数字!")
@@ -243,10 +250,9 @@ void PartnerImport::importRow(Row &row, RunState &state)
     const QString amountText = cell(row.sheetRow, assigned, s.col("lwje"));
     double amount = 0;
     if (!amountText.isEmpty()) {
-        bool ok = false;
-        amount = amountText.toDouble(&ok);
-        if (!ok || !std::isfinite(amount))
-            return fail(badAmountText());
+        bool beyond = false;
+        if (!readFigure(amountText, amount, &beyond))
+            return fail(beyond ? amountOutOfBoundsText() : badAmountText());
         amount = roundToDecimals(amount, kOpeningDecimals);
     }
 

@@ -76,6 +76,8 @@ public:
     QString emptyNameText() const;
     QString existsText() const;
     QString badAmountText() const;
+    // "导入失败,期初应付超出范围（…）!" (期初应收 for customers) for a figure beyond kFigureLimit.
+    QString amountOutOfBoundsText() const;
     // "导入失败,第<n>行供货商名称超过64个字符!" (客户名称 for customers).
     QString nameTooLongText(int sheetRow) const;
     // The labels of the progress dialogs of staging and import.

@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/serverspelling.h"
 #include "fixture.h"
 
@@ -158,6 +159,21 @@ private Q_SLOTS:
         }
         tx.commit();
         QCOMPARE(db::getSqlValue(u"select gc_jm from jxc_goodsclass where gc_sn='1000'"_qs), u"MR1"_qs);
+    }
+
+    // A statement the connection prepared is planned for the values of each
+    // run: left to itself the server runs it from its sixth time on by a
+    // plan made without them (a period's read then walks the whole ledger).
+    void preparedStatementsArePlannedForTheirValues()
+    {
+        jxctest::TempAccountSet set;
+        if (db::engineOf(db::conn()) != db::Engine::Postgres)
+            QSKIP("only a server keeps plans of prepared statements");
+        db::StatementCache cache;
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(cache.value(u"select count(*) from jxc_goodsclass where gc_sn=?"_qs, {u"1000"_qs}).toInt(), 1);
+        QCOMPARE(db::getSqlValue(u"select count(*) from pg_prepared_statements where custom_plans>=8"_qs), u"1"_qs);
+        QCOMPARE(db::getSqlValue(u"select sum(generic_plans) from pg_prepared_statements"_qs), u"0"_qs);
     }
 };
 

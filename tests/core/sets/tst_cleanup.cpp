@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         QFETCH(int, choice);
         QFETCH(QStringList, recreated);
-        QCOMPARE(businessDataTables().size(), 46);
+        QCOMPARE(businessDataTables().size(), 47);
         const QString seededWarehouses = db::getSqlValue("select count(*) from jxc_ckxx");
         markEveryTable();
         runCleanup(CleanupChoice(choice));
@@ -197,6 +197,47 @@ private Q_SLOTS:
         runCleanup(CleanupChoice(choice));
         QCOMPARE(progress.records().last().lastDone, std::max<qint64>(tables, 1));
         QVERIFY(dumpAll() != before);
+    }
+
+    // Every clean-up deletes the sales and their scan-code payments: a sale
+    // whose payment's outcome is unknown stops it, named with its order, as
+    // it stops the sale's cancel; a settled payment does not.
+    void anOpenScanPaymentRefusesEveryCleanup_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::newRow("保留基本信息") << int(CleanupChoice::KeepBasicInfo);
+        QTest::newRow("保留商品和操作员") << int(CleanupChoice::KeepGoodsAndOperators);
+        QTest::newRow("删除所有数据") << int(CleanupChoice::DeleteAll);
+    }
+    void anOpenScanPaymentRefusesEveryCleanup()
+    {
+        QFETCH(int, choice);
+        addBusiness();
+        db::execSql("insert into jxc_lsxsd (gl_djh,ls_xsrq,ls_status) values ('XS2024010100001','2024-01-01',1)");
+        db::execSql("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values "
+                    "('XS2024010100001','XS2024010100001',1000,1),('XS2024010100009','XS2024010100001',500,0)");
+        const QStringList before = dumpAll();
+        try {
+            runCleanup(CleanupChoice(choice));
+            QFAIL("cleaned up over an open payment");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains("XS2024010100001") && e.text().contains("XS2024010100009"), qPrintable(e.text()));
+        }
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(dumpAll(), before);
+
+        m_prompter->clear();
+        QCOMPARE(cleanupWithPrompts(CleanupChoice(choice), m_set->folder()), CleanupResult::OpenPayment);
+        QCOMPARE(m_prompter->texts().size(), 1);
+        QVERIFY(m_prompter->lastText().contains("不能清理数据"));
+        QCOMPARE(dumpAll(), before);
+
+        // Settled by its query, the payment no longer stops it, and goes
+        // with the sale.
+        db::execSql("update jxc_wxfkdd set dd_state=2 where dd_state=0");
+        runCleanup(CleanupChoice(choice));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_wxfkdd"), QString("0"));
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_lsxsd"), QString("0"));
     }
 
     void windowSequence()

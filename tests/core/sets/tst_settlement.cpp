@@ -302,6 +302,47 @@ private Q_SLOTS:
         QVERIFY(everything() != before);
     }
 
+    // A sale the settlement would delete whose scan-code payment is open
+    // stops it, named with its order, as it stops the sale's cancel; an
+    // open payment of a later sale, or a settled one, does not.
+    void anOpenScanPaymentOfASettledSaleRefusesTheSettlement_data()
+    {
+        QTest::addColumn<QString>("saleDate");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("open, on D") << D << 0 << true;
+        QTest::newRow("open, before D") << "2023-06-01" << 0 << true;
+        QTest::newRow("open, after D") << "2024-03-01" << 0 << false;
+        QTest::newRow("paid, on D") << D << 1 << false;
+    }
+    void anOpenScanPaymentOfASettledSaleRefusesTheSettlement()
+    {
+        QFETCH(QString, saleDate);
+        QFETCH(int, state);
+        QFETCH(bool, refused);
+        const QString sale = value("select gl_djh from jxc_lsxsd where ls_xsrq=? order by id limit 1", {saleDate});
+        QVERIFY(!sale.isEmpty());
+        db::execSql("insert into jxc_wxfkdd (out_trade_no,gl_djh,total_fee,dd_state) values (?,?,500,?)",
+                    {sale + "9", sale, state});
+        const QStringList before = everything();
+        if (!refused) {
+            QCOMPARE(settleWithPrompts(D, settlementFolder()), SettlementResult::Done);
+            return;
+        }
+        try {
+            settleBooks(D, "2024-07-01");
+            QFAIL("settled over an open payment");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(sale) && e.text().contains(sale + "9"), qPrintable(e.text()));
+        }
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+        QCOMPARE(everything(), before);
+        QCOMPARE(settleWithPrompts(D, settlementFolder()), SettlementResult::OpenPayment);
+        QCOMPARE(m_prompter->texts().size(), 1);
+        QVERIFY(m_prompter->lastText().contains("不能结算"));
+        QCOMPARE(everything(), before);
+    }
+
     void aFailedBackupStopsTheSettlement()
     {
         const QString program = m_set->path().section('/', 0, -3);

@@ -547,6 +547,50 @@ private Q_SLOTS:
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name in ('甲','丙')")), 2);
     }
 
+    // A figure beyond what the books take, read or made of the row's
+    // figures, refuses its row: nothing of it is stored (no ±Infinity in
+    // the goods or the opening ledger row); "inf" and "nan" are no numbers.
+    void figuresBeyondBoundsRefuseTheirRowOnly_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("status");
+        const QString beyond = QStringLiteral("导入失败,%1超出范围（绝对值不能超过1000000000000）!");
+        QTest::newRow("opening stock 1e308") << QStringList{"成本均价", "期初库存"} << QStringList{"2", "1e308"}
+                                             << beyond.arg("期初库存");
+        QTest::newRow("average cost 1e308") << QStringList{"成本均价", "期初库存"} << QStringList{"1e308", "3"}
+                                            << beyond.arg("成本均价");
+        QTest::newRow("average cost -1e308") << QStringList{"成本均价", "期初库存"} << QStringList{"-1e308", "3"}
+                                             << beyond.arg("成本均价");
+        QTest::newRow("a price past the bound") << QStringList{"预设进价"} << QStringList{"1000000000000.5"}
+                                                << beyond.arg("预设进价");
+        QTest::newRow("stock times average past it") << QStringList{"成本均价", "期初库存"}
+                                                      << QStringList{"1000000", "2000000"} << beyond.arg("成本总额");
+        QTest::newRow("inf") << QStringList{"成本均价", "期初库存"} << QStringList{"inf", "3"}
+                             << QStringLiteral("导入失败,成本均价不是数字!");
+    }
+    void figuresBeyondBoundsRefuseTheirRowOnly()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, status);
+        QStringList good{"甲"};
+        for (int i = 0; i < header.size(); ++i)
+            good << QStringLiteral("1");
+        GoodsImport imp = importerFor({QStringList{"商品名称"} + header, good, QStringList{"乙"} + cells});
+        imp.stage(true, true);
+        GoodsImport::Options o;
+        o.ckSn = QStringLiteral("100001");
+        const GoodsImport::Result r = imp.run(o);
+        QCOMPARE(r.imported, 1);
+        QCOMPARE(r.failed, 1);
+        QCOMPARE(imp.rows().at(1).status, status);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goods where g_name='乙'")), 0);
+        QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_goodslist where abs(gl_zje)>1e12 or "
+                                              "abs(gl_dj)>1e12 or abs(gl_sl)>1e12")),
+                 0);
+    }
+
     void aDatabaseErrorUndoesTheWholeImport()
     {
         GoodsImport imp = importerFor({{"商品编号", "商品名称", "单位"}, {"C1", "甲", "箱"}, {"C2", "乙", "盒"}, {"C3", "丙", "包"}});
