@@ -41,7 +41,9 @@ private Q_SLOTS:
                         {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
                          i % 2 ? QStringLiteral("瓜子%1号").arg(i) : QStringLiteral("Cola %1").arg(i),
                          QString::number(6901234500000LL + i), i * 0.5, 1234.5 + i, i % 4 == 0 ? 1 : 0,
-                         6901234500000.0 + i});
+                         // A 13-digit code held as a whole number (a figure bound as a
+                         // double may not pass 1e12); the REAL column stores it as a number.
+                         qlonglong(6901234500000LL + i)});
         }
         tx.commit();
     }
