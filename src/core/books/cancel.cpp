@@ -585,26 +585,14 @@ void takeBackPlanProgress(LedgerBook &book, const QString &djh)
     }
     const auto write = [&](const std::vector<PlanRow> &rows, const QString &table, const QString &column) {
         QVariantList binds;
-        int n = 0;
-        const int per = db::rowsPerStatement(2);
-        const auto send = [&] {
-            if (n == 0)
-                return;
-            book.writeMany(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
-                                          "where %1.id=v.column1")
-                               .arg(table, column, db::valuesPlaces(n, 2)),
-                           binds);
-            binds.clear();
-            n = 0;
-        };
         for (const PlanRow &r : rows) {
-            if (!r.changed)
-                continue;
-            binds << r.id << (r.becameNull ? QVariant(QMetaType(QMetaType::Double)) : QVariant(r.done));
-            if (++n == per)
-                send();
+            if (r.changed)
+                binds << r.id << (r.becameNull ? QVariant(QMetaType(QMetaType::Double)) : QVariant(r.done));
         }
-        send();
+        book.writeManyInPieces(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
+                                              "where %1.id=v.column1")
+                                   .arg(table, column, QStringLiteral("%1")),
+                               2, binds);
     };
     write(lines, QStringLiteral("jxc_planlb"), QStringLiteral("jg_scsl"));
     write(materials, QStringLiteral("jxc_planpl"), QStringLiteral("pl_jgzsl"));
@@ -716,16 +704,11 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
         const QString one = QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")
                                 .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+?")));
         if (returnedOnce) {
-            const int per = db::rowsPerStatement(2);
-            const int count = int(returned.size() / 2);
-            for (int from = 0; from < count; from += per) {
-                const int n = std::min(count - from, per);
-                book.writeMany(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
-                                              "where jxc_bmlysp.id=v.column1")
-                                   .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
-                                        db::valuesPlaces(n, 2)),
-                               returned.mid(from * 2, n * 2));
-            }
+            book.writeManyInPieces(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
+                                                  "where jxc_bmlysp.id=v.column1")
+                                       .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
+                                            QStringLiteral("%1")),
+                                   2, returned);
         } else {
             for (qsizetype i = 0; i + 1 < returned.size(); i += 2)
                 book.write(one, {returned.at(i + 1), returned.at(i)});

@@ -133,6 +133,11 @@ int LedgerBook::write(const QString &sql, const QVariantList &binds) { return m_
 
 int LedgerBook::writeMany(const QString &sql, const QVariantList &binds) { return db::writeRows(m_statements, sql, binds); }
 
+int LedgerBook::writeManyInPieces(const QString &sql, int columns, const QVariantList &binds)
+{
+    return db::writeRowsInPieces(m_statements, sql, columns, binds);
+}
+
 QVariant LedgerBook::value(const QString &sql, const QVariantList &binds) { return m_statements.value(sql, binds); }
 
 LedgerBook::PairKey LedgerBook::pairKey(const QString &gSn, const QString &ckSn)
@@ -693,16 +698,7 @@ void LedgerBook::writeRows(std::vector<Row> &rows)
         "update jxc_goodslist set gl_sqsl=cast(v.column2 as real),gl_sqje=cast(v.column3 as real),"
         "gl_pjjj=cast(v.column4 as real),gl_kc=cast(v.column5 as real),gl_kczje=cast(v.column6 as real) "
         "from (values %1) as v where jxc_goodslist.id=v.column1");
-    const int perStatement = db::rowsPerStatement(kColumns);
     QVariantList binds;
-    int pending = 0;
-    const auto send = [&] {
-        if (pending == 0)
-            return;
-        db::writeRows(m_statements, head.arg(db::valuesPlaces(pending, kColumns)), binds);
-        binds.clear();
-        pending = 0;
-    };
     for (Row &r : rows) {
         if (same(r.sqsl, r.nsqsl) && same(r.sqje, r.nsqje) && same(r.pjjj, r.npjjj) && same(r.kc, r.nkc)
             && same(r.kczje, r.nkczje))
@@ -713,10 +709,8 @@ void LedgerBook::writeRows(std::vector<Row> &rows)
         r.pjjj = r.npjjj;
         r.kc = r.nkc;
         r.kczje = r.nkczje;
-        if (++pending == perStatement)
-            send();
     }
-    send();
+    db::writeRowsInPieces(m_statements, head, kColumns, binds);
 }
 
 void LedgerBook::writeWalks(const std::vector<Walk *> &walks)
@@ -1095,27 +1089,16 @@ void LedgerBook::applySteps(const std::vector<StockStep> &steps, const QString &
                                                    : QStringLiteral("%1=case when v.column10=1 then "
                                                                     "coalesce(%1,0)+v.column3 else %1 end,")
                                                          .arg(counter));
-    const int perStatement = db::rowsPerStatement(kColumns);
     QVariantList binds;
-    int pending = 0;
-    const auto send = [&] {
-        if (pending == 0)
-            return;
-        db::writeRows(m_statements, sql.arg(db::valuesPlaces(pending, kColumns)), binds);
-        binds.clear();
-        pending = 0;
-    };
     for (size_t i = 0; i < goodsRows.size(); ++i) {
         for (size_t j = 0; j < goodsRows[i].size(); ++j) {
             const GoodsChange &c = changes[i][j];
             binds << goodsRows[i][j].id << c.kc << c.counter << int(c.cost) << (c.cost ? QVariant(c.lastCost) : noNumber())
                   << int(c.supplier) << (c.supplier ? QVariant(c.supplierSn) : QVariant(QString()))
                   << int(c.average) << (c.average ? QVariant(c.averageValue) : noNumber()) << int(c.counted);
-            if (++pending == perStatement)
-                send();
         }
     }
-    send();
+    db::writeRowsInPieces(m_statements, sql, kColumns, binds);
 }
 
 void LedgerBook::applyStepsOneByOne(const std::vector<StockStep> &steps, const QString &counter)

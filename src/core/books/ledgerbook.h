@@ -95,6 +95,8 @@ public:
     // A write whose text changes with the number of rows it binds (a VALUES
     // list, db::valuesPlaces()), as db::StatementCache::writeRows.
     int writeMany(const QString &sql, const QVariantList &binds);
+    // The same in pieces within the bound-value limit (db::writeRowsInPieces).
+    int writeManyInPieces(const QString &sql, int columns, const QVariantList &binds);
     // An insert the fast way; the id of the row inserted.
     qint64 insert(const QString &sql, const QVariantList &binds = {});
     // First column of the first row as a variant (invalid when no row).

@@ -347,26 +347,14 @@ void advancePlans(const QString &number, LedgerBook &book)
     }
     const auto write = [&](const std::vector<PlanRow> &rows, const QString &table, const QString &column) {
         QVariantList binds;
-        int n = 0;
-        const int per = db::rowsPerStatement(2);
-        const auto send = [&] {
-            if (n == 0)
-                return;
-            book.writeMany(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
-                                          "where %1.id=v.column1")
-                               .arg(table, column, db::valuesPlaces(n, 2)),
-                           binds);
-            binds.clear();
-            n = 0;
-        };
         for (const PlanRow &r : rows) {
-            if (!r.changed)
-                continue;
-            binds << r.id << r.done;
-            if (++n == per)
-                send();
+            if (r.changed)
+                binds << r.id << r.done;
         }
-        send();
+        book.writeManyInPieces(QStringLiteral("update %1 set %2=cast(v.column2 as real) from (values %3) as v "
+                                              "where %1.id=v.column1")
+                                   .arg(table, column, QStringLiteral("%1")),
+                               2, binds);
     };
     write(lines, QStringLiteral("jxc_planlb"), QStringLiteral("jg_scsl"));
     write(materials, QStringLiteral("jxc_planpl"), QStringLiteral("pl_jgzsl"));

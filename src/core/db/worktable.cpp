@@ -73,4 +73,15 @@ int writeRows(StatementCache &cache, const QString &sql, const QVariantList &bin
     return cache.write(sql, binds);
 }
 
+int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds)
+{
+    const qsizetype perStatement = qsizetype(rowsPerStatement(columns)) * columns;
+    int changed = 0;
+    for (qsizetype start = 0; start < binds.size(); start += perStatement) {
+        const QVariantList piece = binds.mid(start, perStatement);
+        changed += writeRows(cache, sql.arg(valuesPlaces(int(piece.size() / columns), columns)), piece);
+    }
+    return changed;
+}
+
 } // namespace jxc::db

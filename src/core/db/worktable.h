@@ -56,5 +56,10 @@ int rowsPerStatement(int columns);
 // except that a server runs it as a plain statement instead of preparing
 // each of its texts once. Returns the number of rows changed.
 int writeRows(StatementCache &cache, const QString &sql, const QVariantList &binds);
+// Writes rows of `columns` values each (`binds` holds them one row after
+// another) by `sql`, whose lowest place marker takes the VALUES places, in as
+// few writeRows() statements as rowsPerStatement() allows. Returns the number
+// of rows changed.
+int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds);
 
 } // namespace jxc::db
