@@ -242,9 +242,9 @@ QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QS
     return join + u"%1 %2 on %2.id=%3"_s.arg(table, alias, id);
 }
 
-QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn)
+QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex)
 {
-    if (engineOf(database) == Engine::Postgres)
+    if (byDateIndex && engineOf(database) == Engine::Postgres)
         return u" order by %1+0 desc"_s.arg(idColumn);
     return u" order by %1 desc"_s.arg(idColumn);
 }
