@@ -5,7 +5,11 @@
 
 #include <QByteArray>
 #include <QFile>
+// malloc_trim is glibc's; other C libraries (the Windows build) skip it,
+// and /proc is not there: the figures then read 0.
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 namespace benchmem {
 
@@ -16,7 +20,9 @@ namespace benchmem {
 // whole run so far).
 inline bool resetPeak()
 {
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (!f.open(QIODevice::WriteOnly))
         return false;
