@@ -738,7 +738,7 @@ private Q_SLOTS:
         RestoreOutcome failed = restoreCurrentDatabase(file, out.path());
         QVERIFY(!failed.done);
         QVERIFY(failed.safetyCopy.isEmpty());
-        db::execSql(QStringLiteral("drop trigger fail_restore on jxc_goodslist"));
+        jxctest::asOwner(QStringLiteral("drop trigger fail_restore on jxc_goodslist"));
         QCOMPARE(everyValue(), later);
 
         // The restore: the books as backed up, the books before it kept in
