@@ -452,8 +452,11 @@ private Q_SLOTS:
         QVERIFY(WIFSIGNALED(status));
         reap.pid = 0;
         // The server sees the killed desk's sessions end a moment later.
-        // A desk's listing may not drop a database: the owner's does.
-        QCOMPARE(listed().size(), 1);
+        // A desk's listing may not drop a database: the owner's does; the
+        // desk keeps it unfinished, so its login does not offer it.
+        const QList<AccountSet> atDesk = listed();
+        QCOMPARE(atDesk.size(), 1);
+        QVERIFY(!atDesk.first().ready);
         QDeadlineTimer deadline(20000);
         while (!sets.isEmpty() && !deadline.hasExpired()) {
             QThread::msleep(50);
