@@ -715,6 +715,10 @@ qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
             address.database = database;
             QSqlDatabase created = db::openServerConnection(conn, address);
             schema::createServerAccountSet(created);
+            // Brought to the program's version here, by the owner: a desk's
+            // first login then finds nothing to upgrade (the desks' role
+            // could not).
+            schema::upgradeSchema(created);
             db::grantDeskRights(created, m_address.user);
         } catch (...) {
             db::closeConnection(conn);

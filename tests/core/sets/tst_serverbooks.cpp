@@ -219,6 +219,21 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='一行'"), QString("1"));
     }
 
+    // A new set is made at the program's version by the owner, so a desk's
+    // first login has nothing to upgrade and needs no owner's password; a
+    // desk that cannot reach the owner opens it all the same.
+    void aNewSetNeedsNoOwnerAtTheFirstLogin()
+    {
+        if (!separateDeskRole())
+            QSKIP("needs the desks' role apart from the owner (JXC_PG_DESK)");
+        const AccountSet set = newSet("门店");
+        QCOMPARE(db::getSqlValue(owner(set), "select cs_employdate from jxc_xtcs"),
+                 QString::fromLatin1(schema::kSchemaVersion));
+        QStringList missing;
+        QCOMPARE(serverSchemaRefusal(owner(set), true, &missing), QString());
+        QCOMPARE(missing, QStringList());
+    }
+
     // A desk whose role owns the set (the older single-role setup) is told
     // how to move on, once a run; a desk of the desks' role hears nothing.
     void singleRoleSetupIsTold()
