@@ -120,8 +120,8 @@ private Q_SLOTS:
 
     void init()
     {
-        db::dropTableIfExists("t_filter");
-        db::dropTableIfExists("t_goods");
+        jxctest::asOwner("drop table if exists t_filter");
+        jxctest::asOwner("drop table if exists t_goods");
         ctx().reset();
         ctx().setXsws(2);
         ctx().setCbjs(2);
@@ -663,7 +663,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(bool, viewSort);
         QFETCH(bool, descending);
-        db::dropTableIfExists("t_ties");
+        jxctest::asOwner("drop table if exists t_ties");
         jxctest::asOwner(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
         db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 5000) "
                     "insert into t_ties (id, k, v) select i, i % 3, (i * 37) % 101 from c");
@@ -1022,7 +1022,7 @@ private Q_SLOTS:
     void footerFiguresAreNeverElided()
     {
         QFETCH(bool, autoWidth);
-        db::dropTableIfExists("t_sum");
+        jxctest::asOwner("drop table if exists t_sum");
         jxctest::asOwner(jxctest::tableSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)"));
         for (int i = 0; i < 3; ++i)
             db::execSql("insert into t_sum (g_sn,g_kc,g_jj) values (?,?,?)",
