@@ -1,6 +1,8 @@
 ; The Windows installer: a 64-bit program itself, into Program Files, a Start-menu entry, an
-; uninstaller, silent with /S. The books live in %ProgramData%\jxc\data,
-; which an upgrade or an uninstall never touches.
+; uninstaller, silent with /S. The books live in %ProgramData%\jxc\data, and
+; what else the program writes (layouts, pictures, notes, saved templates,
+; backups) beside them in %ProgramData%\jxc, which an upgrade or an uninstall
+; never touches.
 ; makensis -DVERSION=... -DSRCDIR=... -DUNINSTALL_LIST=... -DOUTFILE=... installer.nsi
 Target amd64-unicode
 ManifestDPIAware true
@@ -37,7 +39,8 @@ Section "Install"
   ; An upgrade replaces the program's files; the books are not here.
   SetOutPath "$INSTDIR"
   File /r "${SRCDIR}\*.*"
-  ; The books and the master database: one folder every user may write.
+  ; The books, the master database and all else the program writes: one
+  ; folder every user may write.
   CreateDirectory "$APPDATA\jxc\data"
   nsExec::Exec 'icacls "$APPDATA\jxc" /grant *S-1-5-32-545:(OI)(CI)M /T /Q'
   Pop $0

@@ -46,7 +46,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById();
+    q.sql += newestById(c.from, c.to);
     return q;
 }
 

@@ -90,7 +90,7 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
     if (ordered)
-        q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"));
+        q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !periodReadsByScan(c.from, c.to));
     return q;
 }
 

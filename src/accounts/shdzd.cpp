@@ -62,7 +62,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById();
+    q.sql += newestById(c.from, c.to);
     return q;
 }
 

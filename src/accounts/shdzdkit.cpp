@@ -28,7 +28,10 @@ ColumnRights ColumnRights::current()
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
 
-QString newestById() { return db::newestFirstOrder(db::conn(), QStringLiteral("a.id")); }
+QString newestById(const QDate &from, const QDate &to)
+{
+    return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !periodReadsByScan(from, to));
+}
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {

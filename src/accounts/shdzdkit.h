@@ -63,9 +63,10 @@ struct ColumnRights {
 // periodRowsCondition: on SQLite a period read through the date index walks
 // its id list backwards, a period read by one scan walks the table
 // backwards, and either way the first page reads only its own rows instead
-// of sorting every row of the period; a server reads the period through
-// the date index and sorts it (db::newestFirstOrder).
-QString newestById();
+// of sorting every row of the period; a server reads a short period
+// through the date index and sorts it, and walks its primary key backwards
+// for a period over most of the ledger (db::newestFirstOrder).
+QString newestById(const QDate &from, const QDate &to);
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

@@ -52,7 +52,7 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += newestById();
+    q.sql += newestById(c.from, c.to);
     return q;
 }
 

@@ -133,7 +133,7 @@ bool BackupLogic::restore(const QString &file, const std::function<void(bool)> &
         alone.grantedOrSay();
         return false;
     }
-    const RestoreOutcome outcome = restoreCurrentDatabase(file.trimmed(), db::programFolder());
+    const RestoreOutcome outcome = restoreCurrentDatabase(file.trimmed(), db::sharedFolder());
     if (settled)
         settled(outcome.done);
     if (!outcome.done) {

@@ -60,7 +60,7 @@ public:
     bool backupReduced(const QString &folder, bool backupOnExit) const;
 
     // "确定(F5)" on the restore page: the file must be given; the file is
-    // checked, the database as it was kept in the program folder, the data
+    // checked, the database as it was kept in the shared folder, the data
     // restored into the database in use and upgraded, then the login values
     // and parameters reloaded (or a new login asked for). True when restored.
     // `settled`, when given, hears the outcome (true: restored) before any

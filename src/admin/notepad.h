@@ -1,5 +1,5 @@
 // The notes pad TF_Bqjl ("便签记录"): one rich-text note of the workstation,
-// kept in note.rtf beside the program, read when the window shows and
+// kept in note.rtf in the shared folder (db::sharedFolder), read when the window shows and
 // written when it closes.
 #pragma once
 
@@ -24,7 +24,7 @@ public:
 
     QTextEdit *editor() const { return reNote; }
     QLineEdit *searchEdit() const { return edtSearch; }
-    // The notes file: note.rtf in the program folder unless set (tests).
+    // The notes file: note.rtf in the shared folder unless set (tests).
     QString notesPath() const;
     void setNotesPath(const QString &path) { m_path = path; }
 

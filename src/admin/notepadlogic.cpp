@@ -12,7 +12,7 @@
 
 namespace jxc::admin {
 
-QString notesFilePath() { return db::programFolder() + QStringLiteral("/note.rtf"); }
+QString notesFilePath() { return db::sharedFolder() + QStringLiteral("/note.rtf"); }
 
 bool loadNotes(QTextDocument *document, const QString &path)
 {

@@ -11,7 +11,7 @@ class QTextDocument;
 
 namespace jxc::admin {
 
-// program folder + "/note.rtf"
+// shared folder + "/note.rtf"
 QString notesFilePath();
 // Loads the notes file into the document (RTF; a file of plain text is
 // taken as text). A missing file leaves the document as it is. False when

@@ -1,9 +1,9 @@
 #include "admin/rtf.h"
 
+#include "core/db/platform.h"
+
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cctype>
 #include <cmath>
 
@@ -51,11 +51,7 @@ bool isCjkName(const QString &name)
 
 class Writer {
 public:
-    explicit Writer(const Document &doc) : m_doc(doc), m_gbk("GBK")
-    {
-        if (!m_gbk.isValid())
-            m_gbk = QStringEncoder("GB2312");
-    }
+    explicit Writer(const Document &doc) : m_doc(doc) {}
 
     QByteArray write()
     {
@@ -151,13 +147,10 @@ private:
     QByteArray fallback(const QString &unit)
     {
         QByteArray bytes;
-        if (unit.size() == 1 && !unit.at(0).isSurrogate()) {
-            bytes = m_gbk.encode(unit);
-            if (m_gbk.hasError()) {
-                bytes.clear();
-                m_gbk.resetState();
-            }
-        }
+        // Code page 936 (GBK) through the platform: Qt's converters on
+        // Windows know no Chinese code page.
+        if (unit.size() == 1 && !unit.at(0).isSurrogate() && !platform::toCodePageBytes(unit, 936, bytes))
+            bytes.clear();
         if (bytes.isEmpty() || bytes.size() > kFallbackChars)
             return QByteArray(kFallbackChars, '?');
         QByteArray out;
@@ -191,7 +184,6 @@ private:
     }
 
     const Document &m_doc;
-    QStringEncoder m_gbk;
     QStringList m_fonts;
     QList<unsigned> m_colors;
 };
@@ -233,25 +225,6 @@ const QSet<QByteArray> &skippedDestinations()
     return s;
 }
 
-QString codecName(int codePage)
-{
-    switch (codePage) {
-    case 936:
-        return QStringLiteral("GBK");
-    case 950:
-        return QStringLiteral("Big5");
-    case 932:
-        return QStringLiteral("Shift_JIS");
-    case 949:
-        return QStringLiteral("windows-949");
-    case 0:
-    case 1252:
-        return QStringLiteral("windows-1252");
-    default:
-        return QStringLiteral("windows-%1").arg(codePage);
-    }
-}
-
 int charsetCodePage(int charset)
 {
     switch (charset) {
@@ -286,14 +259,15 @@ int charsetCodePage(int charset)
     }
 }
 
+// The text of bytes in a Windows code page (through the platform, which has
+// the Chinese ones on Windows too); 0 is the ANSI code page 1252, and bytes
+// of a code page not known are read as Latin-1.
 QString decodeBytes(const QByteArray &bytes, int codePage)
 {
-    QStringDecoder decoder(codecName(codePage).toLatin1().constData());
-    if (!decoder.isValid() && codePage == 936)
-        decoder = QStringDecoder("GB2312");
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Latin1);
-    return decoder.decode(bytes);
+    QString text;
+    if (platform::fromCodePageBytes(bytes, codePage == 0 ? 1252 : codePage, text))
+        return text;
+    return QString::fromLatin1(bytes);
 }
 
 class Reader {

@@ -127,7 +127,7 @@ void TF_Nzjs::btn_OKClick()
         QPushButton *button;
         ~Enable() { button->setEnabled(true); }
     } enable{btn_OK};
-    const QString folder = m_backupFolder.isEmpty() ? db::programFolder() : m_backupFolder;
+    const QString folder = m_backupFolder.isEmpty() ? db::sharedFolder() : m_backupFolder;
     if (settleWithPrompts(dateText(), folder) == SettlementResult::Done)
         openList();
 }

@@ -25,7 +25,7 @@ public:
     QString dateText() const;
     void setDate(const QDate &date);
     QString hintText() const;
-    // Where the settlement's backup is written: the program folder unless
+    // Where the settlement's backup is written: the shared folder unless
     // set (tests).
     void setBackupFolder(const QString &folder) { m_backupFolder = folder; }
 

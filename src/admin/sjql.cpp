@@ -167,7 +167,7 @@ void TF_Sjql::btnOK2Click()
 {
     const CleanupChoice choice = rbAll->isChecked() ? CleanupChoice::DeleteAll : CleanupChoice::KeepBasicInfo;
     // The backup of the clean-up lands in the program folder.
-    const CleanupResult result = cleanupWithPrompts(choice, db::programFolder());
+    const CleanupResult result = cleanupWithPrompts(choice, db::sharedFolder());
     if (result != CleanupResult::BackupFailed && result != CleanupResult::Cancelled
         && result != CleanupResult::InUseElsewhere)
         accept();

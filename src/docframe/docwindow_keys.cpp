@@ -29,6 +29,10 @@ void DocWindow::tabChanged(int index)
         syncPendingActions();
         btnTab2Modi->setEnabled(any);
         btnDele->setEnabled(any);
+        // The keyboard goes to the pending list (Ctrl+Tab from the entry):
+        // its menu key audits the current document at once.
+        if (any && cxPage->isVisible())
+            cxGrid2View->view()->setFocus(Qt::TabFocusReason);
     } else if (index == 2) {
         if (tGhsname3)
             tGhsname3->clear();

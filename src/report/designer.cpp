@@ -560,6 +560,9 @@ bool ReportDesigner::save()
         if (!path.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
             path += QStringLiteral(".fr3");
     }
+    // A shipped template the users may not overwrite is saved as their own
+    // copy, which reportTemplatePath finds first from then on.
+    path = writableTemplatePath(path);
     Report out = m_report;
     if (out.name.isEmpty())
         out.name = QFileInfo(path).completeBaseName();

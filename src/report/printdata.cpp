@@ -7,6 +7,7 @@
 #include "core/db/db.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -348,7 +349,21 @@ void setPrintVariables(Report &report, const QString &djh, const QString &key)
 
 QString reportTemplatePath(const QString &fileName)
 {
+    const QString saved = QDir(db::sharedFolder()).filePath(QStringLiteral("report/") + fileName);
+    if (!fileName.isEmpty() && QFileInfo(saved).isFile())
+        return saved;
     return QDir(db::programFolder()).filePath(QStringLiteral("report/") + fileName);
+}
+
+QString writableTemplatePath(const QString &path)
+{
+    const QString shipped = QDir::cleanPath(QDir(db::programFolder()).absoluteFilePath(QStringLiteral("report")));
+    const QString writable = QDir::cleanPath(QDir(db::sharedFolder()).absoluteFilePath(QStringLiteral("report")));
+    const QFileInfo info(path);
+    if (shipped == writable || QDir::cleanPath(info.absolutePath()) != shipped)
+        return path;
+    QDir().mkpath(writable);
+    return writable + QLatin1Char('/') + info.fileName();
 }
 
 } // namespace jxc::report

@@ -56,7 +56,15 @@ QString printLogText(const QString &code);
 // gives its other values. Database errors are thrown (DbError).
 void setPrintVariables(Report &report, const QString &djh, const QString &key);
 
-// programFolder()/report/<fileName>: where the program's templates live.
+// The template <fileName>: report/<fileName> in the shared folder
+// (db::sharedFolder) when one was saved there, else the one shipped in the
+// program folder's report/. The two folders are one unless the program is
+// installed where users may not write (Windows, Program Files).
 QString reportTemplatePath(const QString &fileName);
+
+// Where a template opened from `path` is saved: a shipped template of the
+// program folder's report/ goes to the shared folder's report/ when the two
+// differ (made when missing); any other path is kept.
+QString writableTemplatePath(const QString &path);
 
 } // namespace jxc::report

@@ -4,6 +4,7 @@
 #include "core/base/textsafety.h"
 #include "core/books/ledger.h"
 #include "core/db/db.h"
+#include "report/printdata.h"
 #include "stock/kccxlogic.h"
 #include "stock/stocklayouts.h"
 
@@ -88,7 +89,7 @@ QString countLabel(int rows) { return QString::number(rows) + QStringLiteral(" æ
 report::Report reminderReport(const report::ReportDataset &rows, const QString &warehouseName)
 {
     report::Report r;
-    const QString path = db::programFolder() + QStringLiteral("/report/sjtxkc.fr3");
+    const QString path = report::reportTemplatePath(QStringLiteral("sjtxkc.fr3"));
     if (!r.load(path))
         r = reminderLayout();
     r.setDataset(QStringLiteral("sjtxkc"), rows);

@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/mdcommon.h"
+#include "report/printdata.h"
 #include "report/reportmodel.h"
 #include "stock/kccxlogic.h"
 #include "stock/ledgertoolswin.h"
@@ -467,7 +468,7 @@ void TF_Kccx::btn_PrinClick()
     if (!btn_Prin->isEnabled() || cxGrid1View->isEmpty() || m_current.isEmpty())
         return;
     report::Report r;
-    if (!r.load(db::programFolder() + QStringLiteral("/report/kccx.fr3")))
+    if (!r.load(report::reportTemplatePath(QStringLiteral("kccx.fr3"))))
         r = stockQueryLayout();
     r.setDataset(QStringLiteral("kccx"), report::ReportDataset::fromSql(m_current.sql, m_current.binds));
     r.setVariable(QStringLiteral("ckName"), comCk->currentText());

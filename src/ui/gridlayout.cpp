@@ -40,7 +40,7 @@ struct StoredColumn {
 
 QString gridLayoutPath(const QString &gridName)
 {
-    return db::programFolder() + QStringLiteral("/Layout/") + gridName + QStringLiteral(".ini");
+    return db::sharedFolder() + QStringLiteral("/Layout/") + gridName + QStringLiteral(".ini");
 }
 
 // --- tip dialog --------------------------------------------------------------------------------
@@ -130,8 +130,8 @@ void saveGridLayout(const QString &gridName, DataGrid *grid)
     const QString path = gridLayoutPath(gridName);
     const QFileInfo info(path);
     const QString failed = QStringLiteral("无法保存布局文件：%1").arg(path);
-    // The Layout folder is made one level deep, under the program folder.
-    if (!info.dir().exists() && !QDir(db::programFolder()).mkdir(QStringLiteral("Layout")))
+    // The Layout folder is made one level deep, beside the books' folder.
+    if (!info.dir().exists() && !QDir(db::sharedFolder()).mkdir(QStringLiteral("Layout")))
         throw AppError(QStringLiteral("无法创建布局文件夹：%1").arg(info.dir().absolutePath()));
     if (info.exists() && !info.isFile())
         throw AppError(failed);

@@ -1,6 +1,6 @@
 // Grid layouts: the operator rearranges the columns of a list's grid (widths
 // and positions, with the mouse) and keeps the arrangement in
-// Layout/<grid>.ini under the program folder (QSettings, INI format).
+// Layout/<grid>.ini under the shared folder (db::sharedFolder) (QSettings, INI format).
 //
 // How a list uses them: loadGridLayout at every activation; its grid's
 // context menu carries the item of addGridLayoutMenuItem, which runs
@@ -18,7 +18,7 @@ namespace jxc {
 
 class DataGrid;
 
-// The file of a grid's layout: <program folder>/Layout/<name>.ini.
+// The file of a grid's layout: <shared folder>/Layout/<name>.ini.
 QString gridLayoutPath(const QString &gridName);
 
 // Shows TF_GridMsg modally (created on first use and kept), then switches the

@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include "accounts/fhcb.h"
+#include "accounts/inoutlogic.h"
 #include "accounts/shdzd.h"
 #include "accounts/statbase.h"
 #include "accounts/xsml.h"
@@ -23,6 +24,8 @@
 #include "report/reportdataset.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace jxc;
@@ -611,6 +614,69 @@ private slots:
                 sorted << r.value(QStringLiteral("id")).toString();
             QVERIFY2(ids.size() > 1, qPrintable(name));
             QCOMPARE(ids, sorted);
+        }
+    }
+
+    // On a server the first page of a list shown newest first stops after
+    // its own rows: a period over most of the ledger walks the primary key
+    // backwards (the period's rows are nearly every row, newest first), a
+    // month reads its rows through the date index and sorts them instead of
+    // walking the key past every newer row. The page as the grid reads it
+    // (the select's order tied by every column), over 3,000 rows the
+    // server's planner has statistics of.
+    void newestFirstPageOnServer_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("backward");
+        QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << true;
+        QTest::newRow("one month") << QDate(2021, 3, 1) << QDate(2021, 3, 31) << false;
+    }
+    void newestFirstPageOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, backward);
+        static const char *const kinds[] = {"cj", "xs", "xt", "ly", "sc"};
+        QStringList kindList;
+        for (const char *k : kinds)
+            kindList << QStringLiteral("'%1'").arg(QLatin1String(k));
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,gl_sl,gl_zje) "
+                                   "select (array[%1])[1+i%5],'PLANKEY',to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1',"
+                                   "'100001','主仓库','100002',1,1 from generate_series(1,3000) i")
+                        .arg(kindList.join(QLatin1Char(','))));
+        const auto rows = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANKEY'"); });
+        db::execSql("analyze jxc_goodslist");
+        StatementCriteria s;
+        s.from = from;
+        s.to = to;
+        ProfitCriteria p;
+        p.from = from;
+        p.to = to;
+        StatCriteria io;
+        io.from = from;
+        io.to = to;
+        const QList<QPair<QString, AccountSql>> lists{
+            {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
+            {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
+            {"gross profit list", GrossProfit().listSql(p)},
+            {"cost list", IssueCost().listSql(p)},
+            {"in/out receipts", inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), io)},
+        };
+        for (const auto &[name, q] : lists) {
+            QVERIFY2(!q.sql.isEmpty(), qPrintable(name));
+            QSqlQuery fields = db::run(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(q.sql), q.binds);
+            QStringList ties;
+            for (int i = 1; i <= fields.record().count(); ++i)
+                ties << QString::number(i);
+            const QString page = QStringLiteral("select * from (%1, %2) jxc_grid_src limit 64 offset 0").arg(q.sql, ties.join(", "));
+            QStringList plan;
+            for (QSqlQuery e = db::run(QStringLiteral("explain ") + page, q.binds); e.next();)
+                plan << e.value(0).toString().trimmed();
+            const QString text = plan.join(" / ");
+            QVERIFY2(text.contains("Index Scan Backward using jxc_goodslist_pkey") == backward, qPrintable(name + ": " + text));
         }
     }
 

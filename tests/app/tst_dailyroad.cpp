@@ -94,9 +94,9 @@ void auditFirstPending(QWidget *w, DialogScript &dialogs, const QString &checkDi
         key(Qt::Key_F5);  // "审核通过(F5)"
         confirmed = d->result() == QDialog::Accepted;
     });
-    // The pending list has the keyboard; its menu key opens the menu of the
-    // current document, W chooses "单据审核(&W)".
-    pending->view()->setFocus();
+    // The pending list has the keyboard (the tab gives it); its menu key
+    // opens the menu of the current document, W chooses "单据审核(&W)".
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(pending->view()));
     QTimer::singleShot(0, [] {
         if (QWidget *menu = QApplication::activePopupWidget())
             QTest::keyClick(menu, Qt::Key_W);

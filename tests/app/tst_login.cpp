@@ -41,9 +41,10 @@
 #include <memory>
 
 #include <sqlite3.h>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 using namespace jxc;
 
@@ -532,6 +533,12 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, messagePart);
         QFETCH(bool, restored);
+#ifdef Q_OS_WIN
+        if (kind == "fifo")
+            QSKIP("POSIX only: Windows has no named pipe in a folder");
+        if (kind == "link")
+            QSKIP("POSIX only: QFile::link makes a shortcut, not a link, on Windows");
+#endif
         ctx().gZtName = "默认帐套";
         ctx().gAdminName = "admin";
         db::connectDatabase(kDefaultSet.code);
@@ -585,7 +592,7 @@ private Q_SLOTS:
             } else if (kind == "sequence")
                 withSql({"update sqlite_sequence set seq=9223372036854775807 where name='jxc_log'"});
             else if (kind == "fifo")
-                QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                QVERIFY(jxctest::FifoGuard::makePipe(path));
             else if (kind == "link") {
                 const QString target = nfs.filePath(QFileInfo(path).fileName());
                 QFile::remove(target);
@@ -686,6 +693,9 @@ private Q_SLOTS:
     }
     void pipesBesideABookDoNotHoldTheLoginUp()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: Windows has no named pipe in a folder");
+#else
         QFETCH(QString, suffix);
         const QString pipe = dbFileOf(kBranchSet.code) + suffix;
         QVERIFY(jxctest::FifoGuard::makePipe(pipe));
@@ -709,6 +719,7 @@ private Q_SLOTS:
         // Once it is gone, the set opens.
         QVERIFY(QFile::remove(pipe));
         QVERIFY(logic.openAccountSet(kBranchSet));
+#endif
     }
 
     // The morning login: a set that the program closed cleanly itself and
@@ -750,6 +761,9 @@ private Q_SLOTS:
         // header's change counter or the time tells; here the time is set
         // back, so the change counter must.
         const QString path = dbFileOf(kBranchSet.code);
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: the file's times are set back to the nanosecond (utimensat)");
+#else
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
         {
@@ -780,6 +794,7 @@ private Q_SLOTS:
         utimensat(AT_FDCWD, QFile::encodeName(path).constData(), again, 0);
         QVERIFY(!logic.openAccountSet(kBranchSet));
         QVERIFY(m_prompter->lastText().contains("触发器或视图"));
+#endif
     }
 
     // Size, modification time, inode and change counter as the program left
@@ -788,6 +803,9 @@ private Q_SLOTS:
     // back, tells, and the pages are read whole.
     void damagedPageBehindARememberedStateIsRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: the file's times are set back to the nanosecond (utimensat)");
+#else
         const QString path = dbFileOf(kBranchSet.code);
         LoginLogic logic;
         QVERIFY(logic.openAccountSet(kBranchSet));
@@ -810,6 +828,7 @@ private Q_SLOTS:
         QCOMPARE(fullChecks(progress), 1);
         QVERIFY2(m_prompter->lastText().contains("已损坏"), qPrintable(m_prompter->lastText()));
         QVERIFY(!db::conn().isOpen());
+#endif
     }
 
     // A damaged page met while the set is in use (its opening trusted the

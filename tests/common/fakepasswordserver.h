@@ -18,15 +18,59 @@
 #include <memory>
 #include <mutex>
 
-#include <arpa/inet.h>
 #include <atomic>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace jxctest {
+
+// The few socket calls the stand-in makes, on Winsock or on POSIX sockets.
+namespace fakesocket {
+#ifdef Q_OS_WIN
+using Socket = SOCKET;
+inline const Socket kNone = INVALID_SOCKET;
+inline void start()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+}
+inline void finish() { WSACleanup(); }
+inline bool readable(Socket s, int ms)
+{
+    WSAPOLLFD p{s, POLLRDNORM, 0};
+    return WSAPoll(&p, 1, ms) > 0;
+}
+inline qint64 receive(Socket s, char *to, int n) { return ::recv(s, to, n, 0); }
+inline void sendAll(Socket s, const QByteArray &bytes) { ::send(s, bytes.constData(), int(bytes.size()), 0); }
+inline void closeSocket(Socket s) { ::closesocket(s); }
+#else
+using Socket = int;
+inline const Socket kNone = -1;
+inline void start() {}
+inline void finish() {}
+inline bool readable(Socket s, int ms)
+{
+    pollfd p{s, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+inline qint64 receive(Socket s, char *to, int n) { return ::recv(s, to, size_t(n), 0); }
+inline void sendAll(Socket s, const QByteArray &bytes)
+{
+    ::send(s, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+}
+inline void closeSocket(Socket s) { ::close(s); }
+#endif
+} // namespace fakesocket
 
 class FakePasswordServer {
 public:
@@ -34,6 +78,7 @@ public:
     explicit FakePasswordServer(const QByteArray &certificatePem = {}, const QByteArray &keyPem = {})
         : m_certificate(certificatePem), m_key(keyPem)
     {
+        fakesocket::start();
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -50,7 +95,8 @@ public:
     {
         m_stop = true;
         m_thread.join();
-        ::close(m_listener);
+        fakesocket::closeSocket(m_listener);
+        fakesocket::finish();
     }
     FakePasswordServer(const FakePasswordServer &) = delete;
     FakePasswordServer &operator=(const FakePasswordServer &) = delete;
@@ -72,7 +118,7 @@ private:
     // One client's connection: the raw socket until TLS starts, then the
     // TLS socket over it.
     struct Link {
-        int fd = -1;
+        fakesocket::Socket fd = fakesocket::kNone;
         std::unique_ptr<QSslSocket> tls;
         bool read(char *to, int n)
         {
@@ -87,10 +133,9 @@ private:
                     n -= int(got);
                     continue;
                 }
-                pollfd p{fd, POLLIN, 0};
-                if (::poll(&p, 1, 5000) <= 0)
+                if (!fakesocket::readable(fd, 5000))
                     return false;
-                const ssize_t got = ::recv(fd, to, size_t(n), 0);
+                const qint64 got = fakesocket::receive(fd, to, n);
                 if (got <= 0)
                     return false;
                 to += got;
@@ -104,7 +149,7 @@ private:
                 tls->write(bytes);
                 tls->waitForBytesWritten(5000);
             } else {
-                ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                fakesocket::sendAll(fd, bytes);
             }
         }
     };
@@ -138,7 +183,7 @@ private:
             if (len == 8 && code == 80877103 && !certificate.isEmpty() && !link.tls) {
                 link.write(QByteArray(1, 'S'));
                 link.tls = std::make_unique<QSslSocket>();
-                if (!link.tls->setSocketDescriptor(link.fd))
+                if (!link.tls->setSocketDescriptor(qintptr(link.fd)))
                     return;
                 link.tls->setLocalCertificate(QSslCertificate(certificate));
                 link.tls->setPrivateKey(QSslKey(key, QSsl::Rsa));
@@ -175,25 +220,24 @@ private:
     void serve()
     {
         while (!m_stop) {
-            pollfd p{m_listener, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
+            if (!fakesocket::readable(m_listener, 100))
                 continue;
             Link link;
             link.fd = ::accept(m_listener, nullptr, nullptr);
-            if (link.fd < 0)
+            if (link.fd == fakesocket::kNone)
                 continue;
             talk(link);
             if (link.tls)
                 link.tls->close();  // closes the descriptor it took over
             else
-                ::close(link.fd);
+                fakesocket::closeSocket(link.fd);
         }
     }
 
     std::mutex m_mutex;
     QByteArray m_certificate;
     QByteArray m_key;
-    int m_listener = -1;
+    fakesocket::Socket m_listener = fakesocket::kNone;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_offered{0};

@@ -14,9 +14,11 @@
 #include <thread>
 #include <utility>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace jxctest {
 
@@ -31,11 +33,13 @@ public:
                 return;
             m_fired = true;
             while (!m_stop) {
+#ifndef Q_OS_WIN
                 for (const QString &pipe : std::as_const(m_pipes)) {
                     const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
                     if (fd >= 0)
                         ::close(fd);
                 }
+#endif
                 m_cv.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; });
             }
         });
@@ -58,8 +62,17 @@ public:
         return m_fired;
     }
 
-    // Makes a named pipe at `path`; true when made.
-    static bool makePipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+    // Makes a named pipe at `path`; true when made (never on Windows, whose
+    // named pipes live outside the file system).
+    static bool makePipe(const QString &path)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(path);
+        return false;
+#else
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#endif
+    }
 
 private:
     QStringList m_pipes;

@@ -11,7 +11,9 @@
 #include "reporttestutil.h"
 
 #include "core/base/prompt.h"
+#include "core/db/db.h"
 #include "report/designer.h"
+#include "report/printdata.h"
 #include "report/designer_canvas.h"
 #include "report/designer_fields.h"
 #include "report/designer_panel.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -31,7 +34,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
-#include <unistd.h>
 
 using namespace jxc;
 using namespace jxc::report;
@@ -119,6 +121,69 @@ private Q_SLOTS:
         Report reloaded;
         QVERIFY(reloaded.load(path));
         QCOMPARE(reloaded.toXml(), expected.toXml());
+    }
+
+    // A shipped template edited and saved is the one the program loads from
+    // then on. Installed under Program Files (Windows), where users may not
+    // write, the save is the users' own copy in the shared folder's report/
+    // and the shipped file is left as it was; a program folder anywhere else
+    // (and every one on Linux) has its file replaced.
+    void savedShippedTemplateIsTheOneLoaded()
+    {
+        ScriptedPrompter prompter;
+        DesignerHooks hooks;
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString program = root.filePath(QStringLiteral("Program Files/进销存"));
+        QVERIFY(QDir().mkpath(program + QStringLiteral("/report")));
+        const QByteArray programFiles = QDir::toNativeSeparators(root.filePath(QStringLiteral("Program Files"))).toUtf8();
+        const QByteArray programData = QDir::toNativeSeparators(root.filePath(QStringLiteral("ProgramData"))).toUtf8();
+        struct Environment {
+            const char *name;
+            QByteArray value;
+            bool set;
+        } saved[] = {{"ProgramFiles", {}, false}, {"ProgramW6432", {}, false}, {"ProgramData", {}, false}};
+        for (Environment &e : saved) {
+            e.set = qEnvironmentVariableIsSet(e.name);
+            e.value = qgetenv(e.name);
+            qputenv(e.name, qstrcmp(e.name, "ProgramData") == 0 ? programData : programFiles);
+        }
+        db::setProgramFolder(program);
+        const auto restore = qScopeGuard([&saved] {
+            db::setProgramFolder(QString());
+            for (const Environment &e : saved) {
+                if (e.set)
+                    qputenv(e.name, e.value);
+                else
+                    qunsetenv(e.name);
+            }
+        });
+
+        const QString shipped = program + QStringLiteral("/report/cgjh.fr3");
+        QVERIFY(QFile::copy(shippedTemplateFolder() + QStringLiteral("/cgjh.fr3"), shipped));
+        QFile(shipped).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray original = readFile(shipped);
+        QCOMPARE(reportTemplatePath(QStringLiteral("cgjh.fr3")), shipped);
+
+        ReportDesigner d;
+        QVERIFY(d.openFile(reportTemplatePath(QStringLiteral("cgjh.fr3"))));
+        QVERIFY(d.setObjectText(d.findText(QStringLiteral("采购入库单")), QStringLiteral("改过的标题")));
+        QVERIFY(d.save());
+        QVERIFY(prompter.records().isEmpty());
+        QVERIFY(hooks.proposals.isEmpty());  // saved without asking where
+
+        const QString loaded = reportTemplatePath(QStringLiteral("cgjh.fr3"));
+        QCOMPARE(d.fileName(), loaded);
+        Report reloaded;
+        QVERIFY(reloaded.load(loaded));
+        QVERIFY(QString::fromUtf8(reloaded.toXml()).contains(QStringLiteral("改过的标题")));
+        if (db::sharedFolder() == db::programFolder()) {
+            QCOMPARE(loaded, shipped);
+        } else {
+            QCOMPARE(QDir::cleanPath(loaded).toLower(),
+                     QDir::cleanPath(root.filePath(QStringLiteral("ProgramData/jxc/report/cgjh.fr3"))).toLower());
+            QCOMPARE(readFile(shipped), original);
+        }
     }
 
     // Undo walks every kind of change back to the file as loaded; redo

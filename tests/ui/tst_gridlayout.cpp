@@ -21,13 +21,16 @@
 #include <QTest>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace jxc;
 
 namespace {
 
+#ifndef Q_OS_WIN
 // While it lives, the process may write at most `bytes` bytes into any file
 // (writes beyond fail with EFBIG instead of raising SIGXFSZ).
 class FileSizeLimit {
@@ -52,6 +55,7 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = SIG_DFL;
 };
+#endif
 
 // The goods list's designed columns.
 void designColumns(DataGrid &grid)
@@ -208,6 +212,9 @@ private Q_SLOTS:
     // bytes to any file, as on a full disk) keeps the layout saved before.
     void failedWriteKeepsTheOldLayout()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: a full disk is made with the file-size limit (RLIMIT_FSIZE)");
+#else
         DataGrid grid;
         designColumns(grid);
         grid.column("g_name")->setWidth(222);
@@ -228,6 +235,7 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), before);
         QVERIFY(m_prompter->texts().isEmpty());
         QCOMPARE(ctx().gLayoutEditing, QStringLiteral("1"));
+#endif
     }
 
     void tipDialogAndMenuItem()

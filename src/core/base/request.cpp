@@ -70,7 +70,7 @@ QString md5UpperHex(const QString &text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-QString tmpFolder() { return db::programFolder() + QStringLiteral("/tmp"); }
+QString tmpFolder() { return db::sharedFolder() + QStringLiteral("/tmp"); }
 
 void writeTmpUtf8File(const QString &fileName, const QString &content)
 {

@@ -39,7 +39,7 @@ inline const QString kGatewayHostForm = QStringLiteral(
     "网关地址格式不正确！\r\n\r\n请填写：主机名[:端口]，例如 pay.example.com 或 pay.example.com:8443；"
     "\r\n也可粘贴完整地址 https://主机名[:端口]/pay/gateway。");
 
-// The program folder's "tmp" folder.
+// The "tmp" folder beside the books' folder (db::sharedFolder).
 QString tmpFolder();
 // Writes EF BB BF and the UTF-8 content to tmp/<fileName> (created or
 // replaced, the folder made when missing). Errors are swallowed: no message,

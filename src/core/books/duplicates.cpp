@@ -95,32 +95,29 @@ DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix)
 {
     const DocumentTables t = documentTables(prefix);
     DuplicateFix fix;
-    Transaction tr;
-
-    QSqlQuery h = db::run(QStringLiteral("select gl_djh,a_name,%1 from %2 where id=?").arg(t.status, t.header),
+    // The header and the count of headers of its number by one read; the
+    // common case (no other header has the number) writes nothing.
+    QSqlQuery h = db::run(QStringLiteral("select h.gl_djh,h.a_name,h.%1,(select count(*) from %2 x where "
+                                         "x.gl_djh=h.gl_djh) from %2 h where h.id=?")
+                              .arg(t.status, t.header),
                           {headerId});
     if (!h.next()) {
         fix.missing = true;
-        tr.commit();
         return fix;
     }
     const QString number = h.value(0).toString();
     const QVariant owner = h.value(1);
     const bool audited = h.value(2).toInt() == 1;
+    const int count = h.value(3).toInt();
     h.finish();
     fix.number = number;
-    if (audited) {
-        tr.commit();
+    if (audited)
         return fix;  // the audit itself finds it audited
-    }
-
-    const int count =
-        db::getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(t.header), {number}).toInt();
-    if (count <= 1) {
-        tr.commit();
+    if (count <= 1)
         return fix;
-    }
+    fix.shared = true;
 
+    Transaction tr;
     bool auditedHolds = false;
     {
         QSqlQuery a = db::run(

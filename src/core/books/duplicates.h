@@ -28,6 +28,7 @@ struct DuplicateFix {
     bool renumbered = false;      // an audited document holds its old number: it moved to `number`
     bool alreadyAudited = false;  // it was an unaudited copy of its own operator's audited document and is gone
     bool missing = false;         // no header with that id
+    bool shared = false;          // other headers held the number when it was read
     QStringList moved;            // "<old> -> <new>" for every header that moved, this one included
 };
 

@@ -59,18 +59,45 @@ QString laterCountText(const QString &djh)
         + QStringLiteral("在盘点日期之前不能审核任何单据！");
 }
 
+// The two probes of a warehouse's counts, as select expressions: an
+// unaudited count dated on or before the date, an audited one after it, of
+// the warehouse `warehouse` (an expression) holding one of the goods that
+// `goods` selects. Binds (the warehouse an expression without any): the
+// date, the goods' binds, the date, the goods' binds.
+QString countProbes(const QString &warehouse, const QString &goods)
+{
+    const QString probe = QStringLiteral("(select 1 from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
+                                         "and a.pd_status=%1 and a.ck_sn=%2 and a.pd_rq%3? and b.g_sn in (%4) limit 1)");
+    return probe.arg(QStringLiteral("0"), warehouse, QStringLiteral("<="), goods) + QLatin1Char(',')
+        + probe.arg(QStringLiteral("1"), warehouse, QStringLiteral(">"), goods);
+}
+
+QVariantList probeBinds(const QString &date, const QVariantList &goodsBinds)
+{
+    return QVariantList{date} + goodsBinds + QVariantList{date} + goodsBinds;
+}
+
+// The refusal the probes' two answers (columns `first` and `first`+1) give.
+QString probeRefusal(const db::StatementCache::Rows &q, int first, const QString &djh)
+{
+    if (!q.isNull(first))
+        return kUnauditedCount;
+    if (!q.isNull(first + 1))
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
 // The lock of one warehouse: counts of `warehouse` holding one of the goods
-// that `goods` selects (with `goodsBinds`).
+// that `goods` selects (with `goodsBinds`), by one read.
 QString warehouseCountLock(const QString &djh, const QString &warehouse, const QString &date, const QString &goods,
                            const QVariantList &goodsBinds)
 {
-    const QString sql = QStringLiteral("select a.pd_status from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
-                                       "and a.pd_status=? and a.ck_sn=? and a.pd_rq%1? and b.g_sn in (%2) limit 1");
-    if (!db::cachedValue(sql.arg(QStringLiteral("<="), goods), QVariantList{0, warehouse, date} + goodsBinds).isEmpty())
-        return kUnauditedCount;
-    if (!db::cachedValue(sql.arg(QStringLiteral(">"), goods), QVariantList{1, warehouse, date} + goodsBinds).isEmpty())
-        return laterCountText(djh);
-    return kGuardOk;
+    db::StatementCache statements;
+    auto q = statements.read(QStringLiteral("select ") + countProbes(QStringLiteral("?"), goods),
+                             QVariantList{warehouse, date} + goodsBinds + QVariantList{warehouse, date} + goodsBinds);
+    if (!q.next())
+        return kGuardOk;
+    return probeRefusal(q, 0, djh);
 }
 
 } // namespace
@@ -79,24 +106,33 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
 {
     DocTables t;
     const QString prefix = djh.left(2);
+    const bool processing = prefix.toUpper() == QLatin1String("JG");
     QString warehouse;
-    if (docTables(prefix, t))
-        warehouse = db::cachedValue(QStringLiteral("select %1 from %2 where gl_djh=? order by id limit 1")
-                                        .arg(t.warehouse, t.header),
-                                    {djh});
-    if (!warehouse.isEmpty()) {
-        // Counts of the warehouse that hold one of the document's goods (for a
-        // processing order also one of the materials issued from it).
+    if (docTables(prefix, t)) {
+        // The document's warehouse and the counts of it that hold one of the
+        // document's goods (for a processing order also one of the
+        // materials issued from it), by one read.
         QString goods = QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines);
         QVariantList goodsBinds{djh};
-        const bool processing = prefix.toUpper() == QLatin1String("JG");
         if (processing) {
-            goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=? and gl_djh=?");
-            goodsBinds << warehouse << djh;
+            goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=w.ck and gl_djh=?");
+            goodsBinds << djh;
         }
-        const QString lock = warehouseCountLock(djh, warehouse, date, goods, goodsBinds);
-        if (lock != kGuardOk || !processing)
-            return lock;
+        db::StatementCache statements;
+        auto q = statements.read(QStringLiteral("select w.ck,%1 from (select (select %2 from %3 where gl_djh=? "
+                                                "order by id limit 1) as ck) w")
+                                     .arg(countProbes(QStringLiteral("w.ck"), goods), t.warehouse, t.header),
+                                 probeBinds(date, goodsBinds) + QVariantList{djh});
+        if (q.next() && !q.isNull(0))
+            warehouse = q.text(0);
+        if (!warehouse.isEmpty()) {
+            const QString lock = probeRefusal(q, 1, djh);
+            q.finish();
+            if (lock != kGuardOk || !processing)
+                return lock;
+        }
+    }
+    if (!warehouse.isEmpty()) {
         // Materials issued from other warehouses move stock there as well.
         QStringList others;
         QSqlQuery q = db::run(QStringLiteral("select distinct ck_sn from jxc_scjgdpl where gl_djh=? and ck_sn<>? "

@@ -358,25 +358,19 @@ std::vector<qint64> LedgerBook::insertRowsWalked(const std::vector<LedgerRowInpu
     }();
     write(db::stageTableStatement(m_db, QStringLiteral("jxc_ledgerstage"), QStringLiteral("seq"), typed));
     write(QStringLiteral("delete from temp.jxc_ledgerstage"));
-    // The stage is filled by one statement per rowsPerStatement() rows.
-    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values %2");
+    // The stage is filled in pieces within the bound-value limit.
+    static const QString stage = QStringLiteral("insert into temp.jxc_ledgerstage (seq,%1) values %2").arg(columns, QStringLiteral("%1"));
     constexpr int kStageColumns = kInsertBinds + 2;
-    const int perStatement = db::rowsPerStatement(kStageColumns);
     std::vector<qint64> keys;
     keys.reserve(input.size());
     QVariantList binds;
-    int staged = 0;
     for (size_t i = 0; i < input.size(); ++i) {
         keys.push_back(qint64(i) + 1);
         binds << keys.back();
         appendInsertBinds(input[i], binds);
         binds << (input[i].dzl ? QVariant(*input[i].dzl) : QVariant(QMetaType(QMetaType::Double)));
-        if (++staged == perStatement || i + 1 == input.size()) {
-            db::writeRows(m_statements, stage.arg(columns, db::valuesPlaces(staged, kStageColumns)), binds);
-            binds.clear();
-            staged = 0;
-        }
     }
+    writeManyInPieces(stage, kStageColumns, binds);
     static const QString sql = QStringLiteral("insert into jxc_goodslist (%1,gl_dzl) ").arg(kColumnList) + QStringLiteral(
         "select s.c1,s.c2,s.c3,s.c4,d.g_name,d.g_jm,d.dw_name,d.gg_name,d.color_name,"
         "s.c5,s.c6,s.c7,s.c8,s.c9,s.c10,s.c11,s.c12,s.c13,s.c14,s.c15,0,s.c16,"
@@ -814,7 +808,6 @@ void LedgerBook::writeStockRows(const std::vector<StockRow *> &rows)
         "update jxc_kcsp set kc_cbj=cast(v.column2 as real) from (values %1) as v where jxc_kcsp.id=v.column1");
     static const QString insert =
         QStringLiteral("insert into jxc_kcsp (kc_sl,kc_cbj,kc_xssl,g_sn,ck_sn) values %1");
-    const int perStatement = db::rowsPerStatement(kColumns);
     std::vector<const StockRow *> changed, costs, fresh;
     for (const StockRow *r : rows) {
         if (r->id == 0)
@@ -824,31 +817,18 @@ void LedgerBook::writeStockRows(const std::vector<StockRow *> &rows)
         else if (r->costSet)
             costs.push_back(r);
     }
-    for (size_t from = 0; from < changed.size(); from += size_t(perStatement)) {
-        const size_t n = std::min(changed.size() - from, size_t(perStatement));
-        QVariantList binds;
-        for (size_t i = from; i < from + n; ++i) {
-            const StockRow &r = *changed[i];
-            binds << r.id << r.sl << r.xssl << (r.cbjNull ? noNumber() : QVariant(r.cbj)) << int(r.costSet);
-        }
-        db::writeRows(m_statements, update.arg(db::valuesPlaces(int(n), kColumns)), binds);
-    }
-    for (size_t from = 0; from < costs.size(); from += size_t(perStatement)) {
-        const size_t n = std::min(costs.size() - from, size_t(perStatement));
-        QVariantList binds;
-        for (size_t i = from; i < from + n; ++i)
-            binds << costs[i]->id << (costs[i]->cbjNull ? noNumber() : QVariant(costs[i]->cbj));
-        db::writeRows(m_statements, costOnly.arg(db::valuesPlaces(int(n), 2)), binds);
-    }
-    for (size_t from = 0; from < fresh.size(); from += size_t(perStatement)) {
-        const size_t n = std::min(fresh.size() - from, size_t(perStatement));
-        QVariantList binds;
-        for (size_t i = from; i < from + n; ++i) {
-            const StockRow &r = *fresh[i];
-            binds << r.sl << (r.cbjNull ? noNumber() : QVariant(r.cbj)) << r.xssl << r.gSn << r.ckSn;
-        }
-        db::writeRows(m_statements, insert.arg(db::valuesPlaces(int(n), kColumns)), binds);
-    }
+    QVariantList binds;
+    for (const StockRow *r : changed)
+        binds << r->id << r->sl << r->xssl << (r->cbjNull ? noNumber() : QVariant(r->cbj)) << int(r->costSet);
+    writeManyInPieces(update, kColumns, binds);
+    binds.clear();
+    for (const StockRow *r : costs)
+        binds << r->id << (r->cbjNull ? noNumber() : QVariant(r->cbj));
+    writeManyInPieces(costOnly, 2, binds);
+    binds.clear();
+    for (const StockRow *r : fresh)
+        binds << r->sl << (r->cbjNull ? noNumber() : QVariant(r->cbj)) << r->xssl << r->gSn << r->ckSn;
+    writeManyInPieces(insert, kColumns, binds);
 }
 
 void LedgerBook::writePendingCosts(const QString &gSn)

@@ -31,59 +31,89 @@ QString getCurrentLjje(const QString &partner, const QString &kind)
     return v.isEmpty() ? QStringLiteral("0") : v;
 }
 
-void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString &date)
-{
-    Transaction t;
-    db::StatementCache statements;
-    const QVariant start = statements.value(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? "
-                                                           "and k_rq<? order by k_rq desc,id desc limit 1"),
-                                            {kind, partner, date});
-    double balance = textNumber(db::valueText(start));
+namespace {
 
+// The running balances of a partner from `date` on, walked in the ledger's
+// order (date, then id) from the balance of the last earlier row; with
+// `added`, that row is inserted first with its walked balance, after every
+// row of its date and earlier ones (its id is the greatest). Returns the
+// added row's id (0 without one).
+qint64 walkPartnerLedger(const QString &partner, const QString &kind, const QString &date,
+                         PartnerLedgerRow *added)
+{
+    Transaction t(Transaction::Nested::Join);
+    db::StatementCache statements;
     struct Row {
         qint64 id;
         double qc, yf, sf;
         bool stored;
         double ljje;
+        QString day;
     };
+    // The balance before the date (the first row, marked 0) and the rows
+    // from the date on, in their order, by one read.
     std::vector<Row> rows;
-    for (auto q = statements.read(QStringLiteral("select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_type=? "
-                                                 "and k_ghskh=? and k_rq>=? order by k_rq,id"),
-                                  {kind, partner, date});
-         q.next();)
-        rows.push_back({q.integer(0), q.number(1), q.number(2), q.number(3), !q.isNull(4), q.number(4)});
+    double balance = 0;
+    for (auto q = statements.read(
+             QStringLiteral("select 0,null,null,null,null,(select k_ljje from jxc_ysyfk where k_type=? and "
+                            "k_ghskh=? and k_rq<? order by k_rq desc,id desc limit 1),null "
+                            "union all select 1,id,k_qcje,k_yfje,k_sfje,k_ljje,k_rq from jxc_ysyfk where k_type=? "
+                            "and k_ghskh=? and k_rq>=? order by 1,7,2"),
+             {kind, partner, date, kind, partner, date});
+         q.next();) {
+        if (q.integer(0) == 0)
+            balance = textNumber(db::valueText(q.value(5)));
+        else
+            rows.push_back({q.integer(1), q.number(2), q.number(3), q.number(4), !q.isNull(5), q.number(5), q.text(6)});
+    }
 
-    // The changed balances by one statement per rowsPerStatement() rows.
-    const int per = db::rowsPerStatement(2);
-    QVariantList changed;
-    int pending = 0;
-    const auto send = [&] {
-        if (pending == 0)
-            return;
-        db::writeRows(statements, QStringLiteral("update jxc_ysyfk set k_ljje=cast(v.column2 as real) from (values %1) as v "
-                                            "where jxc_ysyfk.id=v.column1")
-                                 .arg(db::valuesPlaces(pending, 2)),
-                             changed);
-        changed.clear();
-        pending = 0;
+    // Stored as its number text (15 significant digits), and carried on as
+    // stored, so a rebuild from any later date gives the same values.
+    const auto step = [&balance](double qc, double yf, double sf) {
+        balance = storedNumber(textNumber(numberText(qc + balance + yf - sf)));
     };
+    qint64 addedId = 0;
+    const auto add = [&] {
+        step(added->qcje, added->yfje, added->sfje);
+        added->ljje = balance;
+        addedId = insertYsyfkRow(statements, *added);
+    };
+    // The changed balances, in pieces within the bound-value limit.
+    QVariantList changed;
     for (const Row &r : rows) {
-        // Stored as its number text (15 significant digits), and carried on
-        // as stored, so a rebuild from any later date gives the same values.
-        balance = storedNumber(textNumber(numberText(r.qc + balance + r.yf - r.sf)));
+        if (added && addedId == 0 && r.day > added->date)
+            add();
+        step(r.qc, r.yf, r.sf);
         if (r.stored && r.ljje == balance)
             continue;
         changed << r.id << balance;
-        if (++pending == per)
-            send();
     }
-    send();
+    if (added && addedId == 0)
+        add();
+    db::writeRowsInPieces(statements,
+                          QStringLiteral("update jxc_ysyfk set k_ljje=cast(v.column2 as real) from (values %1) as v "
+                                         "where jxc_ysyfk.id=v.column1"),
+                          2, changed);
 
     if (kind == kPartnerCustomer)
         statements.write(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {balance, partner});
     else if (kind == kPartnerSupplier)
         statements.write(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {balance, partner});
     t.commit();
+    return addedId;
+}
+
+} // namespace
+
+void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString &date)
+{
+    walkPartnerLedger(partner, kind, date, nullptr);
+}
+
+qint64 insertYsyfkRowWalked(const PartnerLedgerRow &row)
+{
+    PartnerLedgerRow added = row;
+    return walkPartnerLedger(row.partner, row.kind, row.date, &added);
 }
 
 qint64 insertYsyfkRow(db::StatementCache &statements, const PartnerLedgerRow &r)

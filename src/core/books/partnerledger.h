@@ -24,8 +24,8 @@ QString getLjjeAtDate(const QString &partner, const QString &kind, const QString
 QString getCurrentLjje(const QString &partner, const QString &kind);
 // Rebuilds the running balances of one partner from `date` on (rows of that
 // date and later, whatever their id) and stores the final balance in the
-// partner record. Rows dated before `date` are not touched. Runs inside a
-// savepoint of its own.
+// partner record. Rows dated before `date` are not touched. Inside an open
+// transaction it is part of it (no savepoint of its own).
 void recalcYsyfkLjje(const QString &partner, const QString &kind, const QString &date);
 
 // One posted partner-ledger row (postings, registrations, opening balances).
@@ -53,6 +53,11 @@ struct PartnerLedgerRow {
 qint64 insertYsyfkRow(const PartnerLedgerRow &row);
 // The same through statements prepared once for many rows.
 qint64 insertYsyfkRow(db::StatementCache &statements, const PartnerLedgerRow &row);
+// Appends the row and leaves its balance (k_ljje, whatever `row` says), the
+// balances after it and the partner record's as insertYsyfkRow() followed
+// by recalcYsyfkLjje() from the row's date leave them; the rows are read
+// once, before the insert. Returns the row's id.
+qint64 insertYsyfkRowWalked(const PartnerLedgerRow &row);
 
 // The settlement modes of purchase ("cg") and sales ("xs") documents, with
 // their item codes "1" and "2"; documents store the chosen index (0 settle

@@ -187,7 +187,7 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 // records in this transaction already.
 void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
 {
-    Transaction t;
+    Transaction t(Transaction::Nested::Join);
     const std::optional<Header> found = readHeader(d, headerId);
     if (!found)
         throw AppError(QStringLiteral("单据不存在！"));
@@ -197,11 +197,9 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             throw AppError(missing);
     }
 
-    // Partner ledger: the row with the balance at its date, then the rebuild.
+    // Partner ledger: the row with its balance as walked from its date, and
+    // the balances after it.
     const bool settleByPaid = h.mode == QLatin1String("0");
-    double balance = textNumber(getLjjeAtDate(h.partner, d.kind, QStringLiteral("0"), h.date));
-    if (!settleByPaid)
-        balance = balance + h.payable - h.paid;
     PartnerLedgerRow p;
     p.djh = h.number;
     p.date = h.date;
@@ -209,14 +207,12 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     p.partner = h.partner;
     p.yfje = settleByPaid ? h.paid : h.payable;
     p.sfje = h.paid;
-    p.ljje = textNumber(numberText(balance));
     p.djlx = d.prefix;
     p.djtxt = d.djtxt;
     p.note = h.note;
     p.uSn = h.handler;
     p.aName = h.writer;
-    insertYsyfkRow(p);
-    recalcYsyfkLjje(h.partner, d.kind, h.date);
+    insertYsyfkRowWalked(p);
 
     // Stock ledger: one row per line, then the stock steps per real goods row.
     LedgerBook book;
@@ -299,33 +295,18 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
             if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) != 0)
                 prices[size_t(priceAt.value(l.gSn.toLower()))].second = l.p;
         QVariantList updates, inserts;
-        int updated = 0, inserted = 0;
         for (const auto &[goods, price] : prices) {
             const QList<qint64> rowids = lastPrices.value(goods.toLower());
-            for (const qint64 rowid : rowids) {
-                updates << rowid << price;
-                ++updated;
-            }
-            if (rowids.isEmpty()) {
+            for (const qint64 rowid : rowids)
+                updates << rowid << price << now;
+            if (rowids.isEmpty())
                 inserts << goods << h.partner << price << QStringLiteral("最近交易价") << now << checker;
-                ++inserted;
-            }
         }
-        const int perUpdate = db::rowsPerStatement(2);
-        for (int from = 0; from < updated; from += perUpdate) {
-            const int n = std::min(updated - from, perUpdate);
-            book.writeMany(QStringLiteral("update jxc_khbj set kb_dj=cast(v.column2 as real),kb_date=?,"
-                                          "kb_note='最近交易价' from (values %1) as v where jxc_khbj.id=v.column1")
-                               .arg(db::valuesPlaces(n, 2)),
-                           QVariantList{now} + updates.mid(from * 2, n * 2));
-        }
-        const int perInsert = db::rowsPerStatement(6);
-        for (int from = 0; from < inserted; from += perInsert) {
-            const int n = std::min(inserted - from, perInsert);
-            book.writeMany(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) values %1")
-                               .arg(db::valuesPlaces(n, 6)),
-                           inserts.mid(from * 6, n * 6));
-        }
+        book.writeManyInPieces(QStringLiteral("update jxc_khbj set kb_dj=cast(v.column2 as real),kb_date=v.column3,"
+                                              "kb_note='最近交易价' from (values %1) as v where jxc_khbj.id=v.column1"),
+                               3, updates);
+        book.writeManyInPieces(
+            QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) values %1"), 6, inserts);
     }
     book.finish();
 
@@ -460,7 +441,9 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     // audit's transaction once its guards have passed.
     const auto postAudited = [&](Transaction &tr, const Header &h, const DuplicateFix &fix) {
         writeAuditedHeader(d, h, in, paid, settlement);
-        db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h.number});
+        // Unaudited copies of the number, where the repair found others.
+        if (fix.shared)
+            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {h.number});
         if (in.paid && settlement == 0 && paid != h.payable) {
             if (trade == Trade::Cgjh)
                 adjustCgjhToPaid(h.number, paid, h.payable);

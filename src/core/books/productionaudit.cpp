@@ -188,16 +188,11 @@ QString productionRows(const ProductionDef &d, const StockAuditHeader &h, Ledger
     // The requisition lines' returned quantities, as stored sums of one row
     // each: by one statement, or row by row for a line returned twice.
     if (returnedOnce) {
-        const int per = db::rowsPerStatement(2);
-        const int count = int(returned.size() / 2);
-        for (int from = 0; from < count; from += per) {
-            const int n = std::min(count - from, per);
-            book.writeMany(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
-                                          "where jxc_bmlysp.id=v.column1")
-                               .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
-                                    db::valuesPlaces(n, 2)),
-                           returned.mid(from * 2, n * 2));
-        }
+        book.writeManyInPieces(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 from (values %2) as v "
+                                              "where jxc_bmlysp.id=v.column1")
+                                   .arg(db::storedSum(QStringLiteral("coalesce(ly_hhsl,0)+v.column2")),
+                                        QStringLiteral("%1")),
+                               2, returned);
     } else {
         for (qsizetype i = 0; i + 1 < returned.size(); i += 2)
             book.write(QStringLiteral("update jxc_bmlysp set ly_hhsl=%1 where id=?")

@@ -196,7 +196,8 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        const std::optional<StockAuditHeader> h = readHeader(kind, headerId);
+        // A header the repair did not renumber is as read before it.
+        const std::optional<StockAuditHeader> h = fix.renumbered ? readHeader(kind, headerId) : before;
         if (!h) {
             tr.commit();
             return result;
@@ -226,8 +227,10 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
             db::execSql(QStringLiteral("update %1 set %2=1,%3=?,%4=? where id=?")
                             .arg(kind.header, kind.status, kind.checker, kind.chkrq),
                         {ctx().gAdminName, today(), headerId});
-            db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(kind.header, kind.status),
-                        {h->number});
+            // Unaudited copies of the number, where the repair found others.
+            if (fix.shared)
+                db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(kind.header, kind.status),
+                            {h->number});
             post(*h, book, rows);
             if (kind.logText)
                 writeLog(kind.logText(*h, int(rows.size())));
@@ -328,15 +331,10 @@ QString kcpdRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.goodsDelta = g.sl;
         rows.push_back(std::move(r));
     }
-    // The lines' new figures by one statement per rowsPerStatement() lines.
-    const int perStatement = db::rowsPerStatement(3);
-    for (qsizetype from = 0; from < moved.size() / 3; from += perStatement) {
-        const int n = int(std::min<qsizetype>(moved.size() / 3 - from, perStatement));
-        book.writeMany(QStringLiteral("update jxc_kcpdsp set kc_sl=cast(v.column2 as real),pd_zje=cast(v.column3 as real) "
-                                      "from (values %1) as v where jxc_kcpdsp.id=v.column1")
-                           .arg(db::valuesPlaces(n, 3)),
-                       moved.mid(from * 3, n * 3));
-    }
+    // The lines' new figures, in pieces within the bound-value limit.
+    book.writeManyInPieces(QStringLiteral("update jxc_kcpdsp set kc_sl=cast(v.column2 as real),pd_zje=cast(v.column3 as "
+                                          "real) from (values %1) as v where jxc_kcpdsp.id=v.column1"),
+                           3, moved);
     if (changed)
         book.write(QStringLiteral("update jxc_kcpd set kc_sl=%1 where id=?")
                        .arg(db::storedSum(QStringLiteral("(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=?)"))),

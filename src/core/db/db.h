@@ -115,13 +115,19 @@ inline constexpr const char *kAccountConnection = "ADOConn";
 inline constexpr const char *kMasterConnection = "ADOConnZT";
 
 // --- folders --------------------------------------------------------------
-// The program folder holds data/, report/, Layout/, picture/ and the rest.
-// Defaults to the executable's folder; tests point it at a temporary folder.
+// The program folder holds what the program ships and only reads: report/
+// (the shipped templates), skinfiles/, translations/, the help page and the
+// import templates. Defaults to the executable's folder; tests point it at a
+// temporary folder.
 QString programFolder();
 void setProgramFolder(const QString &folder);
 QString dataFolder();                     // programFolder()/data (Windows, installed: %ProgramData%/jxc/data)
-// The folder that holds data/: the program folder, or where the books of an
-// installed Windows program live. One program runs per such folder.
+// The folder that holds data/ and everything else the program writes:
+// Layout/, picture/, tmp/, note.rtf, report/ (templates the users saved) and
+// the backups taken before a settlement, a clean-up or a restore. It is the
+// program folder, or, for a Windows program installed under Program Files
+// (where users may not write), %ProgramData%/jxc. One program runs per such
+// folder.
 QString sharedFolder();
 QString masterDatabasePath();             // data/codeinfo.db
 

@@ -132,8 +132,10 @@ std::optional<QSqlError> drainAnswer(PGconn *c)
 void waitForSetLock(const QSqlDatabase &database)
 {
     {
-        QSqlQuery q = run(database, u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
-        if (q.next() && q.value(0).toBool())
+        // The read deadline lifted and the lock tried by one statement.
+        QSqlQuery q = run(database, u"SELECT set_config('statement_timeout','0',true),pg_try_advisory_xact_lock(%1)"_s
+                                        .arg(kSetLockKey));
+        if (q.next() && q.value(1).toBool())
             return;
     }
     PGconn *c = pgconnOf(database);
@@ -189,14 +191,14 @@ void beginWrite(const QSqlDatabase &database)
     run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
     try {
         // A write runs as long as it needs: the read deadline is lifted
-        // for the transaction.
-        run(database, u"SET LOCAL statement_timeout = 0"_s);
+        // for the transaction (with the lock's first try, one statement).
         if (onProgramThread()) {
             waitForSetLock(database);
         } else {
             // Nobody to show the note to: wait as long as a SQLite connection
             // would, then fail as it does.
-            run(database, u"SET LOCAL lock_timeout = '%1'"_s.arg(kOffThreadLockWait));
+            run(database, u"SELECT set_config('statement_timeout','0',true),set_config('lock_timeout','%1',true)"_s
+                              .arg(kOffThreadLockWait));
             run(database, u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
             run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
         }
@@ -242,9 +244,9 @@ QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QS
     return join + u"%1 %2 on %2.id=%3"_s.arg(table, alias, id);
 }
 
-QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn)
+QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex)
 {
-    if (engineOf(database) == Engine::Postgres)
+    if (byDateIndex && engineOf(database) == Engine::Postgres)
         return u" order by %1+0 desc"_s.arg(idColumn);
     return u" order by %1 desc"_s.arg(idColumn);
 }

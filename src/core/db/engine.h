@@ -80,9 +80,12 @@ bool pagesNeedTieBreak(const QSqlDatabase &database);
 // the period's ids backwards. A server's planner takes the period's rows as
 // spread evenly over the ids and, offered an order the primary key gives,
 // walks that key backwards past every newer row to fill a page of an early
-// period: there the order is spelled so that no index gives it ("<id>+0"),
-// and the period's rows are read through its date index and sorted.
-QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn);
+// period: there (`byDateIndex`, a period read through its date index) the
+// order is spelled so that no index gives it ("<id>+0"), and the period's
+// rows are read through its date index and sorted. A period over most of
+// the table (not `byDateIndex`) is nearly every row: walking the key
+// backwards fills a page at once, where a sort would read every row first.
+QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex);
 // `expression` (a code, name or flag column that compares without regard
 // to case) as a value that compares and sorts exactly as the column does,
 // for a statement that compares or sorts it once per row: the column itself

@@ -176,6 +176,17 @@ ChildRun runInChild(const QString &helper, const QStringList &arguments,
 // page 936 limited to GB2312's rows.
 bool toGb2312Bytes(const QString &text, QByteArray &bytes);
 
+// ---- Texts in Windows code pages ----------------------------------------------
+
+// The bytes of `text` in the Windows code page `codePage` (936 GBK, 950 Big5,
+// 932, 949, 874, 1250-1258); false when a character has none or the code
+// page is not known. Linux: Qt's ICU converters; Windows, where Qt has no
+// ICU: the system's own.
+bool toCodePageBytes(const QString &text, int codePage, QByteArray &bytes);
+// The text of `bytes` in the code page `codePage`, a byte no character
+// stands for read as U+FFFD; false when the code page is not known.
+bool fromCodePageBytes(const QByteArray &bytes, int codePage, QString &text);
+
 // ---- Where the books live --------------------------------------------------
 
 // The folder that holds the books and the master database for a program

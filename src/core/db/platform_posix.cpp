@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cerrno>
@@ -418,6 +419,45 @@ bool toGb2312Bytes(const QString &text, QByteArray &bytes)
     QStringEncoder enc("GB2312");
     bytes = enc.encode(text);
     return enc.isValid() && !enc.hasError();
+}
+
+// ---- Texts in Windows code pages ----------------------------------------------
+
+namespace {
+
+// ICU's name of a Windows code page.
+QByteArray codePageName(int codePage)
+{
+    switch (codePage) {
+    case 936:
+        return "GBK";
+    case 950:
+        return "Big5";
+    case 932:
+        return "Shift_JIS";
+    default:
+        return "windows-" + QByteArray::number(codePage);
+    }
+}
+
+} // namespace
+
+bool toCodePageBytes(const QString &text, int codePage, QByteArray &bytes)
+{
+    QStringEncoder enc(codePageName(codePage).constData());
+    if (!enc.isValid())
+        return false;
+    bytes = enc.encode(text);
+    return !enc.hasError();
+}
+
+bool fromCodePageBytes(const QByteArray &bytes, int codePage, QString &text)
+{
+    QStringDecoder dec(codePageName(codePage).constData());
+    if (!dec.isValid())
+        return false;
+    text = dec.decode(bytes);
+    return true;
 }
 
 // ---- Where the books live --------------------------------------------------

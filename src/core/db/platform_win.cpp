@@ -458,6 +458,43 @@ bool toGb2312Bytes(const QString &text, QByteArray &bytes)
     return true;
 }
 
+// ---- Texts in Windows code pages ----------------------------------------------
+
+bool toCodePageBytes(const QString &text, int codePage, QByteArray &bytes)
+{
+    bytes.clear();
+    if (codePage <= 0 || !IsValidCodePage(UINT(codePage)))
+        return false;
+    if (text.isEmpty())
+        return true;
+    const std::wstring w = text.toStdWString();
+    BOOL lost = FALSE;
+    const int n =
+        WideCharToMultiByte(UINT(codePage), WC_NO_BEST_FIT_CHARS, w.c_str(), int(w.size()), nullptr, 0, nullptr, &lost);
+    if (n <= 0 || lost)
+        return false;
+    bytes.resize(n);
+    WideCharToMultiByte(UINT(codePage), WC_NO_BEST_FIT_CHARS, w.c_str(), int(w.size()), bytes.data(), n, nullptr,
+                        nullptr);
+    return true;
+}
+
+bool fromCodePageBytes(const QByteArray &bytes, int codePage, QString &text)
+{
+    text.clear();
+    if (codePage <= 0 || !IsValidCodePage(UINT(codePage)))
+        return false;
+    if (bytes.isEmpty())
+        return true;
+    const int n = MultiByteToWideChar(UINT(codePage), 0, bytes.constData(), int(bytes.size()), nullptr, 0);
+    if (n <= 0)
+        return false;
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(UINT(codePage), 0, bytes.constData(), int(bytes.size()), w.data(), n);
+    text = QString::fromStdWString(w);
+    return true;
+}
+
 // ---- Where the books live --------------------------------------------------
 
 QString dataFolderFor(const QString &programFolder, const QString &vendorFolder)

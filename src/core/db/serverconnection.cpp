@@ -448,6 +448,11 @@ void prepareServerSession(const QSqlDatabase &database)
     // then walks the whole ledger the same way for a day as for ten years
     // (a window's search took four times as long from its sixth time).
     run(database, u"SET plan_cache_mode = force_custom_plan"_s);
+    // The values a statement takes by its rows' keys (db::RowValues): made
+    // once with the session, outside any transaction, so that no write
+    // spends a statement on it.
+    run(database, u"create temp table if not exists jxc_row_values (k bigint, c integer, v double precision, "
+                  "primary key (k, c)) on commit delete rows"_s);
 }
 
 // Server connections found lost whose reopening failed (they are closed

@@ -345,8 +345,9 @@ Spelled spell(const QString &sql)
                 return;
         const bool desc = word(last) == u"desc"_s;
         const int end = desc || word(last) == u"asc"_s ? last - 1 : last;
-        const bool isId = word(end) == u"id"_s
-            && (end == first || (end == first + 2 && isPunct(at(first + 1), ".")));
+        // The name id, bare or quoted (as a grid names the column it sorts).
+        const bool idName = word(end) == u"id"_s || (at(end).kind == Kind::QuotedName && at(end).text == u"\"id\""_s);
+        const bool isId = idName && (end == first || (end == first + 2 && isPunct(at(first + 1), ".")));
         if (!isId)
             at(last).after += desc ? u" nulls last"_s : u" nulls first"_s;
     };

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -582,51 +583,40 @@ RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, con
     m_server = database;
     // Three arrays of one statement each: keys, column numbers and values
     // (a NaN, a value the row does not have, as NULL); the doubles as their
-    // shortest exact texts.
+    // shortest exact texts. Every column of every key is written, NULL
+    // included, over what an earlier use in the transaction left under the
+    // same key: the statement reads only its own keys, so nothing needs
+    // emptying first, and the values cost one statement.
     QStringList k;
     QStringList c;
     QStringList v;
     const size_t perRow = size_t(m_columns);
     for (size_t row = 0; row < keys.size(); ++row) {
-        for (size_t col = 0; col < perRow && row * perRow + col < values.size(); ++col) {
-            const double x = values[row * perRow + col];
-            if (std::isnan(x))
-                continue;
+        for (size_t col = 0; col < perRow; ++col) {
+            const size_t at = row * perRow + col;
+            const double x = at < values.size() ? values[at] : std::numeric_limits<double>::quiet_NaN();
             k << QString::number(keys[row]);
             c << QString::number(col + 1);
-            v << QString::number(x, 'g', QLocale::FloatingPointShortest);
+            v << (std::isnan(x) ? QStringLiteral("NULL") : QString::number(x, 'g', QLocale::FloatingPointShortest));
         }
     }
-    // The table is emptied at every commit (ON COMMIT DELETE ROWS): a
+    // The table (prepareServerSession() makes it with every server
+    // connection) is emptied at every commit (ON COMMIT DELETE ROWS): a
     // session's temporary tables are never vacuumed, so rows only ever
     // deleted would leave their dead versions in the table and its index for
     // every later statement to step over, the longer the desk works the
     // slower. Its values therefore live within one transaction.
     if (Transaction::depth(database) == 0)
         throw std::logic_error("values for a server's statements outside a transaction");
-    run(database, QStringLiteral("create temp table if not exists jxc_row_values "
-                                 "(k bigint, c integer, v double precision, primary key (k, c)) "
-                                 "on commit delete rows"));
-    run(database, QStringLiteral("delete from pg_temp.jxc_row_values"));
     const auto array = [](const QStringList &items) { return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))); };
     run(database,
         QStringLiteral("insert into pg_temp.jxc_row_values (k, c, v) "
-                       "select * from unnest(cast(? as bigint[]), cast(? as integer[]), cast(? as double precision[]))"),
+                       "select * from unnest(cast(? as bigint[]), cast(? as integer[]), cast(? as double precision[])) "
+                       "on conflict (k, c) do update set v = excluded.v"),
         {array(k), array(c), array(v)});
 }
 
-RowValues::~RowValues()
-{
-    t_rowValues = m_outer;
-    if (m_server.isValid() && m_server.isOpen()) {
-        try {
-            run(m_server, QStringLiteral("delete from pg_temp.jxc_row_values"));
-        } catch (...) {
-            // The transaction failed already; its rollback empties nothing
-            // that matters: the next RowValues empties the table first.
-        }
-    }
-}
+RowValues::~RowValues() { t_rowValues = m_outer; }
 
 namespace {
 

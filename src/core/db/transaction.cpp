@@ -122,7 +122,7 @@ int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
     }
 }
 
-Transaction::Transaction(QSqlDatabase database) : m_db(database)
+Transaction::Transaction(QSqlDatabase database, Nested nested) : m_db(database)
 {
     const QString name = m_db.connectionName();
     // A snapshot's reads are read-only on a server; a write there is a fault
@@ -130,6 +130,11 @@ Transaction::Transaction(QSqlDatabase database) : m_db(database)
     if (snapshots().contains(name))
         throw std::logic_error("a write transaction inside a read snapshot");
     const int current = depths().value(name, 0);
+    if (current > 0 && nested == Nested::Join) {
+        m_joined = true;
+        m_depth = current;
+        return;
+    }
     if (current == 0)
         db::beginWrite(m_db);
     else
@@ -140,7 +145,7 @@ Transaction::Transaction(QSqlDatabase database) : m_db(database)
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
+    if (!m_done && !m_joined) {
         try {
             rollback();
         } catch (...) {
@@ -154,6 +159,10 @@ void Transaction::commit()
 {
     if (m_done)
         return;
+    if (m_joined) {
+        m_done = true;
+        return;
+    }
     const QString name = m_db.connectionName();
     if (m_depth == 1) {
         // A connection already known lost never sent the commit: nothing
@@ -176,6 +185,8 @@ void Transaction::rollback()
 {
     if (m_done)
         return;
+    if (m_joined)
+        throw std::logic_error("rollback of a guard that joined its connection's transaction");
     const QString name = m_db.connectionName();
     m_done = true;
     depths()[name] = m_depth - 1;

@@ -12,20 +12,30 @@ namespace jxc {
 // SAVEPOINT for nested guards. Rolls back unless commit() was called.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase database = db::conn());
+    // How a guard inside an open transaction of its connection takes part:
+    // by a savepoint of its own (its rollback undoes its own writes only),
+    // or by joining the open transaction without a statement (a failure
+    // inside it is the whole transaction's: an exception that leaves the
+    // guard rolls back the outermost guard it passes; rollback() of a
+    // joined guard is a fault). A guard that opens the transaction is the
+    // same either way.
+    enum class Nested { Savepoint, Join };
+    explicit Transaction(QSqlDatabase database = db::conn(), Nested nested = Nested::Savepoint);
+    explicit Transaction(Nested nested) : Transaction(db::conn(), nested) {}
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     void commit();
     void rollback();
-    bool isNested() const { return m_depth > 1; }
+    bool isNested() const { return m_joined || m_depth > 1; }
     static int depth(const QSqlDatabase &database);
 
 private:
     QSqlDatabase m_db;
     int m_depth = 0;
     bool m_done = false;
+    bool m_joined = false;
 };
 
 // One state of the books for the reads of a report that reads in several

@@ -315,7 +315,7 @@ bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
                     refusal = alone.refusal();
                     return RestoreOutcome();
                 }
-                return restoreServerSet(file.trimmed(), server, set.name, db::programFolder());
+                return restoreServerSet(file.trimmed(), server, set.name, db::sharedFolder());
             });
             if (!refusal.isEmpty()) {
                 prompt().information(refusal, kTitleSystem, PromptIcon::Warning);
@@ -325,7 +325,7 @@ bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
             outcome.error = errorText(e);
         }
     } else {
-        outcome = restoreAccountSetFile(file.trimmed(), dbPath(set.dbName), set.name, db::programFolder());
+        outcome = restoreAccountSetFile(file.trimmed(), dbPath(set.dbName), set.name, db::sharedFolder());
     }
     if (!outcome.done) {
         prompt().information(restoreFailedText(outcome.error), kTitleSystem, PromptIcon::Warning);

@@ -157,15 +157,21 @@ void removeDatabaseFiles(const QString &path)
 }
 
 // Creates a new database file at `path` and runs `build` on it in one
-// transaction; a failure leaves no file behind.
+// transaction; a failure leaves no file behind. The file is built under a
+// name of its own beside `path` and takes `path` only once it is whole and
+// closed: a program stopped midway (killed, the power gone) leaves no file
+// at `path` that would later be refused as "not our books", and the next
+// creation removes what it left.
 template <typename Build>
 void buildNewDatabase(const QString &path, Build build)
 {
     if (QFileInfo::exists(path))
         throw DbError(u"数据库文件已存在"_s, path);
+    const QString building = path + u".building"_s;
+    removeDatabaseFiles(building);
     const QString name = newConnectionName();
     try {
-        QSqlDatabase database = db::openConnection(name, path, true);
+        QSqlDatabase database = db::openConnection(name, building, true);
         {
             Transaction tx(database);
             build(database);
@@ -175,9 +181,16 @@ void buildNewDatabase(const QString &path, Build build)
         db::closeConnection(name);
     } catch (...) {
         db::closeConnection(name);
-        removeDatabaseFiles(path);
+        removeDatabaseFiles(building);
         throw;
     }
+    // Closed, its log checkpointed into it: the file alone holds the books.
+    const bool companions = QFileInfo::exists(building + u"-wal"_s) || QFileInfo::exists(building + u"-journal"_s);
+    if (companions || QFileInfo::exists(path) || !QFile::rename(building, path)) {
+        removeDatabaseFiles(building);
+        throw DbError(u"无法创建数据库文件"_s, path);
+    }
+    QFile::remove(building + u"-shm"_s);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/base/textsafety.h"
 #include "core/books/ledger.h"
 #include "core/db/db.h"
+#include "report/printdata.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
 
@@ -133,7 +134,7 @@ report::ReportDataset LabelLogic::labelRows()
     return report::ReportDataset(fields, rows);
 }
 
-QString LabelLogic::barcodeTemplatePath() { return db::programFolder() + QStringLiteral("/report/txm.fr3"); }
+QString LabelLogic::barcodeTemplatePath() { return report::reportTemplatePath(QStringLiteral("txm.fr3")); }
 
 bool LabelLogic::barcodeReport(report::Report &report, QString *error)
 {
@@ -162,7 +163,7 @@ report::PreparedReport LabelLogic::prepareLabels(const report::Report &report)
 
 // --- price labels ------------------------------------------------------------------------------------------
 
-QString LabelLogic::priceTemplatePath() { return db::programFolder() + QStringLiteral("/report/goodsprice.fr3"); }
+QString LabelLogic::priceTemplatePath() { return report::reportTemplatePath(QStringLiteral("goodsprice.fr3")); }
 
 report::ReportDataset LabelLogic::priceLabelsOf(qint64 goodsId)
 {

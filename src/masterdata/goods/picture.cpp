@@ -74,7 +74,7 @@ void copyBytes(const QString &source, const QString &target)
 
 } // namespace
 
-QString folder() { return db::programFolder() + QStringLiteral("/picture"); }
+QString folder() { return db::sharedFolder() + QStringLiteral("/picture"); }
 
 QString pathOf(const QString &fileName) { return folder() + QLatin1Char('/') + fileName; }
 

@@ -1,5 +1,5 @@
 // Goods pictures: one JPEG per goods item, picture/<goods code>.jpg in the
-// program folder; the file name is the only link between an item and its
+// shared folder (db::sharedFolder); the file name is the only link between an item and its
 // picture. Here are the store routine the goods editors call after a save,
 // the scratch file of a camera photo taken while an editor is open, the
 // rename that follows a change of code and the removal that follows a delete.
@@ -27,9 +27,9 @@ inline const QString kPictureFileFilter = QStringLiteral("图片文件 (*.bmp *.
 
 namespace pictures {
 
-// <program folder>/picture (not created).
+// <shared folder>/picture (not created).
 QString folder();
-// <program folder>/picture/<fileName>.
+// <shared folder>/picture/<fileName>.
 QString pathOf(const QString &fileName);
 // The picture of a goods item: picture/<code>.jpg.
 QString goodsPicturePath(const QString &code);

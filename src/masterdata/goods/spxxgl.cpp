@@ -16,6 +16,7 @@
 #include "masterdata/goods/spxxglmove.h"
 #include "masterdata/goods/tmdy.h"
 #include "masterdata/listwindow.h"
+#include "report/printdata.h"
 #include "report/reportdataset.h"
 #include "report/reportmodel.h"
 #include "report/reportpreview.h"
@@ -659,7 +660,7 @@ void TF_Spxxgl::btn_PrinClick()
     if (!data)
         return;
     report::Report rep;
-    const QString path = db::programFolder() + QStringLiteral("/report/spxx.fr3");
+    const QString path = report::reportTemplatePath(QStringLiteral("spxx.fr3"));
     if (!rep.load(path)) {
         prompt().information(QStringLiteral("报表文件%1无法打开！\r\n%2").arg(path, rep.errorString()));
         return;

@@ -2,6 +2,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "report/printdata.h"
 #include "report/reportpreview.h"
 
 namespace jxc::masterdata {
@@ -26,7 +27,7 @@ ReportShower setReportShower(ReportShower s)
 bool printList(const QString &name, const report::ReportDataset &rows, QWidget *parent)
 {
     report::Report rep;
-    const QString path = db::programFolder() + QStringLiteral("/report/") + name + QStringLiteral(".fr3");
+    const QString path = report::reportTemplatePath(name + QStringLiteral(".fr3"));
     if (!rep.load(path)) {
         prompt().information(QStringLiteral("报表文件%1无法打开！\r\n%2").arg(path, rep.errorString()));
         return false;

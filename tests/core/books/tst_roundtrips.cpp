@@ -3,9 +3,12 @@
 // lines of goods in the same state (stock rows there, one line a goods),
 // and both send the same number of statements (db::statementsSent), on the
 // engine the suite runs on. A first round of 5 lines goes before, so that
-// statements a server prepares once per connection count in neither.
+// statements a server prepares once per connection count in neither. On a
+// server, where each statement is a round trip, neither may send more than
+// its kind's bound.
 #include "testregistry.h"
 
+#include "fixture.h"
 #include "ledgerkit.h"
 
 #include "core/base/prompt.h"
@@ -154,19 +157,24 @@ private Q_SLOTS:
     void sameStatementsWhateverTheLines_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("purchase receipt") << QStringLiteral("CJ");
-        QTest::newRow("purchase return") << QStringLiteral("CT");
-        QTest::newRow("sale") << QStringLiteral("XS");
-        QTest::newRow("customer return") << QStringLiteral("XT");
-        QTest::newRow("loss") << QStringLiteral("BS");
-        QTest::newRow("overflow") << QStringLiteral("BY");
-        QTest::newRow("production receipt") << QStringLiteral("SC");
-        QTest::newRow("processing order") << QStringLiteral("JG");
+        // The most statements the audit and the cancel may send on a server.
+        QTest::addColumn<int>("auditBound");
+        QTest::addColumn<int>("cancelBound");
+        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 22 << 28;
+        QTest::newRow("purchase return") << QStringLiteral("CT") << 23 << 26;
+        QTest::newRow("sale") << QStringLiteral("XS") << 26 << 32;
+        QTest::newRow("customer return") << QStringLiteral("XT") << 22 << 28;
+        QTest::newRow("loss") << QStringLiteral("BS") << 23 << 23;
+        QTest::newRow("overflow") << QStringLiteral("BY") << 23 << 23;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 23 << 25;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 31 << 30;
     }
 
     void sameStatementsWhateverTheLines()
     {
         QFETCH(QString, kind);
+        QFETCH(int, auditBound);
+        QFETCH(int, cancelBound);
         LedgerSet set;
         ScriptedPrompter prompter;
         round(kind, QStringLiteral("W"), 5);
@@ -175,6 +183,10 @@ private Q_SLOTS:
         QVERIFY2(ten.audit > 0 && ten.cancel > 0, "nothing counted");
         QCOMPARE(hundred.audit, ten.audit);
         QCOMPARE(hundred.cancel, ten.cancel);
+        if (jxctest::onServer()) {
+            QVERIFY2(hundred.audit <= auditBound, qPrintable(QString::number(hundred.audit)));
+            QVERIFY2(hundred.cancel <= cancelBound, qPrintable(QString::number(hundred.cancel)));
+        }
         QCOMPARE(checkInvariants(), QStringList());
         qInfo("%s: audit %lld, cancel %lld statements", qPrintable(kind), static_cast<long long>(hundred.audit),
               static_cast<long long>(hundred.cancel));

@@ -36,11 +36,24 @@
 #include <optional>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace jxc;
 
 namespace {
+
+// Whether the test runs as root (who hands the server's programs to the
+// server package's user); never so on Windows.
+bool runsAsRoot()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
 
 QString notes(const QSqlDatabase &d)
 {
@@ -716,7 +729,7 @@ class TestServerOverTlsNeedsAServer : public QObject {
     bool runAsOwner(const QString &program, const QStringList &arguments)
     {
         QProcess p;
-        if (::geteuid() == 0)
+        if (runsAsRoot())
             p.start("runuser", QStringList{"-u", "postgres", "--", m_bin + "/" + program} + arguments);
         else
             p.start(m_bin + "/" + program, arguments);
@@ -748,6 +761,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         using Certs = jxctest::TestCertificates;
+#ifdef Q_OS_WIN
+        QSKIP("POSIX only: the throwaway server is made with the Linux server package's programs");
+#endif
         if (!jxctest::onServer())
             QSKIP("needs the test server's programs");
         if (!Certs::available())
@@ -767,7 +783,7 @@ private Q_SLOTS:
         QVERIFY(write("pw", m_password.toUtf8() + "\n", QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(write("server.crt", Certs::pem("server"), QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(write("server.key", Certs::key("server"), QFile::ReadOwner | QFile::WriteOwner));
-        if (::geteuid() == 0) {
+        if (runsAsRoot()) {
             QProcess own;
             own.start("chown", {"-R", "postgres:", m_dir.path()});
             QVERIFY(own.waitForFinished() && own.exitCode() == 0);

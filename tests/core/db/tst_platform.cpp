@@ -1,7 +1,8 @@
 // The platform interface on the system the tests run on (Linux, or Windows
 // under Wine): files as they lie under names with Chinese and blanks, the
 // byte-range locks against SQLite's own, the network shares that are
-// refused, the GB2312 bytes of the search codes, and where the books live.
+// refused, the GB2312 bytes of the search codes, texts in Windows code
+// pages, and where the books live.
 #include "testregistry.h"
 
 #include "core/db/bookfolder.h"
@@ -146,23 +147,82 @@ private Q_SLOTS:
             QCOMPARE(out, bytes);
     }
 
-    // Installed under Program Files the books go to the shared application
-    // data (Windows); a program folder anywhere else keeps them in data/.
+    // Texts in the Windows code pages that RTF files of other writers use:
+    // GBK (beyond GB2312 too), Big5, the Western page; a character a page
+    // has not, and a page not known, are refused.
+    void codePages_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("encoded");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("GBK, GB2312 row") << 936 << QStringLiteral("中国") << true << QByteArray("\xD6\xD0\xB9\xFA");
+        QTest::newRow("GBK only") << 936 << QStringLiteral("丂") << true << QByteArray("\x81\x40");
+        QTest::newRow("GBK, ASCII kept") << 936 << QStringLiteral("A1 中") << true << QByteArray("A1 \xD6\xD0");
+        QTest::newRow("Big5") << 950 << QStringLiteral("中文") << true << QByteArray("\xA4\xA4\xA4\xE5");
+        QTest::newRow("Western") << 1252 << QStringLiteral("é€") << true << QByteArray("\xE9\x80");
+        QTest::newRow("emoji in GBK") << 936 << QStringLiteral("😀") << false << QByteArray();
+        QTest::newRow("Chinese in Western") << 1252 << QStringLiteral("中") << false << QByteArray();
+        QTest::newRow("page not known") << 4242 << QStringLiteral("A") << false << QByteArray();
+    }
+    void codePages()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QString, text);
+        QFETCH(bool, encoded);
+        QFETCH(QByteArray, bytes);
+        QByteArray out;
+        QCOMPARE(platform::toCodePageBytes(text, codePage, out), encoded);
+        if (!encoded)
+            return;
+        QCOMPARE(out, bytes);
+        QString back;
+        QVERIFY(platform::fromCodePageBytes(bytes, codePage, back));
+        QCOMPARE(back, text);
+    }
+
+    // Installed under Program Files (any of its spellings) the books go to
+    // the shared application data on Windows; a program folder anywhere
+    // else, and every folder on Linux, keeps them in its data/.
+    void booksFolder_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("windows");
+        QTest::addColumn<QString>("linux");
+        QTest::newRow("Program Files") << "C:/Program Files/jxc" << "C:/ProgramData/jxc/data"
+                                       << "C:/Program Files/jxc/data";
+        QTest::newRow("other case, backslashes")
+            << "c:\\program files\\JXC" << "C:/ProgramData/jxc/data" << "c:\\program files\\JXC/data";
+        QTest::newRow("32-bit Program Files") << "C:/Program Files (x86)/进销存 软件" << "C:/ProgramData/jxc/data"
+                                              << "C:/Program Files (x86)/进销存 软件/data";
+        QTest::newRow("a name that only begins alike")
+            << "C:/Program Files Old/jxc" << "C:/Program Files Old/jxc/data" << "C:/Program Files Old/jxc/data";
+        QTest::newRow("portable, Chinese") << QStringLiteral("D:/工具/进销存") << QStringLiteral("D:/工具/进销存/data")
+                                           << QStringLiteral("D:/工具/进销存/data");
+    }
     void booksFolder()
     {
-        const QByteArray programFiles = qgetenv("ProgramFiles");
-        const QByteArray programData = qgetenv("ProgramData");
-        qputenv("ProgramFiles", "C:\\Program Files");
-        qputenv("ProgramData", "C:\\ProgramData");
-        const QString installed = platform::dataFolderFor(QStringLiteral("C:/Program Files/jxc"), QStringLiteral("jxc"));
-        const QString portable = platform::dataFolderFor(QStringLiteral("D:/工具/进销存"), QStringLiteral("jxc"));
-        qputenv("ProgramFiles", programFiles);
-        qputenv("ProgramData", programData);
-        QCOMPARE(portable, QStringLiteral("D:/工具/进销存/data"));
-        if (QDir::separator() == QLatin1Char('/'))
-            QCOMPARE(installed, QStringLiteral("C:/Program Files/jxc/data"));
-        else
-            QCOMPARE(installed, QStringLiteral("C:/ProgramData/jxc/data"));
+        QFETCH(QString, programFolder);
+        QFETCH(QString, windows);
+        QFETCH(QString, linux);
+        const char *const names[] = {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData"};
+        const char *const values[] = {"C:\\Program Files", "C:\\Program Files (x86)", "C:\\Program Files",
+                                      "C:\\ProgramData"};
+        QByteArray saved[4];
+        bool set[4];
+        for (int i = 0; i < 4; ++i) {
+            set[i] = qEnvironmentVariableIsSet(names[i]);
+            saved[i] = qgetenv(names[i]);
+            qputenv(names[i], values[i]);
+        }
+        const QString books = platform::dataFolderFor(programFolder, QStringLiteral("jxc"));
+        for (int i = 0; i < 4; ++i) {
+            if (set[i])
+                qputenv(names[i], saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+        QCOMPARE(books, QDir::separator() == QLatin1Char('/') ? linux : windows);
     }
 };
 

@@ -50,6 +50,9 @@ private Q_SLOTS:
             "select a from t order by a nulls first, b desc nulls last, c asc nulls first limit 2");
         row("ids are never null", "select a from t x order by x.id desc, a, rowid",
             "select a from t x order by x.id desc, a nulls first, id");
+        // The grid's own sort names the id quoted, over the select it wraps.
+        row("a quoted id is never null", "select * from (select a.* from t a) s order by \"id\" desc, 1, s.\"id\"",
+            "select * from (select a.* from t a) s order by \"id\" desc, 1 nulls first, s.\"id\"");
         row("order inside parentheses", "select row_number() over (partition by g order by d) from (select d from t order by d desc) q",
             "select row_number() over (partition by g order by d nulls first) from (select d from t order by d desc nulls last) q");
         row("nulls said already", "select a from t order by a nulls last", "select a from t order by a nulls last");

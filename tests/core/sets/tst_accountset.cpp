@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(m_logic->restore(set, folder.filePath(files.first())));
         QCOMPARE(m_prompter->lastText(), kRestoreDoneText);
         QCOMPARE(note(), QString("备份时"));
-        QCOMPARE(QDir(db::programFolder()).entryList({"门店(恢复前)*.DAT"}, QDir::Files).size(), 1);
+        QCOMPARE(QDir(db::sharedFolder()).entryList({"门店(恢复前)*.DAT"}, QDir::Files).size(), 1);
 
         // A foreign file is refused and the set keeps its data.
         const QString foreign = folder.filePath("foreign.DAT");

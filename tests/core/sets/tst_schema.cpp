@@ -12,9 +12,17 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace jxc;
 
@@ -710,6 +718,52 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("not a database"));
+    }
+
+    // A program killed while it makes a set file (its first start, a new
+    // set) leaves no file under the set's name: at the next start the file
+    // is made again instead of being refused as not the program's books.
+    // The maker is a child process killed the moment a file of the new set
+    // shows in the folder.
+    void setFileKilledWhileMadeLeavesNoHalfFile()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("posix_only: the maker is a forked child killed with SIGKILL");
+#else
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/jxc.db";
+        const pid_t child = fork();
+        if (child == 0) {
+            try {
+                schema::createAccountSetDatabase(path);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QDir(dir.path()).entryList(QDir::Files).size() && waited.elapsed() < 20000)
+            usleep(100);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (QFileInfo::exists(path)) {
+            // Whole, or not there at all.
+            QSqlDatabase d = db::openConnection("schema_killed", path, false);
+            const bool whole = d.tables().contains("jxc_goods");
+            d = QSqlDatabase();
+            db::closeConnection("schema_killed");
+            QVERIFY2(whole, "a half-made set file under the set's name");
+        } else {
+            schema::createAccountSetDatabase(path);
+            QSqlDatabase d = db::openConnection("schema_killed", path, false);
+            QVERIFY(d.tables().contains("jxc_goods"));
+            d = QSqlDatabase();
+            db::closeConnection("schema_killed");
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"jxc.db"});
+#endif
     }
 
     // The master database is a file of each machine, whatever engine holds
