@@ -12,7 +12,7 @@ PACKAGES=(
   wine wine64 nsis
   dpkg-dev tcl cmake ninja-build make perl pkg-config xz-utils
   qt6-base-dev qt6-base-dev-tools
-  xvfb xauth x11-apps xdotool imagemagick fonts-wqy-zenhei
+  xvfb xauth x11-apps xdotool imagemagick fonts-wqy-zenhei sqlite3
 )
 
 SUDO=""
