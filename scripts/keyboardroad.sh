@@ -79,10 +79,13 @@ audit() {
 focus "操作员登录"
 shot login
 keys F5
-sleep 4
-closeIfShown "每日一贴"
-sleep 1
-closeIfShown "今日提醒"
+# The tip of the day and then the day's reminders show a moment after the
+# login (when the settings ask for them): Esc closes each.
+for _ in $(seq 1 12); do
+  closeIfShown "每日一贴"
+  closeIfShown "今日事件提醒"
+  sleep 0.5
+done
 focus "管理系统 \\["
 shot main
 
@@ -123,5 +126,5 @@ echo "receipts: $(sqlite3 "$books" "select gl_djh||' status '||j_status from jxc
 echo "sales: $(sqlite3 "$books" "select gl_djh||' status '||ls_status||' paid '||ls_sfje from jxc_lsxsd")"
 echo "stock of G1: $(sqlite3 "$books" "select kc_sl from jxc_kcsp where g_sn='G1'")"
 test "$(sqlite3 "$books" "select count(*) from jxc_lsxsd where ls_status=1")" = 1
-test "$(sqlite3 "$books" "select kc_sl from jxc_kcsp where g_sn='G1'")" = 6
+test "$(sqlite3 "$books" "select kc_sl=6 from jxc_kcsp where g_sn='G1'")" = 1
 echo "keyboard road: the receipt and the sale saved and audited"
