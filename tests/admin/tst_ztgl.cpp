@@ -286,6 +286,10 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), serverRefusalText(db::ServerRefusal(refusal)));
         if (!shown.isEmpty())
             QVERIFY(m_prompter->texts().first().contains(Certs::fingerprint(shown)));
+        // Refused before a password went to it: nothing of it is kept.
+        QCOMPARE(serverOfThisMachine(db::ztConn()).has_value(), passed);
+        if (!passed)
+            return;
         // A copy of a local set to that server goes nowhere.
         const int offered = asking.passwordsOffered();
         m_prompter->clear();
@@ -298,9 +302,7 @@ private Q_SLOTS:
         // Opened again, the dialog tells the way it connects.
         m_prompter->clear();
         w.findChild<QPushButton *>("btn_Server")->click();
-        QVERIFY(!tlsUsed.isEmpty());
-        if (passed)
-            QVERIFY2(tlsUsed.contains(Certs::fingerprint("server")), qPrintable(tlsUsed));
+        QVERIFY2(tlsUsed.contains(Certs::fingerprint("server")), qPrintable(tlsUsed));
         rememberServerPassword(*serverOfThisMachine(db::ztConn()), QString());
     }
 
@@ -327,11 +329,17 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("btn_Server")->click();
         QVERIFY2(m_prompter->lastText().contains("服务器证书文件"), qPrintable(m_prompter->lastText()));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
+        // A socket server kept (written straight in: none answers in that
+        // folder, and the dialog keeps no server it cannot reach).
         cert.clear();
-        w.findChild<QPushButton *>("btn_Server")->click();
-        QVERIFY(serverOfThisMachine(db::ztConn()));
+        db::ServerAddress socket;
+        socket.host = "/nonexistent-jxc-folder";
+        socket.database = "jxc_books";
+        socket.user = "clerk";
+        QVERIFY(setServerOfThisMachine(db::ztConn(), socket));
         w.findChild<QPushButton *>("btn_Server")->click();
         QCOMPARE(tlsUsed, QString("本机套接字连接（不经网络，无需加密）"));
+        QVERIFY(setServerOfThisMachine(db::ztConn(), std::nullopt));
     }
 
     // The server dialog by the keyboard alone: the focus starts on the
