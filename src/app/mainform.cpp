@@ -140,16 +140,38 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedSize(kTileWidth, 132);
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab and the arrow keys (the main window moves between
+        // tiles); Enter or Space opens the tile's window.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        update();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter g(this);
         g.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(3, 3, -3, -3);
-        const bool hot = underMouse();
+        // The tile under the mouse and the tile with the keyboard look alike.
+        const bool hot = underMouse() || hasFocus();
         // Colours follow the skin: the card is the base colour, the hot
         // frame the highlight.
         const QPalette &pal = palette();
@@ -208,11 +230,11 @@ QWidget#RzPanel_Top { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0
 QWidget#RzPanel_Top QLabel { color: white; }
 QWidget#RzPanel_Top QToolButton { color: white; background: transparent; border: none; border-radius: 6px;
     padding: 4px 8px; font-size: 13px; }
-QWidget#RzPanel_Top QToolButton:hover { background: rgba(255,255,255,0.16); }
+QWidget#RzPanel_Top QToolButton:hover, QWidget#RzPanel_Top QToolButton:focus { background: rgba(255,255,255,0.16); }
 QWidget#RzPanel_Left { background: %3; }
 QWidget#RzPanel_Left QToolButton { color: #dbe3ee; background: transparent; border: none; text-align: left;
     padding: 6px 16px; font-size: 16px; border-left: 4px solid transparent; }
-QWidget#RzPanel_Left QToolButton:hover { background: %4; color: white; }
+QWidget#RzPanel_Left QToolButton:hover, QWidget#RzPanel_Left QToolButton:focus { background: %4; color: white; }
 QWidget#RzPanel_Left QToolButton:checked { background: %5; color: white; border-left: 4px solid %6; }
 QStackedWidget#RzPanel_Center, QStackedWidget#RzPanel_Center > QWidget { background: %7; }
 QLabel#panelTitle { color: %8; font-size: 22px; font-weight: bold; }
@@ -221,7 +243,7 @@ QWidget#RzPanel_Right { background: %10; border-left: 1px solid %11; }
 QWidget#RzPanel_Right QLabel { color: %9; font-size: 13px; font-weight: bold; }
 QWidget#RzPanel_Right QToolButton { background: transparent; border: none; border-radius: 6px; text-align: left;
     padding: 6px 8px; font-size: 14px; color: %8; }
-QWidget#RzPanel_Right QToolButton:hover { background: %12; }
+QWidget#RzPanel_Right QToolButton:hover, QWidget#RzPanel_Right QToolButton:focus { background: %12; }
 QStatusBar { background: %7; border-top: 1px solid %11; }
 QStatusBar QLabel { color: %8; }
 QStatusBar::item { border: none; border-right: 1px solid %11; }
@@ -263,6 +285,16 @@ TF_MainForm::TF_MainForm(QWidget *parent) : QMainWindow(parent), m_terminate([] 
 
 void TF_MainForm::keyPressEvent(QKeyEvent *event)
 {
+    // Alt+1 ... Alt+7: the module of that place in the left column, its
+    // first tile with the keyboard.
+    if (event->modifiers() == Qt::AltModifier && event->key() >= Qt::Key_1 && event->key() <= Qt::Key_9) {
+        const int place = event->key() - Qt::Key_1;
+        if (place < navModules().size()) {
+            showModule(navModules().at(place).number);
+            focusFirstTile();
+            return;
+        }
+    }
     if (event->modifiers() == Qt::NoModifier) {
         switch (event->key()) {
         case Qt::Key_F1:
@@ -307,7 +339,7 @@ void TF_MainForm::buildUi()
         v->setSpacing(6);
         auto *title = new QLabel(module.groupName, page);
         title->setObjectName(QStringLiteral("panelTitle"));
-        auto *hint = new QLabel(QStringLiteral("单击功能图标打开对应的窗口"), page);
+        auto *hint = new QLabel(QStringLiteral("单击功能图标打开对应的窗口；方向键选择、回车打开，Alt+数字切换模块"), page);
         hint->setObjectName(QStringLiteral("panelHint"));
         v->addWidget(title);
         v->addWidget(hint);
@@ -324,6 +356,7 @@ void TF_MainForm::buildUi()
                                                                         : moduleColor(module.number)),
                                           page);
             tile->setObjectName(b.objectName);
+            tile->installEventFilter(this);
             connect(tile, &QAbstractButton::clicked, this, [this, name = b.objectName] { onNavButton(name); });
             m_buttons.insert(b.objectName, tile);
         }
@@ -407,6 +440,8 @@ QWidget *TF_MainForm::buildModuleColumn()
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedSize(190, 52);
         m_moduleGroup->addButton(button, module.number);
+        button->setToolTip(QStringLiteral("Alt+%1").arg(m_moduleGroup->buttons().size()));
+        button->installEventFilter(this);
         connect(button, &QAbstractButton::clicked, this, [this, n = module.number] { showModule(n); });
         m_buttons.insert(module.buttonName, button);
         v->addWidget(button);
@@ -482,6 +517,13 @@ int TF_MainForm::tileColumnsFor(int width) const
 
 bool TF_MainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (auto *button = qobject_cast<QAbstractButton *>(watched); button && moveByKey(button, key->key()))
+                return true;
+        }
+    }
     if (watched == m_panelViewport && event->type() == QEvent::Resize) {
         const int columns = tileColumnsFor(m_panelViewport->width());
         if (columns != m_tileColumns && m_currentModule > 0) {
@@ -522,6 +564,74 @@ void TF_MainForm::layoutPanel(int module)
     if (QWidget *page = m_panelPages.value(module); page && page->layout())
         page->layout()->invalidate();
     m_panels->updateGeometry();
+}
+
+QList<QAbstractButton *> TF_MainForm::shownTiles() const
+{
+    QList<QAbstractButton *> tiles;
+    for (const NavButton &b : panelButtons(m_currentModule))
+        if (QAbstractButton *tile = m_buttons.value(b.objectName); tile && !tile->isHidden())
+            tiles.append(tile);
+    return tiles;
+}
+
+bool TF_MainForm::focusFirstTile()
+{
+    const QList<QAbstractButton *> tiles = shownTiles();
+    if (tiles.isEmpty())
+        return false;
+    tiles.first()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool TF_MainForm::moveByKey(QAbstractButton *from, int key)
+{
+    // In the left column: up and down choose the module (its panel shows at
+    // once), right or Enter go to its first tile.
+    if (const int module = m_moduleGroup->id(from); module != -1) {
+        const QList<NavModule> &modules = navModules();
+        int place = 0;
+        while (place < modules.size() && modules.at(place).number != module)
+            ++place;
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            place = (place + (key == Qt::Key_Down ? 1 : modules.size() - 1)) % int(modules.size());
+            const int next = modules.at(place).number;
+            showModule(next);
+            m_moduleGroup->button(next)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key == Qt::Key_Right || key == Qt::Key_Return || key == Qt::Key_Enter)
+            return focusFirstTile();
+        return false;
+    }
+    // On a tile: the arrows walk the panel's rows and columns; left from the
+    // first column goes back to the module in the left column.
+    const QList<QAbstractButton *> tiles = shownTiles();
+    const int at = int(tiles.indexOf(from));
+    if (at < 0 || m_tileColumns <= 0)
+        return false;
+    const int columns = m_tileColumns;
+    int next = at;
+    switch (key) {
+    case Qt::Key_Left:
+        if (at % columns == 0) {
+            if (QAbstractButton *b = m_moduleGroup->button(m_currentModule))
+                b->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        next = at - 1;
+        break;
+    case Qt::Key_Right: next = at + 1 < tiles.size() ? at + 1 : at; break;
+    case Qt::Key_Up: next = at - columns >= 0 ? at - columns : at; break;
+    case Qt::Key_Down:
+        // The row below, or its last tile when it is shorter.
+        if ((at / columns + 1) * columns < tiles.size())
+            next = std::min<int>(at + columns, int(tiles.size()) - 1);
+        break;
+    default: return false;
+    }
+    tiles.at(next)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void TF_MainForm::showModule(int number)
@@ -590,6 +700,8 @@ void TF_MainForm::afterLogin()
 {
     m_loggedIn = true;
     setStatusPanes();
+    // The keyboard starts on the current panel's first tile.
+    focusFirstTile();
     Timer1->start(kAfterLoginDelayMs);
 }
 
@@ -616,8 +728,13 @@ void TF_MainForm::changeOperator()
 bool TF_MainForm::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         formActivate();
+        // A window shown after the login starts with the keyboard on the
+        // current panel's first tile.
+        if (m_loggedIn && (!focusWidget() || !focusWidget()->isVisible()))
+            focusFirstTile();
+    }
     else if (event->type() == QEvent::ApplicationPaletteChange && !m_restyling) {
         // A new skin: rebuild the panels' colours from its palette.
         m_restyling = true;

@@ -64,7 +64,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;  // the panel's width sets its tile columns
     bool m_restyling = false;
-    void keyPressEvent(QKeyEvent *event) override;  // F1 help, F2 lock, Esc exit
+    void keyPressEvent(QKeyEvent *event) override;  // F1 help, F2 lock, Esc exit, Alt+digit module
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -80,6 +80,10 @@ private:
     void setStatusPanes();
     void updateClock();
     void onNavButton(const QString &objectName);
+    // The keyboard in the panels: arrows between modules and tiles.
+    QList<QAbstractButton *> shownTiles() const;
+    bool focusFirstTile();
+    bool moveByKey(QAbstractButton *from, int key);
 
     WindowRegistry m_registry;
     TF_Login *m_login = nullptr;

@@ -533,6 +533,52 @@ private Q_SLOTS:
         QVERIFY(m_form->isVisible());
     }
 
+    // The panels by keyboard alone: the first tile has the keyboard after
+    // the login, the arrows walk the tiles and the left column (whose up and
+    // down switch the module), Alt+digit jumps to a module and Enter opens
+    // the tile's window.
+    void keyboardWalksModulesAndTiles()
+    {
+        fakeAllWindows();
+        loginAs("admin");
+        m_form->resize(1366, 768);
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        // The window's own keyboard widget (the offscreen platform may keep
+        // the hidden login as the active window).
+        auto focused = [this] { return m_form->focusWidget() ? m_form->focusWidget()->objectName() : QString(); };
+        auto press = [this](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(m_form->focusWidget(), Qt::Key(key), modifiers);
+        };
+        QCOMPARE(focused(), QString("btn_Menu1_Btn1"));
+        press(Qt::Key_Right);
+        QCOMPARE(focused(), QString("btn_Menu1_Btn2"));
+        press(Qt::Key_Down);  // the row below is shorter than the first: its last tile
+        QVERIFY2(focused().startsWith("btn_Menu1_") || focused() == "img_Menu1_Cangku", qPrintable(focused()));
+        press(Qt::Key_Up);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);  // from the first column to the module
+        QCOMPARE(focused(), QString("menu1_btn"));
+        press(Qt::Key_Down);
+        QCOMPARE(focused(), QString("menu2_btn"));
+        QCOMPARE(m_form->currentModule(), 2);
+        press(Qt::Key_Up);
+        press(Qt::Key_Up);  // round from the first module to the last
+        QCOMPARE(m_form->currentModule(), navModules().last().number);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), QString("btn_Menu2_Btn1"));
+        press(Qt::Key_Return);
+        QCOMPARE(m_opened, QStringList{"TF_Spxs"});
+        press(Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(m_form->currentModule(), 3);
+        QCOMPARE(focused(), QString("btn_Menu3_Btn1"));
+        press(Qt::Key_6, Qt::AltModifier);  // the sixth place of the column is production
+        QCOMPARE(m_form->currentModule(), 7);
+    }
+
     void exitPath_data()
     {
         QTest::addColumn<bool>("yes");
