@@ -95,7 +95,8 @@ bool serverConnectionBroken(const QSqlDatabase &database);
 // last call (StatementCanceller), forgetting it.
 bool takeCancelAsked(const QSqlDatabase &database);
 // The last value the server session drew from a sequence (an inserted
-// row's id); 0 when there is none.
+// row's id); 0 when there is none. Bounded by the line's watch; a line
+// lost meanwhile throws ServerConnectionLost (no made-up id goes on).
 qint64 serverLastValue(const QSqlDriver *driver);
 // The statement (in SQLite's spelling) makes a temporary table of the
 // session: create temp[orary] ..., create table temp.t ...
@@ -114,6 +115,8 @@ bool temporaryTablesGone(const QSqlDatabase &database);
 class LineWatch {
 public:
     explicit LineWatch(const QSqlDatabase &database);
+    // The same for a call straight on the connection's libpq handle.
+    explicit LineWatch(pg_conn *connection);
     ~LineWatch();
     LineWatch(const LineWatch &) = delete;
     LineWatch &operator=(const LineWatch &) = delete;

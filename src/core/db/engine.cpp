@@ -71,7 +71,16 @@ qint64 detail::serverLastValue(const QSqlDriver *driver)
     PGconn *c = detail::pgconnOfDriver(driver);
     if (!c)
         return 0;
-    PGresult *r = PQexec(c, "select lastval()");
+    PGresult *r = nullptr;
+    {
+        // Sent like any statement: a line gone silent ends it in time.
+        const detail::LineWatch watch(c);
+        r = PQexec(c, "select lastval()");
+    }
+    if (PQstatus(c) == CONNECTION_BAD) {
+        PQclear(r);
+        throw ServerConnectionLost(false, u"select lastval()"_s);
+    }
     qint64 id = 0;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
         id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
@@ -510,7 +519,12 @@ void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 val
 void beginReadSnapshot(QSqlDatabase database)
 {
     reopenIfLost(database);
-    if (!database.transaction())
+    bool begun = false;
+    {
+        const detail::LineWatch watch(database);
+        begun = database.transaction();
+    }
+    if (!begun)
         throwStatementError(database, database.lastError(), u"BEGIN"_s);
     if (isPostgres(database))
         run(database, QStringLiteral("set transaction isolation level repeatable read, read only"));
@@ -519,6 +533,7 @@ void beginReadSnapshot(QSqlDatabase database)
 void endReadSnapshot(QSqlDatabase database)
 {
     // Nothing was written: ending the read commits nothing.
+    const detail::LineWatch watch(database);
     database.rollback();
 }
 

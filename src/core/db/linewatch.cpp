@@ -143,8 +143,12 @@ private:
 } // namespace
 
 LineWatch::LineWatch(const QSqlDatabase &database)
+    : LineWatch(pgconnOfDriver(database.isValid() ? database.driver() : nullptr))
 {
-    PGconn *c = pgconnOfDriver(database.isValid() ? database.driver() : nullptr);
+}
+
+LineWatch::LineWatch(PGconn *c)
+{
     if (!c || PQstatus(c) != CONNECTION_OK || PQsocket(c) < 0)
         return;
     Watched w;

@@ -263,8 +263,16 @@ void ReadSnapshot::end()
     snapshotSessions().remove(m_db.connectionName());
     if (db::connectionLost(m_db))
         throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
-    if (!m_db.commit())
+    bool committed = false;
+    {
+        const db::detail::LineWatch watch(m_db);
+        committed = m_db.commit();
+    }
+    if (!committed) {
+        if (db::connectionLost(m_db))
+            throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
         throw DbError(m_db.lastError().text(), m_db.databaseName());
+    }
 }
 
 bool ReadSnapshot::isOpen(const QSqlDatabase &database) { return snapshots().contains(database.connectionName()); }

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <optional>
+#include <functional>
 #include <thread>
 
 using namespace jxc;
@@ -70,11 +71,15 @@ class TestDeskLine : public QObject {
     // ended by then (the line is then dropped so that it ends).
     QString endsWithin(QSqlDatabase desk, const QString &statement, int ms, jxctest::LineProxy &proxy)
     {
+        return endsWithin([&] { db::run(desk, statement); }, ms, proxy);
+    }
+    QString endsWithin(const std::function<void()> &call, int ms, jxctest::LineProxy &proxy)
+    {
         std::atomic<bool> done{false};
         QString outcome;
         std::thread t([&] {
             try {
-                db::run(desk, statement);
+                call();
                 outcome = QStringLiteral("ran");
             } catch (const ServerConnectionLost &) {
                 outcome = QStringLiteral("lost");
@@ -334,6 +339,57 @@ private Q_SLOTS:
         tx.commit();
         QCOMPARE(db::getSqlValue(db::conn(), QStringLiteral("select count(*) from jxc_log where log_note in ('cut','more')")),
                  QString("0"));
+    }
+
+    void eachCallOnASilentLineEnds_runsWithTheServer_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("the id of the row just written") << "last id";
+        QTest::newRow("a read snapshot begun") << "snapshot begun";
+        QTest::newRow("a read snapshot ended") << "snapshot ended";
+    }
+    // The calls a desk makes on its connection besides its statements (the
+    // id of a written row, the begin and end of a read snapshot) end with
+    // the loss within the desk's deadline when the line goes silent under
+    // them; none waits for ever, none goes on as if it had an answer.
+    void eachCallOnASilentLineEnds_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        QFETCH(QString, call);
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString cutName = QStringLiteral("deskline_silent");
+        QSqlDatabase cut;
+        try {
+            cut = deskThrough(proxy, cutName);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        std::unique_ptr<Transaction> tx;
+        std::unique_ptr<ReadSnapshot> snapshot;
+        const auto closeCut = qScopeGuard([&] {
+            snapshot.reset();
+            tx.reset();
+            cut = QSqlDatabase();
+            db::closeConnection(cutName);
+        });
+        std::function<void()> step;
+        QSqlQuery written;
+        if (call == QLatin1String("last id")) {
+            tx = std::make_unique<Transaction>(cut);
+            written = db::run(cut, QStringLiteral("insert into jxc_log (log_note) values ('cut')"));
+            step = [&] { db::lastInsertId(written); };
+        } else if (call == QLatin1String("snapshot begun")) {
+            step = [&] { snapshot = std::make_unique<ReadSnapshot>(cut); };
+        } else {
+            snapshot = std::make_unique<ReadSnapshot>(cut);
+            db::run(cut, QStringLiteral("select count(*) from jxc_log"));
+            step = [&] { snapshot->end(); };
+        }
+        proxy.goSilent();
+        QCOMPARE(endsWithin(step, (2 * kTestDeadline + 5) * 1000, proxy), QStringLiteral("lost"));
     }
 
     // A snapshot or the temporary tables of a lost session are not read on
