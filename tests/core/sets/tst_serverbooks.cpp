@@ -219,6 +219,35 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='一行'"), QString("1"));
     }
 
+    // On the list the desks' role renames and notes sets and nothing more:
+    // no temporary table either (its sessions there open all the same).
+    void deskRoleOnTheList_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("rename") << "update jxc_xtzt set zt_name='改名', zt_note='备注'" << true;
+        QTest::newRow("read") << "select count(*) from jxc_xtzt" << true;
+        QTest::newRow("add a row") << "insert into jxc_xtzt (zt_sn, zt_name, zt_dbname) values ('1', '多余', 'x')"
+                                   << false;
+        QTest::newRow("point a row elsewhere") << "update jxc_xtzt set zt_dbname='postgres'" << false;
+        QTest::newRow("delete a row") << "delete from jxc_xtzt" << false;
+        QTest::newRow("temporary table") << "create temporary table jxc_mine (x integer)" << false;
+        QTest::newRow("table") << "create table jxc_mine (x integer)" << false;
+    }
+    void deskRoleOnTheList()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, allowed);
+        if (!separateDeskRole())
+            QSKIP("needs the desks' role apart from the owner (JXC_PG_DESK)");
+        newSet("门店");
+        QCOMPARE(db::sessionRole(m_list->db()), jxctest::deskRole());
+        if (allowed)
+            db::run(m_list->db(), sql);
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, db::run(m_list->db(), sql));
+    }
+
     // A new set is made at the program's version by the owner, so a desk's
     // first login has nothing to upgrade and needs no owner's password; a
     // desk that cannot reach the owner opens it all the same.
