@@ -5,13 +5,17 @@
 # stops.
 #
 # Sourced (by scripts/test.sh):  pg_cluster_start; ...; pg_cluster_stop
-# pg_cluster_start sets JXC_PG_DIR and exports PGHOST, PGPORT, PGUSER and
-# PGDATABASE for the tests: the role they log in with owns the databases it
-# makes and has no superuser rights, as a firm's role would.
+# pg_cluster_start sets JXC_PG_DIR and exports PGHOST, PGPORT, PGUSER,
+# PGDATABASE and JXC_PG_DESK for the tests, with the two roles a firm has
+# (README.md, "数据库服务器"): PGUSER, the owner of the set databases, makes,
+# upgrades, restores and drops them (CREATEDB, may end the desks' sessions,
+# no superuser rights); JXC_PG_DESK, the desks' role, logs in and reads and
+# writes rows only.
 # Run alone: scripts/pgcluster.sh start (prints the folder and the variables)
 #            scripts/pgcluster.sh stop <folder>
 
-JXC_PG_ROLE="${JXC_PG_ROLE:-jxc_test}"
+JXC_PG_ROLE="${JXC_PG_ROLE:-jxc_owner}"
+JXC_PG_DESK_ROLE="${JXC_PG_DESK_ROLE:-jxc_desk}"
 
 pg_cluster_bindir() {
   local d
@@ -60,8 +64,10 @@ CONF
     || { cat "$dir/server.log" >&2; return 1; }
   export PGHOST="$dir" PGPORT=5432 PGDATABASE=postgres
   pg_cluster_as_owner "$bin/psql" -h "$dir" -d postgres -qAt -v ON_ERROR_STOP=1 \
-    -c "create role $JXC_PG_ROLE login createdb nosuperuser nocreaterole" >/dev/null || return 1
-  export PGUSER="$JXC_PG_ROLE"
+    -c "create role $JXC_PG_ROLE login createdb nosuperuser nocreaterole" \
+    -c "grant pg_signal_backend to $JXC_PG_ROLE" \
+    -c "create role $JXC_PG_DESK_ROLE login nocreatedb nosuperuser nocreaterole" >/dev/null || return 1
+  export PGUSER="$JXC_PG_ROLE" JXC_PG_DESK="$JXC_PG_DESK_ROLE"
 }
 
 pg_cluster_stop() {
@@ -83,7 +89,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     start)
       pg_cluster_start
       echo "JXC_PG_DIR=$JXC_PG_DIR"
-      echo "PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER PGDATABASE=$PGDATABASE"
+      echo "PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER PGDATABASE=$PGDATABASE JXC_PG_DESK=$JXC_PG_DESK"
       ;;
     stop)
       pg_cluster_stop "${2:?folder of the cluster}"

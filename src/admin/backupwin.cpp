@@ -321,6 +321,11 @@ public:
         hold();
         m_inner.errorBox(text, title);
     }
+    std::optional<QString> password(const QString &text, const QString &title) override
+    {
+        hold();
+        return m_inner.password(text, title);
+    }
 
 private:
     void hold()

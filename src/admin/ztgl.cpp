@@ -146,6 +146,8 @@ void TF_Ztgl::showServerState()
     if (m_logic.hasServer() && m_logic.serverList()) {
         const db::ServerAddress &a = m_logic.serverList()->address();
         text = QStringLiteral("数据库服务器：%1，端口 %2，帐套列表 %3，用户 %4").arg(a.host).arg(a.port).arg(a.database, a.user);
+        if (!m_logic.serverNote().isEmpty())
+            text += QStringLiteral("\n") + m_logic.serverNote();
     } else if (m_logic.hasServer()) {
         text = m_logic.serverNote();
     } else {

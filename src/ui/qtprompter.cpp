@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -94,6 +96,19 @@ PromptAnswer QtPrompter::questionYesNoCancel(const QString &text, const QString 
 void QtPrompter::errorBox(const QString &text, const QString &title)
 {
     runBox(text, title, PromptIcon::None, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+std::optional<QString> QtPrompter::password(const QString &text, const QString &title)
+{
+    QInputDialog dialog(promptParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(text);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace jxc

@@ -21,6 +21,7 @@ public:
     bool question(const QString &text, const QString &title, PromptIcon icon) override;
     PromptAnswer questionYesNoCancel(const QString &text, const QString &title, PromptIcon icon) override;
     void errorBox(const QString &text, const QString &title) override;
+    std::optional<QString> password(const QString &text, const QString &title) override;
 };
 
 } // namespace jxc

@@ -292,7 +292,7 @@ private Q_SLOTS:
         values.company.shortName = "不应保存";
         // A parameter row that cannot be written takes the company change
         // back with it.
-        db::execSql("alter table jxc_xtcs drop column cs_mryt");
+        jxctest::asOwner("alter table jxc_xtcs drop column cs_mryt");
         QVERIFY_THROWS_EXCEPTION(DbError, logic.save(values));
         QCOMPARE(db::getSqlValue("select c_jc from jxc_company"), before);
         QCOMPARE(db::getSqlValue("select count(*) from jxc_xtcs"), QString("1"));

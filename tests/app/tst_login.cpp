@@ -1339,6 +1339,30 @@ private Q_SLOTS:
         QVERIFY(!db::conn().isOpen());
     }
 
+    // A set a desk left unfinished when it ended (a copy killed midway) can
+    // only be dropped by the owner: a desk's login leaves it on the server
+    // and does not offer it.
+    void anAbandonedUnfinishedSetIsNotOffered()
+    {
+        qint64 abandoned = 0;
+        {
+            ServerSetList copier(m_server->address());
+            QCOMPARE(int(copier.open()), int(db::ServerRefusal::None));
+            abandoned = copier.add("半途", "", false);
+            QVERIFY(abandoned != 0);
+        }  // the copier's sessions end here, its hold on the row with them
+        LoginLogic logic;
+        const ComboItems sets = logic.loadAccountSets();
+        QCOMPARE(sets.size(), 2);
+        QCOMPARE(sets.at(1).code, serverSetCode(m_serverSet.dbName));
+        ServerSetList desk(m_server->address());
+        QCOMPARE(int(desk.open()), int(db::ServerRefusal::None));
+        const std::optional<AccountSet> left = desk.byId(abandoned);
+        QVERIFY(left);
+        QVERIFY(!left->ready);
+        QVERIFY(m_server->hasDatabase(left->dbName));
+    }
+
     // Cancel during a change of operator goes back to the server set still
     // logged in.
     void cancelGoesBackToTheServerSet()

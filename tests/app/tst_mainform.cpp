@@ -621,7 +621,7 @@ private Q_SLOTS:
         bool terminated = false;
         m_form->setTerminate([&] { terminated = true; });
         m_form->show();
-        db::execSql("drop table jxc_log");
+        jxctest::asOwner("drop table jxc_log");
         m_prompter->answer(PromptAnswer::Yes);
         QVERIFY(m_form->close());
         QVERIFY(terminated);

@@ -3,11 +3,17 @@
 #include "testregistry.h"
 
 #include "core/base/prompt.h"
+#include "core/sets/serversets.h"
 #include "ui/qtprompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +50,58 @@ private Q_SLOTS:
         bold.setBold(true);
         const int titleBar = QFontMetrics(bold).horizontalAdvance(title) + 120;
         QVERIFY2(width >= titleBar, qPrintable(QString("%1 < %2").arg(width).arg(titleBar)));
+    }
+
+    // The owner's password: typed hidden, the long question shown whole
+    // within a 1366-pixel screen, OK gives what was typed, 取消 nothing.
+    void passwordPrompt_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("typed and accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void passwordPrompt()
+    {
+        QFETCH(bool, accept);
+        const QString text = kOwnerPasswordText.arg(QStringLiteral("删除服务器上的帐套"), QStringLiteral("jxc_owner"));
+        QtPrompter boxes;
+        QString shown;
+        bool hidden = false;
+        bool whole = false;
+        QSize size;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            size = dialog->size();
+            auto *label = dialog->findChild<QLabel *>();
+            auto *edit = dialog->findChild<QLineEdit *>();
+            if (label && edit) {
+                shown = label->text();
+                whole = label->width() >= label->minimumSizeHint().width()
+                    && label->height() >= label->heightForWidth(label->width());
+                hidden = edit->echoMode() == QLineEdit::Password;
+                QTest::keyClicks(edit, "Owner-Pw");
+            }
+            const QString shots = qEnvironmentVariable("JXC_SHOTS");
+            if (!shots.isEmpty() && accept) {
+                QDir().mkpath(shots);
+                dialog->grab().save(shots + "/owner_password.png");
+            }
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const std::optional<QString> typed = boxes.password(text, kTitleSystem);
+        QCOMPARE(shown, text);
+        QVERIFY(hidden);
+        QVERIFY(whole);
+        QVERIFY2(size.width() <= 1366 && size.height() <= 768, qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+        if (accept)
+            QCOMPARE(typed, std::optional<QString>(QStringLiteral("Owner-Pw")));
+        else
+            QVERIFY(!typed);
     }
 
 };

@@ -6,6 +6,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "fixture.h"
 
 #include <QString>
 
@@ -20,10 +21,12 @@ inline void addFailingTrigger(const QString &name, const QString &timing, const 
     QString text = message;
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (jxc::db::isPostgres(jxc::db::conn())) {
-        jxc::db::execSql(QStringLiteral("create function %1() returns trigger language plpgsql as "
+        // The desks' role makes no trigger: the owner plants it.
+        const QSqlDatabase owner = ownerOf(jxc::db::conn());
+        jxc::db::execSql(owner, QStringLiteral("create function %1() returns trigger language plpgsql as "
                                         "$fail$ begin raise exception '%2'; end $fail$")
                              .arg(name, text));
-        jxc::db::execSql(QStringLiteral("create trigger %1 %2 for each row %3 execute function %1()")
+        jxc::db::execSql(owner, QStringLiteral("create trigger %1 %2 for each row %3 execute function %1()")
                              .arg(name, timing,
                                   condition.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(condition)));
     } else {

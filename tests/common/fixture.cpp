@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/servercatalog.h"
 #include "core/sets/schema.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,10 @@ QString templateDatabase()
                     {
                         QSqlDatabase t = jxc::db::openServerConnection(conn, a);
                         jxc::schema::createServerAccountSet(t);
+                        // Copied with the template: the desks' rights on
+                        // its objects (not on the database itself, whose
+                        // PUBLIC rights a copy has anew).
+                        jxc::db::grantDeskRights(t, deskRole());
                     }
                     jxc::db::closeConnection(conn);
                     jxc::db::run(m, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(part, tpl));
@@ -96,7 +101,61 @@ QString templateDatabase()
 
 bool onServer() { return qEnvironmentVariable("JXC_TEST_ENGINE") == QStringLiteral("postgres"); }
 
-FreshSet::FreshSet(const QString &connectionName) : FreshSet(connectionName, QString(), false) {}
+QString deskRole()
+{
+    const QString desk = qEnvironmentVariable("JXC_PG_DESK");
+    return desk.isEmpty() ? maintenanceAddress().user : desk;
+}
+
+jxc::db::ServerAddress deskAddress(const QString &database)
+{
+    jxc::db::ServerAddress a = maintenanceAddress();
+    a.user = deskRole();
+    a.database = database;
+    return a;
+}
+
+namespace {
+QString ownerConnectionName(const QString &database) { return QStringLiteral("jxctest_owner_") + database; }
+} // namespace
+
+QSqlDatabase ownerOf(const QSqlDatabase &like)
+{
+    if (!jxc::db::isPostgres(like))
+        return like;
+    const QString name = ownerConnectionName(like.databaseName());
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase kept = QSqlDatabase::database(name, false);
+        if (kept.isOpen())
+            return kept;
+    }
+    jxc::db::ServerAddress a = maintenanceAddress();
+    a.database = like.databaseName();
+    return jxc::db::openServerConnection(name, a);
+}
+
+void asOwner(const QString &sql)
+{
+    const QSqlDatabase owner = ownerOf(jxc::db::conn());
+    jxc::db::execSql(owner, sql);
+    if (jxc::db::isPostgres(owner))
+        jxc::db::grantDeskRights(owner, deskRole());
+}
+
+void closeOwnerConnection(const QString &database) { jxc::db::closeConnection(ownerConnectionName(database)); }
+
+FreshSet::FreshSet(const QString &connectionName, SetRole role) : m_connection(connectionName), m_role(role)
+{
+    if (onServer()) {
+        const QString tpl = templateDatabase();
+        m_serverDatabase = uniqueName(QStringLiteral("jxct"));
+        withMaintenance([&](QSqlDatabase m) { jxc::db::createServerDatabase(m, m_serverDatabase, tpl); });
+    } else {
+        m_path = m_dir.path() + QStringLiteral("/set.db");
+        jxc::schema::createAccountSetDatabase(m_path);
+    }
+    open(false);
+}
 
 FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAccountSet)
     : m_connection(connectionName)
@@ -115,8 +174,9 @@ FreshSet::FreshSet(const QString &connectionName, const QString &path, bool asAc
 void FreshSet::open(bool asAccountSet)
 {
     if (onServer()) {
-        jxc::db::ServerAddress a = maintenanceAddress();
-        a.database = m_serverDatabase;
+        jxc::db::ServerAddress a = deskAddress(m_serverDatabase);
+        if (m_role == SetRole::Owner)
+            a.user = maintenanceAddress().user;
         if (asAccountSet)
             jxc::db::connectServerDatabase(a);
         else
@@ -161,8 +221,10 @@ void dropTestDatabase(const QString &name)
 FreshSet::~FreshSet()
 {
     jxc::db::closeConnection(m_connection);
-    if (!m_serverDatabase.isEmpty())
+    if (!m_serverDatabase.isEmpty()) {
+        closeOwnerConnection(m_serverDatabase);
         dropTestDatabase(m_serverDatabase);
+    }
 }
 
 QSqlDatabase FreshSet::db() const { return QSqlDatabase::database(m_connection, false); }
@@ -171,9 +233,7 @@ QSqlDatabase FreshSet::openAnother(const QString &connectionName) const
 {
     if (m_serverDatabase.isEmpty())
         return jxc::db::openConnection(connectionName, m_path, false);
-    jxc::db::ServerAddress a = maintenanceAddress();
-    a.database = m_serverDatabase;
-    return jxc::db::openServerConnection(connectionName, a);
+    return jxc::db::openServerConnection(connectionName, deskAddress(m_serverDatabase));
 }
 
 TempAccountSet::TempAccountSet(bool withMaster)

@@ -6,6 +6,8 @@
 // otherwise it is a SQLite file.
 #pragma once
 
+#include "core/db/serverconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,12 +20,34 @@ namespace jxctest {
 // True when the tests run on a PostgreSQL server (JXC_TEST_ENGINE=postgres).
 bool onServer();
 
+// On a server the sets are made by the owner role (libpq's user, PGUSER)
+// and the desks log in as the desks' role, JXC_PG_DESK (scripts/pgcluster.sh
+// makes both), as a firm's are; without JXC_PG_DESK one role does both.
+QString deskRole();
+// libpq's address with the desks' role, on `database`.
+jxc::db::ServerAddress deskAddress(const QString &database);
+// A connection of the owner role to the server database `like` is
+// connected to, for what the desks' role may not do (a trigger that makes
+// writes fail, a dropped column); `like` itself on a file. Kept open until
+// the test's set goes (closeOwnerConnection).
+QSqlDatabase ownerOf(const QSqlDatabase &like);
+void closeOwnerConnection(const QString &database);
+// Runs a test's own structural statement (its own table made or dropped)
+// as the owner of the account set db::conn() is connected to, and gives the
+// desks' role its row rights on what was made; on a file, through db::conn().
+void asOwner(const QString &sql);
+
 // A fresh account set of a test's own, open under a connection name of the
 // test's: a file in a temporary folder, or a server database that is
 // dropped again at the end.
+// Who a fresh server set's connection logs in as: a desk (the desks' role),
+// or the owner, for tests of what only the owner does (the schema code
+// building, rebuilding and upgrading a set). The same on a file.
+enum class SetRole { Desk, Owner };
+
 class FreshSet {
 public:
-    explicit FreshSet(const QString &connectionName);
+    explicit FreshSet(const QString &connectionName, SetRole role = SetRole::Desk);
     // A set at `path` (on SQLite), or one opened as the account-set
     // connection (db::conn(), `asAccountSet`).
     FreshSet(const QString &connectionName, const QString &path, bool asAccountSet);
@@ -45,6 +69,7 @@ private:
     QString m_connection;
     QString m_path;
     QString m_serverDatabase;
+    SetRole m_role = SetRole::Desk;
 };
 
 class TempAccountSet {

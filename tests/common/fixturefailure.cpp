@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "fixture.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -37,6 +38,8 @@ void failWrites(const QString &name, const QString &clause, const QString &messa
     const QRegularExpressionMatch m = parts.match(clause.trimmed());
     if (!m.hasMatch())
         qFatal("failWrites: a clause without a table: %s", qPrintable(clause));
+    // The desks' role makes no trigger or function: the set's owner plants them.
+    database = ownerOf(database);
     const QString function = QStringLiteral("jxctest_fail_") + name;
     jxc::db::execSql(database, QStringLiteral("create or replace function %1() returns trigger language plpgsql as "
                                               "$f$ begin raise exception using message = %2; end $f$")
@@ -54,7 +57,7 @@ void stopFailingWrites(const QString &name, QSqlDatabase database)
         jxc::db::execSql(database, QStringLiteral("drop trigger %1").arg(name));
         return;
     }
-    jxc::db::execSql(database, QStringLiteral("drop trigger %1 on %2").arg(name, serverTriggerTables().take(name)));
+    jxc::db::execSql(ownerOf(database), QStringLiteral("drop trigger %1 on %2").arg(name, serverTriggerTables().take(name)));
 }
 
 } // namespace jxctest

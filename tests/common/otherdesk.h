@@ -31,9 +31,7 @@ inline QSqlDatabase openOtherDeskConnection(const QString &connectionName)
 {
     if (!accountSetOnServer())
         return jxc::db::openConnection(connectionName, jxc::db::currentDatabasePath(), false);
-    jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
-    a.database = jxc::db::conn().databaseName();
-    return jxc::db::openServerConnection(connectionName, a);
+    return jxc::db::openServerConnection(connectionName, deskAddress(jxc::db::conn().databaseName()));
 }
 
 // Waits (up to ten seconds) until the server backend `pid` has left the

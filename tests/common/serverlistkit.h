@@ -33,6 +33,15 @@ public:
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(QRandomGenerator::global()->generate() % 100000);
         jxc::db::createServerDatabase(maintenance(), m_address.database);
+        // The owner makes the list; the desks read it as the desks' role.
+        {
+            jxc::db::ServerAddress owner = m;
+            owner.database = m_address.database;
+            const QString name = m_maintenance + QStringLiteral("_list");
+            jxc::makeServerSetListTable(jxc::db::openServerConnection(name, owner), deskRole());
+            jxc::db::closeConnection(name);
+        }
+        m_address.user = deskRole();
         const bool wasOpen = jxc::db::isZtConnected();
         if (!wasOpen)
             jxc::db::connectZtDatabase();
@@ -62,6 +71,13 @@ public:
     TestServerList &operator=(const TestServerList &) = delete;
 
     const jxc::db::ServerAddress &address() const { return m_address; }
+    // The list's address as its owner (who adds and removes its rows).
+    jxc::db::ServerAddress ownerAddress() const
+    {
+        jxc::db::ServerAddress a = jxc::db::serverAddressFromEnvironment();
+        a.database = m_address.database;
+        return a;
+    }
     QSqlDatabase maintenance() const { return QSqlDatabase::database(m_maintenance, false); }
     bool hasDatabase(const QString &name) const
     {
@@ -90,7 +106,7 @@ public:
         jxc::db::execSql(jxc::db::ztConn(), QStringLiteral("delete from jxc_xtzt"));
         if (!wasOpen)
             jxc::db::closeZtDatabase();
-        jxc::ServerSetList list(m_server.address());
+        jxc::ServerSetList list(m_server.ownerAddress());
         if (list.open() != jxc::db::ServerRefusal::None)
             qFatal("the test's list of server sets does not open");
         jxc::db::execSql(list.db(),
@@ -101,7 +117,7 @@ public:
     ~ListedServerSet()
     {
         try {
-            jxc::ServerSetList list(m_server.address());
+            jxc::ServerSetList list(m_server.ownerAddress());
             if (list.open() == jxc::db::ServerRefusal::None)
                 jxc::db::execSql(list.db(), QStringLiteral("delete from jxc_xtzt"));
         } catch (...) {

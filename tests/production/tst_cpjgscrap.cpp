@@ -334,12 +334,12 @@ private Q_SLOTS:
             "values (new.id+1000,'bf',new.gl_djh,new.gl_kdrq,'G1',new.ck_sn,-1,-5,0,0,0);");
         const QString when = QStringLiteral("new.gl_flag='bf' and new.g_sn='G4'");
         if (jxctest::onServer()) {
-            db::execSql(QStringLiteral("create function other_scrap() returns trigger language plpgsql as "
-                                       "$other$ begin %1 return null; end $other$")
-                            .arg(otherRow));
-            db::execSql(QStringLiteral("create trigger other_scrap after insert on jxc_goodslist for each row "
-                                       "when (%1) execute function other_scrap()")
-                            .arg(when));
+            jxctest::asOwner(QStringLiteral("create function other_scrap() returns trigger language plpgsql as "
+                                            "$other$ begin %1 return null; end $other$")
+                                 .arg(otherRow));
+            jxctest::asOwner(QStringLiteral("create trigger other_scrap after insert on jxc_goodslist for each row "
+                                            "when (%1) execute function other_scrap()")
+                                 .arg(when));
         } else {
             db::execSql(QStringLiteral("create temp trigger other_scrap after insert on jxc_goodslist when %1 "
                                        "begin %2 end")

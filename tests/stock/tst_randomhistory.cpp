@@ -729,7 +729,8 @@ private Q_SLOTS:
             QCOMPARE(firstDifference(it.key(), copy.value(it.key()), it.value()), QString());
         QVERIFY(server.value(QStringLiteral("jxc_goodslist")).size() > 60);
 
-        // More work, then a restore that fails on its way: nothing changes.
+        // More work, then a restore that fails (a trigger not the set's own
+        // is refused before anything is written): nothing changes.
         for (int i = 0; i < 10 && !QTest::currentTestFailed(); ++i)
             h.step();
         const auto later = everyValue();
@@ -738,7 +739,8 @@ private Q_SLOTS:
         RestoreOutcome failed = restoreCurrentDatabase(file, out.path());
         QVERIFY(!failed.done);
         QVERIFY(failed.safetyCopy.isEmpty());
-        db::execSql(QStringLiteral("drop trigger fail_restore on jxc_goodslist"));
+        // The planted trigger and its function are the set's own no more.
+        jxctest::asOwner(QStringLiteral("drop function fail_restore() cascade"));
         QCOMPARE(everyValue(), later);
 
         // The restore: the books as backed up, the books before it kept in

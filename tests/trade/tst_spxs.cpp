@@ -935,11 +935,12 @@ private Q_SLOTS:
     void upgradeStepGivesTheSuspendedSaleItsColumns()
     {
         QFETCH(bool, withTable);
-        QSqlDatabase d = db::conn();
-        db::execSql(QStringLiteral("drop table jxc_lsxssptemp"));
+        // An upgrade changes the set's structure: the owner's work.
+        QSqlDatabase d = jxctest::ownerOf(db::conn());
+        db::execSql(d, QStringLiteral("drop table jxc_lsxssptemp"));
         if (withTable)
-            db::execSql(QStringLiteral("create table jxc_lsxssptemp (g_sn varchar(32),ls_dj numeric,ls_sl numeric,"
-                                       "ls_zje numeric,ls_dzl numeric,ls_zhje numeric,a_name varchar(32),ls_flag varchar(4))"));
+            db::execSql(d, QStringLiteral("create table jxc_lsxssptemp (g_sn varchar(32),ls_dj numeric,ls_sl numeric,"
+                                          "ls_zje numeric,ls_dzl numeric,ls_zhje numeric,a_name varchar(32),ls_flag varchar(4))"));
         db::execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2019-04-04'"));
         schema::upgradeSchema(d);
         for (const char *c : {"t_zp", "t_ph", "ls_cbj", "ls_zcb", "ls_flag"})

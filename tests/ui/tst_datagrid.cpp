@@ -49,7 +49,7 @@ QList<QVariantList> filterRows()
 
 void createFilterTable()
 {
-    db::execSql(jxctest::tableSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+    jxctest::asOwner(jxctest::tableSql("create table t_filter (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
                 "g_sptm VARCHAR(32), gl_flag VARCHAR(4), g_kc REAL)"));
     for (const QVariantList &r : filterRows())
         db::execSql("insert into t_filter (g_sn, g_name, g_sptm, gl_flag, g_kc) values (?,?,?,?,?)", r);
@@ -71,7 +71,7 @@ QString goodsName(int i)
 
 void createGoodsTable()
 {
-    db::execSql(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+    jxctest::asOwner(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
                 "g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_sptm VARCHAR(32))"));
     Transaction tx;
     for (int i = 0; i < kRows; ++i)
@@ -120,8 +120,8 @@ private Q_SLOTS:
 
     void init()
     {
-        db::dropTableIfExists("t_filter");
-        db::dropTableIfExists("t_goods");
+        jxctest::asOwner("drop table if exists t_filter");
+        jxctest::asOwner("drop table if exists t_goods");
         ctx().reset();
         ctx().setXsws(2);
         ctx().setCbjs(2);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(grid.model()->atEnd());
 
         // With the table gone, only filtering in memory can still work.
-        db::execSql("drop table t_goods");
+        jxctest::asOwner("drop table t_goods");
         grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "APP"));
         QCOMPARE(grid.rowCount(), 233);
         grid.setFilter(GridFilter::containsAny({"g_name", "g_sn"}, "apple69"));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         grid.setQuery("select * from t_goods order by g_sn");
         QCoreApplication::processEvents();  // the footer figures
         QCOMPARE(grid.model()->fetchedCount(), GridModel::kFirstPage);
-        db::execSql("drop table t_goods");
+        jxctest::asOwner("drop table t_goods");
         grid.model()->fetchMore(QModelIndex());  // as the view does when scrolled to the end
         QVERIFY(!grid.model()->canFetchMore(QModelIndex()));
         QTRY_COMPARE(prompter.records().size(), 1);
@@ -663,8 +663,8 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(bool, viewSort);
         QFETCH(bool, descending);
-        db::dropTableIfExists("t_ties");
-        db::execSql(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
+        jxctest::asOwner("drop table if exists t_ties");
+        jxctest::asOwner(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
         db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 5000) "
                     "insert into t_ties (id, k, v) select i, i % 3, (i * 37) % 101 from c");
         DataGrid grid;
@@ -688,7 +688,7 @@ private Q_SLOTS:
         QVERIFY(sorted);
         QCOMPARE(m->fetchedCount(), 5000);
         QCOMPARE(ids.size(), 5000);
-        db::execSql("drop table t_ties");
+        jxctest::asOwner("drop table t_ties");
     }
 
     void sortInView_data()
@@ -1022,8 +1022,8 @@ private Q_SLOTS:
     void footerFiguresAreNeverElided()
     {
         QFETCH(bool, autoWidth);
-        db::dropTableIfExists("t_sum");
-        db::execSql(jxctest::tableSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)"));
+        jxctest::asOwner("drop table if exists t_sum");
+        jxctest::asOwner(jxctest::tableSql("create table t_sum (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_kc REAL, g_jj REAL)"));
         for (int i = 0; i < 3; ++i)
             db::execSql("insert into t_sum (g_sn,g_kc,g_jj) values (?,?,?)",
                         {QStringLiteral("S%1").arg(i), 4000000.25 + i, 400000.5 + i});

@@ -33,7 +33,7 @@ private Q_SLOTS:
         ctx().reset();
         ctx().setXsws(2);
         ctx().setCbjs(2);
-        db::execSql(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
+        jxctest::asOwner(jxctest::tableSql("create table t_goods (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn VARCHAR(16), g_name VARCHAR(64), "
                     "g_sptm VARCHAR(32), g_kc REAL, g_jj REAL, g_jy BOOLEAN, g_code REAL)"));
         Transaction tx;
         for (int i = 0; i < 600; ++i) {

@@ -59,7 +59,7 @@ private Q_SLOTS:
         ctx().setXsws(2);
         ctx().setCbjs(2);
         // 50,000 rows, g_kc = i % 10, one row in ten named "瓜子".
-        db::execSql(jxctest::tableSql("create table t_long (id INTEGER PRIMARY KEY, g_sn VARCHAR(16), g_name VARCHAR(64), g_kc REAL)"));
+        jxctest::asOwner(jxctest::tableSql("create table t_long (id INTEGER PRIMARY KEY, g_sn VARCHAR(16), g_name VARCHAR(64), g_kc REAL)"));
         db::execSql("with recursive c(i) as (select 0 union all select i+1 from c where i+1<?) "
                     "insert into t_long (id, g_sn, g_name, g_kc) select i, 'S'||cast(1000000 + i as text), "
                     "case when i % 10 = 3 then '瓜子'||i else 'Cola'||i end, i % 10 from c",

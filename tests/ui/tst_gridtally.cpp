@@ -29,12 +29,12 @@ private Q_SLOTS:
     {
         m_set = std::make_unique<jxctest::TempAccountSet>();
         // A server column holds numbers only: its quantities are REAL.
-        db::execSql(jxctest::tableSql(jxctest::onServer()
-                                          ? "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty REAL, amt REAL)"
-                                          : "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty, amt REAL)"));
-        db::execSql(jxctest::tableSql("create table t_tg (g_sn TEXT PRIMARY KEY, gc_sn TEXT, g_name TEXT)"));
-        db::execSql(jxctest::tableSql("create table t_tc (gc_sn TEXT PRIMARY KEY, gc_name TEXT)"));
-        db::execSql(jxctest::tableSql("create table t_tx (g_sn TEXT)"));
+        jxctest::asOwner(jxctest::tableSql(jxctest::onServer()
+                                               ? "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty REAL, amt REAL)"
+                                               : "create table t_tl (id INTEGER PRIMARY KEY, g_sn TEXT, ck TEXT, qty, amt REAL)"));
+        jxctest::asOwner(jxctest::tableSql("create table t_tg (g_sn TEXT PRIMARY KEY, gc_sn TEXT, g_name TEXT)"));
+        jxctest::asOwner(jxctest::tableSql("create table t_tc (gc_sn TEXT PRIMARY KEY, gc_name TEXT)"));
+        jxctest::asOwner(jxctest::tableSql("create table t_tx (g_sn TEXT)"));
         Transaction t;
         // Goods G0..G29, of which G25.. have no class and the rows name G0..G39:
         // the inner joins drop some rows. Quantities are integers, reals,

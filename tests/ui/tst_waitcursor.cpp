@@ -70,7 +70,7 @@ private Q_SLOTS:
     void gridQueryRunsUnderTheWaitCursor()
     {
         jxctest::TempAccountSet set;
-        db::execSql(jxctest::tableSql("create table t_len (m INTEGER)"));
+        jxctest::asOwner(jxctest::tableSql("create table t_len (m INTEGER)"));
         db::execSql("insert into t_len (m) values (30000000)");
         CursorSeen progress;
         progress.cancelAt(1, kGridProgressText);

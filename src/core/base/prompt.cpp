@@ -18,6 +18,8 @@ SilentPrompter g_silent;
 Prompter *g_current = &g_silent;
 } // namespace
 
+std::optional<QString> Prompter::password(const QString &, const QString &) { return std::nullopt; }
+
 Prompter &prompt() { return *g_current; }
 
 Prompter *setPrompter(Prompter *prompter)
@@ -64,6 +66,14 @@ PromptAnswer ScriptedPrompter::questionYesNoCancel(const QString &text, const QS
 void ScriptedPrompter::errorBox(const QString &text, const QString &title)
 {
     m_records.append({QStringLiteral("error"), text, title, PromptIcon::None});
+}
+
+std::optional<QString> ScriptedPrompter::password(const QString &text, const QString &title)
+{
+    m_records.append({QStringLiteral("password"), text, title, PromptIcon::None});
+    if (m_passwords.isEmpty())
+        return QString();
+    return m_passwords.takeFirst();
 }
 
 QStringList ScriptedPrompter::texts() const

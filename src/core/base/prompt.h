@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace jxc {
 
@@ -29,6 +30,9 @@ public:
                                              PromptIcon icon = PromptIcon::Information) = 0;
     // The error box of the program-wide handler: OK only, no icon.
     virtual void errorBox(const QString &text, const QString &title = kTitleSystem) = 0;
+    // Asks for a password (typed hidden): what was typed, nullopt when the
+    // operator cancels. A prompter that asks nobody cancels.
+    virtual std::optional<QString> password(const QString &text, const QString &title = kTitleSystem);
 };
 
 // The program's prompter. Never null: until a window layer installs its own,
@@ -54,6 +58,10 @@ public:
     bool question(const QString &text, const QString &title, PromptIcon icon) override;
     PromptAnswer questionYesNoCancel(const QString &text, const QString &title, PromptIcon icon) override;
     void errorBox(const QString &text, const QString &title) override;
+    // Recorded as "password"; answered from answerPassword's queue, else ''
+    // (nullopt queued: cancelled).
+    std::optional<QString> password(const QString &text, const QString &title) override;
+    void answerPassword(const std::optional<QString> &typed) { m_passwords.append(typed); }
 
     // Queue answers for the next questions; an empty queue answers `defaultAnswer`.
     void answer(PromptAnswer a) { m_answers.append(a); }
@@ -62,12 +70,13 @@ public:
     const QList<Record> &records() const { return m_records; }
     QStringList texts() const;
     QString lastText() const { return m_records.isEmpty() ? QString() : m_records.last().text; }
-    void clear() { m_records.clear(); m_answers.clear(); }
+    void clear() { m_records.clear(); m_answers.clear(); m_passwords.clear(); }
 
 private:
     PromptAnswer next();
     QList<Record> m_records;
     QList<PromptAnswer> m_answers;
+    QList<std::optional<QString>> m_passwords;
     PromptAnswer m_default = PromptAnswer::Yes;
     Prompter *m_previous = nullptr;
 };

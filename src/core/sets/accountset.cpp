@@ -52,6 +52,7 @@ QString errorText(const std::exception &e)
 using accountsets::errorText;
 using accountsets::rowToSet;
 using accountsets::storedText;
+using accountsets::withOwnerSet;
 using accountsets::withServerSet;
 
 namespace {
@@ -304,8 +305,10 @@ bool AccountSetLogic::restore(const AccountSet &set, const QString &file)
     RestoreOutcome outcome;
     if (set.onServer) {
         try {
+            if (!m_server->openAsOwner(QStringLiteral("恢复服务器上的帐套")))
+                return false;
             QString refusal;
-            outcome = withServerSet(*m_server, set, [&](QSqlDatabase server) {
+            outcome = withOwnerSet(*m_server, set, [&](QSqlDatabase server) {
                 // The set alone while its books are replaced.
                 const SetAlone alone(server);
                 if (!alone.granted()) {

@@ -38,6 +38,19 @@ auto withServerSet(const ServerSetList &list, const AccountSet &set, Work &&work
     return work(db::openServerConnection(name, list.setAddress(set)));
 }
 
+// The same as the owner of the server sets (ServerSetList::openAsOwner
+// first): what changes a set's books as a whole.
+template <class Work>
+auto withOwnerSet(const ServerSetList &list, const AccountSet &set, Work &&work)
+{
+    const QString name = QStringLiteral("jxc_ownerset_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    struct Close {
+        QString name;
+        ~Close() { db::closeConnection(name); }
+    } close{name};
+    return work(db::openServerConnection(name, list.ownerSetAddress(set)));
+}
+
 // A connection of its own to the master database for the remembered states
 // (the master connection may be closed or in use); not opened when there
 // is no master database, closed on every path (db::ScopedConnection).

@@ -7,6 +7,7 @@
 #include "core/db/engine.h"
 #include "core/db/platform.h"
 #include "core/db/progress.h"
+#include "core/db/servercatalog.h"
 #include "core/db/scopedconnection.h"
 #include "core/db/sqlitecheck.h"
 #include "core/db/sqlitecopy.h"
@@ -238,6 +239,26 @@ QString schemaRowsRefusal(const SchemaRows &rows, bool statisticsToo)
         return QStringLiteral("含有其他程序写入的数据分布统计，会改变本程序查找数据的方式");
     return QString();
 }
+
+} // namespace
+
+QString serverSchemaRefusal(QSqlDatabase server, bool opening, QStringList *missing)
+{
+    const db::ServerCatalogFindings found = db::inspectServerCatalog(server, schema::serverCatalogDesign());
+    if (missing)
+        *missing = found.missing;
+    SchemaRows rows;
+    rows.triggersAndViews = found.triggersAndViews;
+    rows.foreign = found.foreign;
+    const QString what = schemaRowsRefusal(rows, false);
+    if (what.isEmpty())
+        return QString();
+    return QStringLiteral("服务器上的帐套数据库") + what
+        + (opening ? QStringLiteral("，不能打开该帐套！") : QStringLiteral("，不能恢复该帐套！"))
+        + QStringLiteral("请联系数据库管理员检查该数据库。\r\n\r\n") + server.databaseName();
+}
+
+namespace {
 
 std::function<void()> g_afterCheckHook;
 
@@ -704,7 +725,16 @@ public:
     void writeInto(QSqlDatabase target)
     {
         if (db::onServer(target)) {
+            // The set's books are checked as at a login before a row goes in
+            // (a trigger planted there would run on every restored row) and
+            // again after.
+            const QString before = serverSchemaRefusal(target, false);
+            if (!before.isEmpty())
+                refuse(before);
             copyBooks(m_copy.database(), target);
+            const QString after = serverSchemaRefusal(target, false);
+            if (!after.isEmpty())
+                refuse(after);
             return;
         }
         sqlitecopy::copyPagesInto(m_copy.database(), target, kRestoreStoppedText);
@@ -819,6 +849,12 @@ RestoreOutcome restoreWithSafetyCopy(const QString &sourcePath, const QString &t
         // books are touched: whatever is wrong with it leaves them as they were.
         if (!server)
             sqlitecheck::requireOpenFile(target);
+        if (server) {
+            // Nothing is read from a server set whose books fail their check.
+            const QString refusal = serverSchemaRefusal(target, false);
+            if (!refusal.isEmpty())
+                refuse(refusal);
+        }
         StagedRestore staged(sourcePath, server ? QSqlDatabase() : target,
                              server ? serverStagingFolder() : QFileInfo(targetPath).absolutePath());
         if (targetExisted) {

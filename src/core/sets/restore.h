@@ -77,6 +77,15 @@ AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose pu
 // used, else the reason naming the file.
 QString connectionSchemaRefusal(QSqlDatabase database);
 
+// The check of a server set's books as a file's schema is checked: the
+// catalog of the database `server` is connected to compared with what the
+// schema code makes (db::inspectServerCatalog), before anything of the set
+// is read or run. '' when it may be used, else the reason (the words a file
+// gets) naming the database: `opening` at a login, else for a restore into
+// it. `missing`, when given, receives what the set lacks of the design (an
+// upgrade makes it).
+QString serverSchemaRefusal(QSqlDatabase server, bool opening, QStringList *missing = nullptr);
+
 // Test hook: runs after a file passed its check, before it is used (the
 // login connects to it, a restore writes its checked copy).
 void setAfterCheckHookForTest(std::function<void()> hook);

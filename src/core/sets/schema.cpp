@@ -71,6 +71,22 @@ QString uniqueIndexStatement(const QString &table, const UniqueIndex &u, bool if
         u.columns.join(u", "_s), u.where);
 }
 
+// True when the table has exactly the designed columns, of the designed
+// types as the engine of `database` spells them.
+bool hasDesignedColumns(QSqlDatabase database, const TableDef &def)
+{
+    const QList<db::ColumnInfo> present = db::tableColumns(database, def.name);
+    if (present.size() != def.columns.size() + 1 || present.first().name.compare(u"id"_s, Qt::CaseInsensitive) != 0)
+        return false;
+    for (qsizetype i = 0; i < def.columns.size(); ++i) {
+        const db::ColumnInfo &c = present.at(i + 1);
+        if (c.name.compare(def.columns.at(i).name, Qt::CaseInsensitive) != 0
+            || c.type.compare(db::declaredColumnType(database, def.columns.at(i).decl), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Drops <table><suffix>, creates it with its designed columns and indexes and
 // returns its name.
 QString rebuildTable(QSqlDatabase database, const QString &table, const QString &suffix)
@@ -80,6 +96,14 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
         throw AppError(u"表名后缀不合法：%1"_s.arg(suffix));
     const TableDef &def = tableDef(table);
     const QString name = def.name + suffix;
+    if (db::onServer(database) && suffix.isEmpty() && hasDesignedColumns(database, def)) {
+        // On a server the desks' role changes no structure: a table that has
+        // its designed columns already is emptied and its id counter set
+        // back, which is what making it again gives.
+        db::run(database, u"delete from %1"_s.arg(name));
+        db::setIdCounter(database, name, 0);
+        return name;
+    }
     db::dropTableIfExists(database, name);
     QStringList clauses{db::idColumn(database)};
     for (const Column &c : def.columns)
@@ -200,6 +224,45 @@ QStringList serverFunctionStatements()
         "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
         "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
     };
+}
+
+const db::ServerCatalogDesign &serverCatalogDesign()
+{
+    static const db::ServerCatalogDesign design = [] {
+        db::ServerCatalogDesign d;
+        for (const QString &table : allTableNames()) {
+            QHash<QString, QString> &columns = d.columns[table.toLower()];
+            columns.insert(u"id"_s, u"bigint"_s);
+            for (const QString &c : designedColumns(table).mid(1))
+                columns.insert(c.toLower(), db::serverColumnType(columnDefinition(table, c)));
+            static const QRegularExpression indexName(u"^create (?:unique )?index (?:if not exists )?(\\w+) on"_s,
+                                                      QRegularExpression::CaseInsensitiveOption);
+            for (const QString &statement : designedIndexStatements(table)) {
+                const QRegularExpressionMatch m = indexName.match(statement);
+                if (m.hasMatch())
+                    d.indexes.insert(m.captured(1).toLower());
+            }
+        }
+        static const QRegularExpression function(
+            u"^CREATE OR REPLACE FUNCTION (\\w+)\\(([^)]*)\\) .* LANGUAGE (\\w+) .*AS \\$\\$(.*)\\$\\$$"_s,
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression aggregate(
+            u"^CREATE OR REPLACE AGGREGATE (\\w+)\\(([^)]*)\\) \\(SFUNC = (\\w+), STYPE = [^,]+, INITCOND = '([^']*)'"_s);
+        for (const QString &statement : serverFunctionStatements()) {
+            QRegularExpressionMatch m = function.match(statement);
+            if (m.hasMatch()) {
+                d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', m.captured(3), m.captured(4).trimmed()});
+                continue;
+            }
+            m = aggregate.match(statement);
+            if (!m.hasMatch())
+                throw AppError(u"无法识别的服务器函数定义：%1"_s.arg(statement));
+            d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', QString(),
+                                u"aggregate "_s + m.captured(3) + u'|' + m.captured(4)});
+        }
+        return d;
+    }();
+    return design;
 }
 
 // --- creation routines ------------------------------------------------------
@@ -823,6 +886,10 @@ void prepareServerDatabase(QSqlDatabase database)
 {
     // A file's connections register their functions themselves.
     if (!db::onServer(database))
+        return;
+    // Only the owner of a set database makes or replaces its objects; the
+    // desks' role finds them made (its login compared them with these).
+    if (db::databaseOwner(database) != db::sessionRole(database))
         return;
     Transaction tx(database);
     // Case-insensitive codes and names (a trusted extension: the owner of

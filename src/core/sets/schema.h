@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/db/db.h"
+#include "core/db/servercatalog.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -41,6 +42,11 @@ void prepareServerDatabase(QSqlDatabase database);
 // with SQLite: round(double, int) rounding as the program does, ifnull,
 // instr and total.
 QStringList serverFunctionStatements();
+// What a server set database holds as the schema code makes it, for the
+// catalog check (db::inspectServerCatalog): the designed tables with their
+// columns' server types, the designed indexes' names and the functions of
+// serverFunctionStatements with their languages and bodies.
+const db::ServerCatalogDesign &serverCatalogDesign();
 // Builds the master database with jxc_xtzt and the built-in account set.
 void createMasterDatabase(const QString &path);
 // At start-up: creates data/codeinfo.db and data/jxc.db when missing.

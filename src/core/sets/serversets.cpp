@@ -5,6 +5,7 @@
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/servercatalog.h"
 #include "core/sets/accountset_p.h"
 #include "core/sets/desks.h"
 #include "core/sets/restore.h"
@@ -14,6 +15,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -103,6 +106,44 @@ AccountSet serverRowToSet(const QVariantMap &row)
     set.ready = db::boolText(row.value(QStringLiteral("zt_ready"))) == QLatin1String("True");
     return set;
 }
+
+// Opens `connection` to `address` as `owner`: the password remembered in
+// this run, else libpq's own (password file, or none needed), else asked
+// through the prompt interface (at most three times). False when the
+// operator cancels or the server refuses for another reason (said).
+bool openAsOwnerRole(const QString &connection, db::ServerAddress address, const QString &owner, const QString &what)
+{
+    address.user = owner;
+    address.password = rememberedServerPassword(address);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            db::openServerConnection(connection, address);
+            if (!address.password.isEmpty())
+                rememberServerPassword(address, address.password);
+            return true;
+        } catch (const DbError &e) {
+            db::closeConnection(connection);
+            const db::ServerRefusal why = db::classifyServerError(QString(), e.driverText());
+            if (why != db::ServerRefusal::PasswordNeeded && why != db::ServerRefusal::WrongPassword) {
+                prompt().information(serverRefusalText(why), kTitleSystem, PromptIcon::Warning);
+                return false;
+            }
+            if (attempt > 0)
+                prompt().information(kOwnerRefusedText.arg(owner), kTitleSystem, PromptIcon::Warning);
+            if (attempt >= 3)
+                return false;
+        }
+        const std::optional<QString> typed = prompt().password(kOwnerPasswordText.arg(what, owner));
+        if (!typed)
+            return false;
+        address.password = *typed;
+    }
+}
+
+// The desks that already heard that their role may change a set's
+// structure (by database), so a run tells it once.
+QMutex g_toldMutex;
+QSet<QString> g_toldSingleRole;
 
 } // namespace
 
@@ -344,10 +385,74 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
             *refusal = db::ServerRefusal::Other;
         return e.text();
     }
-    why = serverBooksRefusal(db::conn());
+    // The catalog first: nothing of the set is read or run before it passed.
+    QStringList missing;
+    QString version;
+    try {
+        const QString foreign = serverSchemaRefusal(db::conn(), true, &missing);
+        // A database without the tables every set has is no set at all
+        // (whatever else it holds).
+        for (const QString &table : requiredAccountSetTables())
+            if (missing.contains(QStringLiteral("表") + table)) {
+                db::closeDatabase();
+                return refused(db::ServerRefusal::NotOurBooks);
+            }
+        if (!foreign.isEmpty()) {
+            db::closeDatabase();
+            if (refusal)
+                *refusal = db::ServerRefusal::NotOurBooks;
+            return foreign;
+        }
+        why = serverBooksRefusal(db::conn());
+        if (why == db::ServerRefusal::None)
+            version = db::getSqlValue(db::conn(), QStringLiteral("select cs_employdate from jxc_xtcs"));
+    } catch (const DbError &) {
+        why = db::ServerRefusal::NotOurBooks;
+    }
     if (why != db::ServerRefusal::None) {
         db::closeDatabase();
         return refused(why);
+    }
+    const QString desk = db::sessionRole(db::conn());
+    const QString owner = db::databaseOwner(db::conn());
+    if ((version < QLatin1String(schema::kSchemaVersion) || !missing.isEmpty()) && owner != desk) {
+        // The desks' role changes no structure: the owner upgrades the set
+        // (and gives the desks their rights on what the upgrade made).
+        const QString name = QStringLiteral("jxc_upgrade_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        struct Close {
+            QString name;
+            ~Close() { db::closeConnection(name); }
+        } close{name};
+        if (!openAsOwnerRole(name, address, owner, QStringLiteral("升级该帐套的数据库结构"))) {
+            db::closeDatabase();
+            if (refusal)
+                *refusal = db::ServerRefusal::Other;
+            return kUpgradeNeedsOwnerText.arg(owner);
+        }
+        try {
+            QSqlDatabase upgrading = QSqlDatabase::database(name, false);
+            schema::upgradeSchema(upgrading);
+            db::grantDeskRights(upgrading, desk);
+        } catch (const std::exception &e) {
+            db::closeDatabase();
+            if (refusal)
+                *refusal = db::ServerRefusal::Other;
+            return accountsets::errorText(e);
+        }
+        const QString foreign = serverSchemaRefusal(db::conn(), true);
+        if (!foreign.isEmpty()) {
+            db::closeDatabase();
+            if (refusal)
+                *refusal = db::ServerRefusal::NotOurBooks;
+            return foreign;
+        }
+    }
+    if (db::sessionMayChangeStructure(db::conn())) {
+        const QMutexLocker lock(&g_toldMutex);
+        if (!g_toldSingleRole.contains(database)) {
+            g_toldSingleRole.insert(database);
+            prompt().information(kSingleRoleText.arg(desk), kTitleSystem, PromptIcon::Warning);
+        }
     }
     if (!openToDesks(db::conn())) {
         db::closeDatabase();
@@ -374,6 +479,17 @@ ServerSetList::ServerSetList(const db::ServerAddress &listAddress)
 
 ServerSetList::~ServerSetList() { close(); }
 
+void makeServerSetListTable(QSqlDatabase owner, const QString &deskRole)
+{
+    if (!db::tableExists(owner, QStringLiteral("jxc_xtzt"))) {
+        Transaction tx(owner);
+        db::run(owner, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        db::run(owner, serverListTableSql(owner));
+        tx.commit();
+    }
+    db::grantDeskListRights(owner, deskRole);
+}
+
 db::ServerRefusal ServerSetList::open()
 {
     close();
@@ -382,12 +498,10 @@ db::ServerRefusal ServerSetList::open()
         return trust;
     try {
         QSqlDatabase list = db::openServerConnection(m_connection, m_address);
-        if (!db::tableExists(list, QStringLiteral("jxc_xtzt"))) {
-            Transaction tx(list);
-            db::run(list, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-            db::run(list, serverListTableSql(list));
-            tx.commit();
-        }
+        // The desks' role makes nothing: the owner's first new set makes the
+        // list (until then it is empty).
+        if (!db::tableExists(list, QStringLiteral("jxc_xtzt")) && db::databaseOwner(list) == db::sessionRole(list))
+            makeServerSetListTable(list, m_address.user);
     } catch (const DbError &e) {
         close();
         const db::ServerRefusal why = db::probeServer(m_address);
@@ -403,12 +517,50 @@ bool ServerSetList::isOpen() const { return db().isOpen(); }
 
 void ServerSetList::close()
 {
+    db::closeConnection(m_connection + QStringLiteral("_owner"));
     // The holds on sets being made go with the session.
     m_making.clear();
     db::closeConnection(m_connection);
 }
 
 QSqlDatabase ServerSetList::db() const { return QSqlDatabase::database(m_connection, false); }
+
+QSqlDatabase ServerSetList::ownerDb() const { return QSqlDatabase::database(m_connection + QStringLiteral("_owner"), false); }
+
+bool ServerSetList::openAsOwner(const QString &what)
+{
+    if (ownerDb().isOpen())
+        return true;
+    const QString owner = db::databaseOwner(db());
+    if (!openAsOwnerRole(m_connection + QStringLiteral("_owner"), m_address, owner, what))
+        return false;
+    m_ownerAddress = m_address;
+    m_ownerAddress.user = owner;
+    m_ownerAddress.password = rememberedServerPassword(m_ownerAddress);
+    try {
+        makeServerSetListTable(ownerDb(), m_address.user);
+    } catch (...) {
+        db::closeConnection(m_connection + QStringLiteral("_owner"));
+        throw;
+    }
+    return true;
+}
+
+db::ServerAddress ServerSetList::ownerSetAddress(const AccountSet &set) const
+{
+    db::ServerAddress a = m_ownerAddress;
+    a.database = set.dbName;
+    return a;
+}
+
+QString ServerSetList::databaseOfRow(const AccountSet &set) const
+{
+    static const QRegularExpression code(QStringLiteral("^[0-9]{1,9}$"));
+    const QString sn = set.sn.trimmed();
+    if (!code.match(sn).hasMatch())
+        throw AppError(QStringLiteral("帐套编号不合法：%1").arg(sn));
+    return serverSetDatabaseName(m_address.database, sn);
+}
 
 namespace {
 
@@ -444,6 +596,14 @@ void ServerSetList::releaseMaking(qint64 id)
 
 int ServerSetList::removeAbandoned() const
 {
+    // Only the owner of the sets drops a database: a desk's listing leaves
+    // the unfinished rows (offered to no desk) for the owner's next one.
+    QSqlDatabase owner = ownerDb();
+    if (!owner.isOpen()) {
+        if (db::databaseOwner(db()) != db::sessionRole(db()))
+            return 0;
+        owner = db();
+    }
     int removed = 0;
     const QList<QVariantMap> rows =
         db::selectRows(db(), QStringLiteral("select * from jxc_xtzt where zt_ready is null or zt_ready<>1 order by id"));
@@ -457,12 +617,14 @@ int ServerSetList::removeAbandoned() const
         try {
             // The database first: a row whose database could not be dropped
             // stays for the next listing.
-            db::dropServerDatabase(db(), set.dbName);
-            Transaction tx(db());
-            db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=? and (zt_ready is null or zt_ready<>1)"),
-                        {set.id});
-            tx.commit();
-            ++removed;
+            if (db::dropSetDatabase(owner, databaseOfRow(set))) {
+                Transaction tx(owner);
+                db::execSql(owner,
+                            QStringLiteral("delete from jxc_xtzt where id=? and (zt_ready is null or zt_ready<>1)"),
+                            {set.id});
+                tx.commit();
+                ++removed;
+            }
         } catch (const std::exception &) {
             // Left for the next listing or the administrator; no desk is
             // offered it meanwhile.
@@ -487,6 +649,8 @@ QList<AccountSet> ServerSetList::list() const
         // are never offered at a login.
     }
     QList<AccountSet> sets;
+    if (!db::tableExists(db(), QStringLiteral("jxc_xtzt")))
+        return sets;
     for (const QVariantMap &row : db::selectRows(db(), QStringLiteral("select * from jxc_xtzt order by id")))
         sets.append(serverRowToSet(row));
     return sets;
@@ -494,6 +658,8 @@ QList<AccountSet> ServerSetList::list() const
 
 std::optional<AccountSet> ServerSetList::byId(qint64 id) const
 {
+    if (!db::tableExists(db(), QStringLiteral("jxc_xtzt")))
+        return std::nullopt;
     const QList<QVariantMap> rows = db::selectRows(db(), QStringLiteral("select * from jxc_xtzt where id=?"), {id});
     if (rows.isEmpty())
         return std::nullopt;
@@ -513,14 +679,17 @@ qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
         prompt().information(kZtNameRequiredText);
         return 0;
     }
-    QSqlDatabase list = db();
+    if (!openAsOwner(QStringLiteral("在数据库服务器上建立帐套")))
+        return 0;
+    QSqlDatabase list = ownerDb();
     QString database;
+    QString code;
     qint64 id = 0;
     {
         // The write transaction of the list takes its lock: another desk's
         // add waits here until its row is committed, and so reads its code.
         Transaction tx(list);
-        const QString code = nextServerCode(largestServerCode(list, m_address.database));
+        code = nextServerCode(largestServerCode(list, m_address.database));
         database = serverSetDatabaseName(m_address.database, code);
         id = db::insertReturningId(
             list,
@@ -536,16 +705,21 @@ qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
     // the code meanwhile, unfinished, so no desk offers it.
     try {
         db::createServerDatabase(list, database);
-        // The set's books are its owner's alone (the desks' role): other
+        // The set's books are its owner's and the desks' role's alone: other
         // roles of the server may neither connect to its database nor make
         // temporary tables there. The name is made of [a-z0-9_] only.
         db::run(list, QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE \"%1\" FROM PUBLIC").arg(database));
         const QString conn = m_connection + QStringLiteral("_new");
         try {
-            db::ServerAddress address = m_address;
+            db::ServerAddress address = m_ownerAddress;
             address.database = database;
             QSqlDatabase created = db::openServerConnection(conn, address);
             schema::createServerAccountSet(created);
+            // Brought to the program's version here, by the owner: a desk's
+            // first login then finds nothing to upgrade (the desks' role
+            // could not).
+            schema::upgradeSchema(created);
+            db::grantDeskRights(created, m_address.user);
         } catch (...) {
             db::closeConnection(conn);
             throw;
@@ -557,6 +731,7 @@ qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
         try {
             AccountSet made;
             made.id = id;
+            made.sn = code;
             made.dbName = database;
             discard(made);
         } catch (...) {
@@ -570,8 +745,10 @@ qint64 ServerSetList::add(const QString &name, const QString &note, bool ready)
 void ServerSetList::markReady(qint64 id)
 {
     {
-        Transaction tx(db());
-        db::execSql(db(), QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
+        // The desks' role may change a row's name and remark only.
+        QSqlDatabase list = ownerDb().isOpen() ? ownerDb() : db();
+        Transaction tx(list);
+        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=1 where id=?"), {id});
         tx.commit();
     }
     releaseMaking(id);
@@ -600,8 +777,8 @@ bool ServerSetList::remove(qint64 id)
         return false;
     }
     // A connection of this desk to the set holds it alone from the check of
-    // the other desks to the drop (which ends that connection too). A set
-    // whose database cannot be reached has nobody working in it.
+    // the other desks to the drop. A set whose database cannot be reached
+    // has nobody working in it.
     const QString name = m_connection + QStringLiteral("_alone");
     struct Close {
         QString name;
@@ -620,28 +797,46 @@ bool ServerSetList::remove(qint64 id)
         return false;
     if (!prompt().question(kZtDeleteQuestion))
         return false;
+    if (!openAsOwner(QStringLiteral("删除服务器上的帐套")))
+        return false;
+    // The drop waits for no session: this desk's own goes first.
+    if (held.isValid()) {
+        alone.release();
+        held.close();
+    }
     discard(*set);
-    if (held.isValid())
-        alone.connectionEnded();
     return true;
 }
 
 void ServerSetList::discard(const AccountSet &set)
 {
-    // The row first: no desk is offered a set whose database is going.
+    QSqlDatabase list = ownerDb().isOpen() ? ownerDb() : db();
+    const QString database = databaseOfRow(set);
+    // Marked first: no desk is offered a set whose database is going.
     {
-        Transaction tx(db());
-        db::execSql(db(), QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
+        Transaction tx(list);
+        db::execSql(list, QStringLiteral("update jxc_xtzt set zt_ready=0 where id=?"), {set.id});
         tx.commit();
     }
     releaseMaking(set.id);
+    QString why;
+    bool dropped = false;
     try {
-        db::dropServerDatabase(db(), set.dbName);
-    } catch (const std::exception &) {
-        prompt().information(QStringLiteral("帐套已删除，但服务器上该帐套的数据库无法删除，请联系数据库管理员删除数据库 %1。")
-                                 .arg(set.dbName),
-                             kTitleSystem, PromptIcon::Warning);
+        dropped = db::dropSetDatabase(list, database, &why);
+    } catch (const std::exception &e) {
+        why = accountsets::errorText(e);
     }
+    if (!dropped) {
+        prompt().information(
+            QStringLiteral("服务器上该帐套的数据库 %1 暂时无法删除（%2）。该帐套已标记为未建成，不会再提供给各电脑登录，"
+                           "请稍后在“帐套管理”中再删除一次。")
+                .arg(database, why),
+            kTitleSystem, PromptIcon::Warning);
+        return;
+    }
+    Transaction tx(list);
+    db::execSql(list, QStringLiteral("delete from jxc_xtzt where id=?"), {set.id});
+    tx.commit();
 }
 
 // --- the manager's sets on the server of this machine ------------------------
@@ -659,6 +854,14 @@ db::ServerRefusal AccountSetLogic::openServer()
     if (why != db::ServerRefusal::None) {
         m_server.reset();
         m_serverNote = serverRefusalText(why);
+        return why;
+    }
+    // The older single-role setup works, but is said every time.
+    try {
+        if (db::sessionMayChangeStructure(m_server->db()))
+            m_serverNote = kSingleRoleText.arg(address->user);
+    } catch (const DbError &) {
+        // Read again at the next opening.
     }
     return why;
 }

@@ -31,6 +31,21 @@ inline const QString kServerNotSetText = QStringLiteral("本机还没有设置�
 inline const QString kServerSetUnfinishedText =
     QStringLiteral("该帐套的数据库没有建立完成，不能使用，请删除该帐套后重新建立。");
 
+// The operations that change a server set's structure run as the owner of
+// the set databases (the README's owner role); everything else as the
+// desks' role, the user of this machine's server settings.
+inline const QString kOwnerPasswordText =
+    QStringLiteral("%1需要数据库服务器上帐套所有者用户（%2）的密码（只在本次运行中记住），请输入：");
+inline const QString kOwnerRefusedText =
+    QStringLiteral("数据库服务器拒绝了帐套所有者用户（%1）的登录：密码不正确，或服务器不允许本机以该用户登录。");
+inline const QString kUpgradeNeedsOwnerText = QStringLiteral(
+    "该帐套的数据库结构需要升级到本程序的版本，升级需要帐套所有者用户（%1）的密码。没有输入密码，不能打开该帐套。");
+// An older setup: the desks log in as the role that owns the set.
+inline const QString kSingleRoleText = QStringLiteral(
+    "本机登录数据库服务器所用的用户（%1）拥有该帐套的数据库或其中的对象（旧的单一用户设置）："
+    "每台电脑都能改变帐套的数据库结构，这不安全。\r\n\r\n请数据库管理员按说明书“数据库服务器”一节操作："
+    "建立帐套所有者用户和操作员用户，把帐套数据库及其中的对象交给所有者用户（ALTER DATABASE … OWNER TO、"
+    "REASSIGN OWNED BY），再在“帐套管理”→“数据库服务器”中把本机的登录用户改为操作员用户。");
 inline const QString kServerCertificateChangedText = QStringLiteral(
     "警告：数据库服务器的证书与本机第一次连接时确认的证书不同！已拒绝连接，密码没有发出。可能有人冒充数据库服务器。"
     "如果服务器确实更换了证书，请与服务器管理员核对新证书的指纹后，在帐套管理的“数据库服务器”中重新保存服务器设置。");
@@ -74,8 +89,13 @@ QString rememberedServerPassword(const db::ServerAddress &address);
 
 // Connects the account-set connection to a server set's database (the
 // server of this machine; the account set connected before is closed
-// first) and checks it as a file set's opening does: the program's tables
-// and schema version there, a version later than the program's refused.
+// first) and checks it as a file set's opening does, before anything of
+// the set is read: its catalog (serverSchemaRefusal), then the program's
+// tables and schema version there, a version later than the program's
+// refused. A set that needs an upgrade is upgraded through a connection of
+// the owner's (its password asked once) when the desk is not the owner. A
+// desk whose role may change the set's structure (the older single-role
+// setup) is told how to move on (kSingleRoleText), once a run.
 // '' when connected, else the reason in the operator's words (the
 // connection is then closed). `refusal` tells which (None when connected).
 QString connectServerAccountSet(const QString &database, db::ServerRefusal *refusal = nullptr);
@@ -83,6 +103,11 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
 // a server older than the program needs, tables or version row missing, a
 // later schema version.
 db::ServerRefusal serverBooksRefusal(QSqlDatabase database);
+
+// Makes the list's table (when missing) through a connection of the owner
+// of the list database and gives the desks' role its rights on it: read,
+// and change a set's name and remark.
+void makeServerSetListTable(QSqlDatabase owner, const QString &deskRole);
 
 // The list of server sets, through a connection of its own to the list
 // database (the table is made there when missing). Creating and deleting a
@@ -113,6 +138,18 @@ public:
     std::optional<AccountSet> byId(qint64 id) const;
     // The address of a set's own database (the list's server and user).
     db::ServerAddress setAddress(const AccountSet &set) const;
+    // The list connected a second time as the owner of the server sets (the
+    // owner of the list database): its password as remembered in this run,
+    // else from libpq's password file, else asked once (prompt().password,
+    // `what` says what for). False when the operator cancels or the server
+    // refuses it (said).
+    bool openAsOwner(const QString &what);
+    QSqlDatabase ownerDb() const;
+    // The address of a set's own database as the owner (after openAsOwner).
+    db::ServerAddress ownerSetAddress(const AccountSet &set) const;
+    // The server database of a list row: <list database>_<code>, from the
+    // row's code only (a name written into the list is never dropped).
+    QString databaseOfRow(const AccountSet &set) const;
 
     // Adds a set: the trimmed name must not be empty (kZtNameRequiredText).
     // The code and the list row are made in one transaction under the list's
@@ -136,10 +173,13 @@ public:
     // set's database; the set is held alone (SetAlone) from the check to the
     // drop.
     bool remove(qint64 id);
-    // Deletes the list row and then drops the set's database, without
-    // asking (a set that was never used: a copy or an add that failed).
-    // Throws when the row cannot be deleted; a database that cannot be
-    // dropped is reported.
+    // Drops the set's database (databaseOfRow, never the name in the row)
+    // and then deletes the list row, without asking (a set that was never
+    // used: a copy or an add that failed), as the owner (openAsOwner first).
+    // The row is first marked unfinished, so no desk is offered the set
+    // meanwhile; a database that cannot be dropped keeps its row, marked,
+    // for a later delete, and is reported. Throws when the list cannot be
+    // written.
     void discard(const AccountSet &set);
 
 private:
@@ -147,6 +187,7 @@ private:
     void releaseMaking(qint64 id);
 
     db::ServerAddress m_address;
+    db::ServerAddress m_ownerAddress;
     QString m_connection;
     // The rows this list's connection holds while their sets are made.
     QSet<qint64> m_making;

@@ -197,7 +197,7 @@ private Q_SLOTS:
         c.setCbjs(5);
         c.setParam("cs_possk", "old");
         c.setParam("cs_key", "old");
-        db::execSql("alter table jxc_xtcs drop column cs_xsws");
+        jxctest::asOwner("alter table jxc_xtcs drop column cs_xsws");
         loadParameters();
         QCOMPARE(c.param("cs_cgdj"), QString("0"));
         QCOMPARE(c.param("cs_jews"), QString("0"));
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void missingParameterTableIsSilent()
     {
-        db::execSql("drop table jxc_xtcs");
+        jxctest::asOwner("drop table jxc_xtcs");
         loadParameters();
         QCOMPARE(ctx().param("cs_jews"), QString("2"));
         QCOMPARE(ctx().gCompanyName, QString("澄翊软件"));
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
     void missingCompanyTableThrows()
     {
-        db::execSql("drop table jxc_company");
+        jxctest::asOwner("drop table jxc_company");
         QVERIFY_THROWS_EXCEPTION(DbError, loadParameters());
     }
 

@@ -5,6 +5,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "fixture.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -28,11 +29,13 @@ inline void addFailingTrigger(const QString &name, const QString &event)
     const QRegularExpressionMatch m = head.match(event);
     if (!m.hasMatch())
         throw jxc::AppError(QStringLiteral("trigger event not understood: ") + event);
-    jxc::db::execSql(QStringLiteral("create function %1_fn() returns trigger language plpgsql as "
+    // The desks' role makes no trigger: the owner plants it.
+    const QSqlDatabase owner = ownerOf(jxc::db::conn());
+    jxc::db::execSql(owner, QStringLiteral("create function %1_fn() returns trigger language plpgsql as "
                                     "$body$ begin raise exception '磁盘已满'; end $body$")
                          .arg(name));
     const QString when = m.captured(4).isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(m.captured(4));
-    jxc::db::execSql(QStringLiteral("create trigger %1 %2 %3 on %4 for each row%5 execute function %1_fn()")
+    jxc::db::execSql(owner, QStringLiteral("create trigger %1 %2 %3 on %4 for each row%5 execute function %1_fn()")
                          .arg(name, m.captured(1), m.captured(2), m.captured(3), when));
 }
 
@@ -41,7 +44,7 @@ inline void removeFailingTrigger(const QString &name)
     if (!jxc::db::isPostgres(jxc::db::conn()))
         jxc::db::execSql(QStringLiteral("drop trigger %1").arg(name));
     else
-        jxc::db::execSql(QStringLiteral("drop function %1_fn() cascade").arg(name));
+        jxc::db::execSql(ownerOf(jxc::db::conn()), QStringLiteral("drop function %1_fn() cascade").arg(name));
 }
 
 } // namespace jxctest

@@ -149,10 +149,11 @@ private Q_SLOTS:
         if (when == QStringLiteral("commit")) {
             // The backend ends itself while its commit runs the deferred
             // checks, before the commit is written.
-            db::run(m_other, QStringLiteral("create function jxct_end_at_commit() returns trigger language plpgsql "
+            // Planted by the owner: the desks' role makes no trigger.
+            db::run(jxctest::ownerOf(m_other), QStringLiteral("create function jxct_end_at_commit() returns trigger language plpgsql "
                                             "as $$ begin perform pg_terminate_backend(pg_backend_pid()); "
                                             "perform pg_sleep(5); return null; end $$"));
-            db::run(m_other, QStringLiteral("create constraint trigger jxct_end_at_commit after insert on jxc_log "
+            db::run(jxctest::ownerOf(m_other), QStringLiteral("create constraint trigger jxct_end_at_commit after insert on jxc_log "
                                             "deferrable initially deferred for each row "
                                             "execute function jxct_end_at_commit()"));
         }
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(Transaction::depth(here()), 0);
         QCOMPARE(logRows(), before);
         if (when == QStringLiteral("commit"))
-            db::run(m_other, QStringLiteral("drop trigger jxct_end_at_commit on jxc_log"));
+            db::run(jxctest::ownerOf(m_other), QStringLiteral("drop trigger jxct_end_at_commit on jxc_log"));
         db::execSql(here(), QStringLiteral("insert into jxc_log (log_note) values (?)"), {QStringLiteral("after")});
         QCOMPARE(logRows(), before + 1);
     }

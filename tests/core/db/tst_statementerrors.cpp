@@ -26,9 +26,9 @@ private Q_SLOTS:
     void init()
     {
         m_set = std::make_unique<jxctest::TempAccountSet>();
-        db::execSql(jxctest::tableSql("create table t_err (id INTEGER PRIMARY KEY AUTOINCREMENT, code VARCHAR(16), "
-                                      "qty REAL)"));
-        db::execSql("create unique index t_err_code on t_err (code)");
+        jxctest::asOwner(jxctest::tableSql("create table t_err (id INTEGER PRIMARY KEY AUTOINCREMENT, code VARCHAR(16), "
+                                           "qty REAL)"));
+        jxctest::asOwner("create unique index t_err_code on t_err (code)");
         db::execSql("insert into t_err (code, qty) values (?, ?)", {"秘密A1", 1.5});
     }
     void cleanup() { m_set.reset(); }

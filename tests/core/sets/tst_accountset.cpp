@@ -648,7 +648,7 @@ private Q_SLOTS:
     // add waits for it and takes the next code, never the same one.
     void twoDesksNeverGetOneCode()
     {
-        ServerSetList other(m_listAddress);
+        ServerSetList other(m_server->ownerAddress());
         QCOMPARE(int(other.open()), int(db::ServerRefusal::None));
         std::optional<Transaction> deskTx(std::in_place, other.db());
         db::execSql(other.db(),
@@ -695,7 +695,7 @@ private Q_SLOTS:
         QCOMPARE(second.sn, QString("100002"));
         // Another desk deleted the second set's row and has not yet dropped
         // its database.
-        db::execSql(m_list->db(), "delete from jxc_xtzt where id=?", {second.id});
+        db::execSql(m_list->ownerDb(), "delete from jxc_xtzt where id=?", {second.id});
         QSqlDatabase other = db::openServerConnection("acct_other", m_list->setAddress(second));
         db::execSql(other, "insert into jxc_log (log_note) values ('另一台电脑的数据')");
         other = QSqlDatabase();
@@ -716,8 +716,8 @@ private Q_SLOTS:
 
     // A new set's database is its owner's alone: other roles of the server
     // may neither connect to it nor make temporary tables there (through
-    // PUBLIC, as they may in the list database the firm made); the desks'
-    // role, its owner, connects and makes its temporary tables.
+    // PUBLIC, nor in the list database once the owner made the list); the
+    // desks' role connects and makes its temporary tables.
     void newSetClosedToOtherRoles()
     {
         const AccountSet set = *m_list->byId(m_list->add("只给本公司", ""));
@@ -729,7 +729,7 @@ private Q_SLOTS:
         };
         for (const char *right : {"CONNECT", "TEMPORARY"}) {
             for (const QString role : {"public", "pg_monitor"}) {
-                QVERIFY2(may(role, m_listAddress.database, right), right);
+                QVERIFY2(!may(role, m_listAddress.database, right), right);
                 QVERIFY2(!may(role, set.dbName, right), qPrintable(role + " " + right));
             }
             QVERIFY2(may(m_listAddress.user.isEmpty() ? db::getSqlValue(maintenance(), "select current_user")

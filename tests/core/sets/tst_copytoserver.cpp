@@ -101,9 +101,11 @@ class TestCopyToServer : public QObject {
         return logic.copyToServer(local());
     }
 
-    QList<AccountSet> listed() const
+    // The list as a desk reads it, or as the owner (whose listing also
+    // removes what a desk that ended left unfinished).
+    QList<AccountSet> listed(bool asOwner = false) const
     {
-        ServerSetList list(m_server->address());
+        ServerSetList list(asOwner ? m_server->ownerAddress() : m_server->address());
         if (list.open() != db::ServerRefusal::None)
             return {};
         return list.list();
@@ -403,8 +405,8 @@ private Q_SLOTS:
 
     // A desk killed while it copies a set onto the server: meanwhile the new
     // set is listed unfinished (offered to no desk) and another desk's
-    // listing leaves it alone; once the desk is gone the next listing
-    // removes the set and its database.
+    // listing leaves it alone; once the desk is gone the owner's next
+    // listing removes the set and its database.
     void aCopyKilledMidwayLeavesNoReadySet()
     {
         const QString path = localPath();
@@ -450,10 +452,15 @@ private Q_SLOTS:
         QVERIFY(WIFSIGNALED(status));
         reap.pid = 0;
         // The server sees the killed desk's sessions end a moment later.
+        // A desk's listing may not drop a database: the owner's does; the
+        // desk keeps it unfinished, so its login does not offer it.
+        const QList<AccountSet> atDesk = listed();
+        QCOMPARE(atDesk.size(), 1);
+        QVERIFY(!atDesk.first().ready);
         QDeadlineTimer deadline(20000);
         while (!sets.isEmpty() && !deadline.hasExpired()) {
             QThread::msleep(50);
-            sets = listed();
+            sets = listed(true);
         }
         QVERIFY(sets.isEmpty());
         QVERIFY(!m_server->hasDatabase(database));

@@ -294,7 +294,10 @@ int countRows(QSqlDatabase database, const QString &table)
     return db::getSqlValue(database, "select count(*) from " + table).toInt();
 }
 
-using OwnSet = jxctest::FreshSet;
+// The schema code's work is the owner's.
+struct OwnSet : jxctest::FreshSet {
+    explicit OwnSet(const QString &connectionName) : FreshSet(connectionName, jxctest::SetRole::Owner) {}
+};
 
 } // namespace
 

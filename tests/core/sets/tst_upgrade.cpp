@@ -121,7 +121,10 @@ QString checkRows(QSqlDatabase database, const Check &check)
     return rowsText(database, check.sql, check.binds);
 }
 
-using OwnSet = jxctest::FreshSet;
+// The schema code's work is the owner's.
+struct OwnSet : jxctest::FreshSet {
+    explicit OwnSet(const QString &connectionName) : FreshSet(connectionName, jxctest::SetRole::Owner) {}
+};
 
 } // namespace
 

@@ -604,8 +604,8 @@ private Q_SLOTS:
         QCOMPARE(mdtest::count(QStringLiteral("select count(*) from jxc_dw where dw_name in ('箱','盒')")), 0);
         // The rows say what they said before the import.
         QCOMPARE(statuses(imp), (QStringList{QString(), QString(), QString()}));
-        db::execSql(db::isPostgres(db::conn()) ? QStringLiteral("drop trigger stop_c3 on jxc_goods")
-                                               : QStringLiteral("drop trigger stop_c3"));
+        jxctest::asOwner(db::isPostgres(db::conn()) ? QStringLiteral("drop trigger stop_c3 on jxc_goods")
+                                                    : QStringLiteral("drop trigger stop_c3"));
         QCOMPARE(imp.run(codesFromTheBook()).imported, 3);
     }
 
