@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <memory>
 #include <vector>
+#include <algorithm>
 
 namespace jxc {
 
@@ -170,10 +171,11 @@ TF_Login::TF_Login(QWidget *parent) : QDialog(parent)
     outer->setSpacing(0);
     outer->addWidget(new LoginBanner(this));
     outer->addLayout(right);
-    setFixedSize(sizeHint().expandedTo(QSize(600, 330)));
     for (QWidget *w : {static_cast<QWidget *>(lServer), static_cast<QWidget *>(lServerPwd),
                        static_cast<QWidget *>(tServerPwd), static_cast<QWidget *>(btnServer)})
         w->hide();
+    m_baseSize = sizeHint().expandedTo(QSize(600, 330));
+    setFixedSize(m_baseSize);
 
     connect(comZt, &QComboBox::currentIndexChanged, this, &TF_Login::comZtChanged);
     connect(comAdmin, &QComboBox::currentIndexChanged, this, &TF_Login::setPwd);
@@ -248,6 +250,13 @@ void TF_Login::showServerState()
     tServerPwd->clear();
     if (askPassword && comZt->count() == 0)
         tServerPwd->setFocus();
+    // The rows shown (a note wraps over several lines) need their height:
+    // the dialog grows downward so that nothing is cut under its buttons.
+    layout()->invalidate();
+    const int width = m_baseSize.width();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                     : layout()->totalSizeHint().height();
+    setFixedSize(width, std::max(m_baseSize.height(), needed));
     layout()->activate();
 }
 
@@ -276,7 +285,7 @@ void TF_Login::setAdminValue()
     bool opened = false;
     {
         WaitCursorNotes notes;
-        opened = index >= 0 && index < m_sets.size() && m_logic.openAccountSet(m_sets.at(index));
+        opened = index >= 0 && index < m_sets.size() && m_logic.chooseAccountSet(m_sets.at(index));
     }
     if (opened) {
         comAdmin->addItems(m_logic.operators());

@@ -48,6 +48,9 @@ private:
 
     LoginLogic m_logic;
     ComboItems m_sets;
+    // The dialog's size without the server's rows: its width stays, its
+    // height grows with the rows shown.
+    QSize m_baseSize;
     bool m_loginDone = false;
     bool m_ztListLoading = false;
 

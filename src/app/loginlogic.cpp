@@ -159,11 +159,32 @@ bool LoginLogic::openAccountSet(const ComboItem &set)
     return true;
 }
 
+bool LoginLogic::chooseAccountSet(const ComboItem &set)
+{
+    m_chosenOperators.clear();
+    m_chosenWithoutPassword.clear();
+    if (!openAccountSet(set))
+        return false;
+    if (!codeNamesServerSet(set.code) || (!ctx().gAdminName.isEmpty() && ctx().gZtDbName == set.code))
+        return true;
+    try {
+        m_chosenOperators = operators();
+        for (const QString &name : std::as_const(m_chosenOperators))
+            if (operatorHasNoPassword(name))
+                m_chosenWithoutPassword.append(name);
+    } catch (...) {
+        closeAccountSet();
+        throw;
+    }
+    closeAccountSet();
+    return true;
+}
+
 QStringList LoginLogic::operators() const
 {
     QStringList names;
     if (!db::conn().isOpen())
-        return names;
+        return m_chosenOperators;
     QSqlQuery q = db::run(QStringLiteral("select a_name from jxc_admin order by id"));
     while (q.next())
         names.append(db::fieldText(q, 0).trimmed());
@@ -172,8 +193,10 @@ QStringList LoginLogic::operators() const
 
 QString LoginLogic::passwordHint(const QString &operatorName) const
 {
-    if (!db::conn().isOpen() || operatorName.trimmed().isEmpty())
+    if (operatorName.trimmed().isEmpty())
         return QString();
+    if (!db::conn().isOpen())
+        return m_chosenWithoutPassword.contains(operatorName.trimmed()) ? kNoPasswordHint : QString();
     return operatorHasNoPassword(operatorName) ? kNoPasswordHint : QString();
 }
 

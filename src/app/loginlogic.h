@@ -53,7 +53,16 @@ public:
     // again (checkAccountSetBeforeUse); a check that reads it shows a note.
     static QString connectAccountSet(const QString &fileName);
 
-    // The trimmed names of the chosen set's operators by id.
+    // The login window's choice of a set: openAccountSet, then its
+    // operators and their password hints are read; a server set's
+    // connection is closed again (a desk sitting at the login holds no
+    // session in a set: it would count as working there and keep another
+    // desk's restore out), unless it is the set logged in now (a change of
+    // operator). The login connects it again.
+    bool chooseAccountSet(const ComboItem &set);
+
+    // The trimmed names of the chosen set's operators by id (those read at
+    // its choice when its connection is closed again).
     QStringList operators() const;
     // kNoPasswordHint for an operator without a password, else ''.
     QString passwordHint(const QString &operatorName) const;
@@ -80,6 +89,8 @@ public:
     static QString localIpAddress();
 
 private:
+    QStringList m_chosenOperators;
+    QStringList m_chosenWithoutPassword;
     std::optional<db::ServerAddress> m_server;
     db::ServerRefusal m_serverRefusal = db::ServerRefusal::None;
     QString m_serverNote;

@@ -3,6 +3,9 @@
 #include "docframe/docwindow.h"
 
 #include "core/base/prompt.h"
+#include "core/db/db.h"
+#include "core/db/deskline.h"
+#include "core/db/engine.h"
 #include "ui/datagrid.h"
 #include "ui/keywordedit.h"
 
@@ -171,7 +174,18 @@ void DocWindow::resizeEvent(QResizeEvent *event)
 bool DocWindow::confirmClose()
 {
     closeAllowed = true;
-    if (m_entry.lineCount() > 0) {
+    // With the line to the server known lost (or lost at the count) nothing
+    // is asked of the server: the window closes, and its unsaved lines stay
+    // there for the next time the document is entered.
+    int lines = 0;
+    if (!db::connectionLost(db::conn())) {
+        try {
+            lines = m_entry.lineCount();
+        } catch (const ServerConnectionLost &) {
+            lines = 0;
+        }
+    }
+    if (lines > 0) {
         switch (prompt().questionYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"), kTitleQuestion,
                                              PromptIcon::Information)) {
         case PromptAnswer::Yes:

@@ -1,5 +1,7 @@
 #include "ui/qtprogress.h"
 
+#include "core/db/deskline.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QWidget>
@@ -31,11 +33,22 @@ struct QtProgress::Running {
     qint64 lastUpdate = -kUpdateEveryMs;
     double scale = 1.0;  // the dialog counts in int
     bool busy = false;   // no step count: a moving busy bar
+    QString label;
 };
 
-QtProgress::QtProgress() = default;
+QtProgress::QtProgress()
+{
+    // A note under the label of the running operation (a wait's seconds
+    // and who it waits for).
+    db::setProgressNoteSink([this](const QString &text) {
+        if (m_running.isEmpty())
+            return;
+        Running &r = *m_running.last();
+        r.dialog->setLabelText(text.isEmpty() ? r.label : r.label + QLatin1Char('\n') + text);
+    });
+}
 
-QtProgress::~QtProgress() = default;
+QtProgress::~QtProgress() { db::setProgressNoteSink({}); }
 
 void QtProgress::begin(const QString &label, qint64 total)
 {
@@ -53,6 +66,7 @@ void QtProgress::begin(const QString &label, qint64 total)
     r->dialog->setAutoClose(false);
     r->dialog->setAutoReset(false);
     r->dialog->setValue(0);
+    r->label = label;
     r->clock.start();
     m_running.append(r);
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -145,7 +146,10 @@ private Q_SLOTS:
         done = true;
         ending.join();
         setProgress(previous);
-        QCOMPARE(seen, kWaitingForWriteText);
+        // The note's label, and under it the seconds waited.
+        QCOMPARE(seen.section(QLatin1Char('\n'), 0, 0), kWaitingForWriteText);
+        QVERIFY2(QRegularExpression(QStringLiteral("^已等待 \\d+ 秒")).match(seen.section(QLatin1Char('\n'), 1)).hasMatch(),
+                 qPrintable(seen));
         QVERIFY(!changed);
         QCOMPARE(m_prompter->texts(), QStringList{kDatabaseBusyText});
         QVERIFY(checkOperatorPassword("张三", "old.1").has_value());

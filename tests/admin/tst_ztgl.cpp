@@ -3,9 +3,9 @@
 // master connection opened and closed with the window.
 #include "testregistry.h"
 
+#include "fakepasswordserver.h"
 #include "fixture.h"
 #include "serverlistkit.h"
-#include "fakepasswordserver.h"
 #include "testcertificates.h"
 
 #include "admin/ztgl.h"
@@ -141,12 +141,17 @@ private Q_SLOTS:
         QTRY_COMPARE(m_prompter->texts(), QStringList{kLocalSetDesksText});
     }
 
-    // The server of this machine is chosen in its dialog, kept without the
-    // password, and a server that cannot be reached is told in the
-    // program's words while the local sets stay listed.
+    // The server of this machine is chosen in its dialog. One that refuses
+    // the connection is told in the program's words, the dialog stays open
+    // with what was typed, and nothing of it is kept; one that answers (here
+    // asking for a password the login will ask for) is kept without the
+    // password, and the local sets stay listed.
     void serverChosenInItsDialog()
     {
         TF_Ztgl w;
+        int refusedResult = -1;
+        bool refusedOpen = false;
+        QString refusedHost;
         w.setDialogShow([&](QDialog *dialog) -> int {
             if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
                 server->hostEdit()->setText("/nonexistent-jxc-folder");
@@ -158,7 +163,12 @@ private Q_SLOTS:
                 server->passwordEdit()->setText("Typed-Only");
                 QDir().mkpath("/tmp/shots");
                 server->grab().save("/tmp/shots/adm_ztgl_server.png");
+                server->show();
                 QTest::keyClick(server, Qt::Key_F5);
+                refusedResult = dialog->result();
+                refusedOpen = server->isVisible();
+                refusedHost = server->hostEdit()->text();
+                server->hide();
             }
             return dialog->result();
         });
@@ -167,17 +177,41 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("btn_Server")->click();
         const QString unreachable = serverRefusalText(db::ServerRefusal::Unreachable);
         QCOMPARE(m_prompter->lastText(), unreachable);
-        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), unreachable);
+        QVERIFY(refusedOpen);
+        QCOMPARE(refusedResult, int(QDialog::Rejected));
+        QCOMPARE(refusedHost, QString("/nonexistent-jxc-folder"));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
+        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
+        QCOMPARE(w.grid()->rowCount(), 1);
+
+        using Certs = jxctest::TestCertificates;
+        if (!Certs::available())
+            QSKIP("needs the openssl program and Qt's TLS");
+        jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
+        w.setDialogShow([&](QDialog *dialog) -> int {
+            if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
+                server->hostEdit()->setText("127.0.0.1");
+                server->portEdit()->setValue(asking.port());
+                server->databaseEdit()->setText("jxc_books");
+                server->userEdit()->setText("clerk");
+                server->passwordEdit()->clear();
+                QTest::keyClick(server, Qt::Key_F5);
+            }
+            return dialog->result();
+        });
+        m_prompter->clear();
+        m_prompter->answer(PromptAnswer::Yes);  // the certificate of first use confirmed
+        w.findChild<QPushButton *>("btn_Server")->click();
+        const QString asks = serverRefusalText(db::ServerRefusal::PasswordNeeded);
+        QCOMPARE(m_prompter->lastText(), asks);
+        QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), asks);
         QCOMPARE(w.grid()->rowCount(), 1);
         const std::optional<db::ServerAddress> kept = serverOfThisMachine(db::ztConn());
         QVERIFY(kept);
-        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
-        QCOMPARE(kept->port, 6543);
-        QCOMPARE(kept->sslMode, QString("verify-ca"));
-        QCOMPARE(kept->sslRootCert, QString("/etc/jxc/server.pem"));
-        // In memory for the run, never in the master database.
-        QCOMPARE(kept->password, QString("Typed-Only"));
-        rememberServerPassword(*kept, QString());
+        QCOMPARE(kept->host, QString("127.0.0.1"));
+        QCOMPARE(kept->port, int(asking.port()));
+        QCOMPARE(kept->database, QString("jxc_books"));
+        QVERIFY(kept->password.isEmpty());
         // A set cannot be made on a server that is not there.
         bool serverBoxEnabled = true;
         w.setDialogShow([&](QDialog *dialog) -> int {
@@ -198,7 +232,7 @@ private Q_SLOTS:
             return dialog->result();
         });
         w.findChild<QPushButton *>("btn_Server")->click();
-        QCOMPARE(shownHost, QString("/nonexistent-jxc-folder"));
+        QCOMPARE(shownHost, QString("127.0.0.1"));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
         QCOMPARE(w.findChild<QLabel *>("lblServer")->text(), QString("本机没有设置数据库服务器，帐套都在本机。"));
     }
@@ -252,6 +286,10 @@ private Q_SLOTS:
         QCOMPARE(m_prompter->lastText(), serverRefusalText(db::ServerRefusal(refusal)));
         if (!shown.isEmpty())
             QVERIFY(m_prompter->texts().first().contains(Certs::fingerprint(shown)));
+        // Refused before a password went to it: nothing of it is kept.
+        QCOMPARE(serverOfThisMachine(db::ztConn()).has_value(), passed);
+        if (!passed)
+            return;
         // A copy of a local set to that server goes nowhere.
         const int offered = asking.passwordsOffered();
         m_prompter->clear();
@@ -264,9 +302,7 @@ private Q_SLOTS:
         // Opened again, the dialog tells the way it connects.
         m_prompter->clear();
         w.findChild<QPushButton *>("btn_Server")->click();
-        QVERIFY(!tlsUsed.isEmpty());
-        if (passed)
-            QVERIFY2(tlsUsed.contains(Certs::fingerprint("server")), qPrintable(tlsUsed));
+        QVERIFY2(tlsUsed.contains(Certs::fingerprint("server")), qPrintable(tlsUsed));
         rememberServerPassword(*serverOfThisMachine(db::ztConn()), QString());
     }
 
@@ -293,11 +329,17 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("btn_Server")->click();
         QVERIFY2(m_prompter->lastText().contains("服务器证书文件"), qPrintable(m_prompter->lastText()));
         QVERIFY(!serverOfThisMachine(db::ztConn()));
+        // A socket server kept (written straight in: none answers in that
+        // folder, and the dialog keeps no server it cannot reach).
         cert.clear();
-        w.findChild<QPushButton *>("btn_Server")->click();
-        QVERIFY(serverOfThisMachine(db::ztConn()));
+        db::ServerAddress socket;
+        socket.host = "/nonexistent-jxc-folder";
+        socket.database = "jxc_books";
+        socket.user = "clerk";
+        QVERIFY(setServerOfThisMachine(db::ztConn(), socket));
         w.findChild<QPushButton *>("btn_Server")->click();
         QCOMPARE(tlsUsed, QString("本机套接字连接（不经网络，无需加密）"));
+        QVERIFY(setServerOfThisMachine(db::ztConn(), std::nullopt));
     }
 
     // The server dialog by the keyboard alone: the focus starts on the
@@ -309,6 +351,8 @@ private Q_SLOTS:
         TF_Ztgl w;
         QStringList order;
         bool escaped = false;
+        int typedResult = -1;
+        db::ServerAddress typed;
         w.setDialogShow([&](QDialog *dialog) -> int {
             auto *server = qobject_cast<TF_Ztgl_Server *>(dialog);
             if (!server)
@@ -345,6 +389,14 @@ private Q_SLOTS:
                 if (!shot.isEmpty())
                     server->grab().save(shot + "/ztgl_server.png");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+                typedResult = server->result();
+                typed.host = server->hostEdit()->text();
+                typed.port = server->portEdit()->value();
+                typed.database = server->databaseEdit()->text();
+                typed.user = server->userEdit()->text();
+                typed.sslMode = server->sslModeBox()->currentData().toString();
+                typed.sslRootCert = server->certEdit()->text();
+                typed.password = server->passwordEdit()->text();
             } else {
                 QTest::keyClicks(QApplication::focusWidget(), "x");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -357,22 +409,22 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("btn_Server")->click();
         QCOMPARE(order, (QStringList{"edtHost", "spnPort", "edtDatabase", "edtUser", "cbSslMode", "edtCert", "btnCert",
                                      "edtPassword", "btnNone", "btnOK", "btnCancel"}));
-        std::optional<db::ServerAddress> kept = serverOfThisMachine(db::ztConn());
-        QVERIFY(kept);
-        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
-        QCOMPARE(kept->port, 6543);
-        QCOMPARE(kept->database, QString("jxc_books"));
-        QCOMPARE(kept->user, QString("clerk"));
-        QCOMPARE(kept->sslMode, QString("verify-ca"));
-        QCOMPARE(kept->sslRootCert, QString("/etc/jxc/server.pem"));
-        QCOMPARE(kept->password, QString("Typed-Only"));
-        rememberServerPassword(*kept, QString());
+        // What was typed went to the server as typed: it is not there, so
+        // the dialog stayed open and nothing was kept.
+        QCOMPARE(m_prompter->lastText(), serverRefusalText(db::ServerRefusal::Unreachable));
+        QCOMPARE(typedResult, int(QDialog::Rejected));
+        QCOMPARE(typed.host, QString("/nonexistent-jxc-folder"));
+        QCOMPARE(typed.port, 6543);
+        QCOMPARE(typed.database, QString("jxc_books"));
+        QCOMPARE(typed.user, QString("clerk"));
+        QCOMPARE(typed.sslMode, QString("verify-ca"));
+        QCOMPARE(typed.sslRootCert, QString("/etc/jxc/server.pem"));
+        QCOMPARE(typed.password, QString("Typed-Only"));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
 
         escaped = true;
         w.findChild<QPushButton *>("btn_Server")->click();
-        kept = serverOfThisMachine(db::ztConn());
-        QVERIFY(kept);
-        QCOMPARE(kept->host, QString("/nonexistent-jxc-folder"));
+        QVERIFY(!serverOfThisMachine(db::ztConn()));
     }
 };
 

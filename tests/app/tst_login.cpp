@@ -1149,6 +1149,14 @@ private Q_SLOTS:
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(dialog.findChild<QPushButton *>("btnServer")->isVisible());
         QCOMPARE(dialog.findChild<QComboBox *>("comZt")->count(), 3);
+        // The window grew with the rows: the note is whole (as high as its
+        // wrapped text) and above the buttons.
+        const auto top = [&](QWidget *w) { return w->mapTo(&dialog, QPoint(0, 0)).y(); };
+        auto *ok = dialog.findChild<QPushButton *>("btnOK");
+        QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+                 qPrintable(QString("%1 < %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
+        QVERIFY2(top(note) + note->height() <= top(ok), qPrintable(QString("%1+%2 > %3").arg(top(note)).arg(note->height()).arg(top(ok))));
+        QVERIFY(top(dialog.findChild<QPushButton *>("btnServer")) + 10 <= top(ok));
         QDir().mkpath("/tmp/shots");
         QVERIFY(dialog.grab().save("/tmp/shots/app_login_serverpassword.png"));
 
@@ -1313,11 +1321,22 @@ private Q_SLOTS:
         QCOMPARE(comZt->itemText(1), QString("总店") + kServerSetNameSuffix);
         QVERIFY(!dialog.findChild<QLabel *>("lServer")->isVisible());
         comZt->setCurrentIndex(1);
-        QVERIFY(db::isPostgres(db::conn()));
-        QCOMPARE(db::conn().databaseName(), m_serverSet.dbName);
         QCOMPARE(dialog.findChild<QComboBox *>("comAdmin")->currentText(), QString("admin"));
+        // Sitting at the login, the desk holds no session in the set (it
+        // would count as working there).
+        QVERIFY(!db::conn().isOpen());
+        {
+            ServerSetList list(m_server->address());
+            QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
+            // (A closed connection's backend leaves a moment after the close.)
+            QTRY_COMPARE(db::getSqlValue(list.db(), "select count(*) from pg_stat_activity where datname=?",
+                                         {m_serverSet.dbName}),
+                         QString("0"));
+        }
         QTest::keyClick(dialog.findChild<QLineEdit *>("tpwd"), Qt::Key_F5);
         QVERIFY(dialog.loginDone());
+        QVERIFY(db::isPostgres(db::conn()));
+        QCOMPARE(db::conn().databaseName(), m_serverSet.dbName);
         QCOMPARE(ctx().gZtDbName, serverSetCode(m_serverSet.dbName));
         QCOMPARE(ctx().gZtName, QString("总店") + kServerSetNameSuffix);
         QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString(schema::kSchemaVersion));

@@ -41,6 +41,7 @@
 #include "app/shellstyle.h"
 #include "app/xtsd.h"
 #include "core/sets/accountset.h"
+#include "core/sets/serversets.h"
 #include "core/base/context.h"
 #include "core/db/db.h"
 #include "core/base/params.h"
@@ -384,6 +385,11 @@ private Q_SLOTS:
         c.gAdminName = QStringLiteral("admin");
         c.gAdminSn = db::getSqlValue(QStringLiteral("select a_sn from jxc_admin where a_name='admin'"));
         c.gRoleSn = db::getSqlValue(QStringLiteral("select r_sn from jxc_admin where a_name='admin'"));
+        // Logged in to the test's set as a login leaves it: the login window
+        // then keeps the connection of the set logged in to (a change of
+        // operator) instead of closing it after reading its operators.
+        if (jxctest::onServer())
+            c.gZtDbName = serverSetCode(m_set->serverDatabase());
         loadParameters();
         // Every optional field on and every price shown: the windows at
         // their tallest and their grids at their widest.

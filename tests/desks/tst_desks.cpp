@@ -15,6 +15,8 @@
 #include "testregistry.h"
 
 #include "ledgerkit.h"
+#include "fixture.h"
+#include "lineproxy.h"
 
 #include "core/base/context.h"
 #include "core/db/db.h"
@@ -107,7 +109,10 @@ public:
     bool onServer() const { return !m_set.serverDatabase().isEmpty(); }
 
     // A desk process (not started) with its arguments.
-    std::unique_ptr<QProcess> desk(int i, const QStringList &more) const
+    // `through`: the desk reaches the server at 127.0.0.1 on that port (a
+    // line of the test's own) instead of the test's own way.
+    std::unique_ptr<QProcess> desk(int i, const QStringList &more, quint16 through = 0,
+                                   int deadlineSeconds = 0) const
     {
         auto p = std::make_unique<QProcess>();
         p->setProgram(QStringLiteral(JXC_TESTDESK));
@@ -119,6 +124,12 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (onServer())
             env.insert(QStringLiteral("PGDATABASE"), m_set.serverDatabase());
+        if (through) {
+            env.insert(QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1"));
+            env.insert(QStringLiteral("PGPORT"), QString::number(through));
+        }
+        if (deadlineSeconds)
+            env.insert(QStringLiteral("JXC_DESK_DEADLINE_SECONDS"), QString::number(deadlineSeconds));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
             // Qt's own runtime folder, owner-only as it asks.
@@ -658,6 +669,76 @@ private Q_SLOTS:
 };
 
 JXC_TEST_CLASS(TestDesks)
+
+class TestDesksPulledCables : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The three desks, each on a line of its own that the test cuts now and
+    // then (gone silent, or dropped) for longer than the desks' deadline and
+    // then mends: a desk whose line is cut mid-save or queued for the lock
+    // is freed by its deadline and logs in again once the line is back; its
+    // session on the server ends and frees the set's lock, so the others go
+    // on; nothing lost, doubled or half-written.
+    void threeDesksWithPulledCables_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a desk's line to a database server is cut; a set file has none");
+        DeskSet set;
+        const int seconds = environmentNumber("JXC_DESKS_CABLE_SECONDS", 45);
+        constexpr int kDeadline = 4;
+        const quint32 seed = quint32(environmentNumber("JXC_DESKS_SEED", int(QRandomGenerator::system()->bounded(1u << 30))));
+        qInfo("three desks on lines cut now and then for %d s, seed %u", seconds, seed);
+        QRandomGenerator random(seed);
+        std::vector<std::unique_ptr<jxctest::LineProxy>> lines;
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int i = 0; i < kDesks; ++i) {
+            lines.push_back(std::make_unique<jxctest::LineProxy>(quint16(db::serverAddressFromEnvironment().port)));
+            QVERIFY(lines.back()->port() != 0);
+            desks.push_back(set.desk(i, {QStringLiteral("--seconds"), QString::number(seconds),
+                                         QStringLiteral("--seed"), QString::number(seed + quint32(i))},
+                                     lines.back()->port(), kDeadline));
+            desks.back()->start();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int cuts = 0;
+        // Cuts until ten seconds before the desks' end, so each finishes on
+        // a mended line.
+        while (clock.elapsed() < qint64(seconds - 10) * 1000) {
+            QThread::msleep(1000 + random.bounded(3000));
+            const int i = int(random.bounded(kDesks));
+            const bool silent = random.bounded(3) != 0;
+            if (silent)
+                lines[size_t(i)]->goSilent();
+            else
+                lines[size_t(i)]->drop();
+            QThread::msleep(1000 * (kDeadline + 1) + random.bounded(3000));
+            lines[size_t(i)]->mend();
+            ++cuts;
+        }
+        for (auto &p : desks) {
+            QVERIFY2(p->waitForFinished((seconds + 150) * 1000), "a desk did not finish its run");
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        lines.clear();
+        const Verdict v = checkBooks(set);
+        report(QStringLiteral("pulled cables (%1 cuts)").arg(cuts), v);
+        int reconnected = 0;
+        for (int i = 0; i < kDesks; ++i) {
+            QVERIFY2(v.figures.value(deskOperator(i) + QStringLiteral(" saved")) > 0, "a desk saved nothing");
+            reconnected += v.figures.value(deskOperator(i) + QStringLiteral(" reconnected"));
+        }
+        QVERIFY2(reconnected > 0, "no desk met a cut line");
+        QVERIFY2(v.faults.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + v.faults.join(QLatin1Char('\n'))));
+        QCOMPARE(ledgerkit::value(QStringLiteral("select count(*) from pg_locks where locktype='advisory' "
+                                                 "and database=(select oid from pg_database where datname=current_database())")),
+                 QString("0"));
+    }
+};
+
+JXC_TEST_CLASS(TestDesksPulledCables)
 
 // The restart ends the connections of every test that runs meanwhile: this
 // class runs alone (RUN_SERIAL in tests/CMakeLists.txt).

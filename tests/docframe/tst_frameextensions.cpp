@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "rowtext.h"
 #include "guikit.h"
+#include "otherdesk.h"
 
 #include "core/base/context.h"
 #include "core/base/params.h"
@@ -649,6 +650,41 @@ private Q_SLOTS:
         w.reject();
         QVERIFY(!w.isVisible());
         QCOMPARE(db::getSqlValue("select count(*) from jxc_xsthsp"), QString("0"));
+    }
+
+    // The server gone while a document window holds unsaved lines: the
+    // window closes (Esc) without asking the server anything more; the
+    // lines stay on the server for the next entry of the document.
+    void aWindowWithLinesClosesWithTheServerGone()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a desk's connection to a database server is lost; a SQLite file has none");
+        QStringList calls;
+        const DocWindowDef def = lossOverflowWindow(&calls);
+        DocWindow w(def);
+        w.show();
+        db::execSql(QStringLiteral("insert into %1 (gl_djh,g_sn,%2,a_name) values (?,?,2,'admin')")
+                        .arg(w.kind().tables.lines, w.kind().tables.lineQuantity),
+                    {w.number(), QStringLiteral("G1")});
+        w.refreshEntry();
+        QCOMPARE(w.findChild<DataGrid *>("cxGridView")->rowCount(), 1);
+        const QString other = QStringLiteral("frame_other");
+        {
+            QSqlDatabase o = jxctest::openOtherDeskConnection(other);
+            const qint64 pid = db::getSqlValue("select pg_backend_pid()").toLongLong();
+            db::run(o, "select pg_terminate_backend(?)", {pid});
+            QVERIFY(jxctest::waitForBackendGone(o, pid));
+        }
+        jxctest::closeOtherDeskConnection(other, QSqlDatabase());
+        m_prompter->clear();
+        try {
+            w.reject();
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QStringLiteral("the close met the server: ") + QString::fromUtf8(e.what())));
+        }
+        QVERIFY(!w.isVisible());
+        QVERIFY(m_prompter->texts().isEmpty());
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from %1").arg(w.kind().tables.lines)), QString("1"));
     }
 
     void lossAndOverflowSwitchKinds()

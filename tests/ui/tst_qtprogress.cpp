@@ -5,8 +5,11 @@
 
 #include "ui/qtprogress.h"
 
+#include "core/db/deskline.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +69,36 @@ private Q_SLOTS:
         QVERIFY(!progress.step(later));
         progress.end();
         QVERIFY(!shownDialog());
+    }
+
+    // A note of the engine (how long a wait has lasted, who holds the set)
+    // shows under the operation's label, whole, and follows each new note.
+    void aNoteShowsUnderTheLabel()
+    {
+        QtProgress progress;
+        const QString label = QStringLiteral("其他操作员正在保存数据……");
+        progress.begin(label, 0);
+        db::progressNote(QStringLiteral("已等待 1 秒，正在保存的电脑：财务室-PC（操作员 002）"));
+        QThread::msleep(1100);
+        QVERIFY(progress.step(1));
+        QProgressDialog *dialog = shownDialog();
+        QVERIFY(dialog);
+        db::progressNote(QStringLiteral("已等待 17 秒，正在保存的电脑：财务室-PC（操作员 002）"));
+        QThread::msleep(600);
+        QVERIFY(progress.step(2));
+        auto *text = dialog->findChild<QLabel *>();
+        QVERIFY(text);
+        QCOMPARE(text->text(), label + QStringLiteral("\n已等待 17 秒，正在保存的电脑：财务室-PC（操作员 002）"));
+        QVERIFY2(text->width() >= text->sizeHint().width() && text->height() >= text->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                .arg(text->width())
+                                .arg(text->height())
+                                .arg(text->sizeHint().width())
+                                .arg(text->sizeHint().height())));
+        QVERIFY(dialog->width() <= 1366 && dialog->height() <= 768);
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        dialog->grab().save(QStringLiteral("/tmp/shots/progress_wait_note.png"));
+        progress.end();
     }
 };
 

@@ -1,5 +1,8 @@
 #include "core/books/posting.h"
 
+#include "core/books/auditprogress.h"
+#include "core/db/progress.h"
+
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
@@ -234,7 +237,12 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
     // and goods changes of all lines as line by line, by a few statements.
     std::vector<LedgerBook::StockStep> steps;
     QString counter;
+    // Each line a step: the note shows after a second and keeps the window
+    // painting through a document of thousands of lines.
+    ProgressScope progress(kAuditProgressText, qint64(lines.size()));
+    qint64 posted = 0;
     for (const LedgerBook::SelectedRow &l : lines) {
+        progress.step(posted++);
         if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
             continue;
         book.recalc(l.gSn, l.ckSn, l.date);
@@ -308,6 +316,7 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         book.writeManyInPieces(
             QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) values %1"), 6, inserts);
     }
+    progress.step(posted);
     book.finish();
 
     const QString n = QString::number(steps.size());

@@ -4,12 +4,14 @@
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/base/rights.h"
+#include "core/books/auditprogress.h"
 #include "core/books/documentrow.h"
 #include "core/books/duplicates.h"
 #include "core/books/kcpdlock.h"
 #include "core/books/ledger.h"
 #include "core/books/seendocument.h"
 #include "core/db/db.h"
+#include "core/db/progress.h"
 #include "core/db/worktable.h"
 
 #include <QDate>
@@ -115,7 +117,12 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     // totals; its average is written with the stock change), then the stock
     // and goods changes of all rows as row by row, by a few statements.
     std::vector<LedgerBook::StockStep> steps;
+    // Each row a step: the note shows after a second and keeps the window
+    // painting through a document of thousands of lines.
+    ProgressScope progress(kAuditProgressText, qint64(rows.size()));
+    qint64 posted = 0;
     for (const StockPostingRow &r : rows) {
+        progress.step(posted++);
         const LedgerRowInput &l = r.ledger;
         if (l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
             continue;
@@ -141,6 +148,7 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
         }
         steps.push_back(std::move(s));
     }
+    progress.step(posted);
     book.applySteps(steps, QStringLiteral("g_cgpl"));
     book.finish();
 }

@@ -3,6 +3,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/damagedfile.h"
 #include "core/db/dbexec.h"
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
 #include "core/db/platform.h"
@@ -153,6 +154,11 @@ void logStatementError(const QString &driverText, const QString &sql, const QVar
         // The connection is gone: the operator reads that, not libpq's
         // words; the next statement opens it again (reopenIfLost).
         if (serverConnectionLost(database, e))
+            throw ServerConnectionLost(false, sql);
+        // A temporary table the session made is missing: the connection was
+        // opened again since, and the operation that made it met the loss.
+        if (e.nativeErrorCode() == QStringLiteral("42P01") && sql.contains(QStringLiteral("temp."), Qt::CaseInsensitive)
+            && temporaryTablesGone(database))
             throw ServerConnectionLost(false, sql);
         if (e.nativeErrorCode() == QStringLiteral("55P03"))
             throw DbError(kDatabaseBusyText, database.databaseName(), sql);
@@ -401,6 +407,9 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
         text = serverStatement(sql, binds);
     const auto exec = [&] {
         detail::countStatements();
+        // A statement that waits on a line gone silent ends within the
+        // desk's deadline.
+        const LineWatch watch(database);
         if (query.exec(text))
             return;
         // A table changed under a prepared statement (its columns, after a
@@ -427,6 +436,8 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     } else {
         exec();
     }
+    if (makesTemporaryTable(sql))
+        noteTemporaryTables(database);
 }
 
 void execPrepared(QSqlDatabase database, QSqlQuery &query, const QString &sql)

@@ -50,8 +50,13 @@ int untilNotBusy(sqlite3 *h, const std::function<int()> &attempt);
 // holds for its code, a second at first, then with kWaitingForWriteText
 // shown; the operator's stop throws AppError(stoppedText), ten minutes
 // AppError(kDatabaseBusyText). Returns the first code that is not busy.
+// The note shows no share done (nobody knows how long the other desk's
+// work runs) but the seconds waited and, when known, `holder`: the desk
+// that holds the lock.
 int waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt, const std::function<bool(int)> &busy,
-                  const QString &stoppedText);
+                  const QString &stoppedText, const QString &holder = QString());
+// The words of the note of a wait of `seconds` for `holder` ('' unknown).
+QString waitNoteText(qint64 seconds, const QString &holder);
 // The connection's sqlite3 handle; null when it is not open or not SQLite.
 sqlite3 *sqliteOf(const QSqlDatabase &database);
 // The libpq connection of an open server connection; null for any other.
@@ -90,8 +95,35 @@ bool serverConnectionBroken(const QSqlDatabase &database);
 // last call (StatementCanceller), forgetting it.
 bool takeCancelAsked(const QSqlDatabase &database);
 // The last value the server session drew from a sequence (an inserted
-// row's id); 0 when there is none.
+// row's id); 0 when there is none. Bounded by the line's watch; a line
+// lost meanwhile throws ServerConnectionLost (no made-up id goes on).
 qint64 serverLastValue(const QSqlDriver *driver);
+// The statement (in SQLite's spelling) makes a temporary table of the
+// session: create temp[orary] ..., create table temp.t ...
+bool makesTemporaryTable(const QString &sql);
+// A statement of the connection made temporary tables (they live as long as
+// its session); whether the connection was opened again since it made them
+// (a statement that then misses one met the lost connection).
+void noteTemporaryTables(const QSqlDatabase &database);
+bool temporaryTablesGone(const QSqlDatabase &database);
+// Watches a statement of a server connection for a line gone silent while
+// it lives (linewatch.cpp): when the statement has had no answer for part of
+// deskDeadlineSeconds(), the server is asked over a new line whether it
+// answers at all; when it does not within the deadline, the connection's
+// socket is shut, so the statement fails as a lost connection and the desk
+// is free. Nothing for a SQLite connection.
+class LineWatch {
+public:
+    explicit LineWatch(const QSqlDatabase &database);
+    // The same for a call straight on the connection's libpq handle.
+    explicit LineWatch(pg_conn *connection);
+    ~LineWatch();
+    LineWatch(const LineWatch &) = delete;
+    LineWatch &operator=(const LineWatch &) = delete;
+
+private:
+    quint64 m_id = 0;
+};
 // Forgets the transaction depth of a connection (when it closes).
 void forgetTransactions(const QString &connectionName);
 

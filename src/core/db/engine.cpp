@@ -1,6 +1,7 @@
 #include "core/db/engine.h"
 
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/serverspelling.h"
 
@@ -22,6 +23,8 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -60,26 +63,24 @@ Engine engineOf(const QSqlDatabase &database)
 
 // --- writes -------------------------------------------------------------------
 
-bool isWriteStatement(const QString &sql)
-{
-    static const QRegularExpression write(
-        u"^\\s*(insert|update|delete|replace|create|drop|alter|truncate)\\b(?!\\s+database\\b)"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    // A temporary table is the session's own: writing it changes no books
-    // and takes no lock (a report that stages rows never waits for a desk).
-    static const QRegularExpression temporary(
-        u"^\\s*(create\\s+(temp|temporary)\\b|drop\\s+table\\s+(if\\s+exists\\s+)?(temp|pg_temp)\\.|"
-        "(insert(\\s+or\\s+\\w+)?\\s+into|delete\\s+from|update|truncate(\\s+table)?)\\s+(temp|pg_temp)\\.)"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    return write.match(sql).hasMatch() && !temporary.match(sql).hasMatch();
-}
+// isWriteStatement reads the statement by the tokens of its server
+// spelling: serverspelling.cpp.
 
 qint64 detail::serverLastValue(const QSqlDriver *driver)
 {
     PGconn *c = detail::pgconnOfDriver(driver);
     if (!c)
         return 0;
-    PGresult *r = PQexec(c, "select lastval()");
+    PGresult *r = nullptr;
+    {
+        // Sent like any statement: a line gone silent ends it in time.
+        const detail::LineWatch watch(c);
+        r = PQexec(c, "select lastval()");
+    }
+    if (PQstatus(c) == CONNECTION_BAD) {
+        PQclear(r);
+        throw ServerConnectionLost(false, u"select lastval()"_s);
+    }
     qint64 id = 0;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
         id = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
@@ -138,6 +139,18 @@ void waitForSetLock(const QSqlDatabase &database)
         if (q.next() && q.value(1).toBool())
             return;
     }
+    // The desk that holds it, for the note: its machine and operator from
+    // the name every desk gives its connections (deskApplicationName).
+    QString holder;
+    {
+        QSqlQuery q = run(database, u"select a.application_name from pg_locks l join pg_stat_activity a "
+                                    "on a.pid = l.pid where l.locktype = 'advisory' and l.granted "
+                                    "and l.classid = %1 and l.objsubid = 2 and l.database = "
+                                    "(select oid from pg_database where datname = current_database()) limit 1"_s
+                                        .arg(kLockClass));
+        if (q.next())
+            holder = deskShownName(q.value(0).toString());
+    }
     PGconn *c = pgconnOf(database);
     const QByteArray wait = u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey).toUtf8();
     if (!c || !PQsendQuery(c, wait.constData()))
@@ -145,16 +158,25 @@ void waitForSetLock(const QSqlDatabase &database)
                             QSqlError(c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString(), QString(),
                                       QSqlError::ConnectionError),
                             QString::fromUtf8(wait));
+    // A line gone silent while the desk is queued frees the desk within its
+    // deadline (the watch shuts the socket: the wait then ends with the loss).
+    const detail::LineWatch watch(database);
     bool answered = false;
     const auto withdraw = qScopeGuard([&] {
         if (answered)
             return;
-        // Stopped or failed while queued: the statement is cancelled and its
-        // answer read, so the connection is free for the rollback.
+        // Stopped or failed while queued: the desk leaves the queue (its
+        // request for the lock is cancelled, so the server never hands the
+        // lock to a desk that gave up) and the answer is read, so the
+        // connection is free for the rollback. libpq's cancel waits for the
+        // server without a limit: it goes on a thread of its own, and the
+        // answer's read is bounded by the line's watch.
         if (PGcancel *cancel = PQgetCancel(c)) {
-            char error[256];
-            PQcancel(cancel, error, sizeof error);
-            PQfreeCancel(cancel);
+            std::thread([cancel] {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }).detach();
         }
         drainAnswer(c);
     });
@@ -162,7 +184,7 @@ void waitForSetLock(const QSqlDatabase &database)
     detail::waitWhileBusy(
         nullptr,
         [&] { return awaitAnswer(c, tries++ == 0 ? kFirstLockTryMs : kNextLockTryMs) ? 0 : kLockTaken; },
-        [](int code) { return code == kLockTaken; }, kDatabaseBusyText);
+        [](int code) { return code == kLockTaken; }, kDatabaseBusyText, holder);
     answered = true;
     // A failure (the connection lost meanwhile among them) is told as every
     // statement's is.
@@ -203,10 +225,14 @@ void beginWrite(const QSqlDatabase &database)
             run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
         }
     } catch (...) {
-        try {
-            run(database, u"ROLLBACK"_s);
-        } catch (...) {
-            // The connection reports its state at the next statement.
+        // A lost connection's transaction went with it (and the rollback
+        // would first try to open the line again).
+        if (!detail::serverConnectionBroken(database)) {
+            try {
+                run(database, u"ROLLBACK"_s);
+            } catch (...) {
+                // The connection reports its state at the next statement.
+            }
         }
         throw;
     }
@@ -495,7 +521,12 @@ void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 val
 void beginReadSnapshot(QSqlDatabase database)
 {
     reopenIfLost(database);
-    if (!database.transaction())
+    bool begun = false;
+    {
+        const detail::LineWatch watch(database);
+        begun = database.transaction();
+    }
+    if (!begun)
         throwStatementError(database, database.lastError(), u"BEGIN"_s);
     if (isPostgres(database))
         run(database, QStringLiteral("set transaction isolation level repeatable read, read only"));
@@ -504,6 +535,7 @@ void beginReadSnapshot(QSqlDatabase database)
 void endReadSnapshot(QSqlDatabase database)
 {
     // Nothing was written: ending the read commits nothing.
+    const detail::LineWatch watch(database);
     database.rollback();
 }
 

@@ -1,5 +1,7 @@
 #include "core/db/serverconnection.h"
 
+#include "core/db/deskline.h"
+
 #include "core/db/db.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
@@ -23,10 +25,12 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -80,6 +84,7 @@ ServerAddress serverAddressFromEnvironment()
     a.database = qEnvironmentVariable("PGDATABASE");
     a.user = qEnvironmentVariable("PGUSER");
     a.sslMode = qEnvironmentVariable("PGSSLMODE");
+    a.sslRootCert = qEnvironmentVariable("PGSSLROOTCERT");
     return a;
 }
 
@@ -347,22 +352,54 @@ ConnectionSecurity connectionSecurity(const QSqlDatabase &database)
     return security;
 }
 
-QList<QPair<QString, QString>> connectionDeadlineParameters()
+int deskDeadlineSeconds()
 {
     // A firm's network answers within milliseconds; a server that went away
-    // or a cable pulled answers never, and without these a desk would wait
-    // for it as long as the system's TCP does (hours). Probes start after
-    // 10 s of silence and go every 5 s; the fourth unanswered one ends the
-    // connection: a silent peer is given up after 30 s. Data sent that
-    // nobody acknowledges for 30 s ends it too (tcp_user_timeout, in ms).
-    // Half a minute rides out a switch restarting or a wireless hiccup,
-    // yet a window waiting on a dead line says so within it. (libpq applies
-    // them to TCP connections only; a Unix socket has no network.)
+    // or a cable pulled answers never. Half a minute rides out a switch
+    // restarting or a wireless hiccup, yet a window waiting on a dead line
+    // says so within it, and a lock a vanished desk held is free again in it.
+    constexpr int kDeskDeadlineSeconds = 30;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("JXC_DESK_DEADLINE_SECONDS", &ok);
+    return ok && seconds >= 2 ? seconds : kDeskDeadlineSeconds;
+}
+
+namespace {
+
+// Keepalive probes after a third of the deadline of silence, then every
+// sixth of it; the fourth unanswered one ends the line: a silent peer is
+// given up after the deadline (10 + 4 * 5 s of 30 s).
+int keepaliveIdle() { return std::max(1, deskDeadlineSeconds() / 3); }
+int keepaliveInterval() { return std::max(1, deskDeadlineSeconds() / 6); }
+constexpr int kKeepaliveCount = 4;
+
+} // namespace
+
+QList<QPair<QString, QString>> connectionDeadlineParameters()
+{
+    // Without these a desk would wait for a dead line as long as the
+    // system's TCP does (hours). Data sent that nobody acknowledges within
+    // the deadline ends the line too (tcp_user_timeout, in ms). (libpq
+    // applies them to TCP connections only; a Unix socket has no network.)
     return {{u"keepalives"_s, u"1"_s},
-            {u"keepalives_idle"_s, u"10"_s},
-            {u"keepalives_interval"_s, u"5"_s},
-            {u"keepalives_count"_s, u"4"_s},
-            {u"tcp_user_timeout"_s, u"30000"_s}};
+            {u"keepalives_idle"_s, QString::number(keepaliveIdle())},
+            {u"keepalives_interval"_s, QString::number(keepaliveInterval())},
+            {u"keepalives_count"_s, QString::number(kKeepaliveCount)},
+            {u"tcp_user_timeout"_s, QString::number(deskDeadlineSeconds() * 1000)}};
+}
+
+QStringList deskSessionDeadlineStatements()
+{
+    // The server's side of the same line: without them a session whose
+    // desk vanished mid-save stays "idle in transaction" holding the set's
+    // lock until the server's system keepalive (over two hours).
+    const int ms = deskDeadlineSeconds() * 1000;
+    return {u"SET tcp_keepalives_idle = %1"_s.arg(keepaliveIdle()),
+            u"SET tcp_keepalives_interval = %1"_s.arg(keepaliveInterval()),
+            u"SET tcp_keepalives_count = %1"_s.arg(kKeepaliveCount),
+            u"SET tcp_user_timeout = %1"_s.arg(ms),
+            u"SET idle_in_transaction_session_timeout = %1"_s.arg(ms),
+            u"SET client_connection_check_interval = %1"_s.arg(keepaliveInterval() * 1000)};
 }
 
 namespace {
@@ -390,6 +427,15 @@ QString deskApplicationName()
     if (!g_deskOperator.isEmpty())
         name += u'/' + deskNamePart(g_deskOperator, 16);
     return name;
+}
+
+QString deskShownName(const QString &applicationName)
+{
+    if (!applicationName.startsWith(u"jxc/"_s))
+        return QString();
+    const QString machine = applicationName.section(u'/', 1, 1);
+    const QString operatorCode = applicationName.section(u'/', 3, 3);
+    return operatorCode.isEmpty() ? machine : u"%1（操作员 %2）"_s.arg(machine, operatorCode);
 }
 
 void setDeskOperator(const QString &operatorCode, const QSqlDatabase &database)
@@ -442,6 +488,8 @@ void prepareServerSession(const QSqlDatabase &database)
     // writes bound values into its statements (serverspelling.h).
     run(database, u"SET standard_conforming_strings = on"_s);
     run(database, u"SET statement_timeout = '%1'"_s.arg(kReadDeadline));
+    for (const QString &statement : deskSessionDeadlineStatements())
+        run(database, statement);
     // Every statement the connection prepared is planned for the values of
     // each run. Left to itself the server switches a statement to a plan
     // made without its values from its sixth run on, and a period's read
@@ -466,6 +514,12 @@ std::mutex g_lostMutex;
 QSet<QString> g_lost;
 // The check of a connection opened again (setReopenCheck).
 std::function<void(const QSqlDatabase &)> g_reopenCheck;
+// Connections with a SessionBound alive, and how many.
+QHash<QString, int> g_sessionBound;
+// Connections that made temporary tables, and those opened again since
+// (their temporary tables went with the old session).
+QSet<QString> g_temporaryTables;
+QSet<QString> g_temporaryTablesGone;
 
 // Runs a statement that writes without the read deadline (a database made
 // or dropped copies or removes its files).
@@ -493,9 +547,12 @@ QSqlDatabase openPreparedServerConnection(const QString &connectionName)
 {
     return detail::openPrepared(connectionName, [](const QSqlDatabase &opened) {
         {
-            // A connection of that name lost before is a new one now.
+            // A connection of that name lost before is a new one now, with
+            // no temporary tables yet.
             const std::lock_guard<std::mutex> lock(g_lostMutex);
             g_lost.remove(opened.connectionName());
+            g_temporaryTables.remove(opened.connectionName());
+            g_temporaryTablesGone.remove(opened.connectionName());
         }
         prepareServerSession(opened);
     });
@@ -618,6 +675,69 @@ bool detail::serverConnectionLost(const QSqlDatabase &database, const QSqlError 
 
 void setReopenCheck(std::function<void(const QSqlDatabase &)> check) { g_reopenCheck = std::move(check); }
 
+bool connectionLost(const QSqlDatabase &database) { return detail::serverConnectionBroken(database); }
+
+SessionBound::SessionBound(const QSqlDatabase &database)
+{
+    if (!database.isValid() || engineOf(database) != Engine::Postgres)
+        return;
+    m_connection = database.connectionName();
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    ++g_sessionBound[m_connection];
+}
+
+SessionBound::~SessionBound()
+{
+    if (m_connection.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    if (--g_sessionBound[m_connection] <= 0)
+        g_sessionBound.remove(m_connection);
+}
+
+namespace {
+std::mutex g_noteMutex;
+ProgressNoteSink g_noteSink;
+} // namespace
+
+void progressNote(const QString &text)
+{
+    ProgressNoteSink sink;
+    {
+        const std::lock_guard<std::mutex> lock(g_noteMutex);
+        sink = g_noteSink;
+    }
+    if (sink)
+        sink(text);
+}
+
+ProgressNoteSink setProgressNoteSink(ProgressNoteSink sink)
+{
+    const std::lock_guard<std::mutex> lock(g_noteMutex);
+    std::swap(sink, g_noteSink);
+    return sink;
+}
+
+ScriptedProgressNotes::ScriptedProgressNotes()
+{
+    m_previous = setProgressNoteSink([this](const QString &text) { m_notes.append(text); });
+}
+
+ScriptedProgressNotes::~ScriptedProgressNotes() { setProgressNoteSink(m_previous); }
+
+void detail::noteTemporaryTables(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    g_temporaryTables.insert(database.connectionName());
+    g_temporaryTablesGone.remove(database.connectionName());
+}
+
+bool detail::temporaryTablesGone(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    return g_temporaryTablesGone.contains(database.connectionName());
+}
+
 void reopenIfLost(QSqlDatabase database)
 {
     if (!database.isValid() || engineOf(database) != Engine::Postgres)
@@ -638,6 +758,18 @@ void reopenIfLost(QSqlDatabase database)
     // fail until it ends, and the connection is opened after that.
     if (Transaction::depth(database) > 0)
         return;
+    // Only the connection's own thread opens it again: the account set's
+    // reopening passes the check of the set held alone there, which a worker
+    // thread cannot make for it (it knows no account-set connection).
+    if (!database.driver() || database.driver()->thread() != QThread::currentThread())
+        throw ServerConnectionLost(false);
+    {
+        // What the old session held (the set alone, a snapshot) a new one
+        // would not: the operation that relied on it ends first.
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        if (g_sessionBound.value(name) > 0)
+            throw ServerConnectionLost(false);
+    }
     // The server forgot the old session's prepared statements and temporary
     // tables; the driver keeps the address, user, password and options.
     forgetPreparedStatements(name);
@@ -646,6 +778,11 @@ void reopenIfLost(QSqlDatabase database)
     if (!database.open())
         throw ServerConnectionLost(false);
     setLost(false);
+    {
+        const std::lock_guard<std::mutex> lock(g_lostMutex);
+        if (g_temporaryTables.remove(name))
+            g_temporaryTablesGone.insert(name);
+    }
     try {
         prepareServerSession(database);
         // The driver opens it again with the name the desk had when it first

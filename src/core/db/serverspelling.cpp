@@ -1,6 +1,8 @@
 #include "core/db/serverspelling.h"
 
 #include "core/db/db.h"
+#include "core/db/dbinternal.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 #include "core/db/dbinternal.h"
 
@@ -424,6 +426,194 @@ const Spelled &spelled(const QString &sql)
     }
     return *it;
 }
+
+// --- which statements write ---------------------------------------------------
+
+// The words of one statement that are not space or comment, lower-cased
+// where they are words; quoted texts and names stay as they are (a quoted
+// "update" is a name, a 'delete' a text).
+using Words = std::vector<Token>;
+
+// The statements of a text, split at their ';', each without its spaces and
+// comments; empty statements (a closing ';') are left out.
+std::vector<Words> statementsOf(const QString &sql)
+{
+    std::vector<Words> out(1);
+    for (Token &t : tokenize(sql)) {
+        if (t.kind == Kind::Space || t.kind == Kind::Comment)
+            continue;
+        if (isPunct(t, ";")) {
+            out.emplace_back();
+            continue;
+        }
+        if (t.kind == Kind::Word)
+            t.text = t.text.toLower();
+        out.back().push_back(std::move(t));
+    }
+    std::erase_if(out, [](const Words &w) { return w.empty(); });
+    return out;
+}
+
+bool isWord(const Words &w, size_t i, const char *word)
+{
+    return i < w.size() && w[i].kind == Kind::Word && w[i].text == QLatin1String(word);
+}
+
+// A temporary table named at `i` as the program names it (temp.t, or
+// pg_temp.t as the server spells it); the index after the name, 0 when
+// there is none.
+size_t afterTemporaryName(const Words &w, size_t i)
+{
+    if ((isWord(w, i, "temp") || isWord(w, i, "pg_temp")) && i + 2 < w.size() && isPunct(w[i + 1], ".")
+        && (w[i + 2].kind == Kind::Word || w[i + 2].kind == Kind::QuotedName))
+        return i + 3;
+    return 0;
+}
+
+// The statement changes something beyond its own result: a data-changing
+// word anywhere (a WITH's insert, a subquery's delete, SELECT ... INTO that
+// makes a table), a row lock (FOR UPDATE / SHARE / NO KEY UPDATE / KEY
+// SHARE) or a sequence moved (setval, nextval). `from` skips the leading
+// words a caller has judged already; an UPDATE of ON CONFLICT DO UPDATE
+// changes the statement's own target and is not counted.
+bool changesAnything(const Words &w, size_t from)
+{
+    for (size_t i = from; i < w.size(); ++i) {
+        if (w[i].kind != Kind::Word)
+            continue;
+        const QString &t = w[i].text;
+        if (t == u"insert"_s || t == u"delete"_s || t == u"merge"_s || t == u"truncate"_s || t == u"into"_s
+            || t == u"copy"_s)
+            return true;
+        if (t == u"update"_s && !(i > 0 && isWord(w, i - 1, "do")))
+            return true;
+        if (t == u"for"_s && (isWord(w, i + 1, "share") || isWord(w, i + 1, "key") || isWord(w, i + 1, "no")))
+            return true;
+        if ((t == u"setval"_s || t == u"nextval"_s) && i + 1 < w.size() && isPunct(w[i + 1], "("))
+            return true;
+    }
+    return false;
+}
+
+// A DROP TABLE / TRUNCATE naming temporary tables only, from `i` on: a
+// list of temp.t names, nothing after it.
+bool namesTemporaryTablesOnly(const Words &w, size_t i)
+{
+    for (;;) {
+        const size_t next = afterTemporaryName(w, i);
+        if (!next)
+            return false;
+        if (next == w.size())
+            return true;
+        if (!isPunct(w[next], ","))
+            return false;
+        i = next + 1;
+    }
+}
+
+// One statement, by its words.
+bool writes(const Words &w)
+{
+    const QString &first = w[0].kind == Kind::Word ? w[0].text : QString();
+    // Reads, and what only sets up the session or its transaction.
+    static const QSet<QString> reads{u"select"_s, u"with"_s,    u"values"_s,  u"table"_s,     u"show"_s,
+                                     u"explain"_s, u"declare"_s, u"fetch"_s,   u"move"_s,      u"close"_s};
+    static const QSet<QString> session{u"begin"_s,    u"start"_s, u"commit"_s,     u"end"_s,     u"rollback"_s,
+                                       u"savepoint"_s, u"release"_s, u"set"_s,     u"reset"_s,   u"deallocate"_s,
+                                       u"discard"_s};
+    if (reads.contains(first))
+        return changesAnything(w, 1);
+    if (session.contains(first))
+        return false;
+    // A database is made or dropped on a maintenance connection, outside
+    // any transaction (the server refuses one there), not in a set.
+    if ((first == u"create"_s || first == u"drop"_s) && isWord(w, 1, "database"))
+        return false;
+    if (first == u"create"_s) {
+        size_t i = 1;
+        if (isWord(w, i, "temp") || isWord(w, i, "temporary"))
+            return changesAnything(w, i + 1);
+        if (isWord(w, i, "table")) {
+            ++i;
+            if (isWord(w, i, "if") && isWord(w, i + 1, "not") && isWord(w, i + 2, "exists"))
+                i += 3;
+            if (const size_t next = afterTemporaryName(w, i))
+                return changesAnything(w, next);
+        }
+        if (isWord(w, i, "unique"))
+            ++i;
+        if (isWord(w, i, "index")) {
+            // An index of a temporary table is the session's too.
+            for (size_t j = i + 1; j < w.size(); ++j)
+                if (isWord(w, j, "on"))
+                    return !afterTemporaryName(w, j + 1) || changesAnything(w, afterTemporaryName(w, j + 1));
+        }
+        return true;
+    }
+    if (first == u"drop"_s && isWord(w, 1, "table")) {
+        size_t i = 2;
+        if (isWord(w, i, "if") && isWord(w, i + 1, "exists"))
+            i += 2;
+        return !namesTemporaryTablesOnly(w, i);
+    }
+    if (first == u"truncate"_s)
+        return !namesTemporaryTablesOnly(w, isWord(w, 1, "table") ? 2 : 1);
+    // The rows of a temporary table only: insert [or ...] into temp.t,
+    // replace into temp.t, update temp.t, delete from temp.t; whatever they
+    // read besides.
+    size_t target = 0;
+    if (first == u"insert"_s) {
+        target = isWord(w, 1, "or") ? 3 : 1;
+        if (!isWord(w, target, "into"))
+            return true;
+        ++target;
+    } else if (first == u"replace"_s && isWord(w, 1, "into")) {
+        target = 2;
+    } else if (first == u"update"_s) {
+        target = isWord(w, 1, "or") ? 3 : 1;
+    } else if (first == u"delete"_s && isWord(w, 1, "from")) {
+        target = 2;
+    } else {
+        // Anything else (merge, do, call, lock, alter, comment, grant,
+        // copy, a word the program never sends) is a write.
+        return true;
+    }
+    const size_t next = afterTemporaryName(w, target);
+    return !next || changesAnything(w, next);
+}
+
+} // namespace
+
+bool isWriteStatement(const QString &sql)
+{
+    const std::vector<Words> statements = statementsOf(sql);
+    // Nothing to run writes nothing; a second statement is never judged a
+    // read (a text the program sends is one statement).
+    if (statements.empty())
+        return false;
+    return statements.size() > 1 || writes(statements.front());
+}
+
+bool detail::makesTemporaryTable(const QString &sql)
+{
+    const std::vector<Words> statements = statementsOf(sql);
+    for (const Words &w : statements) {
+        if (!isWord(w, 0, "create"))
+            continue;
+        if (isWord(w, 1, "temp") || isWord(w, 1, "temporary"))
+            return true;
+        size_t i = 2;
+        if (isWord(w, 1, "table")) {
+            if (isWord(w, i, "if") && isWord(w, i + 1, "not") && isWord(w, i + 2, "exists"))
+                i += 3;
+            if (afterTemporaryName(w, i))
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace {
 
 } // namespace
 

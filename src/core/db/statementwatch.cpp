@@ -48,6 +48,10 @@ bool watchRunsAside(const QSqlDatabase &database) { return engineOf(database) ==
 
 void runAside(const QSqlDatabase &database, const std::function<void()> &work, const StatementTick &tick)
 {
+    // A connection found lost is opened again here, on the calling thread
+    // (the program's, which passes the reopen check of the set held alone),
+    // never by the work aside: a statement there that meets the loss fails.
+    reopenIfLost(database);
     // Made here, before the statement starts, as the canceller asks.
     StatementCanceller canceller(database);
     std::exception_ptr error;

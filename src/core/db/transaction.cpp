@@ -1,5 +1,6 @@
 #include "core/db/transaction.h"
 
+#include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
@@ -11,7 +12,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <memory>
 #include <stdexcept>
 
 namespace jxc {
@@ -28,12 +31,20 @@ QSet<QString> &snapshots()
     static QSet<QString> s;
     return s;
 }
+
+// The session each open snapshot relies on.
+QHash<QString, std::shared_ptr<db::SessionBound>> &snapshotSessions()
+{
+    static QHash<QString, std::shared_ptr<db::SessionBound>> s;
+    return s;
+}
 } // namespace
 
 void db::detail::forgetTransactions(const QString &connectionName)
 {
     depths().remove(connectionName);
     snapshots().remove(connectionName);
+    snapshotSessions().remove(connectionName);
 }
 
 // --- transactions -----------------------------------------------------------
@@ -73,8 +84,17 @@ int db::detail::untilNotBusy(sqlite3 *h, const std::function<int()> &attempt)
     return waitWhileBusy(h, attempt, isBusy, kDatabaseBusyText);
 }
 
+QString db::detail::waitNoteText(qint64 seconds, const QString &holder)
+{
+    QString text = QStringLiteral("已等待 %1 秒").arg(seconds);
+    if (!holder.isEmpty())
+        text += QStringLiteral("，正在保存的电脑：%1").arg(holder);
+    return text;
+}
+
 int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
-                              const std::function<bool(int)> &busy, const QString &stoppedText)
+                              const std::function<bool(int)> &busy, const QString &stoppedText,
+                              const QString &holder)
 {
     // A SQLite connection waits inside each try up to its busy timeout; a
     // server's lock is tried without waiting (h is null) and the pause
@@ -103,12 +123,22 @@ int db::detail::waitWhileBusy(sqlite3 *h, const std::function<int()> &attempt,
     int rc = tryOnce(kFirstTryMs);
     if (!busy(rc))
         return rc;
-    // The note counts the tries toward the end of the wait: a count that
-    // moves is what makes the progress dialog show and answer its cancel
-    // button while the tries go on.
-    ProgressScope note(kWaitingForWriteText, kLongestWaitMs / kNextTryMs);
+    // The note shows a busy bar, not a share of the wait's limit (which
+    // would read as the other desk's work done), and under it the seconds
+    // waited and who holds the lock. Each try is a step: steps are what keep
+    // the dialog answering its cancel button while the tries go on.
+    ProgressScope note(kWaitingForWriteText, 0);
     const QDeadlineTimer deadline(kLongestWaitMs);
+    QElapsedTimer waited;
+    waited.start();
+    qint64 shownSeconds = -1;
     for (qint64 tries = 1;; ++tries) {
+        // The first try's second counts too.
+        const qint64 seconds = (waited.elapsed() + kFirstTryMs) / 1000;
+        if (seconds != shownSeconds) {
+            shownSeconds = seconds;
+            db::progressNote(waitNoteText(seconds, holder));
+        }
         try {
             note.step(tries);
         } catch (const OperationCancelled &) {
@@ -168,6 +198,16 @@ void Transaction::commit()
         // A connection already known lost never sent the commit: nothing
         // was made. One lost while the commit ran may have made it.
         const bool lostBefore = db::detail::serverConnectionBroken(m_db);
+        // A statement failed inside the transaction (its caller went on): the
+        // server rolled everything back and would answer the COMMIT with a
+        // ROLLBACK; the commit says so instead of returning as if saved.
+        if (!lostBefore && db::isPostgres(m_db)) {
+            PGconn *c = db::detail::pgconnOf(m_db);
+            if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
+                rollback();
+                throw DbError(kTransactionFailedText, QString(), QStringLiteral("COMMIT"));
+            }
+        }
         try {
             db::run(m_db, QStringLiteral("COMMIT"));
         } catch (const ServerConnectionLost &) {
@@ -211,6 +251,8 @@ ReadSnapshot::ReadSnapshot(QSqlDatabase database) : m_db(database)
     db::beginReadSnapshot(m_db);
     snapshots().insert(name);
     m_open = true;
+    // A snapshot lost with its session is not read again on a new one.
+    snapshotSessions()[name] = std::make_shared<db::SessionBound>(m_db);
 }
 
 ReadSnapshot::~ReadSnapshot()
@@ -218,7 +260,8 @@ ReadSnapshot::~ReadSnapshot()
     if (!m_open)
         return;
     snapshots().remove(m_db.connectionName());
-    if (m_db.isOpen())
+    snapshotSessions().remove(m_db.connectionName());
+    if (m_db.isOpen() && !db::connectionLost(m_db))
         db::endReadSnapshot(m_db);
 }
 
@@ -228,8 +271,19 @@ void ReadSnapshot::end()
         return;
     m_open = false;
     snapshots().remove(m_db.connectionName());
-    if (!m_db.commit())
+    snapshotSessions().remove(m_db.connectionName());
+    if (db::connectionLost(m_db))
+        throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
+    bool committed = false;
+    {
+        const db::detail::LineWatch watch(m_db);
+        committed = m_db.commit();
+    }
+    if (!committed) {
+        if (db::connectionLost(m_db))
+            throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
         throw DbError(m_db.lastError().text(), m_db.databaseName());
+    }
 }
 
 bool ReadSnapshot::isOpen(const QSqlDatabase &database) { return snapshots().contains(database.connectionName()); }

@@ -2,6 +2,7 @@
 
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 
 #include <QPair>
@@ -102,6 +103,8 @@ SetAlone::SetAlone(QSqlDatabase set) : m_set(set)
                                    .arg(kAloneLockClass)
                                    .arg(kAloneLockKey));
     m_held = q.next() && q.value(0).toBool();
+    if (m_held)
+        m_session = std::make_unique<db::SessionBound>(set);
     const QList<DeskAtWork> others = otherDesksInSet(set);
     m_granted = m_held && others.isEmpty();
     if (!others.isEmpty())
@@ -114,6 +117,14 @@ SetAlone::SetAlone(QSqlDatabase set) : m_set(set)
 
 SetAlone::~SetAlone() { release(); }
 
+void SetAlone::connectionEnded()
+{
+    m_held = false;
+    m_session.reset();
+}
+
+bool SetAlone::granted() const { return m_granted && !db::connectionLost(m_set); }
+
 bool SetAlone::grantedOrSay() const
 {
     if (!m_granted)
@@ -123,9 +134,13 @@ bool SetAlone::grantedOrSay() const
 
 void SetAlone::release()
 {
+    m_session.reset();
     if (!m_held)
         return;
     m_held = false;
+    // A lost session's lock went with it; nothing to give up.
+    if (db::connectionLost(m_set))
+        return;
     try {
         if (m_set.isOpen())
             db::run(m_set, QStringLiteral("select pg_advisory_unlock(%1, %2)").arg(kAloneLockClass).arg(kAloneLockKey));

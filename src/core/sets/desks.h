@@ -16,6 +16,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
+namespace jxc::db {
+class SessionBound;
+}
+
 namespace jxc {
 
 // A desk working in a server set (see otherDesksInSet).
@@ -50,7 +56,10 @@ public:
     ~SetAlone();
     SetAlone(const SetAlone &) = delete;
     SetAlone &operator=(const SetAlone &) = delete;
-    bool granted() const { return m_granted; }
+    // Granted, and the session that holds the set alone is still there (a
+    // lost one took its lock with it: the connection is not opened again
+    // while this lives, so the operation's statements fail with the loss).
+    bool granted() const;
     // The refusal in the operator's words ('' when granted).
     QString refusal() const { return m_refusal; }
     // Says the refusal when not granted; returns granted().
@@ -59,10 +68,11 @@ public:
     void release();
     // The connection that held the set has ended (a dropped database), and
     // its lock with it.
-    void connectionEnded() { m_held = false; }
+    void connectionEnded();
 
 private:
     QSqlDatabase m_set;
+    std::unique_ptr<db::SessionBound> m_session;
     bool m_held = false;
     bool m_granted = false;
     QString m_refusal;

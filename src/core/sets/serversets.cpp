@@ -463,7 +463,9 @@ QString connectServerAccountSet(const QString &database, db::ServerRefusal *refu
     // The account set's connection opened again after a loss passes the
     // same door as a login: not while another desk holds the set alone.
     db::setReopenCheck([](const QSqlDatabase &reopened) {
-        if (reopened.connectionName() == db::conn().connectionName() && !openToDesks(reopened))
+        // By its name: a worker thread knows no account-set connection of its
+        // own (db::conn() is invalid there), and is never the one to reopen.
+        if (reopened.connectionName() == QLatin1String(db::kAccountConnection) && !openToDesks(reopened))
             throw AppError(kSetBusyAloneText);
     });
     if (refusal)
@@ -876,13 +878,32 @@ QString AccountSetLogic::serverSecurityText() const
 
 bool AccountSetLogic::setServer(const std::optional<db::ServerAddress> &address)
 {
+    const std::optional<db::ServerAddress> before = serverOfThisMachine(db::ztConn());
     if (!setServerOfThisMachine(db::ztConn(), address))
         return false;
     if (address)
         rememberServerPassword(*address, address->password);
-    if (openServer() != db::ServerRefusal::None)
-        prompt().information(m_serverNote, kTitleSystem, PromptIcon::Warning);
-    return true;
+    const db::ServerRefusal why = openServer();
+    if (why == db::ServerRefusal::None)
+        return true;
+    prompt().information(m_serverNote, kTitleSystem, PromptIcon::Warning);
+    if (!address || (why == db::ServerRefusal::PasswordNeeded && address->password.isEmpty()))
+        return true;
+    if (why == db::ServerRefusal::WrongPassword) {
+        // The server answered (and its certificate was confirmed): the
+        // address is kept, the refused password is not.
+        rememberServerPassword(*address, QString());
+        return true;
+    }
+    // Refused: what was kept before comes back (with its password of the
+    // run), and its list is connected again as it was.
+    if (!before || before->host != address->host || before->port != address->port || before->user != address->user)
+        rememberServerPassword(*address, QString());
+    setServerOfThisMachine(db::ztConn(), before);
+    if (before)
+        rememberServerPassword(*before, before->password);
+    openServer();
+    return false;
 }
 
 qint64 AccountSetLogic::addOnServer(const QString &name, const QString &note)

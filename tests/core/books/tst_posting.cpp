@@ -9,9 +9,11 @@
 #include "ledgerkit.h"
 
 #include "core/db/engine.h"
+#include "core/db/progress.h"
 #include "core/books/cancel.h"
 #include "core/base/context.h"
 #include "core/books/partnerledger.h"
+#include "core/books/auditprogress.h"
 #include "core/books/posting.h"
 #include "core/base/prompt.h"
 #include "core/db/transaction.h"
@@ -20,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -686,6 +689,22 @@ private Q_SLOTS:
         QCOMPARE(rowsText(QStringLiteral("select g_sn,u_name,gl_kc from jxc_goodslist order by id")),
                  QStringList({"G1 NULL 2", "G2 NULL 3"}));
         QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // A long audit shows how far it is (each posted line a step), so the
+    // window repaints and the operator sees it move.
+    void aLongAuditShowsItsProgress()
+    {
+        LedgerSet set;
+        const qint64 id = saveTrade(parseDoc(QStringLiteral("CJ 2024-03-05 : G1 2x5; G2 3x5; G3 1x4; G4 6x2")));
+        ScriptedProgress shown;
+        QCOMPARE(int(auditCgjh(id).status), int(AuditStatus::Posted));
+        const auto audit = std::find_if(shown.records().begin(), shown.records().end(),
+                                        [](const ScriptedProgress::Record &r) { return r.label == kAuditProgressText; });
+        QVERIFY(audit != shown.records().end());
+        QCOMPARE(audit->total, 4);
+        QCOMPARE(audit->lastDone, 4);
+        QVERIFY(audit->ended);
     }
 
     // The guards are tested again inside the audit's transaction: a count

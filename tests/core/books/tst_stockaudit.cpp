@@ -10,15 +10,18 @@
 
 #include "core/db/engine.h"
 #include "core/base/context.h"
+#include "core/books/auditprogress.h"
 #include "core/books/duplicates.h"
 #include "core/books/ledgerbook.h"
 #include "core/base/prompt.h"
 #include "core/books/productionaudit.h"
 #include "core/books/stockaudit.h"
+#include "core/db/progress.h"
 #include "core/db/transaction.h"
 
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -321,6 +324,55 @@ private Q_SLOTS:
         QCOMPARE(int(auditStockDocument(lossKind(), later).status), int(AuditStatus::Posted));
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G1'")), QString("8"));
         QCOMPARE(value(QStringLiteral("select log_note from jxc_log order by id desc limit 1")), QString("BS240312100011"));
+        QVERIFY(checkInvariants().isEmpty());
+    }
+
+    // A long audit of the stock and production kinds shows how far it is
+    // (each posted ledger row a step), so the window repaints and the
+    // operator sees it move.
+    void aLongAuditShowsItsProgress_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("loss") << "BS" << 3;
+        QTest::newRow("overflow") << "BY" << 3;
+        QTest::newRow("transfer (out and in)") << "DB" << 6;
+        QTest::newRow("count") << "PD" << 3;
+        QTest::newRow("production receipt") << "SC" << 3;
+        QTest::newRow("requisition") << "LY" << 3;
+    }
+    void aLongAuditShowsItsProgress()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        LedgerSet set;
+        applyHistory({"CJ 2024-03-01 : G1 10x5; G2 4x3; G3 6x2"});
+        const QString number = kind + QStringLiteral("24031010001");
+        const QString day = QStringLiteral("2024-03-10");
+        const QString main = QStringLiteral("100001");
+        const QList<Move> moves{{"G1", 1, 5}, {"G2", 2, 3}, {"G3", 1, 2}};
+        ScriptedProgress shown;
+        AuditResult r;
+        if (kind == QLatin1String("BS") || kind == QLatin1String("BY")) {
+            const bool loss = kind == QLatin1String("BS");
+            const qint64 id = saveLossOrOverflow(loss, number, day, main, moves);
+            r = loss ? auditBsd(id) : auditByd(id);
+        } else if (kind == QLatin1String("DB")) {
+            r = auditKcdb(saveTransfer(number, day, main, QStringLiteral("100002"), moves), true);
+        } else if (kind == QLatin1String("PD")) {
+            r = auditKcpd(saveCount(number, day, main, {{"G1", 9}, {"G2", 5}, {"G3", 6}}, 1));
+        } else if (kind == QLatin1String("SC")) {
+            r = auditProduction(ProductionKind::Receipt, saveProduction(number, day, main, false, moves));
+        } else {
+            r = auditProduction(ProductionKind::Requisition, saveRequisition(number, day, main, moves));
+        }
+        QCOMPARE(int(r.status), int(AuditStatus::Posted));
+        const auto audit = std::find_if(shown.records().begin(), shown.records().end(),
+                                        [](const ScriptedProgress::Record &rec) { return rec.label == kAuditProgressText; });
+        QVERIFY(audit != shown.records().end());
+        QCOMPARE(audit->total, qint64(rows));
+        QCOMPARE(audit->lastDone, qint64(rows));
+        QVERIFY(audit->ended);
         QVERIFY(checkInvariants().isEmpty());
     }
 

@@ -12,6 +12,7 @@
 
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/db/statementcache.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
             QVERIFY(reading.records().isEmpty());
         }
         jxctest::StepAction waiting(12, [&] { deskTx->commit(); });
+        db::ScriptedProgressNotes waitNotes;
         QElapsedTimer clock;
         clock.start();
         {
@@ -117,6 +119,14 @@ private Q_SLOTS:
         QCOMPARE(waiting.records().first().label, kWaitingForWriteText);
         QVERIFY(waiting.records().first().ended);
         QCOMPARE(Transaction::depth(here()), 0);
+        // No share of anything done (a busy bar), but the seconds waited and,
+        // on a server, the desk that holds the set.
+        QCOMPARE(waiting.records().first().total, 0);
+        const QString note = waitNotes.notes().isEmpty() ? QString() : waitNotes.notes().last();
+        QVERIFY2(note.startsWith(QStringLiteral("已等待 ")) && !note.startsWith(QStringLiteral("已等待 0 ")),
+                 qPrintable(note));
+        if (db::isPostgres(here()))
+            QVERIFY2(note.contains(db::deskShownName(db::deskApplicationName())), qPrintable(note));
     }
 
     // Stopped, the wait says why in the program's words, leaves no

@@ -16,6 +16,7 @@
 #include "core/base/password.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/sets/accountset.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -40,6 +42,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace jxc;
 
@@ -766,6 +769,84 @@ private Q_SLOTS:
         QCOMPARE(otherDesksText(desks), kSetInUseElsewhereText + "kasse-2（admin）、lager");
         for (const char *c : {"acct_mine", "acct_mine_report", "acct_a1", "acct_a2", "acct_b", "acct_c"})
             db::closeConnection(c);
+    }
+
+    // The desk's account-set connection lost while another desk holds the
+    // set alone: a page read on a worker thread that meets the loss does
+    // not open the connection again (it could not check the door), so it
+    // neither reads nor writes; the program's thread's reopening is refused
+    // at the door; once the other desk lets go the desk works again.
+    void aWorkerReconnectCannotPassTheSetHeldAlone()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("门店", ""));
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        QSqlDatabase other = desk("acct_alone", set, "jxc/lager/777");
+        const auto closeOther = qScopeGuard([&] {
+            other = QSqlDatabase();
+            db::closeConnection("acct_alone");
+        });
+        auto alone = std::make_unique<SetAlone>(other);
+        QVERIFY(alone->granted());
+        const qint64 pid = db::getSqlValue("select pg_backend_pid()").toLongLong();
+        db::run(other, "select pg_terminate_backend(?)", {pid});
+        QVERIFY(jxctest::waitForBackendGone(other, pid));
+
+        const QSqlDatabase account = db::conn();
+        QStringList aside;
+        std::thread worker([&] {
+            for (const char *sql : {"select count(*) from jxc_goods", "insert into jxc_log (log_note) values ('aside')"}) {
+                try {
+                    db::run(account, QString::fromLatin1(sql));
+                    aside << "ran";
+                } catch (const ServerConnectionLost &) {
+                    aside << "lost";
+                } catch (const std::exception &e) {
+                    aside << QString::fromUtf8(e.what());
+                }
+            }
+        });
+        worker.join();
+        QCOMPARE(aside, QStringList({"lost", "lost"}));
+        try {
+            db::getSqlValue("select count(*) from jxc_goods");
+            QFAIL("the program's thread reopened a set another desk holds alone");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), kSetBusyAloneText);
+        } catch (const ServerConnectionLost &) {
+        }
+        alone.reset();
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='aside'"), QString("0"));
+    }
+
+    // The desk that holds the set alone loses its connection mid-operation:
+    // its lock went with the session, so the operation's statements fail
+    // with the loss and are not run on a new session (where another desk may
+    // have come in); granted() says so; after the operation the desk works.
+    void theHolderOfTheSetAloneEndsAtItsLoss()
+    {
+        const AccountSet set = *m_list->byId(m_list->add("门店", ""));
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        QSqlDatabase other = desk("acct_ender", set, "psql");
+        const auto closeOther = qScopeGuard([&] {
+            other = QSqlDatabase();
+            db::closeConnection("acct_ender");
+        });
+        {
+            SetAlone alone(db::conn());
+            QVERIFY(alone.granted());
+            const qint64 pid = db::getSqlValue("select pg_backend_pid()").toLongLong();
+            db::run(other, "select pg_terminate_backend(?)", {pid});
+            QVERIFY(jxctest::waitForBackendGone(other, pid));
+            for (int i = 0; i < 2; ++i) {
+                try {
+                    db::execSql("insert into jxc_log (log_note) values ('alone')");
+                    QFAIL("a statement of the set held alone ran on a new session");
+                } catch (const ServerConnectionLost &) {
+                }
+            }
+            QVERIFY(!alone.granted());
+        }
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='alone'"), QString("0"));
     }
 
     // Restore, clean-up, settlement and delete of a server set are refused

@@ -214,9 +214,16 @@ void Desk::loginUntilDone()
 template <typename Op>
 void Desk::guarded(const QString &op, Op work)
 {
+    // A lost line may have been opened again by the time the desk looks
+    // (the program's next statement reopens it): the loss itself says the
+    // operation's outcome is to be read from the books.
+    bool lost = false;
     try {
         work();
         return;
+    } catch (const ServerConnectionLost &e) {
+        m_journal.write({QStringLiteral("error"), op, e.driverText()});
+        lost = true;
     } catch (const DbError &e) {
         m_journal.write({QStringLiteral("error"), op, e.driverText()});
     } catch (const AppError &e) {
@@ -224,7 +231,7 @@ void Desk::guarded(const QString &op, Op work)
     } catch (const std::exception &e) {
         m_journal.write({QStringLiteral("error"), op, QString::fromUtf8(e.what())});
     }
-    if (!connectionAlive()) {
+    if (lost || !connectionAlive()) {
         loginUntilDone();
         m_journal.write({QStringLiteral("reconnected")});
     }

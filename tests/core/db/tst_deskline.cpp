@@ -1,0 +1,481 @@
+// A desk's line to the database server and what the set's lock makes of it:
+// every statement that is not a plain read takes the lock; a desk whose
+// line is cut (silent, or dropped) while it holds the lock, or while it is
+// queued for it, frees the lock within the desk deadline, and another desk
+// saves; a statement on a silent line frees its desk within the deadline;
+// a session's snapshot and temporary tables never go on on a new session;
+// a commit after a failed statement says so.
+#include "fixture.h"
+#include "lineproxy.h"
+#include "otherdesk.h"
+#include "testregistry.h"
+
+#include "core/db/db.h"
+#include "core/db/deskline.h"
+#include "core/db/engine.h"
+#include "core/db/transaction.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+#include <functional>
+#include <thread>
+
+using namespace jxc;
+
+namespace {
+
+// The set's write lock as pg_locks shows it (engine.cpp kLockClass).
+const QString kSetLockHeld = QStringLiteral(
+    "select count(*) from pg_locks where locktype='advisory' and classid=6977635 and objsubid=2 "
+    "and granted and database=(select oid from pg_database where datname=current_database())");
+
+// The deadline the tests give desks (seconds): short, so a cut line is
+// given up quickly.
+constexpr int kTestDeadline = 4;
+
+} // namespace
+
+class TestDeskLine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+    std::optional<QByteArray> m_deadlineBefore;
+
+    // A desk of the set whose line runs through `proxy`.
+    QSqlDatabase deskThrough(const jxctest::LineProxy &proxy, const QString &name)
+    {
+        db::ServerAddress a = db::serverAddressFromEnvironment();
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = proxy.port();
+        a.database = db::conn().databaseName();
+        return db::openServerConnection(name, a);
+    }
+    // Waits up to `ms` until no desk holds the set's lock; whether none does.
+    bool lockFreedWithin(int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (db::getSqlValue(db::conn(), kSetLockHeld) != QLatin1String("0")) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(200);
+        }
+        return true;
+    }
+    // Runs `statement` on `desk` on a thread of its own; how it ended within
+    // `ms`: "lost", another failure's text, "ran", or "" when it had not
+    // ended by then (the line is then dropped so that it ends).
+    QString endsWithin(QSqlDatabase desk, const QString &statement, int ms, jxctest::LineProxy &proxy)
+    {
+        return endsWithin([&] { db::run(desk, statement); }, ms, proxy);
+    }
+    QString endsWithin(const std::function<void()> &call, int ms, jxctest::LineProxy &proxy)
+    {
+        std::atomic<bool> done{false};
+        QString outcome;
+        std::thread t([&] {
+            try {
+                call();
+                outcome = QStringLiteral("ran");
+            } catch (const ServerConnectionLost &) {
+                outcome = QStringLiteral("lost");
+            } catch (const std::exception &e) {
+                outcome = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        QDeadlineTimer deadline(ms);
+        while (!done && !deadline.hasExpired())
+            QThread::msleep(50);
+        const bool inTime = done;
+        if (!inTime)
+            proxy.drop();
+        t.join();
+        return inTime ? outcome : QString();
+    }
+
+    // Another desk that holds the set's lock as long as the test needs it:
+    // its session has the program's own deadline, not the test's short one
+    // (it sits idle in its transaction while the test works).
+    std::unique_ptr<jxctest::OtherDesk> patientHolder()
+    {
+        qputenv("JXC_DESK_DEADLINE_SECONDS", "30");
+        auto holder = std::make_unique<jxctest::OtherDesk>(QString());
+        qputenv("JXC_DESK_DEADLINE_SECONDS", QByteArray::number(kTestDeadline));
+        return holder;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (qEnvironmentVariableIsSet("JXC_DESK_DEADLINE_SECONDS"))
+            m_deadlineBefore = qgetenv("JXC_DESK_DEADLINE_SECONDS");
+        qputenv("JXC_DESK_DEADLINE_SECONDS", QByteArray::number(kTestDeadline));
+        m_set = std::make_unique<jxctest::TempAccountSet>(true);
+    }
+    void cleanup()
+    {
+        m_set.reset();
+        if (m_deadlineBefore)
+            qputenv("JXC_DESK_DEADLINE_SECONDS", *m_deadlineBefore);
+        else
+            qunsetenv("JXC_DESK_DEADLINE_SECONDS");
+        m_deadlineBefore.reset();
+    }
+
+    // What the classifier makes of each shape of statement: anything that
+    // is not one plain read writes.
+    void writesAreKnown_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("plain read") << "select g_sn from jxc_goods where g_name like ?" << false;
+        QTest::newRow("read with a comment") << "/* list */ select 1 -- the end" << false;
+        QTest::newRow("read of a CTE") << "with x as (select 1 as a) select a from x" << false;
+        QTest::newRow("a closing semicolon") << "select 1;" << false;
+        QTest::newRow("texts and names that look like writes")
+            << "select 'delete from jxc_goods', \"update\" from jxc_goods" << false;
+        QTest::newRow("session setting") << "SET LOCAL statement_timeout = 0" << false;
+        QTest::newRow("transaction control") << "ROLLBACK TO SAVEPOINT sp_2" << false;
+        QTest::newRow("advisory lock of the program") << "select pg_try_advisory_lock(1, 2)" << false;
+        QTest::newRow("a database made") << "CREATE DATABASE \"x\" TEMPLATE template0" << false;
+        QTest::newRow("a database dropped") << "DROP DATABASE IF EXISTS \"x\" WITH (FORCE)" << false;
+        QTest::newRow("temporary table made") << "create temp table if not exists w (a integer)" << false;
+        QTest::newRow("temporary table as a read") << "create temporary table w as select * from jxc_goods" << false;
+        QTest::newRow("temporary table filled")
+            << "insert or replace into temp.w (a) select id from jxc_goods" << false;
+        QTest::newRow("temporary table emptied") << "delete from temp.w where a>?" << false;
+        QTest::newRow("temporary table updated") << "update temp.w set a=a+1" << false;
+        QTest::newRow("temporary tables truncated") << "truncate table temp.w, pg_temp.v" << false;
+        QTest::newRow("temporary table dropped") << "drop table if exists temp.w" << false;
+        QTest::newRow("temporary upsert") << "insert into temp.w (a) values (1) on conflict (a) do update set a=1"
+                                          << false;
+
+        QTest::newRow("insert") << "insert into jxc_goods (g_sn) values (?)" << true;
+        QTest::newRow("leading block comment") << "/* note */ insert into jxc_log (log_note) values ('x')" << true;
+        QTest::newRow("leading line comment") << "-- note\nupdate jxc_goods set g_name='x'" << true;
+        QTest::newRow("with insert") << "with x as (select 1 as a) insert into jxc_log (log_note) select a from x" << true;
+        QTest::newRow("with update") << "with x as (update jxc_goods set g_name='x' returning id) select * from x"
+                                     << true;
+        QTest::newRow("with delete") << "with d as (delete from jxc_log returning id) select count(*) from d" << true;
+        QTest::newRow("merge") << "merge into jxc_log l using (select 1 as id) s on l.id=s.id "
+                                  "when not matched then insert (log_note) values ('x')"
+                               << true;
+        QTest::newRow("do") << "do $$ begin delete from jxc_log; end $$" << true;
+        QTest::newRow("call") << "call jxc_something()" << true;
+        QTest::newRow("select for update") << "select id from jxc_goods where id=1 for update" << true;
+        QTest::newRow("select for share") << "select id from jxc_goods for share" << true;
+        QTest::newRow("select for key share") << "select id from jxc_goods for key share" << true;
+        QTest::newRow("select for no key update") << "select id from jxc_goods for no key update" << true;
+        QTest::newRow("select setval") << "select setval('jxc_goods_id_seq', 5)" << true;
+        QTest::newRow("select nextval") << "SELECT NextVal('jxc_goods_id_seq')" << true;
+        QTest::newRow("select into a table") << "select * into jxc_copy from jxc_goods" << true;
+        QTest::newRow("temporary table filled from a delete")
+            << "insert into temp.w (a) select id from (delete from jxc_log returning id) d" << true;
+        QTest::newRow("truncate naming a temporary table first") << "truncate temp.w, jxc_log" << true;
+        QTest::newRow("drop naming a temporary table first") << "drop table temp.w, jxc_log" << true;
+        QTest::newRow("drop of a table not named temporary") << "drop table if exists w" << true;
+        QTest::newRow("temporary table made from a delete")
+            << "create temp table w as with d as (delete from jxc_log returning id) select id from d" << true;
+        QTest::newRow("a second statement") << "select 1; delete from jxc_log" << true;
+        QTest::newRow("a second statement after a comment") << "select 1 /* ; */ ;\n-- x\ndelete from jxc_log" << true;
+        QTest::newRow("a word the program never sends") << "lock table jxc_goods" << true;
+        QTest::newRow("schema change") << "alter table jxc_goods add column x integer" << true;
+    }
+    void writesAreKnown()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, writes);
+        QCOMPARE(db::isWriteStatement(sql), writes);
+    }
+
+    // Each shape that writes, run outside a transaction while another desk
+    // holds the set's lock, waits for the lock (and then runs).
+    void eachWriteTakesTheLock_runsWithTheServer_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("leading block comment") << "/* note */ insert into jxc_probe (v) values (1)";
+        QTest::newRow("leading line comment") << "-- note\nupdate jxc_probe set v=2";
+        QTest::newRow("with insert") << "with x as (select 3 as v) insert into jxc_probe (v) select v from x";
+        QTest::newRow("with delete") << "with d as (delete from jxc_probe returning v) select count(*) from d";
+        QTest::newRow("merge") << "merge into jxc_probe p using (select 4 as v) s on p.v=s.v "
+                                  "when not matched then insert (v) values (s.v)";
+        QTest::newRow("do") << "do $$ begin insert into jxc_probe (v) values (5); end $$";
+        QTest::newRow("select for update") << "select v from jxc_probe for update";
+        QTest::newRow("select for share") << "select v from jxc_probe for share";
+        QTest::newRow("select setval") << "select setval('jxc_probe_seq', 7)";
+        QTest::newRow("select nextval") << "select nextval('jxc_probe_seq')";
+        QTest::newRow("truncate naming a temporary table first") << "truncate temp.jxc_scratch, jxc_probe";
+        QTest::newRow("drop naming a temporary table first") << "drop table temp.jxc_scratch, jxc_probe";
+        QTest::newRow("a second statement") << "select 1; delete from jxc_probe";
+    }
+    void eachWriteTakesTheLock_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("the set's lock is a server's");
+        QFETCH(QString, sql);
+        QSqlDatabase desk = db::conn();
+        db::run(desk, QStringLiteral("create table if not exists jxc_probe (v integer)"));
+        db::run(desk, QStringLiteral("create sequence if not exists jxc_probe_seq"));
+        db::run(desk, QStringLiteral("create temp table if not exists jxc_scratch (v integer)"));
+        const QString pid = db::getSqlValue(desk, QStringLiteral("select pg_backend_pid()"));
+        // Watched with the driver's own queries: the program's statements keep
+        // a connection's state in the program, which the statement aside is
+        // changing meanwhile.
+        const QString watcherName = QStringLiteral("deskline_watcher");
+        QSqlDatabase watcher = jxctest::openOtherDeskConnection(watcherName);
+        const auto closeWatcher = qScopeGuard([&] {
+            watcher = QSqlDatabase();
+            db::closeConnection(watcherName);
+        });
+        const QString waiting = QStringLiteral("select count(*) from pg_locks where locktype='advisory' "
+                                               "and not granted and pid=") + pid;
+        auto holder = patientHolder();
+        QVERIFY(holder->holdsTheLock());
+        // The statement runs aside (the program's thread would wait with the
+        // note); it waits there for the holder.
+        QString failure;
+        std::thread t([&] {
+            try {
+                db::run(desk, sql);
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        bool waited = false;
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && !waited) {
+            QSqlQuery q(watcher);
+            waited = q.exec(waiting) && q.next() && q.value(0).toInt() > 0;
+            QThread::msleep(20);
+        }
+        holder.reset();
+        t.join();
+        QVERIFY2(waited, "the write ran without waiting for the set's lock");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void aCutLineFreesTheLock_runsWithTheServer_data()
+    {
+        QTest::addColumn<bool>("silent");  // the line goes silent, else it is dropped
+        QTest::addColumn<bool>("queued");  // the cut desk waits for the lock, else it holds it
+        QTest::newRow("holder, silent line") << true << false;
+        QTest::newRow("holder, dropped line") << false << false;
+        QTest::newRow("queued desk, silent line") << true << true;
+    }
+    // A desk whose line is cut mid-save (or while it waits for the lock) is
+    // freed by its deadline with the loss; its session on the server ends
+    // and its lock (or its place in the queue) with it, so another desk
+    // saves within a minute.
+    void aCutLineFreesTheLock_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        QFETCH(bool, silent);
+        QFETCH(bool, queued);
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString cutName = QStringLiteral("deskline_cut");
+        QSqlDatabase cut;
+        try {
+            cut = deskThrough(proxy, cutName);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        const auto closeCut = qScopeGuard([&] {
+            cut = QSqlDatabase();
+            db::closeConnection(cutName);
+        });
+        const auto cutLine = [&] {
+            if (silent)
+                proxy.goSilent();
+            else
+                proxy.drop();
+        };
+        QElapsedTimer clock;
+        if (!queued) {
+            // Mid-save: the lock held, a row written, and the line cut.
+            auto tx = std::make_unique<Transaction>(cut);
+            db::run(cut, QStringLiteral("insert into jxc_log (log_note) values ('cut')"));
+            QCOMPARE(db::getSqlValue(db::conn(), kSetLockHeld), QString("1"));
+            cutLine();
+            clock.start();
+            // The desk's next statement ends with the loss within its deadline.
+            const QString outcome = endsWithin(cut, QStringLiteral("insert into jxc_log (log_note) values ('more')"),
+                                               (2 * kTestDeadline + 5) * 1000, proxy);
+            QCOMPARE(outcome, QStringLiteral("lost"));
+            tx.reset();
+        } else {
+            // Queued behind another desk; the line goes silent while it waits.
+            auto holder = patientHolder();
+            QVERIFY(holder->holdsTheLock());
+            std::thread cutter([&] {
+                QThread::msleep(1500);
+                cutLine();
+            });
+            clock.start();
+            bool lost = false;
+            try {
+                Transaction tx(cut);
+            } catch (const ServerConnectionLost &) {
+                lost = true;
+            }
+            cutter.join();
+            QVERIFY2(lost, "the queued desk did not meet the loss");
+            QVERIFY2(clock.elapsed() < (2 * kTestDeadline + 5) * 1000, qPrintable(QString::number(clock.elapsed())));
+            // The holder saves and lets go: the lock goes to the gone desk's
+            // session (it never left the queue), which must not keep it.
+            holder.reset();
+        }
+        QVERIFY2(lockFreedWithin(60000), "the cut desk's session still holds the set's lock");
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        Transaction tx(db::conn());
+        db::run(db::conn(), QStringLiteral("insert into jxc_log (log_note) values ('saved')"));
+        tx.commit();
+        QCOMPARE(db::getSqlValue(db::conn(), QStringLiteral("select count(*) from jxc_log where log_note in ('cut','more')")),
+                 QString("0"));
+    }
+
+    void eachCallOnASilentLineEnds_runsWithTheServer_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("the id of the row just written") << "last id";
+        QTest::newRow("a read snapshot begun") << "snapshot begun";
+        QTest::newRow("a read snapshot ended") << "snapshot ended";
+    }
+    // The calls a desk makes on its connection besides its statements (the
+    // id of a written row, the begin and end of a read snapshot) end with
+    // the loss within the desk's deadline when the line goes silent under
+    // them; none waits for ever, none goes on as if it had an answer.
+    void eachCallOnASilentLineEnds_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        QFETCH(QString, call);
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString cutName = QStringLiteral("deskline_silent");
+        QSqlDatabase cut;
+        try {
+            cut = deskThrough(proxy, cutName);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        std::unique_ptr<Transaction> tx;
+        std::unique_ptr<ReadSnapshot> snapshot;
+        const auto closeCut = qScopeGuard([&] {
+            snapshot.reset();
+            tx.reset();
+            cut = QSqlDatabase();
+            db::closeConnection(cutName);
+        });
+        std::function<void()> step;
+        QSqlQuery written;
+        if (call == QLatin1String("last id")) {
+            tx = std::make_unique<Transaction>(cut);
+            written = db::run(cut, QStringLiteral("insert into jxc_log (log_note) values ('cut')"));
+            step = [&] { db::lastInsertId(written); };
+        } else if (call == QLatin1String("snapshot begun")) {
+            step = [&] { snapshot = std::make_unique<ReadSnapshot>(cut); };
+        } else {
+            snapshot = std::make_unique<ReadSnapshot>(cut);
+            db::run(cut, QStringLiteral("select count(*) from jxc_log"));
+            step = [&] { snapshot->end(); };
+        }
+        proxy.goSilent();
+        QCOMPARE(endsWithin(step, (2 * kTestDeadline + 5) * 1000, proxy), QStringLiteral("lost"));
+    }
+
+    // A snapshot or the temporary tables of a lost session are not read on
+    // a new one: the operation that relied on them ends with the loss.
+    void aLostSessionIsNotResumed_runsWithTheServer_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a read snapshot") << "snapshot";
+        QTest::newRow("a temporary table") << "temporary";
+    }
+    void aLostSessionIsNotResumed_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a session of a database server is lost; a SQLite file has none");
+        QFETCH(QString, held);
+        const QString otherName = QStringLiteral("deskline_other");
+        QSqlDatabase other = jxctest::openOtherDeskConnection(otherName);
+        const auto closeOther = qScopeGuard([&] {
+            other = QSqlDatabase();
+            db::closeConnection(otherName);
+        });
+        const auto endSession = [&] {
+            const qint64 pid = db::getSqlValue(db::conn(), QStringLiteral("select pg_backend_pid()")).toLongLong();
+            db::run(other, QStringLiteral("select pg_terminate_backend(?)"), {pid});
+            QVERIFY(jxctest::waitForBackendGone(other, pid));
+        };
+        const auto lostAt = [](const QString &sql) {
+            try {
+                db::getSqlValue(db::conn(), sql);
+                return QStringLiteral("ran");
+            } catch (const ServerConnectionLost &) {
+                return QStringLiteral("lost");
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        if (held == QLatin1String("snapshot")) {
+            {
+                ReadSnapshot snapshot(db::conn());
+                QCOMPARE(lostAt(QStringLiteral("select count(*) from jxc_goods")), QString("ran"));
+                endSession();
+                QCOMPARE(lostAt(QStringLiteral("select count(*) from jxc_goods")), QString("lost"));
+                // Not read outside the snapshot on a new session either.
+                QCOMPARE(lostAt(QStringLiteral("select count(*) from jxc_goods")), QString("lost"));
+            }
+        } else {
+            db::run(db::conn(), QStringLiteral("create temp table if not exists jxc_stage (v integer)"));
+            endSession();
+            QCOMPARE(lostAt(QStringLiteral("select count(*) from temp.jxc_stage")), QString("lost"));
+            // Opened again: the table is gone with the old session, which the
+            // operator reads as the loss, not as the server's words.
+            QCOMPARE(lostAt(QStringLiteral("select count(*) from temp.jxc_stage")), QString("lost"));
+        }
+        // The operation over, the desk works on a new session.
+        QCOMPARE(lostAt(QStringLiteral("select 1")), QString("ran"));
+    }
+
+    // A statement that failed inside a transaction (its caller caught it)
+    // leaves the transaction rolled back on a server: the commit throws.
+    void aCommitAfterAFailedStatementThrows()
+    {
+        Transaction tx(db::conn());
+        db::run(db::conn(), QStringLiteral("insert into jxc_log (log_note) values ('kept?')"));
+        bool failed = false;
+        try {
+            db::run(db::conn(), QStringLiteral("insert into jxc_no_such_table (x) values (1)"));
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        if (!jxctest::onServer()) {
+            // A file's transaction goes on after a failed statement.
+            tx.commit();
+            QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_log where log_note='kept?'")), QString("1"));
+            return;
+        }
+        try {
+            tx.commit();
+            QFAIL("the commit of a rolled-back transaction returned");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), kTransactionFailedText);
+        }
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_log where log_note='kept?'")), QString("0"));
+        QCOMPARE(Transaction::depth(db::conn()), 0);
+    }
+};
+
+JXC_TEST_CLASS(TestDeskLine)
+#include "tst_deskline.moc"
