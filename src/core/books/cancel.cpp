@@ -10,6 +10,8 @@
 #include "core/db/worktable.h"
 #include "core/db/statementcache.h"
 
+#include <QSqlRecord>
+
 #include <QHash>
 #include <QSqlQuery>
 #include <cmath>
@@ -309,17 +311,22 @@ struct AuditedHeader {
     QString partner;
     QString checker;
     QString writer;  // a_name
+    bool unauditedCopies = false;  // unaudited headers share the number
+    qint64 scanReceivedFen = 0;    // a sale's scan-code payments received
 };
 
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
     AuditedHeader h;
-    QSqlQuery q = db::run(QStringLiteral("select * from %1 where %2=1 and gl_djh=? order by id limit 1")
+    // The header and whether unaudited copies hold its number, by one read.
+    QSqlQuery q = db::run(QStringLiteral("select h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) "
+                                         "from %1 h where h.%2=1 and h.gl_djh=? order by h.id limit 1")
                               .arg(d.header, d.status),
                           {djh});
     if (!q.next())
         return h;
     h.found = true;
+    h.unauditedCopies = q.value(q.record().count() - 1).toLongLong() > 0;
     if (!d.date.isEmpty())
         h.date = db::fieldText(q, d.date);
     h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
@@ -377,8 +384,10 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     if (d.scanPayments) {
         // A confirmation that comes later would credit a sale that may have
         // changed or gone meanwhile: the query settles the payment first.
-        if (const QString order = saleScanPayments(djh).openOrder; !order.isEmpty())
-            return openScanPaymentRefusal(djh, order, QStringLiteral("不能取消审核！"));
+        const SaleScanPayments payments = saleScanPayments(djh);
+        if (!payments.openOrder.isEmpty())
+            return openScanPaymentRefusal(djh, payments.openOrder, QStringLiteral("不能取消审核！"));
+        h.scanReceivedFen = payments.receivedFen;
     }
     if (d.extra == Extra::LaterBusiness) {
         if (const QString later = laterBusiness(djh); !later.isEmpty())
@@ -604,13 +613,17 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     // of cancels goes through them for every document).
     LedgerBook book;
     // Unaudited copies of the number go with the lines of their writers
-    // (lines under the audited document's own writer are its lines).
-    for (const QString &lines : d.lines)
-        book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
-                                  "(select a_name from %2 where %3=0 and gl_djh=?)")
-                       .arg(lines, d.header, d.status),
-                   {djh, h.writer, djh});
-    book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+    // (lines under the audited document's own writer are its lines), where
+    // the header's read found any (in this transaction, or with the book
+    // unchanged since).
+    if (h.unauditedCopies) {
+        for (const QString &lines : d.lines)
+            book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
+                                      "(select a_name from %2 where %3=0 and gl_djh=?)")
+                           .arg(lines, d.header, d.status),
+                       {djh, h.writer, djh});
+        book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+    }
 
     std::vector<CancelRow> rows;
     QSet<qint64> documentRows;
@@ -761,7 +774,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
             ? QStringLiteral("您的操作将取消当前的单据，确认吗？")
             : QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
         if (d.scanPayments) {
-            if (const qint64 fen = saleScanPayments(djh).receivedFen; fen > 0)
+            if (const qint64 fen = h.scanReceivedFen; fen > 0)
                 confirm = scanPaymentReceivedNote(djh, fen, QStringLiteral("取消审核不会退还这笔付款。"))
                     + QStringLiteral("\r\n\r\n") + confirm;
         }
@@ -799,17 +812,20 @@ SaleScanPayments saleScanPayments(const QString &djh)
     SaleScanPayments p;
     if (djh.isEmpty())
         return p;
-    p.openOrder = firstOpenScanPayment(QStringLiteral("select gl_djh from jxc_wxfkdd where gl_djh=?"), {djh}).order;
-    // Records marked as repeats of a transaction at the upgrade count once,
-    // under their first record.
-    p.receivedFen = qint64(std::llround(
-        db::getSqlValue(
-            QStringLiteral("select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
-                           "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
-                           "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
-                           "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1))"),
-            {djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")})
-            .toDouble()));
+    // The first open order and the sum received by one read. Records marked
+    // as repeats of a transaction at the upgrade count once, under their
+    // first record.
+    QSqlQuery q = db::run(
+        QStringLiteral("select (select out_trade_no from jxc_wxfkdd where dd_state=0 and gl_djh=? order by id limit 1),"
+                       "(select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
+                       "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
+                       "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
+                       "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1)) t)"),
+        {djh, djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")});
+    if (q.next()) {
+        p.openOrder = db::fieldText(q, 0);
+        p.receivedFen = qint64(std::llround(q.value(1).toDouble()));
+    }
     return p;
 }
 

@@ -166,10 +166,6 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
 
 QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
 {
-    const QString lastId =
-        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
-    if (lastId.isEmpty())
-        return kGuardOk;
     // A count posted after the document's last row, in any warehouse the
     // document moved stock in, for one of the goods it moved there, dated on
     // or after the document's row: a processing order's product and the
@@ -180,10 +176,13 @@ QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
         rows += QStringLiteral(" and ck_sn=?");
         binds << onlyWarehouse;
     }
-    binds << lastId.toLongLong();
+    // After the document's last row, by one read (a document without rows
+    // has no last id, and nothing is after it).
+    binds << djh;
     const QString count = db::getSqlValue(
         QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
-                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1")
+                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and "
+                       "a.id>(select max(l.id) from jxc_goodslist l where l.gl_djh=?) limit 1")
             .arg(rows),
         binds);
     if (count.isEmpty())

@@ -145,10 +145,8 @@ struct Header {
     bool audited = false;
 };
 
-std::optional<Header> readHeader(const TradeDef &d, qint64 id)
+std::optional<Header> headerOf(const TradeDef &d, qint64 id, const std::optional<DocumentRow> &row)
 {
-    db::StatementCache statements;
-    const std::optional<DocumentRow> row = DocumentRow::read(statements, d.header, id);
     if (!row)
         return std::nullopt;
     Header h;
@@ -165,6 +163,19 @@ std::optional<Header> readHeader(const TradeDef &d, qint64 id)
     h.paid = textNumber(row->text(d.paid));
     h.audited = row->text(d.status) == QLatin1String("1");
     return h;
+}
+
+std::optional<Header> readHeader(const TradeDef &d, qint64 id)
+{
+    db::StatementCache statements;
+    return headerOf(d, id, DocumentRow::read(statements, d.header, id));
+}
+
+// The header as the duplicate repair read it, or read anew where the repair
+// moved numbers.
+std::optional<Header> headerAfter(const TradeDef &d, qint64 id, const DuplicateFix &fix)
+{
+    return fix.header ? headerOf(d, id, fix.header) : readHeader(d, id);
 }
 
 qint64 headerIdByNumber(const TradeDef &d, const QString &djh)
@@ -477,7 +488,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             if (refuseUnseenChange(result, first, d.header, headerId))
                 return result;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
-            const std::optional<Header> h = fix.missing || fix.alreadyAudited ? std::nullopt : readHeader(d, headerId);
+            const std::optional<Header> h =
+                fix.missing || fix.alreadyAudited ? std::nullopt : headerAfter(d, headerId, fix);
             if (h && !h->audited) {
                 refusal = auditGuards(d, *h, false, shortage);
                 const bool ask = (!shortage.isEmpty() && !in.shortageAnswered) || !prepaymentQuestion().isEmpty();
@@ -529,7 +541,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             result.number = oldNumber;
             return result;
         }
-        const std::optional<Header> h = readHeader(d, headerId);
+        const std::optional<Header> h = headerAfter(d, headerId, fix);
         if (!h) {
             tr.commit();
             return result;

@@ -22,10 +22,8 @@ namespace jxc {
 
 namespace {
 
-std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
+std::optional<StockAuditHeader> headerOf(const StockAuditKind &k, qint64 id, const std::optional<DocumentRow> &row)
 {
-    db::StatementCache statements;
-    const std::optional<DocumentRow> row = DocumentRow::read(statements, k.header, id);
     if (!row)
         return std::nullopt;
     StockAuditHeader h;
@@ -38,6 +36,12 @@ std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
     h.note = row->text(k.note);
     h.audited = row->text(k.status) == QLatin1String("1");
     return h;
+}
+
+std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
+{
+    db::StatementCache statements;
+    return headerOf(k, id, DocumentRow::read(statements, k.header, id));
 }
 
 bool exists(const QString &sql, const QString &code)
@@ -179,25 +183,22 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
         Transaction tr;
         if (refuseUnseenChange(result, tr, kind.header, headerId))
             return result;
-        const std::optional<StockAuditHeader> before = readHeader(kind, headerId);
-        if (!before) {
-            tr.commit();
-            return result;
-        }
-        oldNumber = before->number;
-        result.number = oldNumber;
+        // The header is read by the duplicate repair, and again only where
+        // the repair moved numbers.
         const DuplicateFix fix = fixDuplicateDjh(headerId, kind.prefix);
         if (fix.missing) {
             tr.commit();
             return result;
         }
+        oldNumber = fix.oldNumber;
+        result.number = oldNumber;
         if (fix.alreadyAudited) {
             tr.commit();
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        // A header the repair did not renumber is as read before it.
-        const std::optional<StockAuditHeader> h = fix.renumbered ? readHeader(kind, headerId) : before;
+        const std::optional<StockAuditHeader> h =
+            fix.header ? headerOf(kind, headerId, fix.header) : readHeader(kind, headerId);
         if (!h) {
             tr.commit();
             return result;

@@ -160,14 +160,14 @@ private Q_SLOTS:
         // The most statements the audit and the cancel may send on a server.
         QTest::addColumn<int>("auditBound");
         QTest::addColumn<int>("cancelBound");
-        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 22 << 28;
-        QTest::newRow("purchase return") << QStringLiteral("CT") << 23 << 26;
-        QTest::newRow("sale") << QStringLiteral("XS") << 26 << 32;
-        QTest::newRow("customer return") << QStringLiteral("XT") << 22 << 28;
-        QTest::newRow("loss") << QStringLiteral("BS") << 23 << 23;
-        QTest::newRow("overflow") << QStringLiteral("BY") << 23 << 23;
-        QTest::newRow("production receipt") << QStringLiteral("SC") << 23 << 25;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 31 << 30;
+        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 21 << 24;
+        QTest::newRow("purchase return") << QStringLiteral("CT") << 22 << 22;
+        QTest::newRow("sale") << QStringLiteral("XS") << 25 << 24;
+        QTest::newRow("customer return") << QStringLiteral("XT") << 21 << 24;
+        QTest::newRow("loss") << QStringLiteral("BS") << 22 << 19;
+        QTest::newRow("overflow") << QStringLiteral("BY") << 22 << 19;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 22 << 21;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 30 << 25;
     }
 
     void sameStatementsWhateverTheLines()
