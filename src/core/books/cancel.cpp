@@ -312,21 +312,43 @@ struct AuditedHeader {
     QString checker;
     QString writer;  // a_name
     bool unauditedCopies = false;  // unaudited headers share the number
+    QString countAfter;            // a count posted after the document ('' none)
+    QString shortGoods;            // the first goods short for the cancel ('' none)
     qint64 scanReceivedFen = 0;    // a sale's scan-code payments received
 };
 
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
     AuditedHeader h;
-    // The header and whether unaudited copies hold its number, by one read.
-    QSqlQuery q = db::run(QStringLiteral("select h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) "
-                                         "from %1 h where h.%2=1 and h.gl_djh=? order by h.id limit 1")
-                              .arg(d.header, d.status),
-                          {djh});
+    // The header, whether unaudited copies hold its number, a count after
+    // it and a goods short for it, by one read.
+    QString columns = QStringLiteral("h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
+                          .arg(d.header, d.status);
+    QVariantList binds;
+    if (d.countLock) {
+        const GuardColumn c = kcpdCancelColumn(djh);
+        columns += QLatin1Char(',') + c.sql + QStringLiteral(" as jxc_count_after");
+        binds << c.binds;
+    }
+    if (!d.shortageType.isEmpty()) {
+        if (const GuardColumn c = kcShortageColumn(djh, QStringLiteral("h.ck_sn"), {}, d.shortageType); !c.sql.isEmpty()) {
+            columns += QLatin1Char(',') + c.sql + QStringLiteral(" as jxc_short");
+            binds << c.binds;
+        }
+    }
+    binds << djh;
+    QSqlQuery q = db::run(
+        QStringLiteral("select %1 from %2 h where h.%3=1 and h.gl_djh=? order by h.id limit 1").arg(columns, d.header, d.status),
+        binds);
     if (!q.next())
         return h;
     h.found = true;
-    h.unauditedCopies = q.value(q.record().count() - 1).toLongLong() > 0;
+    const QSqlRecord record = q.record();
+    h.unauditedCopies = q.value(record.indexOf(QStringLiteral("jxc_copies"))).toLongLong() > 0;
+    if (const int i = record.indexOf(QStringLiteral("jxc_count_after")); i >= 0)
+        h.countAfter = q.value(i).toString();
+    if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
+        h.shortGoods = q.value(i).toString();
     if (!d.date.isEmpty())
         h.date = db::fieldText(q, d.date);
     h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
@@ -394,7 +416,7 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
             return later;
     }
     if (d.countLock) {
-        if (const QString lock = checkKcpdBeforeCancel(djh); lock != kGuardOk)
+        if (const QString lock = kcpdCancelRefusal(djh, h.countAfter); lock != kGuardOk)
             return lock;
     }
     if (d.extra == Extra::Returns) {
@@ -406,7 +428,7 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
                 + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核这些部门退回单！");
     }
     if (!d.shortageType.isEmpty())
-        shortage = checkKcShortage(djh, h.warehouse, d.shortageType, c.allowNegativeStock());
+        shortage = kcShortageText(d.shortageType, h.shortGoods, c.allowNegativeStock());
     return QString();
 }
 
@@ -790,7 +812,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
         if (!(db::bookMark() == checked)) {
             refusal = guards(d, djh, h, shortage);
             if (refusal.isEmpty() && !shortage.isEmpty() && !shortageAccepted)
-                refusal = checkKcShortage(djh, h.warehouse, d.shortageType, false);
+                refusal = kcShortageText(d.shortageType, h.shortGoods, false);
         }
         if (refusal.isEmpty()) {
             reverse(d, djh, h);

@@ -160,14 +160,14 @@ private Q_SLOTS:
         // The most statements the audit and the cancel may send on a server.
         QTest::addColumn<int>("auditBound");
         QTest::addColumn<int>("cancelBound");
-        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 21 << 24;
-        QTest::newRow("purchase return") << QStringLiteral("CT") << 22 << 22;
-        QTest::newRow("sale") << QStringLiteral("XS") << 25 << 24;
-        QTest::newRow("customer return") << QStringLiteral("XT") << 21 << 24;
-        QTest::newRow("loss") << QStringLiteral("BS") << 22 << 19;
-        QTest::newRow("overflow") << QStringLiteral("BY") << 22 << 19;
-        QTest::newRow("production receipt") << QStringLiteral("SC") << 22 << 21;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 30 << 25;
+        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 19 << 20;
+        QTest::newRow("purchase return") << QStringLiteral("CT") << 19 << 20;
+        QTest::newRow("sale") << QStringLiteral("XS") << 21 << 22;
+        QTest::newRow("customer return") << QStringLiteral("XT") << 19 << 20;
+        QTest::newRow("loss") << QStringLiteral("BS") << 19 << 17;
+        QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 17;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 20 << 17;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 29 << 23;
     }
 
     void sameStatementsWhateverTheLines()
