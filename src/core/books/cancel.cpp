@@ -314,8 +314,33 @@ struct AuditedHeader {
     bool unauditedCopies = false;  // unaudited headers share the number
     QString countAfter;            // a count posted after the document ('' none)
     QString shortGoods;            // the first goods short for the cancel ('' none)
-    qint64 scanReceivedFen = 0;    // a sale's scan-code payments received
+    SaleScanPayments scanPayments;  // a sale's scan-code payments
 };
+
+// A sale's scan-code payments as two columns of one read: the first open
+// order and the sum received. Records marked as repeats of a transaction at
+// the upgrade count once, under their first record.
+QString scanPaymentColumns()
+{
+    return QStringLiteral("(select out_trade_no from jxc_wxfkdd where dd_state=0 and gl_djh=? order by id limit 1),"
+                          "(select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
+                          "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
+                          "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
+                          "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1)) t)");
+}
+
+QVariantList scanPaymentBinds(const QString &djh)
+{
+    return {djh, djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")};
+}
+
+SaleScanPayments scanPaymentsOf(const QVariant &openOrder, const QVariant &received)
+{
+    SaleScanPayments p;
+    p.openOrder = openOrder.isNull() ? QString() : openOrder.toString();
+    p.receivedFen = qint64(std::llround(received.toDouble()));
+    return p;
+}
 
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
@@ -336,6 +361,10 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
             binds << c.binds;
         }
     }
+    if (d.scanPayments) {
+        columns += QLatin1Char(',') + scanPaymentColumns();
+        binds << scanPaymentBinds(djh);
+    }
     binds << djh;
     QSqlQuery q = db::run(
         QStringLiteral("select %1 from %2 h where h.%3=1 and h.gl_djh=? order by h.id limit 1").arg(columns, d.header, d.status),
@@ -349,6 +378,8 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
         h.countAfter = q.value(i).toString();
     if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
         h.shortGoods = q.value(i).toString();
+    if (d.scanPayments)
+        h.scanPayments = scanPaymentsOf(q.value(record.count() - 2), q.value(record.count() - 1));
     if (!d.date.isEmpty())
         h.date = db::fieldText(q, d.date);
     h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
@@ -406,10 +437,8 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     if (d.scanPayments) {
         // A confirmation that comes later would credit a sale that may have
         // changed or gone meanwhile: the query settles the payment first.
-        const SaleScanPayments payments = saleScanPayments(djh);
-        if (!payments.openOrder.isEmpty())
-            return openScanPaymentRefusal(djh, payments.openOrder, QStringLiteral("不能取消审核！"));
-        h.scanReceivedFen = payments.receivedFen;
+        if (!h.scanPayments.openOrder.isEmpty())
+            return openScanPaymentRefusal(djh, h.scanPayments.openOrder, QStringLiteral("不能取消审核！"));
     }
     if (d.extra == Extra::LaterBusiness) {
         if (const QString later = laterBusiness(djh); !later.isEmpty())
@@ -796,7 +825,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
             ? QStringLiteral("您的操作将取消当前的单据，确认吗？")
             : QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
         if (d.scanPayments) {
-            if (const qint64 fen = h.scanReceivedFen; fen > 0)
+            if (const qint64 fen = h.scanPayments.receivedFen; fen > 0)
                 confirm = scanPaymentReceivedNote(djh, fen, QStringLiteral("取消审核不会退还这笔付款。"))
                     + QStringLiteral("\r\n\r\n") + confirm;
         }
@@ -834,20 +863,9 @@ SaleScanPayments saleScanPayments(const QString &djh)
     SaleScanPayments p;
     if (djh.isEmpty())
         return p;
-    // The first open order and the sum received by one read. Records marked
-    // as repeats of a transaction at the upgrade count once, under their
-    // first record.
-    QSqlQuery q = db::run(
-        QStringLiteral("select (select out_trade_no from jxc_wxfkdd where dd_state=0 and gl_djh=? order by id limit 1),"
-                       "(select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
-                       "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
-                       "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
-                       "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1)) t)"),
-        {djh, djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")});
-    if (q.next()) {
-        p.openOrder = db::fieldText(q, 0);
-        p.receivedFen = qint64(std::llround(q.value(1).toDouble()));
-    }
+    QSqlQuery q = db::run(QStringLiteral("select ") + scanPaymentColumns(), scanPaymentBinds(djh));
+    if (q.next())
+        p = scanPaymentsOf(q.value(0), q.value(1));
     return p;
 }
 

@@ -735,10 +735,12 @@ private Q_SLOTS:
         TradeDoc other = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=B number=XS24030510001 : G1 1x1")
                                        : QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
         saveTrade(other);
-        // A sale with a gift line and the rest to the customer's account.
+        // A sale with a gift line, each document with the rest to the
+        // partner's account (its balance is written).
         const TradeDoc d = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 mode=1 paid=10 : "
                                                           "G1 4x6 cost=5; G2 1x0 cost=5")
-                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
+                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 mode=1 paid=10 : "
+                                                          "G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
         jxctest::addFailingTrigger(QStringLiteral("fail_posting"), trigger);
         const auto before = wholeDatabase();
