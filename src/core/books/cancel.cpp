@@ -315,7 +315,11 @@ struct AuditedHeader {
     QString countAfter;            // a count posted after the document ('' none)
     QString shortGoods;            // the first goods short for the cancel ('' none)
     SaleScanPayments scanPayments;  // a sale's scan-code payments
+    QString scrap;                  // a processing order's first scrapped quantity ('' none)
 };
+
+// A processing order's first scrapped quantity.
+const QString kScrapSql = QStringLiteral("select jg_bfsl from jxc_scjgdlb where jg_bfsl>0 and gl_djh=? limit 1");
 
 // A sale's scan-code payments as two columns of one read: the first open
 // order and the sum received. Records marked as repeats of a transaction at
@@ -361,6 +365,10 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
             binds << c.binds;
         }
     }
+    if (d.extra == Extra::Scrap) {
+        columns += QStringLiteral(",(") + kScrapSql + QStringLiteral(") as jxc_scrap");
+        binds << djh;
+    }
     if (d.scanPayments) {
         columns += QLatin1Char(',') + scanPaymentColumns();
         binds << scanPaymentBinds(djh);
@@ -378,6 +386,8 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
         h.countAfter = q.value(i).toString();
     if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
         h.shortGoods = q.value(i).toString();
+    if (const int i = record.indexOf(QStringLiteral("jxc_scrap")); i >= 0)
+        h.scrap = db::fieldText(q, i);
     if (d.scanPayments)
         h.scanPayments = scanPaymentsOf(q.value(record.count() - 2), q.value(record.count() - 1));
     if (!d.date.isEmpty())
@@ -420,13 +430,14 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     const LoginContext &c = ctx();
     if (!hasRight(d.rightGroup, d.rightPosition))
         return d.rightRefusal;
+    // The scrap is read with the header, or on its own for a number no
+    // audited header holds (its refusal goes first).
+    h = readAuditedHeader(d, djh);
     if (d.extra == Extra::Scrap) {
-        const QString scrap =
-            db::getSqlValue(QStringLiteral("select jg_bfsl from jxc_scjgdlb where jg_bfsl>0 and gl_djh=? limit 1"), {djh});
+        const QString scrap = h.found ? h.scrap : db::getSqlValue(kScrapSql, {djh});
         if (!scrap.isEmpty() && scrap != QLatin1String("0"))
             return QStringLiteral("该单据已经出现报废信息，不能取消审核！");
     }
-    h = readAuditedHeader(d, djh);
     if (!h.found)
         return QStringLiteral("单据：") + djh + QStringLiteral("，不是已审核的单据，不能取消审核！");
     if (!d.checkerGroup.isEmpty() && c.gRoleSn != QLatin1String("100001")
@@ -608,20 +619,21 @@ void takeBackPlanProgress(LedgerBook &book, const QString &djh)
         bool changed = false;
         bool becameNull = false;
     };
+    // The plans' product lines (marked 0) and material lines (marked 1)
+    // that the document's lines match, each in id order, by one read.
     const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
                                             "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
-                                            "a.g_sn=l.g_sn) order by l.id");
-    const auto readRows = [&](const QString &sql) {
-        std::vector<PlanRow> out;
-        for (auto q = book.read(sql, {djh}); q.next();)
-            out.push_back({q.integer(0), q.text(1).toLower(), q.text(2).toLower(), q.number(3), q.number(4),
-                           q.isNull(3), q.isNull(4), false, false});
-        return out;
-    };
-    std::vector<PlanRow> lines =
-        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.jg_scsl,1 from jxc_planlb l where ") + matching);
-    std::vector<PlanRow> materials =
-        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_sl from jxc_planpl l where ") + matching);
+                                            "a.g_sn=l.g_sn)");
+    std::vector<PlanRow> lines, materials;
+    for (auto q = book.read(QStringLiteral("select 0,l.id,l.gl_djh,l.g_sn,l.jg_scsl,1 from jxc_planlb l where %1 "
+                                           "union all select 1,l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_sl from jxc_planpl l "
+                                           "where %1 order by 1,2")
+                                .arg(matching),
+                            {djh, djh});
+         q.next();)
+        (q.integer(0) == 0 ? lines : materials)
+            .push_back({q.integer(1), q.text(2).toLower(), q.text(3).toLower(), q.number(4), q.number(5), q.isNull(4),
+                        q.isNull(5), false, false});
     for (const Progress &p : progress) {
         const double quantity = storedNumber(p.quantity);
         for (std::vector<PlanRow> *rows : {&lines, &materials}) {

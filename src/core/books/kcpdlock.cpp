@@ -100,6 +100,18 @@ QString warehouseCountLock(const QString &djh, const QString &warehouse, const Q
     return probeRefusal(q, 0, djh);
 }
 
+// The lock of a document without a warehouse: counts of every warehouse.
+QString everyWarehouseLock(const QString &djh, const QString &date)
+{
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
+             .isEmpty())
+        return kUnauditedCount;
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
+             .isEmpty())
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
 } // namespace
 
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
@@ -149,13 +161,7 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
         }
         return kGuardOk;
     }
-    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
-             .isEmpty())
-        return kUnauditedCount;
-    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
-             .isEmpty())
-        return laterCountText(djh);
-    return kGuardOk;
+    return everyWarehouseLock(djh, date);
 }
 
 KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date)
@@ -173,10 +179,11 @@ KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date)
     return c;
 }
 
-QString kcpdAuditRefusal(const QString &djh, bool warehouseFound, bool unauditedCount, bool laterCount)
+QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
+                         bool laterCount)
 {
     if (!warehouseFound)
-        return kGuardOk;
+        return everyWarehouseLock(djh, date);
     if (unauditedCount)
         return kUnauditedCount;
     if (laterCount)

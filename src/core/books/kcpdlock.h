@@ -49,8 +49,10 @@ struct KcpdAuditColumns {
     QVariantList fromBinds;
 };
 KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date);
-// The refusal (or "ok") those three columns give: no warehouse, no lock.
-QString kcpdAuditRefusal(const QString &djh, bool warehouseFound, bool unauditedCount, bool laterCount);
+// The refusal (or "ok") those three columns give; a document without a
+// warehouse is locked by the counts of every warehouse (read then).
+QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
+                         bool laterCount);
 
 // checkKcpdBeforeCancel(djh) as a column: the later count's number, NULL or
 // '' when there is none; kcpdCancelRefusal() words its value.

@@ -463,13 +463,15 @@ QString auditGuards(const TradeDef &d, const Header &h, bool shortageAccepted, Q
     db::StatementCache statements;
     auto q = statements.read(QStringLiteral("select ") + columns + QLatin1Char(' ') + lock.from, binds + lock.fromBinds);
     q.next();
-    const QString locked = lockRead ? kcpdAuditRefusal(h.number, !q.isNull(0) && !q.text(0).isEmpty(), !q.isNull(1),
-                                                       !q.isNull(2))
-                                    : QString();
+    const bool warehouseFound = lockRead && !q.isNull(0) && !q.text(0).isEmpty();
+    const bool unauditedCount = lockRead && !q.isNull(1);
+    const bool laterCount = lockRead && !q.isNull(2);
     const QString missing = masterRecordRefusal(q, first, h.number, h.warehouse);
     if (shortageRead)
         shortGoods = q.text(first + 3);
     q.finish();
+    const QString locked =
+        lockRead ? kcpdAuditRefusal(h.number, h.date, warehouseFound, unauditedCount, laterCount) : QString();
     if (!lockRead) {
         if (const QString all = checkKcpdBeforeAudit(h.number, h.date); all != kGuardOk)
             return all;

@@ -138,32 +138,38 @@ QString auditGuards(const StockAuditKind &k, const StockAuditHeader &h, bool sho
     auto q = statements.read(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QLatin1Char(' ') + lock.from,
                              binds + lock.fromBinds);
     q.next();
+    QStringList texts;  // every column's text ('' for NULL)
+    std::vector<bool> nulls;
+    for (int c = 0; c < columns.size() + (lockRead ? 2 : 0); ++c) {
+        texts << q.text(c);
+        nulls.push_back(q.isNull(c));
+    }
+    q.finish();
     int at = 0;
     if (lockRead) {
-        const QString locked =
-            kcpdAuditRefusal(h.number, !q.isNull(0) && !q.text(0).isEmpty(), !q.isNull(1), !q.isNull(2));
+        const QString locked = kcpdAuditRefusal(h.number, h.date, !nulls[0] && !texts[0].isEmpty(), !nulls[1], !nulls[2]);
         at = 3;
         if (locked != kGuardOk)
             return locked;
     }
     if (mastersRead) {
-        if (q.text(at).isEmpty())
+        if (texts[at].isEmpty())
             return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + h.warehouse
                 + QStringLiteral("】已不存在，不能审核！");
         if (k.handlerRequired && h.handler.isEmpty())
             return QStringLiteral("单据") + h.number + QStringLiteral("没有经办人，不能审核！");
-        if (handlerRead && q.text(at + 1).isEmpty())
+        if (handlerRead && texts[at + 1].isEmpty())
             return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
                 + QStringLiteral("】已不存在，不能审核！");
-        if (const qint64 line = q.integer(at + 3); line > 0)
+        if (const qint64 line = texts[at + 3].toLongLong(); line > 0)
             return QStringLiteral("单据") + h.number + QStringLiteral("第") + QString::number(line)
-                + QStringLiteral("行的商品【") + q.text(at + 2) + QStringLiteral("】已不存在，不能审核！");
+                + QStringLiteral("行的商品【") + texts[at + 2] + QStringLiteral("】已不存在，不能审核！");
         at += 4;
     } else if (const QString missing = missingMasterRecord(k, h); !missing.isEmpty()) {
         return missing;
     }
     if (!shortage.sql.isEmpty())
-        return kcShortageText(k.shortageType, q.text(at), false);
+        return kcShortageText(k.shortageType, texts[at], false);
     return QString();
 }
 

@@ -475,6 +475,11 @@ private Q_SLOTS:
             << "count" << "1"
             << "还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！"
             << int(AuditStatus::Refused);
+        // Without a warehouse the counts of every warehouse lock it.
+        QTest::newRow("unaudited count elsewhere, document without warehouse")
+            << "count, no warehouse" << "1"
+            << "还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！"
+            << int(AuditStatus::Refused);
         QTest::newRow("goods record deleted") << "goods" << "1"
                                               << "单据XS24030510002中的商品【G1】已不存在，不能审核！"
                                               << int(AuditStatus::Refused);
@@ -496,6 +501,9 @@ private Q_SLOTS:
         if (setup == QLatin1String("count")) {
             db::execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status) values ('PD1','100001','2024-03-02',0)"));
             db::execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn) values ('PD1','G1')"));
+        } else if (setup == QLatin1String("count, no warehouse")) {
+            db::execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status) values ('PD1','100009','2024-03-02',0)"));
+            db::execSql(QStringLiteral("update jxc_lsxsd set ck_sn=null"));
         } else if (setup == QLatin1String("goods")) {
             db::execSql(QStringLiteral("delete from jxc_goods where g_sn='G1'"));
         } else if (setup == QLatin1String("warehouse")) {

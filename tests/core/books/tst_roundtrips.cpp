@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::newRow("loss") << QStringLiteral("BS") << 19 << 17;
         QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 17;
         QTest::newRow("production receipt") << QStringLiteral("SC") << 20 << 17;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 29 << 23;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 29 << 20;
     }
 
     void sameStatementsWhateverTheLines()
