@@ -238,8 +238,10 @@ private Q_SLOTS:
         QCOMPARE(ys.voucher(n).value(QStringLiteral("k_check")).toInt(), 0);
         jxctest::stopFailingWrites(QStringLiteral("fail_status"));
 
-        // The recalculation of every customer fails at the last one.
+        // The recalculation of every customer fails at the last one (every
+        // balance zeroed, so each is written again).
         db::execSql(QStringLiteral("update jxc_ysyfk set k_ljje=0"));
+        db::execSql(QStringLiteral("update jxc_khxx set kh_lwje=0"));
         const QMap<QString, QStringList> zeroed = ledgerkit::snapshotBooks();
         jxctest::failWrites(QStringLiteral("fail_balance"),
                             QStringLiteral("before update of kh_lwje on jxc_khxx when new.kh_sn='100003'"),

@@ -10,6 +10,8 @@
 #include "core/db/worktable.h"
 #include "core/db/statementcache.h"
 
+#include <QSqlRecord>
+
 #include <QHash>
 #include <QSqlQuery>
 #include <cmath>
@@ -309,17 +311,85 @@ struct AuditedHeader {
     QString partner;
     QString checker;
     QString writer;  // a_name
+    bool unauditedCopies = false;  // unaudited headers share the number
+    QString countAfter;            // a count posted after the document ('' none)
+    QString shortGoods;            // the first goods short for the cancel ('' none)
+    SaleScanPayments scanPayments;  // a sale's scan-code payments
+    QString scrap;                  // a processing order's first scrapped quantity ('' none)
 };
+
+// A processing order's first scrapped quantity.
+const QString kScrapSql = QStringLiteral("select jg_bfsl from jxc_scjgdlb where jg_bfsl>0 and gl_djh=? limit 1");
+
+// A sale's scan-code payments as two columns of one read: the first open
+// order and the sum received. Records marked as repeats of a transaction at
+// the upgrade count once, under their first record.
+QString scanPaymentColumns()
+{
+    return QStringLiteral("(select out_trade_no from jxc_wxfkdd where dd_state=0 and gl_djh=? order by id limit 1),"
+                          "(select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
+                          "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
+                          "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
+                          "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1)) t)");
+}
+
+QVariantList scanPaymentBinds(const QString &djh)
+{
+    return {djh, djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")};
+}
+
+SaleScanPayments scanPaymentsOf(const QVariant &openOrder, const QVariant &received)
+{
+    SaleScanPayments p;
+    p.openOrder = openOrder.isNull() ? QString() : openOrder.toString();
+    p.receivedFen = qint64(std::llround(received.toDouble()));
+    return p;
+}
 
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
     AuditedHeader h;
-    QSqlQuery q = db::run(QStringLiteral("select * from %1 where %2=1 and gl_djh=? order by id limit 1")
-                              .arg(d.header, d.status),
-                          {djh});
+    // The header, whether unaudited copies hold its number, a count after
+    // it and a goods short for it, by one read.
+    QString columns = QStringLiteral("h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
+                          .arg(d.header, d.status);
+    QVariantList binds;
+    if (d.countLock) {
+        const GuardColumn c = kcpdCancelColumn(djh);
+        columns += QLatin1Char(',') + c.sql + QStringLiteral(" as jxc_count_after");
+        binds << c.binds;
+    }
+    if (!d.shortageType.isEmpty()) {
+        if (const GuardColumn c = kcShortageColumn(djh, QStringLiteral("h.ck_sn"), {}, d.shortageType); !c.sql.isEmpty()) {
+            columns += QLatin1Char(',') + c.sql + QStringLiteral(" as jxc_short");
+            binds << c.binds;
+        }
+    }
+    if (d.extra == Extra::Scrap) {
+        columns += QStringLiteral(",(") + kScrapSql + QStringLiteral(") as jxc_scrap");
+        binds << djh;
+    }
+    if (d.scanPayments) {
+        columns += QLatin1Char(',') + scanPaymentColumns();
+        binds << scanPaymentBinds(djh);
+    }
+    binds << djh;
+    QSqlQuery q = db::run(
+        QStringLiteral("select %1 from %2 h where h.%3=1 and h.gl_djh=? order by h.id limit 1").arg(columns, d.header, d.status),
+        binds);
     if (!q.next())
         return h;
     h.found = true;
+    const QSqlRecord record = q.record();
+    h.unauditedCopies = q.value(record.indexOf(QStringLiteral("jxc_copies"))).toLongLong() > 0;
+    if (const int i = record.indexOf(QStringLiteral("jxc_count_after")); i >= 0)
+        h.countAfter = q.value(i).toString();
+    if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
+        h.shortGoods = q.value(i).toString();
+    if (const int i = record.indexOf(QStringLiteral("jxc_scrap")); i >= 0)
+        h.scrap = db::fieldText(q, i);
+    if (d.scanPayments)
+        h.scanPayments = scanPaymentsOf(q.value(record.count() - 2), q.value(record.count() - 1));
     if (!d.date.isEmpty())
         h.date = db::fieldText(q, d.date);
     h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
@@ -360,13 +430,14 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     const LoginContext &c = ctx();
     if (!hasRight(d.rightGroup, d.rightPosition))
         return d.rightRefusal;
+    // The scrap is read with the header, or on its own for a number no
+    // audited header holds (its refusal goes first).
+    h = readAuditedHeader(d, djh);
     if (d.extra == Extra::Scrap) {
-        const QString scrap =
-            db::getSqlValue(QStringLiteral("select jg_bfsl from jxc_scjgdlb where jg_bfsl>0 and gl_djh=? limit 1"), {djh});
+        const QString scrap = h.found ? h.scrap : db::getSqlValue(kScrapSql, {djh});
         if (!scrap.isEmpty() && scrap != QLatin1String("0"))
             return QStringLiteral("该单据已经出现报废信息，不能取消审核！");
     }
-    h = readAuditedHeader(d, djh);
     if (!h.found)
         return QStringLiteral("单据：") + djh + QStringLiteral("，不是已审核的单据，不能取消审核！");
     if (!d.checkerGroup.isEmpty() && c.gRoleSn != QLatin1String("100001")
@@ -377,15 +448,15 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
     if (d.scanPayments) {
         // A confirmation that comes later would credit a sale that may have
         // changed or gone meanwhile: the query settles the payment first.
-        if (const QString order = saleScanPayments(djh).openOrder; !order.isEmpty())
-            return openScanPaymentRefusal(djh, order, QStringLiteral("不能取消审核！"));
+        if (!h.scanPayments.openOrder.isEmpty())
+            return openScanPaymentRefusal(djh, h.scanPayments.openOrder, QStringLiteral("不能取消审核！"));
     }
     if (d.extra == Extra::LaterBusiness) {
         if (const QString later = laterBusiness(djh); !later.isEmpty())
             return later;
     }
     if (d.countLock) {
-        if (const QString lock = checkKcpdBeforeCancel(djh); lock != kGuardOk)
+        if (const QString lock = kcpdCancelRefusal(djh, h.countAfter); lock != kGuardOk)
             return lock;
     }
     if (d.extra == Extra::Returns) {
@@ -397,7 +468,7 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
                 + QStringLiteral("\r\n\r\n") + QStringLiteral("请先取消审核这些部门退回单！");
     }
     if (!d.shortageType.isEmpty())
-        shortage = checkKcShortage(djh, h.warehouse, d.shortageType, c.allowNegativeStock());
+        shortage = kcShortageText(d.shortageType, h.shortGoods, c.allowNegativeStock());
     return QString();
 }
 
@@ -548,20 +619,21 @@ void takeBackPlanProgress(LedgerBook &book, const QString &djh)
         bool changed = false;
         bool becameNull = false;
     };
+    // The plans' product lines (marked 0) and material lines (marked 1)
+    // that the document's lines match, each in id order, by one read.
     const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
                                             "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
-                                            "a.g_sn=l.g_sn) order by l.id");
-    const auto readRows = [&](const QString &sql) {
-        std::vector<PlanRow> out;
-        for (auto q = book.read(sql, {djh}); q.next();)
-            out.push_back({q.integer(0), q.text(1).toLower(), q.text(2).toLower(), q.number(3), q.number(4),
-                           q.isNull(3), q.isNull(4), false, false});
-        return out;
-    };
-    std::vector<PlanRow> lines =
-        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.jg_scsl,1 from jxc_planlb l where ") + matching);
-    std::vector<PlanRow> materials =
-        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_sl from jxc_planpl l where ") + matching);
+                                            "a.g_sn=l.g_sn)");
+    std::vector<PlanRow> lines, materials;
+    for (auto q = book.read(QStringLiteral("select 0,l.id,l.gl_djh,l.g_sn,l.jg_scsl,1 from jxc_planlb l where %1 "
+                                           "union all select 1,l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_sl from jxc_planpl l "
+                                           "where %1 order by 1,2")
+                                .arg(matching),
+                            {djh, djh});
+         q.next();)
+        (q.integer(0) == 0 ? lines : materials)
+            .push_back({q.integer(1), q.text(2).toLower(), q.text(3).toLower(), q.number(4), q.number(5), q.isNull(4),
+                        q.isNull(5), false, false});
     for (const Progress &p : progress) {
         const double quantity = storedNumber(p.quantity);
         for (std::vector<PlanRow> *rows : {&lines, &materials}) {
@@ -604,13 +676,17 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     // of cancels goes through them for every document).
     LedgerBook book;
     // Unaudited copies of the number go with the lines of their writers
-    // (lines under the audited document's own writer are its lines).
-    for (const QString &lines : d.lines)
-        book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
-                                  "(select a_name from %2 where %3=0 and gl_djh=?)")
-                       .arg(lines, d.header, d.status),
-                   {djh, h.writer, djh});
-    book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+    // (lines under the audited document's own writer are its lines), where
+    // the header's read found any (in this transaction, or with the book
+    // unchanged since).
+    if (h.unauditedCopies) {
+        for (const QString &lines : d.lines)
+            book.write(QStringLiteral("delete from %1 where gl_djh=? and a_name<>? and a_name in "
+                                      "(select a_name from %2 where %3=0 and gl_djh=?)")
+                           .arg(lines, d.header, d.status),
+                       {djh, h.writer, djh});
+        book.write(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(d.header, d.status), {djh});
+    }
 
     std::vector<CancelRow> rows;
     QSet<qint64> documentRows;
@@ -761,7 +837,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
             ? QStringLiteral("您的操作将取消当前的单据，确认吗？")
             : QStringLiteral("您的操作将取消当前选中的已审核单据：") + djh + QStringLiteral("，确认吗？");
         if (d.scanPayments) {
-            if (const qint64 fen = saleScanPayments(djh).receivedFen; fen > 0)
+            if (const qint64 fen = h.scanPayments.receivedFen; fen > 0)
                 confirm = scanPaymentReceivedNote(djh, fen, QStringLiteral("取消审核不会退还这笔付款。"))
                     + QStringLiteral("\r\n\r\n") + confirm;
         }
@@ -777,7 +853,7 @@ bool runCancel(const CancelDef &d, const QString &djh)
         if (!(db::bookMark() == checked)) {
             refusal = guards(d, djh, h, shortage);
             if (refusal.isEmpty() && !shortage.isEmpty() && !shortageAccepted)
-                refusal = checkKcShortage(djh, h.warehouse, d.shortageType, false);
+                refusal = kcShortageText(d.shortageType, h.shortGoods, false);
         }
         if (refusal.isEmpty()) {
             reverse(d, djh, h);
@@ -799,17 +875,9 @@ SaleScanPayments saleScanPayments(const QString &djh)
     SaleScanPayments p;
     if (djh.isEmpty())
         return p;
-    p.openOrder = firstOpenScanPayment(QStringLiteral("select gl_djh from jxc_wxfkdd where gl_djh=?"), {djh}).order;
-    // Records marked as repeats of a transaction at the upgrade count once,
-    // under their first record.
-    p.receivedFen = qint64(std::llround(
-        db::getSqlValue(
-            QStringLiteral("select coalesce(sum(total_fee),0) from (select total_fee from jxc_wxfkdd where gl_djh=? and "
-                           "dd_state=1 union all select r.total_fee from jxc_wxfk r where r.gl_djh=? and "
-                           "coalesce(r.err_msg,'')<>? and coalesce(r.transaction_id,'') not like ? and not exists "
-                           "(select 1 from jxc_wxfkdd d where d.out_trade_no=r.out_trade_no and d.dd_state=1))"),
-            {djh, djh, kScanPaymentPendingText, QStringLiteral("%-重复%")})
-            .toDouble()));
+    QSqlQuery q = db::run(QStringLiteral("select ") + scanPaymentColumns(), scanPaymentBinds(djh));
+    if (q.next())
+        p = scanPaymentsOf(q.value(0), q.value(1));
     return p;
 }
 

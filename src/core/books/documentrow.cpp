@@ -4,7 +4,13 @@ namespace jxc {
 
 std::optional<DocumentRow> DocumentRow::read(db::StatementCache &statements, const QString &table, qint64 id)
 {
-    auto q = statements.read(QStringLiteral("select * from %1 where id=?").arg(table), {id});
+    return readFirst(statements, QStringLiteral("select * from %1 where id=?").arg(table), {id});
+}
+
+std::optional<DocumentRow> DocumentRow::readFirst(db::StatementCache &statements, const QString &sql,
+                                                  const QVariantList &binds)
+{
+    auto q = statements.read(sql, binds);
     if (!q.next())
         return std::nullopt;
     DocumentRow row;

@@ -15,6 +15,10 @@ class DocumentRow {
 public:
     // The row of `table` with this id; nullopt when there is none.
     static std::optional<DocumentRow> read(db::StatementCache &statements, const QString &table, qint64 id);
+    // The first row `sql` reads (a header's columns and what it adds to
+    // them); nullopt when it reads none.
+    static std::optional<DocumentRow> readFirst(db::StatementCache &statements, const QString &sql,
+                                                const QVariantList &binds);
     // The column's text: '' for NULL and for a column the table lacks,
     // "True"/"False" for a column declared BOOLEAN, number text for REAL.
     QString text(const QString &column) const;

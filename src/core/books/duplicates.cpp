@@ -95,27 +95,38 @@ DuplicateFix fixDuplicateDjh(qint64 headerId, const QString &prefix)
 {
     const DocumentTables t = documentTables(prefix);
     DuplicateFix fix;
-    // The header and the count of headers of its number by one read; the
-    // common case (no other header has the number) writes nothing.
-    QSqlQuery h = db::run(QStringLiteral("select h.gl_djh,h.a_name,h.%1,(select count(*) from %2 x where "
-                                         "x.gl_djh=h.gl_djh) from %2 h where h.id=?")
-                              .arg(t.status, t.header),
-                          {headerId});
-    if (!h.next()) {
+    // The whole header and the count of headers of its number by one read;
+    // the common case (no other header has the number) writes nothing and
+    // hands the row on.
+    std::optional<DocumentRow> row;
+    {
+        db::StatementCache statements;
+        row = DocumentRow::readFirst(statements,
+                                     QStringLiteral("select h.*,(select count(*) from %1 x where x.gl_djh=h.gl_djh) "
+                                                    "as jxc_same_number from %1 h where h.id=?")
+                                         .arg(t.header),
+                                     {headerId});
+    }
+    if (!row) {
         fix.missing = true;
         return fix;
     }
-    const QString number = h.value(0).toString();
-    const QVariant owner = h.value(1);
-    const bool audited = h.value(2).toInt() == 1;
-    const int count = h.value(3).toInt();
-    h.finish();
+    const QString number = row->text(QStringLiteral("gl_djh"));
+    const bool audited = row->text(t.status) == QLatin1String("1");
+    const qint64 count = row->text(QStringLiteral("jxc_same_number")).toLongLong();
     fix.number = number;
-    if (audited)
-        return fix;  // the audit itself finds it audited
-    if (count <= 1)
+    fix.oldNumber = number;
+    if (audited || count <= 1) {
+        // Audited: the audit itself finds it so. Alone: nothing to repair.
+        fix.header = std::move(row);
         return fix;
+    }
     fix.shared = true;
+    // The writer as stored (NULL is no operator, unlike an empty name).
+    const QVariant owner = [&] {
+        QSqlQuery o = db::run(QStringLiteral("select a_name from %1 where id=?").arg(t.header), {headerId});
+        return o.next() ? o.value(0) : QVariant();
+    }();
 
     Transaction tr;
     bool auditedHolds = false;

@@ -2,6 +2,8 @@
 // preparations that run inside a trade document's audit, before its posting.
 #pragma once
 
+#include "core/books/documentrow.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,6 +32,11 @@ struct DuplicateFix {
     bool missing = false;         // no header with that id
     bool shared = false;          // other headers held the number when it was read
     QStringList moved;            // "<old> -> <new>" for every header that moved, this one included
+    QString oldNumber;            // the number the document was under when the repair read it
+    // The header row as the repair read it, when the repair changed nothing
+    // (no other header held the number, or the header is audited): the
+    // audit reads it no second time.
+    std::optional<DocumentRow> header;
 };
 
 // Resolves the number of the document header `headerId` (prefix "CJ", "CT",

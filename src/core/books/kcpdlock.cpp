@@ -100,6 +100,18 @@ QString warehouseCountLock(const QString &djh, const QString &warehouse, const Q
     return probeRefusal(q, 0, djh);
 }
 
+// The lock of a document without a warehouse: counts of every warehouse.
+QString everyWarehouseLock(const QString &djh, const QString &date)
+{
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
+             .isEmpty())
+        return kUnauditedCount;
+    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
+             .isEmpty())
+        return laterCountText(djh);
+    return kGuardOk;
+}
+
 } // namespace
 
 QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
@@ -149,11 +161,32 @@ QString checkKcpdBeforeAudit(const QString &djh, const QString &date)
         }
         return kGuardOk;
     }
-    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=0 and pd_rq<=? limit 1"), {date})
-             .isEmpty())
+    return everyWarehouseLock(djh, date);
+}
+
+KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date)
+{
+    KcpdAuditColumns c;
+    DocTables t;
+    if (!docTables(djh.left(2), t) || djh.left(2).toUpper() == QLatin1String("JG"))
+        return c;  // no columns: the caller asks checkKcpdBeforeAudit()
+    c.columns = QStringLiteral("w.ck,") + countProbes(QStringLiteral("w.ck"),
+                                                      QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines));
+    c.columnBinds = probeBinds(date, {djh});
+    c.from = QStringLiteral("from (select (select %1 from %2 where gl_djh=? order by id limit 1) as ck) w")
+                 .arg(t.warehouse, t.header);
+    c.fromBinds = {djh};
+    return c;
+}
+
+QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
+                         bool laterCount)
+{
+    if (!warehouseFound)
+        return everyWarehouseLock(djh, date);
+    if (unauditedCount)
         return kUnauditedCount;
-    if (!db::cachedValue(QStringLiteral("select pd_status from jxc_kcpd where pd_status=1 and pd_rq>? limit 1"), {date})
-             .isEmpty())
+    if (laterCount)
         return laterCountText(djh);
     return kGuardOk;
 }
@@ -164,28 +197,42 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
     return warehouseCountLock(djh, warehouse, date, QStringLiteral("?"), {gSn});
 }
 
-QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
+namespace {
+
+// The later count's number: a count posted after the document's last row
+// (by one read: a document without rows has no last id, and nothing is
+// after it), in any warehouse the document moved stock in, for one of the
+// goods it moved there, dated on or after the document's row: a processing
+// order's product and the materials of other warehouses, or a transfer's
+// two sides, count alike.
+GuardColumn kcpdCancelRead(const QString &djh, const QString &onlyWarehouse)
 {
-    const QString lastId =
-        db::getSqlValue(QStringLiteral("select id from jxc_goodslist where gl_djh=? order by id desc limit 1"), {djh});
-    if (lastId.isEmpty())
-        return kGuardOk;
-    // A count posted after the document's last row, in any warehouse the
-    // document moved stock in, for one of the goods it moved there, dated on
-    // or after the document's row: a processing order's product and the
-    // materials of other warehouses, or a transfer's two sides, count alike.
-    QVariantList binds{djh};
+    GuardColumn c;
+    c.binds << djh;
     QString rows = QStringLiteral("select g_sn,ck_sn,max(gl_kdrq) as kdrq from jxc_goodslist where gl_djh=?");
     if (!onlyWarehouse.isEmpty()) {
         rows += QStringLiteral(" and ck_sn=?");
-        binds << onlyWarehouse;
+        c.binds << onlyWarehouse;
     }
-    binds << lastId.toLongLong();
-    const QString count = db::getSqlValue(
-        QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
-                       "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and a.id>? limit 1")
-            .arg(rows),
-        binds);
+    c.binds << djh;
+    c.sql = QStringLiteral("select a.gl_djh from (%1 group by g_sn,ck_sn) s join jxc_goodslist a on a.g_sn=s.g_sn and "
+                           "a.ck_sn=s.ck_sn and a.gl_kdrq>=s.kdrq where a.gl_flag='pd' and "
+                           "a.id>(select max(l.id) from jxc_goodslist l where l.gl_djh=?) limit 1")
+                .arg(rows);
+    return c;
+}
+
+} // namespace
+
+GuardColumn kcpdCancelColumn(const QString &djh)
+{
+    GuardColumn c = kcpdCancelRead(djh, QString());
+    c.sql = QLatin1Char('(') + c.sql + QLatin1Char(')');
+    return c;
+}
+
+QString kcpdCancelRefusal(const QString &djh, const QString &count)
+{
     if (count.isEmpty())
         return kGuardOk;
     return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + QStringLiteral("\r\n\r\n")
@@ -193,46 +240,82 @@ QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
         + QStringLiteral("在库存盘点单之前的单据不能取消审核！");
 }
 
+QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse)
+{
+    const GuardColumn c = kcpdCancelRead(djh, onlyWarehouse);
+    return kcpdCancelRefusal(djh, db::getSqlValue(c.sql, c.binds));
+}
+
 QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type)
 {
     return checkKcShortage(djh, ckSn, type, ctx().allowNegativeStock());
 }
 
-QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type, bool negativeAllowed)
+namespace {
+
+QString shortageVerb(const QString &t)
+{
+    if (t == QLatin1String("CJ") || t == QLatin1String("XT") || t == QLatin1String("LT") || t == QLatin1String("SC"))
+        return QStringLiteral("出库");
+    if (t == QLatin1String("CT") || t == QLatin1String("ST"))
+        return QStringLiteral("退货");
+    if (t == QLatin1String("XS"))
+        return QStringLiteral("销售");
+    if (t == QLatin1String("LY"))
+        return QStringLiteral("领用");
+    if (t == QLatin1String("DB"))
+        return QStringLiteral("调拨");
+    return QString();
+}
+
+// The first short goods of the document in the warehouse `warehouseSql`
+// names. Quantities compare after rounding to the quantity decimals; a
+// goods without a stock row in the warehouse has stock 0.
+GuardColumn shortageRead(const QString &djh, const QString &warehouseSql, const QVariantList &warehouseBinds,
+                         const QString &type)
 {
     const QString t = type.toUpper();
-    QString verb;
-    if (t == QLatin1String("CJ") || t == QLatin1String("XT") || t == QLatin1String("LT") || t == QLatin1String("SC"))
-        verb = QStringLiteral("出库");
-    else if (t == QLatin1String("CT") || t == QLatin1String("ST"))
-        verb = QStringLiteral("退货");
-    else if (t == QLatin1String("XS"))
-        verb = QStringLiteral("销售");
-    else if (t == QLatin1String("LY"))
-        verb = QStringLiteral("领用");
-    else if (t == QLatin1String("DB"))
-        verb = QStringLiteral("调拨");
-    else
-        return QString();
     DocTables tables;
-    if (!docTables(t, tables) || tables.quantity.isEmpty())
-        return QString();
-
-    // Quantities compare after rounding to the quantity decimals; a goods
-    // without a stock row in the warehouse has stock 0.
+    if (shortageVerb(t).isEmpty() || !docTables(t, tables) || tables.quantity.isEmpty())
+        return {};
     const int decimals = ctx().cbjs();
-    const QString goods = db::cachedValue(
-        QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? and g_sn<>? "
-                       "group by g_sn) a left join jxc_kcsp b on b.g_sn=a.g_sn and b.ck_sn=? "
-                       "group by a.g_sn,a.sl having round(a.sl,?)>round(coalesce(sum(b.kc_sl),0),?) "
-                       "order by a.g_sn limit 1")
-            .arg(tables.quantity, tables.lines),
-        {djh, kPseudoGoods, ckSn, decimals, decimals});
-    if (goods.isEmpty())
+    GuardColumn c;
+    c.sql = QStringLiteral("select a.g_sn from (select g_sn,sum(%1) as sl from %2 where gl_djh=? and g_sn<>? "
+                           "group by g_sn) a left join jxc_kcsp b on b.g_sn=a.g_sn and b.ck_sn=%3 "
+                           "group by a.g_sn,a.sl having round(a.sl,?)>round(coalesce(sum(b.kc_sl),0),?) "
+                           "order by a.g_sn limit 1")
+                .arg(tables.quantity, tables.lines, warehouseSql);
+    c.binds << djh << kPseudoGoods << warehouseBinds << decimals << decimals;
+    return c;
+}
+
+} // namespace
+
+QString kcShortageText(const QString &type, const QString &goods, bool negativeAllowed)
+{
+    const QString verb = shortageVerb(type.toUpper());
+    if (goods.isEmpty() || verb.isEmpty())
         return QString();
     const QString ending = negativeAllowed ? QStringLiteral("”：") + verb + QStringLiteral("将会出现负库存，是否继续？")
                                            : QStringLiteral("”：不能") + verb + QStringLiteral("！");
     return QStringLiteral("该单据中至少一种商品库存不足，\r\n\r\n“") + goods + ending;
+}
+
+GuardColumn kcShortageColumn(const QString &djh, const QString &warehouseSql, const QVariantList &warehouseBinds,
+                             const QString &type)
+{
+    GuardColumn c = shortageRead(djh, warehouseSql, warehouseBinds, type);
+    if (!c.sql.isEmpty())
+        c.sql = QLatin1Char('(') + c.sql + QLatin1Char(')');
+    return c;
+}
+
+QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type, bool negativeAllowed)
+{
+    const GuardColumn c = shortageRead(djh, QStringLiteral("?"), {ckSn}, type);
+    if (c.sql.isEmpty())
+        return QString();
+    return kcShortageText(type, db::cachedValue(c.sql, c.binds), negativeAllowed);
 }
 
 } // namespace jxc

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 namespace jxc {
 
@@ -30,6 +31,34 @@ QString checkKcpdBeforeAuditGoods(const QString &djh, const QString &warehouse, 
 // change that moves stock there only).
 QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse = QString());
 
+// A guard's read as one column of a caller's select (a scalar subquery with
+// its binds in order), so that a header and its guards come by one read.
+struct GuardColumn {
+    QString sql;         // '' when the guard reads nothing
+    QVariantList binds;
+};
+// checkKcpdBeforeAudit(djh, date) of a document of one warehouse (every
+// kind but the processing order) as three columns of a caller's read: the
+// document's warehouse and the two probes of its counts, `columns` with
+// `columnBinds`, read from `from` with `fromBinds` (a derived table named w);
+// no columns for a number of no such kind.
+struct KcpdAuditColumns {
+    QString columns;
+    QVariantList columnBinds;
+    QString from;
+    QVariantList fromBinds;
+};
+KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date);
+// The refusal (or "ok") those three columns give; a document without a
+// warehouse is locked by the counts of every warehouse (read then).
+QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
+                         bool laterCount);
+
+// checkKcpdBeforeCancel(djh) as a column: the later count's number, NULL or
+// '' when there is none; kcpdCancelRefusal() words its value.
+GuardColumn kcpdCancelColumn(const QString &djh);
+QString kcpdCancelRefusal(const QString &djh, const QString &count);
+
 // The first goods (smallest code) whose summed line quantity on the document
 // exceeds its stock in `ckSn` (no stock row counts as stock 0), worded for
 // type `type` (CJ CT XS XT LY LT SC ST DB) as a question when negative stock is
@@ -38,5 +67,12 @@ QString checkKcpdBeforeCancel(const QString &djh, const QString &onlyWarehouse =
 QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type);
 // The same with the wording chosen by the caller.
 QString checkKcShortage(const QString &djh, const QString &ckSn, const QString &type, bool negativeAllowed);
+// checkKcShortage() as a column: the short goods, NULL when none; the
+// warehouse is the SQL expression `warehouseSql` (a column of the caller's
+// row). No column for a type without a shortage check.
+GuardColumn kcShortageColumn(const QString &djh, const QString &warehouseSql, const QVariantList &warehouseBinds,
+                             const QString &type);
+// The wording of a short goods ('' for none).
+QString kcShortageText(const QString &type, const QString &goods, bool negativeAllowed);
 
 } // namespace jxc

@@ -3,6 +3,7 @@
 #include "core/db/db.h"
 #include "core/db/worktable.h"
 
+#include <optional>
 #include <vector>
 
 namespace jxc {
@@ -50,21 +51,35 @@ qint64 walkPartnerLedger(const QString &partner, const QString &kind, const QStr
         double ljje;
         QString day;
     };
-    // The balance before the date (the first row, marked 0) and the rows
-    // from the date on, in their order, by one read.
+    // The balance before the date and the partner's stored balance (the
+    // first row, marked 0) and the rows from the date on, in their order,
+    // by one read.
+    QString stored = QStringLiteral("null");
+    QVariantList binds;
+    if (kind == kPartnerCustomer || kind == kPartnerSupplier) {
+        stored = kind == kPartnerCustomer ? QStringLiteral("(select kh_lwje from jxc_khxx where kh_sn=? limit 1)")
+                                          : QStringLiteral("(select ghs_lwje from jxc_ghsxx where ghs_sn=? limit 1)");
+        binds << partner;
+    }
+    binds << kind << partner << date << kind << partner << date;
     std::vector<Row> rows;
     double balance = 0;
+    std::optional<double> storedBalance;
     for (auto q = statements.read(
-             QStringLiteral("select 0,null,null,null,null,(select k_ljje from jxc_ysyfk where k_type=? and "
+             QStringLiteral("select 0,null,null,%1,null,(select k_ljje from jxc_ysyfk where k_type=? and "
                             "k_ghskh=? and k_rq<? order by k_rq desc,id desc limit 1),null "
                             "union all select 1,id,k_qcje,k_yfje,k_sfje,k_ljje,k_rq from jxc_ysyfk where k_type=? "
-                            "and k_ghskh=? and k_rq>=? order by 1,7,2"),
-             {kind, partner, date, kind, partner, date});
+                            "and k_ghskh=? and k_rq>=? order by 1,7,2")
+                 .arg(stored),
+             binds);
          q.next();) {
-        if (q.integer(0) == 0)
+        if (q.integer(0) == 0) {
             balance = textNumber(db::valueText(q.value(5)));
-        else
+            if (!q.isNull(3))
+                storedBalance = q.number(3);
+        } else {
             rows.push_back({q.integer(1), q.number(2), q.number(3), q.number(4), !q.isNull(5), q.number(5), q.text(6)});
+        }
     }
 
     // Stored as its number text (15 significant digits), and carried on as
@@ -95,9 +110,12 @@ qint64 walkPartnerLedger(const QString &partner, const QString &kind, const QStr
                                          "where jxc_ysyfk.id=v.column1"),
                           2, changed);
 
-    if (kind == kPartnerCustomer)
+    // The partner's balance is written where it changes (a document settled
+    // in full leaves it as it was).
+    const bool unchanged = storedBalance && *storedBalance == balance;
+    if (!unchanged && kind == kPartnerCustomer)
         statements.write(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"), {balance, partner});
-    else if (kind == kPartnerSupplier)
+    else if (!unchanged && kind == kPartnerSupplier)
         statements.write(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"), {balance, partner});
     t.commit();
     return addedId;

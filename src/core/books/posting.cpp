@@ -18,9 +18,51 @@
 
 #include <QDate>
 #include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace jxc {
+
+namespace {
+
+// The master records of a document as three columns of one read: the
+// warehouse, the first line whose goods is gone and the count of lines
+// without goods code. Ordered by b.id+0, not b.id: a server would
+// otherwise walk the whole line table in id order for a line that is
+// nearly never there.
+QString masterRecordColumns(const QString &lineTable)
+{
+    return QStringLiteral("(select ck_sn from jxc_ckxx where ck_sn=? limit 1),"
+                          "(select b.g_sn from %1 b where b.gl_djh=? and not exists "
+                          "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1),"
+                          "(select count(*) from %1 b where b.gl_djh=? and b.g_sn is null)")
+        .arg(lineTable);
+}
+
+QVariantList masterRecordBinds(const QString &number, const QString &warehouse)
+{
+    return {warehouse, number, number};
+}
+
+// The refusal the three columns from `first` on give.
+QString masterRecordRefusal(const db::StatementCache::Rows &q, int first, const QString &number,
+                            const QString &warehouse)
+{
+    const bool warehouseFound = !q.isNull(first) && !q.text(first).isEmpty();
+    const QString goods = q.text(first + 1);
+    const qint64 withoutCode = q.integer(first + 2);
+    if (!warehouseFound)
+        return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
+            + QStringLiteral("】已不存在，不能审核！");
+    if (!goods.isEmpty())
+        return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
+            + QStringLiteral("】已不存在，不能审核！");
+    if (withoutCode == 0)
+        return QString();
+    return QStringLiteral("单据") + number + QStringLiteral("中有商品编号为空的商品，不能审核！");
+}
+
+} // namespace
 
 namespace {
 
@@ -148,10 +190,8 @@ struct Header {
     bool audited = false;
 };
 
-std::optional<Header> readHeader(const TradeDef &d, qint64 id)
+std::optional<Header> headerOf(const TradeDef &d, qint64 id, const std::optional<DocumentRow> &row)
 {
-    db::StatementCache statements;
-    const std::optional<DocumentRow> row = DocumentRow::read(statements, d.header, id);
     if (!row)
         return std::nullopt;
     Header h;
@@ -168,6 +208,19 @@ std::optional<Header> readHeader(const TradeDef &d, qint64 id)
     h.paid = textNumber(row->text(d.paid));
     h.audited = row->text(d.status) == QLatin1String("1");
     return h;
+}
+
+std::optional<Header> readHeader(const TradeDef &d, qint64 id)
+{
+    db::StatementCache statements;
+    return headerOf(d, id, DocumentRow::read(statements, d.header, id));
+}
+
+// The header as the duplicate repair read it, or read anew where the repair
+// moved numbers.
+std::optional<Header> headerAfter(const TradeDef &d, qint64 id, const DuplicateFix &fix)
+{
+    return fix.header ? headerOf(d, id, fix.header) : readHeader(d, id);
 }
 
 qint64 headerIdByNumber(const TradeDef &d, const QString &djh)
@@ -187,11 +240,12 @@ QString missingMasterRecord(const TradeDef &d, const Header &h)
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
 // Posts the header `headerId`. `guarded`: the audit checked its master
-// records in this transaction already.
-void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
+// records in this transaction already. `known`: the header as stored now,
+// when the caller knows it (it is not read again).
+void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false, const Header *known = nullptr)
 {
     Transaction t(Transaction::Nested::Join);
-    const std::optional<Header> found = readHeader(d, headerId);
+    const std::optional<Header> found = known ? std::optional<Header>(*known) : readHeader(d, headerId);
     if (!found)
         throw AppError(QStringLiteral("单据不存在！"));
     const Header &h = *found;
@@ -228,7 +282,10 @@ void postHeader(const TradeDef &d, qint64 headerId, bool guarded = false)
         book.insertSelectedWalked(d.ledgerColumns, d.ledgerExprs, d.ledgerFrom, QStringLiteral("b.id"),
                                   {checker, now, headerId},
                                   sales ? QStringList{QStringLiteral("gl_cbj")} : QStringList());
-    if (d.trade == Trade::Spxs && !lines.empty())
+    const bool pseudoLine = std::any_of(lines.begin(), lines.end(), [](const LedgerBook::SelectedRow &l) {
+        return l.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0;
+    });
+    if (d.trade == Trade::Spxs && pseudoLine)
         book.write(QStringLiteral("update jxc_goodslist set gl_lr=gl_zje where g_sn=? and gl_djh=? and id>=?"),
                   {kPseudoGoods, h.number, lines.front().id});
 
@@ -390,20 +447,52 @@ void writeAuditedHeader(const TradeDef &d, const Header &h, const TradeAuditInpu
 }
 
 // The count lock, the master records and the shortage of a header as the
-// duplicate repair leaves it. Returns the refusal; a shortage the operator
-// may accept comes back in `shortage` (empty when there is none or it was
-// accepted already).
-QString auditGuards(const TradeDef &d, const Header &h, bool shortageAccepted, QString &shortage)
+// duplicate repair leaves it, by one read. Returns the refusal; a shortage
+// the operator may accept comes back in `shortage` (empty when there is
+// none or it was accepted already), the short goods in `shortGoods`.
+QString auditGuards(const TradeDef &d, const Header &h, bool shortageAccepted, QString &shortage,
+                    QString &shortGoods)
 {
     shortage.clear();
-    if (const QString lock = checkKcpdBeforeAudit(h.number, h.date); lock != kGuardOk)
-        return lock;
-    if (const QString missing = missingMasterRecord(d, h); !missing.isEmpty())
+    shortGoods.clear();
+    // A number of no known kind has its count lock read on its own (the
+    // lock of every warehouse).
+    const KcpdAuditColumns lock = kcpdAuditColumns(h.number, h.date);
+    const bool lockRead = !lock.columns.isEmpty();
+    const int first = lockRead ? 3 : 0;
+    QString columns = lockRead ? lock.columns + QLatin1Char(',') : QString();
+    columns += masterRecordColumns(d.lines);
+    QVariantList binds = lock.columnBinds + masterRecordBinds(h.number, h.warehouse);
+    const bool shortageRead = !d.shortageType.isEmpty() && !shortageAccepted;
+    if (shortageRead) {
+        const GuardColumn c = kcShortageColumn(h.number, QStringLiteral("?"), {h.warehouse}, d.shortageType);
+        columns += QLatin1Char(',') + c.sql;
+        binds << c.binds;
+    }
+    db::StatementCache statements;
+    auto q = statements.read(QStringLiteral("select ") + columns + QLatin1Char(' ') + lock.from, binds + lock.fromBinds);
+    q.next();
+    const bool warehouseFound = lockRead && !q.isNull(0) && !q.text(0).isEmpty();
+    const bool unauditedCount = lockRead && !q.isNull(1);
+    const bool laterCount = lockRead && !q.isNull(2);
+    const QString missing = masterRecordRefusal(q, first, h.number, h.warehouse);
+    if (shortageRead)
+        shortGoods = q.text(first + 3);
+    q.finish();
+    const QString locked =
+        lockRead ? kcpdAuditRefusal(h.number, h.date, warehouseFound, unauditedCount, laterCount) : QString();
+    if (!lockRead) {
+        if (const QString all = checkKcpdBeforeAudit(h.number, h.date); all != kGuardOk)
+            return all;
+    }
+    if (lockRead && locked != kGuardOk)
+        return locked;
+    if (!missing.isEmpty())
         return missing;
-    if (d.shortageType.isEmpty() || shortageAccepted)
+    if (!shortageRead)
         return QString();
     const bool negativeAllowed = ctx().allowNegativeStock();
-    const QString text = checkKcShortage(h.number, h.warehouse, d.shortageType, negativeAllowed);
+    const QString text = kcShortageText(d.shortageType, shortGoods, negativeAllowed);
     if (negativeAllowed)
         shortage = text;
     return negativeAllowed ? QString() : text;
@@ -464,7 +553,17 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             // discount nobody gave. The payable holds the goods only here.
             db::execSql(QStringLiteral("delete from %1 where gl_djh=? and g_sn=?").arg(d.lines), {h.number, kPseudoGoods});
         }
-        postHeader(d, headerId, true);
+        // Without the dialog's figures the audit wrote no column the posting
+        // reads but the note: the header is as read, with that note.
+        if (in.paid) {
+            postHeader(d, headerId, true);
+        } else {
+            Header written = h;
+            written.audited = true;
+            if (in.note)
+                written.note = *in.note;
+            postHeader(d, headerId, true, &written);
+        }
         tr.commit();
         result.status = AuditStatus::Posted;
         result.renumbered = fix.renumbered;
@@ -486,9 +585,11 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             if (refuseUnseenChange(result, first, d.header, headerId))
                 return result;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
-            const std::optional<Header> h = fix.missing || fix.alreadyAudited ? std::nullopt : readHeader(d, headerId);
+            const std::optional<Header> h =
+                fix.missing || fix.alreadyAudited ? std::nullopt : headerAfter(d, headerId, fix);
             if (h && !h->audited) {
-                refusal = auditGuards(d, *h, false, shortage);
+                QString shortGoods;
+                refusal = auditGuards(d, *h, false, shortage, shortGoods);
                 const bool ask = (!shortage.isEmpty() && !in.shortageAnswered) || !prepaymentQuestion().isEmpty();
                 if (refusal.isEmpty() && !ask) {
                     result.number = h->number;
@@ -538,7 +639,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             result.number = oldNumber;
             return result;
         }
-        const std::optional<Header> h = readHeader(d, headerId);
+        const std::optional<Header> h = headerAfter(d, headerId, fix);
         if (!h) {
             tr.commit();
             return result;
@@ -551,10 +652,10 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        QString newShortage;
-        refusal = auditGuards(d, *h, shortageAccepted, newShortage);
+        QString newShortage, shortGoods;
+        refusal = auditGuards(d, *h, shortageAccepted, newShortage, shortGoods);
         if (refusal.isEmpty() && !newShortage.isEmpty())
-            refusal = checkKcShortage(h->number, h->warehouse, d.shortageType, false);  // no question inside
+            refusal = kcShortageText(d.shortageType, shortGoods, false);  // no question inside
         if (refusal.isEmpty())
             postAudited(tr, *h, fix);
     }
@@ -598,32 +699,13 @@ void postXsth(const QString &djh)
 
 QString missingMasterRecord(const QString &lineTable, const QString &number, const QString &warehouse)
 {
-    // One read: the warehouse, the first line whose goods is gone and the
-    // count of lines without goods code. Ordered by b.id+0, not b.id: a
-    // server would otherwise walk the whole line table in id order for a
-    // line that is nearly never there.
     db::StatementCache statements;
-    auto q = statements.read(
-        QStringLiteral("select (select ck_sn from jxc_ckxx where ck_sn=? limit 1),"
-                       "(select b.g_sn from %1 b where b.gl_djh=? and not exists "
-                       "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1),"
-                       "(select count(*) from %1 b where b.gl_djh=? and b.g_sn is null)")
-            .arg(lineTable),
-        {warehouse, number, number});
+    auto q = statements.read(QStringLiteral("select ") + masterRecordColumns(lineTable),
+                             masterRecordBinds(number, warehouse));
     q.next();
-    const bool warehouseFound = !q.isNull(0) && !q.text(0).isEmpty();
-    const QString goods = q.text(1);
-    const qint64 withoutCode = q.integer(2);
+    const QString refusal = masterRecordRefusal(q, 0, number, warehouse);
     q.finish();
-    if (!warehouseFound)
-        return QStringLiteral("单据") + number + QStringLiteral("的仓库【") + warehouse
-            + QStringLiteral("】已不存在，不能审核！");
-    if (!goods.isEmpty())
-        return QStringLiteral("单据") + number + QStringLiteral("中的商品【") + goods
-            + QStringLiteral("】已不存在，不能审核！");
-    if (withoutCode == 0)
-        return QString();
-    return QStringLiteral("单据") + number + QStringLiteral("中有商品编号为空的商品，不能审核！");
+    return refusal;
 }
 
 AuditResult auditCgjh(qint64 headerId, const TradeAuditInput &input) { return auditTrade(Trade::Cgjh, headerId, input); }

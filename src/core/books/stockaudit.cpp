@@ -24,10 +24,8 @@ namespace jxc {
 
 namespace {
 
-std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
+std::optional<StockAuditHeader> headerOf(const StockAuditKind &k, qint64 id, const std::optional<DocumentRow> &row)
 {
-    db::StatementCache statements;
-    const std::optional<DocumentRow> row = DocumentRow::read(statements, k.header, id);
     if (!row)
         return std::nullopt;
     StockAuditHeader h;
@@ -40,6 +38,12 @@ std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
     h.note = row->text(k.note);
     h.audited = row->text(k.status) == QLatin1String("1");
     return h;
+}
+
+std::optional<StockAuditHeader> readHeader(const StockAuditKind &k, qint64 id)
+{
+    db::StatementCache statements;
+    return headerOf(k, id, DocumentRow::read(statements, k.header, id));
 }
 
 bool exists(const QString &sql, const QString &code)
@@ -83,6 +87,91 @@ QString missingMasterRecord(const StockAuditKind &k, const StockAuditHeader &h)
             return QStringLiteral("单据") + h.number + QStringLiteral("第") + QString::number(line)
                 + QStringLiteral("行的商品【") + q.text(0) + QStringLiteral("】已不存在，不能审核！");
     }
+    return QString();
+}
+
+// The count lock, the master records and (when `shortageRefused`) the
+// shortage of the header, in that order, by one read. A kind with further
+// warehouse columns, or a number whose lock reads several warehouses, has
+// those read on their own.
+QString auditGuards(const StockAuditKind &k, const StockAuditHeader &h, bool shortageRefused)
+{
+    KcpdAuditColumns lock;
+    if (k.countLock)
+        lock = kcpdAuditColumns(h.number, h.date);
+    const bool lockRead = !lock.columns.isEmpty();
+    if (k.countLock && !lockRead) {
+        if (const QString locked = checkKcpdBeforeAudit(h.number, h.date); locked != kGuardOk)
+            return locked;
+    }
+    const bool mastersRead = k.otherWarehouses.isEmpty();
+    const bool handlerRead = k.handlerRequired && !h.handler.isEmpty();
+    GuardColumn shortage;
+    if (shortageRefused)
+        shortage = kcShortageColumn(h.number, QStringLiteral("?"), {h.warehouse}, k.shortageType);
+    QStringList columns;
+    QVariantList binds;
+    if (lockRead) {
+        columns << lock.columns;
+        binds << lock.columnBinds;
+    }
+    if (mastersRead) {
+        // The warehouse, the handler, and the first line (in line order)
+        // whose goods has no record with its place among the lines.
+        const QString missing = QStringLiteral("(select b.id from %1 b where b.gl_djh=? and not exists "
+                                               "(select 1 from jxc_goods d where d.g_sn=b.g_sn) order by b.id+0 limit 1)")
+                                    .arg(k.lines);
+        columns << QStringLiteral("(select ck_sn from jxc_ckxx where ck_sn=? limit 1)");
+        binds << h.warehouse;
+        columns << (handlerRead ? QStringLiteral("(select u_sn from jxc_user where u_sn=? limit 1)") : QStringLiteral("''"));
+        if (handlerRead)
+            binds << h.handler;
+        columns << QStringLiteral("(select g_sn from %1 where id=%2)").arg(k.lines, missing);
+        columns << QStringLiteral("(select count(*) from %1 c where c.gl_djh=? and c.id<=%2)").arg(k.lines, missing);
+        binds << h.number << h.number << h.number;
+    }
+    if (!shortage.sql.isEmpty()) {
+        columns << shortage.sql;
+        binds << shortage.binds;
+    }
+    if (columns.isEmpty())
+        return missingMasterRecord(k, h);  // nothing else to read
+    db::StatementCache statements;
+    auto q = statements.read(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QLatin1Char(' ') + lock.from,
+                             binds + lock.fromBinds);
+    q.next();
+    QStringList texts;  // every column's text ('' for NULL)
+    std::vector<bool> nulls;
+    for (int c = 0; c < columns.size() + (lockRead ? 2 : 0); ++c) {
+        texts << q.text(c);
+        nulls.push_back(q.isNull(c));
+    }
+    q.finish();
+    int at = 0;
+    if (lockRead) {
+        const QString locked = kcpdAuditRefusal(h.number, h.date, !nulls[0] && !texts[0].isEmpty(), !nulls[1], !nulls[2]);
+        at = 3;
+        if (locked != kGuardOk)
+            return locked;
+    }
+    if (mastersRead) {
+        if (texts[at].isEmpty())
+            return QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + h.warehouse
+                + QStringLiteral("】已不存在，不能审核！");
+        if (k.handlerRequired && h.handler.isEmpty())
+            return QStringLiteral("单据") + h.number + QStringLiteral("没有经办人，不能审核！");
+        if (handlerRead && texts[at + 1].isEmpty())
+            return QStringLiteral("单据") + h.number + QStringLiteral("的经办人【") + h.handler
+                + QStringLiteral("】已不存在，不能审核！");
+        if (const qint64 line = texts[at + 3].toLongLong(); line > 0)
+            return QStringLiteral("单据") + h.number + QStringLiteral("第") + QString::number(line)
+                + QStringLiteral("行的商品【") + texts[at + 2] + QStringLiteral("】已不存在，不能审核！");
+        at += 4;
+    } else if (const QString missing = missingMasterRecord(k, h); !missing.isEmpty()) {
+        return missing;
+    }
+    if (!shortage.sql.isEmpty())
+        return kcShortageText(k.shortageType, texts[at], false);
     return QString();
 }
 
@@ -187,25 +276,22 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
         Transaction tr;
         if (refuseUnseenChange(result, tr, kind.header, headerId))
             return result;
-        const std::optional<StockAuditHeader> before = readHeader(kind, headerId);
-        if (!before) {
-            tr.commit();
-            return result;
-        }
-        oldNumber = before->number;
-        result.number = oldNumber;
+        // The header is read by the duplicate repair, and again only where
+        // the repair moved numbers.
         const DuplicateFix fix = fixDuplicateDjh(headerId, kind.prefix);
         if (fix.missing) {
             tr.commit();
             return result;
         }
+        oldNumber = fix.oldNumber;
+        result.number = oldNumber;
         if (fix.alreadyAudited) {
             tr.commit();
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        // A header the repair did not renumber is as read before it.
-        const std::optional<StockAuditHeader> h = fix.renumbered ? readHeader(kind, headerId) : before;
+        const std::optional<StockAuditHeader> h =
+            fix.header ? headerOf(kind, headerId, fix.header) : readHeader(kind, headerId);
         if (!h) {
             tr.commit();
             return result;
@@ -219,14 +305,8 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
             result.status = AuditStatus::AlreadyAudited;
             return result;
         }
-        if (kind.countLock) {
-            if (const QString lock = checkKcpdBeforeAudit(h->number, h->date); lock != kGuardOk)
-                refusal = lock;
-        }
-        if (refusal.isEmpty())
-            refusal = missingMasterRecord(kind, *h);
-        if (refusal.isEmpty() && !kind.shortageType.isEmpty() && (!shortageAccepted || !ctx().allowNegativeStock()))
-            refusal = checkKcShortage(h->number, h->warehouse, kind.shortageType, false);
+        refusal = auditGuards(kind, *h,
+                              !kind.shortageType.isEmpty() && (!shortageAccepted || !ctx().allowNegativeStock()));
         LedgerBook book;
         std::vector<StockPostingRow> rows;
         if (refusal.isEmpty() && kind.rows)

@@ -220,8 +220,13 @@ QStringList serverFunctionStatements()
         "$$ BEGIN RETURN (SELECT v FROM pg_temp.jxc_row_values WHERE k = $1 AND c = $2); END $$"_s,
         // json_each(?) over a JSON array bound as one text (a list of codes):
         // its elements as texts that compare as codes do, with their places.
+        // The planner cannot see into the bound list and would guess 1000
+        // elements per list, then join the lists to the whole ledger by a
+        // scan (half a second at 10^5 rows for an audit's walk read); the
+        // lists are a document's lines, so it is told to expect few and goes
+        // to the ledger by its index for each.
         u"CREATE OR REPLACE FUNCTION json_each(text) RETURNS TABLE (key bigint, value citext) "
-        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS "
+        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE ROWS 10 AS "
         "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
     };
 }

@@ -478,6 +478,11 @@ private Q_SLOTS:
             << "count" << "1"
             << "还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！"
             << int(AuditStatus::Refused);
+        // Without a warehouse the counts of every warehouse lock it.
+        QTest::newRow("unaudited count elsewhere, document without warehouse")
+            << "count, no warehouse" << "1"
+            << "还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！"
+            << int(AuditStatus::Refused);
         QTest::newRow("goods record deleted") << "goods" << "1"
                                               << "单据XS24030510002中的商品【G1】已不存在，不能审核！"
                                               << int(AuditStatus::Refused);
@@ -499,6 +504,9 @@ private Q_SLOTS:
         if (setup == QLatin1String("count")) {
             db::execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status) values ('PD1','100001','2024-03-02',0)"));
             db::execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn) values ('PD1','G1')"));
+        } else if (setup == QLatin1String("count, no warehouse")) {
+            db::execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status) values ('PD1','100009','2024-03-02',0)"));
+            db::execSql(QStringLiteral("update jxc_lsxsd set ck_sn=null"));
         } else if (setup == QLatin1String("goods")) {
             db::execSql(QStringLiteral("delete from jxc_goods where g_sn='G1'"));
         } else if (setup == QLatin1String("warehouse")) {
@@ -754,10 +762,12 @@ private Q_SLOTS:
         TradeDoc other = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=B number=XS24030510001 : G1 1x1")
                                        : QStringLiteral("CJ 2024-03-05 writer=B number=CJ24030510001 : G3 1x1"));
         saveTrade(other);
-        // A sale with a gift line and the rest to the customer's account.
+        // A sale with a gift line, each document with the rest to the
+        // partner's account (its balance is written).
         const TradeDoc d = parseDoc(sale ? QStringLiteral("XS 2024-03-05 writer=A number=XS24030510001 mode=1 paid=10 : "
                                                           "G1 4x6 cost=5; G2 1x0 cost=5")
-                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 : G1 4x6; G2 4x6"));
+                                         : QStringLiteral("CJ 2024-03-05 writer=A number=CJ24030510001 mode=1 paid=10 : "
+                                                          "G1 4x6; G2 4x6"));
         const qint64 id = saveTrade(d);
         jxctest::addFailingTrigger(QStringLiteral("fail_posting"), trigger);
         const auto before = wholeDatabase();

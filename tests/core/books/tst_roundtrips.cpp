@@ -160,14 +160,14 @@ private Q_SLOTS:
         // The most statements the audit and the cancel may send on a server.
         QTest::addColumn<int>("auditBound");
         QTest::addColumn<int>("cancelBound");
-        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 22 << 28;
-        QTest::newRow("purchase return") << QStringLiteral("CT") << 23 << 26;
-        QTest::newRow("sale") << QStringLiteral("XS") << 26 << 32;
-        QTest::newRow("customer return") << QStringLiteral("XT") << 22 << 28;
-        QTest::newRow("loss") << QStringLiteral("BS") << 23 << 23;
-        QTest::newRow("overflow") << QStringLiteral("BY") << 23 << 23;
-        QTest::newRow("production receipt") << QStringLiteral("SC") << 23 << 25;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 31 << 30;
+        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 18 << 19;
+        QTest::newRow("purchase return") << QStringLiteral("CT") << 18 << 19;
+        QTest::newRow("sale") << QStringLiteral("XS") << 20 << 19;
+        QTest::newRow("customer return") << QStringLiteral("XT") << 18 << 19;
+        QTest::newRow("loss") << QStringLiteral("BS") << 19 << 17;
+        QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 17;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 20 << 17;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 29 << 20;
     }
 
     void sameStatementsWhateverTheLines()
