@@ -16,11 +16,12 @@ rm -rf "$BUILD/fonts"; mkdir -p "$BUILD/fonts"
 find /usr/share/fonts /usr/local/share/fonts -type f \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf' \) \
   -exec ln -sf {} "$BUILD/fonts/" \; 2> /dev/null || true
 export QT_QPA_FONTDIR="Z:$BUILD/fonts"
-# Qt's Chinese translation beside the tests, as the installer puts it
-# beside the program.
-mkdir -p "$BUILD/tests/translations"
+# Qt's Chinese translation in the translations folder of the cache's Qt,
+# where Qt looks first (on Linux Debian's qt6-translations-l10n puts it in
+# Qt's folder).
+mkdir -p "$JXC_WIN_QT/translations"
 for qm in qt_zh_CN.qm qtbase_zh_CN.qm; do
-  if [ -e "/usr/share/qt6/translations/$qm" ]; then cp "/usr/share/qt6/translations/$qm" "$BUILD/tests/translations/"; fi
+  if [ -e "/usr/share/qt6/translations/$qm" ]; then cp -u "/usr/share/qt6/translations/$qm" "$JXC_WIN_QT/translations/"; fi
 done
 # The layers check reads the sources with bash: the Linux test command runs it.
 timeout "${JXC_WIN_TEST_TIMEOUT:-3000}" ctest -j "${JXC_WIN_TEST_JOBS:-3}" -E '^core\.layers$' --output-on-failure \
