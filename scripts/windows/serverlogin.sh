@@ -6,7 +6,9 @@
 # 127.0.0.1, a ready server set is made on it through the program's own code
 # (jxc_makeserverset of the Linux build, over the cluster's socket), the
 # installed program's master database is told the server, and the login is
-# keyed: the server set chosen in the list of sets, F5. Pictures, the
+# keyed: the server set chosen in the list of sets, F5.
+# Usage: scripts/windows/serverlogin.sh (after showcase.sh; JXC_BUILD_DIR:
+# the Linux build, default build/) Pictures, the
 # server's log of the program's connections and its TLS session go to
 # build-windows/serverlogin/.
 set -euo pipefail
@@ -55,15 +57,14 @@ CONF
 pg_cluster_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 restart > /dev/null
 export PGPORT="$port"
 psql -qAt -v ON_ERROR_STOP=1 -d postgres -c "create database jxc"
-set_db="$("$tool" "$dir" "$port" jxc "$PGUSER" "服务器演示帐套")"
-echo "server set made: database $set_db on 127.0.0.1:$port" | tee "$OUT/notes.txt"
-
-# The master database of the installed program names the server: TCP on
-# 127.0.0.1, the list database, the role, and the certificate file to check
-# the server against (verify-full).
+# The installed program's master database names the server as the desk
+# reaches it: TCP on 127.0.0.1, the list database, the role, and the
+# certificate file to check the server against (verify-full).
 cp "$OUT/server.crt" "$PREFIX/drive_c/ProgramData/jxc/server.crt"
 master="$PREFIX/drive_c/ProgramData/jxc/data/codeinfo.db"
-sqlite3 "$master" "delete from jxc_ztserver; insert into jxc_ztserver (zs_host,zs_port,zs_dbname,zs_user,zs_sslmode,zs_sslcert) values ('127.0.0.1',$port,'jxc','$PGUSER','verify-full','C:\\ProgramData\\jxc\\server.crt')"
+set_db="$("$tool" "$dir" "$port" jxc "$PGUSER" "服务器演示帐套" "$master" 127.0.0.1 "$port" 'C:\ProgramData\jxc\server.crt')"
+echo "server set made: database $set_db on 127.0.0.1:$port" | tee "$OUT/notes.txt"
+sqlite3 "$master" "select zs_host, zs_port, zs_dbname, zs_user, zs_sslmode, zs_sslcert from jxc_ztserver" | tee -a "$OUT/notes.txt"
 
 Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp > "$OUT/xvfb.log" 2>&1 &
 xvfb=$!
