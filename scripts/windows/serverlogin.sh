@@ -66,6 +66,9 @@ set_db="$("$tool" "$dir" "$port" jxc "$PGUSER" "服务器演示帐套" "$master"
 echo "server set made: database $set_db on 127.0.0.1:$port" | tee "$OUT/notes.txt"
 sqlite3 "$master" "select zs_host, zs_port, zs_dbname, zs_user, zs_sslmode, zs_sslcert from jxc_ztserver" | tee -a "$OUT/notes.txt"
 
+# The showcase ended its program with wineserver -k: the lock file of that
+# copy stays, and a Wine process that took over its id keeps it looking held.
+rm -f "$PREFIX/drive_c/ProgramData/jxc/hoqelvix.lock"
 Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp > "$OUT/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY="$display"
@@ -77,7 +80,7 @@ sleep 2
     wine jxc.exe > "$OUT/program.log" 2>&1 ) &
 focus() {
   local w=""
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 180); do
     w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"
     [ -n "$w" ] && break
     sleep 1

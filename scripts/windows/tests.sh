@@ -8,6 +8,8 @@ ROOT="$(cd "$here/../.." && pwd)"
 BUILD="${JXC_WIN_BUILD:-$ROOT/build-windows}"
 bash "$here/wineprefix.sh"
 export WINEPREFIX="$JXC_WIN_CACHE/wineprefix"
+# Nothing of the run outlives it (a test left running when time ran out).
+trap 'wineserver -k 2> /dev/null || true' EXIT
 cd "$BUILD"
 # Qt's offscreen platform on Windows has no fontconfig: it reads the fonts
 # of one folder. Given the host's fonts (the ones the Linux tests measure
