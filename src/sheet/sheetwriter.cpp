@@ -1,12 +1,12 @@
 #include "sheet/sheetwriter.h"
 
+#include "core/db/platform.h"
+
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <xlsxwriter.h>
 
 namespace jxc::sheet {
@@ -154,9 +154,19 @@ SheetWriter::SheetWriter(const QString &path, const QString &sheetName)
     lxw_workbook_options options{};
     // Rows go straight to a temporary file, so large exports stay small in memory.
     options.constant_memory = LXW_TRUE;
-    m_book = workbook_new_opt(QFile::encodeName(m_work).constData(), &options);
-    if (!m_book)
+    // The library opens the file with the C library's fopen: made here
+    // first, so that a name the system's code page cannot spell has a
+    // short form to be opened by.
+    {
+        QFile part(m_work);
+        if (part.open(QIODevice::WriteOnly))
+            part.close();
+    }
+    m_book = workbook_new_opt(platform::pathForCLibrary(m_work).constData(), &options);
+    if (!m_book) {
+        QFile::remove(m_work);
         throw SheetError(QStringLiteral("无法创建Excel文件：%1").arg(QFileInfo(path).fileName()));
+    }
     m_sheet = workbook_add_worksheet(m_book, xmlSafe(sheetName).toUtf8().constData());
     if (!m_sheet) {
         workbook_close(m_book);
@@ -262,11 +272,10 @@ void SheetWriter::close()
         throw SheetError(QStringLiteral("无法保存Excel文件“%1”：%2")
                              .arg(QFileInfo(m_path).fileName(), QString::fromUtf8(lxw_strerror(error))));
     }
-    // rename() replaces a file of the target's name in one step.
-    if (std::rename(QFile::encodeName(m_work).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    // A file of the target's name is replaced in one step.
+    if (!platform::replaceFile(m_work, m_path)) {
         QFile::remove(m_work);
-        throw SheetError(QStringLiteral("无法保存Excel文件“%1”：%2").arg(QFileInfo(m_path).fileName(), why));
+        throw SheetError(QStringLiteral("无法保存Excel文件“%1”").arg(QFileInfo(m_path).fileName()));
     }
 }
 

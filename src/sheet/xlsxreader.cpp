@@ -106,7 +106,8 @@ public:
     explicit Package(const QString &path) : m_name(QFileInfo(path).fileName())
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // libzip takes a file's name in UTF-8 on every system.
+        m_zip = zip_open(path.toUtf8().constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!m_zip)
             throw damaged();
     }

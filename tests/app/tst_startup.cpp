@@ -78,6 +78,26 @@ private Q_SLOTS:
         QVERIFY(elsewhere.tryLock());
     }
 
+    // A copy that was killed leaves its lock file behind; when the next copy
+    // is given the same process id (Windows hands ids out again soon, Wine
+    // from the same few after a restart), nobody holds that lock.
+    void lockLeftUnderThisCopysIdIsTaken()
+    {
+        QTemporaryDir folder;
+        {
+            QFile lockFile(folder.path() + "/hoqelvix.lock");
+            QVERIFY(lockFile.open(QIODevice::WriteOnly));
+            lockFile.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+                           + QCoreApplication::applicationName().toUtf8() + '\n'
+                           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::bootUniqueId() + '\n');
+        }
+        SingleInstanceLock next(folder.path());
+        QVERIFY(next.tryLock());
+        // Taken, it is held against a second copy as any other.
+        SingleInstanceLock second(folder.path());
+        QVERIFY(!second.tryLock());
+    }
+
     void lockIsFreeAfterTheFirstCopyEnds()
     {
         QTemporaryDir folder;

@@ -22,6 +22,14 @@ std::map<std::string, Factory> &registry()
 
 int main(int argc, char **argv)
 {
+    // A program of this machine that runs until its input closes or it is
+    // killed, for the tests that need another running process: the same
+    // on every system.
+    if (argc > 1 && std::string(argv[1]) == "--wait") {
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
 #ifdef JXC_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

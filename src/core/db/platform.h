@@ -51,6 +51,11 @@ FileFacts fileFacts(const QString &path);
 // page, the short (8.3) form of a path that the code page cannot spell.
 QByteArray pathForCLibrary(const QString &path);
 
+// Moves the file `from` into place as `to` in one step, replacing a file
+// already there (a reader finds the old file or the new one, never none);
+// false when it could not. Both lie in one folder.
+bool replaceFile(const QString &from, const QString &to);
+
 // Read and write for the owner only (0600 for a file, 0700 for a folder)
 // where the system keeps such modes; a file of another user is left alone.
 // On Windows the books' folder's own access list rules, and nothing is done.

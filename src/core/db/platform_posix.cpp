@@ -68,6 +68,11 @@ FileFacts fileFacts(const QString &path)
 
 QByteArray pathForCLibrary(const QString &path) { return QFile::encodeName(path); }
 
+bool replaceFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 void restrictToOwner(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -101,6 +101,13 @@ QByteArray pathForCLibrary(const QString &path)
     return QString::fromWCharArray(shortName, int(length)).toLocal8Bit();
 }
 
+bool replaceFile(const QString &from, const QString &to)
+{
+    // The C library's rename() neither replaces a file nor spells names
+    // outside the ANSI code page.
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 void restrictToOwner(const QString &) {}
 
 // ---- NativeFile ---------------------------------------------------------

@@ -45,6 +45,9 @@ bool backupAllPages(sqlite3 *dest, sqlite3 *source, sqlite3 *waiting, const QStr
     return true;
 }
 
+// SQLite takes a file's name in UTF-8 on every system.
+QByteArray sqliteFileName(const QString &path) { return path.toUtf8(); }
+
 // The first lines of "PRAGMA quick_check": "ok" for a sound database.
 QString quickCheck(sqlite3 *db)
 {
@@ -70,13 +73,13 @@ void copySnapshot(const QString &sourcePath, const QString &copyPath, const QStr
     // that the program holds open on its connection is not copied half
     // done, and other writers go on (WAL) while the snapshot is read.
     SqliteHandle source;
-    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), source.out(), SQLITE_OPEN_READWRITE, nullptr)
+    if (sqlite3_open_v2(sqliteFileName(sourcePath).constData(), source.out(), SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK)
         throw AppError(QStringLiteral("无法打开数据库文件：%1").arg(QDir::toNativeSeparators(sourcePath)));
     sqlite3_busy_timeout(source.get(), sqliteraw::kBusyTimeoutMs);
 
     SqliteHandle dest;
-    if (sqlite3_open_v2(QFile::encodeName(copyPath).constData(), dest.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    if (sqlite3_open_v2(sqliteFileName(copyPath).constData(), dest.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr)
         != SQLITE_OK)
         throw AppError(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(shownCopy)));

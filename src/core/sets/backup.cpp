@@ -76,8 +76,7 @@ void copyServerSetToFile(QSqlDatabase server, const QString &targetPath)
     const QString partPath = partPathOf(target);
     writeServerBooksToFile(server, partPath);
     makeOwnerOnlyFile(partPath);
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
+    if (!platform::replaceFile(partPath, target.absoluteFilePath())) {
         QFile::remove(partPath);
         failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     }
@@ -108,9 +107,8 @@ void copyDatabaseFile(const QString &sourcePath, const QString &targetPath)
 
     sqlitecopy::copySnapshot(sourcePath, partPath, targetPath, kBackupStoppedText);
 
-    // rename() replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
+    // An existing backup of the name is replaced in one step.
+    if (!platform::replaceFile(partPath, target.absoluteFilePath()))
         failCopy(QStringLiteral("无法写入备份文件：%1").arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     part.path.clear();
 }

@@ -292,12 +292,12 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         QTemporaryDir out;
         QProcess ended;
-        ended.start("true");
+        ended.start(QCoreApplication::applicationFilePath(), {"--list"});
         QVERIFY(ended.waitForStarted());
         const qint64 endedPid = ended.processId();
         QVERIFY(ended.waitForFinished());
         QProcess running;  // another program of this machine, copying now
-        running.start("sleep", {"30"});
+        running.start(QCoreApplication::applicationFilePath(), {"--wait"});
         QVERIFY(running.waitForStarted());
 
         const QDateTime now = QDateTime::currentDateTime();
