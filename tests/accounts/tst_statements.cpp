@@ -648,7 +648,8 @@ private slots:
                                    "'100001','主仓库','100002',1,1 from generate_series(1,3000) i")
                         .arg(kindList.join(QLatin1Char(','))));
         const auto rows = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANKEY'"); });
-        db::execSql("analyze jxc_goodslist");
+        // The server's statistics are the owner's to gather (a desk's analyze is skipped).
+        jxctest::asOwner("analyze jxc_goodslist");
         StatementCriteria s;
         s.from = from;
         s.to = to;

@@ -798,7 +798,8 @@ private Q_SLOTS:
                                    "select 'CJ'||(240100000+i/20),'H'||(1+i%2000),1,1,1,'admin' from n"));
         const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-05 : G1 2x5; G2 1x1"));
         saveTrade(d);
-        db::execSql(QStringLiteral("analyze jxc_jhsp"));
+        // The server's statistics are the owner's to gather (a desk's analyze is skipped).
+        jxctest::asOwner(QStringLiteral("analyze jxc_jhsp"));
         const auto rowsRead = [] {
             return value(QStringLiteral("select coalesce(seq_tup_read,0)+coalesce(idx_tup_fetch,0) "
                                         "from pg_stat_xact_user_tables where relname='jxc_jhsp'"))
