@@ -675,7 +675,9 @@ private Q_SLOTS:
             db::run(o, "select pg_terminate_backend(?)", {pid});
             QVERIFY(jxctest::waitForBackendGone(o, pid));
         }
-        jxctest::closeOtherDeskConnection(other, QSqlDatabase());
+        // Closed without waiting for its session to leave: the wait would
+        // watch from the desk's own connection, which must stay lost here.
+        db::closeConnection(other);
         m_prompter->clear();
         try {
             w.reject();

@@ -521,6 +521,21 @@ QHash<QString, int> g_sessionBound;
 QSet<QString> g_temporaryTables;
 QSet<QString> g_temporaryTablesGone;
 
+// Gives a connection just opened the settings of the program's sessions.
+// The temporary tables these make come with every session, so they are no
+// operation's own: the connection counts as having made none, and as one
+// whose operations' tables went with the old session when `tablesGone`.
+void prepareNewSession(const QSqlDatabase &database, bool tablesGone)
+{
+    prepareServerSession(database);
+    const std::lock_guard<std::mutex> lock(g_lostMutex);
+    g_temporaryTables.remove(database.connectionName());
+    if (tablesGone)
+        g_temporaryTablesGone.insert(database.connectionName());
+    else
+        g_temporaryTablesGone.remove(database.connectionName());
+}
+
 // Runs a statement that writes without the read deadline (a database made
 // or dropped copies or removes its files).
 template <typename Work>
@@ -551,10 +566,8 @@ QSqlDatabase openPreparedServerConnection(const QString &connectionName)
             // no temporary tables yet.
             const std::lock_guard<std::mutex> lock(g_lostMutex);
             g_lost.remove(opened.connectionName());
-            g_temporaryTables.remove(opened.connectionName());
-            g_temporaryTablesGone.remove(opened.connectionName());
         }
-        prepareServerSession(opened);
+        prepareNewSession(opened, false);
     });
 }
 
@@ -778,13 +791,13 @@ void reopenIfLost(QSqlDatabase database)
     if (!database.open())
         throw ServerConnectionLost(false);
     setLost(false);
+    bool tablesGone = false;
     {
         const std::lock_guard<std::mutex> lock(g_lostMutex);
-        if (g_temporaryTables.remove(name))
-            g_temporaryTablesGone.insert(name);
+        tablesGone = g_temporaryTables.remove(name) || g_temporaryTablesGone.contains(name);
     }
     try {
-        prepareServerSession(database);
+        prepareNewSession(database, tablesGone);
         // The driver opens it again with the name the desk had when it first
         // connected: the desk's name now (with its operator) for the list of
         // desks working in the set.
