@@ -64,6 +64,11 @@ pg_conn *pgconnOf(const QSqlDatabase &database);
 // The libpq connection of a QPSQL driver, also of one libpq found gone (the
 // driver keeps it until the connection is closed); null for any other.
 pg_conn *pgconnOfDriver(const QSqlDriver *driver);
+
+// A database or role name as it stands quoted in a statement the program
+// writes (CREATE/DROP DATABASE, GRANT): letters, digits and '_' only, else
+// refused.
+QString quotedServerName(const QString &name);
 // Opens the connection made ready under `connectionName` (added, not yet
 // open; the caller holds no handle of it) and prepares its session with
 // `prepare`. When either fails the connection is closed and removed again,

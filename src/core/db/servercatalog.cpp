@@ -1,6 +1,7 @@
 #include "core/db/servercatalog.h"
 
 #include "core/db/db.h"
+#include "core/db/dbinternal.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -33,16 +34,6 @@ void eachRow(QSqlDatabase database, const QString &sql, Each each)
     QSqlQuery q = run(database, sql);
     while (q.next())
         each(q);
-}
-
-// A role or database name as it stands quoted in a statement: letters,
-// digits and '_' only.
-QString quotedIdentifier(const QString &name)
-{
-    static const QRegularExpression safe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (!safe.match(name).hasMatch())
-        throw AppError(u"数据库名称或用户名不合法：%1"_s.arg(name));
-    return u"\""_s + name + u"\""_s;
 }
 
 } // namespace
@@ -235,8 +226,8 @@ bool sessionMayChangeStructure(QSqlDatabase database)
 
 void grantDeskRights(QSqlDatabase owner, const QString &deskRole)
 {
-    const QString desk = quotedIdentifier(deskRole);
-    const QString database = quotedIdentifier(getSqlValue(owner, u"select current_database()"_s));
+    const QString desk = detail::quotedServerName(deskRole);
+    const QString database = detail::quotedServerName(getSqlValue(owner, u"select current_database()"_s));
     if (deskRole == sessionRole(owner))
         return;
     Transaction tx(owner);
@@ -258,8 +249,8 @@ void grantDeskRights(QSqlDatabase owner, const QString &deskRole)
 
 void grantDeskListRights(QSqlDatabase owner, const QString &deskRole)
 {
-    const QString desk = quotedIdentifier(deskRole);
-    const QString database = quotedIdentifier(getSqlValue(owner, u"select current_database()"_s));
+    const QString desk = detail::quotedServerName(deskRole);
+    const QString database = detail::quotedServerName(getSqlValue(owner, u"select current_database()"_s));
     if (deskRole == sessionRole(owner))
         return;
     Transaction tx(owner);
@@ -273,7 +264,7 @@ void grantDeskListRights(QSqlDatabase owner, const QString &deskRole)
 
 bool dropSetDatabase(QSqlDatabase maintenance, const QString &name, QString *why)
 {
-    const QString quoted = quotedIdentifier(name);
+    const QString quoted = detail::quotedServerName(name);
     QString reason;
     for (int attempt = 0; attempt < 3; ++attempt) {
         // The desks still in it (a session ended by a pulled cable, one that

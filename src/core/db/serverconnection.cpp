@@ -38,19 +38,13 @@ using namespace Qt::StringLiterals;
 
 namespace jxc::db {
 
-namespace {
-
-// A database or role name the program makes or names: letters, digits and
-// '_' only, so it can stand quoted in a statement.
-QString quotedName(const QString &name)
+QString detail::quotedServerName(const QString &name)
 {
     static const QRegularExpression safe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     if (!safe.match(name).hasMatch())
-        throw AppError(u"数据库名称不合法：%1"_s.arg(name));
+        throw AppError(u"数据库名称或用户名不合法：%1"_s.arg(name));
     return u"\""_s + name + u"\""_s;
 }
-
-} // namespace
 
 PGconn *detail::pgconnOfDriver(const QSqlDriver *driver)
 {
@@ -644,15 +638,15 @@ QSqlDatabase openAnotherServerConnection(const QSqlDatabase &like, const QString
 void createServerDatabase(QSqlDatabase maintenance, const QString &name, const QString &templateName)
 {
     const QString sql = templateName.isEmpty()
-        ? u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"_s.arg(quotedName(name))
-        : u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(quotedName(name), quotedName(templateName));
+        ? u"CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'"_s.arg(detail::quotedServerName(name))
+        : u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(detail::quotedServerName(name), detail::quotedServerName(templateName));
     withoutReadDeadline(maintenance, [&] { run(maintenance, sql); });
 }
 
 void dropServerDatabase(QSqlDatabase maintenance, const QString &name)
 {
     withoutReadDeadline(maintenance,
-                        [&] { run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(quotedName(name))); });
+                        [&] { run(maintenance, u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(detail::quotedServerName(name))); });
 }
 
 // --- a lost connection ------------------------------------------------------------

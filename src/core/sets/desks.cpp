@@ -105,12 +105,15 @@ SetAlone::SetAlone(QSqlDatabase set) : m_set(set)
     m_held = q.next() && q.value(0).toBool();
     if (m_held)
         m_session = std::make_unique<db::SessionBound>(set);
-    const QList<DeskAtWork> others = otherDesksInSet(set);
+    // Another desk that has the set alone is the reason first: the desks
+    // still seen in the set beside it (one leaving just now among them) are
+    // not what stops this one.
+    const QList<DeskAtWork> others = m_held ? otherDesksInSet(set) : QList<DeskAtWork>();
     m_granted = m_held && others.isEmpty();
-    if (!others.isEmpty())
-        m_refusal = otherDesksText(others);
-    else if (!m_held)
+    if (!m_held)
         m_refusal = kSetBusyAloneText;
+    else if (!others.isEmpty())
+        m_refusal = otherDesksText(others);
     if (!m_granted)
         release();
 }
