@@ -219,8 +219,10 @@ private Q_SLOTS:
             QSKIP("the set's lock is a server's");
         QFETCH(QString, sql);
         QSqlDatabase desk = db::conn();
-        db::run(desk, QStringLiteral("create table if not exists jxc_probe (v integer)"));
-        db::run(desk, QStringLiteral("create sequence if not exists jxc_probe_seq"));
+        // The probe's own table and counter are structure: the set's owner
+        // makes them (the desks' role may not) and the desk gets its row rights.
+        jxctest::asOwner(QStringLiteral("create table if not exists jxc_probe (v integer)"));
+        jxctest::asOwner(QStringLiteral("create sequence if not exists jxc_probe_seq"));
         db::run(desk, QStringLiteral("create temp table if not exists jxc_scratch (v integer)"));
         const QString pid = db::getSqlValue(desk, QStringLiteral("select pg_backend_pid()"));
         // Watched with the driver's own queries: the program's statements keep
@@ -256,7 +258,10 @@ private Q_SLOTS:
         holder.reset();
         t.join();
         QVERIFY2(waited, "the write ran without waiting for the set's lock");
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // After the wait it runs, or the server refuses what the desks' role
+        // may not do (a truncate, a drop of the set's table): refused, never
+        // run past the lock.
+        QVERIFY2(failure.isEmpty() || failure.contains(QStringLiteral("没有进行该操作的权限")), qPrintable(failure));
     }
 
     void aCutLineFreesTheLock_runsWithTheServer_data()
