@@ -52,6 +52,8 @@ ssl = on
 ssl_cert_file = '$dir/server.crt'
 ssl_key_file = '$dir/server.key'
 log_connections = on
+log_disconnections = on
+log_statement = 'all'
 log_line_prefix = '%m [%p] %u@%d %h '
 CONF
 pg_cluster_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 restart > /dev/null
@@ -62,7 +64,7 @@ psql -qAt -v ON_ERROR_STOP=1 -d postgres -c "create database jxc"
 # certificate file to check the server against (verify-full).
 cp "$OUT/server.crt" "$PREFIX/drive_c/ProgramData/jxc/server.crt"
 master="$PREFIX/drive_c/ProgramData/jxc/data/codeinfo.db"
-set_db="$("$tool" "$dir" "$port" jxc "$PGUSER" "服务器演示帐套" "$master" 127.0.0.1 "$port" 'C:\ProgramData\jxc\server.crt')"
+set_db="$("$tool" "$dir" "$port" jxc "$PGUSER" "服务器演示帐套" "$master" 127.0.0.1 "$port" 'C:\ProgramData\jxc\server.crt' "$JXC_PG_DESK")"
 echo "server set made: database $set_db on 127.0.0.1:$port" | tee "$OUT/notes.txt"
 sqlite3 "$master" "select zs_host, zs_port, zs_dbname, zs_user, zs_sslmode, zs_sslcert from jxc_ztserver" | tee -a "$OUT/notes.txt"
 
@@ -106,6 +108,10 @@ for _ in $(seq 1 8); do
   done
   sleep 0.5
 done
+# An Escape that reached the main window (the tip closed under it) asks
+# whether to quit: answered no, so the picture shows the main window.
+w="$(xdotool search --onlyvisible --name "信息提醒" 2>/dev/null | tail -1 || true)"
+[ -n "$w" ] && { xdotool windowfocus --sync "$w" 2>/dev/null || true; xdotool key Escape; sleep 1; }
 focus "管理系统 \\["
 sleep 2
 import -window root "$OUT/2-main-server.png"
@@ -120,6 +126,8 @@ grep -E "connection (authorized|received)" "$dir/server.log" | grep -v '\[local\
   cat "$OUT/sessions.txt"
   echo "server log, connections over TCP:"
   tail -6 "$OUT/server-connections.log"; } | tee -a "$OUT/notes.txt"
+# Every statement of the program's sessions, and what the server refused.
+grep -v '\[local\]' "$dir/server.log" > "$OUT/server-statements.log" || true
 grep -q "^$set_db | .* | 127.0.0.1 | .* | t | TLS" "$OUT/sessions.txt" \
   || { echo "serverlogin: the program holds no TLS session on $set_db"; exit 1; }
 echo "serverlogin: the installed program logged in to the server set $set_db over TLS" | tee -a "$OUT/notes.txt"

@@ -18,9 +18,12 @@ QTranslator *installChineseTranslations(QCoreApplication &app)
     const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                                  QDir(db::programFolder()).filePath(QStringLiteral("translations"))};
     for (const QString &folder : folders) {
-        // Owned by the application, alive as long as it is.
+        // Owned by the application, alive as long as it is. The catalog of
+        // Qt's base module itself: Qt's "qt" catalog only names it and other
+        // modules' catalogs, and fails to load when one of those is not
+        // there (a deployed program carries only the base module's).
         auto *translator = new QTranslator(&app);
-        if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder) &&
+        if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder) &&
             app.installTranslator(translator))
             return translator;
         delete translator;

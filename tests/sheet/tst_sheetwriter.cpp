@@ -19,10 +19,12 @@ class TestSheetWriter : public QObject {
     QTemporaryDir m_dir;
 
     // The XML of one part of a package, to look at the formats written.
+    // libzip takes its file names in UTF-8 on every system (on Windows the
+    // ANSI code page cannot carry a Chinese name).
     static QByteArray part(const QString &file, const char *name)
     {
         int err = 0;
-        zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
+        zip_t *z = zip_open(file.toUtf8().constData(), ZIP_RDONLY, &err);
         if (!z)
             return {};
         QByteArray data;

@@ -5,8 +5,14 @@
 // checks the server with), as 帐套管理 does. scripts/windows/serverlogin.sh
 // runs it on the host over the cluster's socket; the Windows program then
 // logs in to the set over TCP.
+// Given the desks' role, the list is made by <user> (the owner of the
+// sets) for that role, the set is made through a desk's list (the owner's
+// connection taken as the program takes it), and the master database names
+// the desks' role: the road of a firm's desk, which reads and writes rows
+// only.
 // Usage: jxc_makeserverset <host or socket folder> <port> <list database> <user> <set name>
-//                          [<master database> <desk's host> <desk's port> <certificate file>]
+//                          [<master database> <desk's host> <desk's port> <certificate file>
+//                           [<desks' role>]]
 #include "core/db/db.h"
 #include "core/db/serverconnection.h"
 #include "core/sets/serversets.h"
@@ -18,9 +24,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6 && args.size() != 10) {
+    if (args.size() != 6 && args.size() != 10 && args.size() != 11) {
         std::fprintf(stderr, "usage: jxc_makeserverset <host> <port> <list database> <user> <set name> "
-                             "[<master database> <desk's host> <desk's port> <certificate file>]\n");
+                             "[<master database> <desk's host> <desk's port> <certificate file> [<desks' role>]]\n");
         return 2;
     }
     jxc::db::ServerAddress address;
@@ -29,6 +35,12 @@ int main(int argc, char **argv)
     address.database = args.at(3);
     address.user = args.at(4);
     try {
+        if (args.size() == 11) {
+            const QString owner = QStringLiteral("makeserverset_owner");
+            jxc::makeServerSetListTable(jxc::db::openServerConnection(owner, address), args.at(10));
+            jxc::db::closeConnection(owner);
+            address.user = args.at(10);
+        }
         jxc::ServerSetList list(address);
         const jxc::db::ServerRefusal refusal = list.open();
         if (refusal != jxc::db::ServerRefusal::None) {
@@ -42,7 +54,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("%s\n", qPrintable(set->dbName));
-        if (args.size() == 10) {
+        if (args.size() >= 10) {
             jxc::db::ServerAddress desk = address;
             desk.host = args.at(7);
             desk.port = args.at(8).toInt();

@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
-#include <poll.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;

@@ -19,6 +19,7 @@
 #include "core/db/dbinternal.h"
 
 #include "core/db/engine.h"
+#include "core/db/platform.h"
 
 #include <QSqlDriver>
 
@@ -29,7 +30,6 @@
 #include <map>
 #include <thread>
 
-#include <sys/socket.h>
 
 namespace jxc::db::detail {
 
@@ -116,7 +116,7 @@ private:
             }
             // Under the lock: the statement's owner cannot close the
             // connection (and free its socket) before it has left the list.
-            ::shutdown(it->second.socket, SHUT_RDWR);
+            platform::shutdownSocket(it->second.socket);
             m_items.erase(it);
         }
     }

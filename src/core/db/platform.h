@@ -133,6 +133,10 @@ bool processIsRunning(qint64 pid);
 // when the wait itself failed.
 bool waitReadable(qintptr socket, int ms);
 
+// Shuts both directions of a connected socket (the socket stays open): a
+// read or write waiting on it, in any thread, fails at once.
+void shutdownSocket(qintptr socket);
+
 // ---- Work in a child process -----------------------------------------------
 
 // Where the child's work writes its output; an output that cannot be written

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -319,6 +320,8 @@ bool waitReadable(qintptr socket, int ms)
     pollfd p{int(socket), POLLIN, 0};
     return ::poll(&p, 1, ms) >= 0 || errno == EINTR;
 }
+
+void shutdownSocket(qintptr socket) { ::shutdown(int(socket), SHUT_RDWR); }
 
 // ---- Work in a child process ------------------------------------------------
 

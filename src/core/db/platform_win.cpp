@@ -332,6 +332,8 @@ bool waitReadable(qintptr socket, int ms)
     return select(0, &set, nullptr, nullptr, &tv) != SOCKET_ERROR;
 }
 
+void shutdownSocket(qintptr socket) { ::shutdown(SOCKET(socket), SD_BOTH); }
+
 // ---- Work in a child process ------------------------------------------------
 
 void ChildOutput::write(const char *data, qint64 length, int failCode) const
