@@ -1193,7 +1193,9 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
     // where the last one ended (a keyset, so no read passes over the rows
     // before it), and each page is written after its read is finished. A
     // page ends at a whole goods and warehouse: the rows of the pair a page
-    // cuts go to the next one.
+    // cuts go to the next one. Each page is read along the goods index, not
+    // sorted out of the rows left.
+    const db::IndexOrderScope ordered(database());
     constexpr qint64 kPageRows = 20000;
     struct Pair {
         QString gSn;

@@ -1,13 +1,17 @@
 #include "core/db/worktable.h"
 
+#include "core/db/bulkrows.h"
 #include "core/db/db.h"
 #include "core/db/dbinternal.h"
+#include "core/db/dbvalue.h"
 #include "core/db/engine.h"
 #include "core/db/statementcache.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -73,8 +77,118 @@ int writeRows(StatementCache &cache, const QString &sql, const QVariantList &bin
     return cache.write(sql, binds);
 }
 
+namespace {
+
+// The row source a statement of writeRowsInPieces() names, when its rows
+// are joined to a table (update ... from (values %1) as v).
+const QString kValuesSource = u"(values %1)"_s;
+
+// The server's type of a staged column: the type of its values' literals
+// in a VALUES list (a double's float8, an integer's int8, else text; a
+// column of NULLs only is text, which casts to any type).
+QString stagedColumnType(const QVariantList &binds, int columns, int column)
+{
+    bool real = false;
+    bool integer = false;
+    for (qsizetype i = column; i < binds.size(); i += columns) {
+        const QVariant &v = binds.at(i);
+        if (!v.isValid() || v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            real = true;
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Long:
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            integer = true;
+            break;
+        default:
+            return u"text"_s;
+        }
+    }
+    return real ? u"float8"_s : integer ? u"int8"_s : u"text"_s;
+}
+
+// Many rows for one statement on a server: sent by COPY into a table of the
+// session's (emptied first, gone at the commit), which the statement then
+// reads in place of its VALUES list. A VALUES list of thousands of literals
+// is parsed and planned for each piece, and a piece joined to a large table
+// is met by a scan of that table; the staged rows are read once, and the
+// planner, which assumes few rows in a table it has no statistics of, looks
+// each one up by its key.
+int writeStagedRows(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds)
+{
+    QSqlDatabase database = cache.database();
+    QStringList names;
+    QStringList declarations;
+    QString signature;
+    for (int c = 0; c < columns; ++c) {
+        const QString type = stagedColumnType(binds, columns, c);
+        names << u"column%1"_s.arg(c + 1);
+        declarations << names.back() + u' ' + type;
+        signature += type.front();
+    }
+    const QString name = u"jxc_stage_"_s + signature;
+    run(database, u"create temp table if not exists %1 (%2) on commit delete rows"_s.arg(name, declarations.join(u',')));
+    emptyTemporaryTable(database, name);
+    {
+        RowWriter writer(database, tempTable(database, name), names);
+        std::vector<Cell> cells(static_cast<size_t>(columns));
+        std::vector<QByteArray> texts(static_cast<size_t>(columns));
+        for (qsizetype row = 0; row + columns <= binds.size(); row += columns) {
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v = storedValue(binds.at(row + c));
+                Cell &cell = cells[size_t(c)];
+                cell = Cell();
+                if (!v.isValid() || v.isNull())
+                    continue;
+                switch (v.typeId()) {
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    cell.kind = Cell::Real;
+                    cell.real = v.toDouble();
+                    break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Short:
+                case QMetaType::Long:
+                case QMetaType::UInt:
+                case QMetaType::UShort:
+                case QMetaType::Bool:
+                    cell.kind = Cell::Integer;
+                    cell.integer = v.toLongLong();
+                    break;
+                default:
+                    texts[size_t(c)] = v.toString().remove(QChar(0)).toUtf8();
+                    cell.kind = Cell::Text;
+                    cell.text = texts[size_t(c)].constData();
+                    cell.size = texts[size_t(c)].size();
+                    break;
+                }
+            }
+            writer.add(cells.data());
+        }
+        writer.finish();
+        detail::countStatements();
+    }
+    QString staged = sql;
+    staged.replace(kValuesSource, u"(select %1 from %2)"_s.arg(names.join(u','), tempTable(database, name)));
+    return writeRows(cache, staged, {});
+}
+
+} // namespace
+
 int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds)
 {
+    if (columns > 0 && binds.size() / columns > rowsPerStatement(columns)
+        && engineOf(cache.database()) == Engine::Postgres && sql.contains(kValuesSource))
+        return writeStagedRows(cache, sql, columns, binds);
     const qsizetype perStatement = qsizetype(rowsPerStatement(columns)) * columns;
     int changed = 0;
     for (qsizetype start = 0; start < binds.size(); start += perStatement) {
@@ -82,6 +196,25 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
         changed += writeRows(cache, sql.arg(valuesPlaces(int(piece.size() / columns), columns)), piece);
     }
     return changed;
+}
+
+IndexOrderScope::IndexOrderScope(const QSqlDatabase &database) : m_database(database)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return;
+    run(m_database, u"set local enable_sort = off"_s);
+    m_set = true;
+}
+
+IndexOrderScope::~IndexOrderScope()
+{
+    if (!m_set)
+        return;
+    try {
+        run(m_database, u"set local enable_sort to default"_s);
+    } catch (...) {
+        // An aborted transaction takes the setting with it.
+    }
 }
 
 } // namespace jxc::db

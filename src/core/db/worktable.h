@@ -58,8 +58,30 @@ int rowsPerStatement(int columns);
 int writeRows(StatementCache &cache, const QString &sql, const QVariantList &binds);
 // Writes rows of `columns` values each (`binds` holds them one row after
 // another) by `sql`, whose lowest place marker takes the VALUES places, in as
-// few writeRows() statements as rowsPerStatement() allows. Returns the number
-// of rows changed.
+// few writeRows() statements as rowsPerStatement() allows. On a server, rows
+// beyond one statement's worth for a statement that joins them as a row
+// source ("(values %1) as v") go in by COPY into a table of the session's,
+// which the statement reads instead (four statements whatever their number).
+// Returns the number of rows changed.
 int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds);
+
+// For its life, inside a transaction, a read in the order of an index is
+// read along that index rather than sorted: a server's planner, short of
+// statistics or with few rows left after a keyset, would read and sort every
+// remaining row for each page of a walk; sorting is priced out for the rest
+// of the scope (`enable_sort`, transaction-local), so a sort is planned only
+// where no index gives the order. Nothing on SQLite, whose planner walks
+// such an index.
+class IndexOrderScope {
+public:
+    explicit IndexOrderScope(const QSqlDatabase &database);
+    ~IndexOrderScope();
+    IndexOrderScope(const IndexOrderScope &) = delete;
+    IndexOrderScope &operator=(const IndexOrderScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    bool m_set = false;
+};
 
 } // namespace jxc::db

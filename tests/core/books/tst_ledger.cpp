@@ -11,6 +11,7 @@
 #include "core/books/ledgerbook.h"
 #include "core/db/engine.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
@@ -205,6 +206,82 @@ private Q_SLOTS:
         QCOMPARE(running(other.at(1)), QString("2 14 4 8 32"));
         QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100001'")), QString("5"));
         QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100002'")), QString("8"));
+    }
+
+    // The full recalculation puts back what the rows were written with,
+    // whether its changed rows are few or more than one statement binds (a
+    // server then stages them by COPY and updates from the staged rows): the
+    // ledger and stock rows after it are those the walked inserts wrote.
+    void fullRecalculationRestoresTheWalkedRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few rows") << 12;
+        QTest::newRow("more rows than one statement binds") << 6200;
+    }
+    void fullRecalculationRestoresTheWalkedRows()
+    {
+        QFETCH(int, rows);
+        LedgerSet set;
+        std::vector<LedgerRowInput> input;
+        for (int i = 0; i < rows; ++i) {
+            const QString goods = QStringLiteral("G%1").arg(i % 7);
+            const QString warehouse = i % 3 == 0 ? QStringLiteral("100002") : QStringLiteral("100001");
+            const QString date = QDate(2024, 1, 1).addDays(i / 40).toString(Qt::ISODate);
+            const bool sale = i % 4 == 3;
+            const double q = 1 + i % 5;
+            const double p = sale ? 9.5 : 4 + (i % 11) * 0.37;
+            input.push_back(parseRow(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                         .arg(sale ? QStringLiteral("xs") : QStringLiteral("cj"), date)
+                                         .arg(q)
+                                         .arg(q * p)
+                                         .arg(p)
+                                         .arg(sale ? 5.0 : p),
+                                     goods, warehouse));
+        }
+        {
+            Transaction t;
+            LedgerBook book;
+            book.insertRowsWalked(input);
+            book.finish();
+            t.commit();
+        }
+        const QMap<QString, QStringList> walked = snapshotBooks();
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_sqsl=0,gl_sqje=0,gl_kc=0,gl_pjjj=0,gl_kczje=0"));
+
+        recalcAllGoodslist();
+
+        QCOMPARE(difference(walked, snapshotBooks()), QString());
+    }
+
+    // On a server each page of the full recalculation is read along the
+    // ledger's goods index, not by a scan of the table and a sort of every
+    // row the page leaves: the server's own count of the ledger's scans in
+    // a recalculation that changes nothing, over 3,000 rows the planner has
+    // statistics of (with them it prices a scan and sort of so few rows
+    // below the walk of the index).
+    void fullRecalculationReadsAlongTheIndexOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("counts the server's scans of the ledger");
+        LedgerSet set;
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_dj) "
+                                   "select 'cj','PLANKEY',to_char(date '2020-01-01'+i/7,'YYYY-MM-DD'),'G'||(i%40),"
+                                   "'100001',1,5,5 from generate_series(1,3000) i"));
+        recalcAllGoodslist();  // the running values written once
+        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        // The counts the session has not yet handed on: within a transaction
+        // none are, so the difference is the recalculation's.
+        Transaction t;
+        const auto scans = [] {
+            QSqlQuery q = db::run(QStringLiteral("select seq_scan,idx_scan from pg_stat_xact_user_tables "
+                                                 "where relname='jxc_goodslist'"));
+            return q.next() ? std::pair(q.value(0).toLongLong(), q.value(1).toLongLong()) : std::pair(0LL, 0LL);
+        };
+        const auto before = scans();
+        recalcAllGoodslist();
+        const auto after = scans();
+        QCOMPARE(after.first - before.first, 0LL);
+        QVERIFY(after.second > before.second);
     }
 
     // Leaving out the only row from its date walks nothing; kc_cbj goes back
