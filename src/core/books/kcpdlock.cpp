@@ -168,11 +168,34 @@ KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date)
 {
     KcpdAuditColumns c;
     DocTables t;
-    if (!docTables(djh.left(2), t) || djh.left(2).toUpper() == QLatin1String("JG"))
+    if (!docTables(djh.left(2), t))
         return c;  // no columns: the caller asks checkKcpdBeforeAudit()
-    c.columns = QStringLiteral("w.ck,") + countProbes(QStringLiteral("w.ck"),
-                                                      QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines));
-    c.columnBinds = probeBinds(date, {djh});
+    QString goods = QStringLiteral("select g_sn from %1 where gl_djh=?").arg(t.lines);
+    QVariantList goodsBinds{djh};
+    const bool processing = djh.left(2).toUpper() == QLatin1String("JG");
+    if (processing) {
+        // The main warehouse's counts of the products or of the materials
+        // issued from it, as checkKcpdBeforeAudit() reads them.
+        goods += QStringLiteral(" union select pl_gsn from jxc_scjgdpl where ck_sn=w.ck and gl_djh=?");
+        goodsBinds << djh;
+    }
+    c.columns = QStringLiteral("w.ck,") + countProbes(QStringLiteral("w.ck"), goods);
+    c.columnBinds = probeBinds(date, goodsBinds);
+    c.count = 3;
+    if (processing) {
+        // The other warehouses of the materials, by code: the first whose
+        // counts of its materials lock the order, and by which probe.
+        const QString probe = QStringLiteral("exists (select 1 from jxc_kcpd a,jxc_kcpdsp b where a.gl_djh=b.gl_djh "
+                                             "and a.pd_status=%1 and a.ck_sn=o.ck and a.pd_rq%2? and b.g_sn in "
+                                             "(select pl_gsn from jxc_scjgdpl where ck_sn=o.ck and gl_djh=?))");
+        const QString unaudited = probe.arg(QStringLiteral("0"), QStringLiteral("<="));
+        const QString later = probe.arg(QStringLiteral("1"), QStringLiteral(">"));
+        c.columns += QStringLiteral(",(select case when %1 then 1 else 2 end from (select distinct ck_sn as ck from "
+                                    "jxc_scjgdpl where gl_djh=? and ck_sn<>w.ck) o where %1 or %2 order by o.ck limit 1)")
+                         .arg(unaudited, later);
+        c.columnBinds << date << djh << djh << date << djh << date << djh;
+        c.count = 4;
+    }
     c.from = QStringLiteral("from (select (select %1 from %2 where gl_djh=? order by id limit 1) as ck) w")
                  .arg(t.warehouse, t.header);
     c.fromBinds = {djh};
@@ -180,13 +203,18 @@ KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date)
 }
 
 QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
-                         bool laterCount)
+                         bool laterCount, int otherWarehouses)
 {
     if (!warehouseFound)
         return everyWarehouseLock(djh, date);
+    // The main warehouse first, then the others (their first by code).
     if (unauditedCount)
         return kUnauditedCount;
     if (laterCount)
+        return laterCountText(djh);
+    if (otherWarehouses == 1)
+        return kUnauditedCount;
+    if (otherWarehouses == 2)
         return laterCountText(djh);
     return kGuardOk;
 }

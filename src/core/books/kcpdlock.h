@@ -37,22 +37,26 @@ struct GuardColumn {
     QString sql;         // '' when the guard reads nothing
     QVariantList binds;
 };
-// checkKcpdBeforeAudit(djh, date) of a document of one warehouse (every
-// kind but the processing order) as three columns of a caller's read: the
+// checkKcpdBeforeAudit(djh, date) as columns of a caller's read: the
 // document's warehouse and the two probes of its counts, `columns` with
 // `columnBinds`, read from `from` with `fromBinds` (a derived table named w);
-// no columns for a number of no such kind.
+// for a processing order a fourth column, the lock of the other warehouses
+// its materials are issued from (NULL: none; 1: an unaudited count, 2: a
+// later count, of the first such warehouse by code that has either); no
+// columns for a number of no such kind.
 struct KcpdAuditColumns {
     QString columns;
     QVariantList columnBinds;
     QString from;
     QVariantList fromBinds;
+    int count = 0;  // the number of columns
 };
 KcpdAuditColumns kcpdAuditColumns(const QString &djh, const QString &date);
-// The refusal (or "ok") those three columns give; a document without a
-// warehouse is locked by the counts of every warehouse (read then).
+// The refusal (or "ok") those columns give; a document without a warehouse
+// is locked by the counts of every warehouse (read then). `otherWarehouses`:
+// the fourth column's value (0 for NULL or none).
 QString kcpdAuditRefusal(const QString &djh, const QString &date, bool warehouseFound, bool unauditedCount,
-                         bool laterCount);
+                         bool laterCount, int otherWarehouses = 0);
 
 // checkKcpdBeforeCancel(djh) as a column: the later count's number, NULL or
 // '' when there is none; kcpdCancelRefusal() words its value.

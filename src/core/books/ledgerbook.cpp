@@ -657,6 +657,32 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
     loadWalks(toLoad);
 }
 
+void LedgerBook::preloadRows(const std::vector<LedgerRowInput> &rows)
+{
+    std::vector<Walk *> toLoad;
+    QHash<PairKey, Walk *> fresh;
+    for (const LedgerRowInput &r : rows) {
+        if (r.gSn.compare(kPseudoGoods, Qt::CaseInsensitive) == 0)
+            continue;
+        const PairKey key = pairKey(r.gSn, r.ckSn);
+        if (Walk *w = fresh.value(key)) {
+            if (r.kdrq < w->fromDate)
+                w->fromDate = r.kdrq;
+            continue;
+        }
+        if (m_walks.contains(key))
+            continue;  // walked already in this book: that walk stands
+        auto w = std::make_shared<Walk>();
+        w->gSn = r.gSn;
+        w->ckSn = r.ckSn;
+        w->fromDate = r.kdrq;
+        toLoad.push_back(w.get());
+        fresh.insert(key, w.get());
+        m_walks.insert(key, w);
+    }
+    loadWalks(toLoad);
+}
+
 void LedgerBook::compute(Walk &w)
 {
     // A goods and warehouse without an earlier row starts empty, at the cost

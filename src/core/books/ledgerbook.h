@@ -164,6 +164,10 @@ public:
     // out `excluded`. recalc() with those dates and exclusions then walks
     // without reading the ledger again.
     void preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded = {});
+    // The same for ledger rows a caller wrote itself and knows: each goods
+    // and warehouse of `rows` (gSn, ckSn, kdrq) from the earliest date of its
+    // rows, without reading them back first.
+    void preloadRows(const std::vector<LedgerRowInput> &rows);
     // The designed entry: from ledger row `rowId`'s date, with or without it.
     // Returns false when the row does not exist.
     bool recalcRow(qint64 rowId, RecalcMode mode);

@@ -254,28 +254,6 @@ StockAuditKind makeKind(ProductionKind k)
 
 // --- processing orders ------------------------------------------------------------------
 
-// The refusal when a material's goods or warehouse has no master record.
-QString missingMaterial(const StockAuditHeader &h, LedgerBook &book)
-{
-    auto q = book.read(QStringLiteral(
-                                 "select p.pl_gsn,p.ck_sn,exists(select 1 from jxc_goods d where d.g_sn=p.pl_gsn),"
-                                 "exists(select 1 from jxc_ckxx c where c.ck_sn=p.ck_sn) from jxc_scjgdpl p "
-                                 "where p.gl_djh=? and p.g_sn in (select a.g_sn from jxc_scjgdlb a where a.gl_djh=?) "
-                                 "order by p.id"),
-                             {h.number, h.number});
-    QString refusal;
-    while (refusal.isEmpty() && q.next()) {
-        if (q.integer(2) == 0)
-            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的材料【") + q.text(0)
-                + QStringLiteral("】已不存在，不能审核！");
-        else if (q.integer(3) == 0)
-            refusal = QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + q.text(1)
-                + QStringLiteral("】已不存在，不能审核！");
-    }
-    q.finish();
-    return refusal;
-}
-
 // Plan progress of the order's product lines: each line advances every plan
 // of its order number, capped at the planned figures.
 void advancePlans(const QString &number, LedgerBook &book)
@@ -285,19 +263,9 @@ void advancePlans(const QString &number, LedgerBook &book)
         double quantity;
     };
     std::vector<Pair> pairs;
-    {
-        auto q = book.read(QStringLiteral("select b.gl_djh,a.g_sn,coalesce(a.jg_sl,0) from jxc_scjgdlb a,"
-                                                "jxc_plan b where a.jg_ddh=b.jg_ddh and a.gl_djh=? order by a.id,b.id"),
-                                 {number});
-        while (q.next())
-            pairs.push_back({q.text(0), q.text(1), q.number(2)});
-        q.finish();
-    }
-    if (pairs.empty())
-        return;
-    // The plans' lines of those plans and goods by one read each, advanced
-    // pair by pair as the stored sums and caps of one pair at a time would,
-    // and written by one statement each.
+    // The plans' lines of those plans and goods, advanced pair by pair as
+    // the stored sums and caps of one pair at a time would, and written by
+    // one statement each.
     struct PlanRow {
         qint64 id = 0;
         QString plan, goods;
@@ -305,20 +273,37 @@ void advancePlans(const QString &number, LedgerBook &book)
         bool capNull = true;
         bool changed = false;
     };
-    const auto readRows = [&](const QString &sql) {
-        std::vector<PlanRow> out;
-        for (auto q = book.read(sql, {number}); q.next();)
-            out.push_back({q.integer(0), q.text(1).toLower(), q.text(2).toLower(), q.number(3), q.number(4),
-                           q.number(5), q.isNull(4), false});
-        return out;
-    };
-    const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
-                                            "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
-                                            "a.g_sn=l.g_sn) order by l.id");
-    std::vector<PlanRow> lines =
-        readRows(QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.jg_scsl,l.jg_sl,0 from jxc_planlb l where ") + matching);
-    std::vector<PlanRow> materials = readRows(
-        QStringLiteral("select l.id,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_zsl,l.pl_sl from jxc_planpl l where ") + matching);
+    std::vector<PlanRow> lines;
+    std::vector<PlanRow> materials;
+    {
+        // The order's product lines under each plan of their order number
+        // (kind 0), the plans' product lines (1) and material lines (2) of
+        // those plans and goods, by one read.
+        const QString matching = QStringLiteral("exists (select 1 from jxc_scjgdlb a join jxc_plan b on "
+                                                "a.jg_ddh=b.jg_ddh where a.gl_djh=? and b.gl_djh=l.gl_djh and "
+                                                "a.g_sn=l.g_sn)");
+        auto q = book.read(QStringLiteral("select 0,a.id,b.id,b.gl_djh,a.g_sn,coalesce(a.jg_sl,0),0,0 from jxc_scjgdlb a,"
+                                          "jxc_plan b where a.jg_ddh=b.jg_ddh and a.gl_djh=? "
+                                          "union all select 1,l.id,0,l.gl_djh,l.g_sn,l.jg_scsl,l.jg_sl,0 from jxc_planlb l "
+                                          "where %1 "
+                                          "union all select 2,l.id,0,l.gl_djh,l.g_sn,l.pl_jgzsl,l.pl_zsl,l.pl_sl from "
+                                          "jxc_planpl l where %1 order by 1,2,3")
+                                .arg(matching),
+                            {number, number, number});
+        while (q.next()) {
+            const qint64 kind = q.integer(0);
+            if (kind == 0) {
+                pairs.push_back({q.text(3), q.text(4), q.number(5)});
+                continue;
+            }
+            (kind == 1 ? lines : materials)
+                .push_back({q.integer(1), q.text(3).toLower(), q.text(4).toLower(), q.number(5), q.number(6),
+                            q.number(7), q.isNull(6), false});
+        }
+        q.finish();
+    }
+    if (pairs.empty())
+        return;
     for (const Pair &p : pairs) {
         const QString plan = p.plan.toLower();
         const QString goods = p.goods.toLower();
@@ -357,13 +342,13 @@ void advancePlans(const QString &number, LedgerBook &book)
 
 QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockPostingRow> &rows)
 {
-    if (const QString refusal = missingMaterial(h, book); !refusal.isEmpty())
-        return refusal;
-    book.write(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"), {h.number});
-    book.write(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"), {h.number});
-
     // The rows as the posting walks them: products in line order, then the
-    // materials of those products in material-line order.
+    // materials of those products in material-line order, each material
+    // once for every product line of its product (the product lines of one
+    // material in line order), by one read with the ledger's last id. Each
+    // material line says whether its goods and warehouse have their master
+    // records; the first (in material-line order) whose record is gone
+    // refuses the audit.
     auto addRow = [&](const QString &flag, const QString &goods, const QString &warehouse, double price,
                       double quantity, double amount) {
         StockPostingRow r;
@@ -384,63 +369,73 @@ QString cpjgRows(const StockAuditHeader &h, LedgerBook &book, std::vector<StockP
         r.lastCost = true;
         rows.push_back(std::move(r));
     };
-    {
-        auto q = book.read(QStringLiteral("select g_sn,coalesce(jg_cb,0),coalesce(jg_sl,0),coalesce(jg_zcb,0) "
-                                                "from jxc_scjgdlb where gl_djh=? order by id"),
-                                 {h.number});
-        while (q.next())
-            addRow(QStringLiteral("jg"), q.text(0), h.warehouse, q.number(1), q.number(2), q.number(3));
-        q.finish();
-    }
-    // Each material once for every product line of its product, in
-    // material-line order (the product lines of one material in line
-    // order): the order's product lines are read once, not per material.
     const QString products = QStringLiteral(
         "with a as materialized (select id,gl_djh,g_sn,a_name from jxc_scjgdlb where gl_djh=? order by id) ");
     const QString materials = QStringLiteral("from jxc_scjgdpl p cross join a on a.g_sn=p.g_sn");
+    qint64 lastId = 0;
     {
         auto q = book.read(products
-                               + QStringLiteral("select p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
-                                                "coalesce(p.pl_zcb,0) %1 where p.gl_djh=? order by p.id")
-                                     .arg(materials),
-                           {h.number, h.number});
-        while (q.next())
-            addRow(QStringLiteral("pl"), q.text(0), q.text(1), q.number(2), -q.number(3), -q.number(4));
+                               + QStringLiteral(
+                                   "select 0,l.id,0,l.g_sn,'',coalesce(l.jg_cb,0),coalesce(l.jg_sl,0),coalesce(l.jg_zcb,0),"
+                                   "1,1,(select coalesce(max(id),0) from jxc_goodslist) from jxc_scjgdlb l where l.gl_djh=? "
+                                   "union all select 1,p.id,a.id,p.pl_gsn,p.ck_sn,coalesce(p.pl_dj,0),coalesce(p.pl_zsl,0),"
+                                   "coalesce(p.pl_zcb,0),case when exists(select 1 from jxc_goods d where d.g_sn=p.pl_gsn) then 1 else 0 end,"
+                                   "case when exists(select 1 from jxc_ckxx c where c.ck_sn=p.ck_sn) then 1 else 0 end,0 "
+                                   "%1 where p.gl_djh=? "
+                                   "order by 1,2,3")
+                                   .arg(materials),
+                           {h.number, h.number, h.number});
+        QString refusal;
+        while (q.next()) {
+            if (q.integer(0) == 0) {
+                addRow(QStringLiteral("jg"), q.text(3), h.warehouse, q.number(5), q.number(6), q.number(7));
+                lastId = q.integer(10);
+                continue;
+            }
+            if (refusal.isEmpty() && q.integer(8) == 0)
+                refusal = QStringLiteral("单据") + h.number + QStringLiteral("的材料【") + q.text(3)
+                    + QStringLiteral("】已不存在，不能审核！");
+            else if (refusal.isEmpty() && q.integer(9) == 0)
+                refusal = QStringLiteral("单据") + h.number + QStringLiteral("的仓库【") + q.text(4)
+                    + QStringLiteral("】已不存在，不能审核！");
+            addRow(QStringLiteral("pl"), q.text(3), q.text(4), q.number(5), -q.number(6), -q.number(7));
+        }
         q.finish();
+        if (!refusal.isEmpty())
+            return refusal;
     }
+    book.write(QStringLiteral("update jxc_scjgdlb set id2=id where gl_djh=?"), {h.number});
+    book.write(QStringLiteral("update jxc_scjgdpl set id2=id where gl_djh=?"), {h.number});
     if (rows.empty())
         return QString();
 
-    // All ledger rows in two inserts (products, then materials), with the
+    // All ledger rows by one insert (products, then materials), with the
     // goods' copies and average, the warehouse and handler names.
     const QString columns = QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gg_name,color_name,gl_dj,gl_sl,"
         "gl_zje,gl_lr,gl_cbj,gl_zcb,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,"
         "gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph,t_zp,t_scrq,g_xlh,ck_sn,ck_name,u_name,id2,gl_djh2,gl_dzl) ");
-    const QString handlerName = QStringLiteral("(select u_name from jxc_user where u_sn=? limit 1)");
+    const QString handlerName = QStringLiteral("(select u_name from jxc_user where u_sn=?8 limit 1)");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const qint64 lastId = book.value(QStringLiteral("select coalesce(max(id),0) from jxc_goodslist")).toLongLong();
-    book.write(columns
-                  + QStringLiteral(
-                      "select 'jg',a.gl_djh,?,a.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,coalesce(a.jg_cb,0),"
-                      "coalesce(a.jg_sl,0),coalesce(a.jg_zcb,0),0,NULL,NULL,a.a_name,'','生产入库',coalesce(a.jg_sl,0),"
-                      "'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',?,(select ck_name from jxc_ckxx where ck_sn=? "
-                      "limit 1),")
-                  + handlerName
-                  + QStringLiteral(",NULL,NULL,1 from jxc_scjgdlb a left join jxc_goods g on g.g_sn=a.g_sn "
-                                   "where a.gl_djh=? order by a.id"),
-              {h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
     book.write(columns + products
                   + QStringLiteral(
-                      "select 'pl',a.gl_djh,?,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,g.color_name,"
-                      "coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),0,NULL,NULL,a.a_name,'',"
-                      "'配料消耗',coalesce(p.pl_zsl,0),'',0,?,0,g.g_pjjj,0,?,?,0,0,'',NULL,NULL,'',p.ck_sn,"
-                      "(select ck_name from jxc_ckxx where ck_sn=p.ck_sn limit 1),")
+                      "select f,gl_djh,?2,g_sn,g_name,g_jm,dw_name,gg_name,color_name,dj,sl,zje,0,NULL,NULL,a_name,'',"
+                      "ghs_name,sysl,'',0,?3,0,g_pjjj,0,?4,?5,0,0,'',NULL,NULL,'',ck_sn,ck_name,u_name,NULL,NULL,1 from ("
+                      "select 0 as o1,l.id as o2,0 as o3,'jg' as f,l.gl_djh,l.g_sn,g.g_name,g.g_jm,g.dw_name,g.gg_name,"
+                      "g.color_name,coalesce(l.jg_cb,0) as dj,coalesce(l.jg_sl,0) as sl,coalesce(l.jg_zcb,0) as zje,"
+                      "l.a_name,'生产入库' as ghs_name,coalesce(l.jg_sl,0) as sysl,g.g_pjjj,cast(?6 as text) as ck_sn,"
+                      "(select ck_name from jxc_ckxx where ck_sn=?7 limit 1) as ck_name,")
                   + handlerName
-                  + QStringLiteral(",NULL,NULL,1 %1 left join jxc_goods g on g.g_sn=p.pl_gsn where p.gl_djh=? "
-                                   "order by p.id")
+                  + QStringLiteral(
+                      " as u_name from jxc_scjgdlb l left join jxc_goods g on g.g_sn=l.g_sn where l.gl_djh=?9 "
+                      "union all select 1,p.id,a.id,'pl',a.gl_djh,p.pl_gsn,g.g_name,g.g_jm,g.dw_name,g.gg_name,"
+                      "g.color_name,coalesce(p.pl_dj,0),-coalesce(p.pl_zsl,0),-coalesce(p.pl_zcb,0),a.a_name,'配料消耗',"
+                      "coalesce(p.pl_zsl,0),g.g_pjjj,p.ck_sn,(select ck_name from jxc_ckxx where ck_sn=p.ck_sn limit 1),")
+                  + handlerName
+                  + QStringLiteral(" %1 left join jxc_goods g on g.g_sn=p.pl_gsn where p.gl_djh=?9) as jxc_rows "
+                                   "order by o1,o2,o3")
                         .arg(materials),
-              {h.number, h.date, h.note, ctx().gAdminName, today, h.handler, h.number});
+              {h.number, h.date, h.note, ctx().gAdminName, today, h.warehouse, h.warehouse, h.handler, h.number});
     if (const QString refusal = attachLedgerIds(book, h.number, lastId, rows); !refusal.isEmpty())
         return refusal;
     advancePlans(h.number, book);

@@ -142,15 +142,16 @@ QString auditGuards(const StockAuditKind &k, const StockAuditHeader &h, bool sho
     q.next();
     QStringList texts;  // every column's text ('' for NULL)
     std::vector<bool> nulls;
-    for (int c = 0; c < columns.size() + (lockRead ? 2 : 0); ++c) {
+    for (int c = 0; c < columns.size() + (lockRead ? lock.count - 1 : 0); ++c) {
         texts << q.text(c);
         nulls.push_back(q.isNull(c));
     }
     q.finish();
     int at = 0;
     if (lockRead) {
-        const QString locked = kcpdAuditRefusal(h.number, h.date, !nulls[0] && !texts[0].isEmpty(), !nulls[1], !nulls[2]);
-        at = 3;
+        const QString locked = kcpdAuditRefusal(h.number, h.date, !nulls[0] && !texts[0].isEmpty(), !nulls[1], !nulls[2],
+                                                lock.count > 3 && !nulls[3] ? int(texts[3].toLongLong()) : 0);
+        at = lock.count;
         if (locked != kGuardOk)
             return locked;
     }
@@ -179,7 +180,7 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 
 // The ledger rows in the order given, then one walk per goods and warehouse
 // and the stock and goods changes row by row.
-void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPostingRow> &rows)
+void post(LedgerBook &book, const std::vector<StockPostingRow> &rows)
 {
     // The rows the kind did not write itself go in together, in their order,
     // each with the running values of its goods and warehouse.
@@ -199,9 +200,15 @@ void post(const StockAuditHeader &h, LedgerBook &book, const std::vector<StockPo
     if (firstId == 0)
         return;
     // The rows the kind wrote itself are walked from their dates too (the
-    // inserted rows' walks are loaded already).
-    if (firstId != firstInserted)
-        book.preloadDocument(h.number, firstId);
+    // inserted rows' walks are loaded already): the kind knows their goods,
+    // warehouses and dates.
+    if (firstId != firstInserted) {
+        std::vector<LedgerRowInput> written;
+        for (const StockPostingRow &r : rows)
+            if (r.ledgerId != 0)
+                written.push_back(r.ledger);
+        book.preloadRows(written);
+    }
     // Each row's walk first (a walk reads neither stock rows nor goods
     // totals; its average is written with the stock change), then the stock
     // and goods changes of all rows as row by row, by a few statements.
@@ -319,7 +326,7 @@ AuditResult auditStockDocument(const StockAuditKind &kind, qint64 headerId, bool
             if (fix.shared)
                 db::execSql(QStringLiteral("delete from %1 where %2=0 and gl_djh=?").arg(kind.header, kind.status),
                             {h->number});
-            post(*h, book, rows);
+            post(book, rows);
             if (kind.logText)
                 writeLog(kind.logText(*h, int(rows.size())));
             tr.commit();

@@ -166,8 +166,8 @@ private Q_SLOTS:
         QTest::newRow("customer return") << QStringLiteral("XT") << 18 << 19;
         QTest::newRow("loss") << QStringLiteral("BS") << 19 << 17;
         QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 17;
-        QTest::newRow("production receipt") << QStringLiteral("SC") << 20 << 17;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 29 << 20;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 19 << 17;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 20 << 20;
     }
 
     void sameStatementsWhateverTheLines()
