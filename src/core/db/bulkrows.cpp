@@ -143,6 +143,19 @@ void unescapeInto(const char *p, const char *end, std::string &out)
     }
 }
 
+// A number as COPY writes it, read in place (a read-back of 10^6 rows
+// reads some 10^7 of them): the shortest text of a double reads back as
+// that double. Text from_chars does not take (none the server writes for a
+// finite value) goes through strtod.
+double serverNumber(const char *p, const char *end)
+{
+    double value = 0;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc() && r.ptr == end)
+        return value;
+    return std::strtod(std::string(p, end).c_str(), nullptr);
+}
+
 void readServerRows(const QSqlDatabase &database, const QString &table, const QStringList &columns,
                     const std::vector<ColumnKind> &kinds, const std::function<void(const Cell *)> &row)
 {
@@ -208,13 +221,13 @@ void readServerRows(const QSqlDatabase &database, const QString &table, const QS
                         // numeric(1,0) never writes a fraction; anything
                         // else is read as its number.
                         cell.kind = Cell::Real;
-                        cell.real = std::strtod(std::string(p, fieldEnd).c_str(), nullptr);
+                        cell.real = serverNumber(p, fieldEnd);
                     }
                     break;
                 }
                 case ColumnKind::Real:
                     cell.kind = Cell::Real;
-                    cell.real = std::strtod(std::string(p, fieldEnd).c_str(), nullptr);
+                    cell.real = serverNumber(p, fieldEnd);
                     break;
                 case ColumnKind::Text: {
                     cell.kind = Cell::Text;

@@ -7,6 +7,7 @@
 #include "core/books/kcpdlock.h"
 #include "core/books/ledgerbook.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -75,6 +76,12 @@ private Q_SLOTS:
         QTest::newRow("count of another warehouse") << "100002" << "2024-03-15" << 1 << "G1" << "2024-03-10" << "ok";
         QTest::newRow("counted material of a processing order") << "100001" << "2024-03-15" << 1 << "G3"
                                                                 << "2024-03-10" << "later";
+        QTest::newRow("material from another warehouse, counted later") << "100002" << "2024-03-15" << 1 << "G4"
+                                                                        << "2024-03-10" << "later";
+        QTest::newRow("material from another warehouse, count unaudited") << "100002" << "2024-03-01" << 0 << "G4"
+                                                                          << "2024-03-10" << "unaudited";
+        QTest::newRow("main warehouse's material counted in another") << "100002" << "2024-03-15" << 1 << "G3"
+                                                                      << "2024-03-10" << "ok";
     }
     void auditLock()
     {
@@ -87,7 +94,7 @@ private Q_SLOTS:
         LedgerSet set;
         addCount(QStringLiteral("PD24030110001"), countWarehouse, countDate, countStatus, countGoods);
 
-        const bool processing = countGoods == QLatin1String("G3");
+        const bool processing = countGoods == QLatin1String("G3") || countGoods == QLatin1String("G4");
         const QString number = processing ? QStringLiteral("JG24031010001") : QStringLiteral("CJ24031010001");
         if (processing) {
             db::execSql(QStringLiteral("insert into jxc_scjgd (gl_djh,ck_sn,jg_scrq,jg_status) values (?,'100001',?,0)"),
@@ -110,6 +117,14 @@ private Q_SLOTS:
                              : expected == QLatin1String("unaudited") ? kUnaudited
                                                                       : laterCount(number);
         QCOMPARE(checkKcpdBeforeAudit(number, docDate), text);
+        // The same lock as the columns an audit reads it by.
+        const KcpdAuditColumns c = kcpdAuditColumns(number, docDate);
+        QSqlQuery q = db::run(QStringLiteral("select ") + c.columns + QLatin1Char(' ') + c.from,
+                              c.columnBinds + c.fromBinds);
+        QVERIFY(q.next());
+        const bool found = !q.isNull(0) && !q.value(0).toString().isEmpty();
+        const int others = c.count > 3 && !q.isNull(3) ? q.value(3).toInt() : 0;
+        QCOMPARE(kcpdAuditRefusal(number, docDate, found, !q.isNull(1), !q.isNull(2), others), text);
     }
 
     // A document without warehouse (or of a type without tables) is tested
