@@ -81,24 +81,24 @@ class TestCopyToServer : public QObject {
     std::unique_ptr<jxctest::TestServerList> m_server;
     QString m_clean;
 
-    QString localPath() const { return db::dataFolder() + QLatin1Char('/') + kLocalFile; }
+    QString localPath(const QString &file = kLocalFile) const { return db::dataFolder() + QLatin1Char('/') + file; }
 
-    AccountSet local() const
+    AccountSet local(const QString &file = kLocalFile) const
     {
         AccountSet set;
         set.name = QStringLiteral("本机帐套");
-        set.dbName = kLocalFile;
+        set.dbName = file;
         return set;
     }
 
     // The copy through the manager's logic; the new set's id, 0 when refused.
-    qint64 copyToServer()
+    qint64 copyToServer(const QString &file = kLocalFile)
     {
         AccountSetLogic logic;
         logic.open();
         if (logic.openServer() != db::ServerRefusal::None)
             return -1;
-        return logic.copyToServer(local());
+        return logic.copyToServer(local(file));
     }
 
     // The list as a desk reads it, or as the owner (whose listing also
@@ -152,25 +152,32 @@ private Q_SLOTS:
     }
 
     // Every crafted file the login refuses is refused by the copy to the
-    // server for the same reason, in Chinese and without the file's path;
-    // nothing of it reaches the server, and the file and everything beside
-    // it are left as they were (content, mode, companions), a pipe beside it
-    // holding nothing up.
+    // server and by a restore into a server set for the same reason, in
+    // Chinese and without the file's path; nothing of it reaches the server
+    // (a trigger it carries never fires there), and the file and everything
+    // beside it are left as they were (content, mode, companions), a pipe
+    // beside it holding nothing up.
     void craftedFilesAreRefusedAsAtTheLogin_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        for (const crafted::Kind &k : crafted::refusedKinds())
-            QTest::newRow(k.name) << QString::fromUtf8(k.name) << QString::fromUtf8(k.reason);
+        QTest::addColumn<int>("kind");
+        const QList<crafted::Kind> &kinds = crafted::refusedKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
     }
     void craftedFilesAreRefusedAsAtTheLogin()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, reason);
-        const QString path = localPath();
-        crafted::craft(kind, m_clean, path);
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::refusedKinds().at(kind);
+        if (k.needsUnprivilegedUser && ::geteuid() == 0)
+            QSKIP("the file system lets this user read every file");
+        const QString reason = QString::fromUtf8(k.reason);
+        const QString file = k.fileName ? QString::fromUtf8(k.fileName) : kLocalFile;
+        const QString path = localPath(file);
+        crafted::craft(k, m_clean, path);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList before = crafted::stateOf(path);
-        const QStringList pipes = crafted::pipesOf(kind, path);
+        const QStringList pipes = crafted::pipesBeside(path);
 
         // The login's own check refuses it.
         {
@@ -185,19 +192,60 @@ private Q_SLOTS:
         qint64 id = 0;
         {
             jxctest::FifoGuard guard(pipes);
-            id = copyToServer();
+            id = copyToServer(file);
             QVERIFY2(!guard.stop(), "the copy was held up by a pipe");
         }
         QCOMPARE(id, 0);
         const QString shown = m_prompter->lastText();
         QVERIFY2(shown.startsWith(kCopyToServerFailedText), qPrintable(shown));
         QVERIFY2(shown.contains(reason), qPrintable(shown));
-        QVERIFY2(!shown.contains(db::dataFolder()) && !shown.contains(m_set->folder()), qPrintable(shown));
+        QVERIFY2(!shown.contains(db::dataFolder()) && !shown.contains(m_set->folder()),
+                 qPrintable(shown));
         for (const QString &word : driverWords())
             QVERIFY2(!shown.contains(word, Qt::CaseInsensitive), qPrintable(shown));
         QCOMPARE(crafted::stateOf(path), before);
         QVERIFY(listed().isEmpty());
         QCOMPARE(setDatabases(), 0);
+
+        // A restore of the file into a server set refuses it too, and
+        // leaves the set's books as they were (a restore takes planner
+        // statistics, without them).
+        ServerSetList list(m_server->address());
+        QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
+        const qint64 made = list.add(QStringLiteral("服务器帐套"), QString());
+        QVERIFY(made > 0);
+        QSqlDatabase server = openSet(*list.byId(made), QStringLiteral("restored"));
+        db::execSql(server, QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('S1','服务器上的商品')"));
+        const auto books = [&] {
+            return db::getSqlValue(server, QStringLiteral("select string_agg(g_sn||'='||g_name, ',' order by id) "
+                                                          "from jxc_goods"))
+                + QLatin1Char('|')
+                + db::getSqlValue(server, QStringLiteral("select string_agg(a_name||'='||a_pwd, ',' order by id) "
+                                                         "from jxc_admin"));
+        };
+        const QString booksBefore = books();
+        QTemporaryDir safety;
+        RestoreOutcome restored;
+        {
+            jxctest::FifoGuard guard(pipes);
+            restored = restoreServerSet(path, server, QStringLiteral("服务器帐套"), safety.path());
+            QVERIFY2(!guard.stop(), "the restore was held up by a pipe");
+        }
+        if (k.restoreTakes) {
+            QVERIFY2(restored.done, qPrintable(restored.error));
+        } else {
+            QVERIFY(!restored.done);
+            QVERIFY2(restored.error.contains(reason), qPrintable(restored.error));
+            for (const QString &word : driverWords())
+                QVERIFY2(!restored.error.contains(word, Qt::CaseInsensitive), qPrintable(restored.error));
+            QCOMPARE(books(), booksBefore);
+            QCOMPARE(QDir(safety.path()).entryList(QDir::Files), QStringList());
+        }
+        QCOMPARE(serverSchemaRefusal(server, true), QString());
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("restored"));
+        QCOMPARE(crafted::stateOf(path), before);
+        crafted::clear(path);
     }
 
     // A sound set whose last transactions lie in its write-ahead log (a
