@@ -534,6 +534,50 @@ inline const QList<Kind> &refusedKinds()
     return kinds;
 }
 
+// Set files that are odd in a way the program reads right: every door takes
+// them (reason none), and a road that only reads them leaves them as they
+// were to the byte.
+inline const QList<Kind> &soundKinds()
+{
+    using namespace detail;
+    static const QList<Kind> kinds{
+        {"layout", "pages of 512 bytes", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA page_size=512"), QStringLiteral("VACUUM")}); }},
+        {"layout", "pages of 64 KiB", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA page_size=65536"), QStringLiteral("VACUUM")}); }},
+        {"layout", "auto_vacuum full", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA auto_vacuum=FULL"), QStringLiteral("VACUUM")}); }},
+        {"layout", "auto_vacuum incremental", nullptr,
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"), QStringLiteral("VACUUM")});
+         }},
+        {"header", "an application id and user version of their own", nullptr,
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("PRAGMA application_id=1234567"), QStringLiteral("PRAGMA user_version=42")});
+         }},
+        {"header", "WAL mode, no log beside it", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA journal_mode=WAL")}); }},
+        {"companion", "a spent journal beside it", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             written(p + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         }},
+        {"companion", "an empty log beside a file in rollback mode", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             written(p + QStringLiteral("-wal"), QByteArray());
+         }},
+        {"file", "a mode of its own", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+         }},
+        {"file", "in a path with Chinese and blanks", nullptr,
+         [](const QString &c, const QString &p) { QVERIFY(QFile::copy(c, p)); }, "帐套 文件 （二）.db"},
+    };
+    return kinds;
+}
+
 // The pipes a crafted file at `path` has in its place or beside it (they
 // hold whoever opens them up: a test watches them with a FifoGuard).
 inline QStringList pipesBeside(const QString &path)

@@ -248,6 +248,53 @@ private Q_SLOTS:
         crafted::clear(path);
     }
 
+    // Set files odd in a way the program reads right (their page size,
+    // vacuum mode, header fields, a spent journal beside them) are taken by
+    // the login's check, the copy and a restore into a server set, and left
+    // as they were to the byte.
+    void oddButSoundFilesAreTakenAndLeftAsTheyWere_data()
+    {
+        QTest::addColumn<int>("kind");
+        const QList<crafted::Kind> &kinds = crafted::soundKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+    }
+    void oddButSoundFilesAreTakenAndLeftAsTheyWere()
+    {
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::soundKinds().at(kind);
+        const QString file = k.fileName ? QString::fromUtf8(k.fileName) : kLocalFile;
+        const QString path = localPath(file);
+        crafted::craft(k, m_clean, path);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = crafted::stateOf(path);
+
+        const AccountSetFileCheck atLogin = checkAccountSetFile(path, FileCheckPurpose::Open);
+        QVERIFY2(atLogin.ok, qPrintable(atLogin.reason));
+        QCOMPARE(crafted::stateOf(path), before);
+
+        const qint64 id = copyToServer(file);
+        QVERIFY2(id > 0, qPrintable(m_prompter->lastText()));
+        QCOMPARE(m_prompter->lastText(), kCopyToServerDoneText);
+        QCOMPARE(crafted::stateOf(path), before);
+        const QList<AccountSet> sets = listed();
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(sets.first().ready);
+
+        QSqlDatabase server = openSet(sets.first(), QStringLiteral("copied"));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select g_name from jxc_goods where g_sn='G1'")),
+                 QStringLiteral("商品一"));
+        QTemporaryDir safety;
+        const RestoreOutcome restored = restoreServerSet(path, server, QStringLiteral("服务器帐套"), safety.path());
+        QVERIFY2(restored.done, qPrintable(restored.error));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select count(*) from jxc_goods where g_sn='G1'")),
+                 QStringLiteral("1"));
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("copied"));
+        QCOMPARE(crafted::stateOf(path), before);
+    }
+
     // A sound set whose last transactions lie in its write-ahead log (a
     // program left it so), its file of a mode of its own: copied with those
     // transactions, every value as it was (texts with the characters COPY

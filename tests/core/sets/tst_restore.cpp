@@ -877,6 +877,47 @@ private Q_SLOTS:
         QVERIFY(restoreFolders().isEmpty());
         crafted::clear(path);
     }
+
+    // Set files odd in a way the program reads right are taken at each door
+    // of this desk, and left as they were to the byte.
+    void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk_data()
+    {
+        QTest::addColumn<int>("kind");
+        const QList<jxctest::crafted::Kind> &kinds = jxctest::crafted::soundKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+    }
+    void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk()
+    {
+        namespace crafted = jxctest::crafted;
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::soundKinds().at(kind);
+        const QString folder = m_set->folder() + "/选 的 文件";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + '/' + (k.fileName ? QString::fromUtf8(k.fileName) : QString("odd.DAT"));
+        QVERIFY(QFile::copy(m_backup, m_set->folder() + "/clean.db"));
+        crafted::onFile(m_set->folder() + "/clean.db", {"PRAGMA journal_mode=DELETE"});
+        crafted::craft(k, m_set->folder() + "/clean.db", path);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = crafted::stateOf(path);
+
+        const AccountSetFileCheck atLogin = checkAccountSetBeforeUse(path);
+        QVERIFY2(atLogin.ok, qPrintable(atLogin.reason));
+        QCOMPARE(crafted::stateOf(path), before);
+
+        const QString other = m_set->folder() + "/jxc_100009.db";
+        QVERIFY(QFile::copy(m_backup, other));
+        RestoreOutcome outcome = restoreAccountSetFile(path, other, "另一个帐套", m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(crafted::stateOf(path), before);
+
+        outcome = restoreCurrentDatabase(path, m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(marker(), QString("backed up"));
+        QCOMPARE(db::getSqlValue("PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(crafted::stateOf(path), before);
+    }
 };
 
 JXC_TEST_CLASS(TestRestore)
