@@ -1,10 +1,13 @@
 // Set files crafted as an attacker or a broken disk leaves them, for the
 // tests of every road a file takes into the program (login, restore, copy to
-// a server): objects the program does not make, changed table text, a hot
-// journal or a write-ahead log that brings a trigger in, companions that are
-// no plain files, a header the program must not write, values a server's
-// column types would change. And the state of a file with everything beside
-// it, to show that a road left it as it was to the byte.
+// a server), one table of kinds grouped by what they plant: triggers, views,
+// virtual tables, indexes and table texts that call functions or differ from
+// the program's, planner statistics, row counters, header fields, files that
+// are no set (empty, foreign, damaged, a folder, a pipe, a link), journals
+// and logs that bring something in, companions that are no plain files. A
+// second table holds files odd in a way the program reads right. And the
+// state of a file with everything beside it, to show that a road left it as
+// it was to the byte.
 #pragma once
 
 #include <QCryptographicHash>

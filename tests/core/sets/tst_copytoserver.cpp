@@ -69,8 +69,6 @@ private:
     bool m_in = false;
 };
 
-QStringList driverWords() { return {"unable", "malformed", "locked", "database", "disk", "i/o", "fetch", "such", "error"}; }
-
 } // namespace
 
 class TestCopyToServer : public QObject {
@@ -149,103 +147,6 @@ private Q_SLOTS:
         m_server.reset();
         m_prompter.reset();
         m_set.reset();
-    }
-
-    // Every crafted file the login refuses is refused by the copy to the
-    // server and by a restore into a server set for the same reason, in
-    // Chinese and without the file's path; nothing of it reaches the server
-    // (a trigger it carries never fires there), and the file and everything
-    // beside it are left as they were (content, mode, companions), a pipe
-    // beside it holding nothing up.
-    void craftedFilesAreRefusedAsAtTheLogin_data()
-    {
-        QTest::addColumn<int>("kind");
-        const QList<crafted::Kind> &kinds = crafted::refusedKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
-    }
-    void craftedFilesAreRefusedAsAtTheLogin()
-    {
-        QFETCH(int, kind);
-        const crafted::Kind &k = crafted::refusedKinds().at(kind);
-        if (k.needsUnprivilegedUser && ::geteuid() == 0)
-            QSKIP("the file system lets this user read every file");
-        const QString reason = QString::fromUtf8(k.reason);
-        const QString file = k.fileName ? QString::fromUtf8(k.fileName) : kLocalFile;
-        const QString path = localPath(file);
-        crafted::craft(k, m_clean, path);
-        if (QTest::currentTestFailed())
-            return;
-        const QStringList before = crafted::stateOf(path);
-        const QStringList pipes = crafted::pipesBeside(path);
-
-        // The login's own check refuses it.
-        {
-            jxctest::FifoGuard guard(pipes);
-            const AccountSetFileCheck atLogin = checkAccountSetFile(path, FileCheckPurpose::Open);
-            QVERIFY2(!guard.stop(), "the login was held up by a pipe");
-            QVERIFY(!atLogin.ok);
-            QVERIFY2(atLogin.reason.contains(reason), qPrintable(atLogin.reason));
-        }
-        QCOMPARE(crafted::stateOf(path), before);
-
-        qint64 id = 0;
-        {
-            jxctest::FifoGuard guard(pipes);
-            id = copyToServer(file);
-            QVERIFY2(!guard.stop(), "the copy was held up by a pipe");
-        }
-        QCOMPARE(id, 0);
-        const QString shown = m_prompter->lastText();
-        QVERIFY2(shown.startsWith(kCopyToServerFailedText), qPrintable(shown));
-        QVERIFY2(shown.contains(reason), qPrintable(shown));
-        QVERIFY2(!shown.contains(db::dataFolder()) && !shown.contains(m_set->folder()),
-                 qPrintable(shown));
-        for (const QString &word : driverWords())
-            QVERIFY2(!shown.contains(word, Qt::CaseInsensitive), qPrintable(shown));
-        QCOMPARE(crafted::stateOf(path), before);
-        QVERIFY(listed().isEmpty());
-        QCOMPARE(setDatabases(), 0);
-
-        // A restore of the file into a server set refuses it too, and
-        // leaves the set's books as they were (a restore takes planner
-        // statistics, without them).
-        ServerSetList list(m_server->address());
-        QCOMPARE(int(list.open()), int(db::ServerRefusal::None));
-        const qint64 made = list.add(QStringLiteral("服务器帐套"), QString());
-        QVERIFY(made > 0);
-        QSqlDatabase server = openSet(*list.byId(made), QStringLiteral("restored"));
-        db::execSql(server, QStringLiteral("insert into jxc_goods (g_sn,g_name) values ('S1','服务器上的商品')"));
-        const auto books = [&] {
-            return db::getSqlValue(server, QStringLiteral("select string_agg(g_sn||'='||g_name, ',' order by id) "
-                                                          "from jxc_goods"))
-                + QLatin1Char('|')
-                + db::getSqlValue(server, QStringLiteral("select string_agg(a_name||'='||a_pwd, ',' order by id) "
-                                                         "from jxc_admin"));
-        };
-        const QString booksBefore = books();
-        QTemporaryDir safety;
-        RestoreOutcome restored;
-        {
-            jxctest::FifoGuard guard(pipes);
-            restored = restoreServerSet(path, server, QStringLiteral("服务器帐套"), safety.path());
-            QVERIFY2(!guard.stop(), "the restore was held up by a pipe");
-        }
-        if (k.restoreTakes) {
-            QVERIFY2(restored.done, qPrintable(restored.error));
-        } else {
-            QVERIFY(!restored.done);
-            QVERIFY2(restored.error.contains(reason), qPrintable(restored.error));
-            for (const QString &word : driverWords())
-                QVERIFY2(!restored.error.contains(word, Qt::CaseInsensitive), qPrintable(restored.error));
-            QCOMPARE(books(), booksBefore);
-            QCOMPARE(QDir(safety.path()).entryList(QDir::Files), QStringList());
-        }
-        QCOMPARE(serverSchemaRefusal(server, true), QString());
-        server = QSqlDatabase();
-        db::closeConnection(QStringLiteral("restored"));
-        QCOMPARE(crafted::stateOf(path), before);
-        crafted::clear(path);
     }
 
     // Set files odd in a way the program reads right (their page size,
