@@ -33,6 +33,12 @@ QString repeatedRowsRefusal(const QString &repeated, const QString &file)
         .arg(repeated, QDir::toNativeSeparators(file));
 }
 
+// Thrown inside the login's transaction when the upgraded books still lack
+// a table or column of the program's.
+struct DesignMismatch {
+    QString what;
+};
+
 bool isCurrentConnection(const QString &fileName)
 {
     if (codeNamesServerSet(fileName))
@@ -228,10 +234,22 @@ bool LoginLogic::login(const ComboItem &set, const QString &operatorName, const 
             writeLog(QStringLiteral("登录系统"));
             loadParameters();
             schema::upgradeSchema(db::conn());
+            // A table or column that the upgrade could not make (no step
+            // adds it) would fail every statement that names it: the set is
+            // not used, and the upgrade's work is rolled back.
+            const QString mismatch = schemaMismatch(db::conn());
+            if (!mismatch.isEmpty())
+                throw DesignMismatch{mismatch};
             if (shellHooks().setAdminSkin)
                 shellHooks().setAdminSkin();
             t.commit();
         }
+    } catch (const DesignMismatch &e) {
+        c = previous;
+        prompt().information(QStringLiteral("帐套数据库文件的数据库结构与本程序不符（%1），不能打开该帐套！\r\n\r\n%2")
+                                 .arg(e.what, QDir::toNativeSeparators(db::currentDatabasePath())),
+                             kTitleSystem, PromptIcon::Warning);
+        return false;
     } catch (const schema::RepeatedRowsError &e) {
         // A designed unique index that the set lacks cannot be made: the
         // set is not used without it.

@@ -993,6 +993,39 @@ private Q_SLOTS:
         }
     }
 
+    // A set lacking a column the program reads: one of the current version
+    // is refused by the check when it is chosen; an older one, whose
+    // upgrade makes no such column, is refused at the login after its
+    // upgrade, which leaves nothing behind (no log row, the version as it
+    // was), and no operator is logged in.
+    void aSetLackingAColumnIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("refusedWhenChosen");
+        QTest::newRow("of the current version") << QString(schema::kSchemaVersion) << true;
+        QTest::newRow("of an older version") << QString("2016-01-01") << false;
+    }
+    void aSetLackingAColumnIsNotUsed()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, refusedWhenChosen);
+        const QString path = dbFileOf(kBranchSet.code);
+        onFile(path, {"alter table jxc_khxx drop column kh_tele",
+                      QString("update jxc_xtcs set cs_employdate='%1'").arg(version)});
+        LoginLogic logic;
+        if (refusedWhenChosen) {
+            QVERIFY(!logic.openAccountSet(kBranchSet));
+        } else {
+            QVERIFY(logic.openAccountSet(kBranchSet));
+            QVERIFY(!logic.login(kBranchSet, "admin", ""));
+            QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='登录系统'"), QString("0"));
+            QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), version);
+        }
+        const QString shown = m_prompter->lastText();
+        QVERIFY2(shown.contains("表jxc_khxx缺少列kh_tele") && shown.contains("不能打开该帐套！"), qPrintable(shown));
+        QVERIFY(ctx().gAdminName.isEmpty());
+    }
+
     // A data folder on a network file system is refused with the reason and
     // what works instead, for the account sets and the master database.
     void networkFolderIsRefused()

@@ -1,10 +1,13 @@
 // Set files crafted as an attacker or a broken disk leaves them, for the
 // tests of every road a file takes into the program (login, restore, copy to
-// a server): objects the program does not make, changed table text, a hot
-// journal or a write-ahead log that brings a trigger in, companions that are
-// no plain files, a header the program must not write, values a server's
-// column types would change. And the state of a file with everything beside
-// it, to show that a road left it as it was to the byte.
+// a server), one table of kinds grouped by what they plant: triggers, views,
+// virtual tables, indexes and table texts that call functions or differ from
+// the program's, planner statistics, row counters, header fields, files that
+// are no set (empty, foreign, damaged, a folder, a pipe, a link), journals
+// and logs that bring something in, companions that are no plain files. A
+// second table holds files odd in a way the program reads right. And the
+// state of a file with everything beside it, to show that a road left it as
+// it was to the byte.
 #pragma once
 
 #include <QCryptographicHash>
@@ -14,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include "core/sets/upgrade.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -79,130 +84,544 @@ inline void inTheLog(const QString &from, const QString &path, const QStringList
         QFile::remove(work + QLatin1String(suffix));
 }
 
-// The kinds of crafted set files, each with a part of the reason it is
-// refused for (the same at a login and at every other road in).
+namespace detail {
+
+inline QStringList writable(const QStringList &sql)
+{
+    return QStringList{QStringLiteral("PRAGMA writable_schema=ON")} + sql + QStringList{QStringLiteral("PRAGMA writable_schema=OFF")};
+}
+
+// `path` a copy of `clean` with `sql` run on it.
+inline void withSql(const QString &clean, const QString &path, const QStringList &sql)
+{
+    QVERIFY(QFile::copy(clean, path));
+    onFile(path, sql);
+}
+
+// `path` a copy of `clean` with `bytes` written at `offset`.
+inline void patched(const QString &clean, const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QVERIFY(QFile::copy(clean, path));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// `path` with `content` as its whole content.
+inline void written(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), qint64(content.size()));
+}
+
+inline QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (24 - 8 * i)) & 0xff);
+    return b;
+}
+
+inline void makePipe(const QString &path) { QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+
+inline void makeLink(const QString &target, const QString &link)
+{
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+}
+
+// The planted objects' statements.
+inline QString trigger(const QString &head)
+{
+    return QStringLiteral("create trigger evil %1 begin delete from jxc_goods; update jxc_admin set a_pwd='x'; end").arg(head);
+}
+
+} // namespace detail
+
+// One kind of crafted set file: what it plants (`group`), a part of the
+// reason every door gives for refusing it (the same at a login, at the copy
+// to a server and at a restore), and how it is made from a clean set file.
 struct Kind {
+    const char *group;
     const char *name;
     const char *reason;
+    // Makes `path` the crafted file from the clean set file `clean`.
+    void (*make)(const QString &clean, const QString &path);
+    // The set file's own name where the kind needs one; else the test's.
+    const char *fileName = nullptr;
+    // A restore takes the file, leaving out what it carries (planner
+    // statistics are dropped from its copy), where the other doors refuse it.
+    bool restoreTakes = false;
+    // Only a user whom the file system holds to its rights can be refused a
+    // read (not root).
+    bool needsUnprivilegedUser = false;
+    QString rowName() const { return QString::fromUtf8(group) + QStringLiteral(": ") + QString::fromUtf8(name); }
 };
+
 inline const QList<Kind> &refusedKinds()
 {
+    using namespace detail;
     static const QList<Kind> kinds{
-        {"plain trigger", "触发器或视图"},
-        {"trigger typed Trigger", "触发器或视图"},
-        {"view typed VIEW", "触发器或视图"},
-        {"trigger typed table", "本程序"},
-        {"changed table text", "jxc_goods"},
-        {"index of its own", "idx_goods_class_unique"},
-        {"schema version from the future", "2999-12-31"},
-        {"row numbers used up", "jxc_log"},
-        {"planner statistics", "数据分布统计"},
-        {"hot journal that brings a trigger back", "-journal"},
-        {"trigger in the write-ahead log", "触发器或视图"},
-        {"header marked read-only", "只读"},
-        {"header of another encoding", "UTF-16"},
-        {"database of another program", "不是本程序的帐套"},
-        {"pages overwritten", "损坏"},
-        {"pipe as the journal", "不是普通文件"},
-        {"pipe as the log", "不是普通文件"},
-        {"device as the journal", "不是普通文件"},
-        {"link as the log", "不是普通文件"},
-        {"folder as the wal-index", "不是普通文件"},
+        // Triggers: code that runs inside the books on a write.
+        {"trigger", "plain trigger", "触发器或视图",
+         [](const QString &c, const QString &p) { withSql(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))}); }},
+        {"trigger", "before delete", "触发器或视图",
+         [](const QString &c, const QString &p) { withSql(c, p, {detail::trigger(QStringLiteral("before delete on jxc_khxx"))}); }},
+        {"trigger", "after update of a column", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {detail::trigger(QStringLiteral("after update of cs_employdate on jxc_xtcs"))});
+         }},
+        {"trigger", "instead of on a view", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("create view v_goods as select * from jxc_goods"),
+                            detail::trigger(QStringLiteral("instead of insert on v_goods"))});
+         }},
+        {"trigger", "temporary trigger in the schema text", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("insert into sqlite_master values ('trigger','evil','jxc_log',0,"
+                                                    "'CREATE TEMP TRIGGER evil AFTER INSERT ON main.jxc_log BEGIN "
+                                                    "DELETE FROM jxc_goods; END')")}));
+         }},
+        {"trigger", "typed Trigger", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, QStringList{detail::trigger(QStringLiteral("after insert on jxc_log"))}
+                               + writable({QStringLiteral("update sqlite_master set type='Trigger' where name='evil'")}));
+         }},
+        {"trigger", "typed table", "本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, QStringList{detail::trigger(QStringLiteral("after insert on jxc_log"))}
+                               + writable({QStringLiteral("update sqlite_master set type='table' where name='evil'")}));
+         }},
+        {"trigger", "typed index", "本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, QStringList{detail::trigger(QStringLiteral("after insert on jxc_log"))}
+                               + writable({QStringLiteral("update sqlite_master set type='index' where name='evil'")}));
+         }},
+        {"trigger", "in a path with Chinese and blanks", "触发器或视图",
+         [](const QString &c, const QString &p) { withSql(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))}); },
+         "帐套 文件 （一）.db"},
+
+        // Views: queries under names the program reads.
+        {"view", "plain", "触发器或视图",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("create view v_goods as select * from jxc_goods")}); }},
+        {"view", "typed VIEW", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, QStringList{QStringLiteral("create view v as select * from jxc_goods")}
+                               + writable({QStringLiteral("update sqlite_master set type='VIEW' where name='v'")}));
+         }},
+        {"view", "in the place of a table of ours", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("drop table jxc_color"),
+                            QStringLiteral("create view jxc_color as select g_sn as color_sn, g_name as color_name, "
+                                           "g_jm as color_jm, '' as color_date, 0 as color_click, id from jxc_goods")});
+         }},
+        {"view", "a table's row whose text makes a view", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql='CREATE VIEW jxc_dw AS SELECT 1 AS id' "
+                                                    "where name='jxc_dw'")}));
+         }},
+
+        // Virtual tables: modules whose code runs on every read.
+        {"virtual table", "fts5", "goods_fts",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("create virtual table goods_fts using fts5(g_name)")}); }},
+        {"virtual table", "fts4", "goods_fts4",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("insert into sqlite_master values ('table','goods_fts4','goods_fts4',0,"
+                                                    "'CREATE VIRTUAL TABLE goods_fts4 USING fts4(g_name)')")}));
+         }},
+        {"virtual table", "fts3", "goods_fts3",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("insert into sqlite_master values ('table','goods_fts3','goods_fts3',0,"
+                                                    "'CREATE VIRTUAL TABLE goods_fts3 USING fts3(g_name)')")}));
+         }},
+        {"virtual table", "rtree", "goods_box",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("insert into sqlite_master values ('table','goods_box','goods_box',0,"
+                                                    "'CREATE VIRTUAL TABLE goods_box USING rtree(id, x0, x1)')")}));
+         }},
+        {"virtual table", "unknown module", "jxc_mirror",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("insert into sqlite_master values ('table','jxc_mirror','jxc_mirror',0,"
+                                                    "'CREATE VIRTUAL TABLE jxc_mirror USING evilmodule(x)')")}));
+         }},
+        {"virtual table", "in the place of a table of ours", "损坏",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set rootpage=0, sql='CREATE VIRTUAL TABLE jxc_ggxh "
+                                                    "USING fts5(gg_sn, gg_name)' where name='jxc_ggxh'")}));
+         }},
+
+        // Indexes: expressions the engine evaluates on every write.
+        {"index", "of its own", "idx_goods_class_unique",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("create unique index idx_goods_class_unique on jxc_goods (gc_sn)")});
+         }},
+        {"index", "on an expression", "idx_goods_lower",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("create index idx_goods_lower on jxc_goods (lower(g_name))")});
+         }},
+        {"index", "partial, calling a function", "idx_goods_part",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("create index idx_goods_part on jxc_goods (g_sn) where abs(g_jj) > 0")});
+         }},
+        {"index", "of ours made partial", "idx_jxc_goods_g_sn",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=sql||' WHERE length(g_sn) > 0' "
+                                                    "where type='index' and tbl_name='jxc_goods' and sql is not null")}));
+         }},
+        {"index", "with an unknown collation", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, QStringList{QStringLiteral("create index idx_goods_coll on jxc_goods (g_name)")}
+                               + writable({QStringLiteral("update sqlite_master set sql='CREATE INDEX idx_goods_coll ON "
+                                                          "jxc_goods (g_name COLLATE evil)' where name='idx_goods_coll'")}));
+         }},
+
+        // Table texts: constraints, defaults and generated values that
+        // call functions, columns other than the program's.
+        {"table text", "a check constraint", "jxc_goods",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=substr(sql,1,length(sql)-1)||"
+                                                    "', CHECK (g_name is null))' where name='jxc_goods'")}));
+         }},
+        {"table text", "a column check calling a function", "g_bz",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=replace(sql,'g_bz NVARCHAR(200)',"
+                                                    "'g_bz NVARCHAR(200) CHECK (abs(random()) > 0)') where name='jxc_goods'")}));
+         }},
+        {"table text", "a default calling a function", "g_bz",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=replace(sql,'g_bz NVARCHAR(200)',"
+                                                    "'g_bz NVARCHAR(200) DEFAULT (hex(randomblob(8)))') where name='jxc_goods'")}));
+         }},
+        {"table text", "a generated column", "g_twice",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("alter table jxc_goods add column g_twice real as (g_jj * 2) virtual")});
+         }},
+        {"table text", "a column of its own", "g_secret",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("alter table jxc_goods add column g_secret text")}); }},
+        {"table text", "a column of another type", "kh_tele",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("alter table jxc_khxx drop column kh_tele"),
+                            QStringLiteral("alter table jxc_khxx add column kh_tele INTEGER")});
+         }},
+        {"table text", "a column missing from a set of the current version", "g_bz",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("alter table jxc_goods drop column g_bz"),
+                            QStringLiteral("update jxc_xtcs set cs_employdate='%1'").arg(QLatin1String(jxc::schema::kSchemaVersion))});
+         }},
+        {"table text", "a column made NOT NULL", "g_bz",
+         [](const QString &c, const QString &p) {
+             // Rows that keep the constraint: what refuses the file is its text.
+             withSql(c, p, QStringList{QStringLiteral("update jxc_goods set g_bz='' where g_bz is null")}
+                               + writable({QStringLiteral("update sqlite_master set sql=replace(sql,'g_bz NVARCHAR(200)',"
+                                                          "'g_bz NVARCHAR(200) NOT NULL') where name='jxc_goods'")}));
+         }},
+        {"table text", "a column made unique", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=replace(sql,'g_sn VARCHAR(32) COLLATE NOCASE','g_sn VARCHAR(32) COLLATE NOCASE UNIQUE') "
+                                                    "where name='jxc_goods'")}));
+         }},
+        {"table text", "a column of an unknown collation", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=replace(sql,'g_name NVARCHAR(64) COLLATE NOCASE',"
+                                                    "'g_name NVARCHAR(64) COLLATE evil') where name='jxc_goods'")}));
+         }},
+        {"table text", "WITHOUT ROWID", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=sql||' WITHOUT ROWID' where name='jxc_dw'")}));
+         }},
+        {"table text", "STRICT", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=sql||' STRICT' where name='jxc_dw'")}));
+         }},
+        {"table text", "a table of its own", "jxc_notes",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("create table jxc_notes (id integer primary key, body text)")});
+         }},
+        {"table text", "a row named ours whose text makes another table", "已损坏或不是本程序",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql=replace(sql,'jxc_dw','jxc_other') "
+                                                    "where name='jxc_dw'")}));
+         }},
+
+        // Planner statistics and row counters.
+        {"statistics", "gathered by ANALYZE", "数据分布统计",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("ANALYZE")}); },
+         nullptr, true},
+        {"statistics", "stat1 rows of its own", "数据分布统计",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("ANALYZE"), QStringLiteral("delete from sqlite_stat1"),
+                            QStringLiteral("insert into sqlite_stat1 select tbl_name, name, '1000000 1000000' from "
+                                           "sqlite_master where type='index' and sql is not null")});
+         },
+         nullptr, true},
+        {"statistics", "a stat4 table", "数据分布统计",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("create table sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"),
+                                     QStringLiteral("insert into sqlite_stat4 values ('jxc_goods',null,'1','1','1',x'00')")}));
+         },
+         nullptr, true},
+        {"row counter", "used up", "jxc_log",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("insert into jxc_log (log_note) values ('x')"),
+                            QStringLiteral("update sqlite_sequence set seq=9223372036854775807 where name='jxc_log'")});
+         }},
+        {"row counter", "used up as a real", "jxc_log",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("insert into jxc_log (log_note) values ('x')"),
+                            QStringLiteral("update sqlite_sequence set seq=9.2e18 where name='jxc_log'")});
+         }},
+        {"row counter", "its table's text changed", "sqlite_sequence",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set sql='CREATE TABLE sqlite_sequence(name,seq,x)' "
+                                                    "where name='sqlite_sequence'")}));
+         }},
+        {"version", "schema version from the future", "2999-12-31",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("update jxc_xtcs set cs_employdate='2999-12-31'")}); }},
+
+        // The header: bytes the engine reads before any row.
+        {"header", "marked read-only", "只读", [](const QString &c, const QString &p) { patched(c, p, 18, QByteArray(1, char(3))); }},
+        {"header", "of a later file format", "文件格式版本", [](const QString &c, const QString &p) { patched(c, p, 19, QByteArray(1, char(3))); }},
+        {"header", "of another encoding", "UTF-16",
+         [](const QString &c, const QString &p) { patched(c, p, 56, QByteArray::fromHex("00000002")); }},
+        {"header", "of an unknown encoding", "不是本程序的帐套",
+         [](const QString &c, const QString &p) { patched(c, p, 56, QByteArray::fromHex("00000007")); }},
+        {"header", "bytes reserved on every page", "保留",
+         [](const QString &c, const QString &p) { patched(c, p, 20, QByteArray(1, char(8))); }},
+        {"header", "a schema format from the future", "损坏",
+         [](const QString &c, const QString &p) { patched(c, p, 44, QByteArray::fromHex("00000009")); }},
+        {"header", "a page size that is no power of two", "不是本程序的帐套",
+         [](const QString &c, const QString &p) { patched(c, p, 16, QByteArray::fromHex("1234")); }},
+        {"header", "a huge page count", "损坏",
+         [](const QString &c, const QString &p) {
+             // The page count at 28 is believed while the counter at 92
+             // matches the change counter at 24.
+             patched(c, p, 28, bigEndian32(0x7ffffff0));
+             QFile f(p);
+             QVERIFY(f.open(QIODevice::ReadWrite));
+             f.seek(24);
+             const QByteArray counter = f.read(4);
+             f.seek(92);
+             f.write(counter);
+         }},
+
+        // Files that are no sound set.
+        {"file", "zero length", "不是本程序的帐套", [](const QString &, const QString &p) { written(p, QByteArray()); }},
+        {"file", "a text file", "不是本程序的帐套",
+         [](const QString &, const QString &p) { written(p, QStringLiteral("这不是数据库\r\n").toUtf8()); }},
+        {"file", "an encrypted header", "不是本程序的帐套",
+         [](const QString &c, const QString &p) {
+             QByteArray noise(100, '\0');
+             for (int i = 0; i < noise.size(); ++i)
+                 noise[i] = char((i * 73 + 41) & 0xff);
+             patched(c, p, 0, noise);
+         }},
+        {"file", "a database of another program", "不是本程序的帐套",
+         [](const QString &, const QString &p) {
+             sqlite3 *h = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &h);
+             sqlite3_exec(h, "create table notes (id integer primary key, body text)", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }},
+        {"file", "pages overwritten", "损坏",
+         [](const QString &c, const QString &p) { patched(c, p, 4096 * 3, QByteArray(4096 * 4, char(0x5a))); }},
+        {"file", "truncated", "损坏",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QFile f(p);
+             QVERIFY(f.resize(f.size() / 2 + 100));
+         }},
+        {"file", "a folder", "不是本程序的帐套", [](const QString &, const QString &p) { QVERIFY(QDir().mkdir(p)); }},
+        {"file", "a pipe", "不是本程序的帐套", [](const QString &, const QString &p) { makePipe(p); }},
+        {"file", "a link to a set", "链接",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p + QStringLiteral(".real")));
+             makeLink(p + QStringLiteral(".real"), p);
+         }},
+        {"file", "a link to a set with an unfinished journal", "链接",
+         [](const QString &c, const QString &p) {
+             hotJournal(c, p + QStringLiteral(".real"));
+             makeLink(p + QStringLiteral(".real"), p);
+         }},
+        {"file", "a link to a pipe", "不是本程序的帐套",
+         [](const QString &, const QString &p) {
+             makePipe(p + QStringLiteral(".real"));
+             makeLink(p + QStringLiteral(".real"), p);
+         }},
+        {"file", "no right to read it", "无法读取",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
+         },
+         nullptr, false, true},
+
+        // Journals and logs: what SQLite replays into the file before the
+        // first read.
+        {"journal", "an unfinished one that brings a trigger back", "-journal",
+         [](const QString &c, const QString &p) { hotJournal(c, p); }},
+        {"log", "a trigger in the write-ahead log", "触发器或视图",
+         [](const QString &c, const QString &p) { inTheLog(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))}); }},
+        {"log", "a trigger in a log beside a file in rollback mode", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             inTheLog(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))});
+             QFile f(p);
+             QVERIFY(f.open(QIODevice::ReadWrite));
+             f.seek(18);
+             f.write(QByteArray(2, char(1)));
+         }},
+        {"log", "beside an empty file", "不是本程序的帐套",
+         [](const QString &c, const QString &p) {
+             inTheLog(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))});
+             QVERIFY(QFile::resize(p, 0));
+         }},
+
+        // Companions that are no plain files: a pipe holds whoever opens it.
+        {"companion", "pipe as the journal", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makePipe(p + QStringLiteral("-journal"));
+         }},
+        {"companion", "pipe as the log", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makePipe(p + QStringLiteral("-wal"));
+         }},
+        {"companion", "pipe as the wal-index", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makePipe(p + QStringLiteral("-shm"));
+         }},
+        {"companion", "device as the journal", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makeLink(QStringLiteral("/dev/zero"), p + QStringLiteral("-journal"));
+         }},
+        {"companion", "device as the log", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makeLink(QStringLiteral("/dev/null"), p + QStringLiteral("-wal"));
+         }},
+        {"companion", "link as the log", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QFile::copy(c, p + QStringLiteral(".other")));
+             makeLink(p + QStringLiteral(".other"), p + QStringLiteral("-wal"));
+         }},
+        {"companion", "link as the journal", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             written(p + QStringLiteral(".other"), QByteArray(512, '\0'));
+             makeLink(p + QStringLiteral(".other"), p + QStringLiteral("-journal"));
+         }},
+        {"companion", "dangling link as the journal", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             makeLink(p + QStringLiteral(".nowhere"), p + QStringLiteral("-journal"));
+         }},
+        {"companion", "folder as the journal", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QDir().mkdir(p + QStringLiteral("-journal")));
+         }},
+        {"companion", "folder as the log", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QDir().mkdir(p + QStringLiteral("-wal")));
+         }},
+        {"companion", "folder as the wal-index", "不是普通文件",
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QDir().mkdir(p + QStringLiteral("-shm")));
+         }},
     };
     return kinds;
 }
 
-// The companions a kind puts beside the file that are pipes (they hold
-// whoever opens them up: a test watches them with a FifoGuard).
-inline QStringList pipesOf(const QString &kind, const QString &path)
+// Set files that are odd in a way the program reads right: every door takes
+// them (reason none), and a road that only reads them leaves them as they
+// were to the byte.
+inline const QList<Kind> &soundKinds()
 {
-    if (kind == QLatin1String("pipe as the journal"))
-        return {path + QStringLiteral("-journal")};
-    if (kind == QLatin1String("pipe as the log"))
-        return {path + QStringLiteral("-wal")};
-    return {};
+    using namespace detail;
+    static const QList<Kind> kinds{
+        {"layout", "pages of 512 bytes", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA page_size=512"), QStringLiteral("VACUUM")}); }},
+        {"layout", "pages of 64 KiB", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA page_size=65536"), QStringLiteral("VACUUM")}); }},
+        {"layout", "auto_vacuum full", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA auto_vacuum=FULL"), QStringLiteral("VACUUM")}); }},
+        {"layout", "auto_vacuum incremental", nullptr,
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"), QStringLiteral("VACUUM")});
+         }},
+        {"header", "an application id and user version of their own", nullptr,
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("PRAGMA application_id=1234567"), QStringLiteral("PRAGMA user_version=42")});
+         }},
+        {"header", "WAL mode, no log beside it", nullptr,
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("PRAGMA journal_mode=WAL")}); }},
+        {"companion", "a spent journal beside it", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             written(p + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         }},
+        {"companion", "an empty log beside a file in rollback mode", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             written(p + QStringLiteral("-wal"), QByteArray());
+         }},
+        {"file", "a mode of its own", nullptr,
+         [](const QString &c, const QString &p) {
+             QVERIFY(QFile::copy(c, p));
+             QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+         }},
+        {"file", "in a path with Chinese and blanks", nullptr,
+         [](const QString &c, const QString &p) { QVERIFY(QFile::copy(c, p)); }, "帐套 文件 （二）.db"},
+    };
+    return kinds;
 }
 
-// Makes `path` the crafted file of `kind` from the clean set file `clean`
-// (whatever lay at `path` and beside it goes first).
-inline void craft(const QString &kind, const QString &clean, const QString &path)
+// The pipes a crafted file at `path` has in its place or beside it (they
+// hold whoever opens them up: a test watches them with a FifoGuard).
+inline QStringList pipesBeside(const QString &path)
 {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QString p = path + QLatin1String(suffix);
-        if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+    const QFileInfo info(path);
+    QStringList pipes;
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({info.fileName() + QLatin1Char('*')},
+                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString p = QDir(info.absolutePath()).filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode))
+            pipes << p;
+    }
+    return pipes;
+}
+
+// Removes `path` and whatever lies beside it under its name.
+inline void clear(const QString &path)
+{
+    const QFileInfo info(path);
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({info.fileName() + QLatin1Char('*')},
+                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString p = QDir(info.absolutePath()).filePath(name);
+        const QFileInfo i(p);
+        if (i.isDir() && !i.isSymLink())
             QDir(p).removeRecursively();
         else
             QFile::remove(p);
     }
-    const auto withSql = [&](const QStringList &sql) {
-        QVERIFY(QFile::copy(clean, path));
-        onFile(path, sql);
-    };
-    const auto writable = [](const QString &sql) {
-        return QStringList{QStringLiteral("PRAGMA writable_schema=ON"), sql, QStringLiteral("PRAGMA writable_schema=OFF")};
-    };
-    if (kind == QLatin1String("plain trigger"))
-        withSql({trigger()});
-    else if (kind == QLatin1String("trigger typed Trigger"))
-        withSql(QStringList{trigger()} + writable(QStringLiteral("update sqlite_master set type='Trigger' where name='evil'")));
-    else if (kind == QLatin1String("view typed VIEW"))
-        withSql(QStringList{QStringLiteral("create view v as select * from jxc_goods")}
-                + writable(QStringLiteral("update sqlite_master set type='VIEW' where name='v'")));
-    else if (kind == QLatin1String("trigger typed table"))
-        withSql(QStringList{trigger()} + writable(QStringLiteral("update sqlite_master set type='table' where name='evil'")));
-    else if (kind == QLatin1String("changed table text"))
-        withSql(writable(QStringLiteral("update sqlite_master set sql=substr(sql,1,length(sql)-1)||', CHECK (g_name is null))' "
-                                        "where name='jxc_goods'")));
-    else if (kind == QLatin1String("index of its own"))
-        withSql({QStringLiteral("create unique index idx_goods_class_unique on jxc_goods (gc_sn)")});
-    else if (kind == QLatin1String("schema version from the future"))
-        withSql({QStringLiteral("update jxc_xtcs set cs_employdate='2999-12-31'")});
-    else if (kind == QLatin1String("row numbers used up"))
-        withSql({QStringLiteral("insert into jxc_log (log_note) values ('x')"),
-                 QStringLiteral("update sqlite_sequence set seq=9223372036854775807 where name='jxc_log'")});
-    else if (kind == QLatin1String("planner statistics"))
-        withSql({QStringLiteral("ANALYZE")});
-    else if (kind == QLatin1String("hot journal that brings a trigger back"))
-        hotJournal(clean, path);
-    else if (kind == QLatin1String("trigger in the write-ahead log"))
-        inTheLog(clean, path, {trigger()});
-    else if (kind == QLatin1String("header marked read-only") || kind == QLatin1String("header of another encoding")
-             || kind == QLatin1String("pages overwritten")) {
-        QVERIFY(QFile::copy(clean, path));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        if (kind == QLatin1String("header marked read-only")) {
-            f.seek(18);
-            f.write(QByteArray(1, char(3)));
-        } else if (kind == QLatin1String("header of another encoding")) {
-            f.seek(56);
-            f.write(QByteArray::fromHex("00000002"));
-        } else {
-            f.seek(4096 * 3);
-            f.write(QByteArray(4096 * 4, char(0x5a)));
-        }
-    } else if (kind == QLatin1String("database of another program")) {
-        sqlite3 *h = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &h);
-        sqlite3_exec(h, "create table notes (id integer primary key, body text)", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    } else {
-        QVERIFY(QFile::copy(clean, path));
-        const QByteArray beside = QFile::encodeName(path);
-        if (kind == QLatin1String("pipe as the journal"))
-            QCOMPARE(::mkfifo((beside + "-journal").constData(), 0600), 0);
-        else if (kind == QLatin1String("pipe as the log"))
-            QCOMPARE(::mkfifo((beside + "-wal").constData(), 0600), 0);
-        else if (kind == QLatin1String("device as the journal"))
-            QCOMPARE(::symlink("/dev/zero", (beside + "-journal").constData()), 0);
-        else if (kind == QLatin1String("link as the log")) {
-            QVERIFY(QFile::copy(clean, path + QStringLiteral(".other")));
-            QCOMPARE(::symlink((beside + ".other").constData(), (beside + "-wal").constData()), 0);
-        } else if (kind == QLatin1String("folder as the wal-index"))
-            QVERIFY(QDir().mkdir(path + QStringLiteral("-shm")));
-        else
-            QFAIL(qPrintable(QStringLiteral("no such crafted file: ") + kind));
-    }
+}
+
+// Makes `path` the crafted file of `kind` from the clean set file `clean`
+// (whatever lay at `path` and beside it goes first).
+inline void craft(const Kind &kind, const QString &clean, const QString &path)
+{
+    clear(path);
+    kind.make(clean, path);
 }
 
 // A file and what lies beside it, as a road must leave it: each name of its

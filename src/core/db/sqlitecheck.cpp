@@ -88,6 +88,11 @@ bool FileReader::hasColumn(const QString &table, const QString &column) const
                 .isEmpty();
 }
 
+QStringList FileReader::columns(const QString &table) const
+{
+    return columnTexts(m_handle->get(), "select lower(name) from pragma_table_info(?)", {table});
+}
+
 QList<SchemaObject> FileReader::schemaObjects() const { return schemaObjectsOf(m_handle->get()); }
 
 QStringList FileReader::tablesWithIdCounterFrom(qint64 limit) const

@@ -49,6 +49,8 @@ public:
     bool hasTable(const QString &table) const;
     // Whether the table has the column, in any case of its name.
     bool hasColumn(const QString &table, const QString &column) const;
+    // The names of the table's columns, in lower case.
+    QStringList columns(const QString &table) const;
     // Every row of the schema table, in the order of its rows.
     QList<SchemaObject> schemaObjects() const;
     // The tables whose id counter has reached `limit`.

@@ -403,6 +403,24 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
         const QString rows = schemaRowsRefusal(schemaRows(source.schemaObjects()), using_);
         if (!rows.isEmpty())
             return refused(rows);
+        // A set of the current version gets nothing from the upgrade: a
+        // table or column the program reads that it lacks would fail every
+        // statement that names it.
+        if (check.version == QLatin1String(schema::kSchemaVersion)) {
+            QStringList missing;
+            for (const QString &table : schema::allTableNames()) {
+                const QStringList present = source.columns(table);
+                if (present.isEmpty()) {
+                    missing << QStringLiteral("缺少表%1").arg(table);
+                    continue;
+                }
+                for (const QString &column : schema::designedColumns(table))
+                    if (!present.contains(column.toLower()))
+                        missing << QStringLiteral("表%1缺少列%2").arg(table, column);
+            }
+            if (!missing.isEmpty())
+                return refused(QStringLiteral("的数据库结构与本程序不符（%1）").arg(listed(missing)));
+        }
         // A table whose row numbers are used up refuses every new row.
         const QStringList full = source.tablesWithIdCounterFrom(kLastRowNumber);
         if (!full.isEmpty())
@@ -503,6 +521,12 @@ QString sourceRefusal(const QString &path, bool opening)
             return refusalText(false, QStringLiteral("正由本程序打开使用"), file,
                                QStringLiteral("请先为它所在的帐套做一个备份，再用备份文件恢复。"));
     }
+    // SQLite opens the file a link leads to and reads the journal and log
+    // beside that file, not beside the link: what lies there is not what
+    // was looked at.
+    if (platform::linkFacts(path).kind == platform::FileKind::Link)
+        return refusalText(opening, QStringLiteral("是一个链接，不是文件本身"), file,
+                           opening ? QString() : QStringLiteral("请选择它所指向的文件。"));
     const QString beside = companionRefusal(path, opening);
     if (!beside.isEmpty())
         return beside;

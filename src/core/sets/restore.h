@@ -77,6 +77,12 @@ AccountSetFileCheck checkAccountSetFile(const QString &path, FileCheckPurpose pu
 // used, else the reason naming the file.
 QString connectionSchemaRefusal(QSqlDatabase database);
 
+// What the books open on `database` lack or have beyond the program's
+// tables and columns ("缺少表…", "表…缺少列…", "表…多出列…", up to three
+// joined by "；"); '' when they hold exactly those. Asked after an upgrade,
+// which makes whatever an older set may lack.
+QString schemaMismatch(QSqlDatabase database);
+
 // The check of a server set's books as a file's schema is checked: the
 // catalog of the database `server` is connected to compared with what the
 // schema code makes (db::inspectServerCatalog), before anything of the set

@@ -69,8 +69,6 @@ private:
     bool m_in = false;
 };
 
-QStringList driverWords() { return {"unable", "malformed", "locked", "database", "disk", "i/o", "fetch", "such", "error"}; }
-
 } // namespace
 
 class TestCopyToServer : public QObject {
@@ -81,24 +79,24 @@ class TestCopyToServer : public QObject {
     std::unique_ptr<jxctest::TestServerList> m_server;
     QString m_clean;
 
-    QString localPath() const { return db::dataFolder() + QLatin1Char('/') + kLocalFile; }
+    QString localPath(const QString &file = kLocalFile) const { return db::dataFolder() + QLatin1Char('/') + file; }
 
-    AccountSet local() const
+    AccountSet local(const QString &file = kLocalFile) const
     {
         AccountSet set;
         set.name = QStringLiteral("本机帐套");
-        set.dbName = kLocalFile;
+        set.dbName = file;
         return set;
     }
 
     // The copy through the manager's logic; the new set's id, 0 when refused.
-    qint64 copyToServer()
+    qint64 copyToServer(const QString &file = kLocalFile)
     {
         AccountSetLogic logic;
         logic.open();
         if (logic.openServer() != db::ServerRefusal::None)
             return -1;
-        return logic.copyToServer(local());
+        return logic.copyToServer(local(file));
     }
 
     // The list as a desk reads it, or as the owner (whose listing also
@@ -151,53 +149,51 @@ private Q_SLOTS:
         m_set.reset();
     }
 
-    // Every crafted file the login refuses is refused by the copy to the
-    // server for the same reason, in Chinese and without the file's path;
-    // nothing of it reaches the server, and the file and everything beside
-    // it are left as they were (content, mode, companions), a pipe beside it
-    // holding nothing up.
-    void craftedFilesAreRefusedAsAtTheLogin_data()
+    // Set files odd in a way the program reads right (their page size,
+    // vacuum mode, header fields, a spent journal beside them) are taken by
+    // the login's check, the copy and a restore into a server set, and left
+    // as they were to the byte.
+    void oddButSoundFilesAreTakenAndLeftAsTheyWere_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        for (const crafted::Kind &k : crafted::refusedKinds())
-            QTest::newRow(k.name) << QString::fromUtf8(k.name) << QString::fromUtf8(k.reason);
+        QTest::addColumn<int>("kind");
+        const QList<crafted::Kind> &kinds = crafted::soundKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
     }
-    void craftedFilesAreRefusedAsAtTheLogin()
+    void oddButSoundFilesAreTakenAndLeftAsTheyWere()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, reason);
-        const QString path = localPath();
-        crafted::craft(kind, m_clean, path);
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::soundKinds().at(kind);
+        const QString file = k.fileName ? QString::fromUtf8(k.fileName) : kLocalFile;
+        const QString path = localPath(file);
+        crafted::craft(k, m_clean, path);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList before = crafted::stateOf(path);
-        const QStringList pipes = crafted::pipesOf(kind, path);
 
-        // The login's own check refuses it.
-        {
-            jxctest::FifoGuard guard(pipes);
-            const AccountSetFileCheck atLogin = checkAccountSetFile(path, FileCheckPurpose::Open);
-            QVERIFY2(!guard.stop(), "the login was held up by a pipe");
-            QVERIFY(!atLogin.ok);
-            QVERIFY2(atLogin.reason.contains(reason), qPrintable(atLogin.reason));
-        }
+        const AccountSetFileCheck atLogin = checkAccountSetFile(path, FileCheckPurpose::Open);
+        QVERIFY2(atLogin.ok, qPrintable(atLogin.reason));
         QCOMPARE(crafted::stateOf(path), before);
 
-        qint64 id = 0;
-        {
-            jxctest::FifoGuard guard(pipes);
-            id = copyToServer();
-            QVERIFY2(!guard.stop(), "the copy was held up by a pipe");
-        }
-        QCOMPARE(id, 0);
-        const QString shown = m_prompter->lastText();
-        QVERIFY2(shown.startsWith(kCopyToServerFailedText), qPrintable(shown));
-        QVERIFY2(shown.contains(reason), qPrintable(shown));
-        QVERIFY2(!shown.contains(db::dataFolder()) && !shown.contains(m_set->folder()), qPrintable(shown));
-        for (const QString &word : driverWords())
-            QVERIFY2(!shown.contains(word, Qt::CaseInsensitive), qPrintable(shown));
+        const qint64 id = copyToServer(file);
+        QVERIFY2(id > 0, qPrintable(m_prompter->lastText()));
+        QCOMPARE(m_prompter->lastText(), kCopyToServerDoneText);
         QCOMPARE(crafted::stateOf(path), before);
-        QVERIFY(listed().isEmpty());
-        QCOMPARE(setDatabases(), 0);
+        const QList<AccountSet> sets = listed();
+        QCOMPARE(sets.size(), 1);
+        QVERIFY(sets.first().ready);
+
+        QSqlDatabase server = openSet(sets.first(), QStringLiteral("copied"));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select g_name from jxc_goods where g_sn='G1'")),
+                 QStringLiteral("商品一"));
+        QTemporaryDir safety;
+        const RestoreOutcome restored = restoreServerSet(path, server, QStringLiteral("服务器帐套"), safety.path());
+        QVERIFY2(restored.done, qPrintable(restored.error));
+        QCOMPARE(db::getSqlValue(server, QStringLiteral("select count(*) from jxc_goods where g_sn='G1'")),
+                 QStringLiteral("1"));
+        server = QSqlDatabase();
+        db::closeConnection(QStringLiteral("copied"));
+        QCOMPARE(crafted::stateOf(path), before);
     }
 
     // A sound set whose last transactions lie in its write-ahead log (a

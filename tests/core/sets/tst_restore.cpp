@@ -5,6 +5,8 @@
 // restored rows.
 #include "testregistry.h"
 
+#include "craftedbooks.h"
+#include "fifoguard.h"
 #include "fixture.h"
 
 #include "core/base/context.h"
@@ -14,6 +16,7 @@
 #include "core/sets/backup.h"
 #include "core/sets/restore.h"
 #include "core/sets/schema.h"
+#include "core/sets/setfilecheck.h"
 #include "core/sets/upgrade.h"
 
 #include <QCoreApplication>
@@ -177,6 +180,20 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// What a restore that was refused must leave of a set's books: their
+// goods, operators, log and the text of every object of their schema.
+QString booksOf(QSqlDatabase database)
+{
+    QStringList parts;
+    for (const char *sql : {"select group_concat(g_sn||'='||g_name, ',') from (select * from jxc_goods order by id)",
+                            "select group_concat(a_name||'='||a_pwd, ',') from (select * from jxc_admin order by id)",
+                            "select group_concat(log_note, ',') from (select * from jxc_log order by id)",
+                            "select group_concat(type||' '||name||' '||coalesce(sql,''), ';') from "
+                            "(select * from sqlite_master order by type, name)"})
+        parts << db::getSqlValue(database, QString::fromLatin1(sql));
+    return parts.join('|');
+}
 
 } // namespace
 
@@ -769,6 +786,137 @@ private Q_SLOTS:
         QCOMPARE(check.reason.section("\r\n", 0, 0), firstLine);
         QVERIFY(check.reason.endsWith("\r\n\r\n" + QDir::toNativeSeparators(m_backup)));
         QVERIFY2(!check.reason.contains("sqlite_", Qt::CaseInsensitive), qPrintable(check.reason));
+    }
+    // Every crafted set file is refused at each door of this desk with the
+    // same reason: the login's check, a restore into the books in use and a
+    // restore into another set of this desk (帐套管理). Nothing of the file
+    // is run in the books (their rows, operators and schema as they were),
+    // and the file and everything beside it are left as they were, a pipe
+    // holding nothing up. A restore takes a file with planner statistics,
+    // without them.
+    void craftedFilesAreRefusedByEveryDoorOfThisDesk_data()
+    {
+        QTest::addColumn<int>("kind");
+        const QList<jxctest::crafted::Kind> &kinds = jxctest::crafted::refusedKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+    }
+    void craftedFilesAreRefusedByEveryDoorOfThisDesk()
+    {
+        namespace crafted = jxctest::crafted;
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::refusedKinds().at(kind);
+        if (k.needsUnprivilegedUser && ::geteuid() == 0)
+            QSKIP("the file system lets this user read every file");
+        const QString reason = QString::fromUtf8(k.reason);
+        const QString folder = m_set->folder() + "/选 的 文件";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + '/' + (k.fileName ? QString::fromUtf8(k.fileName) : QString("crafted.DAT"));
+        QVERIFY(QFile::copy(m_backup, m_set->folder() + "/clean.db"));
+        crafted::onFile(m_set->folder() + "/clean.db", {"PRAGMA journal_mode=DELETE"});
+        crafted::craft(k, m_set->folder() + "/clean.db", path);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = crafted::stateOf(path);
+        const QStringList pipes = crafted::pipesBeside(path);
+
+        {
+            jxctest::FifoGuard guard(pipes);
+            const AccountSetFileCheck atLogin = checkAccountSetBeforeUse(path);
+            QVERIFY2(!guard.stop(), "the login was held up by a pipe");
+            QVERIFY(!atLogin.ok);
+            QVERIFY2(atLogin.reason.contains(reason), qPrintable(atLogin.reason));
+            QVERIFY2(atLogin.reason.contains("不能打开该帐套"), qPrintable(atLogin.reason));
+        }
+        QCOMPARE(crafted::stateOf(path), before);
+
+        // Another set of this desk, with books of its own.
+        const QString other = m_set->folder() + "/jxc_100009.db";
+        QVERIFY(QFile::copy(m_backup, other));
+        QSqlDatabase otherBooks = db::openConnection("other", other, false);
+        db::execSql(otherBooks, "insert into jxc_goods (g_sn,g_name) values ('K1','另一个帐套的商品')");
+        const QString otherBefore = booksOf(otherBooks);
+        otherBooks = QSqlDatabase();
+        db::closeConnection("other");
+        const QString inUseBefore = booksOf(db::conn());
+        const auto refused = [&](const RestoreOutcome &outcome) {
+            if (k.restoreTakes) {
+                QVERIFY2(outcome.done, qPrintable(outcome.error));
+                return;
+            }
+            QVERIFY(!outcome.done);
+            QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
+            QVERIFY2(outcome.error.contains("不能用于恢复"), qPrintable(outcome.error));
+            QVERIFY(outcome.safetyCopy.isEmpty());
+        };
+        RestoreOutcome outcome;
+        {
+            jxctest::FifoGuard guard(pipes);
+            outcome = restoreAccountSetFile(path, other, "另一个帐套", m_set->folder());
+            QVERIFY2(!guard.stop(), "the restore was held up by a pipe");
+        }
+        refused(outcome);
+        QCOMPARE(crafted::stateOf(path), before);
+        otherBooks = db::openConnection("other", other, false);
+        if (!k.restoreTakes)
+            QCOMPARE(booksOf(otherBooks), otherBefore);
+        QCOMPARE(connectionSchemaRefusal(otherBooks), QString());
+        otherBooks = QSqlDatabase();
+        db::closeConnection("other");
+
+        {
+            jxctest::FifoGuard guard(pipes);
+            outcome = restoreCurrentDatabase(path, m_set->folder());
+            QVERIFY2(!guard.stop(), "the restore was held up by a pipe");
+        }
+        refused(outcome);
+        QCOMPARE(crafted::stateOf(path), before);
+        if (!k.restoreTakes)
+            QCOMPARE(booksOf(db::conn()), inUseBefore);
+        QCOMPARE(connectionSchemaRefusal(db::conn()), QString());
+        QVERIFY(restoreFolders().isEmpty());
+        crafted::clear(path);
+    }
+
+    // Set files odd in a way the program reads right are taken at each door
+    // of this desk, and left as they were to the byte.
+    void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk_data()
+    {
+        QTest::addColumn<int>("kind");
+        const QList<jxctest::crafted::Kind> &kinds = jxctest::crafted::soundKinds();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+    }
+    void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk()
+    {
+        namespace crafted = jxctest::crafted;
+        QFETCH(int, kind);
+        const crafted::Kind &k = crafted::soundKinds().at(kind);
+        const QString folder = m_set->folder() + "/选 的 文件";
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + '/' + (k.fileName ? QString::fromUtf8(k.fileName) : QString("odd.DAT"));
+        QVERIFY(QFile::copy(m_backup, m_set->folder() + "/clean.db"));
+        crafted::onFile(m_set->folder() + "/clean.db", {"PRAGMA journal_mode=DELETE"});
+        crafted::craft(k, m_set->folder() + "/clean.db", path);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = crafted::stateOf(path);
+
+        const AccountSetFileCheck atLogin = checkAccountSetBeforeUse(path);
+        QVERIFY2(atLogin.ok, qPrintable(atLogin.reason));
+        QCOMPARE(crafted::stateOf(path), before);
+
+        const QString other = m_set->folder() + "/jxc_100009.db";
+        QVERIFY(QFile::copy(m_backup, other));
+        RestoreOutcome outcome = restoreAccountSetFile(path, other, "另一个帐套", m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(crafted::stateOf(path), before);
+
+        outcome = restoreCurrentDatabase(path, m_set->folder());
+        QVERIFY2(outcome.done, qPrintable(outcome.error));
+        QCOMPARE(marker(), QString("backed up"));
+        QCOMPARE(db::getSqlValue("PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(crafted::stateOf(path), before);
     }
 };
 
