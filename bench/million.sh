@@ -10,7 +10,8 @@
 #
 # Usage: bench/million.sh [BUILD_DIR] [OUT_DIR]
 # JXC_BENCHES="jxcmx" runs those benches only; JXC_REPEAT (default 5) the
-# repeated searches of each window.
+# repeated searches of each window; JXC_TABLE_ONLY=1 prints the table of the
+# runs already in OUT_DIR.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -31,6 +32,7 @@ run() {
     echo "$(basename "$file"): done ($(tail -1 "$file"))"
 }
 
+if [[ -z "${JXC_TABLE_ONLY:-}" ]]; then
 for b in $BENCHES; do
     run "$OUT/$b-sqlite.txt" "$BUILD/bench/jxc_bench_$b" --million --repeat "$REPEAT"
 done
@@ -45,13 +47,21 @@ if pg_cluster_start; then
 else
     echo "no server: the table has SQLite's figures only" >&2
 fi
+fi
 
 # One table: the figures of both engines by their names, in SQLite's order.
-# The benches print "<what> <ms> [ms] floor <ms> [ms] [ratio] <r>[x]" under a
-# "ledger rows N" line; the figures of 10^6 rows are kept.
+# The benches print "<what> <ms> [ms] floor <ms> [ms] [ratio] <r>[x]" under
+# headings ("one month (2024-06) (median of 3)", "ledger rows N"): each
+# figure is named with its heading; the figures under "ledger rows" below
+# 10^6 are left out.
 figures() {
-    perl -ne '$rows = $1 if /^ledger rows\s+(\d+)/;
-        print "$1|$2|$4|$7\n" if /^ +(.*\S) +([0-9.]+)( ms)? +floor +([0-9.]+)( ms)? +(ratio +)?([0-9.]+)x?$/
+    perl -ne 'chomp;
+        if (/^[A-Za-z0-9][^:]*$/ && !/^This plugin/) {
+            ($section = $_) =~ s/ *\(medians? of \d+\)//g;
+            $rows = $1 if /^ledger rows\s+(\d+)/;
+            next;
+        }
+        print "$section: $1|$2|$4|$7\n" if /^ +(.*\S) +([0-9.]+)( ms)? +floor +([0-9.]+)( ms)? +(ratio +)?([0-9.]+)x?$/
             && (!defined $rows || $rows >= 1000000);' "$1"
 }
 echo
