@@ -266,8 +266,8 @@ QString formerMovementsSql(const accounts::JxchzCriteria &c)
     const QString outAmount = c.byCost ? QStringLiteral("case when %1 then abs(l.gl_zcb) else abs(l.gl_zje) end").arg(sale)
                                        : QStringLiteral("abs(l.gl_zje)");
     return QStringLiteral(
-               "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
-               "sum(cksl),sum(ckzje) from (select l.g_sn,"
+               "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,jxc_sum(rksl),jxc_sum(rkzje),"
+               "jxc_sum(cksl),jxc_sum(ckzje) from (select l.g_sn,"
                "case when %1 then 0 when %2 then l.gl_sl when %3 then abs(l.gl_sl) else 0 end as rksl,"
                "case when %1 then (case when l.gl_flag='cj' then l.gl_zje else 0 end) when %2 then l.gl_zje "
                "when %3 then %4 else 0 end as rkzje,"
@@ -333,9 +333,9 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     // The former select grouped and sorted the work rows itself.
     const QString formerResult = QStringLiteral(
         "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
-        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(sum(hz_kc),6) as gl_kc,round(sum(hz_kczje),6) as gl_kczje,"
-        "round(sum(hz_rksl),6) as rksl,round(sum(hz_rkzje),6) as rkzje,round(sum(hz_cksl),6) as cksl,"
-        "round(sum(hz_ckzje),6) as ckzje,round(sum(hz_glkc),6) as glkc,round(sum(hz_glkczje),6) as glkczje "
+        "w.ckzje,w.glkc,w.glkczje from (select g_sn,round(jxc_sum(hz_kc),6) as gl_kc,round(jxc_sum(hz_kczje),6) as gl_kczje,"
+        "round(jxc_sum(hz_rksl),6) as rksl,round(jxc_sum(hz_rkzje),6) as rkzje,round(jxc_sum(hz_cksl),6) as cksl,"
+        "round(jxc_sum(hz_ckzje),6) as ckzje,round(jxc_sum(hz_glkc),6) as glkc,round(jxc_sum(hz_glkczje),6) as glkczje "
         "from temp.jxchz_work group by g_sn) w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
         "where 1=1 order by w.g_sn");
     QSqlQuery r = former ? db::run(formerResult) : db::run(result.sql, result.binds);
@@ -414,7 +414,7 @@ bool checkDetails(const char *book)
                                                                      byCost ? QStringLiteral(" by cost") : QString());
             same = statbench::sameResults(qPrintable(what), former, q.binds, q.sql, q.binds) && same;
             const QString footers = QStringLiteral(
-                "select count(*),total(rksl),total(rkje),total(cksl),total(ckje) from (%1) jxc_grid_src");
+                "select count(*),jxc_total(rksl),jxc_total(rkje),jxc_total(cksl),jxc_total(ckje) from (%1) jxc_grid_src");
             same = statbench::sameResults(qPrintable(what + QStringLiteral(" footers")),
                                           footers.arg(GridModel::unorderedSql(former)), q.binds,
                                           footers.arg(GridModel::unorderedSql(q.sql)), q.binds)

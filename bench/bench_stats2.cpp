@@ -265,8 +265,8 @@ AccountSql formerList(const char *columns, FormerConditions conditions, const QD
 AccountSql formerProfitSummary(const QDate &from, const QDate &to)
 {
     AccountSql q;
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
-                                   "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
+                                   "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     inner += formerProfitConditions(from, to, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_sn");
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
@@ -288,7 +288,7 @@ QString formerCostConditions(const QDate &from, const QDate &to, QVariantList &b
 AccountSql formerCostSummary(const QDate &from, const QDate &to)
 {
     AccountSql q;
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     inner += formerCostConditions(from, to, q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
@@ -561,7 +561,7 @@ int main(int argc, char **argv)
                 const QString sql = st.present.sql;
                 QStringList totals{QStringLiteral("count(*)")};
                 for (const QString &f : st.sums)
-                    totals << QStringLiteral("total(%1)").arg(f);
+                    totals << QStringLiteral("jxc_total(%1)").arg(f);
                 const AccountSql page{QStringLiteral("select * from (%1) limit 100").arg(sql), st.present.binds};
                 const AccountSql footers{QStringLiteral("select %1 from (%2)")
                                              .arg(totals.join(QLatin1Char(',')), sql.left(sql.lastIndexOf(QLatin1String(" order by ")))),

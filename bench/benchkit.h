@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -149,11 +150,17 @@ private:
 // dead rows (the generators' updates) cleared, as its autovacuum would have
 // done by the time an operator reads a book of that size. SQLite keeps no
 // statistics the program relies on (its statements steer its planner).
+// VACUUM runs outside any transaction, where the program's path would open
+// one for it (a statement it does not know as a read takes the set's lock):
+// it goes to the server as it is.
 inline void settleServerTables()
 {
-    if (onServer())
-        db::execSql(QStringLiteral("vacuum analyze jxc_goodslist,jxc_goods,jxc_goodsclass,jxc_ckxx,jxc_kcsp,jxc_ysyfk,"
-                                   "jxc_lsxsd,jxc_lsxssp,jxc_xsthd,jxc_khxx,jxc_user"));
+    if (!onServer())
+        return;
+    QSqlQuery q(db::conn());
+    if (!q.exec(QStringLiteral("vacuum analyze jxc_goodslist,jxc_goods,jxc_goodsclass,jxc_ckxx,jxc_kcsp,jxc_ysyfk,"
+                               "jxc_lsxsd,jxc_lsxssp,jxc_xsthd,jxc_khxx,jxc_user")))
+        std::fprintf(stderr, "vacuum analyze failed: %s\n", qPrintable(q.lastError().text()));
 }
 
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }

@@ -22,8 +22,8 @@ const QString kWarehouseExists = QStringLiteral("ck_sn in (select ck_sn from jxc
 // grouped after: the partner indexes would only lead to every row one by one.
 QString partnerLedgerPass(const QString &groupColumn, const QString &staffCondition)
 {
-    return QStringLiteral("select %1,sum(case when k_djlx='SK' then k_sfje else 0 end) as skje,"
-                          "sum(case when k_djlx='YS' then k_yfje else 0 end) as yskje from jxc_ysyfk "
+    return QStringLiteral("select %1,jxc_sum(case when k_djlx='SK' then k_sfje else 0 end) as skje,"
+                          "jxc_sum(case when k_djlx='YS' then k_yfje else 0 end) as yskje from jxc_ysyfk "
                           "where +k_type='kh' and k_djlx in ('SK','YS') and gl_djh<>'' and k_rq>=? and k_rq<=?%2 "
                           "group by +%1")
         .arg(groupColumn, staffCondition);
@@ -49,17 +49,17 @@ AccountSql Commission::staffSql(const QString &staffCode) const
     // The class terms match ledger rows to staff by name (u_name of the
     // row), everything else by code.
     const QString sales = headerPass(QStringLiteral("ls"), QStringLiteral("u_sn"),
-                                     QStringLiteral("sum(ls_yfje) as yfje,sum(ls_sfje) as xssfje"), QString());
+                                     QStringLiteral("jxc_sum(ls_yfje) as yfje,jxc_sum(ls_sfje) as xssfje"), QString());
     const QString returns = headerPass(QStringLiteral("th"), QStringLiteral("u_sn"),
-                                       QStringLiteral("-sum(th_yfje) as thje,sum(th_sfje) as thsfje"), QString());
+                                       QStringLiteral("-jxc_sum(th_yfje) as thje,jxc_sum(th_sfje) as thsfje"), QString());
     const QString ledger =
         QStringLiteral("select a.u_name,"
-                       "sum(case when g.g_tclb=1 then a.gl_zje else 0 end) as xstcjea,"
-                       "sum(case when g.g_tclb=2 then a.gl_zje else 0 end) as xstcjeb,"
-                       "sum(case when g.g_tclb=3 then a.gl_zje else 0 end) as xstcjec,"
-                       "sum(case when g.g_tclb=1 then a.gl_sl*coalesce(g.g_tc,0) else 0 end) as xstca,"
-                       "sum(case when g.g_tclb=2 then a.gl_zje*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcb,"
-                       "sum(case when g.g_tclb=3 then a.gl_lr*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcc "
+                       "jxc_sum(case when g.g_tclb=1 then a.gl_zje else 0 end) as xstcjea,"
+                       "jxc_sum(case when g.g_tclb=2 then a.gl_zje else 0 end) as xstcjeb,"
+                       "jxc_sum(case when g.g_tclb=3 then a.gl_zje else 0 end) as xstcjec,"
+                       "jxc_sum(case when g.g_tclb=1 then a.gl_sl*coalesce(g.g_tc,0) else 0 end) as xstca,"
+                       "jxc_sum(case when g.g_tclb=2 then a.gl_zje*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcb,"
+                       "jxc_sum(case when g.g_tclb=3 then a.gl_lr*coalesce(g.g_tc,0)*0.01 else 0 end) as xstcc "
                        "from jxc_goodslist a join jxc_goods g on g.g_sn=a.g_sn "
                        "where %2>=? and %2<=? and a.gl_flag in ('xs','xt') and g.g_tclb in (1,2,3) "
                        "and a.%1 group by a.u_name")
@@ -68,8 +68,8 @@ AccountSql Commission::staffSql(const QString &staffCode) const
     // ledger rows earned the class commission that the deduction cancels.
     const QString gifts =
         QStringLiteral("select h.u_sn,"
-                       "sum(case when g.g_tclb=1 then sp.ls_sl*coalesce(g.g_tc,0) else 0 end) as zptca,"
-                       "sum(case when g.g_tclb=3 then (sp.ls_zje-sp.ls_zcb)*coalesce(g.g_tc,0)*0.01 else 0 end) as zptcb "
+                       "jxc_sum(case when g.g_tclb=1 then sp.ls_sl*coalesce(g.g_tc,0) else 0 end) as zptca,"
+                       "jxc_sum(case when g.g_tclb=3 then (sp.ls_zje-sp.ls_zcb)*coalesce(g.g_tc,0)*0.01 else 0 end) as zptcb "
                        "from jxc_lsxsd h join jxc_lsxssp sp on sp.gl_djh=h.gl_djh join jxc_goods g on g.g_sn=sp.g_sn "
                        "where h.ls_status=1 and h.ls_xsrq>=? and h.ls_xsrq<=? and h.%1 and sp.t_zp=? "
                        "and g.g_tclb in (1,3) group by h.u_sn")
@@ -106,9 +106,9 @@ AccountSql Commission::customerSql(const QString &staffCode) const
     AccountSql q;
     const QString staff = QStringLiteral(" and u_sn=?");
     const QString sales = headerPass(QStringLiteral("ls"), QStringLiteral("kh_sn"),
-                                     QStringLiteral("sum(ls_yfje) as yfje,sum(ls_sfje) as sfje3"), staff);
+                                     QStringLiteral("jxc_sum(ls_yfje) as yfje,jxc_sum(ls_sfje) as sfje3"), staff);
     const QString returns = headerPass(QStringLiteral("th"), QStringLiteral("kh_sn"),
-                                       QStringLiteral("-sum(th_yfje) as thje,-sum(th_sfje) as thsfje"), staff);
+                                       QStringLiteral("-jxc_sum(th_yfje) as thje,-jxc_sum(th_sfje) as thsfje"), staff);
     const QString inner =
         QStringLiteral("select c.kh_sn,c.kh_name,coalesce(s.yfje,0) as yfje,coalesce(t.thje,0) as thje,"
                        "coalesce(s.sfje3,0) as sfje3,coalesce(t.thsfje,0) as thsfje,coalesce(k.skje,0) as skje,"

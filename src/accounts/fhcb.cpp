@@ -55,7 +55,7 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     AccountSql q;
     // The unary plus on the goods keeps the planner from walking the whole
     // goods index (a row lookup each) to spare the grouping's sort.
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,sum(a.gl_sl) as zsl,sum(a.gl_zcb) as zje from jxc_goodslist a "
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds) + QStringLiteral(" group by +a.g_sn,a.ghs_name");
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "

@@ -199,8 +199,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     const QList<SqlText> sumStages{
         {QStringLiteral("delete from temp.jxchz_sum"), {}},
         {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
-                        "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
-                        "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
+                        "round(jxc_sum(hz_kc),6),round(jxc_sum(hz_kczje),6),round(jxc_sum(hz_rksl),6),round(jxc_sum(hz_rkzje),6),"
+                        "round(jxc_sum(hz_cksl),6),round(jxc_sum(hz_ckzje),6),round(jxc_sum(hz_glkc),6),round(jxc_sum(hz_glkczje),6) "
                         "from temp.jxchz_work group by g_sn order by g_sn"),
          {}}};
 
@@ -212,8 +212,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,sum(rksl),sum(rkzje),"
-            "sum(cksl),sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
+            "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,jxc_sum(rksl),jxc_sum(rkzje),"
+            "jxc_sum(cksl),jxc_sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
             "from jxc_goodslist l where %7>=? and %7<=? and %8 in (%6)")
                           .arg(movementFigure(Figure::InQuantity, c.byCost, kind), movementFigure(Figure::InAmount, c.byCost, kind),
                                movementFigure(Figure::OutQuantity, c.byCost, kind), movementFigure(Figure::OutAmount, c.byCost, kind),

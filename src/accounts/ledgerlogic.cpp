@@ -153,7 +153,7 @@ AccountSql LedgerLogic::summarySql(const LedgerCriteria &c) const
         ob << s.ledgerKind << s.ledgerKind << start << c.handler;
     }
     QVariantList mb{s.ledgerKind, start, end};
-    QString m = QStringLiteral("select k_ghskh,round(sum(k_yfje),6) as yfje,round(sum(k_sfje),6) as sfje from jxc_ysyfk "
+    QString m = QStringLiteral("select k_ghskh,round(jxc_sum(k_yfje),6) as yfje,round(jxc_sum(k_sfje),6) as sfje from jxc_ysyfk "
                                "where k_type=? and k_rq>=? and k_rq<=?");
     if (!allHandlers) {
         m += QStringLiteral(" and u_sn=?");

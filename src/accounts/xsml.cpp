@@ -68,8 +68,8 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     // limit keeps SQLite from dropping the order of a subquery in a join).
     // The unary plus on the goods keeps the planner from walking the whole
     // goods index (a row lookup each) to spare the grouping's sort.
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,sum(a.gl_zcb) as glzcb,sum(a.gl_sl) as zsl,"
-                                   "sum(a.gl_zje) as zje,sum(a.gl_lr) as zlr from jxc_goodslist a "
+    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
+                                   "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds);
     inner += profitConditions(c, q.binds)

@@ -35,8 +35,8 @@ QString documentBranch(const QString &header, const QString &col, const QString 
 {
     binds << payment << periodStartText(c.from) << periodEndText(c.to) << kind;
     return QStringLiteral("select a.gl_djh as djh,max(a.ghs_sn) as khsn,max(a.ghs_name) as khname,max(a.gl_kdrq) as rq,"
-                          "max(b.%2_yfje) as yfje,max(b.%2_sfje) as sfje,sum(a.gl_lr) as lr,"
-                          "case when max(b.%2_yfje)=0 then 0 else round(sum(a.gl_lr)*100/max(b.%2_yfje),2) end as lrl,"
+                          "max(b.%2_yfje) as yfje,max(b.%2_sfje) as sfje,jxc_sum(a.gl_lr) as lr,"
+                          "case when max(b.%2_yfje)=0 then 0 else round(jxc_sum(a.gl_lr)*100/max(b.%2_yfje),2) end as lrl,"
                           "? as fktype,max(a.u_name) as uname,max(b.%2_note) as dnote,max(a.a_name) as aname,"
                           "max(a.ck_name) as ckname from jxc_goodslist a cross join %1 b on a.gl_djh=b.gl_djh "
                           "join jxc_ckxx c on b.ck_sn=c.ck_sn where %3>=? and %3<=? and a.gl_flag=? "
@@ -102,7 +102,7 @@ AccountSql SalespersonStats::documentsSql(const SalespersonCriteria &c, bool byS
 AccountSql SalespersonStats::goodsSql(const SalespersonCriteria &c) const
 {
     AccountSql q;
-    const QString inner = QStringLiteral("select a.g_sn,sum(a.gl_sl) as sl,sum(a.gl_zje) as zje,sum(a.gl_lr) as lr "
+    const QString inner = QStringLiteral("select a.g_sn,jxc_sum(a.gl_sl) as sl,jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as lr "
                                          "from jxc_goodslist a where")
                           + ledgerConditions(c, q.binds) + QStringLiteral(" group by +a.g_sn");
     q.sql = QStringLiteral("select s.g_sn,s.sl,s.zje,s.lr,g.g_name,g.dw_name,g.gg_name,g.color_name,g.g_sccs,g.g_bz,g.g_kc "

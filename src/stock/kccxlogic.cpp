@@ -76,8 +76,8 @@ SqlText currentStockSql(const StockCriteria &c)
     // Quantities are summed and compared after rounding to the stored
     // decimals, so stock that nets to zero reads 0.
     if (ck.isEmpty()) {
-        QString stockRows = QStringLiteral("select g_sn,round(sum(kc_sl),6) as kcsl,round(sum(kc_xssl),6) as xssl,"
-                                           "sum(kc_sl*coalesce(kc_cbj,0)) as zje from jxc_kcsp where g_sn<>?");
+        QString stockRows = QStringLiteral("select g_sn,round(jxc_sum(kc_sl),6) as kcsl,round(jxc_sum(kc_xssl),6) as xssl,"
+                                           "jxc_sum(kc_sl*coalesce(kc_cbj,0)) as zje from jxc_kcsp where g_sn<>?");
         binds << valueDecimals() << x.xsws() << kPseudoGoods;
         // With a key or a class only the stock rows of the goods found are summed.
         if (!c.classSn.isEmpty() || !key.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/base/textsafety.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/exactsum.h"
 #include "core/db/progress.h"
 #include "ui/datagrid.h"
 #include "ui/gridsql.h"
@@ -430,7 +431,7 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     // the page: the page is cut from the result after they are taken.
     QStringList parts{QStringLiteral("count(*) over ()")};
     for (const QString &f : std::as_const(wanted))
-        parts << QStringLiteral("total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
+        parts << QStringLiteral("jxc_total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
     binds << kFirstPage;
@@ -926,12 +927,14 @@ void GridModel::ensureAggregates(const QStringList &sumFields)
         count = m_rows.size();
         for (const QString &f : std::as_const(wanted)) {
             const int fi = fieldIndex(f);
-            double s = 0;
+            // Added as the statements add (jxc_total): the figure does not
+            // depend on the order the rows are shown in.
+            db::ExactSum s;
             for (const auto &row : std::as_const(m_rows)) {
                 const QVariant &v = row.at(fi);
-                s += isNumberValue(v) ? v.toDouble() : db::valueText(v).toDouble();
+                s.add(isNumberValue(v) ? v.toDouble() : db::valueText(v).toDouble());
             }
-            sums.insert(f, s);
+            sums.insert(f, s.value());
         }
     }
     // Unknown fields sum to 0, so a misnamed footer cannot run statements forever.

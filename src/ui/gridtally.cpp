@@ -19,7 +19,7 @@ QString figuresStatement(const QString &select, const QStringList &sumColumns, c
 {
     QStringList parts{QStringLiteral("count(*)")};
     for (const QString &c : sumColumns)
-        parts << QStringLiteral("total(%1)").arg(c);
+        parts << QStringLiteral("jxc_total(%1)").arg(c);
     return QStringLiteral("select %1 from (%2) jxc_grid_src").arg(parts.join(QLatin1Char(',')), select) + where;
 }
 

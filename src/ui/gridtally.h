@@ -1,7 +1,7 @@
 // The count and the sums a grid's footers show.
 //
 // The plain path, on every engine: one aggregate statement over the grid's
-// select under its filter ("select count(*), total(a), ... from (<select>)
+// select under its filter ("select count(*), jxc_total(a), ... from (<select>)
 // jxc_grid_src where ..."), with the same binds.
 //
 // On a SQLite file two accelerations stand beside it, each checked on the
@@ -40,7 +40,7 @@ struct GridFigures {
 
 // The plain aggregate statement over `select` (with its closing "order by"
 // dropped by the caller) and `where` (a " where ..." clause of the view's
-// filter, or empty): count(*) and then total() of each of `sumColumns`.
+// filter, or empty): count(*) and then jxc_total() (exactsum.h) of each of `sumColumns`.
 QString figuresStatement(const QString &select, const QStringList &sumColumns, const QString &where);
 // The figures from the single row of figuresStatement(); `sums` of them.
 GridFigures readFigures(GridRows &rows, int sums);

@@ -646,7 +646,7 @@ private Q_SLOTS:
         const QStringList statements{
             ordered.sql,
             QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc limit 256 offset 0").arg(rows.sql),
-            QStringLiteral("select count(*),total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql)};
+            QStringLiteral("select count(*),jxc_total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql)};
         for (const QString &sql : statements) {
             QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + sql, rows.binds);
             QStringList details;

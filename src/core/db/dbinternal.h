@@ -79,6 +79,8 @@ QSqlDatabase openPrepared(const QString &connectionName, const std::function<voi
 void countStatements(qint64 count = 1);
 // Adds the application's own SQL functions to a new connection.
 void addFunctions(sqlite3 *h);
+// jxc_sum() and jxc_total() of exactsum.h (part of addFunctions).
+void addExactSumFunctions(sqlite3 *h);
 // Finalizes the statements kept prepared on a connection (before it closes).
 void dropPool(const QString &connectionName);
 // Runs a statement on a server connection: spelled for the server, its

@@ -122,8 +122,8 @@ bool tallyCallsOncePerRow(const QSqlDatabase &database, const QString &sql, cons
 
 namespace {
 
-// The tally the statement running now adds to. total() adds in double what
-// is not NULL, text as SQLite reads it as a number; the tally adds the same
+// The tally the statement running now adds to. jxc_total() adds what is
+// not NULL, text as SQLite reads it as a number; the tally adds the same
 // way.
 RowTally *g_tally = nullptr;
 
@@ -142,14 +142,14 @@ struct RowTallyAccess {
                 const int type = sqlite3_value_numeric_type(argv[i]);
                 if (type == SQLITE_NULL)
                     continue;
-                t->m_sums[i] += type == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[i])) : sqlite3_value_double(argv[i]);
+                t->m_sums[i].add(type == SQLITE_INTEGER ? double(sqlite3_value_int64(argv[i])) : sqlite3_value_double(argv[i]));
             }
         }
         sqlite3_result_int(context, 1);
     }
 };
 
-RowTally::RowTally(const QSqlDatabase &database, int sums) : m_sums(sums, 0.0)
+RowTally::RowTally(const QSqlDatabase &database, int sums) : m_sums(sums)
 {
     sqlite3 *h = detail::sqliteOf(database);
     m_handle = h;
@@ -172,6 +172,15 @@ RowTally::~RowTally()
 {
     if (m_ready)
         g_tally = m_outer;
+}
+
+QVector<double> RowTally::sums() const
+{
+    QVector<double> figures;
+    figures.reserve(m_sums.size());
+    for (const ExactSum &s : m_sums)
+        figures.append(s.value());
+    return figures;
 }
 
 bool RowTally::interruptedElseForget() const

@@ -7,10 +7,12 @@
 // and the sums come with the first rows instead of from a second statement.
 // Whether that holds is read from the statement's plan (computesWholeResult)
 // and its program (tallyCallsOncePerRow). These read SQLite's texts and
-// bytecode and match its total() to the last digit: they apply only on the
+// bytecode: they apply only on the
 // SQLite versions they were tried on (accelerationsApply), elsewhere the
 // caller reads its figures with a plain aggregate statement.
 #pragma once
+
+#include "core/db/exactsum.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -19,9 +21,8 @@
 
 namespace jxc {
 
-// The SQLite versions the accelerations were tried on (from 3.43 total()
-// adds with a compensated sum, which the tally's plain double sum would not
-// match to the last digit).
+// The SQLite versions the accelerations were tried on (the plan texts and
+// the bytecode they read are a version's own).
 bool sqliteAccelerationsTried(int sqliteVersionNumber);
 // The accelerations may run on `database` (a SQLite file of a version they
 // were tried on).
@@ -48,8 +49,9 @@ bool tallyCallsOncePerRow(const QSqlDatabase &database, const QString &sql, cons
 
 // Counts and sums the rows the statements of `database` pass to
 // kTallyFunction while it lives (the function added to the connection
-// first); its first `sums` arguments are added as SQLite's total() adds
-// them. A tally begun while another lives (a statement run by the events a
+// first); its first `sums` arguments are added as jxc_total() adds them
+// (exactsum.h), so the figures are those of the plain statement whatever
+// order the rows pass in. A tally begun while another lives (a statement run by the events a
 // progress lets in) counts its own rows until it ends.
 class RowTally {
 public:
@@ -64,14 +66,14 @@ public:
     // (it is added again next time) and the caller reads the plain way.
     bool interruptedElseForget() const;
     qint64 count() const { return m_count; }
-    const QVector<double> &sums() const { return m_sums; }
+    QVector<double> sums() const;
 
 private:
     friend struct RowTallyAccess;
     void *m_handle = nullptr;
     bool m_ready = false;
     qint64 m_count = 0;
-    QVector<double> m_sums;
+    QVector<ExactSum> m_sums;
     RowTally *m_outer = nullptr;
 };
 

@@ -320,6 +320,23 @@ Spelled spell(const QString &sql)
                 at(close - 1).after += u" as integer)"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
+            } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {
+                // The exact sum of exactsum.h: each double as its shortest
+                // decimal text (extra_float_digits >= 1, which every
+                // connection sets), the texts added as numeric (exact, and
+                // parallel: numeric's sum has a combine function), the
+                // total read back to the nearest double. A window's
+                // "over (...)" stays with the sum, inside the casts.
+                int end = close;
+                if (word(close + 1) == u"over"_s && close + 2 < count && isPunct(at(close + 2), "(")
+                    && match[size_t(close + 2)] > 0)
+                    end = match[size_t(close + 2)];
+                const bool total = w == u"jxc_total"_s;
+                tok.text = u"sum"_s;
+                tok.before += total ? u"coalesce(cast("_s : u"cast("_s;
+                at(open + 1).before += u"cast(cast(cast("_s;
+                at(close - 1).after += u" as double precision) as text) as numeric)"_s;
+                at(end).after += total ? u" as double precision), 0)"_s : u" as double precision)"_s;
             } else if (w == u"group_concat"_s && close > open + 1) {
                 int first = open + 1;
                 if (word(first) == u"distinct"_s)

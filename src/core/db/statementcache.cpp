@@ -653,6 +653,7 @@ void addFunctions(sqlite3 *h)
     for (const int arguments : {1, 2})
         sqlite3_create_function_v2(h, "round", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, &roundFunction, nullptr, nullptr, nullptr);
+    addExactSumFunctions(h);
 }
 
 } // namespace detail

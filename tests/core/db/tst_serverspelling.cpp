@@ -62,6 +62,11 @@ private Q_SLOTS:
         row("insert or ignore", "insert or ignore into t (a) values (?)", "insert   into t (a) values (?) on conflict do nothing");
         row("group_concat", "select group_concat(a), group_concat(distinct b, '|')",
             "select string_agg(cast(a as text), ','), string_agg(distinct cast(b as text), '|')");
+        row("exact sums", "select jxc_sum(a.x), -jxc_total(b * 2), jxc_total(c) over (), round(jxc_sum(d),6)",
+            "select cast(sum(cast(cast(cast(a.x as double precision) as text) as numeric)) as double precision), "
+            "-coalesce(cast(sum(cast(cast(cast(b * 2 as double precision) as text) as numeric)) as double precision), 0), "
+            "coalesce(cast(sum(cast(cast(cast(c as double precision) as text) as numeric)) over () as double precision), 0), "
+            "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("strings and comments untouched", "select 'a ?1 rowid like', \"temp\".x -- ?\n from t",
             "select 'a ?1 rowid like', \"temp\".x -- ?\n from t");
@@ -115,6 +120,14 @@ private Q_SLOTS:
         QTest::newRow("round to places") << u"select round(?, 2)"_qs << QVariantList{2.675} << u"2.68"_qs;
         QTest::newRow("double arithmetic") << u"select ? + ? = 0.30000000000000004"_qs << QVariantList{0.1, 0.2}
                                            << u"1"_qs;
+        QTest::newRow("exact sum of nothing") << u"select coalesce(jxc_sum(x), -1), jxc_total(x) from (select 1.5 as x) q "
+                                                 "where x < 0"_qs
+                                              << QVariantList{} << u"-1"_qs;
+        QTest::newRow("exact total of nothing") << u"select jxc_total(x) from (select 1.5 as x) q where x < 0"_qs
+                                                << QVariantList{} << u"0"_qs;
+        QTest::newRow("exact sum of a double, an integer and NULL") << u"select jxc_sum(x) from (select ? as x union all select ? "
+                                                            "union all select ?) q"_qs
+                                                         << QVariantList{0.1, 2, QVariant()} << u"2.1"_qs;
         QTest::newRow("subquery") << u"select count(*) from (select gc_sn from jxc_goodsclass)"_qs << QVariantList{}
                                   << u"2"_qs;
         QTest::newRow("json list") << u"select count(*) from jxc_goodsclass where gc_sn in (select value from json_each(?))"_qs

@@ -1,0 +1,305 @@
+// Sums that are a function of the values alone: the same rows summed in any
+// order (a table's rows inserted one way or the other, a server's parallel
+// workers each adding their share) give the same double to the last bit,
+// the exact sum of the values as the operator reads them (their shortest
+// decimals), rounded once; in SQL (jxc_sum, jxc_total, as a window too) on
+// the engine under test and in the program (the grid's figures of the rows
+// at hand). Checked against a reference worked here from Qt's shortest
+// texts and integer arithmetic.
+#include "fixture.h"
+#include "testregistry.h"
+
+#include "core/db/db.h"
+#include "core/db/exactsum.h"
+#include "core/db/transaction.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace jxc;
+
+namespace {
+
+// A decimal text ("-3.1600000000000072", "1.25e-07") as digits * 10^exponent
+// with no trailing zero in the digits.
+struct Decimal {
+    __int128 digits = 0;
+    int exponent = 0;
+    bool operator==(const Decimal &) const = default;
+};
+
+Decimal parseDecimal(const QString &text)
+{
+    Decimal d;
+    bool negative = false;
+    int places = 0;
+    bool fraction = false;
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
+    for (; i < text.size() && text.at(i) != u'e' && text.at(i) != u'E'; ++i) {
+        if (text.at(i) == u'.') {
+            fraction = true;
+            continue;
+        }
+        d.digits = d.digits * 10 + (text.at(i).unicode() - u'0');
+        places += fraction ? 1 : 0;
+    }
+    if (i < text.size())
+        d.exponent = text.mid(i + 1).toInt();
+    d.exponent -= places;
+    if (negative)
+        d.digits = -d.digits;
+    while (d.digits != 0 && d.digits % 10 == 0) {
+        d.digits /= 10;
+        ++d.exponent;
+    }
+    if (d.digits == 0)
+        d.exponent = 0;
+    return d;
+}
+
+QString shortest(double x) { return QString::number(x, 'g', QLocale::FloatingPointShortest); }
+
+QString bits(double x) { return QString::number(x, 'g', 17); }
+
+// The reference sum: each value's shortest text as an integer of 10^-26
+// (the cases' values are below 10^12, their last digits not below 10^-26,
+// their sums below 10^12), added as integers, read back by strtod.
+double referenceSum(const std::vector<double> &values)
+{
+    __int128 total = 0;
+    for (double x : values) {
+        Decimal d = parseDecimal(shortest(x));
+        __int128 v = d.digits;
+        if (d.exponent < -26)
+            qFatal("a value beyond the reference's places: %s", qPrintable(shortest(x)));
+        for (int e = d.exponent; e > -26; --e)
+            v *= 10;
+        total += v;
+    }
+    const bool negative = total < 0;
+    unsigned __int128 m = negative ? 0 - (unsigned __int128)total : (unsigned __int128)total;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(m % 10)));
+        m /= 10;
+    } while (m != 0);
+    return std::strtod(((negative ? "-" : "") + digits + "e-26").c_str(), nullptr);
+}
+
+// Stored figures of the kinds the books hold (six decimals at most), and
+// the products of two of them (a quantity of three places times a price of
+// four: up to 17 significant digits).
+std::vector<double> generated(const QString &kind, int count, quint32 seed)
+{
+    QRandomGenerator r(seed);
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        const double sign = r.bounded(3) == 0 ? -1.0 : 1.0;
+        if (kind == u"cents")
+            out.push_back(sign * double(r.bounded(1, 100000000)) / 100.0);
+        else if (kind == u"six places")
+            out.push_back(sign * double(r.bounded(1, 1000000000)) / 1000000.0);
+        else if (kind == u"quantities")
+            out.push_back(sign * double(r.bounded(1, 100000)) / 1000.0);
+        else if (kind == u"prices")
+            out.push_back(double(r.bounded(1, 10000000)) / 10000.0);
+        else
+            out.push_back(1.0);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestExactSum : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<jxctest::TempAccountSet> m_set;
+
+private Q_SLOTS:
+    // The decimal each double is taken as is its shortest text, whichever
+    // way it is found (short decimals of the books by their digits, the
+    // others from the text).
+    void decimalIsTheShortestText()
+    {
+        QRandomGenerator r(7);
+        std::vector<double> values{0.0, -0.0, 1.0, 0.1, 0.3, 1e15, 1e15 + 1, 999999999999999.9, 123456789.123456,
+                                   5e-324, 1.7976931348623157e308, 0.1 + 0.2, 3.1600000000000072, 1e-7, 2.5e22};
+        for (int i = 0; i < 20000; ++i) {
+            const double scale = std::pow(10.0, r.bounded(0, 10));
+            values.push_back(double(r.bounded(1, 2000000000)) / scale);
+            values.push_back(double(r.bounded(1, 100000)) / 1000.0 * (double(r.bounded(1, 10000000)) / 10000.0));
+            quint64 pattern = r.generate64();
+            double any = 0;
+            std::memcpy(&any, &pattern, sizeof any);
+            if (std::isfinite(any))
+                values.push_back(any);
+        }
+        for (double x : values) {
+            for (double v : {x, -x}) {
+                std::int64_t digits = 0;
+                int exponent = 0;
+                db::ExactSum::shortestDecimal(v, digits, exponent);
+                const Decimal got = parseDecimal(QStringLiteral("%1e%2").arg(digits).arg(exponent));
+                QVERIFY2(got == parseDecimal(shortest(v)), qPrintable(shortest(v)));
+            }
+        }
+    }
+
+    void initTestCase()
+    {
+        m_set = std::make_unique<jxctest::TempAccountSet>();
+        // Real tables (a server scans a temporary table with no workers).
+        for (const char *table : {"t_sum_a", "t_sum_b"})
+            jxctest::asOwner(QStringLiteral("create table %1 (id bigint primary key, k integer, x double precision, "
+                                            "y double precision)")
+                                 .arg(QLatin1String(table)));
+        if (jxctest::onServer()) {
+            // Every read that may go parallel does, however small.
+            for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0",
+                                        "min_parallel_table_scan_size = 0", "max_parallel_workers_per_gather = 4"})
+                db::run(QStringLiteral("set %1").arg(QLatin1String(setting)));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        if (jxctest::onServer() && m_set)
+            db::run(QStringLiteral("reset all"));
+        m_set.reset();
+    }
+
+    // The same rows in two tables, inserted in opposite orders, summed by
+    // each engine's plans: the whole table, grouped, as a window beside
+    // every row (a grid's first page with its footers), and by the program
+    // in both orders. The figures summed are x * y: stored values (y = 1)
+    // and products of two.
+    void sameFigureInAnyOrder_data()
+    {
+        QTest::addColumn<std::vector<double>>("xs");
+        QTest::addColumn<std::vector<double>>("ys");
+        const std::vector<double> ones3(3, 1.0);
+        QTest::newRow("tenths") << std::vector<double>{0.1, 0.2, 0.3} << ones3;
+        QTest::newRow("a small amount, a large one and its reversal") << std::vector<double>{1e-6, 1e11, -1e11} << ones3;
+        QTest::newRow("products of a few") << std::vector<double>{3.16, -0.1, 1.7, 2.675, -3.16, 0.001}
+                                           << std::vector<double>{1.000001, 0.3, 1.1, 0.0001, 1.000001, 0.0003};
+        QTest::newRow("cents of many rows") << generated(QStringLiteral("cents"), 3000, 1)
+                                            << generated(QStringLiteral("ones"), 3000, 1);
+        QTest::newRow("six places of many rows") << generated(QStringLiteral("six places"), 3000, 2)
+                                                 << generated(QStringLiteral("ones"), 3000, 2);
+        QTest::newRow("quantity times price") << generated(QStringLiteral("quantities"), 3000, 3)
+                                              << generated(QStringLiteral("prices"), 3000, 4);
+    }
+    void sameFigureInAnyOrder()
+    {
+        QFETCH(std::vector<double>, xs);
+        QFETCH(std::vector<double>, ys);
+        std::vector<double> values;
+        for (size_t i = 0; i < xs.size(); ++i)
+            values.push_back(xs[i] * ys[i]);
+        const double expected = referenceSum(values);
+        {
+            Transaction tx;
+            db::execSql("delete from t_sum_a");
+            db::execSql("delete from t_sum_b");
+            const int n = int(values.size());
+            for (int i = 0; i < n; ++i) {
+                const int j = n - 1 - i;
+                db::execSql("insert into t_sum_a (id, k, x, y) values (?, ?, ?, ?)", {i + 1, i % 7, xs[size_t(i)], ys[size_t(i)]});
+                db::execSql("insert into t_sum_b (id, k, x, y) values (?, ?, ?, ?)", {i + 1, j % 7, xs[size_t(j)], ys[size_t(j)]});
+            }
+            tx.commit();
+        }
+        if (jxctest::onServer()) {
+            jxctest::asOwner("analyze t_sum_a");
+            jxctest::asOwner("analyze t_sum_b");
+            QStringList plan;
+            for (QSqlQuery e = db::run("explain select jxc_total(x*y) from t_sum_a"); e.next();)
+                plan << e.value(0).toString();
+            QVERIFY2(plan.join(' ').contains("Gather"), qPrintable(plan.join('\n')));
+        }
+        const QStringList statements{
+            "select jxc_total(x*y) from %1",
+            "select jxc_sum(x*y) from %1",
+            "select jxc_total(x*y) over () from %1 limit 1",
+            "select jxc_sum(s) from (select k, jxc_sum(x*y) as s from %1 group by k) g",
+        };
+        for (const QString &sql : statements) {
+            for (const char *table : {"t_sum_a", "t_sum_b"}) {
+                const QString statement = sql.arg(QLatin1String(table));
+                QSqlQuery q = db::run(statement);
+                QVERIFY2(q.next(), qPrintable(statement));
+                // The grouped sums are each rounded once, then added again:
+                // only the plain sums are the reference itself.
+                const double got = q.value(0).toDouble();
+                if (statement.contains("group by")) {
+                    QSqlQuery other = db::run(sql.arg(QLatin1String(table) == QLatin1String("t_sum_a") ? "t_sum_b" : "t_sum_a"));
+                    QVERIFY(other.next());
+                    QCOMPARE(bits(got), bits(other.value(0).toDouble()));
+                } else {
+                    QVERIFY2(bits(got) == bits(expected), qPrintable(statement + ": " + bits(got) + " vs " + bits(expected)));
+                }
+            }
+        }
+        // Per group: each group's figure is its own rows' exact sum.
+        for (const char *table : {"t_sum_a", "t_sum_b"}) {
+            QSqlQuery q = db::run(QStringLiteral("select k, jxc_sum(x*y) from %1 group by k order by k").arg(QLatin1String(table)));
+            while (q.next()) {
+                const int k = q.value(0).toInt();
+                std::vector<double> group;
+                for (size_t i = 0; i < values.size(); ++i)
+                    if (int(i % 7) == k)
+                        group.push_back(values[i]);
+                QCOMPARE(bits(q.value(1).toDouble()), bits(referenceSum(group)));
+            }
+        }
+        // The program's own figures of the rows at hand, in both orders.
+        db::ExactSum forward;
+        db::ExactSum backward;
+        for (size_t i = 0; i < values.size(); ++i) {
+            forward.add(values[i]);
+            backward.add(values[values.size() - 1 - i]);
+        }
+        QCOMPARE(bits(forward.value()), bits(expected));
+        QCOMPARE(bits(backward.value()), bits(expected));
+    }
+
+    // A window whose rows leave their frame takes them back exactly: the
+    // running figure of the last rows is their own exact sum.
+    void rowsLeavingAWindowAreTakenBack()
+    {
+        const std::vector<double> values{1e11, 0.1, 0.2, -1e11, 0.3, 2.675, 3.000001};
+        {
+            Transaction tx;
+            db::execSql("delete from t_sum_a");
+            for (size_t i = 0; i < values.size(); ++i)
+                db::execSql("insert into t_sum_a (id, k, x, y) values (?, 0, ?, 1)", {qint64(i + 1), values[i]});
+            tx.commit();
+        }
+        QSqlQuery q = db::run("select jxc_sum(x) over (order by id rows between 2 preceding and current row) from t_sum_a "
+                              "order by id");
+        for (size_t i = 0; i < values.size(); ++i) {
+            QVERIFY(q.next());
+            std::vector<double> frame(values.begin() + qsizetype(i >= 2 ? i - 2 : 0), values.begin() + qsizetype(i + 1));
+            QCOMPARE(bits(q.value(0).toDouble()), bits(referenceSum(frame)));
+        }
+        db::ExactSum sum;
+        for (double x : values)
+            sum.add(x);
+        for (size_t i = 0; i + 1 < values.size(); ++i)
+            sum.subtract(values[i]);
+        QCOMPARE(bits(sum.value()), bits(values.back()));
+        QCOMPARE(sum.count(), qint64(1));
+    }
+};
+
+JXC_TEST_CLASS(TestExactSum)
+#include "tst_exactsum.moc"
