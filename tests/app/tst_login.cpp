@@ -1136,7 +1136,7 @@ private Q_SLOTS:
     {
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);
@@ -1201,7 +1201,7 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(shown.isEmpty() ? QByteArray() : Certs::pem(shown),
                                            shown.isEmpty() ? QByteArray() : Certs::key(shown));
         const db::ServerAddress a = keepAskingServer(asking, pinned);
@@ -1231,7 +1231,7 @@ private Q_SLOTS:
     {
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);
