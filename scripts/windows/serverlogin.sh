@@ -78,7 +78,7 @@ sleep 2
 # Nothing of the cluster's socket reaches the program: it reads the server
 # from its master database only.
 ( unset PGHOST PGPORT PGUSER PGDATABASE
-  cd "$program_dir" && WINEPREFIX="$PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  cd "$program_dir" && WINEPREFIX="$PREFIX" WINEDEBUG="${JXC_SERVERLOGIN_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
     wine jxc.exe > "$OUT/program.log" 2>&1 ) &
 focus() {
   local w=""
@@ -117,10 +117,11 @@ sleep 2
 import -window root "$OUT/2-main-server.png"
 xdotool search --name . getwindowname %@ 2>/dev/null | sort -u > "$OUT/windows.txt" || true
 # What the server saw: the program's sessions on the set's database, each
-# with its TLS version, from 127.0.0.1.
-psql -qAt -d postgres -F ' | ' -c "select a.datname, a.usename, a.client_addr, a.application_name, s.ssl, s.version
+# with its TLS version, from 127.0.0.1 (asked as the cluster's superuser:
+# the set's owner does not see the desks' sessions whole).
+pg_cluster_as_owner "$bin/psql" -h "$dir" -p "$port" -qAt -d postgres -F ' | ' -c "select a.datname, a.usename, a.client_addr, a.application_name, s.ssl, s.version
   from pg_stat_activity a join pg_stat_ssl s using (pid) where a.datname in ('jxc', '$set_db') order by a.datname" \
-  > "$OUT/sessions.txt"
+  > "$OUT/sessions.txt" 2>&1
 grep -E "connection (authorized|received)" "$dir/server.log" | grep -v '\[local\]' > "$OUT/server-connections.log" || true
 { echo "sessions of the program on the server (database | user | client | application | tls | version):"
   cat "$OUT/sessions.txt"

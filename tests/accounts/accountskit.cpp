@@ -3,6 +3,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "fixture.h"
+#include "hosttool.h"
 #include "core/books/partnerledger.h"
 #include "core/base/context.h"
 #include "ui/dateedit.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,13 +103,12 @@ QString pdfText(const report::Report &r)
         QTest::qFail(qPrintable(QStringLiteral("PDF export failed: ") + error), __FILE__, __LINE__);
         return {};
     }
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) {
+    const jxctest::HostToolRun p = jxctest::runHostTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, 30000);
+    if (!p.finished) {
         QTest::qFail("pdftotext did not run", __FILE__, __LINE__);
         return {};
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+    return QString::fromUtf8(p.output).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
 }
 
 QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

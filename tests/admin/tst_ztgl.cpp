@@ -186,7 +186,7 @@ private Q_SLOTS:
 
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         w.setDialogShow([&](QDialog *dialog) -> int {
             if (auto *server = qobject_cast<TF_Ztgl_Server *>(dialog)) {
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(shown.isEmpty() ? QByteArray() : Certs::pem(shown),
                                            shown.isEmpty() ? QByteArray() : Certs::key(shown));
         TF_Ztgl w;

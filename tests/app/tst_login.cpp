@@ -1169,7 +1169,7 @@ private Q_SLOTS:
     {
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);
@@ -1234,7 +1234,7 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(shown.isEmpty() ? QByteArray() : Certs::pem(shown),
                                            shown.isEmpty() ? QByteArray() : Certs::key(shown));
         const db::ServerAddress a = keepAskingServer(asking, pinned);
@@ -1264,7 +1264,7 @@ private Q_SLOTS:
     {
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer asking(Certs::pem("server"), Certs::key("server"));
         const db::ServerAddress a = keepAskingServer(asking, "server");
         QVERIFY(a.port != 0);

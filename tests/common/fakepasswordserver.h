@@ -21,56 +21,9 @@
 #include <atomic>
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
+#include "testsocket.h"
 
 namespace jxctest {
-
-// The few socket calls the stand-in makes, on Winsock or on POSIX sockets.
-namespace fakesocket {
-#ifdef Q_OS_WIN
-using Socket = SOCKET;
-inline const Socket kNone = INVALID_SOCKET;
-inline void start()
-{
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-}
-inline void finish() { WSACleanup(); }
-inline bool readable(Socket s, int ms)
-{
-    WSAPOLLFD p{s, POLLRDNORM, 0};
-    return WSAPoll(&p, 1, ms) > 0;
-}
-inline qint64 receive(Socket s, char *to, int n) { return ::recv(s, to, n, 0); }
-inline void sendAll(Socket s, const QByteArray &bytes) { ::send(s, bytes.constData(), int(bytes.size()), 0); }
-inline void closeSocket(Socket s) { ::closesocket(s); }
-#else
-using Socket = int;
-inline const Socket kNone = -1;
-inline void start() {}
-inline void finish() {}
-inline bool readable(Socket s, int ms)
-{
-    pollfd p{s, POLLIN, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
-inline qint64 receive(Socket s, char *to, int n) { return ::recv(s, to, size_t(n), 0); }
-inline void sendAll(Socket s, const QByteArray &bytes)
-{
-    ::send(s, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-}
-inline void closeSocket(Socket s) { ::close(s); }
-#endif
-} // namespace fakesocket
 
 class FakePasswordServer {
 public:
@@ -78,25 +31,18 @@ public:
     explicit FakePasswordServer(const QByteArray &certificatePem = {}, const QByteArray &keyPem = {})
         : m_certificate(certificatePem), m_key(keyPem)
     {
-        fakesocket::start();
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_listener, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        testsocket::start();
+        quint16 port = 0;
+        m_listener = testsocket::listenOnLoopback(port, 16);
+        m_port = port;
         m_thread = std::thread([this] { serve(); });
     }
     ~FakePasswordServer()
     {
         m_stop = true;
         m_thread.join();
-        fakesocket::closeSocket(m_listener);
-        fakesocket::finish();
+        testsocket::closeSocket(m_listener);
+        testsocket::finish();
     }
     FakePasswordServer(const FakePasswordServer &) = delete;
     FakePasswordServer &operator=(const FakePasswordServer &) = delete;
@@ -118,7 +64,7 @@ private:
     // One client's connection: the raw socket until TLS starts, then the
     // TLS socket over it.
     struct Link {
-        fakesocket::Socket fd = fakesocket::kNone;
+        testsocket::Socket fd = testsocket::kNone;
         std::unique_ptr<QSslSocket> tls;
         bool read(char *to, int n)
         {
@@ -133,9 +79,9 @@ private:
                     n -= int(got);
                     continue;
                 }
-                if (!fakesocket::readable(fd, 5000))
+                if (!testsocket::readable(fd, 5000))
                     return false;
-                const qint64 got = fakesocket::receive(fd, to, n);
+                const qint64 got = testsocket::receive(fd, to, n);
                 if (got <= 0)
                     return false;
                 to += got;
@@ -149,7 +95,7 @@ private:
                 tls->write(bytes);
                 tls->waitForBytesWritten(5000);
             } else {
-                fakesocket::sendAll(fd, bytes);
+                testsocket::sendAll(fd, bytes);
             }
         }
     };
@@ -220,24 +166,24 @@ private:
     void serve()
     {
         while (!m_stop) {
-            if (!fakesocket::readable(m_listener, 100))
+            if (!testsocket::readable(m_listener, 100))
                 continue;
             Link link;
-            link.fd = ::accept(m_listener, nullptr, nullptr);
-            if (link.fd == fakesocket::kNone)
+            link.fd = testsocket::acceptFrom(m_listener);
+            if (link.fd == testsocket::kNone)
                 continue;
             talk(link);
             if (link.tls)
                 link.tls->close();  // closes the descriptor it took over
             else
-                fakesocket::closeSocket(link.fd);
+                testsocket::closeSocket(link.fd);
         }
     }
 
     std::mutex m_mutex;
     QByteArray m_certificate;
     QByteArray m_key;
-    fakesocket::Socket m_listener = fakesocket::kNone;
+    testsocket::Socket m_listener = testsocket::kNone;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_offered{0};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/db/db.h"
+#include "hosttool.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "report/reportexport.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QItemSelectionModel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTableView>
@@ -184,11 +184,10 @@ inline QString pdfText(const jxc::report::Report &r)
     const QString path = dir.filePath(QStringLiteral("out.pdf"));
     if (!jxc::report::exportPdf(r.prepare(), path))
         return QString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                          QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+    const jxctest::HostToolRun p = jxctest::runHostTool(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    return QString::fromUtf8(p.output).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
 }
 
 // Copies the shipped templates matching `patterns` into the report folder

@@ -10,20 +10,13 @@
 // connections again (the cut ones stay cut). Nothing leaves 127.0.0.1.
 #pragma once
 
+#include "testsocket.h"
+
 #include <QtGlobal>
 
 #include <atomic>
-#include <cerrno>
-#include <mutex>
 #include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace jxctest {
 
@@ -34,18 +27,12 @@ public:
     // A proxy to 127.0.0.1:`serverPort`; port() is 0 when it could not listen.
     explicit LineProxy(quint16 serverPort) : m_serverPort(serverPort)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        socklen_t len = sizeof a;
-        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
-            || ::listen(m_listen, 64) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        testsocket::start();
+        quint16 port = 0;
+        m_listen = testsocket::listenOnLoopback(port);
+        if (m_listen == testsocket::kNone || !testsocket::connectedPair(m_wake[0], m_wake[1]))
             return;
-        m_port = ntohs(a.sin_port);
-        if (::pipe(m_wake) != 0)
-            return;
+        m_port = port;
         m_thread = std::thread([this] { loop(); });
     }
     ~LineProxy()
@@ -56,9 +43,10 @@ public:
             m_thread.join();
         for (const Pair &p : m_pairs)
             closePair(p);
-        for (int fd : {m_listen, m_wake[0], m_wake[1]})
-            if (fd >= 0)
-                ::close(fd);
+        for (testsocket::Socket s : {m_listen, m_wake[0], m_wake[1]})
+            if (s != testsocket::kNone)
+                testsocket::closeSocket(s);
+        testsocket::finish();
     }
     LineProxy(const LineProxy &) = delete;
     LineProxy &operator=(const LineProxy &) = delete;
@@ -69,9 +57,10 @@ public:
     void mend() { setState(State::Forwarding); }
 
 private:
+    using Socket = testsocket::Socket;
     struct Pair {
-        int desk = -1;
-        int server = -1;
+        Socket desk = testsocket::kNone;
+        Socket server = testsocket::kNone;
         bool cut = false;  // silenced: kept open, never read or written again
     };
 
@@ -82,47 +71,25 @@ private:
     }
     void wake()
     {
-        if (m_wake[1] >= 0) {
+        if (m_wake[1] != testsocket::kNone) {
             const char c = 1;
-            [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &c, 1);
+            testsocket::sendAll(m_wake[1], &c, 1);
         }
     }
     static void closePair(const Pair &p)
     {
-        for (int fd : {p.desk, p.server})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    int connectServer() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(m_serverPort);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
-            return fd;
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
+        for (Socket s : {p.desk, p.server})
+            if (s != testsocket::kNone)
+                testsocket::closeSocket(s);
     }
     // Copies what `from` has to `to`; false when either side closed.
-    static bool pass(int from, int to)
+    static bool pass(Socket from, Socket to)
     {
         char buffer[65536];
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        const qint64 n = testsocket::receive(from, buffer, int(sizeof buffer));
         if (n <= 0)
-            return n < 0 && errno == EINTR;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += w;
-        }
-        return true;
+            return n < 0 && testsocket::interrupted();
+        return testsocket::sendAll(to, buffer, n);
     }
 
     void loop()
@@ -137,21 +104,21 @@ private:
                 for (Pair &p : m_pairs)
                     p.cut = true;
             }
-            std::vector<pollfd> fds{{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            std::vector<size_t> owner;  // the pair of each fd past the first two
+            std::vector<testsocket::PollEntry> fds{testsocket::entry(m_listen), testsocket::entry(m_wake[0])};
+            std::vector<size_t> owner;  // the pair of each entry past the first two
             for (size_t i = 0; i < m_pairs.size(); ++i) {
                 if (m_pairs[i].cut)
                     continue;
-                fds.push_back({m_pairs[i].desk, POLLIN, 0});
-                fds.push_back({m_pairs[i].server, POLLIN, 0});
+                fds.push_back(testsocket::entry(m_pairs[i].desk));
+                fds.push_back(testsocket::entry(m_pairs[i].server));
                 owner.push_back(i);
                 owner.push_back(i);
             }
-            if (::poll(fds.data(), nfds_t(fds.size()), 500) <= 0)
+            if (testsocket::poll(fds, 500) <= 0)
                 continue;
             if (fds[1].revents) {
                 char c[64];
-                [[maybe_unused]] const ssize_t n = ::read(m_wake[0], c, sizeof c);
+                testsocket::receive(m_wake[0], c, int(sizeof c));
             }
             std::vector<size_t> closed;
             for (size_t k = 2; k < fds.size(); ++k) {
@@ -163,18 +130,18 @@ private:
                     closed.push_back(owner[k - 2]);
             }
             for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
-                if (*it >= m_pairs.size() || m_pairs[*it].desk < 0)
+                if (*it >= m_pairs.size() || m_pairs[*it].desk == testsocket::kNone)
                     continue;
                 closePair(m_pairs[*it]);
-                m_pairs[*it].desk = m_pairs[*it].server = -1;
+                m_pairs[*it].desk = m_pairs[*it].server = testsocket::kNone;
             }
-            std::erase_if(m_pairs, [](const Pair &p) { return p.desk < 0; });
-            if (fds[0].revents & POLLIN) {
-                const int desk = ::accept(m_listen, nullptr, nullptr);
-                if (desk < 0)
+            std::erase_if(m_pairs, [](const Pair &p) { return p.desk == testsocket::kNone; });
+            if (fds[0].revents & testsocket::kReadable) {
+                const Socket desk = testsocket::acceptFrom(m_listen);
+                if (desk == testsocket::kNone)
                     continue;
                 if (m_state == State::Dropped) {
-                    ::close(desk);
+                    testsocket::closeSocket(desk);
                     continue;
                 }
                 Pair p;
@@ -182,9 +149,9 @@ private:
                 if (m_state == State::Silent) {
                     p.cut = true;  // taken in, never answered
                 } else {
-                    p.server = connectServer();
-                    if (p.server < 0) {
-                        ::close(desk);
+                    p.server = testsocket::connectToLoopback(m_serverPort);
+                    if (p.server == testsocket::kNone) {
+                        testsocket::closeSocket(desk);
                         continue;
                     }
                 }
@@ -195,8 +162,8 @@ private:
 
     quint16 m_serverPort = 0;
     quint16 m_port = 0;
-    int m_listen = -1;
-    int m_wake[2] = {-1, -1};
+    Socket m_listen = testsocket::kNone;
+    Socket m_wake[2] = {testsocket::kNone, testsocket::kNone};
     std::atomic<State> m_state{State::Forwarding};
     std::atomic<bool> m_stop{false};
     std::vector<Pair> m_pairs;

@@ -2,16 +2,21 @@
 // test process, in a temporary folder: "server" and "other" are both for
 // 127.0.0.1 (a stand-in at the server's address shows "other"),
 // "elsewhere" is for another name (elsewhere.example). Each is self-signed
-// with an RSA key.
+// with an RSA key. They count as there only when Qt's TLS serves one of
+// them to a client of this process (the tests' stand-in servers do): Qt's
+// TLS on Windows (Schannel; Wine's under the tests) cannot.
 #pragma once
+
+#include "hosttool.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
-#include <QStandardPaths>
+#include <QTest>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -20,8 +25,10 @@ namespace jxctest {
 class TestCertificates {
 public:
     // Whether the certificates could be made (the openssl program and Qt's
-    // TLS are there).
+    // TLS are there) and Qt's TLS serves them.
     static bool available() { return instance().m_made; }
+    // Why they are not there (a skip's message); '' when they are.
+    static const char *whyMissing() { return instance().m_why.constData(); }
     static QString path(const QString &name) { return instance().m_dir.filePath(name + QStringLiteral(".pem")); }
     static QByteArray pem(const QString &name) { return read(path(name)); }
     static QByteArray key(const QString &name)
@@ -41,8 +48,8 @@ public:
 private:
     TestCertificates()
     {
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty() || !QSslSocket::supportsSsl() || !m_dir.isValid())
+        m_why = "needs the openssl program and Qt's TLS";
+        if (!QSslSocket::supportsSsl() || !m_dir.isValid())
             return;
         const QList<QStringList> made{{QStringLiteral("server"), QStringLiteral("127.0.0.1"),
                                        QStringLiteral("subjectAltName=IP:127.0.0.1")},
@@ -51,17 +58,38 @@ private:
                                       {QStringLiteral("elsewhere"), QStringLiteral("elsewhere.example"),
                                        QStringLiteral("subjectAltName=DNS:elsewhere.example")}};
         for (const QStringList &c : made) {
-            QProcess p;
-            p.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            const HostToolRun p = runHostTool(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                               QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + c.at(1),
                               QStringLiteral("-addext"), c.at(2), QStringLiteral("-keyout"),
                               m_dir.filePath(c.at(0) + QStringLiteral(".key")), QStringLiteral("-out"),
                               m_dir.filePath(c.at(0) + QStringLiteral(".pem"))});
-            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            if (!p.ok())
                 return;
         }
+        if (!served()) {
+            m_why = "needs Qt's TLS to serve a certificate, which its Schannel backend (Wine's) does not";
+            return;
+        }
+        m_why.clear();
         m_made = true;
+    }
+    // Whether a TLS server of Qt's under the "server" certificate completes a
+    // handshake with a client of this process.
+    bool served() const
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(read(m_dir.filePath(QStringLiteral("server.pem")))));
+        tls.setPrivateKey(QSslKey(read(m_dir.filePath(QStringLiteral("server.key"))), QSsl::Rsa));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        if (!server.listen(QHostAddress::LocalHost))
+            return false;
+        QSslSocket client;
+        client.setPeerVerifyMode(QSslSocket::VerifyNone);
+        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
+        return QTest::qWaitFor([&client] { return client.isEncrypted(); }, 10000)
+            && !client.peerCertificate().isNull();
     }
     static TestCertificates &instance()
     {
@@ -76,6 +104,7 @@ private:
 
     QTemporaryDir m_dir;
     bool m_made = false;
+    QByteArray m_why;
 };
 
 } // namespace jxctest

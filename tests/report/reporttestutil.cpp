@@ -1,6 +1,7 @@
 #include "reporttestutil.h"
 
-#include <QProcess>
+#include "hosttool.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -8,18 +9,16 @@ namespace reporttest {
 
 QStringList pdfPages(const QString &pdfPath, bool layout)
 {
-    QProcess p;
     QStringList args;
     if (layout)
         args << QStringLiteral("-layout");
     args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << pdfPath << QStringLiteral("-");
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        QTest::qFail(qPrintable(QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError())),
-                     __FILE__, __LINE__);
+    const jxctest::HostToolRun p = jxctest::runHostTool(QStringLiteral("pdftotext"), args);
+    if (!p.ok()) {
+        QTest::qFail(qPrintable(QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.errors)), __FILE__, __LINE__);
         return {};
     }
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(p.output).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -27,10 +26,7 @@ QStringList pdfPages(const QString &pdfPath, bool layout)
 
 QString pdfFonts(const QString &pdfPath)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdffonts"), {pdfPath});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(jxctest::runHostTool(QStringLiteral("pdffonts"), {pdfPath}).output);
 }
 
 QString squeezed(const QString &text)

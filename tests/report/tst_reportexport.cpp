@@ -3,6 +3,7 @@
 // the printer dialog.
 #include "testregistry.h"
 
+#include "hosttool.h"
 #include "reporttestutil.h"
 
 #include "core/base/prompt.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,10 +88,9 @@ private Q_SLOTS:
             if (line.contains(QStringLiteral("WenQuanYi")))
                 QVERIFY2(line.contains(QStringLiteral(" yes ")), qPrintable(line));  // embedded
 
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        QVERIFY(info.waitForFinished(30000));
-        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const jxctest::HostToolRun info = jxctest::runHostTool(QStringLiteral("pdfinfo"), {path}, 30000);
+        QVERIFY(info.finished);
+        const QString out = QString::fromUtf8(info.output);
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12]"))), qPrintable(out));
     }
 
@@ -137,10 +136,9 @@ private Q_SLOTS:
         r.page.orientation = Orientation::Landscape;
         const QString path = m_dir.filePath(QStringLiteral("landscape.pdf"));
         QVERIFY(exportPdf(r.prepare(), path));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        QVERIFY(info.waitForFinished(30000));
-        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const jxctest::HostToolRun info = jxctest::runHostTool(QStringLiteral("pdfinfo"), {path}, 30000);
+        QVERIFY(info.finished);
+        const QString out = QString::fromUtf8(info.output);
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595"))), qPrintable(out));
     }
 

@@ -1,9 +1,9 @@
 #include "fakegateway.h"
 
+#include "hosttool.h"
 #include "trade/scanpay.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -47,15 +47,16 @@ Certificates::Certificates()
 
 bool Certificates::make(const QString &name, const QString &subject, const QString &altName)
 {
-    QProcess p;
-    p.start(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+    const jxctest::HostToolRun p = jxctest::runHostTool(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
              QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), subject, QStringLiteral("-addext"),
              QStringLiteral("subjectAltName=") + altName, QStringLiteral("-keyout"), m_dir.filePath(name + ".key"),
-             QStringLiteral("-out"), m_dir.filePath(name + ".pem")});
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+             QStringLiteral("-out"), m_dir.filePath(name + ".pem")},
+        20000);
+    if (!p.ok()) {
+        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(p.errors);
         return false;
     }
     return true;

@@ -21,7 +21,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -57,11 +56,10 @@ QString pdfText(const report::Report &r)
     QString error;
     if (!report::exportPdf(r.prepare(), pdf, &error))
         return QStringLiteral("PDF export failed: ") + error;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
+    const jxctest::HostToolRun p = jxctest::runHostTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, 30000);
+    if (!p.finished)
         return QStringLiteral("pdftotext did not run");
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromUtf8(p.output).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 } // namespace

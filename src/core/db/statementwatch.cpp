@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,57 @@ std::mutex s_asideStatement;
 constexpr int kServerBatch = 4096;
 
 int onProgress(void *tick) { return (*static_cast<StatementTick *>(tick))() ? 0 : 1; }
+
+// The threads that run work aside. None of them ever ends: a thread's
+// thread_local objects with a destructor (Qt's regular expressions keep
+// one, the stack of their compiled matcher) are destroyed when it ends, and
+// on Windows, where MinGW's runtime frees a thread's thread_local storage
+// before it runs those destructors, they would run on freed memory and
+// crash the program. A work is taken by an idle thread, or by a new one
+// when every thread is busy (work begun by the events another work lets
+// in); the threads live, idle, until the program ends. Made once and never
+// destroyed: they may wait on it while the program exits.
+class AsideThreads {
+public:
+    static AsideThreads &instance()
+    {
+        static AsideThreads *threads = new AsideThreads;
+        return *threads;
+    }
+
+    void start(std::function<void()> work)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(work));
+        if (m_idle >= int(m_queue.size())) {
+            m_ready.notify_one();
+            return;
+        }
+        std::thread([this] { serve(); }).detach();
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_ready.wait(lock, [this] { return !m_queue.empty(); });
+            --m_idle;
+            std::function<void()> work = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;  // what it holds goes before the thread waits again
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_queue;
+    int m_idle = 0;
+};
 
 } // namespace
 
@@ -58,7 +110,7 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    std::thread aside([&] {
+    AsideThreads::instance().start([&] {
         try {
             const std::lock_guard<std::mutex> one(s_asideStatement);
             work();
@@ -70,12 +122,13 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
         ended.notify_one();
     });
     bool asked = false;
-    const auto joined = qScopeGuard([&] {
-        if (!aside.joinable())
-            return;
+    // A tick that throws: the statement is stopped and its end awaited
+    // (the work refers to this frame).
+    auto awaited = qScopeGuard([&] {
         if (!asked)
             canceller.cancel();
-        aside.join();
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [&done] { return done; });
     });
     for (;;) {
         {
@@ -88,7 +141,7 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
             canceller.cancel();
         }
     }
-    aside.join();
+    awaited.dismiss();
     if (error)
         std::rethrow_exception(error);
 }

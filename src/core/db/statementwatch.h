@@ -51,12 +51,13 @@ bool watchRunsAside(const QSqlDatabase &database);
 // How often runAside ticks while its work runs, in ms.
 inline constexpr int kAsideTickMs = 20;
 
-// Runs `work` (statements of the server connection `database`) on a thread
-// of its own, one such work at a time, while this thread calls `tick` every
+// Runs `work` (statements of the server connection `database`) on another
+// thread (one of the program's threads kept for such work, which never
+// end), one such work at a time, while this thread calls `tick` every
 // kAsideTickMs. A tick that answers false asks the server to stop the
 // running statement, and the wait goes on until `work` has ended: the
 // connection is the statement's until it has stopped. Whatever happens on
-// this thread, the statement is stopped and its thread ended before this
+// this thread, the statement is stopped and `work` has ended before this
 // returns. Rethrows what `work` threw.
 void runAside(const QSqlDatabase &database, const std::function<void()> &work, const StatementTick &tick);
 

@@ -654,7 +654,7 @@ private Q_SLOTS:
         QFETCH(int, refusal);
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer server(Certs::pem(shown), Certs::key(shown));
         db::ServerAddress a;
         a.host = "127.0.0.1";
@@ -777,7 +777,7 @@ private Q_SLOTS:
         if (!jxctest::onServer())
             QSKIP("needs the test server's programs");
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         QProcess find;
         find.start("sh", {"-c", "ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1"});
         QVERIFY(find.waitForFinished());

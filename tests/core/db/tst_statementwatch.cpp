@@ -3,7 +3,8 @@
 // (on the caller's thread under SQLite's callbacks, or aside on a server),
 // the connection goes on working and nothing calls back once the watch is
 // over; a long result is passed row by row in order, and a pass stopped
-// midway leaves nothing open.
+// midway leaves nothing open; work run aside leaves its thread's own
+// objects whole.
 #include "fixture.h"
 #include "testregistry.h"
 
@@ -11,7 +12,10 @@
 #include "core/db/statementwatch.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <atomic>
 
 using namespace jxc;
 
@@ -22,6 +26,20 @@ const QString kEndless = QStringLiteral(
 
 // What stops a pass over the rows.
 struct Stop {};
+
+// A thread's own value, and an object of the thread that reads it when it
+// is destroyed (at the thread's end): -1 while none was destroyed.
+thread_local int t_mark = 0;
+std::atomic<int> g_markAtDestruction{-1};
+struct MarkReader {
+    bool used = false;
+    ~MarkReader()
+    {
+        if (used)
+            g_markAtDestruction = t_mark;
+    }
+};
+thread_local MarkReader t_reader;
 
 } // namespace
 
@@ -61,6 +79,30 @@ private Q_SLOTS:
                                          "where x < 200000) select count(*) from c"),
                  QString("200000"));
         QCOMPARE(ticks, 5);
+    }
+
+    // A thread's own objects (Qt keeps one for the regular expressions a
+    // thread matches) are destroyed while the thread's own storage is
+    // whole. Where the runtime frees that storage first (MinGW's on
+    // Windows), an aside thread that ended would crash the program in
+    // Qt's destructor: the work's thread outlives it.
+    void asideWorkLeavesItsThreadsOwnObjectsWhole()
+    {
+        int matched = 0;
+        for (int round = 0; round < 3; ++round) {
+            db::runAside(here(),
+                         [&matched] {
+                             t_mark = 42;
+                             t_reader.used = true;
+                             static const QRegularExpression number(QStringLiteral("XS(\\d+)"));
+                             matched += number.match(QStringLiteral("XS2401010001")).hasMatch() ? 1 : 0;
+                         },
+                         [] { return true; });
+        }
+        QCOMPARE(matched, 3);
+        const int seen = g_markAtDestruction;
+        QVERIFY2(seen == -1 || seen == 42,
+                 qPrintable(QStringLiteral("an ended thread's object read %1 of its thread's storage").arg(seen)));
     }
 
     // More rows than one fetch of a server's cursor holds.

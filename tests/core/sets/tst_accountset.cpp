@@ -467,7 +467,7 @@ private Q_SLOTS:
     {
         using Certs = jxctest::TestCertificates;
         if (!Certs::available())
-            QSKIP("needs the openssl program and Qt's TLS");
+            QSKIP(Certs::whyMissing());
         jxctest::FakePasswordServer server(Certs::pem("server"), Certs::key("server"));
         db::ServerAddress a;
         a.host = "127.0.0.1";
