@@ -134,7 +134,7 @@ public:
     // A new set on the server (ServerSetList::add); 0 when refused.
     qint64 addOnServer(const QString &name, const QString &note);
     // From one machine to several: a new server set of the local set's name
-    // and remark holding its books (copySetFileToServer: the file checked as
+    // and remark holding its books (SetFileForServer: the file checked as
     // at a login and only read, every cell compared). The set is listed
     // unfinished, held by this desk, until its books are committed.
     // Says kCopyToServerDoneText or why not (the new set then goes again).

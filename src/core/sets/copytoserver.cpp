@@ -7,6 +7,8 @@
 #include "core/sets/restore.h"
 #include "core/sets/serversets.h"
 
+#include <optional>
+
 
 namespace jxc {
 
@@ -19,6 +21,15 @@ qint64 AccountSetLogic::copyToServer(const AccountSet &local)
         return 0;
     if (!serverConnected())
         return addOnServer(local.name, local.note);  // says why not
+    // The file is checked and staged first: a file that is refused makes
+    // no set on the server.
+    std::optional<SetFileForServer> file;
+    try {
+        file.emplace(dbPath(local.dbName));
+    } catch (const std::exception &e) {
+        prompt().information(kCopyToServerFailedText + errorText(e), kTitleSystem, PromptIcon::Warning);
+        return 0;
+    }
     // Listed unfinished, held by this desk, until its books are in: a desk
     // that ends meanwhile leaves a row the next listing removes.
     const qint64 id = m_server->add(local.name, local.note, false);
@@ -26,7 +37,7 @@ qint64 AccountSetLogic::copyToServer(const AccountSet &local)
         return 0;
     const std::optional<AccountSet> made = m_server->byId(id);
     try {
-        withServerSet(*m_server, *made, [&](QSqlDatabase server) { copySetFileToServer(dbPath(local.dbName), server); });
+        withServerSet(*m_server, *made, [&](QSqlDatabase server) { file->writeInto(server); });
         m_server->markReady(id);
     } catch (const std::exception &e) {
         // The new set goes again: it holds none of the books.

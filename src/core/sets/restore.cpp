@@ -663,11 +663,6 @@ QString privateFolderTemplate(const QString &booksFolder)
     return QDir(booksFolder).filePath(QStringLiteral(".restore-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
 }
 
-// The chosen file copied into a private folder, checked whole there and
-// brought up to the current schema; the restore writes from this copy and
-// nothing else, so a file changed or swapped after the check never gets in.
-// Whatever refuses it, the copy's connection is closed and the folder
-// removed with the object (its members), also when the constructor throws.
 // Where a restore into a server set stages its copy: this desk's books
 // folder (made when missing).
 QString serverStagingFolder()
@@ -677,6 +672,13 @@ QString serverStagingFolder()
     return folder;
 }
 
+} // namespace
+
+// The chosen file copied into a private folder, checked whole there and
+// brought up to the current schema; the restore writes from this copy and
+// nothing else, so a file changed or swapped after the check never gets in.
+// Whatever refuses it, the copy's connection is closed and the folder
+// removed with the object (its members), also when the constructor throws.
 // `dest`: the connection to the SQLite books the copy goes into, page for
 // page; none (not valid) for a server set, whose rows are copied (copyBooks).
 // `setOfThisDesk`: the file is a set of this desk about to be copied onto a
@@ -776,7 +778,6 @@ private:
     db::ScopedConnection m_copy{QStringLiteral("jxc_restore_check_")};
 };
 
-} // namespace
 
 int removeRestoreLeftovers(const QString &booksFolder)
 {
@@ -818,19 +819,19 @@ void restoreIntoConnection(const QString &sourcePath, QSqlDatabase target)
     staged.writeInto(target);
 }
 
-void copySetFileToServer(const QString &path, QSqlDatabase server)
+namespace {
+
+// Runs one step of the copy onto a server, its refusals said of this road
+// (the restore's and the login's words) without the path of the set's file.
+template <class Step>
+void saidOfTheCopy(const QString &path, Step &&step)
 {
     const QString file = QDir::toNativeSeparators(path);
     try {
-        if (Transaction::depth(server) > 0)
-            refuse(QStringLiteral("数据库正在进行其他操作，不能复制"));
-        StagedRestore staged(path, QSqlDatabase(), serverStagingFolder(), true);
-        staged.writeInto(server);
+        step();
     } catch (const OperationCancelled &) {
         throw AppError(kCopyToServerStoppedText);
     } catch (const AppError &e) {
-        // The restore's and the login's words, said of this road, without
-        // the path of the set's file.
         QString text = e.text();
         if (text == kRestoreStoppedText)
             throw AppError(kCopyToServerStoppedText);
@@ -845,6 +846,24 @@ void copySetFileToServer(const QString &path, QSqlDatabase server)
         qWarning("copy to the server: %s", qPrintable(e.driverText()));
         throw AppError(QStringLiteral("复制帐套数据时数据库出错，没有写入任何数据。"));
     }
+}
+
+} // namespace
+
+SetFileForServer::SetFileForServer(const QString &path) : m_path(path)
+{
+    saidOfTheCopy(m_path, [&] { m_staged = std::make_unique<StagedRestore>(path, QSqlDatabase(), serverStagingFolder(), true); });
+}
+
+SetFileForServer::~SetFileForServer() = default;
+
+void SetFileForServer::writeInto(QSqlDatabase server)
+{
+    saidOfTheCopy(m_path, [&] {
+        if (Transaction::depth(server) > 0)
+            refuse(QStringLiteral("数据库正在进行其他操作，不能复制"));
+        m_staged->writeInto(server);
+    });
 }
 
 QString restoreSafetyFileName(const QString &ztName, const QDateTime &when)

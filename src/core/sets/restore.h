@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace jxc {
 
@@ -127,7 +128,23 @@ inline const QString kCopyToServerStoppedText = QStringLiteral("复制已停止�
 // the byte and the mode. Every step shows its note through progress(); the
 // cancel stops it (kCopyToServerStoppedText). Throws AppError with the
 // reason in the operator's words, without the file's path.
-void copySetFileToServer(const QString &path, QSqlDatabase server);
+//
+// The file is checked and staged when the object is made, before anything
+// of the server is touched (no set is made for a file that is refused);
+// writeInto() then copies the staged books into the new server set.
+class StagedRestore;
+class SetFileForServer {
+public:
+    explicit SetFileForServer(const QString &path);
+    ~SetFileForServer();
+    SetFileForServer(const SetFileForServer &) = delete;
+    SetFileForServer &operator=(const SetFileForServer &) = delete;
+    void writeInto(QSqlDatabase server);
+
+private:
+    QString m_path;
+    std::unique_ptr<StagedRestore> m_staged;
+};
 
 // A restore copies the chosen file into a private folder of the books'
 // folder, ".restore-<process>-<random>" (owner-only), removed when the
