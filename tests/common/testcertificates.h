@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -21,6 +22,28 @@
 #include <QTemporaryDir>
 
 namespace jxctest {
+
+// Whether a TLS server of Qt's under the certificate `pem` with its `key`
+// completes a handshake with a client of this process: Qt's TLS on Windows
+// (Schannel; Wine's under the tests) cannot serve one.
+inline bool qtServesCertificate(const QByteArray &pem, const QByteArray &key, QSsl::KeyAlgorithm algorithm)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(pem));
+    tls.setPrivateKey(QSslKey(key, algorithm));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    if (!server.listen(QHostAddress::LocalHost))
+        return false;
+    QSslSocket client;
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
+    return QTest::qWaitFor([&client] { return client.isEncrypted(); }, 10000) && !client.peerCertificate().isNull();
+}
+
+// The reason a test that serves TLS is skipped where Qt cannot serve it.
+inline constexpr const char *kNoTlsServerText =
+    "needs Qt's TLS to serve a certificate, which its Schannel backend (Wine's) does not";
 
 class TestCertificates {
 public:
@@ -68,28 +91,16 @@ private:
                 return;
         }
         if (!served()) {
-            m_why = "needs Qt's TLS to serve a certificate, which its Schannel backend (Wine's) does not";
+            m_why = kNoTlsServerText;
             return;
         }
         m_why.clear();
         m_made = true;
     }
-    // Whether a TLS server of Qt's under the "server" certificate completes a
-    // handshake with a client of this process.
     bool served() const
     {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(read(m_dir.filePath(QStringLiteral("server.pem")))));
-        tls.setPrivateKey(QSslKey(read(m_dir.filePath(QStringLiteral("server.key"))), QSsl::Rsa));
-        QSslServer server;
-        server.setSslConfiguration(tls);
-        if (!server.listen(QHostAddress::LocalHost))
-            return false;
-        QSslSocket client;
-        client.setPeerVerifyMode(QSslSocket::VerifyNone);
-        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
-        return QTest::qWaitFor([&client] { return client.isEncrypted(); }, 10000)
-            && !client.peerCertificate().isNull();
+        return qtServesCertificate(read(m_dir.filePath(QStringLiteral("server.pem"))),
+                                   read(m_dir.filePath(QStringLiteral("server.key"))), QSsl::Rsa);
     }
     static TestCertificates &instance()
     {

@@ -1,6 +1,7 @@
 #include "fakegateway.h"
 
 #include "hosttool.h"
+#include "testcertificates.h"
 #include "trade/scanpay.h"
 
 #include <QFile>
@@ -60,6 +61,13 @@ bool Certificates::make(const QString &name, const QString &subject, const QStri
         return false;
     }
     return true;
+}
+
+bool Certificates::served() const
+{
+    QFile cert(localCert()), key(localKey());
+    return cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)
+        && jxctest::qtServesCertificate(cert.readAll(), key.readAll(), QSsl::Ec);
 }
 
 Answer ok(const QStringList &fields)

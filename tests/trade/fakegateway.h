@@ -32,6 +32,10 @@ public:
     Certificates();
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
+    // Whether Qt's TLS serves the "local" certificate in this process
+    // (jxctest::qtServesCertificate); a test skips with kNoTlsServerText
+    // where it does not.
+    bool served() const;
     QString localCert() const { return m_dir.filePath(QStringLiteral("local.pem")); }
     QString localKey() const { return m_dir.filePath(QStringLiteral("local.key")); }
     QString otherCert() const { return m_dir.filePath(QStringLiteral("other.pem")); }

@@ -4,6 +4,7 @@
 #include "testregistry.h"
 
 #include "fakegateway.h"
+#include "testcertificates.h"
 #include "fixture.h"
 #include "otherdesk.h"
 #include "stepaction.h"
@@ -324,6 +325,8 @@ private Q_SLOTS:
     {
         m_certs = std::make_unique<fakegw::Certificates>();
         QVERIFY2(m_certs->ok(), qPrintable(m_certs->error()));
+        if (!m_certs->served())
+            QSKIP(jxctest::kNoTlsServerText);
     }
     void init()
     {

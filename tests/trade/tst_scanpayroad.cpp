@@ -8,6 +8,7 @@
 #include "testregistry.h"
 
 #include "fakegateway.h"
+#include "testcertificates.h"
 #include "guikit.h"
 #include "roadkit.h"
 #include "tradekit.h"
@@ -48,6 +49,8 @@ private Q_SLOTS:
         initProductInfo();
         m_certs = std::make_unique<fakegw::Certificates>();
         QVERIFY2(m_certs->ok(), qPrintable(m_certs->error()));
+        if (!m_certs->served())
+            QSKIP(jxctest::kNoTlsServerText);
     }
     void init()
     {
