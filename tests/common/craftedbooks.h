@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "core/sets/schema.h"
 #include "core/sets/upgrade.h"
 
 #include <sqlite3.h>
@@ -35,6 +36,17 @@ inline void onFile(const QString &path, const QStringList &statements)
         QVERIFY2(sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
                  qPrintable(sql + ": " + QString::fromUtf8(sqlite3_errmsg(handle))));
     sqlite3_close(handle);
+}
+
+// A clean set file at `path` for crafted ones to be made from: a goods
+// row and a log row, in rollback-journal mode.
+inline void cleanSet(const QString &path)
+{
+    jxc::schema::createAccountSetDatabase(path);
+    onFile(path, {QStringLiteral("insert into jxc_goods (g_sn,g_name,g_zdkc,g_tjsp,g_jj) "
+                                 "values ('G1','商品一',5,1,2.5)"),
+                  QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','本机')"),
+                  QStringLiteral("PRAGMA journal_mode=DELETE")});
 }
 
 inline QString trigger()

@@ -83,6 +83,29 @@ namespace {
 // are joined to a table (update ... from (values %1) as v).
 const QString kValuesSource = u"(values %1)"_s;
 
+// How a bound value is staged: NULL, a double, an integer (a yes/no
+// among them) or text.
+Cell::Kind stagedKind(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Cell::Null;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Cell::Real;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return Cell::Integer;
+    default:
+        return Cell::Text;
+    }
+}
+
 // The server's type of a staged column: the type of its values' literals
 // in a VALUES list (a double's float8, an integer's int8, else text; a
 // column of NULLs only is text, which casts to any type).
@@ -91,21 +114,13 @@ QString stagedColumnType(const QVariantList &binds, int columns, int column)
     bool real = false;
     bool integer = false;
     for (qsizetype i = column; i < binds.size(); i += columns) {
-        const QVariant &v = binds.at(i);
-        if (!v.isValid() || v.isNull())
-            continue;
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
+        switch (stagedKind(binds.at(i))) {
+        case Cell::Null:
+            break;
+        case Cell::Real:
             real = true;
             break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::Long:
-        case QMetaType::UInt:
-        case QMetaType::UShort:
-        case QMetaType::Bool:
+        case Cell::Integer:
             integer = true;
             break;
         default:
@@ -146,29 +161,20 @@ int writeStagedRows(StatementCache &cache, const QString &sql, int columns, cons
                 const QVariant v = storedValue(binds.at(row + c));
                 Cell &cell = cells[size_t(c)];
                 cell = Cell();
-                if (!v.isValid() || v.isNull())
-                    continue;
-                switch (v.typeId()) {
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    cell.kind = Cell::Real;
+                cell.kind = stagedKind(v);
+                switch (cell.kind) {
+                case Cell::Real:
                     cell.real = v.toDouble();
                     break;
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::Short:
-                case QMetaType::Long:
-                case QMetaType::UInt:
-                case QMetaType::UShort:
-                case QMetaType::Bool:
-                    cell.kind = Cell::Integer;
+                case Cell::Integer:
                     cell.integer = v.toLongLong();
                     break;
-                default:
+                case Cell::Text:
                     texts[size_t(c)] = v.toString().remove(QChar(0)).toUtf8();
-                    cell.kind = Cell::Text;
                     cell.text = texts[size_t(c)].constData();
                     cell.size = texts[size_t(c)].size();
+                    break;
+                default:
                     break;
                 }
             }

@@ -87,11 +87,7 @@ private Q_SLOTS:
         m_prompter = std::make_unique<ScriptedPrompter>();
         m_server = std::make_unique<jxctest::TestServerList>();
         m_clean = m_set->folder() + QStringLiteral("/clean.db");
-        schema::createAccountSetDatabase(m_clean);
-        crafted::onFile(m_clean, {QStringLiteral("insert into jxc_goods (g_sn,g_name,g_zdkc,g_tjsp,g_jj) "
-                                                 "values ('G1','商品一',5,1,2.5)"),
-                                  QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','本机')"),
-                                  QStringLiteral("PRAGMA journal_mode=DELETE")});
+        crafted::cleanSet(m_clean);
     }
     void cleanup()
     {
