@@ -118,8 +118,10 @@ import -window root "$OUT/2-main-server.png"
 xdotool search --name . getwindowname %@ 2>/dev/null | sort -u > "$OUT/windows.txt" || true
 # What the server saw: the program's sessions on the set's database, each
 # with its TLS version, from 127.0.0.1 (asked as the cluster's superuser:
-# the set's owner does not see the desks' sessions whole).
-pg_cluster_as_owner "$bin/psql" -h "$dir" -p "$port" -qAt -d postgres -F ' | ' -c "select a.datname, a.usename, a.client_addr, a.application_name, s.ssl, s.version
+# the set's owner does not see the desks' sessions whole: pg_stat_ssl lists
+# none of them to it). The superuser is the role of the cluster folder's
+# owner, named here: PGUSER names the set's owner.
+pg_cluster_as_owner "$bin/psql" -h "$dir" -p "$port" -U "$owner" -qAt -d postgres -F ' | ' -c "select a.datname, a.usename, a.client_addr, a.application_name, s.ssl, s.version
   from pg_stat_activity a join pg_stat_ssl s using (pid) where a.datname in ('jxc', '$set_db') order by a.datname" \
   > "$OUT/sessions.txt" 2>&1
 grep -E "connection (authorized|received)" "$dir/server.log" | grep -v '\[local\]' > "$OUT/server-connections.log" || true
