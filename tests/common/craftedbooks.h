@@ -664,4 +664,13 @@ inline QStringList stateOf(const QString &path)
     return state;
 }
 
+// The rows of a test's data table over `kinds`: a column "kind", the
+// kind's index, a row named by the kind.
+inline void addKindRows(const QList<Kind> &kinds)
+{
+    QTest::addColumn<int>("kind");
+    for (int i = 0; i < kinds.size(); ++i)
+        QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+}
+
 } // namespace jxctest::crafted

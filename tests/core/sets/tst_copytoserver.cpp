@@ -151,10 +151,7 @@ private Q_SLOTS:
     // as they were to the byte.
     void oddButSoundFilesAreTakenAndLeftAsTheyWere_data()
     {
-        QTest::addColumn<int>("kind");
-        const QList<crafted::Kind> &kinds = crafted::soundKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+        crafted::addKindRows(crafted::soundKinds());
     }
     void oddButSoundFilesAreTakenAndLeftAsTheyWere()
     {

@@ -110,10 +110,7 @@ private Q_SLOTS:
     // holding nothing up.
     void craftedFilesAreRefusedAsAtTheLogin_data()
     {
-        QTest::addColumn<int>("kind");
-        const QList<crafted::Kind> &kinds = crafted::refusedKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+        crafted::addKindRows(crafted::refusedKinds());
     }
     void craftedFilesAreRefusedAsAtTheLogin()
     {
@@ -169,10 +166,7 @@ class TestCraftedToServer : public CraftedFixture {
 private Q_SLOTS:
     void craftedFilesAreRefusedByARestoreIntoAServerSet_data()
     {
-        QTest::addColumn<int>("kind");
-        const QList<crafted::Kind> &kinds = crafted::refusedKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+        crafted::addKindRows(crafted::refusedKinds());
     }
     void craftedFilesAreRefusedByARestoreIntoAServerSet()
     {

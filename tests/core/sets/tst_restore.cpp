@@ -796,10 +796,7 @@ private Q_SLOTS:
     // without them.
     void craftedFilesAreRefusedByEveryDoorOfThisDesk_data()
     {
-        QTest::addColumn<int>("kind");
-        const QList<jxctest::crafted::Kind> &kinds = jxctest::crafted::refusedKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+        jxctest::crafted::addKindRows(jxctest::crafted::refusedKinds());
     }
     void craftedFilesAreRefusedByEveryDoorOfThisDesk()
     {
@@ -882,10 +879,7 @@ private Q_SLOTS:
     // of this desk, and left as they were to the byte.
     void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk_data()
     {
-        QTest::addColumn<int>("kind");
-        const QList<jxctest::crafted::Kind> &kinds = jxctest::crafted::soundKinds();
-        for (int i = 0; i < kinds.size(); ++i)
-            QTest::newRow(qPrintable(kinds.at(i).rowName())) << i;
+        jxctest::crafted::addKindRows(jxctest::crafted::soundKinds());
     }
     void oddButSoundFilesAreTakenAtEveryDoorOfThisDesk()
     {
