@@ -276,6 +276,13 @@ QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, 
     return u" order by %1 desc"_s.arg(idColumn);
 }
 
+QString serialReadCondition(const QSqlDatabase &database)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u"(current_schema() is null or true)"_s;
+    return u"1=1"_s;
+}
+
 QString shownTextSql(const QSqlDatabase &database, const QString &expression)
 {
     if (engineOf(database) == Engine::Postgres)

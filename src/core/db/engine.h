@@ -86,6 +86,17 @@ bool pagesNeedTieBreak(const QSqlDatabase &database);
 // the table (not `byDateIndex`) is nearly every row: walking the key
 // backwards fills a page at once, where a sort would read every row first.
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex);
+// A condition that is always true, to be joined by "and" into the where
+// clause of a read of few rows (a short period through a date index): on a
+// server it keeps the whole statement serial. The server otherwise plans
+// such a read with parallel workers whenever its costs say a few thousand
+// rows would be shared out, and the start of the workers costs more than
+// the read (a month's page and footers at 10^6 ledger rows: 5-10 times the
+// serial read). A parallel-unsafe function anywhere in a query stops every
+// parallel plan of it; current_schema() is such a function, cheap and
+// without effect, and the "or true" leaves the rows as they are. SQLite
+// reads serially always: there it is "1=1".
+QString serialReadCondition(const QSqlDatabase &database);
 // `expression` (a code, name or flag column that compares without regard
 // to case) as a value that compares and sorts exactly as the column does,
 // for a statement that compares or sorts it once per row: the column itself

@@ -191,6 +191,33 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(u"select count(*) from pg_prepared_statements where custom_plans>=8"_qs), u"1"_qs);
         QCOMPARE(db::getSqlValue(u"select sum(generic_plans) from pg_prepared_statements"_qs), u"0"_qs);
     }
+
+    // A read marked serial is planned without workers even where the
+    // server's costs call for them, and keeps every row; unmarked, the same
+    // read is a parallel plan.
+    void serialReadConditionKeepsWorkersOut()
+    {
+        jxctest::TempAccountSet set;
+        const QString serial = db::serialReadCondition(db::conn());
+        const QString read = u"select count(*),sum(gc_cid) from jxc_goodsclass where gc_cid is not null"_qs;
+        QCOMPARE(db::getSqlValue(read + u" and "_qs + serial), db::getSqlValue(read));
+        if (db::engineOf(db::conn()) != db::Engine::Postgres)
+            return;
+        Transaction tx;
+        for (const char *setting : {"parallel_setup_cost=0", "parallel_tuple_cost=0", "min_parallel_table_scan_size=0",
+                                    "max_parallel_workers_per_gather=2"})
+            db::run(db::conn(), u"set local "_qs + QString::fromLatin1(setting));
+        auto plan = [](const QString &sql) {
+            QSqlQuery q = db::run(db::conn(), u"explain "_qs + sql);
+            QString text;
+            while (q.next())
+                text += q.value(0).toString() + u'\n';
+            return text;
+        };
+        QVERIFY2(plan(read).contains(u"Gather"_qs), qPrintable(plan(read)));
+        const QString marked = plan(read + u" and "_qs + serial);
+        QVERIFY2(!marked.contains(u"Gather"_qs) && !marked.contains(u"Parallel"_qs), qPrintable(marked));
+    }
 };
 
 JXC_TEST_CLASS(TestServerSpelling)
