@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/transaction.h"
 #include "report/reportdataset.h"
 
 #include <QRegularExpression>
@@ -678,6 +679,51 @@ private slots:
                 plan << e.value(0).toString().trimmed();
             const QString text = plan.join(" / ");
             QVERIFY2(text.contains("Index Scan Backward using jxc_goodslist_pkey") == backward, qPrintable(name + ": " + text));
+        }
+    }
+
+    // On a server a month's statements (the lists and both summaries) are
+    // planned without parallel workers even where the server's costs would
+    // share their rows out: starting the workers costs more than reading a
+    // month's rows through the date index.
+    void shortPeriodReadsSerially()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,gl_sl,gl_zje) "
+                                   "select (array['cj','xs','xt','ly','sc'])[1+i%5],'PLANKEY',"
+                                   "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','100001','主仓库','100002','客户',1,1 "
+                                   "from generate_series(1,3000) i"));
+        const auto rows = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh='PLANKEY'"); });
+        jxctest::asOwner("analyze jxc_goodslist");
+        StatementCriteria s;
+        s.from = QDate(2021, 3, 1);
+        s.to = QDate(2021, 3, 31);
+        ProfitCriteria p;
+        p.from = s.from;
+        p.to = s.to;
+        const QList<QPair<QString, AccountSql>> statements{
+            {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
+            {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
+            {"gross profit list", GrossProfit().listSql(p)},
+            {"gross profit summary", GrossProfit().summarySql(p)},
+            {"cost list", IssueCost().listSql(p)},
+            {"cost summary", IssueCost().summarySql(p)},
+        };
+        Transaction tx;
+        for (const char *setting : {"parallel_setup_cost=0", "parallel_tuple_cost=0", "min_parallel_table_scan_size=0",
+                                    "min_parallel_index_scan_size=0", "max_parallel_workers_per_gather=2"})
+            db::run(QStringLiteral("set local ") + QString::fromLatin1(setting));
+        for (const auto &[name, q] : statements) {
+            QVERIFY2(!q.sql.isEmpty(), qPrintable(name));
+            // The grid's footers: count and sums over the statement.
+            for (const QString &sql : {q.sql, QStringLiteral("select count(*) from (%1) jxc_grid_src").arg(q.sql)}) {
+                QStringList plan;
+                for (QSqlQuery e = db::run(QStringLiteral("explain ") + sql, q.binds); e.next();)
+                    plan << e.value(0).toString().trimmed();
+                const QString text = plan.join(" / ");
+                QVERIFY2(!text.contains("Gather") && !text.contains("Parallel"), qPrintable(name + ": " + text));
+            }
         }
     }
 
