@@ -4,6 +4,7 @@
 #include "core/base/context.h"
 #include "core/base/rights.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
@@ -92,8 +93,8 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
     // rows as the id list, without building it.
     if (periodReadsByScan(from, to))
         return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition.arg(alias);
-    return QStringLiteral(" and %1.id in (select x.id from jxc_goodslist x where x.gl_kdrq>=? and x.gl_kdrq<=?").arg(alias)
-        + kindsCondition.arg(QStringLiteral("x")) + QLatin1Char(')');
+    return db::indexedRowsCondition(db::conn(), QStringLiteral("jxc_goodslist"), alias,
+                                    QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition.arg(QStringLiteral("%1")));
 }
 
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)

@@ -545,8 +545,8 @@ private slots:
             {"goods rows", SalespersonStats().goodsRowsSql(y, "G1")},
             {"staff", Commission(kFrom, kTo).staffSql()},
         };
-        // The ledger as a (its rows) or x (the period's id list of a list).
-        const QRegularExpression ledgerStep(QStringLiteral("\\b(SCAN|SEARCH) [ax]\\b"));
+        // The ledger as a (its rows), x or jxc_ix (the period's id list of a list).
+        const QRegularExpression ledgerStep(QStringLiteral("\\b(SCAN|SEARCH) (a|x|jxc_ix)\\b"));
         for (const auto &[name, q] : statements) {
             QStringList plan;
             QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
@@ -564,7 +564,7 @@ private slots:
                 // bounded by the period all the same.
                 const QString index = name == "goods rows" ? "idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id"
                                                            : "idx_jxc_goodslist_gl_kdrq_gl_flag";
-                QVERIFY2(line.contains(QRegularExpression("^SEARCH [ax] USING (COVERING )?INDEX " + index))
+                QVERIFY2(line.contains(QRegularExpression("^SEARCH (a|x|jxc_ix) USING (COVERING )?INDEX " + index))
                              && line.contains("gl_kdrq>? AND gl_kdrq<?"),
                          qPrintable(name + ": " + plan.join(" / ")));
             }

@@ -276,6 +276,15 @@ QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, 
     return u" order by %1 desc"_s.arg(idColumn);
 }
 
+QString indexedRowsCondition(const QSqlDatabase &database, const QString &table, const QString &alias,
+                             const QString &condition)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u" and "_s + QString(condition).replace(u"%1"_s, alias);
+    return u" and %1.id in (select jxc_ix.id from %2 jxc_ix where %3)"_s.arg(
+        alias, table, QString(condition).replace(u"%1"_s, u"jxc_ix"_s));
+}
+
 QString serialReadCondition(const QSqlDatabase &database)
 {
     if (engineOf(database) == Engine::Postgres)

@@ -86,6 +86,17 @@ bool pagesNeedTieBreak(const QSqlDatabase &database);
 // the table (not `byDateIndex`) is nearly every row: walking the key
 // backwards fills a page at once, where a sort would read every row first.
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex);
+// " and <condition>" over the rows of `table` (alias `alias`) that
+// `condition` selects through an index of the table; `condition` names the
+// row "%1". SQLite reads the index alone into a list of the rows' ids
+// ("<alias>.id in (select x.id from <table> x where <condition on x>)"),
+// which an order by id then walks without sorting and reads only the rows
+// of the page. A server is given the condition on the row itself: it reads
+// the rows through a bitmap of the index, each page of the table once, where
+// the id list makes it read every row twice (the list, then each row by id)
+// or, read serially, hash the whole table against the list.
+QString indexedRowsCondition(const QSqlDatabase &database, const QString &table, const QString &alias,
+                             const QString &condition);
 // A condition that is always true, to be joined by "and" into the where
 // clause of a read of few rows (a short period through a date index): on a
 // server it keeps the whole statement serial. The server otherwise plans
