@@ -2,8 +2,6 @@
 #include "accounts/statbase.h"
 
 #include "core/base/context.h"
-#include "core/db/db.h"
-#include "core/db/engine.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -41,10 +39,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
     // The period's rows of the picked kinds as an id list from the date
     // index: the newest-first order walks it backwards (periodRowsCondition).
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds);
-    // A short period's few rows are read serially on a server: starting
-    // parallel workers costs more than the read.
-    if (!periodReadsByScan(c.from, c.to))
-        q.sql += QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     if (!c.classCode.isEmpty()) {
@@ -63,9 +58,8 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     // goods index (a row lookup each) to spare the grouping's sort.
     QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
-    inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds);
-    if (!periodReadsByScan(c.from, c.to))
-        inner += QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     inner += QStringLiteral(" group by +a.g_sn,a.ghs_name");
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
                            "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn")

@@ -1,8 +1,6 @@
 #include "accounts/shdzd.h"
 
 #include "core/base/context.h"
-#include "core/db/db.h"
-#include "core/db/engine.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -56,10 +54,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
                                                        {QStringLiteral("sc"), QStringLiteral("st")}};
     q.sql += QStringLiteral("where a.gl_djh<>''");
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds);
-    // A short period's few rows are read serially on a server: starting
-    // parallel workers costs more than the read.
-    if (!periodReadsByScan(c.from, c.to))
-        q.sql += QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);

@@ -2,8 +2,6 @@
 #include "accounts/statbase.h"
 
 #include "core/base/context.h"
-#include "core/db/db.h"
-#include "core/db/engine.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -49,10 +47,7 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
     // The period's sales and returns as an id list from the date index: the
     // newest-first order walks it backwards (periodRowsCondition).
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds);
-    // A short period's few rows are read serially on a server: starting
-    // parallel workers costs more than the read.
-    if (!periodReadsByScan(c.from, c.to))
-        q.sql += QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += profitConditions(c, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
@@ -77,9 +72,8 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
                                    "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
-    inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), c.from, c.to), q.binds);
-    if (!periodReadsByScan(c.from, c.to))
-        inner += QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     inner += profitConditions(c, q.binds)
              + QStringLiteral(" group by +a.g_sn,a.ghs_sn order by +a.g_sn desc,a.ghs_sn limit -1");
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
