@@ -6,7 +6,7 @@
 //   (b) auditing a back-dated sale line of a goods and warehouse with 100,
 //       1000 and 10000 later rows,
 //   (c) cancelling a 100-line purchase receipt,
-//   (d) a full recalculation of the ledger,
+//   (d) a full recalculation of the ledger (and again, once it is right),
 //   (e) auditing a 100-line purchase return,
 //   (f) auditing a 100-line customer return,
 //   (g) auditing a 100-line sale (and cancelling it),
@@ -81,6 +81,7 @@ struct Figures {
     double recalc = 0, recalcFloor = 0;
     double recalcRead = 0;   // the floor's ordered read of every row
     double recalcPeak = 0;   // MiB above what the process held before
+    double recalcRight = 0;  // the recalculation of the ledger once it is right
     double tool = 0, toolPeak = 0;
     double peakBase = 0;     // MiB resident before the recalculation
     double returnAudit = 0, returnAuditFloor = 0;
@@ -452,6 +453,11 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     f.recalcPeak = benchmem::peakMiB() - base;
     f.peakBase = base;
     f.recalcFloor = benchkit::recalcFloor(&f.recalcRead);
+    // The same over the ledger as it now stands, right: only the rows whose
+    // running values change are written, here none.
+    timer.restart();
+    recalcAllGoodslist();
+    f.recalcRight = ms(timer);
     settleStock();
     // The tool over the whole ledger, as the operator runs it (from a day
     // before the first row, every warehouse).
@@ -604,6 +610,8 @@ void print(const Figures &f)
          "(read + update)");
     line(QStringLiteral("    the recalculation tool, all warehouses"), f.tool, f.recalcRead + f.recalcFloor,
          "(read + update)");
+    line(QStringLiteral("    full recalculation of a ledger already right"), f.recalcRight, f.recalcRead,
+         "(floor: the ordered read)");
     std::printf("  peak resident memory above the %.1f MiB held before: recalculation %.1f MiB, tool %.1f MiB\n",
                 f.peakBase, f.recalcPeak, f.toolPeak);
     if (g_recalcOnly)

@@ -318,6 +318,17 @@ Spelled spell(const QString &sql)
                 // A bound count of places comes as bigint; round() takes an integer.
                 at(close - 1).before += u"cast("_s;
                 at(close - 1).after += u" as integer)"_s;
+            } else if (w == u"jxc_row_value"_s && word(k - 1) != u"function"_s && commas.size() == 1
+                       && close > commas.front() + 1 && commas.front() > open + 1) {
+                // The session's row values (db::RowValues) read in the
+                // statement itself: an index lookup in the session's table,
+                // where a call of the set's function of that name runs a
+                // query of its own for every value (a 100-line posting
+                // reads 500 of them; 9 of the insert's 12 ms were the calls).
+                tok.text = u"(select jxc_rv.v from pg_temp.jxc_row_values jxc_rv where jxc_rv.k"_s;
+                at(open).text = u"=("_s;
+                at(commas.front()).text = u") and jxc_rv.c=("_s;
+                at(close).text = u"))"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {
