@@ -79,7 +79,9 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     if (listsNothing(c))
         return {};
     // The period's rows come from the date index; the newest-first order
-    // follows their ids (periodRowsCondition).
+    // follows their ids (periodRowsCondition). A short period's few rows are
+    // read serially (shortPeriodCondition).
+    const bool byScan = periodReadsByScan(c.from, c.to);
     AccountSql q;
     q.sql = QStringLiteral("select a.* from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>''");
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds);
@@ -89,8 +91,13 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
+    q.sql += shortPeriodCondition(byScan);
     if (ordered)
-        q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !periodReadsByScan(c.from, c.to));
+        q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !byScan);
+    else if (!byScan)
+        // The grid orders a short period's rows by id itself: they are read
+        // first and sorted, never found by a walk of every newer id.
+        q.sql = db::rowsKeptApart(db::conn(), q.sql, QStringLiteral("jxc_period"));
     return q;
 }
 

@@ -160,6 +160,7 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     if (c.noWarehouse())
         return {};
     QVariantList binds;
+    const bool byScan = periodReadsByScan(c.from, c.to);
     QString sql = QStringLiteral(
         "select l.gl_djh,l.gl_kdrq,l.ghs_name,l.g_sn,l.g_name,c.gc_name,g.dw_name,g.gg_name,g.color_name,")
         + kindTextColumn() + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
@@ -172,8 +173,8 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     sql += QStringLiteral(
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where %1>=? and %1<=? and %2=1 and l.g_name is not null")
-               .arg(ledgerDateColumn(QStringLiteral("l"), c.from, c.to), listedRowCondition());
+               "where %1>=? and %1<=? and %2=1 and l.g_name is not null%3")
+               .arg(ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {
         sql += QStringLiteral(" and l.ck_sn=?");

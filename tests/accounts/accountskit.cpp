@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/transaction.h"
 #include "fixture.h"
 #include "hosttool.h"
 #include "core/books/partnerledger.h"
@@ -112,6 +113,18 @@ QString pdfText(const report::Report &r)
 }
 
 QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds)
+{
+    Transaction tx;
+    for (const char *setting : {"parallel_setup_cost=0", "parallel_tuple_cost=0", "min_parallel_table_scan_size=0",
+                                "min_parallel_index_scan_size=0", "max_parallel_workers_per_gather=2"})
+        db::run(QStringLiteral("set local ") + QLatin1String(setting));
+    QStringList plan;
+    for (QSqlQuery e = db::run(QStringLiteral("explain ") + sql, binds); e.next();)
+        plan << e.value(0).toString().trimmed();
+    return plan.join(QLatin1Char('\n'));
+}
 
 void setPeriod(QWidget *window, const QDate &from, const QDate &to)
 {

@@ -39,6 +39,10 @@ QString lastLog();
 QString pdfText(const jxc::report::Report &report);
 // yyyy-MM-dd
 QString day(const QDate &d);
+// A server's plan of `sql` (EXPLAIN, one line a node) with parallel workers
+// as cheap as they go, so that any statement that may run in parallel is
+// planned so; the settings end with the transaction it runs in.
+QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds);
 // Sets a window's period pickers tdate1 and tdate2.
 void setPeriod(QWidget *window, const QDate &from, const QDate &to);
 // Adds the operator "仓管" (role 100009) as the keeper of `warehouse` alone

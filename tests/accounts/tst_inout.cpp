@@ -659,6 +659,62 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
         }
     }
+
+    // On a server a short period's page and footers run without parallel
+    // workers, whose start costs more than a month's rows, and the page
+    // sorts the period's rows instead of walking the primary key backwards
+    // past every newer row; a period read by a scan keeps the workers for
+    // its footers. Planned with workers as cheap as they go over 30,000
+    // analysed rows, the page as the window's grid orders it.
+    void shortPeriodReadsSeriallyOnServer_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("one month") << QDate(2020, 2, 1) << QDate(2020, 2, 29) << true;
+        QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false;
+    }
+    void shortPeriodReadsSeriallyOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, serial);
+        AccountsSet set;
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                   "select (array['cj','xs','sc','ly'])[1+i%4],'XX'||i,"
+                                   "to_char(date '2020-01-01'+i/200,'YYYY-MM-DD'),'G1','100001','100002',1,1 "
+                                   "from generate_series(1,30000) i"));
+        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        StatCriteria c = march();
+        c.from = from;
+        c.to = to;
+        const AccountSql rows = inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c, false);
+        QSqlQuery fields = db::run(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(rows.sql), rows.binds);
+        QStringList ties;
+        for (int i = 1; i <= fields.record().count(); ++i)
+            ties << QString::number(i);
+        const QString page = QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc, %2 limit 64 offset 0")
+                                 .arg(rows.sql, ties.join(QStringLiteral(", ")));
+        const QString footers = QStringLiteral("select count(*),jxc_total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql);
+        const QString footersPlan = serverPlanWithCheapWorkers(footers, rows.binds);
+        QVERIFY2(footersPlan.contains(QStringLiteral("Gather")) != serial, qPrintable(footersPlan));
+        if (serial) {
+            const QString pagePlan = serverPlanWithCheapWorkers(page, rows.binds);
+            QVERIFY2(!pagePlan.contains(QStringLiteral("Gather")), qPrintable(pagePlan));
+            QVERIFY2(!pagePlan.contains(QStringLiteral("Backward using jxc_goodslist_pkey")), qPrintable(pagePlan));
+        }
+        // The page holds the period's newest rows, as the printed list orders them.
+        QStringList pageIds, newest;
+        for (QSqlQuery r = db::run(page, rows.binds); r.next();)
+            pageIds << r.value(QStringLiteral("id")).toString();
+        const AccountSql ordered = inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c);
+        for (QSqlQuery r = db::run(ordered.sql, ordered.binds); r.next() && newest.size() < 64;)
+            newest << r.value(QStringLiteral("id")).toString();
+        QVERIFY(pageIds.size() > 1);
+        QCOMPARE(pageIds, newest);
+    }
 };
 
 JXC_TEST_CLASS(TestInOut)

@@ -21,6 +21,7 @@
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
+#include "ui/gridmodel.h"
 #include "ui/dateedit.h"
 #include "ui/keywordedit.h"
 #include "ui/windowopener.h"
@@ -515,6 +516,46 @@ private Q_SLOTS:
         const QStringList scans = ledgerScans(q.sql, q.binds, &indexes);
         QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QLatin1Char('\n'))));
         QVERIFY(!indexes.isEmpty());
+    }
+
+    // On a server a short period's rows are read without parallel workers,
+    // whose start costs more than a month's rows; a period read by a scan
+    // keeps them for its footers. Planned with workers as cheap as they go
+    // over 3,000 analysed rows.
+    void shortPeriodReadsSeriallyOnServer_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("serial");
+        QTest::newRow("one month") << QDate(2021, 3, 1) << QDate(2021, 3, 31) << true;
+        QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false;
+    }
+    void shortPeriodReadsSeriallyOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, serial);
+        AccountsSet set;
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
+                                   "select (array['cj','xs','pd','ly'])[1+i%4],'XX'||i,"
+                                   "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','G1','100001','主仓库',1,1 "
+                                   "from generate_series(1,3000) i"));
+        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        JxcmxCriteria c;
+        c.from = from;
+        c.to = to;
+        const SqlText q = JxcmxLogic::detailSql(c);
+        const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64 offset 0").arg(q.sql);
+        const QString footers =
+            QStringLiteral("select count(*),jxc_total(rksl) from (%1) jxc_grid_src").arg(GridModel::unorderedSql(q.sql));
+        const QString footersPlan = serverPlanWithCheapWorkers(footers, q.binds);
+        QVERIFY2(footersPlan.contains(QStringLiteral("Gather")) != serial, qPrintable(footersPlan));
+        if (serial) {
+            const QString pagePlan = serverPlanWithCheapWorkers(page, q.binds);
+            QVERIFY2(!pagePlan.contains(QStringLiteral("Gather")), qPrintable(pagePlan));
+        }
     }
 };
 

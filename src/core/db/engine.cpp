@@ -292,6 +292,13 @@ QString serialReadCondition(const QSqlDatabase &database)
     return u"1=1"_s;
 }
 
+QString rowsKeptApart(const QSqlDatabase &database, const QString &select, const QString &alias)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return u"select * from (%1 offset 0) %2"_s.arg(select, alias);
+    return select;
+}
+
 QString shownTextSql(const QSqlDatabase &database, const QString &expression)
 {
     if (engineOf(database) == Engine::Postgres)

@@ -108,6 +108,16 @@ QString indexedRowsCondition(const QSqlDatabase &database, const QString &table,
 // without effect, and the "or true" leaves the rows as they are. SQLite
 // reads serially always: there it is "1=1".
 QString serialReadCondition(const QSqlDatabase &database);
+// `select` as the rows of a statement that reads them as they stand:
+// "select * from (<select>) <alias>" where the outer statement's order,
+// conditions and limit are applied to the select's own result. A server's
+// planner otherwise merges the select into the statement that reads it, and
+// given an order by id over a short period's rows (few, found through a date
+// index) walks the primary key backwards past every newer row to fill a
+// page; kept apart (an "offset 0" no planner merges) the period's rows are
+// read first and only they are sorted. SQLite reads the select itself: its
+// planner walks the period's ids in order.
+QString rowsKeptApart(const QSqlDatabase &database, const QString &select, const QString &alias);
 // `expression` (a code, name or flag column that compares without regard
 // to case) as a value that compares and sorts exactly as the column does,
 // for a statement that compares or sorts it once per row: the column itself
