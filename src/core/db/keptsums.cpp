@@ -21,7 +21,7 @@ QString upsert(const KeptTotalsDesign &d, const QString &row, int sign)
         values << (sign > 0 ? onRow(s, row) : u"-("_s + onRow(s, row) + u")"_s);
     QStringList sets;
     for (const QString &c : d.sumColumns)
-        sets << u"%1=%1+excluded.%1"_s.arg(c);
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, d.target);
     return u"insert into %1 (%2,%3) values (%4) on conflict (%2) where %5 do update set %6;"_s.arg(
         d.target, d.keyColumns.join(u','), d.sumColumns.join(u','), values.join(u','), d.uniqueWhere, sets.join(u','));
 }
@@ -79,7 +79,7 @@ QString keptTotalsFill(const KeptTotalsDesign &design)
     // index compares them so): they meet in the upsert.
     QStringList sets;
     for (const QString &c : design.sumColumns)
-        sets << u"%1=%1+excluded.%1"_s.arg(c);
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
     return u"insert into %1 (%2,%3) select %4,%5 from %6 r where 1=1 group by %4 on conflict (%2) where %7 do update "
            "set %8"_s.arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
                           sums.join(u','), design.source, design.uniqueWhere, sets.join(u','));
