@@ -4,6 +4,7 @@
 #include "core/base/context.h"
 #include "core/base/rights.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
@@ -67,9 +68,19 @@ bool periodReadsByScan(const QDate &from, const QDate &to)
     return double(a.daysTo(b) + 1) / span >= kScanShare;
 }
 
+QString shortPeriodCondition(bool byScan)
+{
+    return byScan ? QString() : QStringLiteral(" and ") + db::serialReadCondition(db::conn());
+}
+
+QString ledgerDateColumn(const QString &alias, bool byScan)
+{
+    return (byScan ? QStringLiteral("+") : QString()) + alias + QStringLiteral(".gl_kdrq");
+}
+
 QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &to)
 {
-    return (periodReadsByScan(from, to) ? QStringLiteral("+") : QString()) + alias + QStringLiteral(".gl_kdrq");
+    return ledgerDateColumn(alias, periodReadsByScan(from, to));
 }
 
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)

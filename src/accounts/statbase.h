@@ -86,10 +86,19 @@ struct PartnerKinds {
 // the date index's ends. Every statement over the ledger's dates compares
 // this column, so the choice is made in one place.
 QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &to);
+// The same column for a choice already made (`byScan`: periodReadsByScan).
+QString ledgerDateColumn(const QString &alias, bool byScan);
 // True when a period covers enough of the ledger's dates to read by a scan.
 bool periodReadsByScan(const QDate &from, const QDate &to);
 // The select of the ledger's first and last date (the date index's ends).
 QString ledgerDateRangeSql();
+// " and <condition>" for a statement that reads a period through the date
+// index (not `byScan`, see periodReadsByScan): such a period's rows are few,
+// and on a server that keeps the whole statement serial (a month's page or
+// footers planned with parallel workers waits longer for their start than
+// for its rows: db::serialReadCondition). '' for a period read by a scan,
+// whose rows the workers share to advantage.
+QString shortPeriodCondition(bool byScan);
 
 // " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
 // 23:59:59 (text comparison of the stored dates).
