@@ -284,7 +284,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // index), in millionths, so that each figure is the exact sum the
     // rows give. Only where the totals stand for the ledger (books::
     // ledgerTotalsUsable); else one pass over the period's rows, below.
-    if (wide && ledgerTotalsUsable(m_db)) {
+    const bool totals = ledgerTotalsUsable(m_db);
+    if (wide && totals) {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         QVariantList binds;
         QString kept = QStringLiteral(
@@ -388,7 +389,18 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // rows left there, as the movements count its rows.
     auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
         QVariantList goodsBinds;
-        const QString goods = QStringLiteral(" from jxc_goods g where ") + goodsCondition(onlyWorked, goodsBinds);
+        const QString condition = goodsCondition(onlyWorked, goodsBinds);
+        const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
+        if (ck.isEmpty() && totals) {
+            // The ledger's kept totals name every goods and warehouse its
+            // rows do: the pairs without walking the ledger's index.
+            const QString last = lastRow(inclusive, binds, bound);
+            binds << goodsBinds;
+            return QStringLiteral("select p.g_sn,") + last
+                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
+                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
+                      .arg(condition);
+        }
         if (!ck.isEmpty()) {
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
@@ -480,7 +492,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                       "l.gl_kczje from (")
                            + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
                        openBinds};
-    } else if (ck.isEmpty() && fewRowsPerGoods()) {
+    } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
         // before the start per goods and warehouse; the opening row is the
         // closing row when their dates agree (no row in the period).
