@@ -53,6 +53,20 @@ QStringList rowsOf(const AccountSql &q, const QString &fields)
     return out;
 }
 
+// The statements of the ledger's period rows: the receipt and delivery
+// statements, the gross profit and cost issued lists and summaries.
+QList<QPair<QString, AccountSql>> periodStatements(const StatementCriteria &s, const ProfitCriteria &p)
+{
+    return {
+        {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
+        {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
+        {"gross profit list", GrossProfit().listSql(p)},
+        {"gross profit summary", GrossProfit().summarySql(p)},
+        {"cost list", IssueCost().listSql(p)},
+        {"cost summary", IssueCost().summarySql(p)},
+    };
+}
+
 double sumOf(const AccountSql &q, const QString &field)
 {
     double s = 0;
@@ -532,13 +546,8 @@ private slots:
         ProfitCriteria p = profitPeriod();
         SalespersonCriteria y = staffPeriod();
         y.staff = "张会计";
-        const QList<QPair<QString, AccountSql>> statements{
-            {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
-            {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
-            {"gross profit list", GrossProfit().listSql(p)},
-            {"gross profit summary", GrossProfit().summarySql(p)},
-            {"cost list", IssueCost().listSql(p)},
-            {"cost summary", IssueCost().summarySql(p)},
+        QList<QPair<QString, AccountSql>> statements = periodStatements(s, p);
+        statements << QList<QPair<QString, AccountSql>>{
             {"documents", SalespersonStats().documentsSql(y)},
             {"goods", SalespersonStats().goodsSql(y)},
             {"lines", SalespersonStats().linesSql(y)},
@@ -702,26 +711,11 @@ private slots:
         ProfitCriteria p;
         p.from = s.from;
         p.to = s.to;
-        const QList<QPair<QString, AccountSql>> statements{
-            {"receipt", PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)},
-            {"delivery", PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)},
-            {"gross profit list", GrossProfit().listSql(p)},
-            {"gross profit summary", GrossProfit().summarySql(p)},
-            {"cost list", IssueCost().listSql(p)},
-            {"cost summary", IssueCost().summarySql(p)},
-        };
-        Transaction tx;
-        for (const char *setting : {"parallel_setup_cost=0", "parallel_tuple_cost=0", "min_parallel_table_scan_size=0",
-                                    "min_parallel_index_scan_size=0", "max_parallel_workers_per_gather=2"})
-            db::run(QStringLiteral("set local ") + QString::fromLatin1(setting));
-        for (const auto &[name, q] : statements) {
+        for (const auto &[name, q] : periodStatements(s, p)) {
             QVERIFY2(!q.sql.isEmpty(), qPrintable(name));
             // The grid's footers: count and sums over the statement.
             for (const QString &sql : {q.sql, QStringLiteral("select count(*) from (%1) jxc_grid_src").arg(q.sql)}) {
-                QStringList plan;
-                for (QSqlQuery e = db::run(QStringLiteral("explain ") + sql, q.binds); e.next();)
-                    plan << e.value(0).toString().trimmed();
-                const QString text = plan.join(" / ");
+                const QString text = accountskit::serverPlanWithCheapWorkers(sql, q.binds);
                 QVERIFY2(!text.contains("Gather") && !text.contains("Parallel"), qPrintable(name + ": " + text));
             }
         }
