@@ -126,6 +126,15 @@ QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds
     return plan.join(QLatin1Char('\n'));
 }
 
+void monthAndAllTime(const QDate &monthStart)
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("one month") << monthStart << monthStart.addMonths(1).addDays(-1) << true;
+    QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false;
+}
+
 void setPeriod(QWidget *window, const QDate &from, const QDate &to)
 {
     window->findChild<DateEdit *>(QStringLiteral("tdate1"))->setDate(from);

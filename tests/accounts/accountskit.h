@@ -43,6 +43,10 @@ QString day(const QDate &d);
 // as cheap as they go, so that any statement that may run in parallel is
 // planned so; the settings end with the transaction it runs in.
 QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds);
+// The data table of a test over a short period and a long one: columns
+// "from", "to" and "serial" (read without parallel workers on a server),
+// rows "one month" (the month from `monthStart`) and "all time".
+void monthAndAllTime(const QDate &monthStart);
 // Sets a window's period pickers tdate1 and tdate2.
 void setPeriod(QWidget *window, const QDate &from, const QDate &to);
 // Adds the operator "仓管" (role 100009) as the keeper of `warehouse` alone

@@ -666,14 +666,7 @@ private Q_SLOTS:
     // past every newer row; a period read by a scan keeps the workers for
     // its footers. Planned with workers as cheap as they go over 30,000
     // analysed rows, the page as the window's grid orders it.
-    void shortPeriodReadsSeriallyOnServer_data()
-    {
-        QTest::addColumn<QDate>("from");
-        QTest::addColumn<QDate>("to");
-        QTest::addColumn<bool>("serial");
-        QTest::newRow("one month") << QDate(2020, 2, 1) << QDate(2020, 2, 29) << true;
-        QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false;
-    }
+    void shortPeriodReadsSeriallyOnServer_data() { accountskit::monthAndAllTime(QDate(2020, 2, 1)); }
     void shortPeriodReadsSeriallyOnServer()
     {
         if (!jxctest::onServer())

@@ -522,14 +522,7 @@ private Q_SLOTS:
     // whose start costs more than a month's rows; a period read by a scan
     // keeps them for its footers. Planned with workers as cheap as they go
     // over 3,000 analysed rows.
-    void shortPeriodReadsSeriallyOnServer_data()
-    {
-        QTest::addColumn<QDate>("from");
-        QTest::addColumn<QDate>("to");
-        QTest::addColumn<bool>("serial");
-        QTest::newRow("one month") << QDate(2021, 3, 1) << QDate(2021, 3, 31) << true;
-        QTest::newRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false;
-    }
+    void shortPeriodReadsSeriallyOnServer_data() { accountskit::monthAndAllTime(QDate(2021, 3, 1)); }
     void shortPeriodReadsSeriallyOnServer()
     {
         if (!jxctest::onServer())
