@@ -39,7 +39,6 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
     // The period's rows of the picked kinds as an id list from the date
     // index: the newest-first order walks it backwards (periodRowsCondition).
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds);
-    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     if (!c.classCode.isEmpty()) {

@@ -79,8 +79,8 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     if (listsNothing(c))
         return {};
     // The period's rows come from the date index; the newest-first order
-    // follows their ids (periodRowsCondition). A short period's few rows are
-    // read serially (shortPeriodCondition).
+    // follows their ids (periodRowsCondition, which keeps a short period's
+    // read serial on a server).
     const bool byScan = periodReadsByScan(c.from, c.to);
     AccountSql q;
     q.sql = QStringLiteral("select a.* from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>''");
@@ -91,7 +91,6 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
     if (def.handlerFilter)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
-    q.sql += shortPeriodCondition(byScan);
     if (ordered)
         q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !byScan);
     else if (!byScan)

@@ -54,7 +54,6 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
                                                        {QStringLiteral("sc"), QStringLiteral("st")}};
     q.sql += QStringLiteral("where a.gl_djh<>''");
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds);
-    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);

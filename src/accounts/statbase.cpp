@@ -104,7 +104,8 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
     if (periodReadsByScan(from, to))
         return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition.arg(alias);
     return db::indexedRowsCondition(db::conn(), QStringLiteral("jxc_goodslist"), alias,
-                                    QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition.arg(QStringLiteral("%1")));
+                                    QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition.arg(QStringLiteral("%1")))
+        + shortPeriodCondition(false);
 }
 
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)

@@ -108,7 +108,8 @@ QString periodCondition(const QString &alias, const QDate &from, const QDate &to
 // ids). The other conditions then read only those rows, and an "order by
 // <alias>.id" walks the id list in order instead of sorting whole rows (or
 // walking the whole table backwards for an early month). On a server the
-// same condition stands on the row (db::indexedRowsCondition).
+// same condition stands on the row (db::indexedRowsCondition), and the
+// statement is kept serial (shortPeriodCondition).
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds);
 // The kinds a pick selects: the partner kinds for a partner, the department

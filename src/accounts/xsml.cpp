@@ -47,7 +47,6 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
     // The period's sales and returns as an id list from the date index: the
     // newest-first order walks it backwards (periodRowsCondition).
     q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds);
-    q.sql += shortPeriodCondition(periodReadsByScan(c.from, c.to));
     q.sql += profitConditions(c, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
