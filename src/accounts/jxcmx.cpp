@@ -2,6 +2,7 @@
 
 #include "accounts/goodsfilter.h"
 #include "accounts/partnerpanel.h"
+#include "accounts/statbase.h"
 #include "core/base/context.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
@@ -158,7 +159,9 @@ JxcmxCriteria TF_Jxcmx::criteria() const
 
 void TF_Jxcmx::btnSearch1Click()
 {
-    showReportRows(cxGrid1View, JxcmxLogic::detailSql(criteria()));
+    const JxcmxCriteria c = criteria();
+    cxGrid1View->setFewRows(!periodReadsByScan(c.from, c.to));
+    showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);
     cxGrid1View->setFocus();

@@ -231,8 +231,10 @@ void StatWindow::btnSearch2Click()
         cxGrid1View->sortBy(order.field, order.order);
     m_last = criteria();
     const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
-    if (!q.sql.isEmpty())
+    if (!q.sql.isEmpty()) {
+        cxGrid1View->setFewRows(!periodReadsByScan(m_last.from, m_last.to));
         cxGrid1View->setQuery(q.sql, q.binds);
+    }
 }
 
 void StatWindow::filterPopUpMenu(int index)

@@ -113,8 +113,10 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
     const AccountSql s = m_cost ? m_issue.summarySql(p) : m_profit.summarySql(p);
     if (s.sql.isEmpty())
         cxGrid2View->clearData();
-    else
+    else {
+        cxGrid2View->setFewRows(!periodReadsByScan(p.from, p.to));
         cxGrid2View->setQuery(s.sql, s.binds);
+    }
     return {};
 }
 

@@ -312,6 +312,8 @@ void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVarian
     }
 }
 
+void DataGrid::setFewRows(bool few) { m_model->setFewRows(few); }
+
 void DataGrid::setRows(const QStringList &fields, const QList<QVariantList> &rows) { m_model->setRows(fields, rows); }
 
 void DataGrid::reload()

@@ -83,6 +83,10 @@ public:
     // The filter and the sort stay as they were.
     void setQuery(const QString &sql, const QVariantList &binds = {});
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
+    // The rows of the sources that follow are few (a short period read
+    // through a date index): where it pays (db::figuresBesideFewRows) the
+    // first page and the footers' figures come from one statement.
+    void setFewRows(bool few);
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void reload();     // the source again (after the window changed data)
     void clearData();  // no rows, no source

@@ -376,7 +376,10 @@ void GridModel::load()
     // page and the figures come from one pass over the result instead of two.
     const std::optional<QStringList> figures = footerFigures();
     const bool accelerated = figures && accelerationsApply(database());
-    const bool onePass = accelerated && groupsRows(m_sql);
+    // A few rows' page and figures: one statement on a server, the figures
+    // as totals over the whole result beside each row of the page.
+    const bool fewBeside = figures && m_fewRows && db::figuresBesideFewRows(database());
+    const bool onePass = (accelerated && groupsRows(m_sql)) || fewBeside;
     // A select sorted whole before its first page: the figures are tallied
     // on that same pass (see fetchFirstPageTallied).
     const bool tally = accelerated && !onePass && GridTally::canTally(database(), m_sql);
@@ -397,7 +400,7 @@ void GridModel::load()
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
-        if (m_tally.pageReadsWhole(database(), page, binds))
+        if (fewBeside || m_tally.pageReadsWhole(database(), page, binds))
             done = onePass ? fetchFirstPageWithFigures(*figures) : fetchFirstPageTallied(*figures);
         if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
             // What the filter lets through is small: fetch it whole, as the

@@ -41,6 +41,11 @@ public:
     // Runs the first page of `sql` (a select with '?' placeholders for `binds`)
     // with the current filter and sort. Throws DbError.
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds);
+    // The rows of the next sources are few (a short period found through a
+    // date index): where it pays (db::figuresBesideFewRows), the first page
+    // comes with the footers' figures in one statement.
+    void setFewRows(bool few) { m_fewRows = few; }
+    bool fewRows() const { return m_fewRows; }
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
     // Runs the source again with the current filter and sort.
@@ -191,6 +196,7 @@ private:
     QVector<QVector<QVariant>> m_allRows;
     bool m_atEnd = true;
     bool m_failed = false;  // the last statement failed: the rows at hand are not the result
+    bool m_fewRows = false;  // setFewRows
     int m_nextPage = kFirstPage;
 
     QVector<int> m_columnField;  // grid column -> source field (-1: none)

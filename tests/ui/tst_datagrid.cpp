@@ -439,29 +439,40 @@ private Q_SLOTS:
         QCOMPARE(footers("select * from t_goods order by id desc limit 10").at(2), numberText(jj));
     }
 
-    // A grouped select is sorted whole before its first row: a grid whose
-    // footers show figures takes its first page and the figures from one
-    // statement. Page, every later row, count and sums are those of a grid
-    // that reads them apart, with a view filter and a view sort too.
+    // A grouped select is sorted whole before its first row, and a select
+    // the grid is told has few rows (a short period) is read whole by a
+    // server for its figures anyway: a grid whose footers show figures takes
+    // its first page and the figures from one statement. Page, every later
+    // row, count and sums are those of a grid that reads them apart, with a
+    // view filter and a view sort too, and an own order with ties.
     void figuresWithTheFirstPage_data()
     {
+        QTest::addColumn<bool>("fewRows");  // a plain select told few, else a grouped one
         QTest::addColumn<QString>("filterText");  // "contains" on grp and g_name; empty: none
         QTest::addColumn<QString>("sortField");
         QTest::addColumn<bool>("descending");
-        QTest::newRow("select's own order") << QString() << QString() << false;
-        QTest::newRow("filter") << QStringLiteral("1") << QString() << false;
-        QTest::newRow("filter to under a page") << QStringLiteral("香蕉_3") << QString() << false;
-        QTest::newRow("sort with ties") << QString() << QStringLiteral("g_kc") << true;
-        QTest::newRow("filter and sort") << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+        for (const bool few : {false, true}) {
+            const char *kind = few ? "few rows" : "grouped";
+            QTest::addRow("%s, select's own order", kind) << few << QString() << QString() << false;
+            QTest::addRow("%s, filter", kind) << few << QStringLiteral("1") << QString() << false;
+            QTest::addRow("%s, filter to under a page", kind) << few << QStringLiteral("香蕉_3") << QString() << false;
+            QTest::addRow("%s, sort with ties", kind) << few << QString() << QStringLiteral("g_kc") << true;
+            QTest::addRow("%s, filter and sort", kind) << few << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+        }
     }
     void figuresWithTheFirstPage()
     {
+        QFETCH(bool, fewRows);
         QFETCH(QString, filterText);
         QFETCH(QString, sortField);
         QFETCH(bool, descending);
-        const QString sql = QStringLiteral(
-            "select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
-            "total(g_jj) as g_jj, count(*) as n from t_goods group by id / 3 order by g_jj desc");
+        // The plain select's own order has ties (three rows a grp), which a
+        // server's pages must break as they do without the figures.
+        const QString sql = fewRows
+            ? QStringLiteral("select id / 3 as grp, g_name, g_name as g_last, g_kc, g_jj, id % 4 as n from t_goods "
+                             "order by grp desc")
+            : QStringLiteral("select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
+                             "total(g_jj) as g_jj, count(*) as n from t_goods group by id / 3 order by g_jj desc");
         const QStringList sums{"g_kc", "g_jj", "n"};
         const auto open = [&](DataGrid &grid, bool footers) {
             grid.addColumn("grp", "组");
@@ -478,6 +489,7 @@ private Q_SLOTS:
                 grid.sortBy(sortField, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             if (!filterText.isEmpty())
                 grid.setFilter(GridFilter::containsAny({"grp", "g_last"}, filterText));
+            grid.setFewRows(fewRows);
             grid.setQuery(sql);
         };
         const auto rows = [](const GridModel *m) {
@@ -503,8 +515,9 @@ private Q_SLOTS:
         QVERIFY(one->fetchedCount() >= two->fetchedCount());
         QCOMPARE(rows(one).mid(0, two->fetchedCount()), rows(two));
         // The figures are there with the first page, before any footer asks
-        // (on a SQLite file of a version the one pass was tried on).
-        if (accelerationsApply(db::conn())) {
+        // (a grouped select on a SQLite file of a version the one pass was
+        // tried on, few rows on a server).
+        if (fewRows ? db::figuresBesideFewRows(db::conn()) : accelerationsApply(db::conn())) {
             QVERIFY(one->cachedCount().has_value());
             QVERIFY(!one->atEnd() || one->allFetched());
             for (const QString &f : sums)

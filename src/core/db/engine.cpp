@@ -254,6 +254,8 @@ QString caseInsensitiveLike(const QSqlDatabase &database)
 
 bool pagesNeedTieBreak(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
+bool figuresBesideFewRows(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
+
 QString foldedText(const QSqlDatabase &database, const QString &expression)
 {
     if (engineOf(database) == Engine::Postgres)

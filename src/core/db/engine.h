@@ -75,6 +75,15 @@ QString caseInsensitiveLike(const QSqlDatabase &database);
 // limit and offset fit together only when the order ends with every column
 // as its last keys. SQLite keeps the order it reads tied rows in: false.
 bool pagesNeedTieBreak(const QSqlDatabase &database);
+// True where the first page of a select whose rows are few (a short period
+// read through a date index) is best read with its footers' count and sums
+// beside each row, as totals over the whole result (window aggregates), in
+// one statement: a server then reads the period's rows once, where the page
+// and then the footers' figures are two statements, each planned, read and
+// sent for on its own (a month at 10^6 ledger rows: each about the whole
+// floor). SQLite tallies the figures on the page's own pass (RowTally) or
+// reads them after it from pages it keeps in memory: false.
+bool figuresBesideFewRows(const QSqlDatabase &database);
 // " order by <id> desc" for a list shown newest first whose rows are a
 // period's, picked by a condition on the table's date index. SQLite walks
 // the period's ids backwards. A server's planner takes the period's rows as
