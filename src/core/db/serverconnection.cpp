@@ -490,16 +490,16 @@ void prepareServerSession(const QSqlDatabase &database)
     // then walks the whole ledger the same way for a day as for ten years
     // (a window's search took four times as long from its sixth time).
     run(database, u"SET plan_cache_mode = force_custom_plan"_s);
-    // The values a statement takes by its rows' keys (db::RowValues): made
-    // once with the session, outside any transaction, so that no write
+    // The values a statement takes by its rows' keys (db::RowValues), one
+    // row per key with its numbers as an array: made once with the session, outside any transaction, so that no write
     // spends a statement on it. Only where the role may make temporary
     // tables: a set's database grants the desks' role that, the list's
     // database does not (a desk only reads and renames sets there, and no
     // statement of the list takes row values), so the desks' role keeps no
     // right it does not use.
     run(database, u"DO $$ BEGIN IF has_database_privilege(current_database(), 'TEMPORARY') THEN "
-                  "CREATE TEMP TABLE IF NOT EXISTS jxc_row_values (k bigint, c integer, v double precision, "
-                  "primary key (k, c)) ON COMMIT DELETE ROWS; END IF; END $$"_s);
+                  "CREATE TEMP TABLE IF NOT EXISTS jxc_row_values (k bigint primary key, v double precision[]) "
+                  "ON COMMIT DELETE ROWS; END IF; END $$"_s);
 }
 
 // Server connections found lost whose reopening failed (they are closed

@@ -325,10 +325,11 @@ Spelled spell(const QString &sql)
                 // where a call of the set's function of that name runs a
                 // query of its own for every value (a 100-line posting
                 // reads 500 of them; 9 of the insert's 12 ms were the calls).
-                tok.text = u"(select jxc_rv.v from pg_temp.jxc_row_values jxc_rv where jxc_rv.k"_s;
-                at(open).text = u"=("_s;
-                at(commas.front()).text = u") and jxc_rv.c=("_s;
-                at(close).text = u"))"_s;
+                // The key's row holds its numbers as an array, the column
+                // its place (NULL beyond its end, as the function gives).
+                tok.text = u"(select jxc_rv.v[jxc_rk.c] from pg_temp.jxc_row_values jxc_rv join (select "_s;
+                at(commas.front()).text = u") as k, cast(("_s;
+                at(close).text = u") as integer) as c) jxc_rk on jxc_rv.k=jxc_rk.k)"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {

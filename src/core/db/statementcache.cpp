@@ -581,22 +581,22 @@ RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, con
     if (!isPostgres(database))
         return;
     m_server = database;
-    // Three arrays of one statement each: keys, column numbers and values
-    // (a NaN, a value the row does not have, as NULL); the doubles as their
-    // shortest exact texts. Every column of every key is written, NULL
-    // included, over what an earlier use in the transaction left under the
-    // same key: the statement reads only its own keys, so nothing needs
-    // emptying first, and the values cost one statement.
+    // One row per key with its numbers as an array, by one statement: the
+    // keys bound as one array, the numbers as another (a NaN, a value the
+    // row does not have, as NULL; each double as its shortest exact text),
+    // each key's numbers taken out of it by their places. Every key's whole
+    // array is written over what an earlier use in the transaction left
+    // under the same key: the statement reads only its own keys, so nothing
+    // needs emptying first. One row per key, not per number: a 100-line
+    // posting hands over 100 rows, not 500.
     QStringList k;
-    QStringList c;
     QStringList v;
     const size_t perRow = size_t(m_columns);
     for (size_t row = 0; row < keys.size(); ++row) {
+        k << QString::number(keys[row]);
         for (size_t col = 0; col < perRow; ++col) {
             const size_t at = row * perRow + col;
             const double x = at < values.size() ? values[at] : std::numeric_limits<double>::quiet_NaN();
-            k << QString::number(keys[row]);
-            c << QString::number(col + 1);
             v << (std::isnan(x) ? QStringLiteral("NULL") : QString::number(x, 'g', QLocale::FloatingPointShortest));
         }
     }
@@ -609,11 +609,16 @@ RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, con
     if (Transaction::depth(database) == 0)
         throw std::logic_error("values for a server's statements outside a transaction");
     const auto array = [](const QStringList &items) { return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))); };
+    QStringList places;
+    for (int col = 1; col <= m_columns; ++col)
+        places << QStringLiteral("x.a[(u.i-1)*%1+%2]").arg(m_columns).arg(col);
     run(database,
-        QStringLiteral("insert into pg_temp.jxc_row_values (k, c, v) "
-                       "select * from unnest(cast(? as bigint[]), cast(? as integer[]), cast(? as double precision[])) "
-                       "on conflict (k, c) do update set v = excluded.v"),
-        {array(k), array(c), array(v)});
+        QStringLiteral("insert into pg_temp.jxc_row_values (k, v) select u.k, array[%1] "
+                       "from (select cast(? as double precision[]) as a) x, "
+                       "unnest(cast(? as bigint[])) with ordinality as u(k, i) "
+                       "on conflict (k) do update set v = excluded.v")
+            .arg(places.join(QLatin1Char(','))),
+        {array(v), array(k)});
 }
 
 RowValues::~RowValues() { t_rowValues = m_outer; }

@@ -123,9 +123,10 @@ private:
 class RowValues {
 public:
     RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
-    // On a server the values are handed to the session's table that the
-    // server's jxc_row_value reads (pg_temp.jxc_row_values), emptied again
-    // when the RowValues ends; on SQLite as the constructor above.
+    // On a server the values are handed to the session's table
+    // (pg_temp.jxc_row_values, one row per key with its numbers as an
+    // array) that the server's spelling of jxc_row_value reads in place,
+    // emptied at the transaction's end; on SQLite as the constructor above.
     RowValues(QSqlDatabase database, const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
     ~RowValues();
     RowValues(const RowValues &) = delete;

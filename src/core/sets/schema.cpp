@@ -214,7 +214,12 @@ QStringList serverFunctionStatements()
         "INITCOND = '0', PARALLEL = SAFE)"_s,
         // The running values a ledger insert takes by key and column, handed
         // over by db::RowValues in the session's own table (plpgsql: the
-        // table is the session's and need not exist when this is made).
+        // table is the session's and need not exist when this is made). The
+        // program's statements never call it on a server: the server's
+        // spelling reads the session's table in place, which now holds one
+        // row per key with its numbers as an array; the function stays as
+        // every set holds it (its body is one the set's check compares), and
+        // a call would fail rather than read nothing.
         u"CREATE OR REPLACE FUNCTION jxc_row_value(bigint, integer) RETURNS double precision "
         "LANGUAGE plpgsql STABLE PARALLEL RESTRICTED AS "
         "$$ BEGIN RETURN (SELECT v FROM pg_temp.jxc_row_values WHERE k = $1 AND c = $2); END $$"_s,

@@ -310,6 +310,43 @@ private Q_SLOTS:
                                                            + QString::number(sizes.last())));
     }
 
+    // The numbers a statement reads by key on a server, read in place from
+    // the session's table: each key's own, exact; NULL for a NaN, a key not
+    // handed over and a column outside the row; a key handed over again in
+    // the same transaction reads its new numbers.
+    void rowValuesReadInPlace_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("first column") << "jxc_row_value(3, 1)" << "1.5";
+        QTest::newRow("last column, exact")
+            << "case when jxc_row_value(7, 3) = cast(0.1 as real) + cast(0.2 as real) then 1 else 0 end" << "1";
+        QTest::newRow("key from an expression") << "jxc_row_value(10+10, 2)" << "-4";
+        QTest::newRow("column bound") << "jxc_row_value(20, ?)" << "6";
+        QTest::newRow("NaN") << "jxc_row_value(7, 1)" << "";
+        QTest::newRow("no such key") << "jxc_row_value(8, 1)" << "";
+        QTest::newRow("column 0") << "jxc_row_value(3, 0)" << "";
+        QTest::newRow("column past the row") << "jxc_row_value(3, 4)" << "";
+        QTest::newRow("key handed over again") << "jxc_row_value(30, 2)" << "10";
+        QTest::newRow("earlier key of a later hand-over") << "jxc_row_value(3, 2)" << "2.5";
+    }
+    void rowValuesReadInPlace()
+    {
+        if (!db::isPostgres(here()))
+            QSKIP("SQLite reads the program's values through its function (tst_db)");
+        QFETCH(QString, expression);
+        QFETCH(QString, value);
+        Transaction write(here());
+        const std::vector<qint64> keys{3, 7, 20, 30};
+        const std::vector<double> values{1.5, 2.5, 0, std::nan(""), 1, 0.1 + 0.2, 9, -4, 6, 7, 8, 0};
+        const db::RowValues first(here(), keys, values, 3);
+        const std::vector<qint64> again{30};
+        const std::vector<double> againValues{11, 10, 12};
+        const db::RowValues second(here(), again, againValues, 3);
+        QCOMPARE(db::getSqlValue(here(), "select " + expression, expression.contains('?') ? QVariantList{3} : QVariantList{}),
+                 value);
+    }
+
     // Codes compare and match without regard to case, on both engines, with
     // the engine's spelling of a LIKE that ignores case.
     void codesIgnoreCase()
