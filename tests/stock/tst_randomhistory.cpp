@@ -28,6 +28,8 @@
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/books/cancel.h"
+#include "core/books/ledgertotals.h"
+#include "core/db/keptsums.h"
 #include "core/books/productionaudit.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
@@ -473,6 +475,10 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
     for (const QString &table : db::tableNames(database)) {
         // A report's working rows are a set (their order of insertion is the
         // engine's order of a grouping), and the log's times are the clock's.
+        // The ledger's kept totals are checked against the ledger itself
+        // (keptTotalsBehind); an engine that does not keep them leaves them.
+        if (table == kLedgerTotalsTable)
+            continue;
         const bool workingRows = table == QLatin1String("jxc_jxchz");
         QStringList names;
         bool hasId = false;
@@ -508,6 +514,23 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
         out.insert(table, rows);
     }
     return out;
+}
+
+// Where the ledger's kept totals differ from the totals its rows give now
+// (built again from the rows, then rolled back): "" when they agree, and on
+// an engine that does not keep them.
+QString keptTotalsBehind()
+{
+    if (!db::keepsTotals(db::conn()))
+        return QString();
+    const QString sql = QStringLiteral("select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,hz_odd "
+                                       "from jxc_glhz order by g_sn,ck_sn,gl_flag,hz_sign");
+    const QStringList kept = dump(sql);
+    Transaction t;
+    rebuildLedgerTotals(db::conn());
+    const QStringList rebuilt = dump(sql);
+    t.rollback();
+    return firstDifference(kLedgerTotalsTable, kept, rebuilt);
 }
 
 class TestRandomHistory : public QObject {
@@ -846,6 +869,8 @@ private Q_SLOTS:
             const QStringList broken = checkInvariants();
             QVERIFY2(broken.isEmpty(), qPrintable(where + QLatin1Char('\n') + broken.mid(0, 5).join('\n')));
             QVERIFY2(checkRows(buildCheckList(QStringLiteral("-1"), QString())).isEmpty(), qPrintable(where));
+            const QString behind = keptTotalsBehind();
+            QVERIFY2(behind.isEmpty(), qPrintable(where + QStringLiteral(": kept totals ") + behind));
 
             {
                 // The goods' average is brought up to date by the tool after
@@ -876,10 +901,12 @@ private Q_SLOTS:
             const bool cancelled = cancelAuditByNumber(djh);
             const QString restored = cancelled ? difference(before, books(kLeftMoved)) : QString();
             const QStringList unroundedAfter = cancelled ? unroundedValues(checks) + inexactValues() : QStringList();
+            const QString behindAfter = cancelled ? keptTotalsBehind() : QString();
             t.rollback();
             QVERIFY2(cancelled, qPrintable(where + QStringLiteral(": not cancelled: ") + prompter.lastText()));
             QVERIFY2(restored.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left ") + restored));
             QVERIFY2(unroundedAfter.isEmpty(), qPrintable(where + QLatin1Char('\n') + unroundedAfter.join('\n')));
+            QVERIFY2(behindAfter.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left kept totals ") + behindAfter));
         }
         // Every kind and tool took part.
         for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",

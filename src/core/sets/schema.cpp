@@ -26,6 +26,7 @@
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/books/ledgertotals.h"
 
 #include <QDir>
 #include <QFile>
@@ -509,7 +510,13 @@ void createTableCompany(QSqlDatabase database)
 
 void createTableGoodsList(QSqlDatabase database, const QString &suffix)
 {
-    rebuildOnly(database, "jxc_goodslist", suffix);
+    Transaction tx(database);
+    rebuildTable(database, u"jxc_goodslist"_s, suffix);
+    // The ledger made again loses the triggers that keep its totals: they
+    // are made again with the (empty) totals.
+    if (suffix.isEmpty() && db::tableExists(database, kLedgerTotalsTable))
+        createTableGlhz(database);
+    tx.commit();
 }
 
 void createTableJhsp(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_jhsp", suffix); }
@@ -620,6 +627,22 @@ void createTableBmlysp(QSqlDatabase database, const QString &suffix) { rebuildOn
 void createTableKcpd(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_kcpd", suffix); }
 void createTableKcpdsp(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_kcpdsp", suffix); }
 void createTableJxchz(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_jxchz", suffix); }
+void createTableGlhz(QSqlDatabase database, const QString &suffix)
+{
+    Transaction tx(database);
+    const QString t = rebuildTable(database, kLedgerTotalsTable, suffix);
+    if (suffix.isEmpty()) {
+        // The triggers that keep the totals, and the totals of the rows the
+        // ledger holds already.
+        if (db::keepsTotals(database))
+            for (const QString &trigger : ledgerTotalsTriggerNames())
+                db::run(database, u"drop trigger if exists %1"_s.arg(trigger));
+        for (const QString &statement : ledgerTotalsTriggers(database))
+            db::run(database, statement);
+        rebuildLedgerTotals(database);
+    }
+    tx.commit();
+}
 void createTableKhbj(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_khbj", suffix); }
 void createTableTxm(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_txm", suffix); }
 void createTableTm(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_tm", suffix); }
@@ -724,6 +747,7 @@ void createAllTables(QSqlDatabase database)
     createTableAdmin(database);
     createTableCompany(database);
     createTableGoodsList(database);
+    createTableGlhz(database);
     createTableJhsp(database);
     createTableJhd(database);
     createTableTempSpxf(database);

@@ -1,0 +1,101 @@
+#include "core/db/keptsums.h"
+
+#include "core/db/engine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace jxc::db {
+
+namespace {
+
+QString onRow(const QString &expr, const QString &row) { return QString(expr).replace(u"R."_s, row + u"."_s); }
+
+// One upsert of the row `row` (new or old) into the totals, its shares
+// added (sign +1) or taken away (-1).
+QString upsert(const KeptTotalsDesign &d, const QString &row, int sign)
+{
+    QStringList values;
+    for (const QString &k : d.keyValues)
+        values << onRow(k, row);
+    for (const QString &s : d.sumValues)
+        values << (sign > 0 ? onRow(s, row) : u"-("_s + onRow(s, row) + u")"_s);
+    QStringList sets;
+    for (const QString &c : d.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, d.target);
+    return u"insert into %1 (%2,%3) values (%4) on conflict (%2) where %5 do update set %6;"_s.arg(
+        d.target, d.keyColumns.join(u','), d.sumColumns.join(u','), values.join(u','), d.uniqueWhere, sets.join(u','));
+}
+
+// Deletes the total row of the row `row`'s key once it counts no row (its
+// sums are then zero): the totals of a write taken back are as before it.
+QString dropEmpty(const KeptTotalsDesign &d, const QString &row)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < d.keyColumns.size(); ++i)
+        keys << u"%1=%2"_s.arg(d.keyColumns.at(i), onRow(d.keyValues.at(i), row));
+    return u"delete from %1 where %2 and %3=0;"_s.arg(d.target, keys.join(u" and "_s), d.sumColumns.first());
+}
+
+} // namespace
+
+bool keepsTotals(const QSqlDatabase &database) { return !onServer(database); }
+
+QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design)
+{
+    return {design.name + u"_ai"_s, design.name + u"_ad"_s, design.name + u"_au"_s};
+}
+
+QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    return keepsTotals(database) ? keptTotalsFileTriggers(design) : QStringList();
+}
+
+QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    // The update trigger runs only when a watched column changed its value.
+    QStringList changed;
+    for (const QString &c : design.watched)
+        changed << u"old.%1 is not new.%1"_s.arg(c);
+    return {
+        u"create trigger %1 after insert on %2 begin %3 end"_s.arg(names[0], design.source, upsert(design, u"new"_s, 1)),
+        u"create trigger %1 after delete on %2 begin %3 %4 end"_s.arg(names[1], design.source, upsert(design, u"old"_s, -1),
+                                                                  dropEmpty(design, u"old"_s)),
+        u"create trigger %1 after update of %2 on %3 when %4 begin %5 %6 %7 end"_s.arg(
+            names[2], design.watched.join(u','), design.source, changed.join(u" or "_s), upsert(design, u"old"_s, -1),
+            dropEmpty(design, u"old"_s), upsert(design, u"new"_s, 1)),
+    };
+}
+
+QString keptTotalsFill(const KeptTotalsDesign &design)
+{
+    QStringList keys;
+    for (const QString &k : design.keyValues)
+        keys << onRow(k, u"r"_s);
+    QStringList sums;
+    for (const QString &s : design.sumValues)
+        sums << u"sum("_s + onRow(s, u"r"_s) + u")"_s;
+    // Keys that differ only in case are one key of the target (its unique
+    // index compares them so): they meet in the upsert.
+    QStringList sets;
+    for (const QString &c : design.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
+    return u"insert into %1 (%2,%3) select %4,%5 from %6 r where 1=1 group by %4 on conflict (%2) where %7 do update "
+           "set %8"_s.arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
+                          sums.join(u','), design.source, design.uniqueWhere, sets.join(u','));
+}
+
+QString millionths(const QString &expr)
+{
+    return u"cast(round(coalesce(%1,0)*1000000.0) as bigint)"_s.arg(expr);
+}
+
+QString notMillionths(const QString &expr)
+{
+    return u"case when abs(coalesce(%1,0))<1000000000.0 and cast(%2 as double precision)/1000000.0=coalesce(%1,0) "
+           "then 0 else 1 end"_s.arg(expr, millionths(expr));
+}
+
+QString fromMillionths(const QString &expr) { return u"cast(%1 as double precision)/1000000.0"_s.arg(expr); }
+
+} // namespace jxc::db
