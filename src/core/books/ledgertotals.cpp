@@ -40,6 +40,13 @@ QStringList ledgerTotalsTriggers(const QSqlDatabase &database)
 
 QStringList ledgerTotalsFileTriggers() { return db::keptTotalsFileTriggers(ledgerTotalsDesign()); }
 
+QStringList ledgerTotalsServerFunctions() { return db::keptTotalsServerFunctions(ledgerTotalsDesign()); }
+
+QHash<QString, QString> ledgerTotalsServerTriggerShapes()
+{
+    return db::keptTotalsServerTriggerShapes(ledgerTotalsDesign());
+}
+
 QStringList ledgerTotalsTriggerNames() { return db::keptTotalsTriggerNames(ledgerTotalsDesign()); }
 
 void rebuildLedgerTotals(QSqlDatabase database)

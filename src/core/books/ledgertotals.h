@@ -29,6 +29,10 @@ QStringList ledgerTotalsTriggers(const QSqlDatabase &database);
 // The same triggers as a set's SQLite file holds them, and their names.
 QStringList ledgerTotalsFileTriggers();
 QStringList ledgerTotalsTriggerNames();
+// A server's trigger functions, and the triggers' shapes its catalog shows
+// (db::keptTotalsServerTriggerShapes).
+QStringList ledgerTotalsServerFunctions();
+QHash<QString, QString> ledgerTotalsServerTriggerShapes();
 // Empties the totals and fills them again from every ledger row (one
 // grouped read). The caller holds the write transaction.
 void rebuildLedgerTotals(QSqlDatabase database);

@@ -1,6 +1,7 @@
 #include "core/db/keptsums.h"
 
 #include "core/db/engine.h"
+#include "core/db/serverspelling.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +39,7 @@ QString dropEmpty(const KeptTotalsDesign &d, const QString &row)
 
 } // namespace
 
-bool keepsTotals(const QSqlDatabase &database) { return !onServer(database); }
+bool keepsTotals(const QSqlDatabase &) { return true; }
 
 QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design)
 {
@@ -47,7 +48,86 @@ QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design)
 
 QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design)
 {
-    return keepsTotals(database) ? keptTotalsFileTriggers(design) : QStringList();
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList out;
+    if (!onServer(database)) {
+        for (const QString &name : names)
+            out << u"drop trigger if exists %1"_s.arg(name);
+        return out + keptTotalsFileTriggers(design);
+    }
+    out << keptTotalsServerFunctions(design);
+    for (const QString &name : names)
+        out << u"drop trigger if exists %1 on %2"_s.arg(name, design.source);
+    // Inserts and deletes (audits, cancels, copies) once a statement over
+    // its rows; an update once a row, and only when it sets a watched column
+    // (the recalculation's running values fire nothing).
+    out << u"create trigger %1 after insert on %2 referencing new table as new_rows for each statement execute "
+           "function %1()"_s.arg(names[0], design.source)
+        << u"create trigger %1 after delete on %2 referencing old table as old_rows for each statement execute "
+           "function %1()"_s.arg(names[1], design.source)
+        << u"create trigger %1 after update of %2 on %3 for each row execute function %1()"_s.arg(
+               names[2], design.watched.join(u", "_s), design.source);
+    return out;
+}
+
+QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList keys;
+    for (const QString &k : design.keyValues)
+        keys << onRow(k, u"r"_s);
+    QStringList added, taken;
+    for (const QString &v : design.sumValues) {
+        added << u"sum("_s + onRow(v, u"r"_s) + u")"_s;
+        taken << u"-sum("_s + onRow(v, u"r"_s) + u")"_s;
+    }
+    QStringList sets;
+    for (const QString &c : design.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
+    // One upsert of the statement's rows grouped by key (`rows`: the
+    // transition table; `sums`: their shares added or taken away).
+    const auto grouped = [&](const QString &rows, const QStringList &sums) {
+        return u"insert into %1 (%2,%3) select %4,%5 from %6 r group by %4 on conflict (%2) where %7 do update set %8;"_s
+            .arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
+                 sums.join(u','), rows, design.uniqueWhere, sets.join(u','));
+    };
+    const QString emptied = u"delete from %1 where %2=0 and (%3) in (select %4 from old_rows r);"_s.arg(
+        design.target, design.sumColumns.first(), design.keyColumns.join(u','), keys.join(u','));
+    QStringList changed;
+    for (const QString &c : design.watched)
+        changed << u"old.%1 is distinct from new.%1"_s.arg(c);
+    // As the server's spelling of the statements writes them (round(x) is
+    // round(x, 0) there): the body the catalog check finds.
+    const auto function = [](const QString &name, const QString &body) {
+        return serverSpelling(
+            u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NULL; END $$"_s
+                .arg(name, body));
+    };
+    return {
+        function(names[0], grouped(u"new_rows"_s, added)),
+        function(names[1], grouped(u"old_rows"_s, taken) + u' ' + emptied),
+        function(names[2], u"IF %1 THEN %2 %3 %4 END IF;"_s.arg(changed.join(u" or "_s), upsert(design, u"old"_s, -1),
+                                                               dropEmpty(design, u"old"_s), upsert(design, u"new"_s, 1))),
+    };
+}
+
+QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList watched = design.watched;
+    watched.sort();
+    // pg_trigger's tgtype: 1 a row, 4 insert, 8 delete, 16 update (after).
+    return {
+        {names[0], serverTriggerShape(design.source, 4, names[0], QString(), u"new_rows"_s, {})},
+        {names[1], serverTriggerShape(design.source, 8, names[1], u"old_rows"_s, QString(), {})},
+        {names[2], serverTriggerShape(design.source, 17, names[2], QString(), QString(), watched)},
+    };
+}
+
+QString serverTriggerShape(const QString &table, int type, const QString &function, const QString &oldTable,
+                           const QString &newTable, const QStringList &columns)
+{
+    return u"%1|%2|%3|%4|%5|%6"_s.arg(table).arg(type).arg(function, oldTable, newTable, columns.join(u','));
 }
 
 QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design)

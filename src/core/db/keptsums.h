@@ -6,11 +6,16 @@
 // totals are integer sums of expressions over it.
 //
 // SQLite keeps them by row triggers (one upsert a changed row; an update
-// that sets none of the watched columns runs nothing). A server does not
-// keep them yet (keepsTotals() is false there): its sets hold the table, and
-// a reader must not use it.
+// that sets none of the watched columns runs nothing). A server keeps them
+// by statement triggers over the transition tables of an insert or delete
+// (one grouped upsert a statement, however many rows it wrote) and a row
+// trigger on an update that sets a watched column; the triggers' functions
+// are plpgsql functions of the set, made and owned by its owner like the
+// program's other functions, running as the role that wrote the rows (the
+// desks' role writes the totals' rows as it writes any other).
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,14 +34,26 @@ struct KeptTotalsDesign {
     QStringList watched;      // the source columns the keys and shares read
 };
 
-// True when the engine of `database` keeps the totals (SQLite).
+// True when the engine of `database` keeps the totals (both do).
 bool keepsTotals(const QSqlDatabase &database);
-// The statements that make the triggers keeping the totals, in order
-// (empty where keepsTotals() is false). Run them after the target exists.
+// The statements that make the triggers keeping the totals on the engine
+// of `database`, in order, dropping any of their names first (a server's
+// with their functions). Run them after the target exists.
 QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design);
 // The same statements as a SQLite file holds them (whatever the engine of
 // the caller: for the checks of a set's file).
 QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design);
+// A server's trigger functions (CREATE OR REPLACE FUNCTION ... LANGUAGE
+// plpgsql), named as the triggers.
+QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design);
+// Per trigger name, the shape a server's catalog shows of it (see
+// serverTriggerShape): what the catalog check of a set accepts.
+QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &design);
+// A trigger as the catalog check compares it: its table, pg_trigger's
+// tgtype, its function, its transition tables and the columns of an
+// update trigger (in name order).
+QString serverTriggerShape(const QString &table, int type, const QString &function, const QString &oldTable,
+                           const QString &newTable, const QStringList &columns);
 // The names of those triggers.
 QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design);
 // The statement that fills an empty target from every row of the source

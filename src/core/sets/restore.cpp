@@ -274,6 +274,7 @@ QString serverSchemaRefusal(QSqlDatabase server, bool opening, QStringList *miss
     SchemaRows rows;
     rows.triggersAndViews = found.triggersAndViews;
     rows.foreign = found.foreign;
+    rows.missingTriggers = found.missingTriggers;
     const QString what = schemaRowsRefusal(rows, false);
     if (what.isEmpty())
         return QString();

@@ -198,7 +198,7 @@ void buildNewDatabase(const QString &path, Build build)
 
 QStringList serverFunctionStatements()
 {
-    return {
+    return QStringList{
         // The program's rounding (half away from zero of the double's
         // shortest decimal text, back to the nearest double), the same
         // that every SQLite connection registers as round(x, n): the text
@@ -229,7 +229,7 @@ QStringList serverFunctionStatements()
         u"CREATE OR REPLACE FUNCTION json_each(text) RETURNS TABLE (key bigint, value citext) "
         "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE ROWS 10 AS "
         "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
-    };
+    } + ledgerTotalsServerFunctions();
 }
 
 const db::ServerCatalogDesign &serverCatalogDesign()
@@ -266,6 +266,7 @@ const db::ServerCatalogDesign &serverCatalogDesign()
             d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', QString(),
                                 u"aggregate "_s + m.captured(3) + u'|' + m.captured(4)});
         }
+        d.triggers = ledgerTotalsServerTriggerShapes();
         return d;
     }();
     return design;
@@ -634,9 +635,6 @@ void createTableGlhz(QSqlDatabase database, const QString &suffix)
     if (suffix.isEmpty()) {
         // The triggers that keep the totals, and the totals of the rows the
         // ledger holds already.
-        if (db::keepsTotals(database))
-            for (const QString &trigger : ledgerTotalsTriggerNames())
-                db::run(database, u"drop trigger if exists %1"_s.arg(trigger));
         for (const QString &statement : ledgerTotalsTriggers(database))
             db::run(database, statement);
         rebuildLedgerTotals(database);
