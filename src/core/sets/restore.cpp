@@ -761,6 +761,14 @@ public:
         const QString rows = schemaRowsRefusal(schemaRows(sqlitecheck::schemaObjects(from)), true);
         if (!rows.isEmpty())
             refuse(refusalText(false, rows, QDir::toNativeSeparators(sourcePath)));
+        // The ledger's kept totals go into the books as the copy's rows give
+        // them, never as the file held them (a server set's are built again
+        // by copyBooks). Only now: nothing of the file runs before its check.
+        if (dest.isValid()) {
+            Transaction tx(m_copy.database());
+            rebuildLedgerTotals(m_copy.database());
+            tx.commit();
+        }
         // Only pages of the books' own text encoding and size go into them.
         if (dest.isValid() && sqlitecheck::textEncoding(from) != sqlitecheck::textEncoding(dest))
             refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));
