@@ -99,6 +99,24 @@ private Q_SLOTS:
         db::execSql(QStringLiteral("delete from jxc_goodslist where gl_kdrq='2024-03-03'"));
         QVERIFY(ledgerTotalsUsable(db::conn()));
     }
+
+    // Totals made wrong with their row counts intact (written around the
+    // program) are built again by the full recalculation, the tool that
+    // sets the books right; a recalculation that changes no row's figures
+    // leaves sound totals as they were.
+    void theFullRecalculationBuildsThemAgain()
+    {
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        const QStringList sound = jxctest::keptTotals(db::conn());
+        db::execSql(QStringLiteral("update jxc_glhz set hz_zje=hz_zje+1,hz_azcb=0"));
+        QVERIFY(!jxctest::keptTotalsBehind(db::conn()).isEmpty());
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        recalcAllGoodslist();
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        QCOMPARE(jxctest::keptTotals(db::conn()), sound);
+    }
 };
 
 JXC_TEST_CLASS(TestLedgerTotals)
