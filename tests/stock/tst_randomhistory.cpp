@@ -22,14 +22,15 @@
 #include "fixture.h"
 #include "kcbooks.h"
 #include "ledgerkit.h"
+#include "ledgertotalskit.h"
 #include "serverlistkit.h"
 
+#include "accounts/jxchzlogic.h"
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/books/cancel.h"
 #include "core/books/ledgertotals.h"
-#include "core/db/keptsums.h"
 #include "core/books/productionaudit.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
@@ -516,21 +517,59 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
     return out;
 }
 
-// Where the ledger's kept totals differ from the totals its rows give now
-// (built again from the rows, then rolled back): "" when they agree, and on
-// an engine that does not keep them.
-QString keptTotalsBehind()
+// Where the ledger's kept totals differ from the totals its rows give now:
+// "" when they agree.
+QString keptTotalsBehind() { return jxctest::keptTotalsBehind(db::conn()); }
+
+// Where the purchase-sales-stock summary over most of the ledger (all time,
+// from a day of the history on; by price and by cost; every goods or only
+// those that moved) read from the ledger's kept totals differs from the
+// same summary read from the rows (the totals taken away in a transaction
+// rolled back after): "" when it does not.
+QString summaryFromTotalsDiffers()
 {
-    if (!db::keepsTotals(db::conn()))
-        return QString();
-    const QString sql = QStringLiteral("select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,hz_odd "
-                                       "from jxc_glhz order by g_sn,ck_sn,gl_flag,hz_sign");
-    const QStringList kept = dump(sql);
-    Transaction t;
-    rebuildLedgerTotals(db::conn());
-    const QStringList rebuilt = dump(sql);
-    t.rollback();
-    return firstDifference(kLedgerTotalsTable, kept, rebuilt);
+    using accounts::JxchzCriteria;
+    using accounts::JxchzLogic;
+    const auto read = [](const JxchzCriteria &c) {
+        QStringList out;
+        const SqlText q = JxchzLogic().summarize(c);
+        QSqlQuery r = db::run(q.sql, q.binds);
+        while (r.next()) {
+            QStringList cells;
+            for (int i = 0; i < r.record().count(); ++i)
+                cells << db::fieldText(r, r.record().fieldName(i));
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out;
+    };
+    for (const QDate &from : {QDate(2000, 1, 1), QDate(2024, 1, 3)}) {
+        for (bool byCost : {false, true}) {
+            for (bool periodOnly : {false, true}) {
+                JxchzCriteria c;
+                c.from = from;
+                c.to = QDate(2099, 12, 31);
+                c.ckSn = QStringLiteral("-1");
+                c.byCost = byCost;
+                c.periodOnly = periodOnly;
+                if (!ledgerTotalsUsable(db::conn()))
+                    return QStringLiteral("the kept totals are not usable");
+                const QStringList kept = read(c);
+                QStringList rows;
+                {
+                    Transaction t;
+                    db::execSql(QStringLiteral("delete from jxc_glhz"));
+                    rows = read(c);
+                    t.rollback();
+                }
+                if (kept.isEmpty() || kept != rows)
+                    return QStringLiteral("from %1%2%3: %4 / %5")
+                        .arg(from.toString(Qt::ISODate), byCost ? QStringLiteral(" by cost") : QString(),
+                             periodOnly ? QStringLiteral(" this period") : QString(), firstDifference(QStringLiteral("summary"), kept, rows))
+                        .arg(kept.size());
+            }
+        }
+    }
+    return QString();
 }
 
 class TestRandomHistory : public QObject {
@@ -775,6 +814,7 @@ private Q_SLOTS:
         const auto back = everyValue();
         for (auto it = server.cbegin(); it != server.cend(); ++it)
             QCOMPARE(firstDifference(it.key(), back.value(it.key()), it.value()), QString());
+        QCOMPARE(keptTotalsBehind(), QString());
         db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
     }
@@ -800,6 +840,12 @@ private Q_SLOTS:
             for (int i = 0; i < 40 && !QTest::currentTestFailed(); ++i)
                 h.step();
             local = everyValue();
+            // The file's kept totals made wrong with their row counts intact
+            // (a file written around the program): the copy's totals are
+            // its rows' all the same.
+            QCOMPARE(keptTotalsBehind(), QString());
+            db::execSql(QStringLiteral("update jxc_glhz set hz_zje=hz_zje+7,hz_sl=hz_sl-7"));
+            QVERIFY(!keptTotalsBehind().isEmpty());
             const QByteArray fileBefore = fileBytes(set.path());
 
             schema::createMasterDatabase(db::masterDatabasePath());
@@ -820,11 +866,18 @@ private Q_SLOTS:
             {
                 QSqlDatabase server = db::openServerConnection(QStringLiteral("copied"), logic.serverList()->setAddress(made));
                 onServer = everyValue(server);
+                QVERIFY(!jxctest::keptTotals(server).isEmpty());
+                QCOMPARE(jxctest::keptTotalsBehind(server), QString());
+                // Made wrong on the server too: the way back builds them again.
+                db::execSql(server, QStringLiteral("update jxc_glhz set hz_azje=hz_azje+3"));
                 copyServerSetToFile(server, back);
             }
             db::closeConnection(QStringLiteral("copied"));
             QSqlDatabase again = db::openConnection(QStringLiteral("back"), back, false);
             QMap<QString, QStringList> returned = everyValue(again);
+            QVERIFY(!jxctest::keptTotals(again).isEmpty());
+            QCOMPARE(jxctest::keptTotalsBehind(again), QString());
+            again = QSqlDatabase();
             db::closeConnection(QStringLiteral("back"));
             QCOMPARE(everyValue(), local);
             QCOMPARE(fileBytes(set.path()), fileBefore);
@@ -908,6 +961,10 @@ private Q_SLOTS:
             QVERIFY2(unroundedAfter.isEmpty(), qPrintable(where + QLatin1Char('\n') + unroundedAfter.join('\n')));
             QVERIFY2(behindAfter.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left kept totals ") + behindAfter));
         }
+        // The purchase-sales-stock summary from the kept totals gives the
+        // figures it gives from the rows.
+        const QString differs = summaryFromTotalsDiffers();
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         // Every kind and tool took part.
         for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",
                                  "JG by the bill", "QC", "recalculation", "sync", "cost sync"})
