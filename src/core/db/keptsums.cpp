@@ -1,5 +1,6 @@
 #include "core/db/keptsums.h"
 
+#include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/serverspelling.h"
 
@@ -68,6 +69,16 @@ QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDes
         << u"create trigger %1 after update of %2 on %3 for each row execute function %1()"_s.arg(
                names[2], design.watched.join(u", "_s), design.source);
     return out;
+}
+
+bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    const QString sql = onServer(database)
+        ? u"select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal "
+          "and c.relname = ? and t.tgname in (?,?,?)"_s
+        : u"select count(*) from sqlite_master where type = 'trigger' and tbl_name = ? and name in (?,?,?)"_s;
+    return getSqlValue(database, sql, {design.source, names[0], names[1], names[2]}).toInt() == int(names.size());
 }
 
 QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)

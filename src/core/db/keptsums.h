@@ -43,6 +43,9 @@ QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDes
 // The same statements as a SQLite file holds them (whatever the engine of
 // the caller: for the checks of a set's file).
 QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design);
+// True when the source table has every one of the design's triggers (by
+// name; what they are is the set checks' business).
+bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design);
 // A server's trigger functions (CREATE OR REPLACE FUNCTION ... LANGUAGE
 // plpgsql), named as the triggers.
 QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design);

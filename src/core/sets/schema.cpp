@@ -634,9 +634,12 @@ void createTableGlhz(QSqlDatabase database, const QString &suffix)
     const QString t = rebuildTable(database, kLedgerTotalsTable, suffix);
     if (suffix.isEmpty()) {
         // The triggers that keep the totals, and the totals of the rows the
-        // ledger holds already.
-        for (const QString &statement : ledgerTotalsTriggers(database))
-            db::run(database, statement);
+        // ledger holds already. A server's ledger that was emptied rather
+        // than made again (the desks' role changes no structure) keeps its
+        // triggers.
+        if (!db::onServer(database) || !db::keptTotalsTriggersPresent(database, ledgerTotalsDesign()))
+            for (const QString &statement : ledgerTotalsTriggers(database))
+                db::run(database, statement);
         rebuildLedgerTotals(database);
     }
     tx.commit();
