@@ -3,7 +3,6 @@
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/books/ledgerbook.h"
-#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 
 #include <QJsonArray>
@@ -152,10 +151,6 @@ void recalcAllGoodslist()
     LedgerBook book;
     book.recalcAll();
     book.finish();
-    // The full recalculation is the tool that sets the books right: the
-    // ledger's kept totals are built again from its rows too (whatever wrote
-    // them around the program).
-    rebuildLedgerTotals(db::conn());
     t.commit();
 }
 

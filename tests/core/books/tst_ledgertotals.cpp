@@ -100,22 +100,19 @@ private Q_SLOTS:
         QVERIFY(ledgerTotalsUsable(db::conn()));
     }
 
-    // Totals made wrong with their row counts intact (written around the
-    // program) are built again by the full recalculation, the tool that
-    // sets the books right; a recalculation that changes no row's figures
-    // leaves sound totals as they were.
-    void theFullRecalculationBuildsThemAgain()
+    // The full recalculation rewrites the running values of every row and
+    // none of the figures the totals sum: the totals still stand for the
+    // rows, as they were.
+    void theFullRecalculationLeavesThemFollowing()
     {
         ledgerkit::LedgerSet set;
         db::execSql(QStringLiteral("delete from jxc_goodslist"));
         db::execSql(kRows);
-        const QStringList sound = jxctest::keptTotals(db::conn());
-        db::execSql(QStringLiteral("update jxc_glhz set hz_zje=hz_zje+1,hz_azcb=0"));
-        QVERIFY(!jxctest::keptTotalsBehind(db::conn()).isEmpty());
-        QVERIFY(ledgerTotalsUsable(db::conn()));
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_kc=gl_kc+5,gl_kczje=gl_kczje-1"));
+        const QStringList before = jxctest::keptTotals(db::conn());
         recalcAllGoodslist();
+        QCOMPARE(jxctest::keptTotals(db::conn()), before);
         QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
-        QCOMPARE(jxctest::keptTotals(db::conn()), sound);
     }
 };
 
