@@ -95,12 +95,23 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
     QStringList sets;
     for (const QString &c : design.sumColumns)
         sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
+    // A new total row takes the id after the highest, not one drawn from
+    // the id counter: the session's last drawn value (lastval(), the id the
+    // program reads back after an insert into the ledger) stays the
+    // ledger's. The writes of the ledger hold the set's lock.
+    const QString nextId = u"(select coalesce(max(id),0) from %1)"_s.arg(design.target);
     // One upsert of the statement's rows grouped by key (`rows`: the
     // transition table; `sums`: their shares added or taken away).
     const auto grouped = [&](const QString &rows, const QStringList &sums) {
-        return u"insert into %1 (%2,%3) select %4,%5 from %6 r group by %4 on conflict (%2) where %7 do update set %8;"_s
+        return u"insert into %1 (id,%2,%3) select %9+row_number() over (),%4,%5 from %6 r group by %4 on conflict (%2) "
+               "where %7 do update set %8;"_s
             .arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
-                 sums.join(u','), rows, design.uniqueWhere, sets.join(u','));
+                 sums.join(u','), rows, design.uniqueWhere, sets.join(u','), nextId);
+    };
+    const auto single = [&](const QString &row, int sign) {
+        return upsert(design, row, sign).replace(u"insert into %1 ("_s.arg(design.target),
+                                                  u"insert into %1 (id,"_s.arg(design.target))
+            .replace(u") values ("_s, u") values (%1+1,"_s.arg(nextId));
     };
     const QString emptied = u"delete from %1 where %2=0 and (%3) in (select %4 from old_rows r);"_s.arg(
         design.target, design.sumColumns.first(), design.keyColumns.join(u','), keys.join(u','));
@@ -117,8 +128,8 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
     return {
         function(names[0], grouped(u"new_rows"_s, added)),
         function(names[1], grouped(u"old_rows"_s, taken) + u' ' + emptied),
-        function(names[2], u"IF %1 THEN %2 %3 %4 END IF;"_s.arg(changed.join(u" or "_s), upsert(design, u"old"_s, -1),
-                                                               dropEmpty(design, u"old"_s), upsert(design, u"new"_s, 1))),
+        function(names[2], u"IF %1 THEN %2 %3 %4 END IF;"_s.arg(changed.join(u" or "_s), single(u"old"_s, -1),
+                                                               dropEmpty(design, u"old"_s), single(u"new"_s, 1))),
     };
 }
 
