@@ -5,6 +5,8 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/books/ledger.h"
+#include "core/books/ledgertotals.h"
+#include "core/db/keptsums.h"
 #include "core/db/progress.h"
 #include "core/db/statementwatch.h"
 #include "core/db/transaction.h"
@@ -127,6 +129,77 @@ QString movementFigure(Figure f, bool byCost, const QString &kind)
         .arg(kPseudo, pseudo, f == Figure::Counted ? QStringLiteral(" when l.g_sn is null then 0") : QString(), kinds);
 }
 
+// The same figure from a row of kept totals or of rows taken away from
+// them (`t`: g_sn, gl_flag in lower case, hz_sign, hz_n, hz_sl, hz_zje,
+// hz_azje, hz_azcb, all but the sign in millionths or rows): the sum of a
+// figure over the rows of a key is a sum the totals hold, since the sign of
+// the quantity is part of the key.
+QString totalsFigure(Figure f, bool byCost)
+{
+    const QString absSl = QStringLiteral("t.hz_sign*t.hz_sl");
+    const QString amountAtCost = byCost ? QStringLiteral("t.hz_azcb") : QStringLiteral("t.hz_azje");
+    auto when = [](const char *test, const QString &value) {
+        return QStringLiteral("case when %1 then %2 else 0 end").arg(QLatin1String(test), value);
+    };
+    auto side = [&](Side s) -> QString {
+        switch (s) {
+        case Side::Count:
+            switch (f) {
+            case Figure::InQuantity: return QStringLiteral("t.hz_sl");
+            case Figure::InAmount: return QStringLiteral("t.hz_zje");
+            case Figure::Counted: return QStringLiteral("t.hz_n");
+            default: return QStringLiteral("0");
+            }
+        case Side::In:
+        case Side::CustomerReturn:
+            switch (f) {
+            case Figure::InQuantity: return absSl;
+            case Figure::InAmount: return s == Side::CustomerReturn ? amountAtCost : QStringLiteral("t.hz_azje");
+            case Figure::Counted: return QStringLiteral("t.hz_n");
+            default: return QStringLiteral("0");
+            }
+        case Side::Out:
+            switch (f) {
+            case Figure::OutQuantity: return absSl;
+            case Figure::OutAmount: return QStringLiteral("t.hz_azje");
+            case Figure::Counted: return QStringLiteral("t.hz_n");
+            default: return QStringLiteral("0");
+            }
+        case Side::BySign:
+        case Side::Sale: {
+            const bool sale = s == Side::Sale;
+            const char *inTest = sale ? "t.hz_sign=-1" : "t.hz_sign=1";
+            const char *outTest = sale ? "t.hz_sign=1" : "t.hz_sign=-1";
+            const QString amount = sale ? amountAtCost : QStringLiteral("t.hz_azje");
+            switch (f) {
+            case Figure::InQuantity: return when(inTest, absSl);
+            case Figure::InAmount: return when(inTest, amount);
+            case Figure::OutQuantity: return when(outTest, absSl);
+            case Figure::OutAmount: return when(outTest, amount);
+            case Figure::Counted: return when("t.hz_sign<>0", QStringLiteral("t.hz_n"));
+            }
+            break;
+        }
+        }
+        return QStringLiteral("0");
+    };
+    QString pseudo;
+    switch (f) {
+    case Figure::InAmount: pseudo = QStringLiteral("case when t.gl_flag='cj' then t.hz_zje else 0 end"); break;
+    case Figure::OutAmount: pseudo = QStringLiteral("case when t.gl_flag='xs' then t.hz_zje else 0 end"); break;
+    case Figure::Counted: pseudo = QStringLiteral("case when t.gl_flag in ('cj','xs') then t.hz_n else 0 end"); break;
+    default: pseudo = QStringLiteral("0"); break;
+    }
+    QString kinds = QStringLiteral("case t.gl_flag");
+    for (const KindSide &k : kKindSides) {
+        const QString v = side(k.side);
+        if (v != QLatin1String("0"))
+            kinds += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag), v);
+    }
+    kinds += QStringLiteral(" else 0 end");
+    return QStringLiteral("case when t.g_sn='00000000' then %1 else %2 end").arg(pseudo, kinds);
+}
+
 // "(a.g_sn like ? or a.g_jm like ? or a.g_name like ? or a.gg_name like ?)"
 QString keyCondition(const QString &alias, const QString &key, QVariantList &binds)
 {
@@ -206,6 +279,55 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
 
     out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
 
+    // Movements of a period over most of the ledger: the ledger's kept
+    // totals less the rows outside the period (read through the date
+    // index), in millionths, so that each figure is the exact sum the
+    // rows give. Only where the totals stand for the ledger (books::
+    // ledgerTotalsUsable); else one pass over the period's rows, below.
+    const bool totals = ledgerTotalsUsable(m_db);
+    if (wide && totals) {
+        const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
+        QVariantList binds;
+        QString kept = QStringLiteral(
+                           "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h "
+                           "where h.gl_flag in (%1) and h.g_sn<>''")
+                           .arg(kKinds);
+        if (!ck.isEmpty()) {
+            kept += QStringLiteral(" and h.ck_sn=?");
+            binds << ck;
+        }
+        if (!key.isEmpty()) {
+            kept += QStringLiteral(" and h.g_sn in (select g.g_sn from jxc_goods g where ")
+                + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
+        }
+        const QString sl = db::millionths(QStringLiteral("l.gl_sl"));
+        const QString zje = db::millionths(QStringLiteral("l.gl_zje"));
+        const QString zcb = db::millionths(QStringLiteral("l.gl_zcb"));
+        QString outside = QStringLiteral(
+                              "select l.g_sn,lower(%1),case when l.gl_sl>0 then 1 when l.gl_sl<0 then -1 else 0 end,-1,"
+                              "-%2,-%3,-abs(%3),-abs(%4) from jxc_goodslist l where (l.gl_kdrq<? or l.gl_kdrq>? or "
+                              "l.gl_kdrq is null) and %1 in (%5) and l.g_sn<>''")
+                              .arg(kind, sl, zje, zcb, kKinds);
+        binds << start << end;
+        if (!ck.isEmpty()) {
+            outside += QStringLiteral(" and l.ck_sn=?");
+            binds << ck;
+        }
+        if (!key.isEmpty()) {
+            outside += QStringLiteral(" and l.g_sn in (select g.g_sn from jxc_goods g where ")
+                + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
+        }
+        const QString sql = QStringLiteral(
+                                "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,%1,%2,%3,%4 "
+                                "from (select t.g_sn,%5 as rksl,%6 as rkzje,%7 as cksl,%8 as ckzje,%9 as counted from (")
+                                .arg(db::fromMillionths(QStringLiteral("sum(rksl)")), db::fromMillionths(QStringLiteral("sum(rkzje)")),
+                                     db::fromMillionths(QStringLiteral("sum(cksl)")), db::fromMillionths(QStringLiteral("sum(ckzje)")),
+                                     totalsFigure(Figure::InQuantity, c.byCost), totalsFigure(Figure::InAmount, c.byCost),
+                                     totalsFigure(Figure::OutQuantity, c.byCost), totalsFigure(Figure::OutAmount, c.byCost),
+                                     totalsFigure(Figure::Counted, c.byCost))
+            + kept + QStringLiteral(" union all ") + outside + QStringLiteral(") t) m group by g_sn having sum(counted)>0");
+        out << SqlText{sql, binds};
+    } else
     // Movements of the period, one pass: each row adds to the in or out
     // figures of its goods. Amounts of sales and customer returns at cost
     // when asked.
@@ -267,7 +389,18 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // rows left there, as the movements count its rows.
     auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
         QVariantList goodsBinds;
-        const QString goods = QStringLiteral(" from jxc_goods g where ") + goodsCondition(onlyWorked, goodsBinds);
+        const QString condition = goodsCondition(onlyWorked, goodsBinds);
+        const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
+        if (ck.isEmpty() && totals) {
+            // The ledger's kept totals name every goods and warehouse its
+            // rows do: the pairs without walking the ledger's index.
+            const QString last = lastRow(inclusive, binds, bound);
+            binds << goodsBinds;
+            return QStringLiteral("select p.g_sn,") + last
+                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
+                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
+                      .arg(condition);
+        }
         if (!ck.isEmpty()) {
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
@@ -359,7 +492,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                       "l.gl_kczje from (")
                            + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
                        openBinds};
-    } else if (ck.isEmpty() && fewRowsPerGoods()) {
+    } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
         // before the start per goods and warehouse; the opening row is the
         // closing row when their dates agree (no row in the period).

@@ -5,6 +5,7 @@
 #include "core/base/textsafety.h"
 #include "core/books/ledger.h"
 #include "core/books/ledgerbook.h"
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/progress.h"
 #include "core/sets/settlement.h"
@@ -164,6 +165,12 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                              "z.ghs_name=?)")
                   .arg(sold),
               {kPseudoGoods, cbjs, cbjs, kCarriedForwardText});
+    // Over every warehouse the tool sets the whole books right: the ledger's
+    // kept totals are built again from its rows as well (whatever wrote them
+    // around the program). The walk itself changes none of the figures they
+    // sum, so they follow it without this.
+    if (ck.isEmpty())
+        rebuildLedgerTotals(book.database());
     progress.step(total + 1);
     t.commit();
 }

@@ -14,6 +14,8 @@
 #include "accounts/goodsfilter.h"
 #include "accounts/jxchz.h"
 #include "core/base/context.h"
+#include "core/books/ledgertotals.h"
+#include "core/db/keptsums.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
@@ -486,6 +488,87 @@ private Q_SLOTS:
         }
         QCOMPARE(got, want);
         QVERIFY(periodOnly || !got.isEmpty());
+    }
+
+    // A period over most of the ledger takes the movements from the
+    // ledger's kept totals less the rows outside it: every figure equals
+    // the one read from the rows, to the last digit, for every kind, both
+    // signs, by price and by cost, one warehouse or all, a key. Totals
+    // that do not stand for the rows (a row not counted, a figure that is
+    // not a whole number of millionths) are never read: the rows are.
+    void keptTotalsGiveTheRowsFigures_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::addColumn<bool>("byCost");
+        QTest::addColumn<QString>("key");
+        for (bool byCost : {false, true}) {
+            for (bool periodOnly : {false, true}) {
+                const char *how = byCost ? "by cost" : "by price";
+                const char *bq = periodOnly ? "this period" : "balances";
+                QTest::addRow("all time %s %s", bq, how)
+                    << QDate(2000, 1, 1) << QDate(2099, 12, 31) << QStringLiteral("-1") << periodOnly << byCost << QString();
+                QTest::addRow("all time one warehouse %s %s", bq, how)
+                    << QDate(2000, 1, 1) << QDate(2099, 12, 31) << QStringLiteral("100002") << periodOnly << byCost
+                    << QString();
+                QTest::addRow("from the 3rd on %s %s", bq, how)
+                    << QDate(2024, 3, 3) << QDate(2099, 12, 31) << QStringLiteral("-1") << periodOnly << byCost << QString();
+                QTest::addRow("up to the year's last day but one, a key %s %s", bq, how)
+                    << QDate(2000, 1, 1) << QDate(2099, 12, 30) << QStringLiteral("-1") << periodOnly << byCost
+                    << QStringLiteral("G");
+            }
+        }
+    }
+    void keptTotalsGiveTheRowsFigures()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, periodOnly);
+        QFETCH(bool, byCost);
+        QFETCH(QString, key);
+        AccountsSet set;
+        if (!db::keepsTotals(db::conn()))
+            QSKIP("this engine does not keep the ledger's totals");
+        postMarch();
+        // A row dated after the period and one without a date: outside it.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb,gl_kc,gl_kczje) "
+                                   "values ('xs','2099-12-31 23:59:59.5','G1','100001',2,30.25,12.5,0,0),"
+                                   "('xt',null,'G2','100002',-1.5,-7.125,-3,0,0)"));
+        JxchzCriteria c = period(from, to, warehouse, periodOnly, byCost);
+        c.key = key;
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        const auto readsTotals = [&] {
+            for (const SqlText &s : JxchzLogic().stageStatements(c))
+                if (s.sql.contains(QLatin1String("jxc_glhz")))
+                    return true;
+            return false;
+        };
+        QVERIFY(readsTotals());
+        const QStringList kept = figures(c);
+        QVERIFY(!kept.isEmpty());
+        // A total row that counts one row too many.
+        const QString counted = QStringLiteral("update jxc_glhz set hz_n=hz_n+? where id=(select min(id) from jxc_glhz)");
+        db::execSql(counted, {1});
+        QVERIFY(!ledgerTotalsUsable(db::conn()));
+        QVERIFY(!readsTotals());
+        QCOMPARE(figures(c), kept);
+        db::execSql(counted, {-1});
+        // A figure that is not a whole number of millionths (the totals
+        // keep count of such rows as the ledger is written).
+        const QVariant cj = db::getSqlValue(db::conn(), QStringLiteral("select max(id) from jxc_goodslist where gl_flag='cj'"));
+        const QVariant was = db::getSqlValue(db::conn(), QStringLiteral("select gl_zje from jxc_goodslist where id=?"), {cj});
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_zje=12.0000001 where id=?"), {cj});
+        QVERIFY(!ledgerTotalsUsable(db::conn()));
+        QVERIFY(!readsTotals());
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_zje=? where id=?"), {was, cj});
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        // The rows read plainly give the same figures.
+        db::execSql(QStringLiteral("delete from jxc_glhz"));
+        QVERIFY(!readsTotals());
+        QCOMPARE(figures(c), kept);
     }
 
     // The stages report their progress, and 取消 leaves the window's list

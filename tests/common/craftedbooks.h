@@ -210,6 +210,20 @@ inline const QList<Kind> &refusedKinds()
              withSql(c, p, QStringList{detail::trigger(QStringLiteral("after insert on jxc_log"))}
                                + writable({QStringLiteral("update sqlite_master set type='index' where name='evil'")}));
          }},
+        // The program's own triggers (they keep the ledger's totals): one
+        // given another body under its name, one dropped.
+        {"trigger", "of ours with another body", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, {QStringLiteral("drop trigger jxc_glhz_ai"),
+                            QStringLiteral("create trigger jxc_glhz_ai after insert on jxc_goodslist begin "
+                                           "delete from jxc_goods; end")});
+         }},
+        {"trigger", "of ours typed Trigger", "触发器或视图",
+         [](const QString &c, const QString &p) {
+             withSql(c, p, writable({QStringLiteral("update sqlite_master set type='Trigger' where name='jxc_glhz_au'")}));
+         }},
+        {"trigger", "of ours missing", "缺少触发器jxc_glhz_ad",
+         [](const QString &c, const QString &p) { withSql(c, p, {QStringLiteral("drop trigger jxc_glhz_ad")}); }},
         {"trigger", "in a path with Chinese and blanks", "触发器或视图",
          [](const QString &c, const QString &p) { withSql(c, p, {detail::trigger(QStringLiteral("after insert on jxc_log"))}); },
          "帐套 文件 （一）.db"},

@@ -7,6 +7,7 @@
 #include "fixturefailure.h"
 
 #include "kcbooks.h"
+#include "ledgertotalskit.h"
 
 #include "core/base/context.h"
 #include "core/base/formats.h"
@@ -189,8 +190,13 @@ private Q_SLOTS:
         freshen();
         const auto good = wholeBooks();
         damageBooks();
+        // The ledger's kept totals written around the program, their row
+        // counts intact.
+        db::execSql("update jxc_glhz set hz_zje=hz_zje+1,hz_azcb=0 where g_sn in ('G1','G2')");
+        QVERIFY(!jxctest::keptTotalsBehind(db::conn()).isEmpty());
         QVERIFY(!listed().isEmpty());
         recalculateLedger("2000-01-01", "-1");
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
         QCOMPARE(difference(good, wholeBooks()), QString());
         QVERIFY(listed().isEmpty());
         QVERIFY(checkInvariants().isEmpty());

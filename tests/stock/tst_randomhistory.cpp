@@ -22,12 +22,15 @@
 #include "fixture.h"
 #include "kcbooks.h"
 #include "ledgerkit.h"
+#include "ledgertotalskit.h"
 #include "serverlistkit.h"
 
+#include "accounts/jxchzlogic.h"
 #include "core/base/context.h"
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/books/cancel.h"
+#include "core/books/ledgertotals.h"
 #include "core/books/productionaudit.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
@@ -473,6 +476,10 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
     for (const QString &table : db::tableNames(database)) {
         // A report's working rows are a set (their order of insertion is the
         // engine's order of a grouping), and the log's times are the clock's.
+        // The ledger's kept totals are checked against the ledger itself
+        // (keptTotalsBehind); an engine that does not keep them leaves them.
+        if (table == kLedgerTotalsTable)
+            continue;
         const bool workingRows = table == QLatin1String("jxc_jxchz");
         QStringList names;
         bool hasId = false;
@@ -508,6 +515,61 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
         out.insert(table, rows);
     }
     return out;
+}
+
+// Where the ledger's kept totals differ from the totals its rows give now:
+// "" when they agree.
+QString keptTotalsBehind() { return jxctest::keptTotalsBehind(db::conn()); }
+
+// Where the purchase-sales-stock summary over most of the ledger (all time,
+// from a day of the history on; by price and by cost; every goods or only
+// those that moved) read from the ledger's kept totals differs from the
+// same summary read from the rows (the totals taken away in a transaction
+// rolled back after): "" when it does not.
+QString summaryFromTotalsDiffers()
+{
+    using accounts::JxchzCriteria;
+    using accounts::JxchzLogic;
+    const auto read = [](const JxchzCriteria &c) {
+        QStringList out;
+        const SqlText q = JxchzLogic().summarize(c);
+        QSqlQuery r = db::run(q.sql, q.binds);
+        while (r.next()) {
+            QStringList cells;
+            for (int i = 0; i < r.record().count(); ++i)
+                cells << db::fieldText(r, r.record().fieldName(i));
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out;
+    };
+    for (const QDate &from : {QDate(2000, 1, 1), QDate(2024, 1, 3)}) {
+        for (bool byCost : {false, true}) {
+            for (bool periodOnly : {false, true}) {
+                JxchzCriteria c;
+                c.from = from;
+                c.to = QDate(2099, 12, 31);
+                c.ckSn = QStringLiteral("-1");
+                c.byCost = byCost;
+                c.periodOnly = periodOnly;
+                if (!ledgerTotalsUsable(db::conn()))
+                    return QStringLiteral("the kept totals are not usable");
+                const QStringList kept = read(c);
+                QStringList rows;
+                {
+                    Transaction t;
+                    db::execSql(QStringLiteral("delete from jxc_glhz"));
+                    rows = read(c);
+                    t.rollback();
+                }
+                if (kept.isEmpty() || kept != rows)
+                    return QStringLiteral("from %1%2%3: %4 / %5")
+                        .arg(from.toString(Qt::ISODate), byCost ? QStringLiteral(" by cost") : QString(),
+                             periodOnly ? QStringLiteral(" this period") : QString(), firstDifference(QStringLiteral("summary"), kept, rows))
+                        .arg(kept.size());
+            }
+        }
+    }
+    return QString();
 }
 
 class TestRandomHistory : public QObject {
@@ -752,6 +814,7 @@ private Q_SLOTS:
         const auto back = everyValue();
         for (auto it = server.cbegin(); it != server.cend(); ++it)
             QCOMPARE(firstDifference(it.key(), back.value(it.key()), it.value()), QString());
+        QCOMPARE(keptTotalsBehind(), QString());
         db::execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','x')"));
         QCOMPARE(db::getSqlValue(QStringLiteral("select max(id) from jxc_log")).toLongLong(), deleted + 1);
     }
@@ -777,6 +840,12 @@ private Q_SLOTS:
             for (int i = 0; i < 40 && !QTest::currentTestFailed(); ++i)
                 h.step();
             local = everyValue();
+            // The file's kept totals made wrong with their row counts intact
+            // (a file written around the program): the copy's totals are
+            // its rows' all the same.
+            QCOMPARE(keptTotalsBehind(), QString());
+            db::execSql(QStringLiteral("update jxc_glhz set hz_zje=hz_zje+7,hz_sl=hz_sl-7"));
+            QVERIFY(!keptTotalsBehind().isEmpty());
             const QByteArray fileBefore = fileBytes(set.path());
 
             schema::createMasterDatabase(db::masterDatabasePath());
@@ -797,11 +866,18 @@ private Q_SLOTS:
             {
                 QSqlDatabase server = db::openServerConnection(QStringLiteral("copied"), logic.serverList()->setAddress(made));
                 onServer = everyValue(server);
+                QVERIFY(!jxctest::keptTotals(server).isEmpty());
+                QCOMPARE(jxctest::keptTotalsBehind(server), QString());
+                // Made wrong on the server too: the way back builds them again.
+                db::execSql(server, QStringLiteral("update jxc_glhz set hz_azje=hz_azje+3"));
                 copyServerSetToFile(server, back);
             }
             db::closeConnection(QStringLiteral("copied"));
             QSqlDatabase again = db::openConnection(QStringLiteral("back"), back, false);
             QMap<QString, QStringList> returned = everyValue(again);
+            QVERIFY(!jxctest::keptTotals(again).isEmpty());
+            QCOMPARE(jxctest::keptTotalsBehind(again), QString());
+            again = QSqlDatabase();
             db::closeConnection(QStringLiteral("back"));
             QCOMPARE(everyValue(), local);
             QCOMPARE(fileBytes(set.path()), fileBefore);
@@ -846,6 +922,8 @@ private Q_SLOTS:
             const QStringList broken = checkInvariants();
             QVERIFY2(broken.isEmpty(), qPrintable(where + QLatin1Char('\n') + broken.mid(0, 5).join('\n')));
             QVERIFY2(checkRows(buildCheckList(QStringLiteral("-1"), QString())).isEmpty(), qPrintable(where));
+            const QString behind = keptTotalsBehind();
+            QVERIFY2(behind.isEmpty(), qPrintable(where + QStringLiteral(": kept totals ") + behind));
 
             {
                 // The goods' average is brought up to date by the tool after
@@ -876,11 +954,17 @@ private Q_SLOTS:
             const bool cancelled = cancelAuditByNumber(djh);
             const QString restored = cancelled ? difference(before, books(kLeftMoved)) : QString();
             const QStringList unroundedAfter = cancelled ? unroundedValues(checks) + inexactValues() : QStringList();
+            const QString behindAfter = cancelled ? keptTotalsBehind() : QString();
             t.rollback();
             QVERIFY2(cancelled, qPrintable(where + QStringLiteral(": not cancelled: ") + prompter.lastText()));
             QVERIFY2(restored.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left ") + restored));
             QVERIFY2(unroundedAfter.isEmpty(), qPrintable(where + QLatin1Char('\n') + unroundedAfter.join('\n')));
+            QVERIFY2(behindAfter.isEmpty(), qPrintable(where + QStringLiteral(": the cancel left kept totals ") + behindAfter));
         }
+        // The purchase-sales-stock summary from the kept totals gives the
+        // figures it gives from the rows.
+        const QString differs = summaryFromTotalsDiffers();
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
         // Every kind and tool took part.
         for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",
                                  "JG by the bill", "QC", "recalculation", "sync", "cost sync"})

@@ -48,9 +48,28 @@ ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCa
             [&](QSqlQuery &q) { f.foreign << u"扩展%1"_s.arg(q.value(0).toString()); });
     eachRow(database, u"select evtname from pg_event_trigger order by 1"_s,
             [&](QSqlQuery &q) { f.triggersAndViews << u"event trigger %1"_s.arg(q.value(0).toString()); });
-    eachRow(database, u"select t.tgname, c.relname from pg_trigger t join pg_class c on c.oid = t.tgrelid "
-                      "where not t.tgisinternal order by 2, 1"_s,
-            [&](QSqlQuery &q) { f.triggersAndViews << u"trigger %1"_s.arg(q.value(0).toString()); });
+    // The shape of each trigger (keptsums.h: serverTriggerShape) and
+    // whether it is plain: enabled, no arguments, no condition, not a
+    // constraint's, its function the set's own in public (the functions'
+    // bodies are checked below).
+    QSet<QString> triggersFound;
+    eachRow(database,
+            u"select t.tgname, c.relname || '|' || t.tgtype || '|' || p.proname || '|' || coalesce(t.tgoldtable, '') "
+            "|| '|' || coalesce(t.tgnewtable, '') || '|' || coalesce((select string_agg(a.attname, ',' order by "
+            "a.attname) from pg_attribute a where a.attrelid = t.tgrelid and a.attnum = any(t.tgattr::int2[])), ''), "
+            "t.tgenabled = 'O' and t.tgnargs = 0 and t.tgqual is null and t.tgconstraint = 0 and pn.nspname = 'public' "
+            "and cn.nspname = 'public' from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+            "join pg_namespace cn on cn.oid = c.relnamespace join pg_proc p on p.oid = t.tgfoid "
+            "join pg_namespace pn on pn.oid = p.pronamespace where not t.tgisinternal order by 2, 1"_s,
+            [&](QSqlQuery &q) {
+                const QString name = q.value(0).toString();
+                const auto designed = design.triggers.constFind(name);
+                if (designed == design.triggers.cend() || designed.value() != q.value(1).toString()
+                    || !q.value(2).toBool() || triggersFound.contains(name))
+                    f.triggersAndViews << u"trigger %1"_s.arg(name);
+                triggersFound.insert(name);
+            });
+
     eachRow(database, u"select r.rulename, c.relname from pg_rewrite r join pg_class c on c.oid = r.ev_class "
                       "join pg_namespace n on n.oid = c.relnamespace where r.rulename <> '_RETURN' and %1 "
                       "order by 2, 1"_s.arg(kOurSchemas),
@@ -99,6 +118,11 @@ ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCa
     for (auto t = design.columns.cbegin(); t != design.columns.cend(); ++t)
         if (!tablesFound.contains(t.key()))
             f.missing << u"表%1"_s.arg(t.key());
+    // A designed trigger missing: the upgrade that makes a missing table
+    // makes its triggers; with every table there, the set is not as made.
+    for (auto t = design.triggers.cbegin(); t != design.triggers.cend(); ++t)
+        if (!triggersFound.contains(t.key()))
+            (f.missing.isEmpty() ? f.missingTriggers : f.missing) << u"缺少触发器%1"_s.arg(t.key());
 
     // Columns of the designed tables: no more than designed, of the
     // designed type, without defaults or generated values (the id column

@@ -34,6 +34,8 @@ struct ServerCatalogDesign {
     // the designed indexes' names (the primary keys' are <table>_pkey)
     QSet<QString> indexes;
     QList<ServerFunctionDesign> functions;
+    // trigger name -> its shape (keptsums.h: serverTriggerShape)
+    QHash<QString, QString> triggers;
 };
 
 // What the catalog holds beyond the design.
@@ -41,7 +43,8 @@ struct ServerCatalogFindings {
     QStringList triggersAndViews;  // "trigger t", "rule r", "view v", "event trigger e"
     QStringList foreign;           // functions, tables, columns, indexes, schemas, policies... not the program's
     QStringList missing;           // designed functions, tables or columns the set lacks (an upgrade makes them)
-    bool clean() const { return triggersAndViews.isEmpty() && foreign.isEmpty(); }
+    QStringList missingTriggers;   // designed triggers a set with every designed table lacks
+    bool clean() const { return triggersAndViews.isEmpty() && foreign.isEmpty() && missingTriggers.isEmpty(); }
 };
 
 // Reads the catalog of the database `database` is connected to (system
@@ -52,7 +55,9 @@ struct ServerCatalogFindings {
 // another body, language or owner than the database's, security-definer or
 // preset functions, tables, sequences and indexes the design lacks, extra
 // columns, columns of another type, defaults, generated columns and
-// constraints. Only catalog reads: nothing of the set's own runs.
+// constraints; a trigger is accepted only under a designed name, of its
+// designed shape, enabled, without arguments or condition, running a
+// program function. Only catalog reads: nothing of the set's own runs.
 ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCatalogDesign &design);
 
 // --- the two roles -----------------------------------------------------------------

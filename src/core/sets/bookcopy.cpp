@@ -2,6 +2,7 @@
 
 #include "core/db/bulkrows.h"
 #include "core/db/columntypes.h"
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
@@ -250,6 +251,14 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     Transaction tx(target);
     qint64 copied = 0;
     for (const QString &table : tables) {
+        // The ledger's kept totals are the target's own: its triggers add the
+        // copied rows up as they go in, and they are built again from them
+        // below, whatever the source held (a file's totals might not be its
+        // rows').
+        if (table == kLedgerTotalsTable) {
+            copied += counts.value(table);
+            continue;
+        }
         const Columns columns = describe(table);
         QSet<QString> present;
         for (const db::ColumnInfo &c : db::tableColumns(source, table))
@@ -287,6 +296,7 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
             throw AppError(kBookCopyMismatchText);
         note.step(copied);
     }
+    rebuildLedgerTotals(target);
     tx.commit();
     return copied;
 }

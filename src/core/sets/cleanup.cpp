@@ -50,6 +50,7 @@ const QHash<QString, Creator> &creators()
         add("jxc_admin", createTableAdmin);
         addPlain("jxc_company", createTableCompany);
         add("jxc_goodslist", createTableGoodsList);
+        add("jxc_glhz", createTableGlhz);
         add("jxc_jhsp", createTableJhsp);
         add("jxc_jhd", createTableJhd);
         add("jxc_tempspxf", createTableTempSpxf);
@@ -146,6 +147,7 @@ const QStringList &businessDataTables()
 {
     static const QStringList tables{
         QStringLiteral("jxc_importchk"), QStringLiteral("jxc_importdata"), QStringLiteral("jxc_goodslist"),
+        QStringLiteral("jxc_glhz"),
         QStringLiteral("jxc_jhsp"),      QStringLiteral("jxc_jhd"),        QStringLiteral("jxc_tempspxf"),
         QStringLiteral("jxc_wxfk"),      QStringLiteral("jxc_wxfkdd"),     QStringLiteral("jxc_thd"),
         QStringLiteral("jxc_thsp"),

@@ -2,6 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/base/params.h"
+#include "core/books/ledgertotals.h"
 #include "core/db/bookfolder.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
@@ -125,6 +126,7 @@ struct SchemaRows {
     QStringList triggersAndViews;  // any row of type trigger or view, whatever its case
     QStringList foreign;           // tables, columns, constraints, indexes and rows the program does not make
     QStringList statistics;        // the planner's statistics tables (sqlite_stat1...)
+    QStringList missingTriggers;   // the program's own triggers a set with their table lacks
 };
 
 // The name a CREATE TABLE statement gives, unquoted; '' when the statement
@@ -153,12 +155,24 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
                                         QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
     SchemaRows rows;
     QStringList &found = rows.foreign;
+    QStringList own;
+    bool keptTotals = false;
     for (const sqlitecheck::SchemaObject &o : objects) {
         const QString &type = o.type;
         const QString &name = o.name;
         const QString &sql = o.sql;
         const QString lowerType = type.toLower();
         if (lowerType == QLatin1String("trigger") || lowerType == QLatin1String("view")) {
+            // The triggers that keep the ledger's totals are the program's
+            // own, exactly as it makes them; any other text under their
+            // names is refused as a planted trigger is.
+            const qsizetype ours = ledgerTotalsTriggerNames().indexOf(name);
+            if (type == QLatin1String("trigger") && ours >= 0
+                && o.tableName.compare(QLatin1String("jxc_goodslist"), Qt::CaseInsensitive) == 0
+                && normalized(sql) == normalized(ledgerTotalsFileTriggers().value(ours))) {
+                own << name;
+                continue;
+            }
             rows.triggersAndViews << QStringLiteral("%1 %2").arg(lowerType, name);
             continue;
         }
@@ -170,6 +184,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
         const QString table = designed.value(o.tableName.toLower());
         if (type == QLatin1String("table")) {
             const QString lowerName = name.toLower();
+            keptTotals = keptTotals || lowerName == kLedgerTotalsTable;
             if (statistics.contains(lowerName)) {
                 rows.statistics << lowerName;
                 continue;
@@ -218,6 +233,13 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
                 found << QStringLiteral("索引%1").arg(name);
         }
     }
+    // Without its triggers the ledger's totals would fall behind the
+    // ledger at its next write (a set of an older version has neither: its
+    // upgrade makes both).
+    if (keptTotals)
+        for (const QString &trigger : ledgerTotalsTriggerNames())
+            if (!own.contains(trigger))
+                rows.missingTriggers << QStringLiteral("缺少触发器%1").arg(trigger);
     return rows;
 }
 
@@ -235,6 +257,8 @@ QString schemaRowsRefusal(const SchemaRows &rows, bool statisticsToo)
         return QStringLiteral("含有不属于本程序的触发器或视图（%1）").arg(listed(rows.triggersAndViews));
     if (!rows.foreign.isEmpty())
         return QStringLiteral("的数据库结构与本程序不符，含有不属于本程序的表、列或索引（%1）").arg(listed(rows.foreign));
+    if (!rows.missingTriggers.isEmpty())
+        return QStringLiteral("的数据库结构与本程序不符（%1）").arg(listed(rows.missingTriggers));
     if (statisticsToo && !rows.statistics.isEmpty())
         return QStringLiteral("含有其他程序写入的数据分布统计，会改变本程序查找数据的方式");
     return QString();
@@ -250,6 +274,7 @@ QString serverSchemaRefusal(QSqlDatabase server, bool opening, QStringList *miss
     SchemaRows rows;
     rows.triggersAndViews = found.triggersAndViews;
     rows.foreign = found.foreign;
+    rows.missingTriggers = found.missingTriggers;
     const QString what = schemaRowsRefusal(rows, false);
     if (what.isEmpty())
         return QString();
@@ -736,6 +761,14 @@ public:
         const QString rows = schemaRowsRefusal(schemaRows(sqlitecheck::schemaObjects(from)), true);
         if (!rows.isEmpty())
             refuse(refusalText(false, rows, QDir::toNativeSeparators(sourcePath)));
+        // The ledger's kept totals go into the books as the copy's rows give
+        // them, never as the file held them (a server set's are built again
+        // by copyBooks). Only now: nothing of the file runs before its check.
+        if (dest.isValid()) {
+            Transaction tx(m_copy.database());
+            rebuildLedgerTotals(m_copy.database());
+            tx.commit();
+        }
         // Only pages of the books' own text encoding and size go into them.
         if (dest.isValid() && sqlitecheck::textEncoding(from) != sqlitecheck::textEncoding(dest))
             refuse(QStringLiteral("所选文件的文本编码与本程序的帐套不同，不能用于恢复！"));

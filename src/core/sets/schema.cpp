@@ -26,6 +26,7 @@
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/books/ledgertotals.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,7 +198,7 @@ void buildNewDatabase(const QString &path, Build build)
 
 QStringList serverFunctionStatements()
 {
-    return {
+    return QStringList{
         // The program's rounding (half away from zero of the double's
         // shortest decimal text, back to the nearest double), the same
         // that every SQLite connection registers as round(x, n): the text
@@ -233,7 +234,7 @@ QStringList serverFunctionStatements()
         u"CREATE OR REPLACE FUNCTION json_each(text) RETURNS TABLE (key bigint, value citext) "
         "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE ROWS 10 AS "
         "$$ SELECT (n - 1)::bigint, v::citext FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS e(v, n) $$"_s,
-    };
+    } + ledgerTotalsServerFunctions();
 }
 
 const db::ServerCatalogDesign &serverCatalogDesign()
@@ -270,6 +271,7 @@ const db::ServerCatalogDesign &serverCatalogDesign()
             d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', QString(),
                                 u"aggregate "_s + m.captured(3) + u'|' + m.captured(4)});
         }
+        d.triggers = ledgerTotalsServerTriggerShapes();
         return d;
     }();
     return design;
@@ -514,7 +516,13 @@ void createTableCompany(QSqlDatabase database)
 
 void createTableGoodsList(QSqlDatabase database, const QString &suffix)
 {
-    rebuildOnly(database, "jxc_goodslist", suffix);
+    Transaction tx(database);
+    rebuildTable(database, u"jxc_goodslist"_s, suffix);
+    // The ledger made again loses the triggers that keep its totals: they
+    // are made again with the (empty) totals.
+    if (suffix.isEmpty() && db::tableExists(database, kLedgerTotalsTable))
+        createTableGlhz(database);
+    tx.commit();
 }
 
 void createTableJhsp(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_jhsp", suffix); }
@@ -625,6 +633,22 @@ void createTableBmlysp(QSqlDatabase database, const QString &suffix) { rebuildOn
 void createTableKcpd(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_kcpd", suffix); }
 void createTableKcpdsp(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_kcpdsp", suffix); }
 void createTableJxchz(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_jxchz", suffix); }
+void createTableGlhz(QSqlDatabase database, const QString &suffix)
+{
+    Transaction tx(database);
+    const QString t = rebuildTable(database, kLedgerTotalsTable, suffix);
+    if (suffix.isEmpty()) {
+        // The triggers that keep the totals, and the totals of the rows the
+        // ledger holds already. A server's ledger that was emptied rather
+        // than made again (the desks' role changes no structure) keeps its
+        // triggers.
+        if (!db::onServer(database) || !db::keptTotalsTriggersPresent(database, ledgerTotalsDesign()))
+            for (const QString &statement : ledgerTotalsTriggers(database))
+                db::run(database, statement);
+        rebuildLedgerTotals(database);
+    }
+    tx.commit();
+}
 void createTableKhbj(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_khbj", suffix); }
 void createTableTxm(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_txm", suffix); }
 void createTableTm(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_tm", suffix); }
@@ -729,6 +753,7 @@ void createAllTables(QSqlDatabase database)
     createTableAdmin(database);
     createTableCompany(database);
     createTableGoodsList(database);
+    createTableGlhz(database);
     createTableJhsp(database);
     createTableJhd(database);
     createTableTempSpxf(database);

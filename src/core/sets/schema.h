@@ -19,7 +19,7 @@ public:
     using AppError::AppError;
 };
 
-// Runs the 66 table-creation routines in the designed order on `database`.
+// Runs the 67 table-creation routines in the designed order on `database`.
 // Tables that createAllTables does not own (jxc_lsxssptemp and anything
 // foreign) are left alone.
 void createAllTables(QSqlDatabase database);
@@ -52,7 +52,7 @@ void createMasterDatabase(const QString &path);
 // At start-up: creates data/codeinfo.db and data/jxc.db when missing.
 void ensureDefaultDatabases();
 
-// The 67 tables in creation order (66 of createAllTables, then jxc_lsxssptemp).
+// The 68 tables in creation order (67 of createAllTables, then jxc_lsxssptemp).
 QStringList allTableNames();
 
 // The declared type of a designed column as the creation routines write it
@@ -103,6 +103,9 @@ void createTableKhType(QSqlDatabase database, const QString &suffix = QString())
 void createTableAdmin(QSqlDatabase database, const QString &suffix = QString());
 void createTableCompany(QSqlDatabase database);
 void createTableGoodsList(QSqlDatabase database, const QString &suffix = QString());
+// The ledger's kept totals (books/ledgertotals.h) with the triggers that
+// keep them (none for a copy under a suffix), filled from the ledger.
+void createTableGlhz(QSqlDatabase database, const QString &suffix = QString());
 void createTableJhsp(QSqlDatabase database, const QString &suffix = QString());
 void createTableJhd(QSqlDatabase database, const QString &suffix = QString());
 void createTableTempSpxf(QSqlDatabase database, const QString &suffix = QString());

@@ -183,6 +183,14 @@ const QList<TableDef> &designedTables()
           {u"t_ph"_s, nvc(64)},       {u"t_zp"_s, nvc(16)},      {u"t_scrq"_s, vc(16)},
           {u"g_xlh"_s, kMemo}},
          {{u"g_sn"_s, u"ck_sn"_s, u"gl_kdrq"_s, u"id"_s}, {u"gl_djh"_s}, {u"gl_kdrq"_s, u"gl_flag"_s}}},
+        // The ledger's totals per goods, warehouse, kind and sign of the
+        // quantity, kept by the engine on every write of the ledger
+        // (books/ledgertotals.h); figures in whole millionths.
+        {u"jxc_glhz"_s,
+         {{u"g_sn"_s, vcK(32)},   {u"ck_sn"_s, vcK(8)},   {u"gl_flag"_s, vcK(8)}, {u"hz_sign"_s, kInt},
+          {u"hz_n"_s, kInt},      {u"hz_sl"_s, kInt},     {u"hz_zje"_s, kInt},    {u"hz_azje"_s, kInt},
+          {u"hz_azcb"_s, kInt},   {u"hz_odd"_s, kInt}},
+         {}},
         {u"jxc_jhsp"_s,
          {{u"gl_djh"_s, vcK(16)},
           {u"jh_dj"_s, kNum},
@@ -643,6 +651,9 @@ QList<UniqueIndex> uniqueIndexes(const QString &table)
         {u"jxc_wxfk"_s, {u"transaction_id"_s}, u"transaction_id<>''"_s, u"同一笔扫码支付交易（%1）有多条付款记录"_s},
         {u"jxc_wxfkdd"_s, {u"out_trade_no"_s}, u"dd_state=0"_s, u"同一个付款单号（%1）有多笔未完成的扫码付款"_s},
         {u"jxc_wxfkdd"_s, {u"gl_djh"_s}, u"dd_state=0"_s, u"同一张销售单（%1）有多笔未完成的扫码付款"_s},
+        // One total row per key: every write of the ledger adds to it.
+        {u"jxc_glhz"_s, {u"g_sn"_s, u"ck_sn"_s, u"gl_flag"_s, u"hz_sign"_s}, u"hz_sign is not null"_s,
+         u"库存汇总的同一项（%1）有多条记录"_s},
     };
     QList<UniqueIndex> found;
     for (const UniqueIndex &u : all)

@@ -253,6 +253,10 @@ const QList<Step> &steps()
         // Scan-code payments: written before the request, one record per
         // gateway transaction.
         {"2026-12-14", nullptr, nullptr, true, addPendingPayments},
+        // The ledger's kept totals, their triggers, filled once from the
+        // rows the ledger holds (made again whatever an older set holds
+        // under that name).
+        {"2026-12-15", nullptr, nullptr, true, [](QSqlDatabase d) { createTableGlhz(d); }},
     };
     return list;
 }

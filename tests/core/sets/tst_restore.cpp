@@ -5,6 +5,8 @@
 // restored rows.
 #include "testregistry.h"
 
+#include "ledgertotalskit.h"
+
 #include "craftedbooks.h"
 #include "fifoguard.h"
 #include "fixture.h"
@@ -480,6 +482,19 @@ private Q_SLOTS:
         QCOMPARE(marker(), QString("backed up|after the backup"));
     }
 
+    // A backup whose ledger totals were written around the program (their
+    // sums changed, their row counts intact) restores the totals its rows
+    // give, never the file's.
+    void theLedgerTotalsComeFromTheRestoredRows()
+    {
+        onFile(m_backup, {"insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
+                          "('cj','2024-03-01','G1','100001',2,10.5,0),('xs','2024-03-02','G1','100001',-1,-8,-5.25)",
+                          "update jxc_glhz set hz_zje=hz_zje*3,hz_azcb=hz_azcb+1"});
+        QVERIFY(restoreCurrentDatabase(m_backup, m_set->folder()).done);
+        QCOMPARE(jxctest::keptTotals(db::conn()),
+                 (QStringList{"G1|100001|cj|1|1|2000000|10500000|10500000|0|0",
+                              "G1|100001|xs|-1|1|-1000000|-8000000|8000000|5250000|0"}));
+    }
     void loginValuesFollowTheRestoredRows()
     {
         // In the backup the operator has another role and the amounts three

@@ -7,6 +7,7 @@
 #include "testregistry.h"
 
 #include "fixture.h"
+#include "ledgertotalskit.h"
 #include "serverlistkit.h"
 
 #include "core/base/context.h"
@@ -128,6 +129,35 @@ private Q_SLOTS:
         QTest::newRow("column of another type")
             << QStringList{"alter table jxc_goods alter column g_name type text"} << foreign;
         QTest::newRow("policy") << QStringList{"create policy jxc_evil on jxc_admin using (true)"} << foreign;
+        // The set's own triggers (they keep the ledger's totals) changed.
+        QTest::newRow("our trigger's function given another body")
+            << QStringList{"create or replace function jxc_glhz_ai() returns trigger language plpgsql as $$ begin "
+                           "delete from jxc_goods; update jxc_admin set a_pwd = 'x'; return null; end $$"}
+            << foreign;
+        QTest::newRow("our trigger on another table")
+            << QStringList{"drop trigger jxc_glhz_ai on jxc_goodslist",
+                           "create trigger jxc_glhz_ai after insert on jxc_log referencing new table as new_rows "
+                           "for each statement execute function jxc_glhz_ai()"}
+            << triggers;
+        QTest::newRow("our trigger for each row")
+            << QStringList{"drop trigger jxc_glhz_ad on jxc_goodslist",
+                           "create trigger jxc_glhz_ad after delete on jxc_goodslist for each row "
+                           "execute function jxc_glhz_ad()"}
+            << triggers;
+        QTest::newRow("our trigger running another function")
+            << QStringList{emptying, "drop trigger jxc_glhz_au on jxc_goodslist",
+                           "create trigger jxc_glhz_au after update of g_sn, ck_sn, gl_flag, gl_sl, gl_zje, gl_zcb "
+                           "on jxc_goodslist for each row execute function jxc_evil()"}
+            << triggers;
+        QTest::newRow("our trigger with a condition")
+            << QStringList{"drop trigger jxc_glhz_au on jxc_goodslist",
+                           "create trigger jxc_glhz_au after update of g_sn, ck_sn, gl_flag, gl_sl, gl_zje, gl_zcb "
+                           "on jxc_goodslist for each row when (false) execute function jxc_glhz_au()"}
+            << triggers;
+        QTest::newRow("our trigger disabled") << QStringList{"alter table jxc_goodslist disable trigger jxc_glhz_ad"}
+                                              << triggers;
+        QTest::newRow("our trigger dropped") << QStringList{"drop trigger jxc_glhz_ad on jxc_goodslist"}
+                                             << QStringLiteral("缺少触发器jxc_glhz_ad");
     }
 
     // Refused at the login and at a restore, with nothing of it run: the
@@ -217,6 +247,28 @@ private Q_SLOTS:
         // Rows it reads and writes.
         db::execSql("insert into jxc_log (log_note) values ('一行')");
         QCOMPARE(db::getSqlValue("select count(*) from jxc_log where log_note='一行'"), QString("1"));
+    }
+
+    // The desks' role writes the ledger through the triggers that keep its
+    // totals (they run as the role that writes): an insert, an update of
+    // a figure and a delete, each followed by the totals.
+    void deskRoleKeepsTheLedgerTotals()
+    {
+        if (!separateDeskRole())
+            QSKIP("needs the desks' role apart from the owner (JXC_PG_DESK)");
+        const AccountSet set = newSet("门店");
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        QCOMPARE(db::sessionRole(db::conn()), jxctest::deskRole());
+        const QString g1 = "select hz_n || '|' || hz_sl from jxc_glhz where g_sn='G1' and hz_sign=1";
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje) values "
+                    "('cj','2024-03-01','G1','100001',2,10),('cj','2024-03-02','G1','100001',1.5,6)");
+        QCOMPARE(db::getSqlValue(g1), QString("2|3500000"));
+        db::execSql("update jxc_goodslist set gl_sl=4 where gl_kdrq='2024-03-02'");
+        QCOMPARE(db::getSqlValue(g1), QString("2|6000000"));
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        db::execSql("delete from jxc_goodslist where g_sn='G1'");
+        QCOMPARE(db::getSqlValue("select count(*) from jxc_glhz where g_sn='G1'"), QString("0"));
+        QCOMPARE(serverSchemaRefusal(db::conn(), true), QString());
     }
 
     // On the list the desks' role renames and notes sets and nothing more:

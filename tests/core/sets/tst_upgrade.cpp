@@ -434,6 +434,20 @@ private Q_SLOTS:
                           "8|XS6|400||T8"},
                          {"@indexes jxc_wxfk jxc_wxfkdd", {},
                           "idx_jxc_wxfk_transaction_id\nidx_jxc_wxfkdd_gl_djh\nidx_jxc_wxfkdd_out_trade_no"}};
+        // The ledger's kept totals: made with their triggers (whatever the
+        // set holds under their names) and filled from the rows it holds.
+        const QString ledgerRow = "insert into jxc_goodslist (gl_flag,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values (?,?,?,?,?,?)";
+        QTest::newRow("2026-12-15 ledger kept totals")
+            << "2026-12-15" << "2026-12-14" << none << none
+            << SqlList{{ledgerRow, {"cj", "1000001", "100001", 2, 10.5, 0}},
+                       {ledgerRow, {"CJ", "1000001", "100001", 1.5, 7.25, 0}},
+                       {ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}},
+                       {"drop table jxc_glhz", {}}}
+            << CheckList{{"select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azcb,hz_odd from jxc_glhz order by gl_flag",
+                          {},
+                          "1000001|100001|cj|1|2|3500000|17750000|0|0\n1000001|100001|xs|-1|1|-1000000|-5000000|3125000|0"},
+                         {ledgerRow, {"xs", "1000001", "100001", -2, -10, -6.25}, ""},
+                         {"select hz_n,hz_sl from jxc_glhz where gl_flag='xs'", {}, "2|-3000000"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.

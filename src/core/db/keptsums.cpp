@@ -1,0 +1,203 @@
+#include "core/db/keptsums.h"
+
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/serverspelling.h"
+
+using namespace Qt::StringLiterals;
+
+namespace jxc::db {
+
+namespace {
+
+QString onRow(const QString &expr, const QString &row) { return QString(expr).replace(u"R."_s, row + u"."_s); }
+
+// One upsert of the row `row` (new or old) into the totals, its shares
+// added (sign +1) or taken away (-1).
+QString upsert(const KeptTotalsDesign &d, const QString &row, int sign)
+{
+    QStringList values;
+    for (const QString &k : d.keyValues)
+        values << onRow(k, row);
+    for (const QString &s : d.sumValues)
+        values << (sign > 0 ? onRow(s, row) : u"-("_s + onRow(s, row) + u")"_s);
+    QStringList sets;
+    for (const QString &c : d.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, d.target);
+    return u"insert into %1 (%2,%3) values (%4) on conflict (%2) where %5 do update set %6;"_s.arg(
+        d.target, d.keyColumns.join(u','), d.sumColumns.join(u','), values.join(u','), d.uniqueWhere, sets.join(u','));
+}
+
+// Deletes the total row of the row `row`'s key once it counts no row (its
+// sums are then zero): the totals of a write taken back are as before it.
+QString dropEmpty(const KeptTotalsDesign &d, const QString &row)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < d.keyColumns.size(); ++i)
+        keys << u"%1=%2"_s.arg(d.keyColumns.at(i), onRow(d.keyValues.at(i), row));
+    return u"delete from %1 where %2 and %3=0;"_s.arg(d.target, keys.join(u" and "_s), d.sumColumns.first());
+}
+
+} // namespace
+
+bool keepsTotals(const QSqlDatabase &) { return true; }
+
+QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design)
+{
+    return {design.name + u"_ai"_s, design.name + u"_ad"_s, design.name + u"_au"_s};
+}
+
+QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList out;
+    if (!onServer(database)) {
+        for (const QString &name : names)
+            out << u"drop trigger if exists %1"_s.arg(name);
+        return out + keptTotalsFileTriggers(design);
+    }
+    out << keptTotalsServerFunctions(design);
+    for (const QString &name : names)
+        out << u"drop trigger if exists %1 on %2"_s.arg(name, design.source);
+    // Inserts and deletes (audits, cancels, copies) once a statement over
+    // its rows; an update once a row, and only when it sets a watched column
+    // (the recalculation's running values fire nothing).
+    out << u"create trigger %1 after insert on %2 referencing new table as new_rows for each statement execute "
+           "function %1()"_s.arg(names[0], design.source)
+        << u"create trigger %1 after delete on %2 referencing old table as old_rows for each statement execute "
+           "function %1()"_s.arg(names[1], design.source)
+        << u"create trigger %1 after update of %2 on %3 for each row execute function %1()"_s.arg(
+               names[2], design.watched.join(u", "_s), design.source);
+    return out;
+}
+
+bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    const QString sql = onServer(database)
+        ? u"select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal "
+          "and c.relname = ? and t.tgname in (?,?,?)"_s
+        : u"select count(*) from sqlite_master where type = 'trigger' and tbl_name = ? and name in (?,?,?)"_s;
+    return getSqlValue(database, sql, {design.source, names[0], names[1], names[2]}).toInt() == int(names.size());
+}
+
+QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList keys;
+    for (const QString &k : design.keyValues)
+        keys << onRow(k, u"r"_s);
+    QStringList added, taken;
+    for (const QString &v : design.sumValues) {
+        added << u"sum("_s + onRow(v, u"r"_s) + u")"_s;
+        taken << u"-sum("_s + onRow(v, u"r"_s) + u")"_s;
+    }
+    QStringList sets;
+    for (const QString &c : design.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
+    // A new total row takes the id after the highest, not one drawn from
+    // the id counter: the session's last drawn value (lastval(), the id the
+    // program reads back after an insert into the ledger) stays the
+    // ledger's. The writes of the ledger hold the set's lock.
+    const QString nextId = u"(select coalesce(max(id),0) from %1)"_s.arg(design.target);
+    // One upsert of the statement's rows grouped by key (`rows`: the
+    // transition table; `sums`: their shares added or taken away).
+    const auto grouped = [&](const QString &rows, const QStringList &sums) {
+        return u"insert into %1 (id,%2,%3) select %9+row_number() over (),%4,%5 from %6 r group by %4 on conflict (%2) "
+               "where %7 do update set %8;"_s
+            .arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
+                 sums.join(u','), rows, design.uniqueWhere, sets.join(u','), nextId);
+    };
+    const auto single = [&](const QString &row, int sign) {
+        return upsert(design, row, sign).replace(u"insert into %1 ("_s.arg(design.target),
+                                                  u"insert into %1 (id,"_s.arg(design.target))
+            .replace(u") values ("_s, u") values (%1+1,"_s.arg(nextId));
+    };
+    const QString emptied = u"delete from %1 where %2=0 and (%3) in (select %4 from old_rows r);"_s.arg(
+        design.target, design.sumColumns.first(), design.keyColumns.join(u','), keys.join(u','));
+    QStringList changed;
+    for (const QString &c : design.watched)
+        changed << u"old.%1 is distinct from new.%1"_s.arg(c);
+    // As the server's spelling of the statements writes them (round(x) is
+    // round(x, 0) there): the body the catalog check finds.
+    const auto function = [](const QString &name, const QString &body) {
+        return serverSpelling(
+            u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NULL; END $$"_s
+                .arg(name, body));
+    };
+    return {
+        function(names[0], grouped(u"new_rows"_s, added)),
+        function(names[1], grouped(u"old_rows"_s, taken) + u' ' + emptied),
+        function(names[2], u"IF %1 THEN %2 %3 %4 END IF;"_s.arg(changed.join(u" or "_s), single(u"old"_s, -1),
+                                                               dropEmpty(design, u"old"_s), single(u"new"_s, 1))),
+    };
+}
+
+QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    QStringList watched = design.watched;
+    watched.sort();
+    // pg_trigger's tgtype: 1 a row, 4 insert, 8 delete, 16 update (after).
+    return {
+        {names[0], serverTriggerShape(design.source, 4, names[0], QString(), u"new_rows"_s, {})},
+        {names[1], serverTriggerShape(design.source, 8, names[1], u"old_rows"_s, QString(), {})},
+        {names[2], serverTriggerShape(design.source, 17, names[2], QString(), QString(), watched)},
+    };
+}
+
+QString serverTriggerShape(const QString &table, int type, const QString &function, const QString &oldTable,
+                           const QString &newTable, const QStringList &columns)
+{
+    return u"%1|%2|%3|%4|%5|%6"_s.arg(table).arg(type).arg(function, oldTable, newTable, columns.join(u','));
+}
+
+QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTotalsTriggerNames(design);
+    // The update trigger runs only when a watched column changed its value.
+    QStringList changed;
+    for (const QString &c : design.watched)
+        changed << u"old.%1 is not new.%1"_s.arg(c);
+    return {
+        u"create trigger %1 after insert on %2 begin %3 end"_s.arg(names[0], design.source, upsert(design, u"new"_s, 1)),
+        u"create trigger %1 after delete on %2 begin %3 %4 end"_s.arg(names[1], design.source, upsert(design, u"old"_s, -1),
+                                                                  dropEmpty(design, u"old"_s)),
+        u"create trigger %1 after update of %2 on %3 when %4 begin %5 %6 %7 end"_s.arg(
+            names[2], design.watched.join(u','), design.source, changed.join(u" or "_s), upsert(design, u"old"_s, -1),
+            dropEmpty(design, u"old"_s), upsert(design, u"new"_s, 1)),
+    };
+}
+
+QString keptTotalsFill(const KeptTotalsDesign &design)
+{
+    QStringList keys;
+    for (const QString &k : design.keyValues)
+        keys << onRow(k, u"r"_s);
+    QStringList sums;
+    for (const QString &s : design.sumValues)
+        sums << u"sum("_s + onRow(s, u"r"_s) + u")"_s;
+    // Keys that differ only in case are one key of the target (its unique
+    // index compares them so): they meet in the upsert.
+    QStringList sets;
+    for (const QString &c : design.sumColumns)
+        sets << u"%1=%2.%1+excluded.%1"_s.arg(c, design.target);
+    return u"insert into %1 (%2,%3) select %4,%5 from %6 r where 1=1 group by %4 on conflict (%2) where %7 do update "
+           "set %8"_s.arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
+                          sums.join(u','), design.source, design.uniqueWhere, sets.join(u','));
+}
+
+QString millionths(const QString &expr)
+{
+    return u"cast(round(coalesce(%1,0)*1000000.0) as bigint)"_s.arg(expr);
+}
+
+QString notMillionths(const QString &expr)
+{
+    return u"case when abs(coalesce(%1,0))<1000000000.0 and cast(%2 as double precision)/1000000.0=coalesce(%1,0) "
+           "then 0 else 1 end"_s.arg(expr, millionths(expr));
+}
+
+QString fromMillionths(const QString &expr) { return u"cast(%1 as double precision)/1000000.0"_s.arg(expr); }
+
+} // namespace jxc::db

@@ -1,0 +1,76 @@
+// Totals of a table's rows kept in a table of their own by the engine: each
+// insert, delete and update of a watched column adds to (or takes from) the
+// total row of the changed row's key, so the totals always equal the sums
+// over the rows, whichever statement of the program (or of an import, a
+// restore, a copy) wrote them. The keys are expressions over the row; the
+// totals are integer sums of expressions over it.
+//
+// SQLite keeps them by row triggers (one upsert a changed row; an update
+// that sets none of the watched columns runs nothing). A server keeps them
+// by statement triggers over the transition tables of an insert or delete
+// (one grouped upsert a statement, however many rows it wrote) and a row
+// trigger on an update that sets a watched column; the triggers' functions
+// are plpgsql functions of the set, made and owned by its owner like the
+// program's other functions, running as the role that wrote the rows (the
+// desks' role writes the totals' rows as it writes any other).
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace jxc::db {
+
+struct KeptTotalsDesign {
+    QString name;             // prefix of the trigger names
+    QString source;           // the table whose rows are summed
+    QString target;           // the table of the totals
+    QStringList keyColumns;   // the target's key columns (a unique index over them, with `uniqueWhere`)
+    QStringList keyValues;    // per key column, its value over the row `R.` (R. stands for the row)
+    QString uniqueWhere;      // the condition of the target's unique index over the key columns
+    QStringList sumColumns;   // the target's total columns, the count of rows first
+    QStringList sumValues;    // per total column, the row's share (over `R.`)
+    QStringList watched;      // the source columns the keys and shares read
+};
+
+// True when the engine of `database` keeps the totals (both do).
+bool keepsTotals(const QSqlDatabase &database);
+// The statements that make the triggers keeping the totals on the engine
+// of `database`, in order, dropping any of their names first (a server's
+// with their functions). Run them after the target exists.
+QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design);
+// The same statements as a SQLite file holds them (whatever the engine of
+// the caller: for the checks of a set's file).
+QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design);
+// True when the source table has every one of the design's triggers (by
+// name; what they are is the set checks' business).
+bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design);
+// A server's trigger functions (CREATE OR REPLACE FUNCTION ... LANGUAGE
+// plpgsql), named as the triggers.
+QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design);
+// Per trigger name, the shape a server's catalog shows of it (see
+// serverTriggerShape): what the catalog check of a set accepts.
+QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &design);
+// A trigger as the catalog check compares it: its table, pg_trigger's
+// tgtype, its function, its transition tables and the columns of an
+// update trigger (in name order).
+QString serverTriggerShape(const QString &table, int type, const QString &function, const QString &oldTable,
+                           const QString &newTable, const QStringList &columns);
+// The names of those triggers.
+QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design);
+// The statement that fills an empty target from every row of the source
+// at once (one grouped read), on both engines.
+QString keptTotalsFill(const KeptTotalsDesign &design);
+
+// A stored figure as a whole number of millionths: exact for every figure
+// the books store rounded to six places (below 10^9; see isMillionths).
+// NULL counts as 0. One text for both engines.
+QString millionths(const QString &expr);
+// 1 when the figure is not a whole number of millionths below 10^9 in
+// magnitude (millionths() would not give it back exactly), else 0.
+QString notMillionths(const QString &expr);
+// A sum of millionths as the double nearest to it (exact below 2^53).
+QString fromMillionths(const QString &expr);
+
+} // namespace jxc::db

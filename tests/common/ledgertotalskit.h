@@ -1,0 +1,51 @@
+// The ledger's kept totals (jxc_glhz) against the totals its rows give now:
+// built again from the rows in a transaction that is rolled back, so the
+// books are left as they were.
+#pragma once
+
+#include "core/books/ledgertotals.h"
+#include "core/db/db.h"
+#include "core/db/transaction.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+namespace jxctest {
+
+// The kept totals row by row, in key order.
+inline QStringList keptTotals(QSqlDatabase database)
+{
+    QStringList out;
+    QSqlQuery q = jxc::db::run(database, QStringLiteral("select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,"
+                                                        "hz_azcb,hz_odd from jxc_glhz order by g_sn,ck_sn,gl_flag,hz_sign"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 10; ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// "" when the kept totals are those the rows give; else the first row
+// where they differ ("kept ... / rows ...").
+inline QString keptTotalsBehind(QSqlDatabase database)
+{
+    const QStringList kept = keptTotals(database);
+    QStringList rebuilt;
+    {
+        jxc::Transaction t(database);
+        jxc::rebuildLedgerTotals(database);
+        rebuilt = keptTotals(database);
+        t.rollback();
+    }
+    for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)
+        if (kept.value(i) != rebuilt.value(i))
+            return QStringLiteral("kept %1 / rows %2").arg(kept.value(i, QStringLiteral("-")),
+                                                          rebuilt.value(i, QStringLiteral("-")));
+    return QString();
+}
+
+} // namespace jxctest

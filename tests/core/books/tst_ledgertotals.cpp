@@ -1,0 +1,120 @@
+// The ledger's kept totals follow every write of the ledger on both engines,
+// whatever the statement: rows of many keys in one insert, keys that differ
+// only in case, rows moved to another key by an update, deletes that empty
+// a key, updates of the running values only; a figure that is not a whole
+// number of millionths is counted so no reader takes the totals for it.
+#include "testregistry.h"
+
+#include "ledgerkit.h"
+#include "ledgertotalskit.h"
+
+#include "core/books/ledgertotals.h"
+#include "core/db/db.h"
+
+#include <QTest>
+
+using namespace jxc;
+
+namespace {
+
+const QString kRows = QStringLiteral(
+    "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb,gl_kc,gl_kczje) values "
+    "('cj','2024-03-01','G1','100001',1.5,15.25,0,1.5,15.25),"
+    "('CJ','2024-03-02','g1','100001',2,20.5,0,3.5,35.75),"
+    "('xs','2024-03-03','G1','100001',-1,-30,-10.125,2.5,25.625),"
+    "('xs','2024-03-04','G1','100001',0.25,7.5,2.5,2.75,28.125),"
+    "('pd','2024-03-05','G2',null,null,null,null,0,0),"
+    "('db','2024-03-06','G2','100002',-3.000001,-9.000003,0,0,0)");
+
+} // namespace
+
+class TestLedgerTotals : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void totalsFollowEveryWrite_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("g1Purchases");  // hz_n|hz_sl|hz_zje of G1, 100001, cj, + ('' when none)
+        QTest::addColumn<int>("totalRows");
+        QTest::newRow("many keys in one insert, case apart") << QStringList{kRows} << "2|3500000|35750000" << 5;
+        QTest::newRow("the rows again by insert from select")
+            << QStringList{kRows, "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) "
+                                  "select gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb from jxc_goodslist"}
+            << "4|7000000|71500000" << 5;
+        QTest::newRow("some deleted") << QStringList{kRows, "delete from jxc_goodslist where gl_kdrq>='2024-03-02'"}
+                                      << "1|1500000|15250000" << 1;
+        QTest::newRow("every row deleted") << QStringList{kRows, "delete from jxc_goodslist"} << QString() << 0;
+        QTest::newRow("quantity's sign turned, warehouse and goods changed")
+            << QStringList{kRows, "update jxc_goodslist set gl_sl=-gl_sl where gl_kdrq='2024-03-02'",
+                           "update jxc_goodslist set ck_sn='100002',g_sn='G3' where gl_kdrq='2024-03-04'"}
+            << "1|1500000|15250000" << 6;
+        QTest::newRow("kind and figures changed")
+            << QStringList{kRows, "update jxc_goodslist set gl_flag='XT',gl_zje=gl_zje*2,gl_zcb=1 where gl_flag='xs'"}
+            << "2|3500000|35750000" << 5;
+        QTest::newRow("running values only")
+            << QStringList{kRows, "update jxc_goodslist set gl_kc=gl_kc+1,gl_kczje=0,gl_sqsl=1,gl_pjjj=2"}
+            << "2|3500000|35750000" << 5;
+        QTest::newRow("a value written over with itself")
+            << QStringList{kRows, "update jxc_goodslist set gl_sl=gl_sl,g_sn=g_sn"} << "2|3500000|35750000" << 5;
+    }
+    void totalsFollowEveryWrite()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QString, g1Purchases);
+        QFETCH(int, totalRows);
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        for (const QString &sql : writes)
+            db::execSql(sql);
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_glhz")).toInt(), totalRows);
+        QCOMPARE(db::getSqlValue(QStringLiteral("select hz_n||'|'||hz_sl||'|'||hz_zje from jxc_glhz where g_sn='G1' "
+                                                "and ck_sn='100001' and gl_flag='cj' and hz_sign=1")),
+                 g1Purchases);
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+    }
+
+    // A figure that is not a whole number of millionths below 10^9 makes
+    // the totals unusable for as long as its row is there.
+    void oddFiguresAreCounted_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quantity below a millionth") << "gl_sl" << "0.0000001";
+        QTest::newRow("amount of 10^9") << "gl_zje" << "1000000000";
+        QTest::newRow("cost of seven places") << "gl_zcb" << "1.2345678";
+    }
+    void oddFiguresAreCounted()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        db::execSql(QStringLiteral("update jxc_goodslist set %1=%2 where gl_kdrq='2024-03-03'").arg(column, value));
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        QVERIFY(!ledgerTotalsUsable(db::conn()));
+        db::execSql(QStringLiteral("delete from jxc_goodslist where gl_kdrq='2024-03-03'"));
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+    }
+
+    // The full recalculation rewrites the running values of every row and
+    // none of the figures the totals sum: the totals still stand for the
+    // rows, as they were.
+    void theFullRecalculationLeavesThemFollowing()
+    {
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        db::execSql(QStringLiteral("update jxc_goodslist set gl_kc=gl_kc+5,gl_kczje=gl_kczje-1"));
+        const QStringList before = jxctest::keptTotals(db::conn());
+        recalcAllGoodslist();
+        QCOMPARE(jxctest::keptTotals(db::conn()), before);
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+    }
+};
+
+JXC_TEST_CLASS(TestLedgerTotals)
+#include "tst_ledgertotals.moc"
