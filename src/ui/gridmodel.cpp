@@ -401,7 +401,7 @@ void GridModel::load()
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
         if (fewBeside || m_tally.pageReadsWhole(database(), page, binds))
-            done = onePass ? fetchFirstPageWithFigures(*figures) : fetchFirstPageTallied(*figures);
+            done = onePass ? fetchFirstPageWithFigures(*figures, fewBeside) : fetchFirstPageTallied(*figures);
         if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
             // What the filter lets through is small: fetch it whole, as the
             // figures would, so further typing narrows it in memory.
@@ -427,7 +427,7 @@ std::optional<QStringList> GridModel::footerFigures() const
     return m_grid->sumFields();
 }
 
-bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
+bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst)
 {
     const QStringList wanted = knownSumFields(sumFields);
     // Window aggregates over the whole filtered result, beside each row of
@@ -436,7 +436,15 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields)
     for (const QString &f : std::as_const(wanted))
         parts << QStringLiteral("jxc_total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
     QVariantList binds;
-    const QString sql = wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
+    // Read whole first, the result is a materialized part of its own: a
+    // server's planner otherwise plans the select under the page's limit
+    // for the page's few rows (a limit above window aggregates without an
+    // order of its own passes its fraction down), choosing nested lookups
+    // that then run for every row of the result the aggregates read.
+    const QString sql = wholeFirst
+        ? QStringLiteral("with jxc_grid_whole as materialized (%1) select *, %2 from jxc_grid_whole limit ?")
+              .arg(wrappedSql(&binds, true), parts.join(QLatin1Char(',')))
+        : wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
     binds << kFirstPage;
     GridRows q = read(sql, binds);
     bool more = q.next();

@@ -138,7 +138,9 @@ private:
     // The first page with the count and the sums of `sumFields` (lower case,
     // known fields) from one statement; false (nothing read) when the fields
     // it was built for are not the select's.
-    bool fetchFirstPageWithFigures(const QStringList &sumFields);
+    // `wholeFirst`: the result is read whole before the page is cut from it
+    // (see the statement).
+    bool fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst = false);
     // The first page of a select its page statement sorts whole, with the
     // count and the sums of `sumFields` tallied from the rows that statement
     // computes on its way (one pass instead of a page and an aggregate);
