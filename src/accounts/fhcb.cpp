@@ -53,13 +53,17 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
 AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
 {
     AccountSql q;
-    // The unary plus on the goods keeps the planner from walking the whole
-    // goods index (a row lookup each) to spare the grouping's sort.
     QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     const bool byScan = periodReadsByScan(c.from, c.to);
     inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
-    inner += QStringLiteral(" group by +a.g_sn,a.ghs_name");
+    // A period read by a scan groups, on SQLite, the ledger's index of every
+    // column it reads (goods, partner name, kind, date, warehouse, quantity,
+    // cost) in its order: no table row and no sort (a server makes no such
+    // index and groups by its parallel scan and sort). A period read through
+    // the date index reads its few rows so and sorts them: the unary plus on
+    // the goods keeps the planner from walking a whole goods index instead.
+    inner += byScan ? QStringLiteral(" group by a.g_sn,a.ghs_name") : QStringLiteral(" group by +a.g_sn,a.ghs_name");
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
                            "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn")
                 .arg(inner);

@@ -738,6 +738,26 @@ private slots:
         QVERIFY2(!plan.join(" / ").contains("idx_jxc_goodslist_gl_kdrq_gl_flag"), qPrintable(plan.join(" / ")));
     }
 
+    // The cost issued summary over most of the ledger's dates groups the
+    // ledger's index of every column it reads, in the grouping's order: no
+    // row of the table is read and its grouping sorts nothing.
+    void costSummaryOverTheLedgerGroupsItsIndex()
+    {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
+        ProfitCriteria p = profitPeriod();
+        p.from = QDate(2000, 1, 1);
+        p.to = QDate(9999, 12, 31);
+        const AccountSql q = IssueCost().summarySql(p);
+        QStringList plan;
+        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
+        while (e.next())
+            plan << e.value(QStringLiteral("detail")).toString();
+        const QString text = plan.join(" / ");
+        QVERIFY2(text.contains("SCAN a USING COVERING INDEX idx_jxc_goodslist_g_sn_ghs_name_"), qPrintable(text));
+        QVERIFY2(!text.contains("TEMP B-TREE FOR GROUP BY"), qPrintable(text));
+    }
+
     // The ledger's first and last date, read before every statistics search,
     // are two seeks of the date index's ends: the plan walks no index and no
     // table, and the values are the ledger's own ends.

@@ -36,6 +36,17 @@ inline bool isPostgres(const QSqlDatabase &database) { return engineOf(database)
 // set's being held alone exist on a server only), never a statement's
 // spelling: what differs in SQL is written in this room.
 inline bool onServer(const QSqlDatabase &database) { return isPostgres(database); }
+// True where a large grouping is read fastest through an index that holds
+// every column it reads in the grouping's order (SQLite walks it instead of
+// the table and sorts nothing). A server groups faster by its parallel scan
+// and sort of the table than by its serial walk of such an index, which
+// compares the case-blind keys of every entry: there the index would only
+// be written, and is not made.
+inline bool groupsThroughCoveringIndexes(Engine engine) { return engine == Engine::Sqlite; }
+inline bool groupsThroughCoveringIndexes(const QSqlDatabase &database)
+{
+    return groupsThroughCoveringIndexes(engineOf(database));
+}
 
 // A yes/no column (declared BOOLEAN) as a driver describes it in a result:
 // Bool on SQLite, numeric(1,0) on a server (serverColumnType).

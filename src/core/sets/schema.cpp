@@ -112,6 +112,9 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
+    if (db::groupsThroughCoveringIndexes(database))
+        for (const QStringList &cols : groupingIndexes(def.name))
+            db::run(database, indexStatement(name, cols, false));
     for (const UniqueIndex &u : uniqueIndexes(def.name))
         db::run(database, uniqueIndexStatement(name, u, false));
     return name;
@@ -253,6 +256,9 @@ const db::ServerCatalogDesign &serverCatalogDesign()
                 if (m.hasMatch())
                     d.indexes.insert(m.captured(1).toLower());
             }
+            if (!db::groupsThroughCoveringIndexes(db::Engine::Postgres))
+                for (const QStringList &cols : groupingIndexes(table))
+                    d.indexes.remove(schema::indexName(table, cols).toLower());
         }
         static const QRegularExpression function(
             u"^CREATE OR REPLACE FUNCTION (\\w+)\\(([^)]*)\\) .* LANGUAGE (\\w+) .*AS \\$\\$(.*)\\$\\$$"_s,
@@ -828,6 +834,8 @@ QStringList designedIndexStatements(const QString &table)
     QStringList statements;
     for (const QStringList &cols : def.indexes)
         statements << indexStatement(def.name, cols, false);
+    for (const QStringList &cols : groupingIndexes(def.name))
+        statements << indexStatement(def.name, cols, false);
     for (const UniqueIndex &u : uniqueIndexes(def.name))
         statements << uniqueIndexStatement(def.name, u, false);
     return statements;
@@ -872,7 +880,10 @@ void createIndexesNotIn(QSqlDatabase database, const TableDef &def, const QSet<Q
         return std::ranges::all_of(
             cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); });
     };
-    for (const QStringList &cols : def.indexes) {
+    QList<QStringList> plain = def.indexes;
+    if (db::groupsThroughCoveringIndexes(database))
+        plain += groupingIndexes(def.name);
+    for (const QStringList &cols : std::as_const(plain)) {
         if (!present.contains(indexName(def.name, cols).toLower()) && hasColumns(cols))
             db::run(database, indexStatement(def.name, cols, true));
     }

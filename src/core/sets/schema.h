@@ -66,7 +66,8 @@ QString columnDefinition(const QSqlDatabase &database, const QString &table, con
 // The columns of a designed table, "id" first, in creation order.
 QStringList designedColumns(const QString &table);
 // The statements that create a designed table's indexes, as the creation
-// routines run them.
+// routines run them on SQLite (a server makes no index that serves a
+// grouping only: db::groupsThroughCoveringIndexes).
 QStringList designedIndexStatements(const QString &table);
 // Creates the designed indexes of an existing table that it lacks (the
 // dated upgrade adds indexes with it under the names a new table has). An

@@ -61,6 +61,10 @@ QList<Column> xtcsColumns();
 const QList<TableDef> &designedTables();
 // A table's definition by name (any case); throws AppError for an unknown one.
 const TableDef &tableDef(const QString &table);
+// The indexes that serve a grouping by holding every column it reads, by
+// table: made where the engine groups through them
+// (db::groupsThroughCoveringIndexes), named like the other indexes.
+QList<QStringList> groupingIndexes(const QString &table);
 // The unique indexes of the schema, by table.
 QList<UniqueIndex> uniqueIndexes(const QString &table);
 

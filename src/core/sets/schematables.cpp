@@ -643,6 +643,16 @@ const QList<TableDef> &designedTables()
     return tables;
 }
 
+QList<QStringList> groupingIndexes(const QString &table)
+{
+    // Every column the cost issued summary reads, in its grouping's order:
+    // a period read by a scan groups the index alone, in order, without the
+    // table's rows or a sort.
+    if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
+        return {{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s}};
+    return {};
+}
+
 QList<UniqueIndex> uniqueIndexes(const QString &table)
 {
     // One payment record per gateway transaction; one open payment per

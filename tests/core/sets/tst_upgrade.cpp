@@ -527,15 +527,21 @@ private Q_SLOTS:
     }
 
     // A set already at the current version but without the ledger's date
-    // index or the warehouse code index gets them at the next upgrade: they
-    // are checked outside the dated steps.
+    // index, the warehouse code index or (SQLite) the cost summary's grouping
+    // index gets them at the next upgrade: they are checked outside the
+    // dated steps.
     void ledgerDateIndexAddedWhateverTheVersion()
     {
+        // The ledger's index for the cost summary's grouping: SQLite's only.
+        const QString costGrouping = "idx_jxc_goodslist_g_sn_ghs_name_gl_flag_gl_kdrq_ck_sn_gl_sl_gl_zcb";
         QSqlDatabase d = m_set->db();
+        const bool grouping = db::groupsThroughCoveringIndexes(d);
         db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
         db::execSql(d, "drop index idx_jxc_ckxx_ck_sn");
         db::execSql(d, "drop index idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name");
         db::execSql(d, "drop index idx_jxc_goodsclass_gc_sn_gc_name");
+        if (grouping)
+            db::execSql(d, "drop index " + costGrouping);
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
         const QString indexes = checkRows(d, {"@indexes jxc_goodslist jxc_ckxx jxc_goods jxc_goodsclass", {}, {}});
@@ -543,6 +549,7 @@ private Q_SLOTS:
                                   "idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name",
                                   "idx_jxc_goodsclass_gc_sn_gc_name"})
             QVERIFY2(indexes.split('\n').contains(QString(index)), index);
+        QCOMPARE(indexes.split('\n').contains(costGrouping), grouping);
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
