@@ -12,6 +12,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionHeader>
 #include <QTextLayout>
 #include <QToolTip>
@@ -476,7 +477,10 @@ void GridView::updateGeometries()
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    m_grid->fitColumns();
+    // The columns share the width: a change of height alone (the footer's
+    // room given back and taken again as the view lays out) leaves them.
+    if (event->size().width() != event->oldSize().width())
+        m_grid->fitColumns();
 }
 
 void GridView::scrollContentsBy(int dx, int dy)
