@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -107,6 +109,37 @@ inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<
     std::printf("\n");
     std::fflush(stdout);
     return w;
+}
+
+// One paint of a shown grid (its rows, header and footer) as it stands,
+// median of `repeat`: with its own cell delegate, and with the style's
+// delegate painting the same cells (what the grid's painting is measured
+// against).
+struct PaintTimes {
+    double grid = 0;
+    double styled = 0;
+};
+
+inline PaintTimes paintTimes(int repeat, DataGrid *grid)
+{
+    const auto median = [&] {
+        std::vector<double> runs;
+        for (int i = 0; i < repeat; ++i) {
+            QElapsedTimer t;
+            t.start();
+            grid->repaint();
+            runs.push_back(benchkit::ms(t));
+        }
+        return benchkit::median(runs);
+    };
+    PaintTimes p;
+    p.grid = median();
+    QAbstractItemDelegate *own = grid->view()->itemDelegate();
+    QStyledItemDelegate styled;
+    grid->view()->setItemDelegate(&styled);
+    p.styled = median();
+    grid->view()->setItemDelegate(own);
+    return p;
 }
 
 // Reads the former and the present text of a statement side by side and
