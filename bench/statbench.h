@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -103,6 +104,11 @@ inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<
         w.every.push_back(runs.back());
     }
     w.repeated = benchkit::median(runs);
+    // JXC_SCREENSHOT_DIR keeps a picture of each window as searched.
+    if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        static int shown = 0;
+        grid->window()->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir, grid->window()->objectName()).arg(++shown));
+    }
     std::printf("    window searches 1-%d (ms):", int(w.every.size()));
     for (double t : w.every)
         std::printf(" %.1f", t);
@@ -111,10 +117,11 @@ inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<
     return w;
 }
 
-// One paint of a shown grid (its rows, header and footer) as it stands,
-// median of `repeat`: with its own cell delegate, and with the style's
-// delegate painting the same cells (what the grid's painting is measured
-// against).
+// One paint of a shown grid (its rows, header and footer) as it stands:
+// with its own cell delegate, and with the style's delegate painting the
+// same cells (what the grid's painting is measured against). Medians of at
+// least 40 paints each, taken in turns so that a change of the machine's
+// load falls on both alike.
 struct PaintTimes {
     double grid = 0;
     double styled = 0;
@@ -122,24 +129,25 @@ struct PaintTimes {
 
 inline PaintTimes paintTimes(int repeat, DataGrid *grid)
 {
-    const auto median = [&] {
-        std::vector<double> runs;
-        for (int i = 0; i < repeat; ++i) {
-            QElapsedTimer t;
-            t.start();
-            grid->repaint();
-            runs.push_back(benchkit::ms(t));
-        }
-        return benchkit::median(runs);
-    };
-    PaintTimes p;
-    p.grid = median();
     QAbstractItemDelegate *own = grid->view()->itemDelegate();
     QStyledItemDelegate styled;
-    grid->view()->setItemDelegate(&styled);
-    p.styled = median();
+    const auto paint = [grid] {
+        QElapsedTimer t;
+        t.start();
+        grid->repaint();
+        return benchkit::ms(t);
+    };
+    std::vector<double> ours, theStyles;
+    for (int i = 0; i < std::max(repeat, 40); ++i) {
+        grid->view()->setItemDelegate(own);
+        grid->repaint();
+        ours.push_back(paint());
+        grid->view()->setItemDelegate(&styled);
+        grid->repaint();
+        theStyles.push_back(paint());
+    }
     grid->view()->setItemDelegate(own);
-    return p;
+    return {benchkit::median(ours), benchkit::median(theStyles)};
 }
 
 // Reads the former and the present text of a statement side by side and
