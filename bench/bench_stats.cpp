@@ -99,9 +99,19 @@ QList<Figure> measureInOut(int repeat)
         QCoreApplication::processEvents();
         statbench::setWindowPeriod(&window, p.from, p.to);
         const statbench::WindowTimes w = statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch2Click(); });
+        {
+            // JXC_BENCH_TRACE=1 lists the statements of one more search.
+            stockbench::StatementCount counted("one search of the window");
+            statbench::windowSearchOnce(window.grid(), [&] { window.btnSearch2Click(); });
+        }
+        // One paint of the grid as it stands (its rows, header and footer),
+        // beside the same paint with the style's own cell delegate.
+        const statbench::PaintTimes painted = statbench::paintTimes(repeat, window.grid());
         out << Figure{QStringLiteral("in/out %1: window, first search").arg(QString::fromLatin1(p.name)), w.first, floor}
             << Figure{QStringLiteral("in/out %1: window, repeated search").arg(QString::fromLatin1(p.name)), w.repeated,
                       floor}
+            << Figure{QStringLiteral("in/out %1: paint of the grid, against the style's cells").arg(QString::fromLatin1(p.name)),
+                      painted.grid, painted.styled}
             << Figure{QStringLiteral("in/out %1: floor by index").arg(QString::fromLatin1(p.name)), pf.index, floor}
             << Figure{QStringLiteral("in/out %1: floor by scan").arg(QString::fromLatin1(p.name)), pf.scan, floor}
             << Figure{QStringLiteral("in/out %1: first page").arg(QString::fromLatin1(p.name)), page, floor}

@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -101,12 +104,50 @@ inline WindowTimes windowSearch(int repeat, DataGrid *grid, const std::function<
         w.every.push_back(runs.back());
     }
     w.repeated = benchkit::median(runs);
+    // JXC_SCREENSHOT_DIR keeps a picture of each window as searched.
+    if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        static int shown = 0;
+        grid->window()->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir, grid->window()->objectName()).arg(++shown));
+    }
     std::printf("    window searches 1-%d (ms):", int(w.every.size()));
     for (double t : w.every)
         std::printf(" %.1f", t);
     std::printf("\n");
     std::fflush(stdout);
     return w;
+}
+
+// One paint of a shown grid (its rows, header and footer) as it stands:
+// with its own cell delegate, and with the style's delegate painting the
+// same cells (what the grid's painting is measured against). Medians of at
+// least 40 paints each, taken in turns so that a change of the machine's
+// load falls on both alike.
+struct PaintTimes {
+    double grid = 0;
+    double styled = 0;
+};
+
+inline PaintTimes paintTimes(int repeat, DataGrid *grid)
+{
+    QAbstractItemDelegate *own = grid->view()->itemDelegate();
+    QStyledItemDelegate styled;
+    const auto paint = [grid] {
+        QElapsedTimer t;
+        t.start();
+        grid->repaint();
+        return benchkit::ms(t);
+    };
+    std::vector<double> ours, theStyles;
+    for (int i = 0; i < std::max(repeat, 40); ++i) {
+        grid->view()->setItemDelegate(own);
+        grid->repaint();
+        ours.push_back(paint());
+        grid->view()->setItemDelegate(&styled);
+        grid->repaint();
+        theStyles.push_back(paint());
+    }
+    grid->view()->setItemDelegate(own);
+    return {benchkit::median(ours), benchkit::median(theStyles)};
 }
 
 // Reads the former and the present text of a statement side by side and

@@ -38,7 +38,9 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
                            "where a.gl_djh<>''");
     // The period's rows of the picked kinds as an id list from the date
     // index: the newest-first order walks it backwards (periodRowsCondition).
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds);
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    q.fewRows = !byScan;
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds, byScan);
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     if (!c.classCode.isEmpty()) {
@@ -46,7 +48,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById(c.from, c.to);
+    q.sql += newestById(byScan);
     return q;
 }
 
@@ -56,6 +58,7 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     const bool byScan = periodReadsByScan(c.from, c.to);
+    q.fewRows = !byScan;
     inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     // A period read by a scan groups, on SQLite, the ledger's index of every
     // column it reads (goods, partner name, kind, date, warehouse, quantity,

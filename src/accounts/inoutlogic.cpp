@@ -83,8 +83,9 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     // read serial on a server).
     const bool byScan = periodReadsByScan(c.from, c.to);
     AccountSql q;
+    q.fewRows = !byScan;
     q.sql = QStringLiteral("select a.* from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>''");
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds);
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds, byScan);
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += keyCondition(def.keyColumns, c.key, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);

@@ -53,7 +53,9 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
                                         : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
                                                        {QStringLiteral("sc"), QStringLiteral("st")}};
     q.sql += QStringLiteral("where a.gl_djh<>''");
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds);
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    q.fewRows = !byScan;
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds, byScan);
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);
@@ -62,7 +64,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById(c.from, c.to);
+    q.sql += newestById(byScan);
     return q;
 }
 

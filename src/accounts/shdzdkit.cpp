@@ -28,10 +28,7 @@ ColumnRights ColumnRights::current()
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
 
-QString newestById(const QDate &from, const QDate &to)
-{
-    return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !periodReadsByScan(from, to));
-}
+QString newestById(bool byScan) { return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !byScan); }
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {

@@ -60,13 +60,13 @@ struct ColumnRights {
 };
 
 // The ledger rows newest first, for a statement whose period comes from
-// periodRowsCondition: on SQLite a period read through the date index walks
+// periodRowsCondition, given the same choice (`byScan`: periodReadsByScan): on SQLite a period read through the date index walks
 // its id list backwards, a period read by one scan walks the table
 // backwards, and either way the first page reads only its own rows instead
 // of sorting every row of the period; a server reads a short period
 // through the date index and sorts it, and walks its primary key backwards
 // for a period over most of the ledger (db::newestFirstOrder).
-QString newestById(const QDate &from, const QDate &to);
+QString newestById(bool byScan);
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

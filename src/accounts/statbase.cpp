@@ -93,6 +93,12 @@ QString periodCondition(const QString &alias, const QDate &from, const QDate &to
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds)
 {
+    return periodRowsCondition(alias, from, to, kinds, binds, periodReadsByScan(from, to));
+}
+
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds, bool byScan)
+{
     QStringList marks;
     for (qsizetype i = 0; i < kinds.size(); ++i)
         marks << QStringLiteral("?");
@@ -101,7 +107,7 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
     binds << periodStartText(from) << periodEndText(to) << QVariantList(kinds.cbegin(), kinds.cend());
     // A period over most of the ledger reads its rows in one scan: the same
     // rows as the id list, without building it.
-    if (periodReadsByScan(from, to))
+    if (byScan)
         return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition.arg(alias);
     return db::indexedRowsCondition(db::conn(), QStringLiteral("jxc_goodslist"), alias,
                                     QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition.arg(QStringLiteral("%1")))

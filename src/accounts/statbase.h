@@ -112,6 +112,10 @@ QString periodCondition(const QString &alias, const QDate &from, const QDate &to
 // statement is kept serial (shortPeriodCondition).
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds);
+// The same for a choice already made (`byScan`: periodReadsByScan), which
+// reads the ledger's date range.
+QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                            QVariantList &binds, bool byScan);
 // The kinds a pick selects: the partner kinds for a partner, the department
 // kinds for "d" + de_sn, both without a pick.
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode);

@@ -232,7 +232,7 @@ void StatWindow::btnSearch2Click()
     m_last = criteria();
     const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
     if (!q.sql.isEmpty()) {
-        cxGrid1View->setFewRows(!periodReadsByScan(m_last.from, m_last.to));
+        cxGrid1View->setFewRows(q.fewRows);
         cxGrid1View->setQuery(q.sql, q.binds);
     }
 }

@@ -25,6 +25,9 @@ namespace jxc::accounts {
 struct AccountSql {
     QString sql;
     QVariantList binds;
+    // The rows are few: a short period read through the ledger's date index
+    // (DataGrid::setFewRows).
+    bool fewRows = false;
 };
 
 // " and (<number> like ? or <note> like ?)" with the typed key's pattern

@@ -46,13 +46,15 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
                            "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>''");
     // The period's sales and returns as an id list from the date index: the
     // newest-first order walks it backwards (periodRowsCondition).
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds);
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    q.fewRows = !byScan;
+    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds, byScan);
     q.sql += profitConditions(c, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += newestById(c.from, c.to);
+    q.sql += newestById(byScan);
     return q;
 }
 
@@ -72,6 +74,7 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
                                    "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
                                    "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     const bool byScan = periodReadsByScan(c.from, c.to);
+    q.fewRows = !byScan;
     inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     inner += profitConditions(c, q.binds)
              + QStringLiteral(" group by +a.g_sn,a.ghs_sn order by +a.g_sn desc,a.ghs_sn limit -1");

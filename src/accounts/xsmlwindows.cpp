@@ -114,7 +114,7 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
     if (s.sql.isEmpty())
         cxGrid2View->clearData();
     else {
-        cxGrid2View->setFewRows(!periodReadsByScan(p.from, p.to));
+        cxGrid2View->setFewRows(s.fewRows);
         cxGrid2View->setQuery(s.sql, s.binds);
     }
     return {};

@@ -259,29 +259,41 @@ int DataGrid::measuredWidth(const GridColumn *column, int first, int last)
     const GridColumn::Content k = column->content();
     if (first > last || k == GridColumn::Content::Text || k == GridColumn::Content::Remark || !column->isVisible())
         return 0;
-    if (m_view->font() != m_textWidthFont) {
-        m_textWidths.clear();
-        m_textWidthFont = m_view->font();
-    }
     int w = 0;
     for (int r = first; r <= last; ++r)
         w = std::max(w, textWidth(m_model->data(m_model->index(r, column->index()), Qt::DisplayRole).toString()));
     return w;
 }
 
-int DataGrid::textWidth(const QString &text)
+namespace {
+
+// The width of `text` in `widget`'s font, kept in `widths` while that font stays.
+int keptTextWidth(const QWidget *widget, QHash<QString, int> &widths, QFont &font, const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    if (const auto it = m_textWidths.constFind(text); it != m_textWidths.cend())
+    if (widget->font() != font) {
+        widths.clear();
+        font = widget->font();
+    }
+    if (const auto it = widths.constFind(text); it != widths.cend())
         return *it;
     // Bounded: a long browse through distinct texts starts the cache afresh.
     constexpr qsizetype maxTexts = 20000;
-    if (m_textWidths.size() >= maxTexts)
-        m_textWidths.clear();
-    const int w = m_view->fontMetrics().horizontalAdvance(text);
-    m_textWidths.insert(text, w);
+    if (widths.size() >= maxTexts)
+        widths.clear();
+    const int w = widget->fontMetrics().horizontalAdvance(text);
+    widths.insert(text, w);
     return w;
+}
+
+} // namespace
+
+int DataGrid::textWidth(const QString &text) { return keptTextWidth(m_view, m_textWidths, m_textWidthFont, text); }
+
+int DataGrid::headerTextWidth(const QString &text)
+{
+    return keptTextWidth(m_view->horizontalHeader(), m_headerTextWidths, m_headerTextWidthFont, text);
 }
 
 void DataGrid::columnChanged(GridColumn *column, bool footerOnly)

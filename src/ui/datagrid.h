@@ -195,7 +195,9 @@ private:
     // The widest display text of `column` (a visible key column) over the
     // loaded rows first..last (the first 500 rows at most).
     int measuredWidth(const GridColumn *column, int first, int last);
+    // Widths of texts in the view's font and in its header's, kept.
     int textWidth(const QString &text);
+    int headerTextWidth(const QString &text);
     int baseWidth(const GridColumn *column) const;
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;
@@ -218,6 +220,8 @@ private:
     // part of loading a page.
     QHash<QString, int> m_textWidths;
     QFont m_textWidthFont;
+    QHash<QString, int> m_headerTextWidths;
+    QFont m_headerTextWidthFont;
 };
 
 } // namespace jxc

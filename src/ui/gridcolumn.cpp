@@ -68,8 +68,9 @@ int GridColumn::minimumWidth() const
     // Cell and header texts sit between the style's margins.
     constexpr int cellPadding = 12;
     constexpr int captionPadding = 10;
-    const QTableView *view = m_grid->view();
-    int w = view->horizontalHeader()->fontMetrics().horizontalAdvance(m_caption) + captionPadding;
+    // The grid keeps the widths it measured: fitting the columns asks every
+    // column for this width several times a search.
+    int w = m_grid->headerTextWidth(m_caption) + captionPadding;
     QString sample;
     switch (content()) {
     case Content::DocNumber: sample = QStringLiteral("WW00000000000"); break;
@@ -81,22 +82,27 @@ int GridColumn::minimumWidth() const
         // Eight integer digits for amounts, six for other figures, in the
         // column's own pattern (sign, separators, decimals); larger figures
         // widen the column as the rows bring them.
-        const double room = -(m_amount ? kAmountRoom : kNumberRoom);
-        sample = m_displayFormat.isEmpty() ? QString::number(room, 'f', 2) : formatFloat(m_displayFormat, room);
+        if (m_sampleFormat != m_displayFormat || m_sampleAmount != m_amount || m_sample.isEmpty()) {
+            const double room = -(m_amount ? kAmountRoom : kNumberRoom);
+            m_sample = m_displayFormat.isEmpty() ? QString::number(room, 'f', 2) : formatFloat(m_displayFormat, room);
+            m_sampleFormat = m_displayFormat;
+            m_sampleAmount = m_amount;
+        }
+        sample = m_sample;
         break;
     }
     case Content::Text:
     case Content::Remark: break;
     }
     if (!sample.isEmpty())
-        w = std::max(w, view->fontMetrics().horizontalAdvance(sample) + cellPadding);
+        w = std::max(w, m_grid->textWidth(sample) + cellPadding);
     // The footer's text or figure shows whole as well: a total outgrows the
     // rows it sums. Remarks take the spare width anyway.
     if (content() != Content::Remark) {
         constexpr int footerPadding = 10;  // the footer cell's margins and line
         const QString footer = m_grid->footerTextFor(this, false);
         if (!footer.isEmpty())
-            w = std::max(w, view->fontMetrics().horizontalAdvance(footer) + footerPadding);
+            w = std::max(w, m_grid->textWidth(footer) + footerPadding);
     }
     return std::max(w, m_dataWidth + cellPadding);
 }

@@ -100,6 +100,10 @@ private:
     Content m_content = Content::Text;
     bool m_contentSet = false;
     int m_dataWidth = 0;  // widest loaded text of a key column
+    // The figure minimumWidth() keeps room for, in m_sampleFormat.
+    mutable QString m_sample;
+    mutable QString m_sampleFormat;
+    mutable bool m_sampleAmount = false;
     QString m_band;
     QString m_displayFormat;
     bool m_currency = false;

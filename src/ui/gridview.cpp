@@ -12,7 +12,9 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionHeader>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
 
@@ -234,10 +236,16 @@ QString GridDelegate::fitted(const QStyleOptionViewItem &opt, const QModelIndex 
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         return opt.fontMetrics.elidedText(opt.text, opt.textElideMode, text.width() - 2 * margin);
     }
-    QStyleOptionViewItem part = opt;
-    part.rect = inSight;
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &part, opt.widget);
-    const QString shown = fitFigure(opt.text, opt.fontMetrics, text.width() - 2 * margin);
+    // A cell of text alone gives its text the whole cell; the style's own
+    // answer lays the text out to find that.
+    QRect text = inSight;
+    if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) {
+        QStyleOptionViewItem part = opt;
+        part.rect = inSight;
+        text = style->subElementRect(QStyle::SE_ItemViewItemText, &part, opt.widget);
+    }
+    const int room = text.width() - 2 * margin;
+    const QString shown = laid(opt.text, opt.font).advance <= room ? opt.text : fitFigure(opt.text, opt.fontMetrics, room);
     if (cut)
         *cut = shown != opt.text;
     return shown;
@@ -256,8 +264,93 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             opt.text = shown;
         }
     }
+    if (paintPlainText(painter, opt))
+        return;
     const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+}
+
+const GridDelegate::Laid &GridDelegate::laid(const QString &text, const QFont &font) const
+{
+    if (font != m_laidFont) {
+        m_laid.clear();
+        m_laidFont = font;
+    }
+    if (const auto it = m_laid.constFind(text); it != m_laid.cend())
+        return *it;
+    // Bounded: a long browse through distinct texts starts afresh.
+    constexpr qsizetype maxTexts = 20000;
+    if (m_laid.size() >= maxTexts)
+        m_laid.clear();
+    // One line from the origin, as the style lays out a cell's text.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    Laid l;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (line.isValid()) {
+        l.width = line.naturalTextWidth();
+        l.height = layout.boundingRect().size().toSize().height();
+        l.glyphs = layout.glyphRuns();
+    }
+    l.advance = QFontMetrics(font).horizontalAdvance(text);
+    return *m_laid.insert(text, l);
+}
+
+namespace {
+
+// A text the style would lay out as one plain line, left or right aligned:
+// no line breaks, tabs or other controls, no spaces at its ends.
+bool isPlainLine(const QString &text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+            || c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const
+{
+    constexpr auto special = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+        | QStyleOptionViewItem::WrapText;
+    const Qt::Alignment across = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+    if ((opt.features & special) || (opt.state & (QStyle::State_Editing | QStyle::State_HasFocus))
+        || opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)
+        || (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter || !isPlainLine(opt.text))
+        return false;
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    const QRect text = opt.rect.adjusted(margin, 0, -margin, 0);
+    const Laid &l = laid(opt.text, opt.font);
+    if (l.glyphs.isEmpty() || l.width > text.width())
+        return false;  // the style cuts it with "…"
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPen pen = painter->pen();
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+    // The line stands centred in the cell's height, at its left or right.
+    const qreal x = across == Qt::AlignRight ? text.x() + (text.width() - l.width) : text.x();
+    const int y = text.y() + (text.height() - l.height) / 2;
+    for (const QGlyphRun &run : l.glyphs)
+        painter->drawGlyphRun(QPointF(x, y), run);
+    painter->setPen(pen);
+    return true;
 }
 
 bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -384,7 +477,10 @@ void GridView::updateGeometries()
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    m_grid->fitColumns();
+    // The columns share the width: a change of height alone (the footer's
+    // room given back and taken again as the view lays out) leaves them.
+    if (event->size().width() != event->oldSize().width())
+        m_grid->fitColumns();
 }
 
 void GridView::scrollContentsBy(int dx, int dy)

@@ -4,6 +4,9 @@
 // builds these; windows reach them through DataGrid::view().
 #pragma once
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
@@ -79,11 +82,28 @@ public:
                       bool *cut = nullptr) const;
 
 private:
+    // A text laid out once in a font: its glyphs from the layout's origin,
+    // its width and the height and ascent of its line.
+    struct Laid {
+        QList<QGlyphRun> glyphs;
+        qreal width = 0;
+        int height = 0;
+        int advance = 0;  // QFontMetrics::horizontalAdvance, as figures are fitted by it
+    };
     bool holdsFigure(const QModelIndex &index) const;
     // shownText() over an option already filled for the cell.
     QString fitted(const QStyleOptionViewItem &opt, const QModelIndex &index, QRect *shownRect, bool *cut) const;
+    const Laid &laid(const QString &text, const QFont &font) const;
+    // Paints a cell of one line of text that fits it as the style paints it
+    // (its background, then the text), from the text's kept layout; false
+    // (nothing painted) for any other cell, which the style paints.
+    bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const;
 
     DataGrid *m_grid;
+    // Texts laid out in m_laidFont: one screen of rows shows few distinct
+    // texts, and every repaint and search again shows mostly the same.
+    mutable QHash<QString, Laid> m_laid;
+    mutable QFont m_laidFont;
 };
 
 // The grid's selection: Qt's selection of the fetched rows, plus a mark that

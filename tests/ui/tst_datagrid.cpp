@@ -20,10 +20,12 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QSet>
 #include <QTest>
@@ -1173,6 +1175,59 @@ private Q_SLOTS:
                  qPrintable(shownTotal));
         if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty())
             QVERIFY(grid.grab().save(dir + "/datagrid_cut_" + cut + ".png"));
+    }
+
+    // The grid paints its cells itself from texts laid out once; what shows
+    // must be what the style paints, pixel for pixel: in a current
+    // (selected) row, a plain and an alternate one, a row in red, left and
+    // right aligned, and a text too wide for its cell (cut by the style).
+    void cellsPaintAsTheStylePaints_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("amount");
+        QTest::newRow("code") << QVariant("CJ26121210001") << false;
+        QTest::newRow("chinese name") << QVariant("华润万家超市（深圳）有限公司") << false;
+        QTest::newRow("mixed scripts") << QVariant("A4复印纸 70g 500张/包 Ünïcode") << false;
+        QTest::newRow("text wider than its cell") << QVariant(QString(40, QChar(0x7532))) << false;
+        QTest::newRow("text with a line break") << QVariant("第一行\n第二行") << false;
+        QTest::newRow("amount") << QVariant(12345678.91) << true;
+        QTest::newRow("negative amount") << QVariant(-0.5) << true;
+    }
+    void cellsPaintAsTheStylePaints()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, amount);
+        DataGrid grid;
+        grid.resize(600, 200);
+        grid.addColumn("g_sn", "编号", 60);
+        grid.addColumn("g_name", "名称", 300);
+        if (amount)
+            addAmountColumn(grid);
+        grid.setTextColorRule([](int row, const QString &) { return row == 2 ? QColor(Qt::red) : QColor(); });
+        const QList<QVariantList> rows(4, QVariantList{"S1", amount ? QVariant("甲") : value, value});
+        grid.setRows({"g_sn", "g_name", "j_zje"}, rows);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.currentRow(), 0);
+        QWidget *viewport = grid.view()->viewport();
+        const QImage ours = viewport->grab().toImage();
+        QAbstractItemDelegate *delegate = grid.view()->itemDelegate();
+        QStyledItemDelegate styled;
+        grid.view()->setItemDelegate(&styled);
+        const QImage theStyles = viewport->grab().toImage();
+        grid.view()->setItemDelegate(delegate);
+        QCOMPARE(ours.size(), theStyles.size());
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                if (ours.pixel(x, y) != theStyles.pixel(x, y)) {
+                    if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                        ours.save(dir + "/datagrid_cells_ours.png");
+                        theStyles.save(dir + "/datagrid_cells_style.png");
+                    }
+                    QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
+                }
+            }
+        }
     }
 
     void gridTakesTheFocusOnItsRows()
