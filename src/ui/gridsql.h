@@ -19,6 +19,11 @@ QString stripSemicolons(QString sql);
 // and parentheses are skipped while looking for it.
 QString closingOrderRemoved(const QString &sql);
 
+// The last key of the select's own closing "order by" clause (as
+// closingOrderRemoved finds it), spaces made single, without its direction:
+// "l.id" of "... order by l.ck_name, l.id desc". Empty without such a clause.
+QString closingOrderLastKey(const QString &sql);
+
 // A select that groups rows: its result is few rows against those it reads,
 // so carrying every row of it beside the figures costs little (a long result
 // that is only sorted keeps just the first page while sorting, which costs
