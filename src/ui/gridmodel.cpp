@@ -668,7 +668,17 @@ QString GridModel::tieBreak() const
 
 bool GridModel::ownOrderTotal() const
 {
-    return !m_uniqueKey.isEmpty() && closingOrderLastKey(m_sql).compare(m_uniqueKey, Qt::CaseInsensitive) == 0;
+    if (m_uniqueKey.isEmpty())
+        return false;
+    // The order ends with every part of the key, in the key's order.
+    const QStringList key = orderKeys(m_uniqueKey);
+    const QStringList order = closingOrderKeys(m_sql);
+    if (order.size() < key.size())
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (order.at(order.size() - key.size() + i).compare(key.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
 }
 
 QString GridModel::pageStatement() const

@@ -41,9 +41,10 @@ public:
     // Runs the first page of `sql` (a select with '?' placeholders for `binds`)
     // with the current filter and sort. Throws DbError.
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds);
-    // A key no two rows of the select share (a row's id), as the select's
-    // closing order writes it ("l.id"): an order that ends with it is total,
-    // and its pages fit together without a tie-break. Given before setQuery.
+    // A key no two rows of the select share (a row's id, or several keys
+    // that together are unique, "l.id, g.id"), as the select's closing order
+    // writes it: an order that ends with it is total, and its pages fit
+    // together without a tie-break. Given before setQuery.
     void setUniqueKey(const QString &orderKey) { m_uniqueKey = orderKey.simplified(); }
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.

@@ -129,22 +129,31 @@ QString closingOrderRemoved(const QString &sql)
     return orderAt < 0 ? sql : sql.left(orderAt).trimmed();
 }
 
-QString closingOrderLastKey(const QString &sql)
+QStringList orderKeys(const QString &keys)
 {
-    const qsizetype orderAt = closingOrderAt(sql);
-    if (orderAt < 0)
-        return QString();
-    // Past "order", the spaces and "by".
-    qsizetype from = orderAt + 5;
-    while (from < sql.size() && sql.at(from).isSpace())
-        ++from;
-    QString key = topLevelItems(sql, from + 2).constLast().simplified();
     // The direction does not change which rows are apart; a rule for NULLs
     // has no bearing on a key that never is NULL.
     static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)(\\s+nulls\\s+(first|last))?$|\\s+nulls\\s+(first|last)$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    key.remove(direction);
-    return key;
+    QStringList out;
+    for (const QString &item : topLevelItems(keys, 0)) {
+        QString key = item.simplified();
+        key.remove(direction);
+        out << key;
+    }
+    return out;
+}
+
+QStringList closingOrderKeys(const QString &sql)
+{
+    const qsizetype orderAt = closingOrderAt(sql);
+    if (orderAt < 0)
+        return {};
+    // Past "order", the spaces and "by".
+    qsizetype from = orderAt + 5;
+    while (from < sql.size() && sql.at(from).isSpace())
+        ++from;
+    return orderKeys(sql.mid(from + 2));
 }
 
 bool groupsRows(const QString &sql)

@@ -19,10 +19,13 @@ QString stripSemicolons(QString sql);
 // and parentheses are skipped while looking for it.
 QString closingOrderRemoved(const QString &sql);
 
-// The last key of the select's own closing "order by" clause (as
-// closingOrderRemoved finds it), spaces made single, without its direction:
-// "l.id" of "... order by l.ck_name, l.id desc". Empty without such a clause.
-QString closingOrderLastKey(const QString &sql);
+// The keys of an order list split at its commas outside parentheses,
+// strings and comments, each with spaces made single and without its
+// direction: "l.ck_name", "l.id" of "l.ck_name, l.id desc".
+QStringList orderKeys(const QString &keys);
+// The keys (orderKeys) of the select's own closing "order by" clause, as
+// closingOrderRemoved finds it. Empty without such a clause.
+QStringList closingOrderKeys(const QString &sql);
 
 // A select that groups rows: its result is few rows against those it reads,
 // so carrying every row of it beside the figures costs little (a long result

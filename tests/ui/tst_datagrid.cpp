@@ -666,6 +666,10 @@ private Q_SLOTS:
             << "select t.id, t.k, t.v from t_ties t order by t.k, t.id" << false << false << "t.id" << false;
         QTest::newRow("own order ending with the unique key, descending, a comment last")
             << "select id, k, v from t_ties order by k desc,  ID desc -- newest first\n" << false << true << "id" << false;
+        QTest::newRow("own order ending with a unique key of several columns")
+            << "select id, k, v from t_ties order by k, v desc, id" << false << false << "v, ID" << false;
+        QTest::newRow("a key of several columns, one of them not last")
+            << "select id, k, v from t_ties order by k, v, id" << false << false << "id, v" << true;
         QTest::newRow("unique key not last") << "select id, k, v from t_ties order by k, id, v" << false << false << "id"
                                              << true;
         QTest::newRow("unique key inside a longer key")
