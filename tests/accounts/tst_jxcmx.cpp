@@ -486,7 +486,7 @@ private Q_SLOTS:
     void pagesOfADuplicatedGoodsCode()
     {
         AccountsSet set;
-        for (const char *spec : {"甲", "乙", "丙"})
+        for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
             db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
                                        "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
                         {QString::fromUtf8(spec)});
@@ -502,8 +502,8 @@ private Q_SLOTS:
         QSet<QString> shown;
         for (int r = 0; r < m->fetchedCount(); ++r)
             shown.insert(w.grid()->text(r, QStringLiteral("gl_djh")) + QLatin1Char('|') + w.grid()->text(r, QStringLiteral("gg_name")));
-        QCOMPARE(m->fetchedCount(), 450);
-        QCOMPARE(shown.size(), 450);
+        QCOMPARE(m->fetchedCount(), 1050);
+        QCOMPARE(shown.size(), 1050);
     }
 
     // A one-month period of a ledger of several years reads the ledger
