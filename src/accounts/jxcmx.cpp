@@ -55,6 +55,8 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent) : QDialog(parent)
 
     cxGrid1View = new DataGrid(this);
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
+    // The list's order ends with a key no two rows share: pages need no tie-break.
+    cxGrid1View->setUniqueKey(JxcmxLogic::uniqueKey());
     cxGrid1View->view()->verticalHeader()->setDefaultSectionSize(24);
     addBandColumns(cxGrid1View,
                    {{"gl_djh", "单据号", 120, "商品信息"},     {"gl_kdrq", "开单日期", 90, "商品信息"},

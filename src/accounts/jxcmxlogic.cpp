@@ -189,9 +189,18 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
         sql += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
     // Warehouse and goods sort as their columns do, by values folded once
     // per row on a server (db::foldedText).
-    sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,l.id")
-               .arg(db::foldedText(db::conn(), QStringLiteral("l.ck_name")), db::foldedText(db::conn(), QStringLiteral("l.g_sn")));
+    // A goods or class code held twice (no index forbids it) repeats a
+    // ledger row, once per goods and class row: the ids of all three make
+    // the order total.
+    sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,%3")
+               .arg(db::foldedText(db::conn(), QStringLiteral("l.ck_name")), db::foldedText(db::conn(), QStringLiteral("l.g_sn")),
+                    uniqueKey());
     return {sql, binds};
+}
+
+QString JxcmxLogic::uniqueKey()
+{
+    return QStringLiteral("l.id,g.id,c.id");
 }
 
 QString JxcmxLogic::goodsName(const QString &gSn)

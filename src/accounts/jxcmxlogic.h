@@ -21,12 +21,17 @@ struct JxcmxCriteria : GoodsFilterCriteria {
 
 class JxcmxLogic {
 public:
-    // The rows of the period, ordered by warehouse name, goods, date and id:
+    // The rows of the period, ordered by warehouse name, goods, date and
+    // uniqueKey():
     // gl_djh, gl_kdrq, ghs_name, g_sn, g_name, gc_name, dw_name, gg_name,
     // color_name, dnote, ck_name, id, gl_flag, gl_sqsl, gl_sqje, rksl, rkdj,
     // rkje, cksl, ckdj, ckje, gl_kc, gl_pjjj, gl_kczje, a_name, gl_checker,
     // gl_chkrq, t_ph. Empty (nothing to run) when the filter has no warehouse.
     static SqlText detailSql(const JxcmxCriteria &c);
+    // The last keys of detailSql's order, which no two of its rows share:
+    // the ledger row's id with its goods' and class's ids (a code held by
+    // two goods rows lists the ledger row twice).
+    static QString uniqueKey();
     // The goods name a caption shows for a goods code ('' when unknown).
     static QString goodsName(const QString &gSn);
     // Cancels the audit of the document `number` through the cancel routine

@@ -311,6 +311,8 @@ void DataGrid::columnChanged(GridColumn *column, bool footerOnly)
 
 // --- source -----------------------------------------------------------------------------------------
 
+void DataGrid::setUniqueKey(const QString &orderKey) { m_model->setUniqueKey(orderKey); }
+
 void DataGrid::setQuery(const QString &sql, const QVariantList &binds) { setQuery(db::conn(), sql, binds); }
 
 void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)

@@ -81,6 +81,11 @@ public:
     // --- source --------------------------------------------------------------------
     // A select with '?' placeholders; runs its first page (throws DbError).
     // The filter and the sort stay as they were.
+    // A key no two rows of the select share (a row's id, or several keys
+    // that together are unique, "l.id, g.id"), as its closing order writes
+    // it: pages of an order ending with it need no tie-break on a server.
+    // Given before setQuery.
+    void setUniqueKey(const QString &orderKey);
     void setQuery(const QString &sql, const QVariantList &binds = {});
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
     // The rows of the sources that follow are few (a short period read

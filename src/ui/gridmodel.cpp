@@ -388,7 +388,8 @@ void GridModel::load()
     // and put into that page's statement first.
     // On a server the select's own closing order takes every field as its
     // last keys (tieBreak), which the page's statement must name too.
-    const bool ownOrderTied = db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size();
+    const bool ownOrderTied =
+        db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size() && !ownOrderTotal();
     if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied)) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
@@ -668,12 +669,33 @@ QString GridModel::tieBreak() const
     // Under the operator's sort rows of one key come in the order of their
     // columns on every engine; a select's own order is tied only where the
     // pages need it.
-    if (m_fields.isEmpty() || (m_sortField.isEmpty() && !db::pagesNeedTieBreak(database())))
+    if (m_fields.isEmpty() || (m_sortField.isEmpty() && (!db::pagesNeedTieBreak(database()) || ownOrderTotal())))
         return QString();
     QStringList positions;
     for (int i = 1; i <= m_fields.size(); ++i)
         positions << QString::number(i);
     return QStringLiteral(", ") + positions.join(QStringLiteral(", "));
+}
+
+bool GridModel::ownOrderTotal() const
+{
+    if (m_uniqueKey.isEmpty())
+        return false;
+    // The order ends with every part of the key, in the key's order.
+    const QStringList key = orderKeys(m_uniqueKey);
+    const QStringList order = closingOrderKeys(m_sql);
+    if (order.size() < key.size())
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (order.at(order.size() - key.size() + i).compare(key.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+QString GridModel::pageStatement() const
+{
+    QVariantList binds;
+    return wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
 }
 
 QStringList GridModel::knownSumFields(const QStringList &sumFields) const

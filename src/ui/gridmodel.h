@@ -46,6 +46,14 @@ public:
     // comes with the footers' figures in one statement.
     void setFewRows(bool few) { m_fewRows = few; }
     bool fewRows() const { return m_fewRows; }
+    // A key no two rows of the select share (a row's id, or several keys
+    // that together are unique, "l.id, g.id"), as the select's closing order
+    // writes it: an order that ends with it is total, and its pages fit
+    // together without a tie-break. Given before setQuery.
+    void setUniqueKey(const QString &orderKey) { m_uniqueKey = orderKey.simplified(); }
+    // The statement of the next page as the grid runs it (its text), for a
+    // look at how the engine reads it.
+    QString pageStatement() const;
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
     // Runs the source again with the current filter and sort.
@@ -162,6 +170,8 @@ private:
     // closing order end with every field (by position), ", 1, 2, ..., n",
     // so that the pages of one order fit together. Empty on SQLite.
     QString tieBreak() const;
+    // The select's own closing order ends with the unique key (setUniqueKey).
+    bool ownOrderTotal() const;
     // The fields of `sumFields` the select has, in lower case, each once.
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
@@ -190,6 +200,7 @@ private:
 
     GridFilter m_filter;
     QString m_sortField;
+    QString m_uniqueKey;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     // Query: the fetched rows. Rows: every row handed over, and the order of

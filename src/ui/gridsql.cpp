@@ -16,7 +16,11 @@ QString stripSemicolons(QString sql)
     return sql;
 }
 
-QString closingOrderRemoved(const QString &sql)
+namespace {
+
+// Where the select's own closing "order by" clause starts (see
+// closingOrderRemoved), -1 where it has none.
+qsizetype closingOrderAt(const QString &sql)
 {
     const qsizetype n = sql.size();
     int depth = 0;
@@ -67,8 +71,89 @@ QString closingOrderRemoved(const QString &sql)
         }
     }
     if (orderAt < 0 || limitAfter || depth != 0)
-        return sql;
-    return sql.left(orderAt).trimmed();
+        return -1;
+    return orderAt;
+}
+
+// The text from `from` to the end of the select split at its commas outside
+// parentheses, strings, quoted names and comments (a comment is dropped).
+QStringList topLevelItems(const QString &sql, qsizetype from)
+{
+    QStringList items;
+    QString item;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = from; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < n && sql.at(j) != close)
+                ++j;
+            item += sql.mid(i, j + 1 - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            item += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            item += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    return items;
+}
+
+} // namespace
+
+QString closingOrderRemoved(const QString &sql)
+{
+    const qsizetype orderAt = closingOrderAt(sql);
+    return orderAt < 0 ? sql : sql.left(orderAt).trimmed();
+}
+
+QStringList orderKeys(const QString &keys)
+{
+    // The direction does not change which rows are apart; a rule for NULLs
+    // has no bearing on a key that never is NULL.
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)(\\s+nulls\\s+(first|last))?$|\\s+nulls\\s+(first|last)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString &item : topLevelItems(keys, 0)) {
+        QString key = item.simplified();
+        key.remove(direction);
+        out << key;
+    }
+    return out;
+}
+
+QStringList closingOrderKeys(const QString &sql)
+{
+    const qsizetype orderAt = closingOrderAt(sql);
+    if (orderAt < 0)
+        return {};
+    // Past "order", the spaces and "by".
+    qsizetype from = orderAt + 5;
+    while (from < sql.size() && sql.at(from).isSpace())
+        ++from;
+    return orderKeys(sql.mid(from + 2));
 }
 
 bool groupsRows(const QString &sql)

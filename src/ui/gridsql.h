@@ -19,6 +19,14 @@ QString stripSemicolons(QString sql);
 // and parentheses are skipped while looking for it.
 QString closingOrderRemoved(const QString &sql);
 
+// The keys of an order list split at its commas outside parentheses,
+// strings and comments, each with spaces made single and without its
+// direction: "l.ck_name", "l.id" of "l.ck_name, l.id desc".
+QStringList orderKeys(const QString &keys);
+// The keys (orderKeys) of the select's own closing "order by" clause, as
+// closingOrderRemoved finds it. Empty without such a clause.
+QStringList closingOrderKeys(const QString &sql);
+
 // A select that groups rows: its result is few rows against those it reads,
 // so carrying every row of it beside the figures costs little (a long result
 // that is only sorted keeps just the first page while sorting, which costs

@@ -480,6 +480,32 @@ private Q_SLOTS:
         QCOMPARE(rows(w.grid(), {QStringLiteral("dnote")}), QStringList{QStringLiteral("dnote=库存调拨入库")});
     }
 
+    // A goods code held by several goods rows (no index forbids it) lists
+    // each of its ledger rows once per goods row, all of one date: the
+    // pages the grid cuts from the list still show every listed row once.
+    void pagesOfADuplicatedGoodsCode()
+    {
+        AccountsSet set;
+        for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
+            db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
+                                       "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
+                        {QString::fromUtf8(spec)});
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
+                                   "select 'cj','DUP'||i,'2021-03-05','DUP','重码','100001','主仓库',1,1 from n"));
+        TF_Jxcmx w;
+        w.show();
+        search(w, QDate(2021, 3, 1), QDate(2021, 3, 31));
+        GridModel *m = w.grid()->model();
+        while (!m->atEnd())
+            m->fetchUpTo(m->fetchedCount());
+        QSet<QString> shown;
+        for (int r = 0; r < m->fetchedCount(); ++r)
+            shown.insert(w.grid()->text(r, QStringLiteral("gl_djh")) + QLatin1Char('|') + w.grid()->text(r, QStringLiteral("gg_name")));
+        QCOMPARE(m->fetchedCount(), 1050);
+        QCOMPARE(shown.size(), 1050);
+    }
+
     // A one-month period of a ledger of several years reads the ledger
     // through one of its two indexes,
     // whatever the filters; never by a bare scan.

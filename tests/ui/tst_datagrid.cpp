@@ -667,17 +667,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("viewSort");
         QTest::addColumn<bool>("descending");
-        QTest::newRow("view sort") << "select id, k, v from t_ties" << true << false;
-        QTest::newRow("view sort, descending") << "select id, k, v from t_ties order by id" << true << true;
-        QTest::newRow("select's own order") << "select id, k, v from t_ties order by k" << false << false;
+        // The key the window tells the grid is unique, and whether the
+        // server's page statement orders by every field after the select's
+        // own keys.
+        QTest::addColumn<QString>("uniqueKey");
+        QTest::addColumn<bool>("tiedOnServer");
+        QTest::newRow("view sort") << "select id, k, v from t_ties" << true << false << "" << true;
+        QTest::newRow("view sort, descending") << "select id, k, v from t_ties order by id" << true << true << "id" << true;
+        QTest::newRow("select's own order") << "select id, k, v from t_ties order by k" << false << false << "" << true;
         QTest::newRow("select's own order, descending, a comment last")
-            << "select id, k, v from t_ties order by k desc -- by class" << false << true;
+            << "select id, k, v from t_ties order by k desc -- by class" << false << true << "" << true;
+        QTest::newRow("own order ending with the unique key")
+            << "select t.id, t.k, t.v from t_ties t order by t.k, t.id" << false << false << "t.id" << false;
+        QTest::newRow("own order ending with the unique key, descending, a comment last")
+            << "select id, k, v from t_ties order by k desc,  ID desc -- newest first\n" << false << true << "id" << false;
+        QTest::newRow("own order ending with a unique key of several columns")
+            << "select id, k, v from t_ties order by k, v desc, id" << false << false << "v, ID" << false;
+        QTest::newRow("a key of several columns, one of them not last")
+            << "select id, k, v from t_ties order by k, v, id" << false << false << "id, v" << true;
+        QTest::newRow("unique key not last") << "select id, k, v from t_ties order by k, id, v" << false << false << "id"
+                                             << true;
+        QTest::newRow("unique key inside a longer key")
+            << "select id, k, v from t_ties order by k, (id % 7)" << false << false << "id" << true;
+        QTest::newRow("an order without a key the window names")
+            << "select id, k, v from t_ties order by k, id" << false << false << "" << true;
     }
     void pagesOfASortWithTies()
     {
         QFETCH(QString, sql);
         QFETCH(bool, viewSort);
         QFETCH(bool, descending);
+        QFETCH(QString, uniqueKey);
+        QFETCH(bool, tiedOnServer);
         jxctest::asOwner("drop table if exists t_ties");
         jxctest::asOwner(jxctest::tableSql("create table t_ties (id INTEGER PRIMARY KEY, k INTEGER, v REAL)"));
         db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 5000) "
@@ -686,8 +707,11 @@ private Q_SLOTS:
         grid.addColumn("id", "编号");
         if (viewSort)
             grid.sortBy("k", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid.setUniqueKey(uniqueKey);
         grid.setQuery(sql);
         GridModel *m = grid.model();
+        const bool tied = m->pageStatement().contains(QRegularExpression(QStringLiteral(",\\s*1, 2, 3\\b")));
+        QCOMPARE(tied, viewSort || (tiedOnServer && jxctest::onServer()));
         // Page by page, as the view scrolls.
         while (!m->atEnd())
             m->fetchUpTo(m->fetchedCount());
