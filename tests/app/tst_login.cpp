@@ -16,6 +16,7 @@
 #include "core/base/context.h"
 #include "core/db/db.h"
 #include "core/base/prompt.h"
+#include "core/books/ledgertotals.h"
 #include "core/sets/schema.h"
 #include "core/sets/serversets.h"
 #include "core/sets/setfilecheck.h"
@@ -100,13 +101,23 @@ QString trigger()
                           "update jxc_admin set a_pwd='x'; end");
 }
 
+// The triggers and views of a set beside those it is designed with (the
+// ledger's kept totals).
+QString foreignTriggersSql()
+{
+    QStringList names;
+    for (const QString &n : ledgerTotalsTriggerNames())
+        names << QLatin1Char('\'') + n + QLatin1Char('\'');
+    return QStringLiteral("select count(*) from sqlite_master where lower(type) in ('trigger','view') and name not in (%1)")
+        .arg(names.join(QLatin1Char(',')));
+}
+
 int triggersIn(const QString &path)
 {
     sqlite3 *h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(h, "select count(*) from sqlite_master where lower(type) in ('trigger','view')", -1, &stmt,
-                       nullptr);
+    sqlite3_prepare_v2(h, foreignTriggersSql().toUtf8().constData(), -1, &stmt, nullptr);
     int n = -1;
     if (sqlite3_step(stmt) == SQLITE_ROW)
         n = sqlite3_column_int(stmt, 0);
@@ -642,8 +653,7 @@ private Q_SLOTS:
                      QString("backup"));
             QCOMPARE(db::getSqlValue("select count(*) from sqlite_master where name like 'sqlite_stat%'"), QString("0"));
         }
-        QCOMPARE(db::getSqlValue("select count(*) from sqlite_master where lower(type) in ('trigger','view')"),
-                 QString("0"));
+        QCOMPARE(db::getSqlValue(foreignTriggersSql()), QString("0"));
         if (kind != "swapped" && kind != "fifo")
             QCOMPARE(fileHash(candidate), candidateHash);
         QCOMPARE(namesIn(QFileInfo(candidate).absolutePath()), besideBefore);

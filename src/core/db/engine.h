@@ -47,6 +47,8 @@ inline bool groupsThroughCoveringIndexes(const QSqlDatabase &database)
 {
     return groupsThroughCoveringIndexes(engineOf(database));
 }
+// The same for the server's design of a set's catalog (no connection at hand).
+inline bool serverGroupsThroughCoveringIndexes() { return groupsThroughCoveringIndexes(Engine::Postgres); }
 
 // A yes/no column (declared BOOLEAN) as a driver describes it in a result:
 // Bool on SQLite, numeric(1,0) on a server (serverColumnType).

@@ -256,7 +256,7 @@ const db::ServerCatalogDesign &serverCatalogDesign()
                 if (m.hasMatch())
                     d.indexes.insert(m.captured(1).toLower());
             }
-            if (!db::groupsThroughCoveringIndexes(db::Engine::Postgres))
+            if (!db::serverGroupsThroughCoveringIndexes())
                 for (const QStringList &cols : groupingIndexes(table))
                     d.indexes.remove(schema::indexName(table, cols).toLower());
         }

@@ -2,6 +2,7 @@
 // modify save, the renumbering of goods codes and the guarded delete.
 #include "failingtrigger.h"
 #include "fixture.h"
+#include "ledgertotalskit.h"
 #include "../mdtestutil.h"
 #include "testregistry.h"
 
@@ -490,6 +491,8 @@ private Q_SLOTS:
         QCOMPARE(countOf("A001"), 0);
         QCOMPARE(countOf("B001"), 1);
         QCOMPARE(countOf("Z009"), 1);
+        // The ledger's kept totals moved with its rows.
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
         QCOMPARE(goodsOf(QStringLiteral("B001")).value("g_name").toString(), QStringLiteral("甲"));
         QVERIFY(goodsOf(QStringLiteral("A001")).isEmpty());
     }
@@ -505,7 +508,9 @@ private Q_SLOTS:
             expected.insert(table + QLatin1Char('.') + column);
         QCOMPARE(listed, expected);
         for (const QString &table : schema::allTableNames()) {
-            if (table == QLatin1String("jxc_goods"))
+            // The ledger's kept totals follow its rows by the ledger's own
+            // triggers: renumbered there as well, they would move twice.
+            if (table == QLatin1String("jxc_goods") || table == QLatin1String("jxc_glhz"))
                 continue;
             for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
                 const QString &name = c.name;
