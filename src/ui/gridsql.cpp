@@ -18,6 +18,37 @@ QString stripSemicolons(QString sql)
 
 namespace {
 
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[');
+}
+
+// Where a string, a quoted name or a comment that starts at `i` ends (the
+// index of its last character, or the text's end); -1 where none starts
+// there. A doubled quote reads as two strings in a row: the same for the
+// scans that use it.
+qsizetype skippedEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar c = sql.at(i);
+    if (isQuote(c)) {
+        const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        qsizetype j = i + 1;
+        while (j < n && sql.at(j) != close)
+            ++j;
+        return j;
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+        const qsizetype end = sql.indexOf(QLatin1Char('\n'), i + 2);
+        return end < 0 ? n : end;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+        const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+        return end < 0 ? n : end + 1;
+    }
+    return -1;
+}
+
 // Where the select's own closing "order by" clause starts (see
 // closingOrderRemoved), -1 where it has none.
 qsizetype closingOrderAt(const QString &sql)
@@ -35,22 +66,8 @@ qsizetype closingOrderAt(const QString &sql)
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            while (j < n && sql.at(j) != close)
-                ++j;
-            i = j;  // a doubled quote reads as two strings in a row: the same for this scan
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
+        if (const qsizetype end = skippedEnd(sql, i); end >= 0) {
+            i = end;
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -85,25 +102,10 @@ QStringList topLevelItems(const QString &sql, qsizetype from)
     const qsizetype n = sql.size();
     for (qsizetype i = from; i < n; ++i) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            while (j < n && sql.at(j) != close)
-                ++j;
-            item += sql.mid(i, j + 1 - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            item += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-            item += QLatin1Char(' ');
+        if (const qsizetype end = skippedEnd(sql, i); end >= 0) {
+            // A string or quoted name is part of its item, a comment a space.
+            item += isQuote(c) ? sql.mid(i, end + 1 - i) : QStringLiteral(" ");
+            i = end;
             continue;
         }
         if (c == QLatin1Char('('))

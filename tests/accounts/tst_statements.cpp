@@ -117,6 +117,25 @@ ProfitCriteria profitPeriod()
     return c;
 }
 
+// A period over every date the ledger may hold.
+ProfitCriteria allTime()
+{
+    ProfitCriteria c;
+    c.from = QDate(2000, 1, 1);
+    c.to = QDate(9999, 12, 31);
+    return c;
+}
+
+// SQLite's own query plan of `sql` (explain query plan), its steps in order.
+QStringList sqlitePlan(const QString &sql, const QVariantList &binds)
+{
+    QStringList plan;
+    QSqlQuery e = db::run(QStringLiteral("explain query plan ") + sql, binds);
+    while (e.next())
+        plan << e.value(QStringLiteral("detail")).toString();
+    return plan;
+}
+
 SalespersonCriteria staffPeriod()
 {
     SalespersonCriteria c;
@@ -557,10 +576,7 @@ private slots:
         // The ledger as a (its rows), x or jxc_ix (the period's id list of a list).
         const QRegularExpression ledgerStep(QStringLiteral("\\b(SCAN|SEARCH) (a|x|jxc_ix)\\b"));
         for (const auto &[name, q] : statements) {
-            QStringList plan;
-            QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
-            while (e.next())
-                plan << e.value(QStringLiteral("detail")).toString();
+            const QStringList plan = sqlitePlan(q.sql, q.binds);
             int steps = 0;
             for (const QString &line : plan) {
                 if (!ledgerStep.match(line).hasMatch())
@@ -609,10 +625,7 @@ private slots:
             // of it, the order of the rows is checked on both.
             if (!jxctest::onServer()) {
                 const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64").arg(q.sql);
-                QStringList plan;
-                QSqlQuery e = db::run(QStringLiteral("explain query plan ") + page, q.binds);
-                while (e.next())
-                    plan << e.value(QStringLiteral("detail")).toString();
+                const QStringList plan = sqlitePlan(page, q.binds);
                 QVERIFY2(!plan.join(" / ").contains("USE TEMP B-TREE FOR ORDER BY"),
                          qPrintable(name + ": " + plan.join(" / ")));
             }
@@ -727,14 +740,8 @@ private slots:
     {
         if (jxctest::onServer())
             QSKIP("reads the query plan of the embedded SQLite engine");
-        ProfitCriteria p = profitPeriod();
-        p.from = QDate(2000, 1, 1);
-        p.to = QDate(9999, 12, 31);
-        const AccountSql q = GrossProfit().listSql(p);
-        QStringList plan;
-        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
-        while (e.next())
-            plan << e.value(QStringLiteral("detail")).toString();
+        const AccountSql q = GrossProfit().listSql(allTime());
+        const QStringList plan = sqlitePlan(q.sql, q.binds);
         QVERIFY2(!plan.join(" / ").contains("idx_jxc_goodslist_gl_kdrq_gl_flag"), qPrintable(plan.join(" / ")));
     }
 
@@ -745,14 +752,8 @@ private slots:
     {
         if (jxctest::onServer())
             QSKIP("reads the query plan of the embedded SQLite engine");
-        ProfitCriteria p = profitPeriod();
-        p.from = QDate(2000, 1, 1);
-        p.to = QDate(9999, 12, 31);
-        const AccountSql q = IssueCost().summarySql(p);
-        QStringList plan;
-        QSqlQuery e = db::run(QStringLiteral("explain query plan ") + q.sql, q.binds);
-        while (e.next())
-            plan << e.value(QStringLiteral("detail")).toString();
+        const AccountSql q = IssueCost().summarySql(allTime());
+        const QStringList plan = sqlitePlan(q.sql, q.binds);
         const QString text = plan.join(" / ");
         QVERIFY2(text.contains("SCAN a USING COVERING INDEX idx_jxc_goodslist_g_sn_ghs_name_"), qPrintable(text));
         QVERIFY2(!text.contains("TEMP B-TREE FOR GROUP BY"), qPrintable(text));
