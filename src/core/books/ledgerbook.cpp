@@ -1222,6 +1222,9 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
     // cuts go to the next one. Each page is read along the goods index, not
     // sorted out of the rows left.
     const db::IndexOrderScope ordered(database());
+    // Each page's changed rows are staged and joined to the ledger by id:
+    // looked up one by one, not by a read of the whole ledger per page.
+    const db::KeyLookupScope lookedUp(database());
     constexpr qint64 kPageRows = 20000;
     struct Pair {
         QString gSn;
@@ -1322,7 +1325,10 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
             if (walked)
                 walked(rowsWalked);
         }
-        // The page's changed rows and stock costs, by a few statements.
+        // The page's changed rows and stock costs, by a few statements; the
+        // rows in id order, the order the ledger's rows were stored in, so
+        // that the write goes through the ledger's pages once, in order.
+        std::sort(changed.begin(), changed.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
         writeRows(changed);
         changed.clear();
         std::vector<StockRow> costRows;

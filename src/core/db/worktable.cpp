@@ -223,4 +223,25 @@ IndexOrderScope::~IndexOrderScope()
     }
 }
 
+KeyLookupScope::KeyLookupScope(const QSqlDatabase &database) : m_database(database)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return;
+    run(m_database, u"select set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true)"_s);
+    m_set = true;
+}
+
+KeyLookupScope::~KeyLookupScope()
+{
+    if (!m_set)
+        return;
+    try {
+        run(m_database, u"select set_config('enable_hashjoin', reset_val, true) from pg_settings "
+                        "where name = 'enable_hashjoin' union all select set_config('enable_mergejoin', reset_val, "
+                        "true) from pg_settings where name = 'enable_mergejoin'"_s);
+    } catch (...) {
+        // An aborted transaction takes the settings with it.
+    }
+}
+
 } // namespace jxc::db

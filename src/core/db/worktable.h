@@ -84,4 +84,24 @@ private:
     bool m_set = false;
 };
 
+// For its life, inside a transaction, a statement that joins staged rows
+// (writeRowsInPieces) to a large table looks each staged row up by the
+// table's key: a server's planner counts the staged rows it has no
+// statistics of from the size of their table and, for some thousands of
+// them, would read and hash the whole large table for every statement;
+// hash and merge joins are priced out for the rest of the scope
+// (`enable_hashjoin`, `enable_mergejoin`, transaction-local). Nothing on
+// SQLite, which looks rows up by their key.
+class KeyLookupScope {
+public:
+    explicit KeyLookupScope(const QSqlDatabase &database);
+    ~KeyLookupScope();
+    KeyLookupScope(const KeyLookupScope &) = delete;
+    KeyLookupScope &operator=(const KeyLookupScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    bool m_set = false;
+};
+
 } // namespace jxc::db
