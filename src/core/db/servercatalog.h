@@ -36,7 +36,7 @@ struct ServerCatalogDesign {
     QList<ServerFunctionDesign> functions;
     // trigger name -> its shape (keptsums.h: serverTriggerShape)
     QHash<QString, QString> triggers;
-    // table -> the fill factor of its design (engine.h: tableStorageClause),
+    // table -> the fill factor of its design (tablestorage.h),
     // for the tables whose design fills their pages less than whole
     QHash<QString, int> fillFactors;
 };
