@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTextLayout>
 #include <QToolTip>
@@ -28,7 +29,21 @@ BandedHeader::BandedHeader(DataGrid *grid, QWidget *parent) : QHeaderView(Qt::Ho
 
 QSize BandedHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
+    // The captions, which are hidden, the sort mark, the font and the style.
+    QString key = font().toString();
+    key += QLatin1Char('\x1e') + style()->name() + QLatin1Char('\x1e')
+        + QString::number(isSortIndicatorShown() ? sortIndicatorSection() : -2) + QLatin1Char('\x1e')
+        + QString::number(int(sortIndicatorOrder()));
+    for (int i = 0; i < count(); ++i) {
+        key += QLatin1Char(isSectionHidden(i) ? '\x1d' : '\x1f');
+        if (model())
+            key += model()->headerData(i, orientation(), Qt::DisplayRole).toString();
+    }
+    if (key != m_hintKey) {
+        m_hintKey = key;
+        m_hint = QHeaderView::sizeHint();
+    }
+    QSize s = m_hint;
     if (m_grid->hasBands())
         s.setHeight(s.height() * 2);
     return s;

@@ -34,6 +34,10 @@ protected:
 
 private:
     DataGrid *m_grid;
+    // Qt measures every caption again after each reset of the rows (a
+    // search), though the hint depends only on what this key holds.
+    mutable QString m_hintKey;
+    mutable QSize m_hint;
 };
 
 // The footer row: each visible column's footer text, under the column.

@@ -11,6 +11,7 @@
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/statementcount.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/gridmodel.h"
@@ -519,7 +520,7 @@ private Q_SLOTS:
         // The figures are there with the first page, before any footer asks
         // (a grouped select on a SQLite file of a version the one pass was
         // tried on, few rows on a server).
-        if (fewRows ? db::figuresBesideFewRows(db::conn()) : accelerationsApply(db::conn())) {
+        if (fewRows || accelerationsApply(db::conn())) {
             QVERIFY(one->cachedCount().has_value());
             QVERIFY(!one->atEnd() || one->allFetched());
             for (const QString &f : sums)
@@ -537,6 +538,93 @@ private Q_SLOTS:
         two->fetchAll();
         QCOMPARE(rows(one), rows(two));
         QCOMPARE(qint64(one->fetchedCount()), two->totalCount());
+    }
+
+    // A window searching again runs the same text with new binds, its grid
+    // sorted in the view (which needs the fields before the first page) and
+    // its footers showing figures of a short period: the second search is
+    // one statement, its fields known from the first and its page and
+    // figures read together, whatever the engine; what it shows is what a
+    // fresh grid shows.
+    void searchAgainIsOneStatement()
+    {
+        const QString sql = QStringLiteral("select id, g_sn, g_kc, g_jj from t_goods where id > ? order by id");
+        const auto open = [&](DataGrid &grid) {
+            grid.addColumn("g_sn", "编号")->setFooterCount();
+            grid.addColumn("g_kc", "库存")->setFooterSum();
+            grid.addColumn("g_jj", "进价")->setFooterSum();
+            grid.sortBy("g_jj", Qt::DescendingOrder);
+            grid.setFewRows(true);
+        };
+        DataGrid grid;
+        open(grid);
+        grid.setQuery(sql, {100});
+        QCOMPARE(grid.footerText("g_sn"), QString::number(kRows - 100));
+        for (const int from : {200, 650, 10}) {
+            grid.clearData();
+            const qint64 before = db::statementsSent();
+            grid.setQuery(sql, {from});
+            const QString count = grid.footerText("g_sn");
+            const QString kc = grid.footerText("g_kc");
+            const QString jj = grid.footerText("g_jj");
+            QCOMPARE(db::statementsSent() - before, qint64(1));
+            DataGrid fresh;
+            open(fresh);
+            fresh.setFewRows(false);
+            fresh.setQuery(sql, {from});
+            QCOMPARE(count, QString::number(kRows - from));
+            QCOMPARE(count, fresh.footerText("g_sn"));
+            QCOMPARE(kc, fresh.footerText("g_kc"));
+            QCOMPARE(jj, fresh.footerText("g_jj"));
+            QCOMPARE(grid.model()->fetchedCount(), fresh.model()->fetchedCount());
+            for (int r = 0; r < grid.model()->fetchedCount(); ++r)
+                QCOMPARE(grid.text(r, "g_sn"), fresh.text(r, "g_sn"));
+            QCOMPARE(grid.model()->atEnd(), fresh.model()->atEnd());
+        }
+    }
+
+    // The fields a grid keeps of a select's text stand for it only while
+    // the select has them: the same text over a table made anew with fewer
+    // or other columns shows that table's rows, not a failure.
+    void keptFieldsOfATableMadeAnew_data()
+    {
+        QTest::addColumn<QString>("columnsAfter");
+        QTest::addColumn<QStringList>("fieldsAfter");
+        QTest::newRow("fewer columns") << "a INTEGER, b VARCHAR(8)" << QStringList{"id", "a", "b"};
+        QTest::newRow("more columns") << "a INTEGER, b VARCHAR(8), c REAL, d REAL, e REAL"
+                                      << QStringList{"id", "a", "b", "c", "d", "e"};
+        QTest::newRow("other columns") << "x VARCHAR(8), a INTEGER, y REAL" << QStringList{"id", "x", "a", "y"};
+    }
+    void keptFieldsOfATableMadeAnew()
+    {
+        QFETCH(QString, columnsAfter);
+        QFETCH(QStringList, fieldsAfter);
+        const auto make = [](const QString &columns) {
+            jxctest::asOwner("drop table if exists t_anew");
+            jxctest::asOwner(jxctest::tableSql(QStringLiteral("create table t_anew (id INTEGER PRIMARY KEY, %1)").arg(columns)));
+            db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 150) "
+                        "insert into t_anew (id, a) select i, i % 5 from c");
+        };
+        make(QStringLiteral("a INTEGER, b VARCHAR(8), c REAL"));
+        const QString sql = QStringLiteral("select * from t_anew where id > ? order by a, id");
+        DataGrid grid;
+        grid.addColumn("id", "编号")->setFooterCount();
+        grid.addColumn("a", "甲")->setFooterSum();
+        grid.sortBy("a", Qt::DescendingOrder);
+        grid.setFewRows(true);
+        grid.setQuery(sql, {0});
+        QCOMPARE(grid.fields(), (QStringList{"id", "a", "b", "c"}));
+        make(columnsAfter);
+        grid.clearData();
+        grid.setQuery(sql, {10});
+        QCOMPARE(grid.fields(), fieldsAfter);
+        QCOMPARE(grid.footerText("id"), QStringLiteral("140"));
+        QCOMPARE(grid.footerText("a"), numberText(280));
+        grid.model()->fetchAll();
+        QCOMPARE(grid.model()->fetchedCount(), 140);
+        QCOMPARE(grid.text(0, "a"), QStringLiteral("4"));
+        QCOMPARE(grid.text(139, "a"), QStringLiteral("0"));
+        jxctest::asOwner("drop table t_anew");
     }
 
     // A select binding a date runs through the driver: its pages, its
