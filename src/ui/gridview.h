@@ -98,8 +98,8 @@ private:
     // shownText() over an option already filled for the cell.
     QString fitted(const QStyleOptionViewItem &opt, const QModelIndex &index, QRect *shownRect, bool *cut) const;
     const Laid &laid(const QString &text, const QFont &font) const;
-    // Paints a cell of one line of text that fits it as the style paints it
-    // (its background, then the text), from the text's kept layout; false
+    // Paints a cell of one line of text that fits it, or of no text, as the
+    // style paints it (its background, then the text), from the text's kept layout; false
     // (nothing painted) for any other cell, which the style paints.
     bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const;
 

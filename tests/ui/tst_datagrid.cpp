@@ -1304,6 +1304,8 @@ private Q_SLOTS:
         QTest::newRow("text with a line break") << QVariant("第一行\n第二行") << false;
         QTest::newRow("amount") << QVariant(12345678.91) << true;
         QTest::newRow("negative amount") << QVariant(-0.5) << true;
+        QTest::newRow("no text") << QVariant(QString()) << false;
+        QTest::newRow("NULL") << QVariant() << false;
     }
     void cellsPaintAsTheStylePaints()
     {
