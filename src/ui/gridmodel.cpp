@@ -422,7 +422,13 @@ void GridModel::load()
 void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePass, bool fewBeside, bool tally)
 {
     bool done = false;
-    if (onePass || tally) {
+    // A few rows of a select whose figures are not beside its page: the
+    // page's statement reads on through them, tallying the figures on the
+    // way (one pass instead of a page and an aggregate, and no copy of the
+    // result for window aggregates or a sort kept whole).
+    if (figures && m_fewRows && !fewBeside)
+        done = fetchFirstPageReadThrough(*figures);
+    if (!done && (onePass || tally)) {
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
@@ -437,11 +443,6 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
         if (done && allFetched())
             m_aggValid = false;
     }
-    // A few rows of a select whose figures are not beside its page: the
-    // page's statement reads on through them, tallying the figures on the
-    // way (one pass instead of a page and an aggregate).
-    if (!done && figures && m_fewRows && !fewBeside)
-        done = fetchFirstPageReadThrough(*figures);
     if (!done)
         fetchPage(kFirstPage);
     resolveColumns();
@@ -471,9 +472,12 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     std::vector<db::ExactSum> sums(size_t(wanted.size()));
     const int nf = int(m_fields.size());
     qint64 count = 0;
+    // What a filter lets through is kept whole when it is small, as the
+    // figures of other selects fetch it, so further typing narrows it in memory.
+    const int keep = m_filter.isEmpty() ? kFirstPage : kNarrowCap;
     m_rows.reserve(kFirstPage);
     for (; more; more = q.next()) {
-        if (count < kFirstPage) {
+        if (count < keep) {
             QVector<QVariant> row(nf);
             for (int i = 0; i < nf; ++i)
                 row[i] = q.value(i);
@@ -485,6 +489,8 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
         }
         ++count;
     }
+    if (count > m_rows.size())
+        m_rows.resize(std::min<qsizetype>(m_rows.size(), kFirstPage));
     m_atEnd = count == m_rows.size();
     GridFigures figures;
     figures.count = count;

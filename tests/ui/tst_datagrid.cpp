@@ -443,35 +443,44 @@ private Q_SLOTS:
     }
 
     // A grouped select is sorted whole before its first row, and a select
-    // the grid is told has few rows (a short period) is read whole by a
-    // server for its figures anyway: a grid whose footers show figures takes
+    // the grid is told has few rows (a short period) is read whole for its
+    // figures anyway (on a server beside the page, on SQLite by the page's
+    // statement read to its end): a grid whose footers show figures takes
     // its first page and the figures from one statement. Page, every later
     // row, count and sums are those of a grid that reads them apart, with a
     // view filter and a view sort too, and an own order with ties.
     void figuresWithTheFirstPage_data()
     {
-        QTest::addColumn<bool>("fewRows");  // a plain select told few, else a grouped one
+        QTest::addColumn<bool>("fewRows");  // the grid is told the select's rows are few
+        QTest::addColumn<bool>("grouped");  // a grouped select, else a plain one
         QTest::addColumn<QString>("filterText");  // "contains" on grp and g_name; empty: none
         QTest::addColumn<QString>("sortField");
         QTest::addColumn<bool>("descending");
-        for (const bool few : {false, true}) {
-            const char *kind = few ? "few rows" : "grouped";
-            QTest::addRow("%s, select's own order", kind) << few << QString() << QString() << false;
-            QTest::addRow("%s, filter", kind) << few << QStringLiteral("1") << QString() << false;
-            QTest::addRow("%s, filter to under a page", kind) << few << QStringLiteral("香蕉_3") << QString() << false;
-            QTest::addRow("%s, sort with ties", kind) << few << QString() << QStringLiteral("g_kc") << true;
-            QTest::addRow("%s, filter and sort", kind) << few << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+        const struct {
+            bool few;
+            bool grouped;
+            const char *kind;
+        } kinds[] = {{false, true, "grouped"}, {true, false, "few rows"}, {true, true, "few grouped rows"}};
+        for (const auto &k : kinds) {
+            QTest::addRow("%s, select's own order", k.kind) << k.few << k.grouped << QString() << QString() << false;
+            QTest::addRow("%s, filter", k.kind) << k.few << k.grouped << QStringLiteral("1") << QString() << false;
+            QTest::addRow("%s, filter to under a page", k.kind)
+                << k.few << k.grouped << QStringLiteral("香蕉_3") << QString() << false;
+            QTest::addRow("%s, sort with ties", k.kind) << k.few << k.grouped << QString() << QStringLiteral("g_kc") << true;
+            QTest::addRow("%s, filter and sort", k.kind)
+                << k.few << k.grouped << QStringLiteral("2") << QStringLiteral("g_jj") << false;
         }
     }
     void figuresWithTheFirstPage()
     {
         QFETCH(bool, fewRows);
+        QFETCH(bool, grouped);
         QFETCH(QString, filterText);
         QFETCH(QString, sortField);
         QFETCH(bool, descending);
         // The plain select's own order has ties (three rows a grp), which a
         // server's pages must break as they do without the figures.
-        const QString sql = fewRows
+        const QString sql = !grouped
             ? QStringLiteral("select id / 3 as grp, g_name, g_name as g_last, g_kc, g_jj, id % 4 as n from t_goods "
                              "order by grp desc")
             : QStringLiteral("select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
