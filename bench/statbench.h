@@ -76,15 +76,20 @@ inline void setWindowPeriod(QWidget *window, const QDate &from, const QDate &to)
 
 // One search as the operator waits for it: the slot, the events it leaves
 // (the footer figures are computed once control is back in the event loop,
-// then painted), and any footer figure not computed by then.
+// then painted), and any footer figure not computed by then. JXC_SPLIT=1
+// prints the three parts of each search.
 inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &search)
 {
     QElapsedTimer t;
     t.start();
     search();
+    const double a = benchkit::ms(t);
     QCoreApplication::processEvents();
+    const double b = benchkit::ms(t);
     for (GridColumn *c : grid->columns())
         grid->footerText(c->field());
+    if (qEnvironmentVariableIsSet("JXC_SPLIT"))
+        std::printf("      split: slot %.2f events %.2f footers %.2f\n", a, b - a, benchkit::ms(t) - b);
     return benchkit::ms(t);
 }
 

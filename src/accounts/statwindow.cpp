@@ -224,17 +224,24 @@ void StatWindow::btnSearch2Click()
             m_partnerCode.clear();
     }
     // Without a source the filter and the order change without a statement.
-    cxGrid1View->clearData();
-    cxGrid1View->clearFilter();
+    // A search again under the same order and no filter keeps its rows
+    // until the new ones replace them (one reset of the view, not two).
     const StatListOrder order = listOrder();
-    if (cxGrid1View->sortField() != order.field || cxGrid1View->sortOrder() != order.order)
-        cxGrid1View->sortBy(order.field, order.order);
+    const bool resort = cxGrid1View->sortField() != order.field || cxGrid1View->sortOrder() != order.order;
+    if (resort || !cxGrid1View->filter().isEmpty()) {
+        cxGrid1View->clearData();
+        cxGrid1View->clearFilter();
+        if (resort)
+            cxGrid1View->sortBy(order.field, order.order);
+    }
     m_last = criteria();
     const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
-    if (!q.sql.isEmpty()) {
-        cxGrid1View->setFewRows(q.fewRows);
-        cxGrid1View->setQuery(q.sql, q.binds);
+    if (q.sql.isEmpty()) {
+        cxGrid1View->clearData();
+        return;
     }
+    cxGrid1View->setFewRows(q.fewRows);
+    cxGrid1View->setQuery(q.sql, q.binds);
 }
 
 void StatWindow::filterPopUpMenu(int index)

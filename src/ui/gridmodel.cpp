@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace jxc {
 
@@ -390,14 +391,44 @@ void GridModel::load()
     // last keys (tieBreak), which the page's statement must name too.
     const bool ownOrderTied =
         db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size() && !ownOrderTotal();
+    const bool knownFields = m_fields.isEmpty() && takeKnownFields();
     if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied)) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
     }
     checkFilterFields();
+    if (knownFields) {
+        // The fields kept from an earlier run of the same text name the
+        // filter, the sort and the tie-break of this one: should the select
+        // have changed its fields since (a work table made anew), its
+        // statement fails and the fields are looked at again.
+        try {
+            loadPages(figures, onePass, fewBeside, tally);
+        } catch (const DbError &) {
+            if (GridWatch::active() && GridWatch::active()->cancelled())
+                throw;
+            m_knownFields.remove(knownFieldsKey());
+            m_rows.clear();
+            m_atEnd = false;
+            m_fields.clear();
+            load();
+        }
+        return;
+    }
+    loadPages(figures, onePass, fewBeside, tally);
+}
+
+void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePass, bool fewBeside, bool tally)
+{
     bool done = false;
-    if (onePass || tally) {
+    // A few rows of a select whose figures are not beside its page: the
+    // page's statement reads on through them, tallying the figures on the
+    // way (one pass instead of a page and an aggregate, and no copy of the
+    // result for window aggregates or a sort kept whole).
+    if (figures && m_fewRows && !fewBeside)
+        done = fetchFirstPageReadThrough(*figures);
+    if (!done && (onePass || tally)) {
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
@@ -416,6 +447,60 @@ void GridModel::load()
         fetchPage(kFirstPage);
     resolveColumns();
     m_nextPage = kFirstPage * 2;
+}
+
+bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
+{
+    QVariantList binds;
+    GridRows q = read(wrappedSql(&binds, true) + QStringLiteral(" limit -1"), binds);
+    bool more = q.next();
+    if (m_fields.isEmpty()) {
+        takeFields(q);
+        checkFilterFields();
+    } else {
+        bool same = q.columnCount() == m_fields.size();
+        for (int i = 0; same && i < m_fields.size(); ++i)
+            same = q.columnName(i) == m_fields.at(i);
+        if (!same)
+            return false;
+    }
+    const QStringList wanted = knownSumFields(sumFields);
+    QVector<int> sumOf;
+    for (const QString &f : wanted)
+        sumOf << fieldIndex(f);
+    // Added as the figures of rows at hand are (ensureAggregates).
+    std::vector<db::ExactSum> sums(size_t(wanted.size()));
+    const int nf = int(m_fields.size());
+    qint64 count = 0;
+    // What a filter lets through is kept whole when it is small, as the
+    // figures of other selects fetch it, so further typing narrows it in memory.
+    const int keep = m_filter.isEmpty() ? kFirstPage : kNarrowCap;
+    m_rows.reserve(kFirstPage);
+    for (; more; more = q.next()) {
+        if (count < keep) {
+            QVector<QVariant> row(nf);
+            for (int i = 0; i < nf; ++i)
+                row[i] = q.value(i);
+            m_rows.append(std::move(row));
+        }
+        for (qsizetype i = 0; i < sumOf.size(); ++i) {
+            const QVariant v = q.value(sumOf.at(i));
+            sums[size_t(i)].add(isNumberValue(v) ? v.toDouble() : db::valueText(v).toDouble());
+        }
+        ++count;
+    }
+    if (count > m_rows.size())
+        m_rows.resize(std::min<qsizetype>(m_rows.size(), kFirstPage));
+    m_atEnd = count == m_rows.size();
+    GridFigures figures;
+    figures.count = count;
+    for (const db::ExactSum &s : sums)
+        figures.sums << s.value();
+    takeFigures(wanted, sumFields, figures);
+    // Every row at hand: the figures come from the rows, as they always do then.
+    if (allFetched())
+        m_aggValid = false;
+    return true;
 }
 
 std::optional<QStringList> GridModel::footerFigures() const
@@ -541,6 +626,28 @@ void GridModel::takeFigures(const QStringList &wanted, const QStringList &sumFie
     m_aggValid = true;
 }
 
+QString GridModel::knownFieldsKey() const
+{
+    return m_connection + QLatin1Char('\n') + database().databaseName() + QLatin1Char('\n') + m_sql;
+}
+
+bool GridModel::takeKnownFields()
+{
+    if (m_kind != Kind::Query)
+        return false;
+    const auto it = m_knownFields.constFind(knownFieldsKey());
+    if (it == m_knownFields.cend())
+        return false;
+    m_fields = it->names;
+    m_boolFields = it->bools;
+    m_numberFields = it->numbers;
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_fieldIndex.contains(m_fields.at(i).toLower()))
+            m_fieldIndex.insert(m_fields.at(i).toLower(), i);
+    return true;
+}
+
 void GridModel::takeFields(const GridRows &rows)
 {
     m_fields.clear();
@@ -555,6 +662,13 @@ void GridModel::takeFields(const GridRows &rows)
         m_numberFields[i] = rows.isNumberColumn(i);
         if (!m_fieldIndex.contains(name.toLower()))
             m_fieldIndex.insert(name.toLower(), i);
+    }
+    if (m_kind == Kind::Query && n > 0) {
+        // Bounded: a grid runs a handful of texts.
+        constexpr qsizetype maxTexts = 32;
+        if (m_knownFields.size() >= maxTexts)
+            m_knownFields.clear();
+        m_knownFields.insert(knownFieldsKey(), KnownFields{m_fields, m_boolFields, m_numberFields});
     }
 }
 

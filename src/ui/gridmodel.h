@@ -141,6 +141,13 @@ private:
 
     QSqlDatabase database() const;
     void load();  // first page of the source with filter and sort
+    // load()'s pages of a select once its fields are known.
+    void loadPages(const std::optional<QStringList> &figures, bool onePass, bool fewBeside, bool tally);
+    // A few rows (setFewRows) whose figures are not read beside the page:
+    // the page statement read on to its end, the first page kept and the
+    // count and sums of `sumFields` tallied on the way; false (nothing
+    // read) when its fields are not the ones the grid knows.
+    bool fetchFirstPageReadThrough(const QStringList &sumFields);
     void fetchPage(int count);
     void readPage(int count);  // fetchPage's statement, unwatched
     // The first page with the count and the sums of `sumFields` (lower case,
@@ -176,6 +183,9 @@ private:
     QStringList knownSumFields(const QStringList &sumFields) const;
     QString whereClause(QVariantList *binds) const;
     void takeFields(const GridRows &rows);
+    // The fields the select's text had when last read (a search run again
+    // runs the same text with new binds): true when known and taken.
+    bool takeKnownFields();
     // A statement of the grid (see readGridRows).
     GridRows read(const QString &sql, const QVariantList &binds) const;
     // Runs `run` (which reads statements of the grid) under a watch: past
@@ -197,6 +207,15 @@ private:
     QVector<bool> m_boolFields;
     QVector<bool> m_numberFields;  // fields whose values are numbers
     QHash<QString, int> m_fieldIndex;  // lower-case name -> field
+    // The fields of the selects this grid ran, by connection, file and
+    // text: a window searching again needs no look at the fields first.
+    struct KnownFields {
+        QStringList names;
+        QVector<bool> bools;
+        QVector<bool> numbers;
+    };
+    QHash<QString, KnownFields> m_knownFields;
+    QString knownFieldsKey() const;
 
     GridFilter m_filter;
     QString m_sortField;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTextLayout>
 #include <QToolTip>
@@ -28,7 +29,21 @@ BandedHeader::BandedHeader(DataGrid *grid, QWidget *parent) : QHeaderView(Qt::Ho
 
 QSize BandedHeader::sizeHint() const
 {
-    QSize s = QHeaderView::sizeHint();
+    // The captions, which are hidden, the sort mark, the font and the style.
+    QString key = font().toString();
+    key += QLatin1Char('\x1e') + style()->name() + QLatin1Char('\x1e')
+        + QString::number(isSortIndicatorShown() ? sortIndicatorSection() : -2) + QLatin1Char('\x1e')
+        + QString::number(int(sortIndicatorOrder()));
+    for (int i = 0; i < count(); ++i) {
+        key += QLatin1Char(isSectionHidden(i) ? '\x1d' : '\x1f');
+        if (model())
+            key += model()->headerData(i, orientation(), Qt::DisplayRole).toString();
+    }
+    if (key != m_hintKey) {
+        m_hintKey = key;
+        m_hint = QHeaderView::sizeHint();
+    }
+    QSize s = m_hint;
     if (m_grid->hasBands())
         s.setHeight(s.height() * 2);
     return s;
@@ -327,11 +342,18 @@ bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem 
     constexpr auto special = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
         | QStyleOptionViewItem::WrapText;
     const Qt::Alignment across = opt.displayAlignment & Qt::AlignHorizontal_Mask;
-    if ((opt.features & special) || (opt.state & (QStyle::State_Editing | QStyle::State_HasFocus))
-        || opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)
-        || (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter || !isPlainLine(opt.text))
+    if ((opt.features & special) || (opt.state & (QStyle::State_Editing | QStyle::State_HasFocus)))
         return false;
     const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    if (opt.text.isEmpty()) {
+        // A cell without text (many columns of a list are blank): its
+        // background alone, which is all the style paints of it.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        return true;
+    }
+    if (opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)
+        || (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter || !isPlainLine(opt.text))
+        return false;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
     const QRect text = opt.rect.adjusted(margin, 0, -margin, 0);
     const Laid &l = laid(opt.text, opt.font);

@@ -34,6 +34,10 @@ protected:
 
 private:
     DataGrid *m_grid;
+    // Qt measures every caption again after each reset of the rows (a
+    // search), though the hint depends only on what this key holds.
+    mutable QString m_hintKey;
+    mutable QSize m_hint;
 };
 
 // The footer row: each visible column's footer text, under the column.
@@ -94,8 +98,8 @@ private:
     // shownText() over an option already filled for the cell.
     QString fitted(const QStyleOptionViewItem &opt, const QModelIndex &index, QRect *shownRect, bool *cut) const;
     const Laid &laid(const QString &text, const QFont &font) const;
-    // Paints a cell of one line of text that fits it as the style paints it
-    // (its background, then the text), from the text's kept layout; false
+    // Paints a cell of one line of text that fits it, or of no text, as the
+    // style paints it (its background, then the text), from the text's kept layout; false
     // (nothing painted) for any other cell, which the style paints.
     bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const;
 

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -421,6 +422,31 @@ private Q_SLOTS:
         w.filterMenu()->findChild<QAction *>("btnQkd")->trigger();
         click(&w, "btnSearch2");
         QCOMPARE(w.grid()->rowCount(), 4);
+    }
+
+    // A search again under the same order replaces the rows in one reset
+    // of the view (the list is not emptied first), with the new period's
+    // rows and footers; a period with no rows empties it.
+    void searchAgainReplacesTheRows()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        receiptFixture();
+        TF_Rktj w;
+        w.show();
+        setPeriod(&w, kFrom, kTo);
+        click(&w, "btnSearch2");
+        QSignalSpy resets(w.grid()->model(), &QAbstractItemModel::modelReset);
+        setPeriod(&w, QDate(2026, 3, 5), kTo);
+        click(&w, "btnSearch2");
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(numbers(w.grid()), (QStringList{"SC26030610001", "SC26030510001", "CJ26030510001"}));
+        QCOMPARE(w.grid()->footerText("gl_djh"), QStringLiteral("记录数：3"));
+        setPeriod(&w, QDate(2026, 5, 1), QDate(2026, 5, 31));
+        click(&w, "btnSearch2");
+        QVERIFY(w.grid()->isEmpty());
+        QCOMPARE(w.grid()->footerText("gl_djh"), QStringLiteral("记录数：0"));
+        QVERIFY(p.texts().isEmpty());
     }
 
     // Each window prints its own template over the list statement, laid out

@@ -11,6 +11,7 @@
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/statementcount.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/gridmodel.h"
@@ -442,35 +443,44 @@ private Q_SLOTS:
     }
 
     // A grouped select is sorted whole before its first row, and a select
-    // the grid is told has few rows (a short period) is read whole by a
-    // server for its figures anyway: a grid whose footers show figures takes
+    // the grid is told has few rows (a short period) is read whole for its
+    // figures anyway (on a server beside the page, on SQLite by the page's
+    // statement read to its end): a grid whose footers show figures takes
     // its first page and the figures from one statement. Page, every later
     // row, count and sums are those of a grid that reads them apart, with a
     // view filter and a view sort too, and an own order with ties.
     void figuresWithTheFirstPage_data()
     {
-        QTest::addColumn<bool>("fewRows");  // a plain select told few, else a grouped one
+        QTest::addColumn<bool>("fewRows");  // the grid is told the select's rows are few
+        QTest::addColumn<bool>("grouped");  // a grouped select, else a plain one
         QTest::addColumn<QString>("filterText");  // "contains" on grp and g_name; empty: none
         QTest::addColumn<QString>("sortField");
         QTest::addColumn<bool>("descending");
-        for (const bool few : {false, true}) {
-            const char *kind = few ? "few rows" : "grouped";
-            QTest::addRow("%s, select's own order", kind) << few << QString() << QString() << false;
-            QTest::addRow("%s, filter", kind) << few << QStringLiteral("1") << QString() << false;
-            QTest::addRow("%s, filter to under a page", kind) << few << QStringLiteral("香蕉_3") << QString() << false;
-            QTest::addRow("%s, sort with ties", kind) << few << QString() << QStringLiteral("g_kc") << true;
-            QTest::addRow("%s, filter and sort", kind) << few << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+        const struct {
+            bool few;
+            bool grouped;
+            const char *kind;
+        } kinds[] = {{false, true, "grouped"}, {true, false, "few rows"}, {true, true, "few grouped rows"}};
+        for (const auto &k : kinds) {
+            QTest::addRow("%s, select's own order", k.kind) << k.few << k.grouped << QString() << QString() << false;
+            QTest::addRow("%s, filter", k.kind) << k.few << k.grouped << QStringLiteral("1") << QString() << false;
+            QTest::addRow("%s, filter to under a page", k.kind)
+                << k.few << k.grouped << QStringLiteral("香蕉_3") << QString() << false;
+            QTest::addRow("%s, sort with ties", k.kind) << k.few << k.grouped << QString() << QStringLiteral("g_kc") << true;
+            QTest::addRow("%s, filter and sort", k.kind)
+                << k.few << k.grouped << QStringLiteral("2") << QStringLiteral("g_jj") << false;
         }
     }
     void figuresWithTheFirstPage()
     {
         QFETCH(bool, fewRows);
+        QFETCH(bool, grouped);
         QFETCH(QString, filterText);
         QFETCH(QString, sortField);
         QFETCH(bool, descending);
         // The plain select's own order has ties (three rows a grp), which a
         // server's pages must break as they do without the figures.
-        const QString sql = fewRows
+        const QString sql = !grouped
             ? QStringLiteral("select id / 3 as grp, g_name, g_name as g_last, g_kc, g_jj, id % 4 as n from t_goods "
                              "order by grp desc")
             : QStringLiteral("select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
@@ -519,7 +529,7 @@ private Q_SLOTS:
         // The figures are there with the first page, before any footer asks
         // (a grouped select on a SQLite file of a version the one pass was
         // tried on, few rows on a server).
-        if (fewRows ? db::figuresBesideFewRows(db::conn()) : accelerationsApply(db::conn())) {
+        if (fewRows || accelerationsApply(db::conn())) {
             QVERIFY(one->cachedCount().has_value());
             QVERIFY(!one->atEnd() || one->allFetched());
             for (const QString &f : sums)
@@ -537,6 +547,93 @@ private Q_SLOTS:
         two->fetchAll();
         QCOMPARE(rows(one), rows(two));
         QCOMPARE(qint64(one->fetchedCount()), two->totalCount());
+    }
+
+    // A window searching again runs the same text with new binds, its grid
+    // sorted in the view (which needs the fields before the first page) and
+    // its footers showing figures of a short period: the second search is
+    // one statement, its fields known from the first and its page and
+    // figures read together, whatever the engine; what it shows is what a
+    // fresh grid shows.
+    void searchAgainIsOneStatement()
+    {
+        const QString sql = QStringLiteral("select id, g_sn, g_kc, g_jj from t_goods where id > ? order by id");
+        const auto open = [&](DataGrid &grid) {
+            grid.addColumn("g_sn", "编号")->setFooterCount();
+            grid.addColumn("g_kc", "库存")->setFooterSum();
+            grid.addColumn("g_jj", "进价")->setFooterSum();
+            grid.sortBy("g_jj", Qt::DescendingOrder);
+            grid.setFewRows(true);
+        };
+        DataGrid grid;
+        open(grid);
+        grid.setQuery(sql, {100});
+        QCOMPARE(grid.footerText("g_sn"), QString::number(kRows - 100));
+        for (const int from : {200, 650, 10}) {
+            grid.clearData();
+            const qint64 before = db::statementsSent();
+            grid.setQuery(sql, {from});
+            const QString count = grid.footerText("g_sn");
+            const QString kc = grid.footerText("g_kc");
+            const QString jj = grid.footerText("g_jj");
+            QCOMPARE(db::statementsSent() - before, qint64(1));
+            DataGrid fresh;
+            open(fresh);
+            fresh.setFewRows(false);
+            fresh.setQuery(sql, {from});
+            QCOMPARE(count, QString::number(kRows - from));
+            QCOMPARE(count, fresh.footerText("g_sn"));
+            QCOMPARE(kc, fresh.footerText("g_kc"));
+            QCOMPARE(jj, fresh.footerText("g_jj"));
+            QCOMPARE(grid.model()->fetchedCount(), fresh.model()->fetchedCount());
+            for (int r = 0; r < grid.model()->fetchedCount(); ++r)
+                QCOMPARE(grid.text(r, "g_sn"), fresh.text(r, "g_sn"));
+            QCOMPARE(grid.model()->atEnd(), fresh.model()->atEnd());
+        }
+    }
+
+    // The fields a grid keeps of a select's text stand for it only while
+    // the select has them: the same text over a table made anew with fewer
+    // or other columns shows that table's rows, not a failure.
+    void keptFieldsOfATableMadeAnew_data()
+    {
+        QTest::addColumn<QString>("columnsAfter");
+        QTest::addColumn<QStringList>("fieldsAfter");
+        QTest::newRow("fewer columns") << "a INTEGER, b VARCHAR(8)" << QStringList{"id", "a", "b"};
+        QTest::newRow("more columns") << "a INTEGER, b VARCHAR(8), c REAL, d REAL, e REAL"
+                                      << QStringList{"id", "a", "b", "c", "d", "e"};
+        QTest::newRow("other columns") << "x VARCHAR(8), a INTEGER, y REAL" << QStringList{"id", "x", "a", "y"};
+    }
+    void keptFieldsOfATableMadeAnew()
+    {
+        QFETCH(QString, columnsAfter);
+        QFETCH(QStringList, fieldsAfter);
+        const auto make = [](const QString &columns) {
+            jxctest::asOwner("drop table if exists t_anew");
+            jxctest::asOwner(jxctest::tableSql(QStringLiteral("create table t_anew (id INTEGER PRIMARY KEY, %1)").arg(columns)));
+            db::execSql("with recursive c(i) as (select 1 union all select i+1 from c where i < 150) "
+                        "insert into t_anew (id, a) select i, i % 5 from c");
+        };
+        make(QStringLiteral("a INTEGER, b VARCHAR(8), c REAL"));
+        const QString sql = QStringLiteral("select * from t_anew where id > ? order by a, id");
+        DataGrid grid;
+        grid.addColumn("id", "编号")->setFooterCount();
+        grid.addColumn("a", "甲")->setFooterSum();
+        grid.sortBy("a", Qt::DescendingOrder);
+        grid.setFewRows(true);
+        grid.setQuery(sql, {0});
+        QCOMPARE(grid.fields(), (QStringList{"id", "a", "b", "c"}));
+        make(columnsAfter);
+        grid.clearData();
+        grid.setQuery(sql, {10});
+        QCOMPARE(grid.fields(), fieldsAfter);
+        QCOMPARE(grid.footerText("id"), QStringLiteral("140"));
+        QCOMPARE(grid.footerText("a"), numberText(280));
+        grid.model()->fetchAll();
+        QCOMPARE(grid.model()->fetchedCount(), 140);
+        QCOMPARE(grid.text(0, "a"), QStringLiteral("4"));
+        QCOMPARE(grid.text(139, "a"), QStringLiteral("0"));
+        jxctest::asOwner("drop table t_anew");
     }
 
     // A select binding a date runs through the driver: its pages, its
@@ -1216,6 +1313,8 @@ private Q_SLOTS:
         QTest::newRow("text with a line break") << QVariant("第一行\n第二行") << false;
         QTest::newRow("amount") << QVariant(12345678.91) << true;
         QTest::newRow("negative amount") << QVariant(-0.5) << true;
+        QTest::newRow("no text") << QVariant(QString()) << false;
+        QTest::newRow("NULL") << QVariant() << false;
     }
     void cellsPaintAsTheStylePaints()
     {
