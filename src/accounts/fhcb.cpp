@@ -2,6 +2,9 @@
 #include "accounts/statbase.h"
 
 #include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/groupedtext.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -55,8 +58,14 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
 AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
 {
     AccountSql q;
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje from jxc_goodslist a "
-                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+    // Grouped by the goods code and partner name as they compare (without
+    // regard to case), each group showing one of its spellings
+    // (db::groupedCaseBlindValue).
+    const QSqlDatabase book = db::conn();
+    QString inner = QStringLiteral("select %1 as g_sn,%2 as ghs_name,jxc_sum(a.gl_sl) as zsl,jxc_sum(a.gl_zcb) as zje "
+                                   "from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn where")
+                        .arg(db::groupedCaseBlindValue(book, QStringLiteral("a.g_sn")),
+                             db::groupedCaseBlindValue(book, QStringLiteral("a.ghs_name")));
     const bool byScan = periodReadsByScan(c.from, c.to);
     q.fewRows = !byScan;
     inner += costConditions(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
@@ -66,7 +75,9 @@ AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
     // index and groups by its parallel scan and sort). A period read through
     // the date index reads its few rows so and sorts them: the unary plus on
     // the goods keeps the planner from walking a whole goods index instead.
-    inner += byScan ? QStringLiteral(" group by a.g_sn,a.ghs_name") : QStringLiteral(" group by +a.g_sn,a.ghs_name");
+    inner += QStringLiteral(" group by %1,%2")
+                 .arg(db::foldedText(book, byScan ? QStringLiteral("a.g_sn") : QStringLiteral("+a.g_sn")),
+                      db::foldedText(book, QStringLiteral("a.ghs_name")));
     q.sql = QStringLiteral("select g.g_name,g.dw_name,g.gg_name,g.color_name,d.gc_name,s.g_sn,s.ghs_name,s.zsl,s.zje "
                            "from (%1) s join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn")
                 .arg(inner);

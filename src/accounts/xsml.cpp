@@ -2,6 +2,9 @@
 #include "accounts/statbase.h"
 
 #include "core/base/context.h"
+#include "core/db/db.h"
+#include "core/db/engine.h"
+#include "core/db/groupedtext.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -70,14 +73,22 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     // limit keeps SQLite from dropping the order of a subquery in a join).
     // The unary plus on the goods keeps the planner from walking the whole
     // goods index (a row lookup each) to spare the grouping's sort.
-    QString inner = QStringLiteral("select a.g_sn,a.ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
+    // Grouped by the goods and customer codes as they compare (without
+    // regard to case), each group showing one of its spellings
+    // (db::groupedCaseBlindValue).
+    const QSqlDatabase book = db::conn();
+    QString inner = QStringLiteral("select %1 as g_sn,%2 as ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
                                    "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
-                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
+                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where")
+                        .arg(db::groupedCaseBlindValue(book, QStringLiteral("a.g_sn")),
+                             db::groupedCaseBlindValue(book, QStringLiteral("a.ghs_sn")));
     const bool byScan = periodReadsByScan(c.from, c.to);
     q.fewRows = !byScan;
     inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
+    const QString goods = db::foldedText(book, QStringLiteral("+a.g_sn"));
+    const QString customer = db::foldedText(book, QStringLiteral("a.ghs_sn"));
     inner += profitConditions(c, q.binds)
-             + QStringLiteral(" group by +a.g_sn,a.ghs_sn order by +a.g_sn desc,a.ghs_sn limit -1");
+             + QStringLiteral(" group by %1,%2 order by %1 desc,%2 limit -1").arg(goods, customer);
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
                            "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
                            "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn")

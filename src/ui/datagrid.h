@@ -90,7 +90,8 @@ public:
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
     // The rows of the sources that follow are few (a short period read
     // through a date index): where it pays (db::figuresBesideFewRows) the
-    // first page and the footers' figures come from one statement.
+    // first page and the footers' figures come from one statement, as they
+    // do for any select that groups.
     void setFewRows(bool few);
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void reload();     // the source again (after the window changed data)

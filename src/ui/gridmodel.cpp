@@ -378,8 +378,9 @@ void GridModel::load()
     const std::optional<QStringList> figures = footerFigures();
     const bool accelerated = figures && accelerationsApply(database());
     // A few rows' page and figures: one statement on a server, the figures
-    // as totals over the whole result beside each row of the page.
-    const bool fewBeside = figures && m_fewRows && db::figuresBesideFewRows(database());
+    // as totals over the whole result beside each row of the page. A
+    // grouping's result is few rows (one a group) whatever its period.
+    const bool fewBeside = figures && (m_fewRows || groupsRows(m_sql)) && db::figuresBesideFewRows(database());
     const bool onePass = (accelerated && groupsRows(m_sql)) || fewBeside;
     // A select sorted whole before its first page: the figures are tallied
     // on that same pass (see fetchFirstPageTallied).
@@ -513,15 +514,13 @@ std::optional<QStringList> GridModel::footerFigures() const
     return m_grid->sumFields();
 }
 
-bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst)
+QString GridModel::figuresPageSql(const QStringList &wanted, bool wholeFirst, QVariantList *binds) const
 {
-    const QStringList wanted = knownSumFields(sumFields);
     // Window aggregates over the whole filtered result, beside each row of
     // the page: the page is cut from the result after they are taken.
     QStringList parts{QStringLiteral("count(*) over ()")};
     for (const QString &f : std::as_const(wanted))
         parts << QStringLiteral("jxc_total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
-    QVariantList binds;
     // Read whole first, the result is a materialized part of its own: a
     // server's planner otherwise plans the select under the page's limit
     // for the page's few rows (a limit above window aggregates without an
@@ -529,13 +528,27 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool who
     // that then run for every row of the result the aggregates read.
     const QString sql = wholeFirst
         ? QStringLiteral("with jxc_grid_whole as materialized (%1) select *, %2 from jxc_grid_whole limit ?")
-              .arg(wrappedSql(&binds, true), parts.join(QLatin1Char(',')))
-        : wrappedSql(&binds, true, parts) + QStringLiteral(" limit ?");
-    binds << kFirstPage;
+              .arg(wrappedSql(binds, true), parts.join(QLatin1Char(',')))
+        : wrappedSql(binds, true, parts) + QStringLiteral(" limit ?");
+    *binds << kFirstPage;
+    return sql;
+}
+
+QString GridModel::figuresBesideStatement(QVariantList *binds) const
+{
+    const std::optional<QStringList> figures = footerFigures();
+    return figures && !m_fields.isEmpty() ? figuresPageSql(knownSumFields(*figures), true, binds) : QString();
+}
+
+bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst)
+{
+    const QStringList wanted = knownSumFields(sumFields);
+    QVariantList binds;
+    const QString sql = figuresPageSql(wanted, wholeFirst, &binds);
     GridRows q = read(sql, binds);
     bool more = q.next();
     const int nf = int(m_fields.size());
-    if (q.columnCount() != nf + int(parts.size()))
+    if (q.columnCount() != nf + 1 + int(wanted.size()))
         return false;
     for (int i = 0; i < nf; ++i) {
         if (q.columnName(i) != m_fields.at(i))

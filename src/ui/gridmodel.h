@@ -43,7 +43,8 @@ public:
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds);
     // The rows of the next sources are few (a short period found through a
     // date index): where it pays (db::figuresBesideFewRows), the first page
-    // comes with the footers' figures in one statement.
+    // comes with the footers' figures in one statement, as it does for any
+    // select that groups (groupsRows).
     void setFewRows(bool few) { m_fewRows = few; }
     bool fewRows() const { return m_fewRows; }
     // A key no two rows of the select share (a row's id, or several keys
@@ -54,6 +55,11 @@ public:
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.
     QString pageStatement() const;
+    // The statement that reads the first page with the footers' figures
+    // beside each row, from the result read whole once (as a server reads a
+    // grouping's or a few rows' first page), with its binds; '' without
+    // figures in the footers or before the fields are known.
+    QString figuresBesideStatement(QVariantList *binds) const;
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
     // Runs the source again with the current filter and sort.
@@ -156,6 +162,9 @@ private:
     // `wholeFirst`: the result is read whole before the page is cut from it
     // (see the statement).
     bool fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst = false);
+    // The first page's statement with the count and the sums of `wanted`
+    // beside each row (fetchFirstPageWithFigures), its binds into `binds`.
+    QString figuresPageSql(const QStringList &wanted, bool wholeFirst, QVariantList *binds) const;
     // The first page of a select its page statement sorts whole, with the
     // count and the sums of `sumFields` tallied from the rows that statement
     // computes on its way (one pass instead of a page and an aggregate);

@@ -362,6 +362,39 @@ private slots:
         QCOMPARE(rowsOf(ic.listSql(c), "gl_flag"), QStringList{"ly"});
     }
 
+    // Codes and names compare without regard to case: rows whose goods code
+    // or partner name differ in case only fall into one group of either
+    // summary, which shows one of their spellings, on both engines, for a
+    // short period as over the whole ledger.
+    void summariesGroupWithoutCase_data()
+    {
+        QTest::addColumn<bool>("cost");
+        QTest::addColumn<bool>("allTime");
+        for (const bool cost : {false, true}) {
+            QTest::addRow("%s, month", cost ? "cost issued" : "gross profit") << cost << false;
+            QTest::addRow("%s, all time", cost ? "cost issued" : "gross profit") << cost << true;
+        }
+    }
+    void summariesGroupWithoutCase()
+    {
+        QFETCH(bool, cost);
+        QFETCH(bool, allTime);
+        auditTrade(doc("XS 2024-03-02 : G1 2x30 cost=10"));
+        auditTrade(doc("XS 2024-03-03 : G1 1x30 cost=10"));
+        auditTrade(doc("XS 2024-03-04 : G2 1x50 cost=20"));
+        db::execSql("update jxc_goodslist set g_sn='g1',ghs_name='Shop' where gl_kdrq like '2024-03-03%'");
+        db::execSql("update jxc_goodslist set ghs_name='SHOP' where gl_kdrq like '2024-03-02%'");
+        const ProfitCriteria c = allTime ? ::allTime() : profitPeriod();
+        const QStringList rows = cost ? rowsOf(IssueCost().summarySql(c), "g_sn,ghs_name,zsl,zje")
+                                      : rowsOf(GrossProfit().summarySql(c), "g_sn,kh_name,zsl,zje");
+        QCOMPARE(rows.size(), 2);
+        const int g1 = rows.at(0).startsWith("G2") ? 1 : 0;
+        QCOMPARE(rows.at(g1).section('|', 0, 0).toUpper(), QString("G1"));
+        QCOMPARE(rows.at(g1).section('|', 2), cost ? QString("3|30") : QString("3|90"));
+        if (cost)
+            QCOMPARE(rows.at(g1).section('|', 1, 1).toUpper(), QString("SHOP"));
+    }
+
     void profitColumnsFollowRights_data()
     {
         QTest::addColumn<bool>("cost");

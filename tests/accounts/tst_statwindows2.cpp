@@ -17,6 +17,9 @@
 #include "ui/classtree.h"
 #include "ui/codecombo.h"
 #include "ui/datagrid.h"
+#include "ui/gridmodel.h"
+#include "core/db/engine.h"
+#include "core/db/resulttally.h"
 #include "ui/keywordedit.h"
 
 #include <QApplication>
@@ -226,6 +229,64 @@ private slots:
         QCOMPARE(w.summaryGrid()->rowCount(), 5);
         QCOMPARE(w.summaryGrid()->sum("zje"), 40.0 - 10 + 20 + 20 + 5);
         guikit::shot(&w, "TF_Fhcb_summary");
+    }
+
+    // A summary's page and its footers come from one read of its grouping,
+    // for a month as for all time: with more groups than a page, the
+    // figures are there with the first page. On a server that read is the
+    // grouped result materialized once, with the count and sums beside each
+    // row and the page's limit above them: the ledger is read once and the
+    // limit reaches no lookup.
+    void summaryPageAndFootersFromOneRead_data()
+    {
+        QTest::addColumn<bool>("cost");
+        QTest::addColumn<bool>("allTime");
+        for (const bool cost : {false, true}) {
+            const char *name = cost ? "cost issued" : "gross profit";
+            QTest::addRow("%s, this month", name) << cost << false;
+            QTest::addRow("%s, all time", name) << cost << true;
+        }
+    }
+    void summaryPageAndFootersFromOneRead()
+    {
+        QFETCH(bool, cost);
+        QFETCH(bool, allTime);
+        // 70 more groups than the postings make: a sale to each of 70 more
+        // customers, or a requisition of each of 70 departments.
+        constexpr int kMore = 70;
+        for (int i = 0; i < kMore; ++i) {
+            const QString partner = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+            if (!cost)
+                addCustomer(partner, QStringLiteral("客户") + partner);
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                       "gl_sl,gl_zje,gl_zcb,gl_lr) values (?,?,?,'G1','100001','主仓库',?,?,1,1,1,0)"),
+                        {cost ? "ly" : "xs", QStringLiteral("MORE%1").arg(i), day(1), partner, QStringLiteral("部门") + partner});
+        }
+        std::unique_ptr<QDialog> w = statementWindow(cost ? "TF_Fhcb" : "TF_Xsmltj");
+        w->show();
+        const QDate today = QDate::currentDate();
+        if (allTime)
+            accountskit::setPeriod(w.get(), QDate(2000, 1, 1), QDate(9999, 12, 31));
+        else
+            accountskit::setPeriod(w.get(), QDate(today.year(), today.month(), 1), today);
+        child<QRadioButton>(w.get(), "rHzb")->click();
+        DataGrid *g = child<DataGrid>(w.get(), "cxGrid2View");
+        GridModel *m = g->model();
+        if (!db::figuresBesideFewRows(db::conn()) && !accelerationsApply(db::conn()))
+            QSKIP("this SQLite version reads a grouping's figures apart");
+        QVERIFY(!m->allFetched());
+        QCOMPARE(m->cachedCount(), std::optional<qint64>((cost ? 5 : 4) + kMore));
+        QCOMPARE(m->cachedSum("zje"), std::optional<double>((cost ? 40.0 - 10 + 20 + 20 + 5 : 120.0 + 60 + 50 - 30) + kMore));
+        if (!jxctest::onServer())
+            return;
+        QVariantList binds;
+        const QString sql = m->figuresBesideStatement(&binds);
+        const QString plan = accountskit::serverPlanWithCheapWorkers(sql, binds);
+        const QStringList lines = plan.split(QLatin1Char('\n'));
+        QVERIFY2(lines.value(0).startsWith("Limit"), qPrintable(plan));
+        QVERIFY2(lines.contains("CTE jxc_grid_whole"), qPrintable(plan));
+        QVERIFY2(plan.contains(QRegularExpression("->  WindowAgg[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
+        QCOMPARE(plan.count(QRegularExpression("\\bon jxc_goodslist\\b")), 1);
     }
 
     void salespersonWindow()

@@ -528,8 +528,8 @@ private Q_SLOTS:
         QCOMPARE(rows(one).mid(0, two->fetchedCount()), rows(two));
         // The figures are there with the first page, before any footer asks
         // (a grouped select on a SQLite file of a version the one pass was
-        // tried on, few rows on a server).
-        if (fewRows || accelerationsApply(db::conn())) {
+        // tried on, few rows on either engine, a grouped select on a server).
+        if (fewRows || db::figuresBesideFewRows(db::conn()) || accelerationsApply(db::conn())) {
             QVERIFY(one->cachedCount().has_value());
             QVERIFY(!one->atEnd() || one->allFetched());
             for (const QString &f : sums)

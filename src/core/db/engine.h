@@ -89,7 +89,8 @@ QString caseInsensitiveLike(const QSqlDatabase &database);
 // as its last keys. SQLite keeps the order it reads tied rows in: false.
 bool pagesNeedTieBreak(const QSqlDatabase &database);
 // True where the first page of a select whose rows are few (a short period
-// read through a date index) is best read with its footers' count and sums
+// read through a date index, or a grouping's result: one row a group, at
+// most ~10^5 even over all time) is best read with its footers' count and sums
 // beside each row, as totals over the whole result (window aggregates), in
 // one statement: a server then reads the period's rows once, where the page
 // and then the footers' figures are two statements, each planned, read and
