@@ -704,10 +704,11 @@ QString GridModel::pageStatement() const
 
 QString GridModel::pagePlan() const
 {
-    if (!db::isPostgres(database()))
+    const QString explain = db::planPrefix(database());
+    if (explain.isEmpty())
         return QString();
     QVariantList binds;
-    const QString sql = QStringLiteral("explain ") + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+    const QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << kFirstPage << 0;
     QStringList plan;
     GridRows q = read(sql, binds);

@@ -242,4 +242,9 @@ BoundedSortScope::~BoundedSortScope()
     }
 }
 
+QString planPrefix(const QSqlDatabase &database)
+{
+    return engineOf(database) == Engine::Postgres ? u"explain "_s : QString();
+}
+
 } // namespace jxc::db

@@ -106,4 +106,9 @@ private:
     bool m_set = false;
 };
 
+// The words before a statement that make it give its plan, one line a
+// node: "explain " on a server; empty on SQLite, whose plan has no such
+// text.
+QString planPrefix(const QSqlDatabase &database);
+
 } // namespace jxc::db
