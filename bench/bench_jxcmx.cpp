@@ -128,6 +128,7 @@ QList<Figure> measureDetail(int repeat)
             // A grid as the window's: the count under the number, four sums.
             DataGrid grid;
             grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
+            grid.model()->setBoundedSort(true);
             grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
             for (const QString &f : sums)
                 grid.addColumn(f, f)->setFooterSum();

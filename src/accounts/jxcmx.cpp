@@ -11,6 +11,7 @@
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
 #include "ui/gridexport.h"
+#include "ui/gridmodel.h"
 #include "ui/keywordedit.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent) : QDialog(parent)
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
     // The list's order ends with a key no two rows share: pages need no tie-break.
     cxGrid1View->setUniqueKey(JxcmxLogic::uniqueKey());
+    // The order's last keys are the goods' and class's: pages are cut from the joined rows by a bounded sort.
+    cxGrid1View->model()->setBoundedSort(true);
     cxGrid1View->view()->verticalHeader()->setDefaultSectionSize(24);
     addBandColumns(cxGrid1View,
                    {{"gl_djh", "单据号", 120, "商品信息"},     {"gl_kdrq", "开单日期", 90, "商品信息"},

@@ -7,6 +7,7 @@
 #include "core/db/engine.h"
 #include "core/db/exactsum.h"
 #include "core/db/progress.h"
+#include "core/db/worktable.h"
 #include "ui/datagrid.h"
 #include "ui/gridsql.h"
 
@@ -687,6 +688,9 @@ void GridModel::takeFields(const GridRows &rows)
 
 GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
+    std::optional<db::BoundedSortScope> bounded;
+    if (m_boundedSort)
+        bounded.emplace(database());
     return readGridRows(database(), sql, binds);
 }
 
@@ -823,6 +827,21 @@ QString GridModel::pageStatement() const
 {
     QVariantList binds;
     return wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+}
+
+QString GridModel::pagePlan() const
+{
+    const QString explain = db::planPrefix(database());
+    if (explain.isEmpty())
+        return QString();
+    QVariantList binds;
+    const QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+    binds << kFirstPage << 0;
+    QStringList plan;
+    GridRows q = read(sql, binds);
+    while (q.next())
+        plan << q.text(0).trimmed();
+    return plan.join(QLatin1Char('\n'));
 }
 
 QStringList GridModel::knownSumFields(const QStringList &sumFields) const

@@ -52,6 +52,9 @@ public:
     // writes it: an order that ends with it is total, and its pages fit
     // together without a tie-break. Given before setQuery.
     void setUniqueKey(const QString &orderKey) { m_uniqueKey = orderKey.simplified(); }
+    // The select's order is taken over the joined rows of many rows: on a
+    // server its pages are cut by a bounded sort (db::BoundedSortScope).
+    void setBoundedSort(bool on) { m_boundedSort = on; }
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.
     QString pageStatement() const;
@@ -60,6 +63,9 @@ public:
     // grouping's or a few rows' first page), with its binds; '' without
     // figures in the footers or before the fields are known.
     QString figuresBesideStatement(QVariantList *binds) const;
+    // A server's plan (EXPLAIN, one line a node) of the first page's
+    // statement, read as the grid reads its pages; empty on SQLite.
+    QString pagePlan() const;
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
     // Runs the source again with the current filter and sort.
@@ -229,6 +235,7 @@ private:
     GridFilter m_filter;
     QString m_sortField;
     QString m_uniqueKey;
+    bool m_boundedSort = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     // Query: the fetched rows. Rows: every row handed over, and the order of

@@ -114,12 +114,17 @@ QString pdfText(const report::Report &r)
 
 QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds)
+void setCheapWorkers()
 {
-    Transaction tx;
     for (const char *setting : {"parallel_setup_cost=0", "parallel_tuple_cost=0", "min_parallel_table_scan_size=0",
                                 "min_parallel_index_scan_size=0", "max_parallel_workers_per_gather=2"})
         db::run(QStringLiteral("set local ") + QLatin1String(setting));
+}
+
+QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds)
+{
+    Transaction tx;
+    setCheapWorkers();
     QStringList plan;
     for (QSqlQuery e = db::run(QStringLiteral("explain ") + sql, binds); e.next();)
         plan << e.value(0).toString().trimmed();

@@ -43,6 +43,8 @@ QString day(const QDate &d);
 // as cheap as they go, so that any statement that may run in parallel is
 // planned so; the settings end with the transaction it runs in.
 QString serverPlanWithCheapWorkers(const QString &sql, const QVariantList &binds);
+// The same settings for the rest of the caller's transaction.
+void setCheapWorkers();
 // The data table of a test over a short period and a long one: columns
 // "from", "to" and "serial" (read without parallel workers on a server),
 // rows "one month" (the month from `monthStart`) and "all time".

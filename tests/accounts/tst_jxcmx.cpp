@@ -15,6 +15,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/transaction.h"
 #include "core/sets/settlement.h"
 #include "stock/jxctjtb.h"
 #include "stock/kccxlogic.h"
@@ -575,6 +576,34 @@ private Q_SLOTS:
             const QString pagePlan = serverPlanWithCheapWorkers(page, q.binds);
             QVERIFY2(!pagePlan.contains(QStringLiteral("Gather")), qPrintable(pagePlan));
         }
+    }
+
+    // All time on a server the window's pages are cut from the joined rows
+    // by a sort the page's limit bounds, in each worker; never by an
+    // incremental sort above the joins, below which every worker sorts its
+    // share of the ledger whole. The session keeps its own settings.
+    void allTimePagesAreABoundedSortOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        AccountsSet set;
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
+                                   "select (array['cj','xs','pd','ly'])[1+i%4],'XX'||i,"
+                                   "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','G1','100001','主仓库',1,1 "
+                                   "from generate_series(1,50000) i"));
+        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        TF_Jxcmx w;
+        w.show();
+        search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));
+        QString plan;
+        {
+            Transaction tx;
+            setCheapWorkers();
+            plan = w.grid()->model()->pagePlan();
+        }
+        QVERIFY2(plan.contains(QStringLiteral("Gather Merge")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("Incremental Sort")), qPrintable(plan));
+        QCOMPARE(db::getSqlValue(QStringLiteral("show enable_incremental_sort")), QStringLiteral("on"));
     }
 };
 

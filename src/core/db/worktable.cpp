@@ -244,4 +244,28 @@ KeyLookupScope::~KeyLookupScope()
     }
 }
 
+BoundedSortScope::BoundedSortScope(const QSqlDatabase &database) : m_database(database)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return;
+    run(m_database, u"set enable_incremental_sort = off"_s);
+    m_set = true;
+}
+
+BoundedSortScope::~BoundedSortScope()
+{
+    if (!m_set)
+        return;
+    try {
+        run(m_database, u"reset enable_incremental_sort"_s);
+    } catch (...) {
+        // An aborted transaction or a lost connection takes the setting with it.
+    }
+}
+
+QString planPrefix(const QSqlDatabase &database)
+{
+    return engineOf(database) == Engine::Postgres ? u"explain "_s : QString();
+}
+
 } // namespace jxc::db

@@ -104,4 +104,31 @@ private:
     bool m_set = false;
 };
 
+// For its life, a page cut by a limit from the joined rows of a long
+// select in the select's order is read by a bounded sort: on a server the
+// planner otherwise sorts one table's rows whole (each parallel worker its
+// share, on disk at 10^6 rows), joins the others to them in that order and
+// finishes the order's last keys above the joins by an incremental sort,
+// and no limit reaches a sort below a join. With incremental sort priced
+// out (`enable_incremental_sort`, for the session until the scope ends) the
+// order is a top-N heapsort of the joined rows, in each worker, and the
+// select's costly columns are computed for the page's rows only. Nothing on
+// SQLite.
+class BoundedSortScope {
+public:
+    explicit BoundedSortScope(const QSqlDatabase &database);
+    ~BoundedSortScope();
+    BoundedSortScope(const BoundedSortScope &) = delete;
+    BoundedSortScope &operator=(const BoundedSortScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    bool m_set = false;
+};
+
+// The words before a statement that make it give its plan, one line a
+// node: "explain " on a server; empty on SQLite, whose plan has no such
+// text.
+QString planPrefix(const QSqlDatabase &database);
+
 } // namespace jxc::db
