@@ -54,50 +54,105 @@ constexpr KindSide kKindSides[] = {
 
 enum class Figure { InQuantity, InAmount, OutQuantity, OutAmount, Counted };
 
+// What a figure reads of its row: a ledger row, or a row of kept totals
+// (or of rows taken away from them) whose sums stand for the rows of its key.
+struct FigureColumns {
+    QString kind;         // the row's kind as compared (lower case)
+    QString pseudo;       // true for the placeholder goods
+    QString noGoods;      // " when <no goods code> then 0" where a row may have none
+    QString quantity;     // the quantity as stored
+    QString amount;       // the amount as stored
+    QString absQuantity;  // |quantity|
+    QString absAmount;    // |amount|
+    QString absCost;      // |cost|
+    QString rows;         // how many rows it stands for
+    QString positive;     // the quantity is above 0
+    QString negative;     // the quantity is below 0
+    QString nonZero;      // the quantity is not 0 (and not NULL)
+};
+
+// A ledger row `l`, its kind compared as `kind` (db::foldedText).
+FigureColumns ledgerColumns(const QString &kind)
+{
+    return {kind,
+            kPseudo,
+            QStringLiteral(" when l.g_sn is null then 0"),
+            QStringLiteral("l.gl_sl"),
+            QStringLiteral("l.gl_zje"),
+            QStringLiteral("abs(l.gl_sl)"),
+            QStringLiteral("abs(l.gl_zje)"),
+            QStringLiteral("abs(l.gl_zcb)"),
+            QStringLiteral("1"),
+            QStringLiteral("l.gl_sl>0"),
+            QStringLiteral("l.gl_sl<0"),
+            QStringLiteral("l.gl_sl>0 or l.gl_sl<0")};
+}
+
+// A row `t` of kept totals or of rows taken away from them (g_sn, gl_flag
+// in lower case, hz_sign, hz_n, hz_sl, hz_zje, hz_azje, hz_azcb, all but the
+// sign in millionths or rows): the sum of a figure over the rows of a key
+// is a sum the totals hold, since the sign of the quantity is part of the
+// key.
+FigureColumns totalsColumns()
+{
+    return {QStringLiteral("t.gl_flag"),
+            QStringLiteral("t.g_sn='00000000'"),
+            QString(),
+            QStringLiteral("t.hz_sl"),
+            QStringLiteral("t.hz_zje"),
+            QStringLiteral("t.hz_sign*t.hz_sl"),
+            QStringLiteral("t.hz_azje"),
+            QStringLiteral("t.hz_azcb"),
+            QStringLiteral("t.hz_n"),
+            QStringLiteral("t.hz_sign=1"),
+            QStringLiteral("t.hz_sign=-1"),
+            QStringLiteral("t.hz_sign<>0")};
+}
+
 // The figure of a row of ordinary goods of side `s`; amounts of sales and
 // customer returns at cost when `byCost`.
-QString sideFigure(Side s, Figure f, bool byCost)
+QString sideFigure(Side s, Figure f, bool byCost, const FigureColumns &r)
 {
-    const QString amountAtCost = byCost ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("abs(l.gl_zje)");
-    auto when = [](const char *test, const QString &value) {
-        return QStringLiteral("case when %1 then %2 else 0 end").arg(QLatin1String(test), value);
+    const QString amountAtCost = byCost ? r.absCost : r.absAmount;
+    auto when = [](const QString &test, const QString &value) {
+        return QStringLiteral("case when %1 then %2 else 0 end").arg(test, value);
     };
     switch (s) {
     case Side::Count:
         switch (f) {
-        case Figure::InQuantity: return QStringLiteral("l.gl_sl");
-        case Figure::InAmount: return QStringLiteral("l.gl_zje");
-        case Figure::Counted: return QStringLiteral("1");
+        case Figure::InQuantity: return r.quantity;
+        case Figure::InAmount: return r.amount;
+        case Figure::Counted: return r.rows;
         default: return QStringLiteral("0");
         }
     case Side::In:
     case Side::CustomerReturn:
         switch (f) {
-        case Figure::InQuantity: return QStringLiteral("abs(l.gl_sl)");
-        case Figure::InAmount: return s == Side::CustomerReturn ? amountAtCost : QStringLiteral("abs(l.gl_zje)");
-        case Figure::Counted: return QStringLiteral("1");
+        case Figure::InQuantity: return r.absQuantity;
+        case Figure::InAmount: return s == Side::CustomerReturn ? amountAtCost : r.absAmount;
+        case Figure::Counted: return r.rows;
         default: return QStringLiteral("0");
         }
     case Side::Out:
         switch (f) {
-        case Figure::OutQuantity: return QStringLiteral("abs(l.gl_sl)");
-        case Figure::OutAmount: return QStringLiteral("abs(l.gl_zje)");
-        case Figure::Counted: return QStringLiteral("1");
+        case Figure::OutQuantity: return r.absQuantity;
+        case Figure::OutAmount: return r.absAmount;
+        case Figure::Counted: return r.rows;
         default: return QStringLiteral("0");
         }
     case Side::BySign:
     case Side::Sale: {
         // A sale is in when negative (a customer return), a transfer when positive.
         const bool sale = s == Side::Sale;
-        const char *inTest = sale ? "l.gl_sl<0" : "l.gl_sl>0";
-        const char *outTest = sale ? "l.gl_sl>0" : "l.gl_sl<0";
-        const QString amount = sale ? amountAtCost : QStringLiteral("abs(l.gl_zje)");
+        const QString &inTest = sale ? r.negative : r.positive;
+        const QString &outTest = sale ? r.positive : r.negative;
+        const QString amount = sale ? amountAtCost : r.absAmount;
         switch (f) {
-        case Figure::InQuantity: return when(inTest, QStringLiteral("abs(l.gl_sl)"));
+        case Figure::InQuantity: return when(inTest, r.absQuantity);
         case Figure::InAmount: return when(inTest, amount);
-        case Figure::OutQuantity: return when(outTest, QStringLiteral("abs(l.gl_sl)"));
+        case Figure::OutQuantity: return when(outTest, r.absQuantity);
         case Figure::OutAmount: return when(outTest, amount);
-        case Figure::Counted: return when("l.gl_sl>0 or l.gl_sl<0", QStringLiteral("1"));
+        case Figure::Counted: return when(r.nonZero, r.rows);
         }
         break;
     }
@@ -105,99 +160,27 @@ QString sideFigure(Side s, Figure f, bool byCost)
     return QStringLiteral("0");
 }
 
-// One figure of a ledger row: the placeholder goods' own rule, else one
-// CASE over the kind `kind` (the row's kind as compared, db::foldedText;
-// kinds whose figure is 0 left to the else). A row without goods code
-// counts for no goods.
-QString movementFigure(Figure f, bool byCost, const QString &kind)
+// One figure of a row: the placeholder goods' own rule, else one CASE over
+// the kind (kinds whose figure is 0 left to the else). A row without goods
+// code counts for no goods.
+QString movementFigure(Figure f, bool byCost, const FigureColumns &r)
 {
     QString pseudo;
     switch (f) {
-    case Figure::InAmount: pseudo = QStringLiteral("case when %1='cj' then l.gl_zje else 0 end").arg(kind); break;
-    case Figure::OutAmount: pseudo = QStringLiteral("case when %1='xs' then l.gl_zje else 0 end").arg(kind); break;
-    case Figure::Counted: pseudo = QStringLiteral("case when %1 in ('cj','xs') then 1 else 0 end").arg(kind); break;
+    case Figure::InAmount: pseudo = QStringLiteral("case when %1='cj' then %2 else 0 end").arg(r.kind, r.amount); break;
+    case Figure::OutAmount: pseudo = QStringLiteral("case when %1='xs' then %2 else 0 end").arg(r.kind, r.amount); break;
+    case Figure::Counted: pseudo = QStringLiteral("case when %1 in ('cj','xs') then %2 else 0 end").arg(r.kind, r.rows); break;
     default: pseudo = QStringLiteral("0"); break;
     }
-    QString kinds = QStringLiteral("case ") + kind;
+    QString kinds = QStringLiteral("case ") + r.kind;
     for (const KindSide &k : kKindSides) {
-        const QString v = sideFigure(k.side, f, byCost);
+        const QString v = sideFigure(k.side, f, byCost, r);
         if (v != QLatin1String("0"))
             kinds += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag), v);
     }
     kinds += QStringLiteral(" else 0 end");
     return QStringLiteral("case when %1 then %2%3 else %4 end")
-        .arg(kPseudo, pseudo, f == Figure::Counted ? QStringLiteral(" when l.g_sn is null then 0") : QString(), kinds);
-}
-
-// The same figure from a row of kept totals or of rows taken away from
-// them (`t`: g_sn, gl_flag in lower case, hz_sign, hz_n, hz_sl, hz_zje,
-// hz_azje, hz_azcb, all but the sign in millionths or rows): the sum of a
-// figure over the rows of a key is a sum the totals hold, since the sign of
-// the quantity is part of the key.
-QString totalsFigure(Figure f, bool byCost)
-{
-    const QString absSl = QStringLiteral("t.hz_sign*t.hz_sl");
-    const QString amountAtCost = byCost ? QStringLiteral("t.hz_azcb") : QStringLiteral("t.hz_azje");
-    auto when = [](const char *test, const QString &value) {
-        return QStringLiteral("case when %1 then %2 else 0 end").arg(QLatin1String(test), value);
-    };
-    auto side = [&](Side s) -> QString {
-        switch (s) {
-        case Side::Count:
-            switch (f) {
-            case Figure::InQuantity: return QStringLiteral("t.hz_sl");
-            case Figure::InAmount: return QStringLiteral("t.hz_zje");
-            case Figure::Counted: return QStringLiteral("t.hz_n");
-            default: return QStringLiteral("0");
-            }
-        case Side::In:
-        case Side::CustomerReturn:
-            switch (f) {
-            case Figure::InQuantity: return absSl;
-            case Figure::InAmount: return s == Side::CustomerReturn ? amountAtCost : QStringLiteral("t.hz_azje");
-            case Figure::Counted: return QStringLiteral("t.hz_n");
-            default: return QStringLiteral("0");
-            }
-        case Side::Out:
-            switch (f) {
-            case Figure::OutQuantity: return absSl;
-            case Figure::OutAmount: return QStringLiteral("t.hz_azje");
-            case Figure::Counted: return QStringLiteral("t.hz_n");
-            default: return QStringLiteral("0");
-            }
-        case Side::BySign:
-        case Side::Sale: {
-            const bool sale = s == Side::Sale;
-            const char *inTest = sale ? "t.hz_sign=-1" : "t.hz_sign=1";
-            const char *outTest = sale ? "t.hz_sign=1" : "t.hz_sign=-1";
-            const QString amount = sale ? amountAtCost : QStringLiteral("t.hz_azje");
-            switch (f) {
-            case Figure::InQuantity: return when(inTest, absSl);
-            case Figure::InAmount: return when(inTest, amount);
-            case Figure::OutQuantity: return when(outTest, absSl);
-            case Figure::OutAmount: return when(outTest, amount);
-            case Figure::Counted: return when("t.hz_sign<>0", QStringLiteral("t.hz_n"));
-            }
-            break;
-        }
-        }
-        return QStringLiteral("0");
-    };
-    QString pseudo;
-    switch (f) {
-    case Figure::InAmount: pseudo = QStringLiteral("case when t.gl_flag='cj' then t.hz_zje else 0 end"); break;
-    case Figure::OutAmount: pseudo = QStringLiteral("case when t.gl_flag='xs' then t.hz_zje else 0 end"); break;
-    case Figure::Counted: pseudo = QStringLiteral("case when t.gl_flag in ('cj','xs') then t.hz_n else 0 end"); break;
-    default: pseudo = QStringLiteral("0"); break;
-    }
-    QString kinds = QStringLiteral("case t.gl_flag");
-    for (const KindSide &k : kKindSides) {
-        const QString v = side(k.side);
-        if (v != QLatin1String("0"))
-            kinds += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k.flag), v);
-    }
-    kinds += QStringLiteral(" else 0 end");
-    return QStringLiteral("case when t.g_sn='00000000' then %1 else %2 end").arg(pseudo, kinds);
+        .arg(r.pseudo, pseudo, f == Figure::Counted ? r.noGoods : QString(), kinds);
 }
 
 // "(a.g_sn like ? or a.g_jm like ? or a.g_name like ? or a.gg_name like ?)"
@@ -317,14 +300,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             outside += QStringLiteral(" and l.g_sn in (select g.g_sn from jxc_goods g where ")
                 + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
         }
+        const FigureColumns t = totalsColumns();
         const QString sql = QStringLiteral(
                                 "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,%1,%2,%3,%4 "
                                 "from (select t.g_sn,%5 as rksl,%6 as rkzje,%7 as cksl,%8 as ckzje,%9 as counted from (")
                                 .arg(db::fromMillionths(QStringLiteral("sum(rksl)")), db::fromMillionths(QStringLiteral("sum(rkzje)")),
                                      db::fromMillionths(QStringLiteral("sum(cksl)")), db::fromMillionths(QStringLiteral("sum(ckzje)")),
-                                     totalsFigure(Figure::InQuantity, c.byCost), totalsFigure(Figure::InAmount, c.byCost),
-                                     totalsFigure(Figure::OutQuantity, c.byCost), totalsFigure(Figure::OutAmount, c.byCost),
-                                     totalsFigure(Figure::Counted, c.byCost))
+                                     movementFigure(Figure::InQuantity, c.byCost, t), movementFigure(Figure::InAmount, c.byCost, t),
+                                     movementFigure(Figure::OutQuantity, c.byCost, t), movementFigure(Figure::OutAmount, c.byCost, t),
+                                     movementFigure(Figure::Counted, c.byCost, t))
             + kept + QStringLiteral(" union all ") + outside + QStringLiteral(") t) m group by g_sn having sum(counted)>0");
         out << SqlText{sql, binds};
     } else
@@ -333,13 +317,14 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // when asked.
     {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
+        const FigureColumns row = ledgerColumns(kind);
         QString sql = QStringLiteral(
             "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,jxc_sum(rksl),jxc_sum(rkzje),"
             "jxc_sum(cksl),jxc_sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
             "from jxc_goodslist l where %7>=? and %7<=? and %8 in (%6)")
-                          .arg(movementFigure(Figure::InQuantity, c.byCost, kind), movementFigure(Figure::InAmount, c.byCost, kind),
-                               movementFigure(Figure::OutQuantity, c.byCost, kind), movementFigure(Figure::OutAmount, c.byCost, kind),
-                               movementFigure(Figure::Counted, c.byCost, kind), kKinds,
+                          .arg(movementFigure(Figure::InQuantity, c.byCost, row), movementFigure(Figure::InAmount, c.byCost, row),
+                               movementFigure(Figure::OutQuantity, c.byCost, row), movementFigure(Figure::OutAmount, c.byCost, row),
+                               movementFigure(Figure::Counted, c.byCost, row), kKinds,
                                wide ? QStringLiteral("+l.gl_kdrq") : QStringLiteral("l.gl_kdrq"), kind);
         QVariantList binds{start, end};
         if (!ck.isEmpty()) {
@@ -392,13 +377,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every goods and warehouse its
-            // rows do: the pairs without walking the ledger's index.
+            // The ledger's kept totals name every warehouse its rows do: the
+            // pairs are the goods, in their order, times those warehouses
+            // (a pair without rows finds no row), without walking the
+            // ledger's index or sorting the totals' pairs.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
-                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
+                + QStringLiteral(" as lid from (select g.g_sn,w.ck_sn from jxc_goods g cross join (select distinct "
+                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') w where %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {
@@ -433,6 +420,19 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
+    // The balances of a goods' warehouses as one work row a goods: the rows
+    // of `select` (g_sn, then v1, v2, ... for `columns`) summed exactly per
+    // goods. The pairs come in the goods' order, so SQLite groups them as
+    // they come (no sort), and the last stage sums a row a goods instead of
+    // one a warehouse; the exact sum of one exact sum is that sum, so the
+    // figures are those of summing every warehouse's row at the end.
+    auto perGoods = [](const QString &columns, const QString &select) {
+        QStringList sums;
+        for (qsizetype i = 1; i <= columns.count(QLatin1Char(',')) + 1; ++i)
+            sums << QStringLiteral("jxc_sum(b.v%1)").arg(i);
+        return QStringLiteral("insert into temp.jxchz_work (g_sn,%1) select b.g_sn,%2 from (%3) b group by b.g_sn")
+            .arg(columns, sums.join(QLatin1Char(',')), select);
+    };
     if (c.periodOnly) {
         // Closing: the last row of the period of each goods and warehouse
         // that has a row in it. A period of a few months finds those pairs
@@ -461,10 +461,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
-                           + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                           + QStringLiteral(" where l.gl_kdrq>=?"),
+        out << SqlText{perGoods(QStringLiteral("hz_glkc,hz_glkczje"),
+                                QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (") + close
+                                    + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                                    + QStringLiteral(" where l.gl_kdrq>=?")),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
@@ -488,9 +488,9 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             open = lastRowIds(start, false, true, openBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
-                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
+        out << SqlText{perGoods(QStringLiteral("hz_kc,hz_kczje"),
+                                QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (") + open
+                                    + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))),
                        openBinds};
     } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -510,19 +510,26 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
         out << SqlText{sql, binds};
+    } else if (!db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start}).next()) {
+        // No row before the period (all time): every opening is 0, the
+        // closing rows alone are read.
+        QVariantList binds;
+        const QString rows = QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (")
+            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"));
+        out << SqlText{perGoods(QStringLiteral("hz_glkc,hz_glkczje"), rows), binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
         // unless it lies in the period (only then a second seek).
         QVariantList binds{start, start};
-        const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
-            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+        const QString rows = QStringLiteral(
+            "select q.g_sn,coalesce(o.gl_kc,0) as v1,coalesce(o.gl_kczje,0) as v2,q.gl_kc as v3,q.gl_kczje as v4 from "
+            "(select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
             "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
             "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true);
-        out << SqlText{sql, binds};
+        out << SqlText{perGoods(QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje"), rows), binds};
     }
     return out << sumStages;
 }
