@@ -134,4 +134,11 @@ private:
 // Forgets the transaction depth of a connection (when it closes).
 void forgetTransactions(const QString &connectionName);
 
+// The row values (RowValues) that live on this thread, as the JSON object a
+// server statement takes them in (serverspelling.cpp): each key an object
+// of its columns ("1", "2", ...) with each number as its shortest exact
+// text, null for a NaN; an inner RowValues' keys over an outer one's. A
+// null string when none lives.
+QString rowValuesJson();
+
 } // namespace jxc::db::detail

@@ -33,6 +33,10 @@ struct Token {
     int number = 0;   // a placeholder's ?N (0: a plain '?')
     QString before;   // written before the token
     QString after;    // written after it
+    // The session's row values (db::RowValues) as a value of the statement
+    // stand between the token's text and this (a rewritten jxc_row_value).
+    QString afterRowValues;
+    bool rowValues = false;
 };
 
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() > 127; }
@@ -44,7 +48,7 @@ std::vector<Token> tokenize(const QString &sql)
     const qsizetype n = sql.size();
     qsizetype i = 0;
     const auto push = [&](Kind k, qsizetype from, qsizetype to, int number = 0) {
-        out.push_back(Token{k, sql.mid(from, to - from), number, {}, {}});
+        out.push_back(Token{k, sql.mid(from, to - from), number, {}, {}, {}, false});
     };
     while (i < n) {
         const QChar c = sql.at(i);
@@ -165,6 +169,9 @@ QString globAsRegex(const QString &quoted)
     re += u'$';
     return u"'"_s + re.replace(u"'"_s, u"''"_s) + u"'"_s;
 }
+
+// The place of the session's row values among a statement's values.
+constexpr int kRowValuesPlace = -1;
 
 struct Spelled {
     QStringList pieces;   // text before each value, and the text after the last
@@ -321,15 +328,21 @@ Spelled spell(const QString &sql)
             } else if (w == u"jxc_row_value"_s && word(k - 1) != u"function"_s && commas.size() == 1
                        && close > commas.front() + 1 && commas.front() > open + 1) {
                 // The session's row values (db::RowValues) read in the
-                // statement itself: an index lookup in the session's table,
-                // where a call of the set's function of that name runs a
-                // query of its own for every value (a 100-line posting
-                // reads 500 of them; 9 of the insert's 12 ms were the calls).
-                // The key's row holds its numbers as an array, the column
-                // its place (NULL beyond its end, as the function gives).
-                tok.text = u"(select jxc_rv.v[jxc_rk.c] from pg_temp.jxc_row_values jxc_rv join (select "_s;
-                at(commas.front()).text = u") as k, cast(("_s;
-                at(close).text = u") as integer) as c) jxc_rk on jxc_rv.k=jxc_rk.k)"_s;
+                // statement itself: they come with it as one more value, a
+                // JSON object of the keys, each an object of its columns'
+                // numbers as their shortest exact texts (null for a NaN),
+                // that the server parses once per statement and looks up
+                // by key (a binary search) for every row. No table and no
+                // statement of its own: a 100-line posting once spent
+                // 2 ms handing 100 rows to a session table and 500 index
+                // lookups reading them back. A key or column not there,
+                // and no row values at all (a NULL), give NULL, as the
+                // program's function on SQLite gives.
+                tok.text = u"cast((cast("_s;
+                tok.rowValues = true;
+                tok.afterRowValues = u" as jsonb) -> cast("_s;
+                at(commas.front()).text = u") as text)) ->> cast(("_s;
+                at(close).text = u") as text) as double precision)"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {
@@ -434,6 +447,11 @@ Spelled spell(const QString &sql)
             s.values.append(number - 1);
         } else {
             piece += tok.text;
+            if (tok.rowValues) {
+                s.pieces.append(piece);
+                piece = tok.afterRowValues;
+                s.values.append(kRowValuesPlace);
+            }
         }
         piece += tok.after;
     }
@@ -712,6 +730,20 @@ QString serverLiteral(const QVariant &value)
     return u"'"_s + text.replace(u"'"_s, u"''"_s) + u"'"_s;
 }
 
+namespace {
+
+// The value of a place: a bound value as stored, or the session's row values.
+QVariant valueAt(int place, const QVariantList &binds)
+{
+    if (place == kRowValuesPlace) {
+        const QString json = detail::rowValuesJson();
+        return json.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(json);
+    }
+    return storedValue(binds.at(place));
+}
+
+} // namespace
+
 QString serverSpelling(const QString &sql)
 {
     const Spelled &s = spelled(sql);
@@ -730,7 +762,7 @@ QString serverStatement(const QString &sql, const QVariantList &binds)
     out.reserve(sql.size() + 16 * binds.size());
     out += s.pieces.front();
     for (int i = 0; i < s.values.size(); ++i) {
-        out += serverLiteral(storedValue(binds.at(s.values.at(i))));
+        out += serverLiteral(valueAt(s.values.at(i), binds));
         out += s.pieces.at(i + 1);
     }
     return out;
@@ -796,7 +828,7 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
     values.reserve(s.values.size());
     QStringList kinds;
     for (int i : s.values) {
-        values << storedValue(binds.at(i));
+        values << valueAt(i, binds);
         kinds << QString::fromLatin1(kindOf(values.back()));
     }
     // The kinds are part of the key: a NULL or a text in a place whose type

@@ -566,6 +566,46 @@ struct RowValuesAccess {
         else
             sqlite3_result_double(context, x);
     }
+
+    static QString json()
+    {
+        const RowValues *inner = t_rowValues;
+        if (!inner)
+            return QString();
+        // Outermost first: the server keeps the last of a key given twice, so
+        // an inner RowValues' keys win.
+        std::vector<const RowValues *> chain;
+        for (const RowValues *v = inner; v; v = v->m_outer)
+            chain.push_back(v);
+        QString json;
+        json.reserve(qsizetype(inner->m_keys.size()) * (16 + 24 * inner->m_columns) + 2);
+        json += QLatin1Char('{');
+        bool firstKey = true;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const RowValues &v = **it;
+            const size_t perRow = size_t(v.m_columns);
+            for (size_t row = 0; row < v.m_keys.size(); ++row) {
+                if (!firstKey)
+                    json += QLatin1Char(',');
+                firstKey = false;
+                json += QLatin1Char('"') + QString::number(v.m_keys[row]) + QStringLiteral("\":{");
+                for (size_t col = 0; col < perRow; ++col) {
+                    const size_t at = row * perRow + col;
+                    const double x = at < v.m_values.size() ? v.m_values[at] : std::numeric_limits<double>::quiet_NaN();
+                    if (col > 0)
+                        json += QLatin1Char(',');
+                    json += QLatin1Char('"') + QString::number(col + 1) + QStringLiteral("\":");
+                    if (std::isnan(x))
+                        json += QStringLiteral("null");
+                    else
+                        json += QLatin1Char('"') + QString::number(x, 'g', QLocale::FloatingPointShortest) + QLatin1Char('"');
+                }
+                json += QLatin1Char('}');
+            }
+        }
+        json += QLatin1Char('}');
+        return json;
+    }
 };
 
 RowValues::RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns)
@@ -580,46 +620,13 @@ RowValues::RowValues(QSqlDatabase database, const std::vector<qint64> &keys, con
 {
     if (!isPostgres(database))
         return;
-    m_server = database;
-    // One row per key with its numbers as an array, by one statement: the
-    // keys bound as one array, the numbers as another (a NaN, a value the
-    // row does not have, as NULL; each double as its shortest exact text),
-    // each key's numbers taken out of it by their places. Every key's whole
-    // array is written over what an earlier use in the transaction left
-    // under the same key: the statement reads only its own keys, so nothing
-    // needs emptying first. One row per key, not per number: a 100-line
-    // posting hands over 100 rows, not 500.
-    QStringList k;
-    QStringList v;
-    const size_t perRow = size_t(m_columns);
-    for (size_t row = 0; row < keys.size(); ++row) {
-        k << QString::number(keys[row]);
-        for (size_t col = 0; col < perRow; ++col) {
-            const size_t at = row * perRow + col;
-            const double x = at < values.size() ? values[at] : std::numeric_limits<double>::quiet_NaN();
-            v << (std::isnan(x) ? QStringLiteral("NULL") : QString::number(x, 'g', QLocale::FloatingPointShortest));
-        }
-    }
-    // The table (prepareServerSession() makes it with every server
-    // connection) is emptied at every commit (ON COMMIT DELETE ROWS): a
-    // session's temporary tables are never vacuumed, so rows only ever
-    // deleted would leave their dead versions in the table and its index for
-    // every later statement to step over, the longer the desk works the
-    // slower. Its values therefore live within one transaction.
+    // The values are for the statements of a write.
     if (Transaction::depth(database) == 0)
         throw std::logic_error("values for a server's statements outside a transaction");
-    const auto array = [](const QStringList &items) { return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))); };
-    QStringList places;
-    for (int col = 1; col <= m_columns; ++col)
-        places << QStringLiteral("x.a[(u.i-1)*%1+%2]").arg(m_columns).arg(col);
-    run(database,
-        QStringLiteral("insert into pg_temp.jxc_row_values (k, v) select u.k, array[%1] "
-                       "from (select cast(? as double precision[]) as a) x, "
-                       "unnest(cast(? as bigint[])) with ordinality as u(k, i) "
-                       "on conflict (k) do update set v = excluded.v")
-            .arg(places.join(QLatin1Char(','))),
-        {array(v), array(k)});
+    m_server = database;
 }
+
+QString detail::rowValuesJson() { return RowValuesAccess::json(); }
 
 RowValues::~RowValues() { t_rowValues = m_outer; }
 

@@ -123,10 +123,11 @@ private:
 class RowValues {
 public:
     RowValues(const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
-    // On a server the values are handed to the session's table
-    // (pg_temp.jxc_row_values, one row per key with its numbers as an
-    // array) that the server's spelling of jxc_row_value reads in place,
-    // emptied at the transaction's end; on SQLite as the constructor above.
+    // On a server the values go with each statement that reads them while
+    // this lives, as one more value of the statement (the server's spelling
+    // of jxc_row_value reads them in place); an outer RowValues' keys this
+    // one does not hold are read from the outer one. Throws std::logic_error
+    // outside a transaction: the values are for the statements of a write.
     RowValues(QSqlDatabase database, const std::vector<qint64> &keys, const std::vector<double> &values, int columns);
     ~RowValues();
     RowValues(const RowValues &) = delete;
@@ -137,7 +138,7 @@ private:
     const std::vector<double> &m_values;
     int m_columns;
     const RowValues *m_outer;
-    QSqlDatabase m_server;  // a server connection whose table holds the values
+    QSqlDatabase m_server;  // the server connection whose statements take the values
     friend struct RowValuesAccess;
 };
 

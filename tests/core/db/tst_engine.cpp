@@ -311,9 +311,10 @@ private Q_SLOTS:
     }
 
     // The numbers a statement reads by key on a server, read in place from
-    // the session's table: each key's own, exact; NULL for a NaN, a key not
-    // handed over and a column outside the row; a key handed over again in
-    // the same transaction reads its new numbers.
+    // the values the statement takes with it: each key's own, exact (also at
+    // the ends of the range); NULL for a NaN, a key not handed over and a
+    // column outside the row; a key handed over again by an inner RowValues
+    // reads its new numbers, the outer one's other keys stay readable.
     void rowValuesReadInPlace_data()
     {
         QTest::addColumn<QString>("expression");
@@ -329,6 +330,10 @@ private Q_SLOTS:
         QTest::newRow("column past the row") << "jxc_row_value(3, 4)" << "";
         QTest::newRow("key handed over again") << "jxc_row_value(30, 2)" << "10";
         QTest::newRow("earlier key of a later hand-over") << "jxc_row_value(3, 2)" << "2.5";
+        QTest::newRow("extreme magnitudes, exact")
+            << "case when jxc_row_value(40, 1) = cast(1e300 as real) and jxc_row_value(40, 2) = cast(-1e-300 as real) "
+               "and jxc_row_value(40, 3) = cast(123456789.12345679 as real) then 1 else 0 end"
+            << "1";
     }
     void rowValuesReadInPlace()
     {
@@ -337,8 +342,9 @@ private Q_SLOTS:
         QFETCH(QString, expression);
         QFETCH(QString, value);
         Transaction write(here());
-        const std::vector<qint64> keys{3, 7, 20, 30};
-        const std::vector<double> values{1.5, 2.5, 0, std::nan(""), 1, 0.1 + 0.2, 9, -4, 6, 7, 8, 0};
+        const std::vector<qint64> keys{3, 7, 20, 30, 40};
+        const std::vector<double> values{1.5, 2.5, 0, std::nan(""), 1, 0.1 + 0.2, 9, -4, 6, 7, 8, 0,
+                                         1e300, -1e-300, 123456789.12345679};
         const db::RowValues first(here(), keys, values, 3);
         const std::vector<qint64> again{30};
         const std::vector<double> againValues{11, 10, 12};

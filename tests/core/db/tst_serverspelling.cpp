@@ -69,10 +69,9 @@ private Q_SLOTS:
             "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("row values read in place", "select coalesce(jxc_row_value(s.seq, 3), 0), jxc_row_value(b.id+1,?) from t",
-            "select coalesce((select jxc_rv.v[jxc_rk.c] from pg_temp.jxc_row_values jxc_rv join (select (s.seq) as k, "
-            "cast(( 3) as integer) as c) jxc_rk on jxc_rv.k=jxc_rk.k), 0), "
-            "(select jxc_rv.v[jxc_rk.c] from pg_temp.jxc_row_values jxc_rv join (select (b.id+1) as k, "
-            "cast((?) as integer) as c) jxc_rk on jxc_rv.k=jxc_rk.k) from t");
+            "select coalesce(cast((cast(? as jsonb) -> cast((s.seq) as text)) ->> cast(( 3) as text) "
+            "as double precision), 0), "
+            "cast((cast(? as jsonb) -> cast((b.id+1) as text)) ->> cast((?) as text) as double precision) from t");
         row("the row values' function itself made as written",
             "create or replace function jxc_row_value(bigint, integer) returns double precision",
             "create or replace function jxc_row_value(bigint, integer) returns double precision");
