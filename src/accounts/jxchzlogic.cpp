@@ -377,15 +377,13 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every warehouse its rows do: the
-            // pairs are the goods, in their order, times those warehouses
-            // (a pair without rows finds no row), without walking the
-            // ledger's index or sorting the totals' pairs.
+            // The ledger's kept totals name every goods and warehouse its
+            // rows do: the pairs without walking the ledger's index.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select g.g_sn,w.ck_sn from jxc_goods g cross join (select distinct "
-                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') w where %1) p")
+                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
+                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {
@@ -496,14 +494,6 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             "%2) q%4")
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
-        out << SqlText{sql, binds};
-    } else if (!db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start}).next()) {
-        // No row before the period (all time): every opening is 0, the
-        // closing rows alone are read.
-        QVariantList binds;
-        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                           "l.gl_kczje from (")
-            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"));
         out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
