@@ -377,15 +377,13 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every warehouse its rows do: the
-            // pairs are the goods, in their order, times those warehouses
-            // (a pair without rows finds no row), without walking the
-            // ledger's index or sorting the totals' pairs.
+            // The ledger's kept totals name every goods and warehouse its
+            // rows do: the pairs without walking the ledger's index.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select g.g_sn,w.ck_sn from jxc_goods g cross join (select distinct "
-                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') w where %1) p")
+                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
+                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {
@@ -420,19 +418,6 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
-    // The balances of a goods' warehouses as one work row a goods: the rows
-    // of `select` (g_sn, then v1, v2, ... for `columns`) summed exactly per
-    // goods. The pairs come in the goods' order, so SQLite groups them as
-    // they come (no sort), and the last stage sums a row a goods instead of
-    // one a warehouse; the exact sum of one exact sum is that sum, so the
-    // figures are those of summing every warehouse's row at the end.
-    auto perGoods = [](const QString &columns, const QString &select) {
-        QStringList sums;
-        for (qsizetype i = 1; i <= columns.count(QLatin1Char(',')) + 1; ++i)
-            sums << QStringLiteral("jxc_sum(b.v%1)").arg(i);
-        return QStringLiteral("insert into temp.jxchz_work (g_sn,%1) select b.g_sn,%2 from (%3) b group by b.g_sn")
-            .arg(columns, sums.join(QLatin1Char(',')), select);
-    };
     if (c.periodOnly) {
         // Closing: the last row of the period of each goods and warehouse
         // that has a row in it. A period of a few months finds those pairs
@@ -461,10 +446,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{perGoods(QStringLiteral("hz_glkc,hz_glkczje"),
-                                QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (") + close
-                                    + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                                    + QStringLiteral(" where l.gl_kdrq>=?")),
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
+                                      "l.gl_kczje from (")
+                           + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                           + QStringLiteral(" where l.gl_kdrq>=?"),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
@@ -488,9 +473,9 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             open = lastRowIds(start, false, true, openBinds);
         }
-        out << SqlText{perGoods(QStringLiteral("hz_kc,hz_kczje"),
-                                QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (") + open
-                                    + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))),
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
+                                      "l.gl_kczje from (")
+                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
                        openBinds};
     } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -510,26 +495,19 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
         out << SqlText{sql, binds};
-    } else if (!db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start}).next()) {
-        // No row before the period (all time): every opening is 0, the
-        // closing rows alone are read.
-        QVariantList binds;
-        const QString rows = QStringLiteral("select p.g_sn,l.gl_kc as v1,l.gl_kczje as v2 from (")
-            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"));
-        out << SqlText{perGoods(QStringLiteral("hz_glkc,hz_glkczje"), rows), binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
         // unless it lies in the period (only then a second seek).
         QVariantList binds{start, start};
-        const QString rows = QStringLiteral(
-            "select q.g_sn,coalesce(o.gl_kc,0) as v1,coalesce(o.gl_kczje,0) as v2,q.gl_kc as v3,q.gl_kczje as v4 from "
-            "(select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+        const QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
+            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
             "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
             "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true);
-        out << SqlText{perGoods(QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje"), rows), binds};
+        out << SqlText{sql, binds};
     }
     return out << sumStages;
 }
