@@ -114,6 +114,18 @@ QString balanceBreak(const DataGrid *g)
     return QString();
 }
 
+// The ledger filled with `rows` rows of one goods, two a day from 2020 on
+// in four kinds, and analysed: enough rows for a server to plan with.
+void fillAnalysedLedger(int rows)
+{
+    db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
+                               "select (array['cj','xs','pd','ly'])[1+i%4],'XX'||i,"
+                               "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','G1','100001','主仓库',1,1 "
+                               "from generate_series(1,cast(? as integer)) i"),
+                {rows});
+    jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+}
+
 } // namespace
 
 class TestJxcmx : public QObject {
@@ -558,11 +570,7 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(bool, serial);
         AccountsSet set;
-        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
-                                   "select (array['cj','xs','pd','ly'])[1+i%4],'XX'||i,"
-                                   "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','G1','100001','主仓库',1,1 "
-                                   "from generate_series(1,3000) i"));
-        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        fillAnalysedLedger(3000);
         JxcmxCriteria c;
         c.from = from;
         c.to = to;
@@ -587,11 +595,7 @@ private Q_SLOTS:
         if (!jxctest::onServer())
             QSKIP("reads the server's query plan");
         AccountsSet set;
-        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
-                                   "select (array['cj','xs','pd','ly'])[1+i%4],'XX'||i,"
-                                   "to_char(date '2020-01-01'+i/2,'YYYY-MM-DD'),'G1','G1','100001','主仓库',1,1 "
-                                   "from generate_series(1,50000) i"));
-        jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
+        fillAnalysedLedger(50000);
         TF_Jxcmx w;
         w.show();
         search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));

@@ -204,62 +204,33 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
     return changed;
 }
 
-IndexOrderScope::IndexOrderScope(const QSqlDatabase &database) : m_database(database)
+PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names,
+                                           bool transactionLocal)
+    : m_database(database), m_names(names), m_local(transactionLocal)
 {
-    if (engineOf(database) != Engine::Postgres)
+    if (engineOf(database) != Engine::Postgres || names.isEmpty())
         return;
-    run(m_database, u"set local enable_sort = off"_s);
+    // The names are the program's own (the scopes below), never data.
+    QStringList calls;
+    for (const QString &name : names)
+        calls << u"set_config('%1', 'off', %2)"_s.arg(name, m_local ? u"true"_s : u"false"_s);
+    run(m_database, u"select "_s + calls.join(u','));
     m_set = true;
 }
 
-IndexOrderScope::~IndexOrderScope()
+PlannerSettingsScope::~PlannerSettingsScope()
 {
     if (!m_set)
         return;
     try {
-        run(m_database, u"set local enable_sort to default"_s);
+        // Each setting back to the value the session began with.
+        QStringList calls;
+        for (const QString &name : m_names)
+            calls << u"select set_config(name, reset_val, %2) from pg_settings where name = '%1'"_s.arg(
+                name, m_local ? u"true"_s : u"false"_s);
+        run(m_database, calls.join(u" union all "_s));
     } catch (...) {
-        // An aborted transaction takes the setting with it.
-    }
-}
-
-KeyLookupScope::KeyLookupScope(const QSqlDatabase &database) : m_database(database)
-{
-    if (engineOf(database) != Engine::Postgres)
-        return;
-    run(m_database, u"select set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true)"_s);
-    m_set = true;
-}
-
-KeyLookupScope::~KeyLookupScope()
-{
-    if (!m_set)
-        return;
-    try {
-        run(m_database, u"select set_config('enable_hashjoin', reset_val, true) from pg_settings "
-                        "where name = 'enable_hashjoin' union all select set_config('enable_mergejoin', reset_val, "
-                        "true) from pg_settings where name = 'enable_mergejoin'"_s);
-    } catch (...) {
-        // An aborted transaction takes the settings with it.
-    }
-}
-
-BoundedSortScope::BoundedSortScope(const QSqlDatabase &database) : m_database(database)
-{
-    if (engineOf(database) != Engine::Postgres)
-        return;
-    run(m_database, u"set enable_incremental_sort = off"_s);
-    m_set = true;
-}
-
-BoundedSortScope::~BoundedSortScope()
-{
-    if (!m_set)
-        return;
-    try {
-        run(m_database, u"reset enable_incremental_sort"_s);
-    } catch (...) {
-        // An aborted transaction or a lost connection takes the setting with it.
+        // An aborted transaction or a lost connection takes the settings with it.
     }
 }
 

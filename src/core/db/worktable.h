@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QString>
 #include <QVariantList>
 
@@ -65,6 +66,24 @@ int writeRows(StatementCache &cache, const QString &sql, const QVariantList &bin
 // Returns the number of rows changed.
 int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds);
 
+// For its life, on a server, the planner's methods `names` (`enable_…`
+// settings) are priced out, for the transaction (`transactionLocal`) or for
+// the session, and put back to the server's own values at its end. Nothing
+// on SQLite. The scopes below say which and why.
+class PlannerSettingsScope {
+public:
+    PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names, bool transactionLocal);
+    ~PlannerSettingsScope();
+    PlannerSettingsScope(const PlannerSettingsScope &) = delete;
+    PlannerSettingsScope &operator=(const PlannerSettingsScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    QStringList m_names;
+    bool m_local = true;
+    bool m_set = false;
+};
+
 // For its life, inside a transaction, a read in the order of an index is
 // read along that index rather than sorted: a server's planner, short of
 // statistics or with few rows left after a keyset, would read and sort every
@@ -72,16 +91,12 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 // of the scope (`enable_sort`, transaction-local), so a sort is planned only
 // where no index gives the order. Nothing on SQLite, whose planner walks
 // such an index.
-class IndexOrderScope {
+class IndexOrderScope : public PlannerSettingsScope {
 public:
-    explicit IndexOrderScope(const QSqlDatabase &database);
-    ~IndexOrderScope();
-    IndexOrderScope(const IndexOrderScope &) = delete;
-    IndexOrderScope &operator=(const IndexOrderScope &) = delete;
-
-private:
-    QSqlDatabase m_database;
-    bool m_set = false;
+    explicit IndexOrderScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {QStringLiteral("enable_sort")}, true)
+    {
+    }
 };
 
 // For its life, inside a transaction, a statement that joins staged rows
@@ -92,16 +107,12 @@ private:
 // hash and merge joins are priced out for the rest of the scope
 // (`enable_hashjoin`, `enable_mergejoin`, transaction-local). Nothing on
 // SQLite, which looks rows up by their key.
-class KeyLookupScope {
+class KeyLookupScope : public PlannerSettingsScope {
 public:
-    explicit KeyLookupScope(const QSqlDatabase &database);
-    ~KeyLookupScope();
-    KeyLookupScope(const KeyLookupScope &) = delete;
-    KeyLookupScope &operator=(const KeyLookupScope &) = delete;
-
-private:
-    QSqlDatabase m_database;
-    bool m_set = false;
+    explicit KeyLookupScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {QStringLiteral("enable_hashjoin"), QStringLiteral("enable_mergejoin")}, true)
+    {
+    }
 };
 
 // For its life, a page cut by a limit from the joined rows of a long
@@ -114,16 +125,12 @@ private:
 // order is a top-N heapsort of the joined rows, in each worker, and the
 // select's costly columns are computed for the page's rows only. Nothing on
 // SQLite.
-class BoundedSortScope {
+class BoundedSortScope : public PlannerSettingsScope {
 public:
-    explicit BoundedSortScope(const QSqlDatabase &database);
-    ~BoundedSortScope();
-    BoundedSortScope(const BoundedSortScope &) = delete;
-    BoundedSortScope &operator=(const BoundedSortScope &) = delete;
-
-private:
-    QSqlDatabase m_database;
-    bool m_set = false;
+    explicit BoundedSortScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {QStringLiteral("enable_incremental_sort")}, false)
+    {
+    }
 };
 
 // The words before a statement that make it give its plan, one line a
