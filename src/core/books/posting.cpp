@@ -582,6 +582,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         bool posted = false;
         {
             Transaction first;
+            const db::GenericPlansScope plans(db::conn());
             if (refuseUnseenChange(result, first, d.header, headerId))
                 return result;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
@@ -626,6 +627,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         // Inside the audit's transaction: the repair, then the guards again
         // (others may have posted meanwhile), then the posting.
         Transaction tr;
+        const db::GenericPlansScope plans(db::conn());
         if (refuseUnseenChange(result, tr, d.header, headerId))
             return result;
         const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);

@@ -6,6 +6,7 @@
 #include "core/db/dbvalue.h"
 #include "core/db/engine.h"
 #include "core/db/statementcache.h"
+#include "core/db/transaction.h"
 
 #include <QStringList>
 
@@ -231,6 +232,29 @@ PlannerSettingsScope::~PlannerSettingsScope()
         run(m_database, calls.join(u" union all "_s));
     } catch (...) {
         // An aborted transaction or a lost connection takes the settings with it.
+    }
+}
+
+GenericPlansScope::GenericPlansScope(const QSqlDatabase &database) : m_database(database)
+{
+    if (engineOf(database) != Engine::Postgres || Transaction::depth(database) == 0)
+        return;
+    // The setting as it was, read before it changes (the subquery is
+    // computed first), and the new one, by one statement.
+    QSqlQuery q = run(m_database, u"select w.was,set_config('plan_cache_mode','force_generic_plan',true) from "
+                                  "(select current_setting('plan_cache_mode') as was offset 0) w"_s);
+    if (q.next())
+        m_before = q.value(0).toString();
+}
+
+GenericPlansScope::~GenericPlansScope()
+{
+    if (m_before.isEmpty() || Transaction::depth(m_database) == 0)
+        return;
+    try {
+        run(m_database, u"select set_config('plan_cache_mode',?,true)"_s, {m_before});
+    } catch (...) {
+        // An aborted transaction or a lost connection takes the setting with it.
     }
 }
 

@@ -133,6 +133,29 @@ public:
     }
 };
 
+// For its life, inside a transaction, the statements the connection keeps
+// prepared are planned once, without their values, and that plan is used
+// again at every run (`plan_cache_mode`, transaction-local): the session
+// plans every run for its values (serverconnection.cpp), which for the
+// keyed statements of a posting (one document's lines, goods, warehouses,
+// partner) costs more than running them and gives the same plan. Only for
+// statements whose best plan does not depend on their values. Its one
+// statement goes with the scope's start; at its end the session's setting
+// comes back, by a statement only while the transaction it began in goes on
+// (a savepoint released into an outer transaction): a transaction's end
+// takes its settings with it. Nothing on SQLite.
+class GenericPlansScope {
+public:
+    explicit GenericPlansScope(const QSqlDatabase &database);
+    ~GenericPlansScope();
+    GenericPlansScope(const GenericPlansScope &) = delete;
+    GenericPlansScope &operator=(const GenericPlansScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    QString m_before;  // the setting before the scope; empty when none was made
+};
+
 // The words before a statement that make it give its plan, one line a
 // node: "explain " on a server; empty on SQLite, whose plan has no such
 // text.
