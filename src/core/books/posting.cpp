@@ -581,8 +581,10 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         QString refusal, shortage;
         bool posted = false;
         {
-            Transaction first;
+            // The audit's statements read one document's rows by their keys:
+            // on a server each is planned once, not at every audit.
             const db::GenericPlansScope plans(db::conn());
+            Transaction first;
             if (refuseUnseenChange(result, first, d.header, headerId))
                 return result;
             const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);
@@ -626,8 +628,8 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     if (result.status != AuditStatus::Posted) {
         // Inside the audit's transaction: the repair, then the guards again
         // (others may have posted meanwhile), then the posting.
-        Transaction tr;
         const db::GenericPlansScope plans(db::conn());
+        Transaction tr;
         if (refuseUnseenChange(result, tr, d.header, headerId))
             return result;
         const DuplicateFix fix = fixDuplicateDjh(headerId, d.prefix);

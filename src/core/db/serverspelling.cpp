@@ -345,7 +345,8 @@ Spelled spell(const QString &sql)
                 tok.rowValues = true;
                 tok.afterRowValues = u" as jsonb)) -> cast("_s;
                 at(commas.front()).text = u") as text)) ->> cast(("_s;
-                at(close).text = u") as text) as double precision)"_s;
+                // The closing parenthesis stays one (a '+' after it adds).
+                at(close).before += u") as text) as double precision"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {

@@ -235,24 +235,35 @@ PlannerSettingsScope::~PlannerSettingsScope()
     }
 }
 
+namespace {
+
+const QString kGenericPlans = u"set_config('plan_cache_mode','force_generic_plan',true)"_s;
+
+} // namespace
+
 GenericPlansScope::GenericPlansScope(const QSqlDatabase &database) : m_database(database)
 {
-    if (engineOf(database) != Engine::Postgres || Transaction::depth(database) == 0)
+    if (engineOf(database) != Engine::Postgres)
         return;
-    // The setting as it was, read before it changes (the subquery is
-    // computed first), and the new one, by one statement.
-    QSqlQuery q = run(m_database, u"select w.was,set_config('plan_cache_mode','force_generic_plan',true) from "
-                                  "(select current_setting('plan_cache_mode') as was offset 0) w"_s);
-    if (q.next())
-        m_before = q.value(0).toString();
+    if (Transaction::depth(database) == 0) {
+        // Made before its write transaction: the setting goes with the
+        // transaction's first statement.
+        detail::addNextWriteSetting(database, kGenericPlans);
+        m_pending = true;
+        return;
+    }
+    run(m_database, u"select "_s + kGenericPlans);
+    m_set = true;
 }
 
 GenericPlansScope::~GenericPlansScope()
 {
-    if (m_before.isEmpty() || Transaction::depth(m_database) == 0)
+    if (m_pending)
+        detail::dropNextWriteSettings(m_database);
+    if (Transaction::depth(m_database) == 0 || !(m_set || m_pending))
         return;
     try {
-        run(m_database, u"select set_config('plan_cache_mode',?,true)"_s, {m_before});
+        run(m_database, u"select set_config('plan_cache_mode','%1',true)"_s.arg(QLatin1String(detail::kSessionPlanMode)));
     } catch (...) {
         // An aborted transaction or a lost connection takes the setting with it.
     }
