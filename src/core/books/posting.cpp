@@ -581,6 +581,9 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
         QString refusal, shortage;
         bool posted = false;
         {
+            // The audit's statements read one document's rows by their keys:
+            // on a server each is planned once, not at every audit.
+            const db::GenericPlansScope plans(db::conn());
             Transaction first;
             if (refuseUnseenChange(result, first, d.header, headerId))
                 return result;
@@ -625,6 +628,7 @@ AuditResult auditTrade(Trade trade, qint64 headerId, const TradeAuditInput &in)
     if (result.status != AuditStatus::Posted) {
         // Inside the audit's transaction: the repair, then the guards again
         // (others may have posted meanwhile), then the posting.
+        const db::GenericPlansScope plans(db::conn());
         Transaction tr;
         if (refuseUnseenChange(result, tr, d.header, headerId))
             return result;

@@ -141,4 +141,15 @@ void forgetTransactions(const QString &connectionName);
 // null string when none lives.
 QString rowValuesJson();
 
+// The session's own plan_cache_mode on a server (prepareServerSession):
+// every run of a kept statement planned for its values.
+inline constexpr const char *kSessionPlanMode = "force_custom_plan";
+// Transaction-local settings (`set_config(...)` calls) that the next write
+// transaction of the connection takes with the first statement it sends
+// after BEGIN, so that they cost no statement of their own; take() hands
+// them over once and forgets them, drop() forgets them unsent.
+void addNextWriteSetting(const QSqlDatabase &database, const QString &setConfigCall);
+QStringList takeNextWriteSettings(const QSqlDatabase &database);
+void dropNextWriteSettings(const QSqlDatabase &database);
+
 } // namespace jxc::db::detail

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -129,12 +130,14 @@ std::optional<QSqlError> drainAnswer(PGconn *c)
 // (one statement that waits, keeping its place, so the desks are served in
 // turn and each goes on the moment the holder commits) while the note shows
 // after a second and 取消 withdraws from the queue.
-void waitForSetLock(const QSqlDatabase &database)
+void waitForSetLock(const QSqlDatabase &database, const QStringList &settings)
 {
     {
-        // The read deadline lifted and the lock tried by one statement.
-        QSqlQuery q = run(database, u"SELECT set_config('statement_timeout','0',true),pg_try_advisory_xact_lock(%1)"_s
-                                        .arg(kSetLockKey));
+        // The read deadline lifted and the lock tried by one statement,
+        // with the settings asked for the transaction after them.
+        QSqlQuery q = run(database, u"SELECT set_config('statement_timeout','0',true),pg_try_advisory_xact_lock(%1)%2"_s
+                                        .arg(kSetLockKey)
+                                        .arg(settings.isEmpty() ? QString() : u","_s + settings.join(u',')));
         if (q.next() && q.value(1).toBool())
             return;
     }
@@ -193,6 +196,31 @@ void waitForSetLock(const QSqlDatabase &database)
 
 } // namespace
 
+namespace {
+
+std::mutex g_nextWriteMutex;
+QHash<QString, QStringList> g_nextWriteSettings;  // by connection name
+
+} // namespace
+
+void detail::addNextWriteSetting(const QSqlDatabase &database, const QString &setConfigCall)
+{
+    const std::lock_guard<std::mutex> lock(g_nextWriteMutex);
+    g_nextWriteSettings[database.connectionName()] << setConfigCall;
+}
+
+QStringList detail::takeNextWriteSettings(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_nextWriteMutex);
+    return g_nextWriteSettings.take(database.connectionName());
+}
+
+void detail::dropNextWriteSettings(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_nextWriteMutex);
+    g_nextWriteSettings.remove(database.connectionName());
+}
+
 void beginWrite(const QSqlDatabase &database)
 {
     if (engineOf(database) == Engine::Sqlite) {
@@ -209,17 +237,19 @@ void beginWrite(const QSqlDatabase &database)
     }
     // Read committed: after the lock every statement sees what the desk that
     // held it committed (a snapshot taken before the lock would not).
+    const QStringList settings = detail::takeNextWriteSettings(database);
     run(database, u"BEGIN ISOLATION LEVEL READ COMMITTED"_s);
     try {
         // A write runs as long as it needs: the read deadline is lifted
         // for the transaction (with the lock's first try, one statement).
         if (onProgramThread()) {
-            waitForSetLock(database);
+            waitForSetLock(database, settings);
         } else {
             // Nobody to show the note to: wait as long as a SQLite connection
             // would, then fail as it does.
-            run(database, u"SELECT set_config('statement_timeout','0',true),set_config('lock_timeout','%1',true)"_s
-                              .arg(kOffThreadLockWait));
+            run(database, u"SELECT set_config('statement_timeout','0',true),set_config('lock_timeout','%1',true)%2"_s
+                              .arg(kOffThreadLockWait)
+                              .arg(settings.isEmpty() ? QString() : u","_s + settings.join(u',')));
             run(database, u"SELECT pg_advisory_xact_lock(%1)"_s.arg(kSetLockKey));
             run(database, u"SET LOCAL lock_timeout = DEFAULT"_s);
         }

@@ -489,7 +489,7 @@ void prepareServerSession(const QSqlDatabase &database)
     // made without its values from its sixth run on, and a period's read
     // then walks the whole ledger the same way for a day as for ten years
     // (a window's search took four times as long from its sixth time).
-    run(database, u"SET plan_cache_mode = force_custom_plan"_s);
+    run(database, u"SET plan_cache_mode = %1"_s.arg(QLatin1String(detail::kSessionPlanMode)));
     // The values a statement takes by its rows' keys (db::RowValues), one
     // row per key with its numbers as an array: made once with the session, outside any transaction, so that no write
     // spends a statement on it. Only where the role may make temporary

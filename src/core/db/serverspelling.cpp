@@ -337,12 +337,16 @@ Spelled spell(const QString &sql)
                 // 2 ms handing 100 rows to a session table and 500 index
                 // lookups reading them back. A key or column not there,
                 // and no row values at all (a NULL), give NULL, as the
-                // program's function on SQLite gives.
-                tok.text = u"cast((cast("_s;
+                // program's function on SQLite gives. The object is parsed
+                // by a subquery of its own (run once per statement), so a
+                // plan made without the statement's values (GenericPlansScope)
+                // does not parse it again for every row.
+                tok.text = u"cast(((select cast("_s;
                 tok.rowValues = true;
-                tok.afterRowValues = u" as jsonb) -> cast("_s;
+                tok.afterRowValues = u" as jsonb)) -> cast("_s;
                 at(commas.front()).text = u") as text)) ->> cast(("_s;
-                at(close).text = u") as text) as double precision)"_s;
+                // The closing parenthesis stays one (a '+' after it adds).
+                at(close).before += u") as text) as double precision"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {
@@ -824,12 +828,24 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
                                               QRegularExpression::CaseInsensitiveOption);
     if (!plannable.match(s.pieces.front()).hasMatch())
         return {};
+    // The statement's parameters, one per place; every place of the row
+    // values takes the same one (the object is sent and parsed once).
     QVariantList values;
     values.reserve(s.values.size());
     QStringList kinds;
+    QList<int> numbers;
+    numbers.reserve(s.values.size());
+    int rowValuesNumber = 0;
     for (int i : s.values) {
+        if (i == kRowValuesPlace && rowValuesNumber > 0) {
+            numbers << rowValuesNumber;
+            continue;
+        }
         values << valueAt(i, binds);
         kinds << QString::fromLatin1(kindOf(values.back()));
+        numbers << int(values.size());
+        if (i == kRowValuesPlace)
+            rowValuesNumber = numbers.back();
     }
     // The kinds are part of the key: a NULL or a text in a place whose type
     // only the value tells is refused by the planner; the same text with a
@@ -854,7 +870,7 @@ QString preparedServerStatement(const QSqlDatabase &database, const QString &sql
     if (!known) {
         QString text = s.pieces.front();
         for (int i = 1; i < s.pieces.size(); ++i)
-            text += u"$%1"_s.arg(i) + s.pieces.at(i);
+            text += u"$%1"_s.arg(numbers.at(i - 1)) + s.pieces.at(i);
         const QString prepare = kinds.isEmpty() ? u"PREPARE %1 AS %2"_s.arg(name, text)
                                                 : u"PREPARE %1 (%2) AS %3"_s.arg(name, kinds.join(u", "_s), text);
         // A statement the server refuses to prepare must not end the

@@ -6,6 +6,7 @@
 #include "core/db/dbvalue.h"
 #include "core/db/engine.h"
 #include "core/db/statementcache.h"
+#include "core/db/transaction.h"
 
 #include <QStringList>
 
@@ -231,6 +232,40 @@ PlannerSettingsScope::~PlannerSettingsScope()
         run(m_database, calls.join(u" union all "_s));
     } catch (...) {
         // An aborted transaction or a lost connection takes the settings with it.
+    }
+}
+
+namespace {
+
+const QString kGenericPlans = u"set_config('plan_cache_mode','force_generic_plan',true)"_s;
+
+} // namespace
+
+GenericPlansScope::GenericPlansScope(const QSqlDatabase &database) : m_database(database)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return;
+    if (Transaction::depth(database) == 0) {
+        // Made before its write transaction: the setting goes with the
+        // transaction's first statement.
+        detail::addNextWriteSetting(database, kGenericPlans);
+        m_pending = true;
+        return;
+    }
+    run(m_database, u"select "_s + kGenericPlans);
+    m_set = true;
+}
+
+GenericPlansScope::~GenericPlansScope()
+{
+    if (m_pending)
+        detail::dropNextWriteSettings(m_database);
+    if (Transaction::depth(m_database) == 0 || !(m_set || m_pending))
+        return;
+    try {
+        run(m_database, u"select set_config('plan_cache_mode','%1',true)"_s.arg(QLatin1String(detail::kSessionPlanMode)));
+    } catch (...) {
+        // An aborted transaction or a lost connection takes the setting with it.
     }
 }
 

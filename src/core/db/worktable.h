@@ -133,6 +133,31 @@ public:
     }
 };
 
+// For its life, the statements the connection keeps prepared are planned
+// once, without their values, and that plan is used again at every run
+// (`plan_cache_mode`, transaction-local): the session plans every run for
+// its values (serverconnection.cpp), which for the keyed statements of a
+// posting (one document's lines, goods, warehouses, partner) costs more
+// than running them and gives the same plan. Only for statements whose best
+// plan does not depend on their values. Made before its write transaction
+// begins, the setting goes with that transaction's first statement (no
+// statement of its own) and ends with it; made inside a transaction, it
+// takes a statement, and the session's setting comes back at the scope's
+// end by another while the transaction goes on (a savepoint released into
+// an outer one). Nothing on SQLite.
+class GenericPlansScope {
+public:
+    explicit GenericPlansScope(const QSqlDatabase &database);
+    ~GenericPlansScope();
+    GenericPlansScope(const GenericPlansScope &) = delete;
+    GenericPlansScope &operator=(const GenericPlansScope &) = delete;
+
+private:
+    QSqlDatabase m_database;
+    bool m_pending = false;  // asked of the next write transaction
+    bool m_set = false;      // set inside the open transaction
+};
+
 // The words before a statement that make it give its plan, one line a
 // node: "explain " on a server; empty on SQLite, whose plan has no such
 // text.

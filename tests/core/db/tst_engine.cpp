@@ -16,6 +16,7 @@
 #include "core/db/engine.h"
 #include "core/db/progress.h"
 #include "core/db/statementcache.h"
+#include "core/db/statementcount.h"
 #include "core/db/transaction.h"
 #include "core/db/worktable.h"
 #include "core/sets/serversets.h"
@@ -349,8 +350,124 @@ private Q_SLOTS:
         const std::vector<qint64> again{30};
         const std::vector<double> againValues{11, 10, 12};
         const db::RowValues second(here(), again, againValues, 3);
-        QCOMPARE(db::getSqlValue(here(), "select " + expression, expression.contains('?') ? QVariantList{3} : QVariantList{}),
-                 value);
+        const QString sql = "select " + expression;
+        const QVariantList binds = expression.contains('?') ? QVariantList{3} : QVariantList{};
+        // As a plain statement, as one the connection keeps prepared, and as
+        // a kept one planned without its values (twice: the second run
+        // takes the plan of the first).
+        QCOMPARE(db::getSqlValue(here(), sql, binds), value);
+        db::StatementCache kept(here());
+        const auto keptValue = [&] {
+            const QVariant v = kept.value(sql, binds);
+            return v.isNull() ? QString() : v.toString();
+        };
+        QCOMPARE(keptValue(), value);
+        const db::GenericPlansScope plans(here());
+        QCOMPARE(keptValue(), value);
+        QCOMPARE(keptValue(), value);
+    }
+
+    // A kept statement planned once without its values reads the row values
+    // of each of its runs, not those of the run it was planned at; its
+    // places of the row values share one value of the statement.
+    void rowValuesOfEachRunUnderOnePlan()
+    {
+        if (!db::isPostgres(here()))
+            QSKIP("SQLite reads the program's values through its function (tst_db)");
+        Transaction write(here());
+        const db::GenericPlansScope plans(here());
+        db::StatementCache kept(here());
+        const QString sql = "select jxc_row_value(k, 1) + jxc_row_value(k, 2) from (select ? as k) x";
+        const std::vector<qint64> keys{1, 2};
+        const std::vector<double> firstValues{1, 2, 10, 20};
+        const std::vector<double> secondValues{100, 200, 1000, 2000};
+        QStringList read;
+        for (const auto *values : {&firstValues, &secondValues, &firstValues})
+            for (const qint64 key : keys) {
+                const db::RowValues rows(here(), keys, *values, 2);
+                read << kept.value(sql, {key}).toString();
+            }
+        QCOMPARE(read.join(','), QString("3,30,300,3000,3,30"));
+        write.commit();
+    }
+
+    // Kept statements are planned without their values only while the
+    // scope lives: its transaction's end, or the scope's end inside a
+    // transaction that goes on (a savepoint released into an outer one),
+    // gives the session its own setting back (every run planned for its
+    // values). Outside a transaction the scope changes nothing until its
+    // write transaction begins.
+    void genericPlansEndWithTheirScope()
+    {
+        if (!db::isPostgres(here()))
+            QSKIP("SQLite plans every statement once");
+        const auto mode = [this] { return db::getSqlValue(here(), "select current_setting('plan_cache_mode')"); };
+        const QString session = mode();
+        QCOMPARE(session, QString("force_custom_plan"));
+        QStringList seen;
+        {
+            Transaction write(here());
+            {
+                const db::GenericPlansScope plans(here());
+                seen << mode();
+            }
+            seen << mode();
+            write.commit();
+        }
+        {
+            Transaction write(here());
+            const db::GenericPlansScope plans(here());
+            seen << mode();
+            write.commit();
+        }
+        seen << mode();
+        {
+            Transaction outer(here());
+            {
+                Transaction inner(here());
+                const db::GenericPlansScope plans(here());
+                seen << mode();
+                inner.commit();
+            }
+            seen << mode();
+            {
+                Transaction inner(here());
+                const db::GenericPlansScope plans(here());
+                inner.rollback();
+            }
+            seen << mode();
+            outer.commit();
+        }
+        // Made before its transaction: the setting comes with the
+        // transaction's first statement, not with one of its own.
+        qint64 at = db::statementsSent();
+        std::optional<Transaction> plain(std::in_place, here());
+        const qint64 plainBegin = db::statementsSent() - at;
+        plain->commit();
+        plain.reset();
+        {
+            const db::GenericPlansScope plans(here());
+            seen << mode();
+            at = db::statementsSent();
+            Transaction write(here());
+            QCOMPARE(db::statementsSent() - at, plainBegin);
+            seen << mode();
+            write.commit();
+        }
+        seen << mode();
+        {
+            // A scope whose transaction never began leaves nothing behind
+            // for the next one.
+            const db::GenericPlansScope plans(here());
+        }
+        {
+            Transaction write(here());
+            seen << mode();
+            write.commit();
+        }
+        const QString generic = "force_generic_plan";
+        QCOMPARE(seen, QStringList({generic, session, generic, session, generic, session, session, session, generic,
+                                    session, session}));
     }
 
     // Codes compare and match without regard to case, on both engines, with

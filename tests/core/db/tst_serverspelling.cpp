@@ -69,9 +69,12 @@ private Q_SLOTS:
             "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("row values read in place", "select coalesce(jxc_row_value(s.seq, 3), 0), jxc_row_value(b.id+1,?) from t",
-            "select coalesce(cast((cast(? as jsonb) -> cast((s.seq) as text)) ->> cast(( 3) as text) "
+            "select coalesce(cast(((select cast(? as jsonb)) -> cast((s.seq) as text)) ->> cast(( 3) as text) "
             "as double precision), 0), "
-            "cast((cast(? as jsonb) -> cast((b.id+1) as text)) ->> cast((?) as text) as double precision) from t");
+            "cast(((select cast(? as jsonb)) -> cast((b.id+1) as text)) ->> cast((?) as text) as double precision) from t");
+        row("row values added", "select jxc_row_value(k, 1) + jxc_row_value(k, 2)",
+            "select cast(((select cast(? as jsonb)) -> cast((k) as text)) ->> cast(( 1) as text) as double precision) + "
+            "cast(((select cast(? as jsonb)) -> cast((k) as text)) ->> cast(( 2) as text) as double precision)");
         row("the row values' function itself made as written",
             "create or replace function jxc_row_value(bigint, integer) returns double precision",
             "create or replace function jxc_row_value(bigint, integer) returns double precision");
