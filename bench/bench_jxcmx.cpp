@@ -390,7 +390,7 @@ QString formerDetailSql(const QString &present)
     // The kind as the present text compares it (folded once per row on a server).
     const QString head = QStringLiteral(" and case %1 when 'xs' then 1 ")
                              .arg(db::foldedText(db::conn(), QStringLiteral("l.gl_flag")));
-    const QString tail = QStringLiteral(" else 0 end=1 and l.g_name is not null");
+    const QString tail = QStringLiteral(" else 0 end<>0 and l.g_name is not null");
     const qsizetype a = present.indexOf(head);
     const qsizetype b = present.indexOf(tail, a);
     if (a < 0 || b < 0)

@@ -164,9 +164,11 @@ JxcmxCriteria TF_Jxcmx::criteria() const
 
 void TF_Jxcmx::btnSearch1Click()
 {
-    const JxcmxCriteria c = criteria();
-    cxGrid1View->setFewRows(!periodReadsByScan(c.from, c.to));
-    showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
+    // Whatever the period, the first page is cut by a bounded sort and the
+    // footers are tallied on its pass (SQLite) or read by their own
+    // aggregate: a month's rows read whole (every column, sorted whole) cost
+    // more than both, on either engine.
+    showReportRows(cxGrid1View, JxcmxLogic::detailSql(criteria()));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);
     cxGrid1View->setFocus();

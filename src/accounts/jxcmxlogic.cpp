@@ -85,7 +85,11 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
 // The rows the detail lists: 1 for a row of a listed kind (an opening or
 // a transfer only with a quantity), 0 for the others. One CASE over the
 // kind, the commonest first: it costs a few comparisons a row where a list
-// of kinds costs a search of that list.
+// of kinds costs a search of that list. The statement keeps the rows where
+// it is not 0: a server's planner takes "<>0" to keep most rows, as it
+// does (nearly every ledger row is of a listed kind), where "=1" is
+// estimated to keep one row in 200 and a month's 16,000 rows were joined
+// to their goods by 16,000 index lookups instead of one hash of the goods.
 QString listedRowCondition()
 {
     QString sql = QStringLiteral("case ") + kindOperand();
@@ -173,7 +177,7 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     sql += QStringLiteral(
                ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
                "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where %1>=? and %1<=? and %2=1 and l.g_name is not null%3")
+               "where %1>=? and %1<=? and %2<>0 and l.g_name is not null%3")
                .arg(ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -586,16 +587,52 @@ private Q_SLOTS:
         }
     }
 
+    // On a server the ledger rows of the period are planned as the rows the
+    // detail lists, nearly all of them (every kind of this ledger is
+    // listed): a plan for a handful joins each row to its goods by an index
+    // lookup of its own.
+    void listedRowsEstimatedOnServer_data() { accountskit::monthAndAllTime(QDate(2021, 3, 1)); }
+    void listedRowsEstimatedOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("reads the server's query plan");
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        AccountsSet set;
+        fillAnalysedLedger(3000);
+        JxcmxCriteria c;
+        c.from = from;
+        c.to = to;
+        const SqlText q = JxcmxLogic::detailSql(c);
+        const double rows =
+            db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"),
+                            {from.toString(Qt::ISODate), to.toString(Qt::ISODate)})
+                .toDouble();
+        QVERIFY(rows > 0);
+        QString plan;
+        for (QSqlQuery e = db::run(QStringLiteral("explain ") + q.sql, q.binds); e.next();)
+            plan += e.value(0).toString() + QLatin1Char('\n');
+        static const QRegularExpression ledgerNode(QStringLiteral(" on jxc_goodslist l .*rows=(\\d+)"));
+        const QRegularExpressionMatch m = ledgerNode.match(plan);
+        QVERIFY2(m.hasMatch(), qPrintable(plan));
+        // The period's own estimate may be off by a factor of two or so; a
+        // kinds condition taken as keeping one row in 200 is off by far more.
+        QVERIFY2(m.captured(1).toDouble() >= rows / 10, qPrintable(QStringLiteral("%1 rows\n%2").arg(rows).arg(plan)));
+    }
+
     // All time on a server the window's pages are cut from the joined rows
     // by a sort the page's limit bounds, in each worker; never by an
     // incremental sort above the joins, below which every worker sorts its
-    // share of the ledger whole. The session keeps its own settings.
+    // share of the ledger whole; and never compiled (jit), which costs the
+    // whole ledger's read again where the planner's price is high. The
+    // session keeps its own settings.
     void allTimePagesAreABoundedSortOnServer()
     {
         if (!jxctest::onServer())
             QSKIP("reads the server's query plan");
         AccountsSet set;
         fillAnalysedLedger(50000);
+        const QString jitBefore = db::getSqlValue(QStringLiteral("show jit"));
         TF_Jxcmx w;
         w.show();
         search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));
@@ -603,11 +640,15 @@ private Q_SLOTS:
         {
             Transaction tx;
             setCheapWorkers();
+            // Any price would be compiled: the ledger here is small.
+            db::run(QStringLiteral("set local jit_above_cost=0"));
             plan = w.grid()->model()->pagePlan();
         }
         QVERIFY2(plan.contains(QStringLiteral("Gather Merge")), qPrintable(plan));
         QVERIFY2(!plan.contains(QStringLiteral("Incremental Sort")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("JIT")), qPrintable(plan));
         QCOMPARE(db::getSqlValue(QStringLiteral("show enable_incremental_sort")), QStringLiteral("on"));
+        QCOMPARE(db::getSqlValue(QStringLiteral("show jit")), jitBefore);
     }
 };
 

@@ -355,7 +355,12 @@ Spelled spell(const QString &sql)
                 // connection sets), the texts added as numeric (exact, and
                 // parallel: numeric's sum has a combine function), the
                 // total read back to the nearest double. A window's
-                // "over (...)" stays with the sum, inside the casts.
+                // "over (...)" stays with the sum, inside the casts. A
+                // total leaves zeros out (nullif): they add nothing to an
+                // exact sum, a total over none is 0 as over zeros, and the
+                // conversion through text is most of a sum's cost, where a
+                // column of the in or the out side is 0 on half the rows.
+                // A sum keeps them: over zeros it is 0, over none NULL.
                 int end = close;
                 if (word(close + 1) == u"over"_s && close + 2 < count && isPunct(at(close + 2), "(")
                     && match[size_t(close + 2)] > 0)
@@ -363,8 +368,13 @@ Spelled spell(const QString &sql)
                 const bool total = w == u"jxc_total"_s;
                 tok.text = u"sum"_s;
                 tok.before += total ? u"coalesce(cast("_s : u"cast("_s;
-                at(open + 1).before += u"cast(cast(cast("_s;
-                at(close - 1).after += u" as double precision) as text) as numeric)"_s;
+                if (total) {
+                    at(open + 1).before += u"cast(cast(nullif(cast("_s;
+                    at(close - 1).after += u" as double precision), 0) as text) as numeric)"_s;
+                } else {
+                    at(open + 1).before += u"cast(cast(cast("_s;
+                    at(close - 1).after += u" as double precision) as text) as numeric)"_s;
+                }
                 at(end).after += total ? u" as double precision), 0)"_s : u" as double precision)"_s;
             } else if (w == u"group_concat"_s && close > open + 1) {
                 int first = open + 1;

@@ -123,12 +123,15 @@ public:
 // and no limit reaches a sort below a join. With incremental sort priced
 // out (`enable_incremental_sort`, for the session until the scope ends) the
 // order is a top-N heapsort of the joined rows, in each worker, and the
-// select's costly columns are computed for the page's rows only. Nothing on
+// select's costly columns are computed for the page's rows only. Such a
+// select over a whole ledger is priced far above the threshold of the
+// server's compilation of expressions (`jit`), which then spends most of a
+// second compiling what runs once; it is off for the scope too. Nothing on
 // SQLite.
 class BoundedSortScope : public PlannerSettingsScope {
 public:
     explicit BoundedSortScope(const QSqlDatabase &database)
-        : PlannerSettingsScope(database, {QStringLiteral("enable_incremental_sort")}, false)
+        : PlannerSettingsScope(database, {QStringLiteral("enable_incremental_sort"), QStringLiteral("jit")}, false)
     {
     }
 };

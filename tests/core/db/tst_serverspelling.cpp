@@ -64,8 +64,8 @@ private Q_SLOTS:
             "select string_agg(cast(a as text), ','), string_agg(distinct cast(b as text), '|')");
         row("exact sums", "select jxc_sum(a.x), -jxc_total(b * 2), jxc_total(c) over (), round(jxc_sum(d),6)",
             "select cast(sum(cast(cast(cast(a.x as double precision) as text) as numeric)) as double precision), "
-            "-coalesce(cast(sum(cast(cast(cast(b * 2 as double precision) as text) as numeric)) as double precision), 0), "
-            "coalesce(cast(sum(cast(cast(cast(c as double precision) as text) as numeric)) over () as double precision), 0), "
+            "-coalesce(cast(sum(cast(cast(nullif(cast(b * 2 as double precision), 0) as text) as numeric)) as double precision), 0), "
+            "coalesce(cast(sum(cast(cast(nullif(cast(c as double precision), 0) as text) as numeric)) over () as double precision), 0), "
             "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("row values read in place", "select coalesce(jxc_row_value(s.seq, 3), 0), jxc_row_value(b.id+1,?) from t",
@@ -135,6 +135,14 @@ private Q_SLOTS:
                                               << QVariantList{} << u"-1"_qs;
         QTest::newRow("exact total of nothing") << u"select jxc_total(x) from (select 1.5 as x) q where x < 0"_qs
                                                 << QVariantList{} << u"0"_qs;
+        // Zeros add nothing to a total; a sum of zeros is 0, not NULL.
+        QTest::newRow("exact total of zeros") << u"select jxc_total(x) from (select ? as x union all select ?) q"_qs
+                                              << QVariantList{0.0, -0.0} << u"0"_qs;
+        QTest::newRow("exact sum of zeros") << u"select coalesce(jxc_sum(x), -1) from (select ? as x union all select ?) q"_qs
+                                            << QVariantList{0.0, 0} << u"0"_qs;
+        QTest::newRow("exact total of zeros and figures")
+            << u"select jxc_total(x) from (select ? as x union all select ? union all select ? union all select ?) q"_qs
+            << QVariantList{0.1, 0.0, 0.2, 0} << u"0.3"_qs;
         QTest::newRow("exact sum of a double, an integer and NULL") << u"select jxc_sum(x) from (select ? as x union all select ? "
                                                             "union all select ?) q"_qs
                                                          << QVariantList{0.1, 2, QVariant()} << u"2.1"_qs;
