@@ -416,6 +416,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     auto ledgerRow = [this](const QString &alias, const QString &id, bool left = false) {
         return db::rowByIdJoin(m_db, QStringLiteral("jxc_goodslist"), alias, id, left);
     };
+    // Whether the ledger has a row dated before the period: a period from
+    // before its first row has no opening to read.
+    auto rowsBefore = [&] {
+        QSqlQuery q = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
+        return q.next();
+    };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
     if (c.periodOnly) {
@@ -455,8 +461,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // now; after a long period most goods are, and one pass finds
         // their warehouses' last dates. A period from before the ledger's
         // first row has none to read.
-        QSqlQuery before = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
-        if (!before.next())
+        if (!rowsBefore())
             return out << sumStages;
         QVariantList openBinds;
         QString open;
@@ -494,6 +499,14 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             "%2) q%4")
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
+        out << SqlText{sql, binds};
+    } else if (!rowsBefore()) {
+        // Nothing before the period (all time): the closing rows only, the
+        // opening stays 0 (no seek per pair that would find nothing).
+        QVariantList binds;
+        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
+                                           "l.gl_kczje from (")
+            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"));
         out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
