@@ -38,6 +38,8 @@
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/transaction.h"
+#include "core/db/worktable.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
@@ -220,8 +222,16 @@ QList<Figure> measureSummary(int repeat)
                     QString line;
                     const accounts::JxchzLogic logic;
                     const accounts::SqlText result = logic.summarize(c);
-                    for (const accounts::SqlText &st : logic.stageStatements(c))
-                        line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                    {
+                        // In a snapshot with the settings summarize() runs its stages with.
+                        ReadSnapshot snapshot;
+                        {
+                            const db::WorkRowsScope settings(db::conn());
+                            for (const accounts::SqlText &st : logic.stageStatements(c))
+                                line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                        }
+                        snapshot.end();
+                    }
                     const double read = elapsed([&] {
                         QSqlQuery r = db::run(result.sql, result.binds);
                         readAll(r);

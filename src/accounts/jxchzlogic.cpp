@@ -377,13 +377,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every goods and warehouse its
-            // rows do: the pairs without walking the ledger's index.
+            // The ledger's kept totals name every warehouse its rows do
+            // (one short read of them): the pairs are the goods, in the
+            // order of their index, times those warehouses, without
+            // walking the ledger's index or sorting the totals' pairs. A
+            // pair without rows finds no row and drops out.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
-                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
+                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (select distinct "
+                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') k where %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {
@@ -587,16 +590,19 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     const QList<SqlText> stages = stageStatements(c);
     ProgressScope scope(kJxchzProgressText, stages.size());
     StageWatch watch;
-    const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
-    for (const SqlText &s : stages) {
-        try {
-            db::execSql(m_db, s.sql, s.binds);
-        } catch (const DbError &) {
-            if (watch.cancelled)
-                throw OperationCancelled();
-            throw;
+    {
+        const db::WorkRowsScope settings(m_db);
+        const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
+        for (const SqlText &s : stages) {
+            try {
+                db::execSql(m_db, s.sql, s.binds);
+            } catch (const DbError &) {
+                if (watch.cancelled)
+                    throw OperationCancelled();
+                throw;
+            }
+            scope.step(++watch.done);
         }
-        scope.step(++watch.done);
     }
     snapshot.end();
     return resultSql(c);

@@ -204,16 +204,37 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
     return changed;
 }
 
+namespace {
+
+QList<QPair<QString, QString>> pricedOut(const QStringList &names)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString &name : names)
+        values.append({name, u"off"_s});
+    return values;
+}
+
+} // namespace
+
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names,
                                            bool transactionLocal)
-    : m_database(database), m_names(names), m_local(transactionLocal)
+    : PlannerSettingsScope(database, pricedOut(names), transactionLocal)
 {
-    if (engineOf(database) != Engine::Postgres || names.isEmpty())
+}
+
+PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
+                                           bool transactionLocal)
+    : m_database(database), m_local(transactionLocal)
+{
+    if (engineOf(database) != Engine::Postgres || values.isEmpty())
         return;
-    // The names are the program's own (the scopes below), never data.
+    // The names and values are the program's own (the scopes in the
+    // header), never data.
     QStringList calls;
-    for (const QString &name : names)
-        calls << u"set_config('%1', 'off', %2)"_s.arg(name, m_local ? u"true"_s : u"false"_s);
+    for (const auto &[name, value] : values) {
+        m_names << name;
+        calls << u"set_config('%1', '%2', %3)"_s.arg(name, value, m_local ? u"true"_s : u"false"_s);
+    }
     run(m_database, u"select "_s + calls.join(u','));
     m_set = true;
 }
