@@ -271,10 +271,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     if (wide && totals) {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         QVariantList binds;
+        // Every total row is read: a kind the stage does not count gives 0
+        // to every figure and to the count (the CASE's else), so its goods
+        // is not listed for it and its whole-number sums stay as they are;
+        // no list of kinds to look each row's kind up in.
         QString kept = QStringLiteral(
-                           "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h "
-                           "where h.gl_flag in (%1) and h.g_sn<>''")
-                           .arg(kKinds);
+            "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h where h.g_sn<>''");
         if (!ck.isEmpty()) {
             kept += QStringLiteral(" and h.ck_sn=?");
             binds << ck;
@@ -342,6 +344,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         sql += QStringLiteral(") m group by g_sn having sum(counted)>0");
         out << SqlText{sql, binds};
     }
+
+    // The balance stages write one work row a goods: the exact sum
+    // (jxc_sum) of its warehouses' rows, so the last stage sums half the
+    // rows. Each balance figure of a goods then stands in one work row
+    // (the others hold 0 for it): the last stage's exact sum gives the
+    // double its warehouses' rows gave when it summed them itself.
 
     // The goods the balances are read for: found by the key, never the
     // placeholder goods (`onlyWorked`: only those listed by now).
@@ -455,10 +463,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,jxc_sum(l.gl_kc),"
+                                      "jxc_sum(l.gl_kczje) from (")
                            + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                           + QStringLiteral(" where l.gl_kdrq>=?"),
+                           + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn"),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
@@ -481,9 +489,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             open = lastRowIds(start, false, true, openBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
-                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,jxc_sum(l.gl_kc),"
+                                      "jxc_sum(l.gl_kczje) from (")
+                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                           + QStringLiteral(" group by p.g_sn"),
                        openBinds};
     } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -507,9 +516,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // Nothing before the period (all time): the closing rows only, the
         // opening stays 0 (no seek per pair that would find nothing).
         QVariantList binds;
-        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                           "l.gl_kczje from (")
-            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"));
+        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,"
+                                           "jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
+            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+            + QStringLiteral(" group by p.g_sn");
         out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
@@ -517,12 +527,13 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // unless it lies in the period (only then a second seek).
         QVariantList binds{start, start};
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
-            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
             "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
             "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-            + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true);
+            + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
+            + QStringLiteral(" group by q.g_sn");
         out << SqlText{sql, binds};
     }
     return out << sumStages;
