@@ -252,11 +252,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // through the date index.
     const bool wide = periodReadsByScan(c.from, c.to);
     // The last stages: the work rows summed per goods in the order of g_sn.
+    // Every stage writes at most one work row a goods (the movements
+    // grouped per goods, each balance stage the exact sum of the goods'
+    // warehouses, jxc_sum) and each figure comes from one stage, the other
+    // rows holding 0 for it: the plain sum adds zeros to one value, which
+    // is exact in any order, and spares a server the exact sum's decimal
+    // arithmetic on every work row.
     const QList<SqlText> sumStages{
         {QStringLiteral("delete from temp.jxchz_sum"), {}},
         {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
-                        "round(jxc_sum(hz_kc),6),round(jxc_sum(hz_kczje),6),round(jxc_sum(hz_rksl),6),round(jxc_sum(hz_rkzje),6),"
-                        "round(jxc_sum(hz_cksl),6),round(jxc_sum(hz_ckzje),6),round(jxc_sum(hz_glkc),6),round(jxc_sum(hz_glkczje),6) "
+                        "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
+                        "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
                         "from temp.jxchz_work group by g_sn order by g_sn"),
          {}}};
 
@@ -503,14 +509,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString goods = goodsCondition(false, goodsBinds);
         binds << goodsBinds;
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
-            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when p.od=p.cd then l.id "
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when p.od=p.cd then l.id "
             "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
             "max(y.gl_kdrq) as cd,max(case when y.gl_kdrq<? then y.gl_kdrq end) as od from jxc_goodslist y where "
             "+y.gl_kdrq<=? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s join jxc_goods g on g.g_sn=s.g_sn where %3) p"
             "%2) q%4")
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
-                                     goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
+                                     goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true))
+            + QStringLiteral(" group by q.g_sn");
         out << SqlText{sql, binds};
     } else if (!rowsBefore()) {
         // Nothing before the period (all time): the closing rows only, the
