@@ -69,8 +69,8 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 // For its life, on a server, the planner's methods `names` (`enable_…`
 // settings) are priced out, or the settings `values` (name, value) take
 // those values, for the transaction (`transactionLocal`) or for the
-// session, and are put back to the server's own values at its end. Nothing
-// on SQLite. The scopes below say which and why.
+// session, and are put back to the values they had before it at its end.
+// Nothing on SQLite. The scopes below say which and why.
 class PlannerSettingsScope {
 public:
     PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names, bool transactionLocal);
@@ -83,6 +83,7 @@ public:
 private:
     QSqlDatabase m_database;
     QStringList m_names;
+    QStringList m_before;  // each setting's value before the scope
     bool m_local = true;
     bool m_set = false;
 };
