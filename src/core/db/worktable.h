@@ -142,9 +142,9 @@ public:
 // goods and warehouse) run as planned, uncompiled, with room to group in
 // memory: on a server their estimated cost passes the threshold of its
 // just-in-time compiler, which then spent about 0.2 s a statement compiling
-// statements of a few hundred ms (`jit` off), and the grouping of 10^5
-// work rows per goods spilled to disk in batches at the default 4 MB
-// (`work_mem` 32 MB; a grouping needs about 16 MB at 10^6 ledger rows).
+// statements of a few hundred ms (`jit` off), and the groupings per goods
+// (of the kept totals, of the work rows) spilled to disk in batches at the
+// default 4 MB (`work_mem` 32 MB; they take 8 to 20 MB at 10^6 ledger rows).
 // Transaction-local. Nothing on SQLite.
 class WorkRowsScope : public PlannerSettingsScope {
 public:
