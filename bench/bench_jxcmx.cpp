@@ -35,8 +35,11 @@
 #include "accounts/jxcmx.h"
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/transaction.h"
+#include "core/db/worktable.h"
 #include "ui/datagrid.h"
 #include "ui/datepresets.h"
 #include "ui/gridmodel.h"
@@ -219,8 +222,16 @@ QList<Figure> measureSummary(int repeat)
                     QString line;
                     const accounts::JxchzLogic logic;
                     const accounts::SqlText result = logic.summarize(c);
-                    for (const accounts::SqlText &st : logic.stageStatements(c))
-                        line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                    {
+                        // In a snapshot with the settings summarize() runs its stages with.
+                        ReadSnapshot snapshot;
+                        {
+                            const db::WorkRowsScope settings(db::conn());
+                            for (const accounts::SqlText &st : logic.stageStatements(c))
+                                line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                        }
+                        snapshot.end();
+                    }
                     const double read = elapsed([&] {
                         QSqlQuery r = db::run(result.sql, result.binds);
                         readAll(r);
@@ -451,6 +462,13 @@ bool checkSummaries(const char *book)
 // Spreads the ledger's rows over every kind the detail and the summary read, with
 // negative, zero and NULL quantities, cost amounts, the placeholder goods
 // and rows without goods code, so the checks see every branch.
+//
+// The update sets columns the kept totals watch: a server keeps them by a
+// plpgsql row trigger on update (two upserts and a delete a row, more than
+// 11 minutes for 10^6 rows). So the totals' triggers are dropped around
+// the update (the engine's own drops, the first statements that make
+// them), the totals are built again from every row by the program's own
+// rebuild, and the triggers made again, all in the update's transaction.
 void varyKinds()
 {
     const QString kinds = QStringLiteral("xs,cj,qc,pd,ct,xt,db,lt,sc,jg,ws,by,cf,kb,ly,st,pl,wp,bs,wt,dh,bf,XS,Db,zz");
@@ -459,12 +477,21 @@ void varyKinds()
     for (int i = 0; i < k.size(); ++i)
         when << QStringLiteral("when %1 then '%2'").arg(i).arg(k.at(i));
     Transaction t;
+    const QStringList triggers = ledgerTotalsTriggers(db::conn());
+    for (const QString &s : triggers)
+        if (s.startsWith(QLatin1String("drop trigger"), Qt::CaseInsensitive))
+            db::execSql(s);
     db::execSql(QStringLiteral("update jxc_goodslist set gl_flag=case (id*7)%") + QString::number(k.size())
                 + QLatin1Char(' ') + when.join(QLatin1Char(' '))
                 + QStringLiteral(" end,gl_sl=case id%9 when 0 then -gl_sl when 1 then 0 when 2 then null "
                                  "when 3 then -gl_sl*1.5 else gl_sl end,gl_zcb=gl_zje*0.75+id%3,"
                                  "g_sn=case id%997 when 0 then '00000000' when 1 then null else g_sn end"));
+    rebuildLedgerTotals(db::conn());
+    for (const QString &s : triggers)
+        db::execSql(s);
     t.commit();
+    // A server's planner figures of the ledger and its totals as they are now.
+    benchkit::settleServerTables();
 }
 
 QList<Figure> measureAll(int repeat) { return measureDetail(repeat) + measureSummary(repeat); }

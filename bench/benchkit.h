@@ -158,7 +158,7 @@ inline void settleServerTables()
     if (!onServer())
         return;
     QSqlQuery q(db::conn());
-    if (!q.exec(QStringLiteral("vacuum analyze jxc_goodslist,jxc_goods,jxc_goodsclass,jxc_ckxx,jxc_kcsp,jxc_ysyfk,"
+    if (!q.exec(QStringLiteral("vacuum analyze jxc_goodslist,jxc_glhz,jxc_goods,jxc_goodsclass,jxc_ckxx,jxc_kcsp,jxc_ysyfk,"
                                "jxc_lsxsd,jxc_lsxssp,jxc_xsthd,jxc_khxx,jxc_user")))
         std::fprintf(stderr, "vacuum analyze failed: %s\n", qPrintable(q.lastError().text()));
 }

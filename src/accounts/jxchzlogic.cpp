@@ -252,11 +252,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // through the date index.
     const bool wide = periodReadsByScan(c.from, c.to);
     // The last stages: the work rows summed per goods in the order of g_sn.
+    // Every stage writes at most one work row a goods (the movements
+    // grouped per goods, each balance stage the exact sum of the goods'
+    // warehouses, jxc_sum) and each figure comes from one stage, the other
+    // rows holding 0 for it: the plain sum adds zeros to one value, which
+    // is exact in any order, and spares a server the exact sum's decimal
+    // arithmetic on every work row.
     const QList<SqlText> sumStages{
         {QStringLiteral("delete from temp.jxchz_sum"), {}},
         {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
-                        "round(jxc_sum(hz_kc),6),round(jxc_sum(hz_kczje),6),round(jxc_sum(hz_rksl),6),round(jxc_sum(hz_rkzje),6),"
-                        "round(jxc_sum(hz_cksl),6),round(jxc_sum(hz_ckzje),6),round(jxc_sum(hz_glkc),6),round(jxc_sum(hz_glkczje),6) "
+                        "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
+                        "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
                         "from temp.jxchz_work group by g_sn order by g_sn"),
          {}}};
 
@@ -271,10 +277,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     if (wide && totals) {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         QVariantList binds;
+        // Every total row is read: a kind the stage does not count gives 0
+        // to every figure and to the count (the CASE's else), so its goods
+        // is not listed for it and its whole-number sums stay as they are;
+        // no list of kinds to look each row's kind up in.
         QString kept = QStringLiteral(
-                           "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h "
-                           "where h.gl_flag in (%1) and h.g_sn<>''")
-                           .arg(kKinds);
+            "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h where h.g_sn<>''");
         if (!ck.isEmpty()) {
             kept += QStringLiteral(" and h.ck_sn=?");
             binds << ck;
@@ -343,6 +351,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         out << SqlText{sql, binds};
     }
 
+    // The balance stages write one work row a goods: the exact sum
+    // (jxc_sum) of its warehouses' rows, so the last stage sums half the
+    // rows. Each balance figure of a goods then stands in one work row
+    // (the others hold 0 for it): the last stage's exact sum gives the
+    // double its warehouses' rows gave when it summed them itself.
+
     // The goods the balances are read for: found by the key, never the
     // placeholder goods (`onlyWorked`: only those listed by now).
     auto goodsCondition = [&](bool onlyWorked, QVariantList &binds) {
@@ -377,13 +391,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every goods and warehouse its
-            // rows do: the pairs without walking the ledger's index.
+            // The ledger's kept totals name every warehouse its rows do
+            // (one short read of them): the pairs are the goods, in the
+            // order of their index, times those warehouses, without
+            // walking the ledger's index or sorting the totals' pairs. A
+            // pair without rows finds no row and drops out.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select distinct g.g_sn,h.ck_sn from jxc_glhz h join jxc_goods g on "
-                                 "g.g_sn=h.g_sn where h.ck_sn<>'' and %1) p")
+                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (select distinct "
+                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') k where %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {
@@ -416,6 +433,12 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     auto ledgerRow = [this](const QString &alias, const QString &id, bool left = false) {
         return db::rowByIdJoin(m_db, QStringLiteral("jxc_goodslist"), alias, id, left);
     };
+    // Whether the ledger has a row dated before the period: a period from
+    // before its first row has no opening to read.
+    auto rowsBefore = [&] {
+        QSqlQuery q = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
+        return q.next();
+    };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
     if (c.periodOnly) {
@@ -446,17 +469,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,jxc_sum(l.gl_kc),"
+                                      "jxc_sum(l.gl_kczje) from (")
                            + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                           + QStringLiteral(" where l.gl_kdrq>=?"),
+                           + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn"),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
         // their warehouses' last dates. A period from before the ledger's
         // first row has none to read.
-        QSqlQuery before = db::run(m_db, QStringLiteral("select 1 from jxc_goodslist where gl_kdrq<? limit 1"), {start});
-        if (!before.next())
+        if (!rowsBefore())
             return out << sumStages;
         QVariantList openBinds;
         QString open;
@@ -473,9 +495,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             open = lastRowIds(start, false, true, openBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,l.gl_kc,"
-                                      "l.gl_kczje from (")
-                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")),
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,jxc_sum(l.gl_kc),"
+                                      "jxc_sum(l.gl_kczje) from (")
+                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                           + QStringLiteral(" group by p.g_sn"),
                        openBinds};
     } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -486,14 +509,25 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString goods = goodsCondition(false, goodsBinds);
         binds << goodsBinds;
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
-            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when p.od=p.cd then l.id "
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,"
+            "case when p.od=p.cd then l.id "
             "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
             "max(y.gl_kdrq) as cd,max(case when y.gl_kdrq<? then y.gl_kdrq end) as od from jxc_goodslist y where "
             "+y.gl_kdrq<=? and y.ck_sn is not null group by y.g_sn,y.ck_sn) s join jxc_goods g on g.g_sn=s.g_sn where %3) p"
             "%2) q%4")
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
-                                     goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true));
+                                     goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true))
+            + QStringLiteral(" group by q.g_sn");
+        out << SqlText{sql, binds};
+    } else if (!rowsBefore()) {
+        // Nothing before the period (all time): the closing rows only, the
+        // opening stays 0 (no seek per pair that would find nothing).
+        QVariantList binds;
+        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,"
+                                           "jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
+            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+            + QStringLiteral(" group by p.g_sn");
         out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
@@ -501,12 +535,14 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // unless it lies in the period (only then a second seek).
         QVariantList binds{start, start};
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,coalesce(o.gl_kc,0),"
-            "coalesce(o.gl_kczje,0),q.gl_kc,q.gl_kczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? "
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,"
+            "case when l.gl_kdrq<? "
             "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
             "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-            + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true);
+            + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
+            + QStringLiteral(" group by q.g_sn");
         out << SqlText{sql, binds};
     }
     return out << sumStages;
@@ -574,16 +610,19 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     const QList<SqlText> stages = stageStatements(c);
     ProgressScope scope(kJxchzProgressText, stages.size());
     StageWatch watch;
-    const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
-    for (const SqlText &s : stages) {
-        try {
-            db::execSql(m_db, s.sql, s.binds);
-        } catch (const DbError &) {
-            if (watch.cancelled)
-                throw OperationCancelled();
-            throw;
+    {
+        const db::WorkRowsScope settings(m_db);
+        const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
+        for (const SqlText &s : stages) {
+            try {
+                db::execSql(m_db, s.sql, s.binds);
+            } catch (const DbError &) {
+                if (watch.cancelled)
+                    throw OperationCancelled();
+                throw;
+            }
+            scope.step(++watch.done);
         }
-        scope.step(++watch.done);
     }
     snapshot.end();
     return resultSql(c);

@@ -205,17 +205,45 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
     return changed;
 }
 
+namespace {
+
+QList<QPair<QString, QString>> pricedOut(const QStringList &names)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString &name : names)
+        values.append({name, u"off"_s});
+    return values;
+}
+
+} // namespace
+
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names,
                                            bool transactionLocal)
-    : m_database(database), m_names(names), m_local(transactionLocal)
+    : PlannerSettingsScope(database, pricedOut(names), transactionLocal)
 {
-    if (engineOf(database) != Engine::Postgres || names.isEmpty())
+}
+
+PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
+                                           bool transactionLocal)
+    : m_database(database), m_local(transactionLocal)
+{
+    if (engineOf(database) != Engine::Postgres || values.isEmpty())
         return;
-    // The names are the program's own (the scopes below), never data.
+    // The names and values are the program's own (the scopes in the
+    // header), never data.
+    // Each setting's value before the scope is read first (the select's
+    // values are worked out in order), to be put back at its end.
+    QStringList before;
     QStringList calls;
-    for (const QString &name : names)
-        calls << u"set_config('%1', 'off', %2)"_s.arg(name, m_local ? u"true"_s : u"false"_s);
-    run(m_database, u"select "_s + calls.join(u','));
+    for (const auto &[name, value] : values) {
+        m_names << name;
+        before << u"current_setting('%1')"_s.arg(name);
+        calls << u"set_config('%1', '%2', %3)"_s.arg(name, value, m_local ? u"true"_s : u"false"_s);
+    }
+    QSqlQuery q = run(m_database, u"select "_s + before.join(u',') + u","_s + calls.join(u','));
+    if (q.next())
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            m_before << q.value(int(i)).toString();
     m_set = true;
 }
 
@@ -224,12 +252,16 @@ PlannerSettingsScope::~PlannerSettingsScope()
     if (!m_set)
         return;
     try {
-        // Each setting back to the value the session began with.
+        // Each setting back to the value it had before the scope (an
+        // enclosing scope's, or the session's own).
         QStringList calls;
-        for (const QString &name : m_names)
-            calls << u"select set_config(name, reset_val, %2) from pg_settings where name = '%1'"_s.arg(
-                name, m_local ? u"true"_s : u"false"_s);
-        run(m_database, calls.join(u" union all "_s));
+        QVariantList binds;
+        for (qsizetype i = 0; i < m_names.size() && i < m_before.size(); ++i) {
+            calls << u"set_config(?, ?, %1)"_s.arg(m_local ? u"true"_s : u"false"_s);
+            binds << m_names.at(i) << m_before.at(i);
+        }
+        if (!calls.isEmpty())
+            run(m_database, u"select "_s + calls.join(u','), binds);
     } catch (...) {
         // An aborted transaction or a lost connection takes the settings with it.
     }

@@ -67,12 +67,15 @@ int writeRows(StatementCache &cache, const QString &sql, const QVariantList &bin
 int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, const QVariantList &binds);
 
 // For its life, on a server, the planner's methods `names` (`enable_…`
-// settings) are priced out, for the transaction (`transactionLocal`) or for
-// the session, and put back to the server's own values at its end. Nothing
-// on SQLite. The scopes below say which and why.
+// settings) are priced out, or the settings `values` (name, value) take
+// those values, for the transaction (`transactionLocal`) or for the
+// session, and are put back to the values they had before it at its end.
+// Nothing on SQLite. The scopes below say which and why.
 class PlannerSettingsScope {
 public:
     PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names, bool transactionLocal);
+    PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
+                         bool transactionLocal);
     ~PlannerSettingsScope();
     PlannerSettingsScope(const PlannerSettingsScope &) = delete;
     PlannerSettingsScope &operator=(const PlannerSettingsScope &) = delete;
@@ -80,6 +83,7 @@ public:
 private:
     QSqlDatabase m_database;
     QStringList m_names;
+    QStringList m_before;  // each setting's value before the scope
     bool m_local = true;
     bool m_set = false;
 };
@@ -159,6 +163,25 @@ private:
     QSqlDatabase m_database;
     bool m_pending = false;  // asked of the next write transaction
     bool m_set = false;      // set inside the open transaction
+};
+
+// For its life, inside a transaction, the statements that stage a report's
+// work rows from a whole ledger (one grouping of some 10^5 rows, one seek a
+// goods and warehouse) run as planned, uncompiled, with room to group in
+// memory: on a server their estimated cost passes the threshold of its
+// just-in-time compiler, which then spent about 0.2 s a statement compiling
+// statements of a few hundred ms (`jit` off), and the groupings per goods
+// (of the kept totals, of the work rows) spilled to disk in batches at the
+// default 4 MB (`work_mem` 32 MB; they take 8 to 20 MB at 10^6 ledger rows).
+// Transaction-local. Nothing on SQLite.
+class WorkRowsScope : public PlannerSettingsScope {
+public:
+    explicit WorkRowsScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {{QStringLiteral("jit"), QStringLiteral("off")},
+                                          {QStringLiteral("work_mem"), QStringLiteral("32MB")}},
+                               true)
+    {
+    }
 };
 
 // The words before a statement that make it give its plan, one line a

@@ -311,6 +311,44 @@ private Q_SLOTS:
                                                            + QString::number(sizes.last())));
     }
 
+    // The planner's settings a scope gives a server hold within it and go
+    // back to the session's own at its end (or with the transaction, for a
+    // transaction's scope): a value given (work_mem) as well as a method
+    // priced out, and a setting of the session's own before the scope.
+    void plannerSettingsGoBack()
+    {
+        if (!db::isPostgres(here())) {
+            const db::WorkRowsScope nothing(here());  // no statement on SQLite
+            return;
+        }
+        const auto setting = [this](const char *name) {
+            return db::getSqlValue(here(), "select current_setting(?)", {QString::fromLatin1(name)});
+        };
+        db::execSql(here(), "select set_config('work_mem', '5MB', false)");
+        const QString jit = setting("jit");
+        const QString sort = setting("enable_incremental_sort");
+        {
+            ReadSnapshot snapshot(here());
+            {
+                const db::WorkRowsScope rows(here());
+                QCOMPARE(setting("jit"), QString("off"));
+                QCOMPARE(setting("work_mem"), QString("32MB"));
+                {
+                    const db::BoundedSortScope bounded(here());
+                    QCOMPARE(setting("enable_incremental_sort"), QString("off"));
+                }
+                QCOMPARE(setting("enable_incremental_sort"), sort);
+                QCOMPARE(setting("work_mem"), QString("32MB"));
+            }
+            QCOMPARE(setting("jit"), jit);
+            QCOMPARE(setting("work_mem"), QString("5MB"));
+            const db::WorkRowsScope again(here());
+            snapshot.end();  // the transaction takes its settings with it
+        }
+        QCOMPARE(setting("jit"), jit);
+        QCOMPARE(setting("work_mem"), QString("5MB"));
+    }
+
     // The numbers a statement reads by key on a server, read in place from
     // the values the statement takes with it: each key's own, exact (also at
     // the ends of the range); NULL for a NaN, a key not handed over and a
