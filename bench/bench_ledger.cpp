@@ -19,12 +19,16 @@
 // tool (every warehouse, from the first day: its clean-ups, the walk and the
 // goods averages) on the same ledger, and the peak resident memory of each.
 //
-// Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--repeat R] [--folder DIR] [--cache-mb M] [--server]
+// Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--upgraded] [--repeat R] [--folder DIR] [--cache-mb M]
+//        [--server]
 // (--server: on a database of the PostgreSQL server libpq's variables name)
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
 // otherwise keeps the driver's default; --recalc stops after the
-// recalculation figures)
+// recalculation figures; --upgraded, on a server: the ledger is generated
+// into pages filled whole, as a set made before its ledger kept room on
+// its pages, and given its designed fill factor as the upgrade gives it
+// before the recalculation, whose figure (d) is then such a set's first)
 #include "benchkit.h"
 #include "benchmem.h"
 
@@ -426,6 +430,7 @@ double backDatedFloor(const QString &goods)
 
 int g_cacheMb = 0;
 bool g_recalcOnly = false;
+bool g_upgraded = false;
 
 Figures run(const QString &folder, qint64 targetRows, int repeat)
 {
@@ -436,10 +441,14 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         db::execSql(QStringLiteral("pragma cache_size=-%1").arg(g_cacheMb * 1024));
 
     QRandomGenerator rnd(20240115);
+    if (g_upgraded && benchkit::onServer())
+        db::execSql(QStringLiteral("alter table jxc_goodslist reset (fillfactor)"));
     QElapsedTimer timer;
     timer.start();
     generate(targetRows, rnd);
     f.generate = ms(timer);
+    if (g_upgraded && benchkit::onServer())
+        schema::setDesignedFillFactors(db::conn());
     f.rows = db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist")).toLongLong();
 
     // (d) the recalculation rebuilds every row of the new ledger (written
@@ -642,6 +651,7 @@ int main(int argc, char **argv)
         repeat = std::max(1, args.at(i + 1).toInt());
     const bool million = args.contains(QStringLiteral("--million"));
     g_recalcOnly = args.contains(QStringLiteral("--recalc"));
+    g_upgraded = args.contains(QStringLiteral("--upgraded"));
     if (const int i = args.indexOf(QStringLiteral("--cache-mb")); i > 0 && i + 1 < args.size())
         g_cacheMb = args.at(i + 1).toInt();
 

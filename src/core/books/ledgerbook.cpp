@@ -2,6 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/base/formats.h"
+#include "core/db/engine.h"
 #include "core/db/worktable.h"
 
 #include <QDate>
@@ -585,14 +586,17 @@ void LedgerBook::loadWalks(const std::vector<Walk *> &walks)
     QStringList columns;
     for (const QString &c : kWalkColumns.split(QLatin1Char(',')))
         columns << QStringLiteral("x.") + c;
-    // Cross joins: the lists first, then the ledger by its index on goods,
-    // warehouse and date (SQLite keeps the order of a cross join).
+    // The lists first, then for each pair a seek of the ledger's index on
+    // goods, warehouse and date for its last earlier date and one for its
+    // rows from there (db::rowsForEachJoin): never a read of the whole
+    // ledger, nor a look for the earlier date per row of the pair.
+    static const QString pairRows = QStringLiteral(
+        "x.g_sn=g.value and x.ck_sn=c.value and x.gl_kdrq>=coalesce((select max(y.gl_kdrq) from jxc_goodslist y "
+        "where y.g_sn=g.value and y.ck_sn=c.value and y.gl_kdrq<cast(d.value as text)),cast(d.value as text))");
     auto q = read(QStringLiteral("select g.key,%1 from json_each(?) g cross join json_each(?) c cross join "
-                                 "json_each(?) d cross join jxc_goodslist x where c.key=g.key and d.key=g.key and "
-                                 "x.g_sn=g.value and x.ck_sn=c.value and x.gl_kdrq>=coalesce((select max(y.gl_kdrq) "
-                                 "from jxc_goodslist y where y.g_sn=g.value and y.ck_sn=c.value and "
-                                 "y.gl_kdrq<cast(d.value as text)),cast(d.value as text)) order by g.key,x.gl_kdrq,x.id")
-                      .arg(columns.join(QLatin1Char(','))),
+                                 "json_each(?) d%2 where c.key=g.key and d.key=g.key order by g.key,x.gl_kdrq,x.id")
+                      .arg(columns.join(QLatin1Char(',')),
+                           db::rowsForEachJoin(database(), QStringLiteral("jxc_goodslist"), QStringLiteral("x"), pairRows)),
                   {jsonList(goods), jsonList(warehouses), jsonList(dates)});
     std::vector<char> earlier(walks.size(), 0);
     while (q.next()) {

@@ -301,6 +301,16 @@ QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QS
     return join + u"%1 %2 on %2.id=%3"_s.arg(table, alias, id);
 }
 
+QString rowsForEachJoin(const QSqlDatabase &database, const QString &table, const QString &alias,
+                        const QString &condition)
+{
+    // "offset 0": a select with an offset is never merged into the join
+    // around it.
+    if (engineOf(database) == Engine::Postgres)
+        return u" cross join lateral (select * from %1 %2 where %3 offset 0) %2"_s.arg(table, alias, condition);
+    return u" cross join %1 %2 on %3"_s.arg(table, alias, condition);
+}
+
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex)
 {
     if (byDateIndex && engineOf(database) == Engine::Postgres)

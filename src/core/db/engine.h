@@ -159,6 +159,21 @@ QString foldedText(const QSqlDatabase &database, const QString &expression);
 // the planner must run once per row before it, by the primary key.
 QString rowByIdJoin(const QSqlDatabase &database, const QString &table, const QString &alias, const QString &id,
                     bool left = false);
+// " cross join <table> <alias>" keeping the rows that `condition` (over
+// <alias> and the rows joined before it) picks for each row before it: one
+// seek of the table's index for each row before it, whatever the planner
+// guesses of their number or of the table. SQLite's cross join keeps the
+// order the tables are written in and seeks `condition` on an index there.
+// A server's planner, short of statistics of the table (a ledger filled
+// since it was last analysed, or its pages filled to half), may join some
+// of the rows before it only after the table, testing the rest of
+// `condition` (a subselect among it) once per row of the table it met, or
+// hash the whole table: there the rows are read by a lateral select that
+// the planner can neither merge into the join nor run other than once per
+// row before it, its subselects over the rows before it computed once
+// there and taken into the seek.
+QString rowsForEachJoin(const QSqlDatabase &database, const QString &table, const QString &alias,
+                        const QString &condition);
 // An expression for the text the program shows of `expression`'s value,
 // the same on every engine: a whole number stored as a double reads "100"
 // (SQLite's cast would give "100.0"), other values as cast to text.

@@ -83,7 +83,8 @@ ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCa
     // Tables, views, sequences and indexes.
     QSet<QString> tablesFound;
     eachRow(database,
-            u"select c.relname, c.relkind, n.nspname, c.relrowsecurity or c.relforcerowsecurity "
+            u"select c.relname, c.relkind, n.nspname, c.relrowsecurity or c.relforcerowsecurity, "
+            "coalesce((select substr(o, 12) from unnest(c.reloptions) o where o like 'fillfactor=%'), '100') "
             "from pg_class c join pg_namespace n on n.oid = c.relnamespace where %1 and %2 order by 1"_s
                 .arg(kOurSchemas, notOfExtension(u"pg_class"_s, u"c.oid"_s)),
             [&](QSqlQuery &q) {
@@ -98,6 +99,10 @@ ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCa
                         f.foreign << u"表%1"_s.arg(name);
                     else
                         tablesFound.insert(lower);
+                    // Another fill factor than designed (a set made before
+                    // it was designed): the upgrade sets it.
+                    if (tablesFound.contains(lower) && q.value(4).toInt() != design.fillFactors.value(lower, 100))
+                        f.missing << u"表%1的填充比例"_s.arg(name);
                     if (q.value(3).toBool())
                         f.foreign << u"表%1的行级安全策略"_s.arg(name);
                 } else if (kind == u"S"_s) {

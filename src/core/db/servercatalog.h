@@ -36,13 +36,16 @@ struct ServerCatalogDesign {
     QList<ServerFunctionDesign> functions;
     // trigger name -> its shape (keptsums.h: serverTriggerShape)
     QHash<QString, QString> triggers;
+    // table -> the fill factor of its design (tablestorage.h),
+    // for the tables whose design fills their pages less than whole
+    QHash<QString, int> fillFactors;
 };
 
 // What the catalog holds beyond the design.
 struct ServerCatalogFindings {
     QStringList triggersAndViews;  // "trigger t", "rule r", "view v", "event trigger e"
     QStringList foreign;           // functions, tables, columns, indexes, schemas, policies... not the program's
-    QStringList missing;           // designed functions, tables or columns the set lacks (an upgrade makes them)
+    QStringList missing;           // designed functions, tables, columns or fill factors the set lacks (an upgrade makes them)
     QStringList missingTriggers;   // designed triggers a set with every designed table lacks
     bool clean() const { return triggersAndViews.isEmpty() && foreign.isEmpty() && missingTriggers.isEmpty(); }
 };

@@ -25,6 +25,7 @@
 #include "core/db/bookfolder.h"
 #include "core/db/columntypes.h"
 #include "core/db/db.h"
+#include "core/db/tablestorage.h"
 #include "core/db/engine.h"
 #include "core/books/ledgertotals.h"
 
@@ -109,7 +110,8 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     QStringList clauses{db::idColumn(database)};
     for (const Column &c : def.columns)
         clauses.append(c.name + QLatin1Char(' ') + db::declaredColumnType(database, c.decl));
-    db::run(database, u"create table %1 (%2)"_s.arg(name, clauses.join(u", "_s)));
+    db::run(database, u"create table %1 (%2)%3"_s.arg(name, clauses.join(u", "_s),
+                                                      db::tableStorageClause(database, fillFactor(def.name))));
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
     if (db::groupsThroughCoveringIndexes(database))
@@ -259,6 +261,8 @@ const db::ServerCatalogDesign &serverCatalogDesign()
             if (!db::serverGroupsThroughCoveringIndexes())
                 for (const QStringList &cols : groupingIndexes(table))
                     d.indexes.remove(schema::indexName(table, cols).toLower());
+            if (const int percent = fillFactor(table); percent < 100)
+                d.fillFactors.insert(table.toLower(), percent);
         }
         static const QRegularExpression function(
             u"^CREATE OR REPLACE FUNCTION (\\w+)\\(([^)]*)\\) .* LANGUAGE (\\w+) .*AS \\$\\$(.*)\\$\\$$"_s,
@@ -912,6 +916,16 @@ void createMissingDesignedIndexes(QSqlDatabase database)
     for (const TableDef &def : designedTables()) {
         if (tables.contains(def.name.toLower()))
             createIndexesNotIn(database, def, present);
+    }
+}
+
+void setDesignedFillFactors(QSqlDatabase database)
+{
+    const QSet<QString> tables = objectNames(database, u"table"_s);
+    for (const TableDef &def : designedTables()) {
+        const int designed = fillFactor(def.name);
+        if (tables.contains(def.name.toLower()) && db::tableFillFactor(database, def.name) != designed)
+            db::setTableFillFactor(database, def.name, designed);
     }
 }
 

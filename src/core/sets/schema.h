@@ -78,6 +78,10 @@ void createMissingIndexes(QSqlDatabase database, const QString &table);
 // The same for every designed table that the database has: one read of
 // the names of its indexes, then only the missing ones are made.
 void createMissingDesignedIndexes(QSqlDatabase database);
+// Gives every designed table of the set the fill factor of its design
+// (db::tableStorageClause): the rows stored keep their pages until they are
+// written again. Nothing on SQLite.
+void setDesignedFillFactors(QSqlDatabase database);
 
 // Code, name and number of the built-in account set of the master database.
 inline constexpr const char *kBuiltInSetCode = "100001";

@@ -65,6 +65,10 @@ const TableDef &tableDef(const QString &table);
 // table: made where the engine groups through them
 // (db::groupsThroughCoveringIndexes), named like the other indexes.
 QList<QStringList> groupingIndexes(const QString &table);
+// The percent of each page a table's inserts fill (100: the whole page),
+// by table: the rest of the page is room for the new versions of its rows
+// where an engine writes an update as a new version (db::tableStorageClause).
+int fillFactor(const QString &table);
 // The unique indexes of the schema, by table.
 QList<UniqueIndex> uniqueIndexes(const QString &table);
 

@@ -653,6 +653,18 @@ QList<QStringList> groupingIndexes(const QString &table)
     return {};
 }
 
+int fillFactor(const QString &table)
+{
+    // Every posting and the recalculation rewrite the ledger's running
+    // values (gl_sqsl, gl_sqje, gl_kc, gl_pjjj, gl_kczje; in no index) of
+    // rows already stored: a full recalculation rewrites every row once.
+    // With room for a new version of each row on its page, none of those
+    // writes adds an index entry or moves its row.
+    if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
+        return 50;
+    return 100;
+}
+
 QList<UniqueIndex> uniqueIndexes(const QString &table)
 {
     // One payment record per gateway transaction; one open payment per

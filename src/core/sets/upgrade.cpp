@@ -299,9 +299,12 @@ void upgradeSchema(QSqlDatabase database)
     // the upgrade's write transaction: the period reports search the
     // ledger through them, and the unique ones keep a payment from being
     // taken twice. A unique index whose rows repeat stops the upgrade
-    // (RepeatedRowsError) with nothing of this part left behind.
+    // (RepeatedRowsError) with nothing of this part left behind. So too
+    // the designed fill factors (the room a server keeps on the ledger's
+    // pages for its rows' rewrites).
     Transaction tx(database);
     createMissingDesignedIndexes(database);
+    setDesignedFillFactors(database);
     tx.commit();
 }
 

@@ -66,6 +66,16 @@ QString running(qint64 id)
     return out.join(QLatin1Char(' '));
 }
 
+// The ledger's sequential and index scans on a server so far in the
+// session's transaction (the counts the session has not yet handed on:
+// within a transaction none are, so a difference is the transaction's).
+std::pair<qint64, qint64> ledgerScans()
+{
+    QSqlQuery q = db::run(QStringLiteral("select seq_scan,idx_scan from pg_stat_xact_user_tables "
+                                         "where relname='jxc_goodslist'"));
+    return q.next() ? std::pair(q.value(0).toLongLong(), q.value(1).toLongLong()) : std::pair(qint64(0), qint64(0));
+}
+
 void addStockRow(const QString &goods, const QString &warehouse, double qty, double cost)
 {
     db::execSql(QStringLiteral("insert into jxc_kcsp (g_sn,ck_sn,kc_sl,kc_cbj,kc_xssl) values (?,?,?,?,0)"),
@@ -272,16 +282,42 @@ private Q_SLOTS:
         // The counts the session has not yet handed on: within a transaction
         // none are, so the difference is the recalculation's.
         Transaction t;
-        const auto scans = [] {
-            QSqlQuery q = db::run(QStringLiteral("select seq_scan,idx_scan from pg_stat_xact_user_tables "
-                                                 "where relname='jxc_goodslist'"));
-            return q.next() ? std::pair(q.value(0).toLongLong(), q.value(1).toLongLong()) : std::pair(0LL, 0LL);
-        };
-        const auto before = scans();
+        const auto before = ledgerScans();
         recalcAllGoodslist();
-        const auto after = scans();
+        const auto after = ledgerScans();
         QCOMPARE(after.first - before.first, 0LL);
         QVERIFY(after.second > before.second);
+    }
+
+    // On a server the walks an audit loads for its lines (each goods and
+    // warehouse from its date, with the rows of its last earlier date) are
+    // read by two seeks of the ledger's goods index a pair: its last earlier
+    // date, then its rows from there. Never a scan of the ledger, nor a look
+    // for the last earlier date once per ledger row of the pair, whatever
+    // the planner guesses: here a ledger it has no statistics of yet (as
+    // the day's first audits meet a ledger filled since autovacuum last
+    // looked), its pages filled to half as a set's ledger is made.
+    void auditWalksSeekEachPairOnServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("counts the server's scans of the ledger");
+        LedgerSet set;
+        // 200 goods in two warehouses, 50 rows a pair over 50 days.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_dj) "
+                                   "select 'cj','PLANKEY',to_char(date '2020-01-01'+i/400,'YYYY-MM-DD'),'G'||(i%200),"
+                                   "case when i/200%2=0 then '100001' else '100002' end,1,5,5 "
+                                   "from generate_series(0,19999) i"));
+        constexpr int kPairs = 100;
+        std::vector<LedgerRowInput> lines;
+        for (int i = 0; i < kPairs; ++i)
+            lines.push_back(parseRow(QStringLiteral("cj 2020-01-26 1 5 5"), QStringLiteral("G%1").arg(i * 2)));
+        Transaction t;
+        const auto before = ledgerScans();
+        LedgerBook book;
+        book.preloadRows(lines);
+        const auto after = ledgerScans();
+        QCOMPARE(after.first - before.first, 0LL);
+        QVERIFY2(after.second - before.second <= 2 * kPairs, qPrintable(QString::number(after.second - before.second)));
     }
 
     // Leaving out the only row from its date walks nothing; kc_cbj goes back

@@ -15,6 +15,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/servercatalog.h"
+#include "core/db/tablestorage.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
 #include "core/sets/restore.h"
@@ -313,6 +314,7 @@ private Q_SLOTS:
         QStringList missing;
         QCOMPARE(serverSchemaRefusal(owner(set), true, &missing), QString());
         QCOMPARE(missing, QStringList());
+        QCOMPARE(db::tableFillFactor(owner(set), "jxc_goodslist"), schema::serverCatalogDesign().fillFactors.value("jxc_goodslist"));
     }
 
     // A desk whose role owns the set (the older single-role setup) is told
@@ -351,6 +353,7 @@ private Q_SLOTS:
         QStringList indexes = schema::serverCatalogDesign().indexes.values();
         indexes.sort();
         db::run(o, "drop index " + indexes.first());
+        db::run(o, "alter table jxc_goodslist reset (fillfactor)");
         m_prompter->clear();
         QCOMPARE(connectServerAccountSet(set.dbName), QString());
         QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString::fromLatin1(schema::kSchemaVersion));
@@ -360,6 +363,35 @@ private Q_SLOTS:
         QCOMPARE(missing, QStringList());
         // The login's own upgrade then has nothing to make.
         schema::upgradeSchema(db::conn());
+    }
+
+    // A set at the program's version whose ledger fills its pages whole (made
+    // before the ledger kept room for its rows' rewrites, or changed since)
+    // is told apart as lacking its fill factor, not refused; the owner's
+    // upgrade at the next login sets it.
+    void ledgerWithoutItsRoomGetsItAtTheLogin_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("none set") << "alter table jxc_goodslist reset (fillfactor)";
+        QTest::newRow("another") << "alter table jxc_goodslist set (fillfactor=90)";
+    }
+    void ledgerWithoutItsRoomGetsItAtTheLogin()
+    {
+        if (!separateDeskRole())
+            QSKIP("needs the desks' role apart from the owner (JXC_PG_DESK)");
+        QFETCH(QString, change);
+        const int designed = schema::serverCatalogDesign().fillFactors.value("jxc_goodslist");
+        QVERIFY(designed > 0 && designed < 100);
+        const AccountSet set = newSet("门店");
+        QSqlDatabase o = owner(set);
+        db::run(o, change);
+        QStringList missing;
+        QCOMPARE(serverSchemaRefusal(o, true, &missing), QString());
+        QCOMPARE(missing, QStringList{"表jxc_goodslist的填充比例"});
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        QCOMPARE(db::tableFillFactor(o, "jxc_goodslist"), designed);
+        QCOMPARE(serverSchemaRefusal(db::conn(), true, &missing), QString());
+        QCOMPARE(missing, QStringList());
     }
 
     // A delete drops the database of the row's own code only: a row that

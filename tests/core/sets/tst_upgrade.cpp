@@ -5,6 +5,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/tablestorage.h"
 #include "core/sets/schema.h"
 #include "core/sets/upgrade.h"
 
@@ -551,6 +552,26 @@ private Q_SLOTS:
             QVERIFY2(indexes.split('\n').contains(QString(index)), index);
         QCOMPARE(indexes.split('\n').contains(costGrouping), grouping);
         QCOMPARE(shape(d), shape(m_reference->db()));
+    }
+
+    // A server's ledger keeps room on its pages for the rewrites of its
+    // rows: a set at the current version whose ledger fills its pages whole
+    // gets the designed fill factor at the upgrade, its rows kept; SQLite
+    // has no such setting.
+    void ledgerFillFactorSetWhateverTheVersion()
+    {
+        QSqlDatabase d = m_set->db();
+        const int designed = db::tableFillFactor(m_reference->db(), "jxc_goodslist");
+        QCOMPARE(designed < 100, db::isPostgres(d));
+        db::execSql(d, "insert into jxc_goodslist (g_sn, gl_kc) values (?, ?)", {"1000001", 3.5});
+        if (db::isPostgres(d))
+            db::execSql(d, "alter table jxc_goodslist reset (fillfactor)");
+        QCOMPARE(db::tableFillFactor(d, "jxc_goodslist"), 100);
+        db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
+        schema::upgradeSchema(d);
+        QCOMPARE(db::tableFillFactor(d, "jxc_goodslist"), designed);
+        QCOMPARE(db::tableFillFactor(d, "jxc_goods"), 100);
+        QCOMPARE(rowsText(d, "select g_sn, gl_kc from jxc_goodslist"), QString("1000001|3.5"));
     }
 
     // Every index of the set's tables as the engine describes it (table, name,
