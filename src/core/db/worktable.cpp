@@ -229,6 +229,13 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
 {
     if (engineOf(database) != Engine::Postgres || values.isEmpty())
         return;
+    // Made inside a transaction (or a read snapshot), a scope of the
+    // session's sets its values for the transaction only: a value of the
+    // session's set there would outlive the transaction, and the value it
+    // puts back at its end may be an enclosing transaction's scope's, which
+    // would then stay the session's own.
+    if (Transaction::depth(database) > 0 || ReadSnapshot::isOpen(database))
+        m_local = true;
     // The names and values are the program's own (the scopes in the
     // header), never data.
     // Each setting's value before the scope is read first (the select's

@@ -68,8 +68,9 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 
 // For its life, on a server, the planner's methods `names` (`enable_…`
 // settings) are priced out, or the settings `values` (name, value) take
-// those values, for the transaction (`transactionLocal`) or for the
-// session, and are put back to the values they had before it at its end.
+// those values, for the transaction (`transactionLocal`, or made inside
+// a transaction or read snapshot) or for the session, and are put back to
+// the values they had before it at its end.
 // Nothing on SQLite. The scopes below say which and why.
 class PlannerSettingsScope {
 public:
