@@ -15,7 +15,7 @@
 // filled, the first search and the repeated search, beside the same floor.
 // Medians of --repeat runs (default 5).
 //
-// Usage: jxc_bench_stats [--million] [--server] [--repeat R] [--folder DIR]
+// Usage: jxc_bench_stats [--million] [--server] [--repeat R] [--folder DIR [--reuse]] [--only PERIOD]
 #include "accounts/inoutlogic.h"
 #include "accounts/inoutwindows.h"
 #include "core/db/db.h"
@@ -56,7 +56,12 @@ QList<Figure> measureInOut(int repeat)
 {
     const accounts::InOutDef &def = *accounts::inOutDef(QStringLiteral("TF_Rktj"));
     QList<Figure> out;
+    // --only NAME: the periods whose name contains NAME ("early month").
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
     for (const stockbench::Period &p : stockbench::datedPeriods()) {
+        if (only >= 0 && only + 1 < args.size() && !QString::fromLatin1(p.name).contains(args.at(only + 1)))
+            continue;
         accounts::StatCriteria c;
         c.from = p.from;
         c.to = p.to;

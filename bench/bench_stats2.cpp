@@ -32,9 +32,11 @@
 // of it that the bench keeps, and both must return the same rows in the
 // same order (values compared one by one).
 //
-// Usage: jxc_bench_stats2 [--million] [--server] [--repeat R] [--folder DIR [--reuse]] [--only NAME]
-// (--reuse opens the book generated into DIR by a run before, instead of
-// generating it; --only times the statements whose name contains NAME.)
+// Usage: jxc_bench_stats2 [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--only NAME] [--period NAME]
+// (--reuse opens the book generated into DIR, or on a server into the set
+// database PGDATABASE names, by a run before, instead of generating it;
+// --only times the statements whose name contains NAME, --period the
+// periods whose name contains NAME: "month" or "all time".)
 #include "benchkit.h"
 #include "statbench.h"
 
@@ -450,6 +452,7 @@ int main(int argc, char **argv)
     int repeat = 3;
     QString folder;
     QString only;  // the statements whose name contains it ('' = all)
+    QString onlyPeriod;  // the periods whose name contains it ('' = both)
     for (int i = 1; i + 1 < argc; ++i) {
         if (QString::fromLatin1(argv[i]) == QLatin1String("--repeat"))
             repeat = QString::fromLatin1(argv[i + 1]).toInt();
@@ -457,14 +460,20 @@ int main(int argc, char **argv)
             folder = QString::fromLocal8Bit(argv[i + 1]);
         if (QString::fromLatin1(argv[i]) == QLatin1String("--only"))
             only = QString::fromLocal8Bit(argv[i + 1]);
+        if (QString::fromLatin1(argv[i]) == QLatin1String("--period"))
+            onlyPeriod = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir dir;
-    if (hasFlag(argc, argv, "--reuse") && !folder.isEmpty() && !onServer()) {
-        // The book this bench generated into the folder before (with the
-        // same size flag): opened as it is, for profiling one statement.
+    if (hasFlag(argc, argv, "--reuse") && (onServer() || !folder.isEmpty())) {
+        // The book this bench generated before (with the same size flag),
+        // into the folder or, on a server, the set database PGDATABASE
+        // names: opened as it is, for profiling one statement.
         db::closeDatabase();
-        db::setProgramFolder(folder);
-        db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
+        db::setProgramFolder(folder.isEmpty() ? dir.path() : folder);
+        if (onServer())
+            db::connectServerDatabase(db::serverAddressFromEnvironment());
+        else
+            db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
         ctx().reset();
         ctx().gAdminName = QStringLiteral("admin");
         ctx().gAdminSn = QStringLiteral("100001");
@@ -491,6 +500,8 @@ int main(int argc, char **argv)
                               {"all time", QDate(2000, 1, 1), QDate(9999, 12, 31)}};
     bool same = true;
     for (const Period &p : periods) {
+        if (!onlyPeriod.isEmpty() && !QString::fromLatin1(p.name).contains(onlyPeriod))
+            continue;
         const QString d1 = periodStartText(p.from);
         const QString d2 = periodEndText(p.to);
         const double headers = timed(repeat, [&] {

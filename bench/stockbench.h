@@ -364,12 +364,34 @@ inline int runReportBench(int argc, char **argv, const char *title,
         folder = args.at(i + 1);
     ScriptedPrompter prompter;
 
-    QList<qint64> sizes{100000};
-    if (args.contains(QStringLiteral("--million")))
+    // --reuse opens the book a run before generated, of the last size it
+    // generated, for profiling a window: on SQLite the one in --folder, on a
+    // server the set database PGDATABASE names.
+    const bool reuse = args.contains(QStringLiteral("--reuse"))
+                       && (benchkit::onServer() || args.contains(QStringLiteral("--folder")));
+    const bool million = args.contains(QStringLiteral("--million"));
+    QList<qint64> sizes;
+    if (!reuse || !million)
+        sizes << 100000;
+    if (million)
         sizes << 1000000;
     std::printf("%s on %s (times in ms, medians of %d)\n", title, benchkit::engineName(), repeat);
     for (qint64 rows : sizes) {
-        generate(folder, rows);
+        if (reuse) {
+            db::closeDatabase();
+            db::setProgramFolder(folder);
+            if (benchkit::onServer())
+                db::connectServerDatabase(db::serverAddressFromEnvironment());
+            else
+                db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
+            ctx().reset();
+            ctx().gAdminName = QStringLiteral("admin");
+            ctx().gAdminSn = QStringLiteral("100001");
+            ctx().gRoleSn = QStringLiteral("100001");
+            loadParameters();
+        } else {
+            generate(folder, rows);
+        }
         std::printf("ledger rows %lld\n", count(QStringLiteral("select count(*) from jxc_goodslist")));
         for (const Figure &f : measure(repeat))
             std::printf("  %-36s %9.1f  floor %9.1f  ratio %.2f\n", qPrintable(f.what), f.time, f.floor,

@@ -384,8 +384,10 @@ void GridModel::load()
     const bool fewBeside = figures && (m_fewRows || groupsRows(m_sql)) && db::figuresBesideFewRows(database());
     const bool onePass = (accelerated && groupsRows(m_sql)) || fewBeside;
     // A select sorted whole before its first page: the figures are tallied
-    // on that same pass (see fetchFirstPageTallied).
-    const bool tally = accelerated && !onePass && GridTally::canTally(database(), m_sql);
+    // on that same pass (see fetchFirstPageTallied). A grouping's too, where
+    // its program lets the tally see every row; else (onePass) its figures
+    // are window aggregates beside the page.
+    const bool tally = accelerated && !fewBeside && GridTally::canTally(database(), m_sql);
     // The fields of the select: told by the first page itself unless the
     // filter, the sort or the figures, which name fields, must be checked
     // and put into that page's statement first.
@@ -434,8 +436,14 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
         binds << kFirstPage << 0;
-        if (fewBeside || m_tally.pageReadsWhole(database(), page, binds))
-            done = onePass ? fetchFirstPageWithFigures(*figures, fewBeside) : fetchFirstPageTallied(*figures);
+        if (fewBeside || m_tally.pageReadsWhole(database(), page, binds)) {
+            // The tally adds the figures as the sort takes the rows in; the
+            // window aggregates make SQLite copy the whole result first.
+            if (tally)
+                done = fetchFirstPageTallied(*figures);
+            if (!done && onePass)
+                done = fetchFirstPageWithFigures(*figures, fewBeside);
+        }
         if (done && !m_atEnd && !m_filter.isEmpty() && m_count <= kNarrowCap) {
             // What the filter lets through is small: fetch it whole, as the
             // figures would, so further typing narrows it in memory.

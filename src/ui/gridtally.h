@@ -13,7 +13,9 @@
 //   (pageReadsWhole: a temporary b-tree that serves the result);
 // - the figures tallied by a function of the program (db::RowTally) that
 //   the sorted pass calls once per row of the result before it sorts
-//   (seesEveryRow: read from the statement's bytecode).
+//   (seesEveryRow: read from the statement's bytecode). A grouping select
+//   is tallied so where its program allows, else it takes the window
+//   aggregates (which make SQLite copy the whole result first).
 #pragma once
 
 #include "core/db/resulttally.h"

@@ -60,6 +60,28 @@ double readDecimal(bool negative, const std::string &digits, int exponent)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// The powers of ten that are doubles exactly (5^22 < 2^53).
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactPow10Max = 22;
+
+// The double nearest to (-)magnitude * 10^exponent, as readDecimal reads its
+// text. Where the digits and the power of ten are both doubles exactly (at
+// most 2^53, 10^0 to 10^22), one multiplication or division of the two is
+// rounded once to the nearest double (IEEE 754): that is the answer, and no
+// text is written and read. A grouping's sums are read once per group, a
+// sum of one or a few short decimals nearly always so.
+double nearestDouble(bool negative, Wide128 magnitude, int exponent)
+{
+    constexpr Wide128 exactDigits = Wide128(1) << 53;
+    if (magnitude <= exactDigits && exponent >= -kExactPow10Max && exponent <= kExactPow10Max) {
+        const double digits = double(std::uint64_t(magnitude));
+        const double r = exponent >= 0 ? digits * kExactPow10[exponent] : digits / kExactPow10[-exponent];
+        return negative ? -r : r;
+    }
+    return readDecimal(negative, digitsOf(magnitude), exponent);
+}
+
 } // namespace
 
 // A non-negative decimal of any size: limbs of 9 digits, the lowest first,
@@ -351,7 +373,7 @@ double ExactSum::value() const
         finite = whole.value();
     } else if (m_headUsed && m_head != 0) {
         const bool negative = m_head < 0;
-        finite = readDecimal(negative, digitsOf(negative ? Wide128(0) - Wide128(m_head) : Wide128(m_head)), m_exponent);
+        finite = nearestDouble(negative, negative ? Wide128(0) - Wide128(m_head) : Wide128(m_head), m_exponent);
     }
     return m_hasSpecial ? m_special + finite : finite;
 }

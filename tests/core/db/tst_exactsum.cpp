@@ -154,6 +154,55 @@ private Q_SLOTS:
         }
     }
 
+    // The exact sum read back to the nearest double, as its decimal text is
+    // read: by one multiplication or division where the digits and the power
+    // of ten are doubles exactly, by the text otherwise (past 2^53 digits,
+    // past 10^22 either way).
+    void sumReadsBackAsItsText_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<QString>("exact");
+        QTest::newRow("one amount") << std::vector<double>{123.45} << QStringLiteral("12345e-2");
+        QTest::newRow("tenths") << std::vector<double>{0.1, 0.2} << QStringLiteral("3e-1");
+        QTest::newRow("negative tenths") << std::vector<double>{-0.1, -0.2} << QStringLiteral("-3e-1");
+        QTest::newRow("sixteen places") << std::vector<double>{0.1234567890123456} << QStringLiteral("1234567890123456e-16");
+        QTest::newRow("digits of 2^53") << std::vector<double>{9007199254740992.0} << QStringLiteral("9007199254740992");
+        QTest::newRow("digits past 2^53") << std::vector<double>{9007199254740992.0, 1.0} << QStringLiteral("9007199254740993");
+        QTest::newRow("negative digits past 2^53") << std::vector<double>{-9007199254740992.0, -1.0}
+                                                   << QStringLiteral("-9007199254740993");
+        QTest::newRow("seventeen digits") << std::vector<double>{3.1600000000000072} << QStringLiteral("31600000000000072e-16");
+        QTest::newRow("ten to the 22nd") << std::vector<double>{1e22, 1e22} << QStringLiteral("2e22");
+        QTest::newRow("ten to the 23rd") << std::vector<double>{1e23} << QStringLiteral("1e23");
+        QTest::newRow("22 places") << std::vector<double>{1e-22, 2e-22} << QStringLiteral("3e-22");
+        QTest::newRow("23 places") << std::vector<double>{1e-23, 2e-23} << QStringLiteral("3e-23");
+        QTest::newRow("a small remainder") << std::vector<double>{1e11, 1e-6, -1e11} << QStringLiteral("1e-6");
+    }
+    void sumReadsBackAsItsText()
+    {
+        QFETCH(std::vector<double>, values);
+        QFETCH(QString, exact);
+        db::ExactSum sum;
+        for (double x : values)
+            sum.add(x);
+        QCOMPARE(bits(sum.value()), bits(std::strtod(exact.toLatin1().constData(), nullptr)));
+    }
+    // A grouping's sums: a few figures each, read back as the reference reads them.
+    void fewFiguresReadBackAsTheReference()
+    {
+        QRandomGenerator r(11);
+        for (const QString &kind : {QStringLiteral("cents"), QStringLiteral("six places"), QStringLiteral("quantities")}) {
+            for (int i = 0; i < 3000; ++i) {
+                std::vector<double> values = generated(kind, r.bounded(1, 6), r.generate());
+                if (i % 3 == 0)
+                    values.push_back(values.front() * 1.5);  // a product of up to 17 digits now and then
+                db::ExactSum sum;
+                for (double x : values)
+                    sum.add(x);
+                QCOMPARE(bits(sum.value()), bits(referenceSum(values)));
+            }
+        }
+    }
+
     void initTestCase()
     {
         m_set = std::make_unique<jxctest::TempAccountSet>();
