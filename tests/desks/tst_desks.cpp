@@ -181,6 +181,8 @@ struct JournalDoc {
     QString writer;
     int state = 0;            // 0 pending, 1 audited
     bool uncertain = false;   // a killed audit or cancel of it: either state
+    bool deleted = false;     // deleted pending: gone from the books
+    bool mayBeGone = false;   // a killed delete of it: pending or gone
 };
 
 // Reads the journals: the documents each desk saved and the state it left
@@ -207,6 +209,9 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
             if (op == QLatin1String("audit") || op == QLatin1String("cancel") || op == QLatin1String("countaudit")) {
                 if (docs.contains(key))
                     docs[key].uncertain = true;
+            } else if (op == QLatin1String("delete")) {
+                if (docs.contains(key))
+                    docs[key].mayBeGone = true;
             } else if (op == QLatin1String("save") || op == QLatin1String("count")) {
                 ++unjournaledAllowed[who];
             }
@@ -241,6 +246,11 @@ Verdict readJournals(const DeskSet &set, QMap<QString, JournalDoc> &docs, QMap<Q
                 d.writer = who;
                 d.state = what == QLatin1String("audited") ? 1 : 0;
                 d.uncertain = false;
+                open.clear();
+            } else if (what == QLatin1String("deleted")) {
+                const QString key = l.value(1) + QLatin1Char('|') + l.value(3);
+                if (docs.contains(key))
+                    docs[key].deleted = true;
                 open.clear();
             } else if (what == QLatin1String("imported")) {
                 importedCodes << l.mid(1);
@@ -282,7 +292,12 @@ Verdict checkBooks(const DeskSet &set)
                                                       .arg(QLatin1String(t.status), QLatin1String(t.header)),
                                                   {id.toLongLong()});
         if (row.isEmpty()) {
-            v.faults << QStringLiteral("lost: %1 %2 (id %3) of %4").arg(d.kind, d.number, id, d.writer);
+            if (!d.deleted && !d.mayBeGone)
+                v.faults << QStringLiteral("lost: %1 %2 (id %3) of %4").arg(d.kind, d.number, id, d.writer);
+            continue;
+        }
+        if (d.deleted) {
+            v.faults << QStringLiteral("not deleted: %1 %2 (id %3) of %4").arg(d.kind, d.number, id, d.writer);
             continue;
         }
         const QStringList f = row.first().split(QLatin1Char('|'));
@@ -524,6 +539,11 @@ private Q_SLOTS:
             << audited
             << "insert into jxc_kcpd (gl_djh,ck_sn,pd_rq,pd_status,a_name) values ('PD24010110001','100001','2024-01-01',0,'admin')"
             << "counts left pending";
+        const QStringList deleted = audited + QStringList{"begin\tdelete\tCJ\t%1\t%2", "deleted\tCJ\t%1\t%2"};
+        QTest::newRow("deleted as journaled") << deleted << "delete from jxc_jhd where gl_djh=?" << "";
+        QTest::newRow("journaled deleted, still there") << deleted << "" << "not deleted: CJ";
+        QTest::newRow("killed in a delete: either") << audited + QStringList{"begin\tdelete\tCJ\t%1\t%2"}
+                                                    << "delete from jxc_jhd where gl_djh=?" << "";
         QTest::newRow("stock off its ledger") << audited << "update jxc_kcsp set kc_sl=kc_sl+1 where g_sn='G1'" << "*";
     }
     void damageIsFound()

@@ -10,11 +10,12 @@
 //
 // Journal (one file per desk, appended and flushed): a "begin" line before
 // each operation and a line after each commit, tab-separated:
-//   begin <op> [kind] [number] [id]        op: save audit cancel import count countaudit restore
+//   begin <op> [kind] [number] [id]        op: save audit cancel import count countaudit delete restore
 //                                          kind: CJ CT XS XT (trade), DB (transfer), BS (loss), PD (count)
 //   saved <kind> <number> <id>             a document saved pending
 //   audited <kind> <number> <id>           posted
 //   cancelled <kind> <number> <id>         its audit cancelled
+//   deleted <kind> <number> <id>           a pending document deleted
 //   imported <code> <code> ...             goods rows of one import
 //   refused <op> <kind> <number> <text>    refused or declined, nothing written
 //   error <op> <text>                      an error: rolled back, or in doubt when
@@ -35,6 +36,7 @@
 #include "core/sets/schema.h"
 #include "core/sets/serversets.h"
 #include "docframe/docentry.h"
+#include "docframe/docpending.h"
 #include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
 #include "stock/bsbykind.h"
@@ -151,6 +153,7 @@ private:
     void import();
     void count();
     void auditCount(qint64 id, const QString &number);
+    void deleteCount(qint64 id, const QString &number);
     void finishOwnCounts();
     // Runs an operation; an error is journaled and a lost connection made again.
     template <typename Op>
@@ -384,6 +387,23 @@ void Desk::auditCount(qint64 id, const QString &number)
     else
         m_journal.write({QStringLiteral("refused"), QStringLiteral("countaudit"), QStringLiteral("PD"), number,
                          r.message.isEmpty() ? m_prompter.lastText() : r.message});
+    if (r.status != AuditStatus::Posted)
+        deleteCount(id, number);
+}
+
+void Desk::deleteCount(qint64 id, const QString &number)
+{
+    // A count its audit refuses (its amounts out of range after a long
+    // history, say) would hold its goods locked: its operator deletes it.
+    m_journal.write({QStringLiteral("begin"), QStringLiteral("delete"), QStringLiteral("PD"), number,
+                     QString::number(id)});
+    m_prompter.clear();
+    m_prompter.answer(PromptAnswer::Yes);
+    if (docframe::DocPending(*countKind().kind).deleteDocument(id))
+        m_journal.write({QStringLiteral("deleted"), QStringLiteral("PD"), number, QString::number(id)});
+    else
+        m_journal.write({QStringLiteral("refused"), QStringLiteral("delete"), QStringLiteral("PD"), number,
+                         m_prompter.lastText()});
 }
 
 void Desk::count()
