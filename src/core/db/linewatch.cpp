@@ -59,8 +59,13 @@ public:
         if (!m_thread.joinable())
             m_thread = std::thread([this] { loop(); });
         const quint64 id = m_next++;
+        // The thread is woken only when this statement is due before the
+        // time it sleeps until: every statement would otherwise wake it
+        // (a thread switch per statement) to find nothing due yet.
+        const bool sooner = w.nextProbe < m_sleepsUntil;
         m_items.emplace(id, std::move(w));
-        m_wake.notify_all();
+        if (sooner)
+            m_wake.notify_all();
         return id;
     }
 
@@ -92,13 +97,17 @@ private:
                 if (!it->second.probing && (due == m_items.end() || it->second.nextProbe < due->second.nextProbe))
                     due = it;
             if (due == m_items.end()) {
+                m_sleepsUntil = Clock::time_point::max();
                 m_wake.wait(lock);
                 continue;
             }
             if (Clock::now() < due->second.nextProbe) {
-                m_wake.wait_until(lock, due->second.nextProbe);
+                m_sleepsUntil = due->second.nextProbe;
+                m_wake.wait_until(lock, m_sleepsUntil);
                 continue;
             }
+            // Awake: whatever is added meanwhile is seen before the next wait.
+            m_sleepsUntil = Clock::time_point::min();
             const quint64 id = due->first;
             due->second.probing = true;
             const QByteArray host = due->second.host;
@@ -136,6 +145,9 @@ private:
     std::condition_variable m_wake;
     std::map<quint64, Watched> m_items;
     quint64 m_next = 1;
+    // What the thread's wait lasts until (min while it is awake, max while
+    // nothing is watched).
+    Clock::time_point m_sleepsUntil = Clock::time_point::min();
     bool m_stop = false;
     std::thread m_thread;
 };

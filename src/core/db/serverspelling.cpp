@@ -657,6 +657,11 @@ bool isWriteStatement(const QString &sql)
 
 bool detail::makesTemporaryTable(const QString &sql)
 {
+    // Asked after every statement a server runs: a text without the word
+    // anywhere makes none, and is not read word by word (a write of many
+    // rows is a long text).
+    if (!sql.contains(u"create"_s, Qt::CaseInsensitive))
+        return false;
     const std::vector<Words> statements = statementsOf(sql);
     for (const Words &w : statements) {
         if (!isWord(w, 0, "create"))
@@ -723,7 +728,8 @@ QString serverLiteral(const QVariant &value)
     case QMetaType::Float:
         // The shortest text that reads back as the same double, typed so
         // that arithmetic on it is the double's, as on SQLite.
-        return u"'%1'::float8"_s.arg(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return QLatin1Char('\'') + QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+            + QLatin1StringView("'::float8");
     case QMetaType::QByteArray:
         return u"'\\x%1'::bytea"_s.arg(QString::fromLatin1(value.toByteArray().toHex()));
     case QMetaType::QDate:

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -581,6 +582,13 @@ struct RowValuesAccess {
         json.reserve(qsizetype(inner->m_keys.size()) * (16 + 24 * inner->m_columns) + 2);
         json += QLatin1Char('{');
         bool firstKey = true;
+        // Each number is written into a buffer and appended as it stands:
+        // hundreds of rows of several columns each go into one object.
+        char buffer[64];
+        const auto append = [&json, &buffer](auto number) {
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+            json += QLatin1StringView(buffer, written.ptr - buffer);
+        };
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const RowValues &v = **it;
             const size_t perRow = size_t(v.m_columns);
@@ -588,17 +596,28 @@ struct RowValuesAccess {
                 if (!firstKey)
                     json += QLatin1Char(',');
                 firstKey = false;
-                json += QLatin1Char('"') + QString::number(v.m_keys[row]) + QStringLiteral("\":{");
+                json += QLatin1Char('"');
+                append(v.m_keys[row]);
+                json += QLatin1StringView("\":{");
                 for (size_t col = 0; col < perRow; ++col) {
                     const size_t at = row * perRow + col;
                     const double x = at < v.m_values.size() ? v.m_values[at] : std::numeric_limits<double>::quiet_NaN();
                     if (col > 0)
                         json += QLatin1Char(',');
-                    json += QLatin1Char('"') + QString::number(col + 1) + QStringLiteral("\":");
-                    if (std::isnan(x))
-                        json += QStringLiteral("null");
-                    else
-                        json += QLatin1Char('"') + QString::number(x, 'g', QLocale::FloatingPointShortest) + QLatin1Char('"');
+                    json += QLatin1Char('"');
+                    append(col + 1);
+                    json += QLatin1StringView("\":");
+                    if (std::isnan(x)) {
+                        json += QLatin1StringView("null");
+                    } else {
+                        // The shortest text that reads back as the same double.
+                        json += QLatin1Char('"');
+                        if (std::isfinite(x))
+                            append(x);
+                        else
+                            json += QString::number(x, 'g', QLocale::FloatingPointShortest);
+                        json += QLatin1Char('"');
+                    }
                 }
                 json += QLatin1Char('}');
             }

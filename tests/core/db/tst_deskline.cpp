@@ -11,6 +11,7 @@
 #include "testregistry.h"
 
 #include "core/db/db.h"
+#include "core/db/dbinternal.h"
 #include "core/db/deskline.h"
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
@@ -191,6 +192,33 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(bool, writes);
         QCOMPARE(db::isWriteStatement(sql), writes);
+    }
+
+    // Which texts make a temporary table of the session (the connection
+    // then knows that its session holds some), whatever their case and
+    // wherever the word stands; a long write of rows that merely mentions
+    // the word in a text makes none.
+    void temporaryTablesAreKnown_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("makes");
+        QTest::newRow("create temp") << "create temp table w (a integer)" << true;
+        QTest::newRow("upper case") << "CREATE TEMPORARY TABLE w AS SELECT 1 AS a" << true;
+        QTest::newRow("mixed case, if not exists") << "Create Table If Not Exists temp.w (a integer)" << true;
+        QTest::newRow("after a comment naming it") << "/* create */ create table temp.w (a integer)" << true;
+        QTest::newRow("a second statement") << "select 1; cReAtE temp table w (a integer)" << true;
+        QTest::newRow("a table of the set") << "create table jxc_w (a integer)" << false;
+        QTest::newRow("an index") << "create index jxc_w_a on temp.w (a)" << false;
+        QTest::newRow("the word in a text")
+            << "insert into jxc_log (log_note) values ('create temp table w'),('CREATE')" << false;
+        QTest::newRow("rows without the word") << "insert into temp.w (a) values (1),(2),(3)" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void temporaryTablesAreKnown()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, makes);
+        QCOMPARE(db::detail::makesTemporaryTable(sql), makes);
     }
 
     // Each shape that writes, run outside a transaction while another desk
