@@ -230,11 +230,7 @@ int runDesk(const QStringList &args, const Options &o)
     QDir().mkpath(o.folder + QStringLiteral("/data"));
     db::setProgramFolder(o.folder);
     openBook(set);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::logInAsAdmin();
 
     // Each round has a day of its own, each desk a digit of the number: the
     // desks' numbers never meet, so no audit renumbers.

@@ -49,11 +49,7 @@ void openAccountSet(const QString &folder, int rows)
     schema::createAccountSetDatabase(file);
     db::setProgramFolder(folder);
     db::connectDatabasePath(file);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::logInAsAdmin();
     Transaction tr;
     QSqlQuery g(db::conn());
     g.prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gc_sn,g_jy,g_pjjj) values (?,?,'','个','1000',0,?)"));

@@ -57,11 +57,7 @@ void connectTo(const QString &folder)
     db::closeDatabase();
     db::setProgramFolder(folder);
     db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::logInAsAdmin();
 }
 
 // The set the runs copy; returns the codes a delete may remove.

@@ -468,17 +468,7 @@ int main(int argc, char **argv)
         // The book this bench generated before (with the same size flag),
         // into the folder or, on a server, the set database PGDATABASE
         // names: opened as it is, for profiling one statement.
-        db::closeDatabase();
-        db::setProgramFolder(folder.isEmpty() ? dir.path() : folder);
-        if (onServer())
-            db::connectServerDatabase(db::serverAddressFromEnvironment());
-        else
-            db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
-        ctx().reset();
-        ctx().gAdminName = QStringLiteral("admin");
-        ctx().gAdminSn = QStringLiteral("100001");
-        ctx().gRoleSn = QStringLiteral("100001");
-        loadParameters();
+        reopenAccountSet(folder.isEmpty() ? dir.path() : folder);
         std::printf("reused the book in %s\n", qPrintable(folder));
     } else {
         openAccountSet(folder.isEmpty() ? dir.path() : folder);

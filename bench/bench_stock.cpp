@@ -98,11 +98,7 @@ void openSet(const QString &folder)
     schema::createAccountSetDatabase(file);
     db::setProgramFolder(folder);
     db::connectDatabasePath(file);
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    benchkit::logInAsAdmin();
     db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values ('100002','分仓库'),('100003','门市仓')"));
 }
 

@@ -60,6 +60,16 @@ inline void openServerSet()
     schema::createServerAccountSet(db::conn());
 }
 
+// The bench's operator: the administrator, with the set's parameters.
+inline void logInAsAdmin()
+{
+    ctx().reset();
+    ctx().gAdminName = QStringLiteral("admin");
+    ctx().gAdminSn = QStringLiteral("100001");
+    ctx().gRoleSn = QStringLiteral("100001");
+    loadParameters();
+}
+
 inline void openAccountSet(const QString &folder)
 {
     db::closeDatabase();
@@ -73,11 +83,20 @@ inline void openAccountSet(const QString &folder)
         schema::createAccountSetDatabase(file);
         db::connectDatabasePath(file);
     }
-    ctx().reset();
-    ctx().gAdminName = QStringLiteral("admin");
-    ctx().gAdminSn = QStringLiteral("100001");
-    ctx().gRoleSn = QStringLiteral("100001");
-    loadParameters();
+    logInAsAdmin();
+}
+
+// A book generated before, opened again: the set file under `folder`, or
+// on a server the database libpq's variables name.
+inline void reopenAccountSet(const QString &folder)
+{
+    db::closeDatabase();
+    db::setProgramFolder(folder);
+    if (onServer())
+        db::connectServerDatabase(db::serverAddressFromEnvironment());
+    else
+        db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
+    logInAsAdmin();
 }
 
 inline QSqlQuery prepare(const QString &sql)

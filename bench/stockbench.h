@@ -378,17 +378,7 @@ inline int runReportBench(int argc, char **argv, const char *title,
     std::printf("%s on %s (times in ms, medians of %d)\n", title, benchkit::engineName(), repeat);
     for (qint64 rows : sizes) {
         if (reuse) {
-            db::closeDatabase();
-            db::setProgramFolder(folder);
-            if (benchkit::onServer())
-                db::connectServerDatabase(db::serverAddressFromEnvironment());
-            else
-                db::connectDatabasePath(folder + QStringLiteral("/data/jxc.db"));
-            ctx().reset();
-            ctx().gAdminName = QStringLiteral("admin");
-            ctx().gAdminSn = QStringLiteral("100001");
-            ctx().gRoleSn = QStringLiteral("100001");
-            loadParameters();
+            benchkit::reopenAccountSet(folder);
         } else {
             generate(folder, rows);
         }
