@@ -127,6 +127,16 @@ void fillAnalysedLedger(int rows)
     jxctest::asOwner(QStringLiteral("analyze jxc_goodslist"));
 }
 
+// The detail's statement for the period over an analysed ledger of 3,000 rows.
+SqlText analysedDetail(const QDate &from, const QDate &to)
+{
+    fillAnalysedLedger(3000);
+    JxcmxCriteria c;
+    c.from = from;
+    c.to = to;
+    return JxcmxLogic::detailSql(c);
+}
+
 } // namespace
 
 class TestJxcmx : public QObject {
@@ -571,11 +581,7 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(bool, serial);
         AccountsSet set;
-        fillAnalysedLedger(3000);
-        JxcmxCriteria c;
-        c.from = from;
-        c.to = to;
-        const SqlText q = JxcmxLogic::detailSql(c);
+        const SqlText q = analysedDetail(from, to);
         const QString page = QStringLiteral("select * from (%1) jxc_grid_src limit 64 offset 0").arg(q.sql);
         const QString footers =
             QStringLiteral("select count(*),jxc_total(rksl) from (%1) jxc_grid_src").arg(GridModel::unorderedSql(q.sql));
@@ -599,11 +605,7 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         AccountsSet set;
-        fillAnalysedLedger(3000);
-        JxcmxCriteria c;
-        c.from = from;
-        c.to = to;
-        const SqlText q = JxcmxLogic::detailSql(c);
+        const SqlText q = analysedDetail(from, to);
         const double rows =
             db::getSqlValue(QStringLiteral("select count(*) from jxc_goodslist where gl_kdrq>=? and gl_kdrq<=?"),
                             {from.toString(Qt::ISODate), to.toString(Qt::ISODate)})
