@@ -63,7 +63,7 @@ TF_Jxcmx::TF_Jxcmx(QWidget *parent) : QDialog(parent)
     cxGrid1View->view()->verticalHeader()->setDefaultSectionSize(24);
     addBandColumns(cxGrid1View,
                    {{"gl_djh", "单据号", 120, "商品信息"},     {"gl_kdrq", "开单日期", 90, "商品信息"},
-                    {"ghs_name", "相关单位", 90, "商品信息"},  {"g_sn", "商品编号", 80, "商品信息"},
+                    {"ghs_name", "相关单位", 215, "商品信息"}, {"g_sn", "商品编号", 80, "商品信息"},
                     {"g_name", "商品名称", 110, "商品信息"},   {"gc_name", "商品类别", 64, "商品信息"},
                     {"dw_name", "单位", 40, "商品信息"},       {"gg_name", "规格型号", 60, "商品信息"},
                     {"color_name", "颜色", 50, "商品信息"},    {"dnote", "单据类型", 84, "商品信息"},

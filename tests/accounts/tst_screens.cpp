@@ -7,7 +7,9 @@
 #include "accountskit.h"
 #include "guikit.h"
 
+#include "accounts/goodsfilter.h"
 #include "accounts/inoutwindows.h"
+#include "accounts/jxcmx.h"
 #include "accounts/ledgers.h"
 #include "accounts/partnerpanel.h"
 #include "accounts/registrations.h"
@@ -16,6 +18,7 @@
 #include "core/base/prompt.h"
 #include "ui/currencyedit.h"
 #include "ui/datagrid.h"
+#include "ui/dateedit.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -163,6 +166,30 @@ private Q_SLOTS:
         for (const char *f : {"gl_djh", "gl_kdrq", "ghs_name", "g_sn", "gl_sl", "gl_zje"})
             checkUnclipped(c.grid(), QString::fromLatin1(f));
         shoot(&c, QStringLiteral("TF_Cktj"));
+    }
+
+    // The ledger detail searched by its key (F2) over today's postings: its
+    // key columns unclipped, the window within the screen.
+    void ledgerDetailWindow()
+    {
+        AccountsSet set;
+        ScriptedPrompter p;
+        const QDate today = QDate::currentDate();
+        ledgerkit::addSupplier(QStringLiteral("100003"), QStringLiteral("上海浦东新区华联食品批发有限公司"));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(
+            QStringLiteral("CJ %1 partner=100003 : G1 1200x12.5; G2 80x36.8; G3 15x1260").arg(day(today))));
+        ledgerkit::auditTrade(ledgerkit::parseDoc(QStringLiteral("XS %1 : G1 300x18; G2 20x52").arg(day(today))));
+
+        TF_Jxcmx w;
+        w.show();
+        checkFits(&w);
+        w.filter()->tdate1->setDate(today);
+        w.filter()->tdate2->setDate(today);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(w.grid()->rowCount(), 5);
+        for (const char *f : {"gl_djh", "gl_kdrq", "ghs_name", "g_sn"})
+            checkUnclipped(w.grid(), QString::fromLatin1(f));
+        shoot(&w, QStringLiteral("TF_Jxcmx"));
     }
 };
 
