@@ -381,7 +381,16 @@ void Desk::auditCount(qint64 id, const QString &number)
     m_journal.write({QStringLiteral("begin"), QStringLiteral("countaudit"), QStringLiteral("PD"), number,
                      QString::number(id)});
     m_prompter.clear();
-    const AuditResult r = countKind().kind->audit(id);
+    AuditResult r;
+    try {
+        r = countKind().kind->audit(id);
+    } catch (const AppError &e) {
+        // Refused with the program's own error (a figure out of range after
+        // a long history, say): rolled back, the count still pending.
+        m_journal.write({QStringLiteral("error"), QStringLiteral("countaudit"), e.text()});
+        deleteCount(id, number);
+        return;
+    }
     if (r.status == AuditStatus::Posted)
         m_journal.write({QStringLiteral("audited"), QStringLiteral("PD"), number, QString::number(id)});
     else
@@ -393,8 +402,8 @@ void Desk::auditCount(qint64 id, const QString &number)
 
 void Desk::deleteCount(qint64 id, const QString &number)
 {
-    // A count its audit refuses (its amounts out of range after a long
-    // history, say) would hold its goods locked: its operator deletes it.
+    // A count its audit refuses would hold its goods locked: its operator
+    // deletes it.
     m_journal.write({QStringLiteral("begin"), QStringLiteral("delete"), QStringLiteral("PD"), number,
                      QString::number(id)});
     m_prompter.clear();
