@@ -200,8 +200,9 @@ struct DocKind {
     // document date when hidden). Unset: hidden.
     std::function<bool()> lineCostShown;
     // After the line dialog rewrote a line of the entry tab or of a pending
-    // document (in the pending write's transaction): the kind's own columns
-    // that follow from the line as stored (a count's amount).
+    // document (in the pending write's transaction), or a barcode scan added
+    // one to a line: the kind's own columns that follow from the line as
+    // stored (a count's amount).
     std::function<void(qint64 lineId)> afterLineWrite;
     // After a new line was written by the browser or the line dialog (in
     // their transaction): the kind's rows that follow from it (the material

@@ -325,6 +325,11 @@ DocEntry::ScanResult DocEntry::scanBarcode(const QString &code, const QDate &doc
             }
             binds << lineId.toLongLong();
             db::execSql(QStringLiteral("update %1 set %2 where id=?").arg(t.lines, sets), binds);
+            // The kind's own columns follow the new quantity as after the line
+            // dialog: a count's amount is its price times the difference from
+            // the book quantity, not times the counted quantity.
+            if (m_kind->afterLineWrite)
+                m_kind->afterLineWrite(lineId.toLongLong());
             tr.commit();
             return ScanResult::Incremented;
         }

@@ -1,11 +1,14 @@
 // The stock count's routines behind the frame's hooks: the header a save
 // writes, the pending list and its re-total, the query views, the
-// warehouse's goods for the browser and the duplicate pick.
+// warehouse's goods for the browser and the duplicate pick, and a count
+// composed by scanning.
 #include "testregistry.h"
 
 #include "ledgerkit.h"
 
 #include "core/base/context.h"
+#include "core/books/stockaudit.h"
+#include "docframe/docentry.h"
 #include "stock/kcpdkind.h"
 
 #include <QTest>
@@ -105,6 +108,56 @@ private Q_SLOTS:
         saveCount(QStringLiteral("PD24031010001"), QStringLiteral("2024-03-10"), QStringLiteral("100001"), {{"G1", 8}}, 5);
         QVERIFY(kcpdHasGoods(QStringLiteral("PD24031010001"), QStringLiteral("G1")));
         QVERIFY(!kcpdHasGoods(QStringLiteral("PD24031010001"), QStringLiteral("G3")));
+    }
+
+    // Each scan counts one piece more; the line's amount stays its price
+    // times the difference from the book quantity (not times the pieces
+    // counted), so the audit leaves the warehouse's average as it was.
+    void scannedCountKeepsTheAverage_data()
+    {
+        QTest::addColumn<QStringList>("history");  // before the count, dated today (%1)
+        QTest::addColumn<int>("scans");
+        QTest::addColumn<QString>("line");  // the count's line as saved
+        QTest::newRow("fewer than the books") << QStringList{"CJ %1 : G1 10x5"} << 3
+                                              << "pd_sl=3;kc_sl=10;pd_dj=5;pd_zje=-35";
+        QTest::newRow("more than the books") << QStringList{"CJ %1 : G1 2x5"} << 3 << "pd_sl=3;kc_sl=2;pd_dj=5;pd_zje=5";
+        QTest::newRow("books below zero") << QStringList{"CJ %1 : G1 2x5", "XS %1 : G1 4x9 cost=5"} << 3
+                                          << "pd_sl=3;kc_sl=-2;pd_dj=5;pd_zje=25";
+        QTest::newRow("one scan") << QStringList{"CJ %1 : G1 10x5"} << 1 << "pd_sl=1;kc_sl=10;pd_dj=5;pd_zje=-45";
+    }
+    void scannedCountKeepsTheAverage()
+    {
+        QFETCH(QStringList, history);
+        QFETCH(int, scans);
+        QFETCH(QString, line);
+        LedgerSet set;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (QString &h : history)
+            h = h.arg(today);
+        applyHistory(history);
+        DocEntry entry(kcpdKind());
+        entry.activate(QDate::currentDate());
+        LineContext c;
+        c.warehouse = QStringLiteral("100001");
+        c.date = QDate::currentDate();
+        entry.setLineContext(c);
+        for (int i = 0; i < scans; ++i)
+            entry.scanBarcode(QStringLiteral("G1"), QDate::currentDate());
+        QCOMPARE(dump(QStringLiteral("select pd_sl,kc_sl,pd_dj,pd_zje from jxc_kcpdsp")), QStringList{line});
+
+        DocEntry::SaveRequest r;
+        r.header.date = today;
+        r.header.warehouse = c.warehouse;
+        r.header.handler = QStringLiteral("100001");
+        r.handlerText = value(QStringLiteral("select u_name from jxc_user where u_sn='100001'"));
+        r.warehouseText = value(QStringLiteral("select ck_name from jxc_ckxx where ck_sn='100001'"));
+        const DocEntry::SaveResult s = entry.save(r);
+        QCOMPARE(int(s.status), int(DocEntry::SaveStatus::Saved));
+        QCOMPARE(int(auditKcpd(s.headerId).status), int(AuditStatus::Posted));
+        QCOMPARE(dump(QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where gl_flag='pd'")),
+                 QStringList{QStringLiteral("gl_kc=%1;gl_pjjj=5;gl_kczje=%2").arg(scans).arg(5 * scans)});
+        QCOMPARE(value(QStringLiteral("select kc_cbj from jxc_kcsp where g_sn='G1' and ck_sn='100001'")), QString("5"));
+        QVERIFY(checkInvariants().isEmpty());
     }
 };
 
