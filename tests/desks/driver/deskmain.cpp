@@ -4,7 +4,8 @@
 // set file several desks share), doing random work through the program's own
 // routines as the windows call them: the entry tab's save of trade documents,
 // transfers and losses (DocEntry, its numbering and its lines by barcode
-// scans), the audits and cancels of the kinds, the goods import of a
+// scans; a purchase or its return at the supplier's price, typed in the line
+// dialog), the audits and cancels of the kinds, the goods import of a
 // workbook it writes, the stock count saved and audited. With --restore it
 // restores a backup file into the set instead (the tests kill it part-way).
 //
@@ -37,6 +38,7 @@
 #include "core/sets/serversets.h"
 #include "docframe/docentry.h"
 #include "docframe/docpending.h"
+#include "docframe/lineeditor.h"
 #include "masterdata/goods/spxxglimportlogic.h"
 #include "sheet/sheetwriter.h"
 #include "stock/bsbykind.h"
@@ -53,6 +55,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -148,6 +151,7 @@ private:
     void loginUntilDone();
     void step();
     void save(const KindInfo &k);
+    void priceAsTheSupplier(DocEntry &entry, const KindInfo &k, const LineContext &c);
     void audit(const KindInfo &k);
     void cancel(const KindInfo &k);
     void import();
@@ -266,6 +270,8 @@ void Desk::save(const KindInfo &k)
         for (int p = 0; p < pieces; ++p)
             entry.scanBarcode(code, QDate::currentDate());
     }
+    if (purchase)
+        priceAsTheSupplier(entry, k, c);
     DocEntry::SaveRequest r;
     r.header.date = today();
     r.header.warehouse = warehouse;
@@ -290,6 +296,43 @@ void Desk::save(const KindInfo &k)
     else
         m_journal.write({QStringLiteral("refused"), QStringLiteral("save"), k.key, entry.number(),
                          s.message.isEmpty() ? m_prompter.lastText() : s.message});
+}
+
+void Desk::priceAsTheSupplier(DocEntry &entry, const KindInfo &k, const LineContext &c)
+{
+    // The price on the supplier's invoice, typed over the proposed one in
+    // the line dialog as an operator does: about what the opening receipts
+    // paid, within a tenth either way. (The proposal is the goods' average
+    // over both warehouses, which with stock below zero in one of them lies
+    // far outside either warehouse's cost; bought at that, the averages
+    // feed on themselves until a figure passes the books' limit.)
+    static const QHash<QString, double> kListPrice{{QStringLiteral("G1"), 10},
+                                                   {QStringLiteral("G2"), 20},
+                                                   {QStringLiteral("G3"), 5},
+                                                   {QStringLiteral("G4"), 8}};
+    const DocTables &t = k.kind->tables;
+    const QList<QVariantMap> lines = db::selectRows(
+        QStringLiteral("select id,g_sn from %1 where %2 order by id").arg(t.lines, ownLinesWhere(*k.kind, t.lines)),
+        {entry.number(), ctx().gAdminName});
+    for (const QVariantMap &l : lines) {
+        const QString goods = l.value(QStringLiteral("g_sn")).toString();
+        if (!kListPrice.contains(goods))
+            continue;
+        LineEditor editor(*k.kind);
+        LineTarget target;
+        target.entry = &entry;
+        target.mode = LineMode::EntryLine;
+        target.goods = goods;
+        target.rowId = l.value(QStringLiteral("id")).toLongLong();
+        target.partner = c.partner;
+        target.warehouse = c.warehouse;
+        target.documentDate = c.date;
+        editor.open(target);
+        LineValues v = editor.initialValues();
+        v.price = std::round(kListPrice.value(goods) * (90 + pick(21))) / 100;
+        v.amount = LineEditor::amountOf(v.quantity, v.price);
+        editor.write(v);  // refuses a quantity of 0 only, which a scanned line never has
+    }
 }
 
 void Desk::audit(const KindInfo &k)
