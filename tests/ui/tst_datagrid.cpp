@@ -534,11 +534,21 @@ private Q_SLOTS:
         DataGrid onePass;
         const qint64 before = db::statementsSent();
         open(onePass, true);
-        // Under the sort on the unique field a few rows are read by keys: the
-        // fields, the narrow rows, the page's rows by key; a fall back to the
-        // plain way would be more.
-        if (fewRows && !uniqueField.isEmpty() && sortField == uniqueField)
-            QCOMPARE(db::statementsSent() - before, qint64(3));
+        // Under the sort on the unique field a few rows are read by keys: one
+        // statement more than the one pass of a grid not told of the field
+        // (the narrow rows, then the page's rows by key); a fall back to that
+        // pass would be more. Counted on SQLite, where a grid sends its own
+        // statements only (a server's session adds some of its own now and then).
+        if (fewRows && !uniqueField.isEmpty() && sortField == uniqueField && !jxctest::onServer()) {
+            const qint64 byKeys = db::statementsSent() - before;
+            const QString unique = uniqueField;
+            uniqueField.clear();
+            DataGrid plain;
+            const qint64 plainBefore = db::statementsSent();
+            open(plain, true);
+            QCOMPARE(byKeys, db::statementsSent() - plainBefore + 1);
+            uniqueField = unique;
+        }
         DataGrid apart;
         open(apart, false);
         GridModel *one = onePass.model();
