@@ -27,6 +27,7 @@
 #include "statbench.h"
 #include "stockbench.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -68,6 +69,10 @@ QList<Figure> measureInOut(int repeat)
         // As the window runs it: the grid keeps the newest-first order.
         const accounts::AccountSql q = accounts::inOutSql(def, c, false);
         DataGrid grid;
+        // Told as the window tells its grid: a short period's few rows, sorted
+        // by the ledger row's id, no two rows sharing one.
+        grid.setUniqueField(QStringLiteral("id"));
+        grid.setFewRows(q.fewRows);
         grid.sortBy(QStringLiteral("id"), Qt::DescendingOrder);
         grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterText(QStringLiteral("记录数："));
         grid.addColumn(QStringLiteral("gl_kdrq"), QStringLiteral("入库日期"))->setFooterCount();
@@ -93,9 +98,28 @@ QList<Figure> measureInOut(int repeat)
             });
         });
         const double floor = pf.best();
-        // For reference: the same statement's first page read bare through QSqlQuery.
+        // For reference: the same statement's first page read bare through
+        // QSqlQuery, as the grid reads a short period's (its ids, then the
+        // newest ids' rows), else under the order.
         const double bare = timed(repeat, [&] {
-            QSqlQuery r = db::run(QStringLiteral("select * from (%1) order by id desc limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
+            if (!q.fewRows) {
+                QSqlQuery r = db::run(QStringLiteral("select * from (%1) order by id desc limit %2").arg(q.sql).arg(GridModel::kFirstPage), q.binds);
+                stockbench::readAll(r);
+                return;
+            }
+            std::vector<qint64> ids;
+            for (QSqlQuery r = db::run(QStringLiteral("select id from (%1) s").arg(q.sql), q.binds); r.next();)
+                ids.push_back(r.value(0).toLongLong());
+            std::sort(ids.begin(), ids.end(), std::greater<qint64>());
+            QVariantList binds = q.binds;
+            QStringList marks;
+            for (size_t i = 0; i < ids.size() && i < size_t(GridModel::kFirstPage); ++i) {
+                marks << QStringLiteral("?");
+                binds << ids[i];
+            }
+            if (marks.isEmpty())
+                return;
+            QSqlQuery r = db::run(QStringLiteral("select * from (%1) s where id in (%2) order by id desc").arg(q.sql, marks.join(QLatin1Char(','))), binds);
             stockbench::readAll(r);
         });
         // What the operator waits for: the window's own search.

@@ -85,7 +85,27 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
     AccountSql q;
     q.fewRows = !byScan;
     q.sql = QStringLiteral("select a.* from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>''");
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds, byScan);
+    if (ordered || byScan) {
+        q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds, byScan);
+    } else {
+        // The grid sorts a short period's rows by their unique id and reads
+        // every page by its ids (DataGrid::setUniqueField): the statement
+        // never runs under that order (so nothing keeps an engine from
+        // walking every newer id for it), and its period is the date index's
+        // range itself, which a read of a page's rows by id checks row by
+        // row instead of listing every id of the period again.
+        q.sql += periodCondition(QStringLiteral("a"), c.from, c.to, q.binds);
+        const QStringList kinds = pickedKinds(def.kinds, c.partnerCode);
+        if (!kinds.isEmpty()) {
+            QStringList marks;
+            for (const QString &k : kinds) {
+                marks << QStringLiteral("?");
+                q.binds << k;
+            }
+            q.sql += QStringLiteral(" and a.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
+        }
+        q.sql += shortPeriodCondition(false);
+    }
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += keyCondition(def.keyColumns, c.key, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
@@ -94,10 +114,6 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
         q.sql += keyCondition({{QStringLiteral("a.u_name"), StoredAs::SqlSafeValue}}, c.handlerText, q.binds);
     if (ordered)
         q.sql += db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !byScan);
-    else if (!byScan)
-        // The grid orders a short period's rows by id itself: they are read
-        // first and sorted, never found by a walk of every newer id.
-        q.sql = db::rowsKeptApart(db::conn(), q.sql, QStringLiteral("jxc_period"));
     return q;
 }
 

@@ -34,6 +34,8 @@ StatWindowDef windowDef(const InOutDef &d)
 InOutWindow::InOutWindow(const InOutDef &def, QWidget *parent) : StatWindow(windowDef(def), parent), m_inOut(def)
 {
     DataGrid *g = grid();
+    // The list is sorted by the ledger row's id (listOrder), which no two rows share.
+    g->setUniqueField(QStringLiteral("id"));
     g->addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"), 110)->setFooterCount(QStringLiteral("记录数："));
     g->addColumn(QStringLiteral("gl_kdrq"), def.dateCaption, 80);
     g->addColumn(QStringLiteral("ghs_name"), QStringLiteral("相关单位"), 215);

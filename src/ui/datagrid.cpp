@@ -313,6 +313,8 @@ void DataGrid::columnChanged(GridColumn *column, bool footerOnly)
 
 void DataGrid::setUniqueKey(const QString &orderKey) { m_model->setUniqueKey(orderKey); }
 
+void DataGrid::setUniqueField(const QString &field) { m_model->setUniqueField(field); }
+
 void DataGrid::setQuery(const QString &sql, const QVariantList &binds) { setQuery(db::conn(), sql, binds); }
 
 void DataGrid::setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds)

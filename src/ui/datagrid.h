@@ -86,6 +86,9 @@ public:
     // it: pages of an order ending with it need no tie-break on a server.
     // Given before setQuery.
     void setUniqueKey(const QString &orderKey);
+    // A field no two rows of the select share (a row's id): see
+    // GridModel::setUniqueField.
+    void setUniqueField(const QString &field);
     void setQuery(const QString &sql, const QVariantList &binds = {});
     void setQuery(QSqlDatabase database, const QString &sql, const QVariantList &binds = {});
     // The rows of the sources that follow are few (a short period read

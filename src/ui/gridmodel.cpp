@@ -360,6 +360,9 @@ void GridModel::setSort(const QString &field, Qt::SortOrder order)
 void GridModel::load()
 {
     m_failed = false;
+    m_byKeys = false;
+    m_keys.clear();
+    m_keysRead = 0;
     m_rows.clear();
     m_aggValid = false;
     m_sums.clear();
@@ -426,11 +429,17 @@ void GridModel::load()
 void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePass, bool fewBeside, bool tally)
 {
     bool done = false;
+    // A few rows sorted by a field no two share: the page is cut from narrow
+    // rows (that field and the summed ones), whose pass tallies the figures,
+    // and only the page's own rows are read whole, by that field; so are
+    // the later pages.
+    if (readsByKeys())
+        done = fetchFirstPageByKeys(figures.value_or(QStringList()));
     // A few rows of a select whose figures are not beside its page: the
     // page's statement reads on through them, tallying the figures on the
     // way (one pass instead of a page and an aggregate, and no copy of the
     // result for window aggregates or a sort kept whole).
-    if (figures && m_fewRows && !fewBeside)
+    if (!done && figures && m_fewRows && !fewBeside)
         done = fetchFirstPageReadThrough(*figures);
     if (!done && (onePass || tally)) {
         QVariantList binds;
@@ -510,6 +519,129 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     // Every row at hand: the figures come from the rows, as they always do then.
     if (allFetched())
         m_aggValid = false;
+    return true;
+}
+
+bool GridModel::sortsByUniqueField() const
+{
+    return !m_uniqueField.isEmpty() && !m_sortField.isEmpty() && fieldIndex(m_sortField) >= 0
+        && fieldIndex(m_sortField) == fieldIndex(m_uniqueField);
+}
+
+bool GridModel::readsByKeys() const
+{
+    return m_fewRows && sortsByUniqueField();
+}
+
+bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
+{
+    const QStringList wanted = knownSumFields(sumFields);
+    QStringList narrow{quoteSqlName(m_fields.at(fieldIndex(m_sortField)))};
+    for (const QString &f : wanted)
+        narrow << quoteSqlName(m_fields.at(fieldIndex(f)));
+    // Added as the figures of rows at hand are (ensureAggregates).
+    std::vector<db::ExactSum> sums(size_t(wanted.size()));
+    std::vector<qint64> keys;
+    {
+        // No order: the engine reads the rows the way their conditions
+        // find them best, the keys are put in order here.
+        QVariantList binds = m_binds;
+        QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(narrow.join(QLatin1Char(',')), m_sql);
+        sql += whereClause(&binds);
+        GridRows q = read(sql, binds);
+        for (bool more = q.next(); more; more = q.next()) {
+            const QVariant key = q.value(0);
+            // Whole numbers only: their order is the same here and in the engine.
+            const int type = key.metaType().id();
+            if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong
+                && type != QMetaType::UInt)
+                return false;
+            keys.push_back(key.toLongLong());
+            // A value's number, read as the text's where it is text.
+            for (qsizetype i = 0; i < wanted.size(); ++i)
+                sums[size_t(i)].add(q.number(int(i) + 1));
+        }
+    }
+    if (m_sortOrder == Qt::DescendingOrder)
+        std::sort(keys.begin(), keys.end(), std::greater<qint64>());
+    else
+        std::sort(keys.begin(), keys.end());
+    const qint64 count = qint64(keys.size());
+    m_keys = std::move(keys);
+    m_keysRead = 0;
+    // What a filter lets through is kept whole when it is small, as the
+    // figures of other selects fetch it, so further typing narrows it in memory.
+    const qint64 first = m_filter.isEmpty() || count > kNarrowCap ? kFirstPage : count;
+    QVector<QVector<QVariant>> rows;
+    if (!readRowsByKeys(m_keys, 0, qsizetype(first), &rows, true)) {
+        m_keys.clear();
+        return false;
+    }
+    m_keysRead = std::min<qsizetype>(qsizetype(first), qsizetype(m_keys.size()));
+    m_byKeys = true;
+    m_rows = std::move(rows);
+    m_atEnd = m_keysRead == qsizetype(m_keys.size());
+    GridFigures figures;
+    figures.count = count;
+    for (const db::ExactSum &s : sums)
+        figures.sums << s.value();
+    takeFigures(wanted, sumFields, figures);
+    // Every row at hand: the figures come from the rows, as they always do then.
+    if (allFetched())
+        m_aggValid = false;
+    return true;
+}
+
+bool GridModel::readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to,
+                               QVector<QVector<QVariant>> *rows, bool strict) const
+{
+    const QString key = quoteSqlName(m_fields.at(fieldIndex(m_sortField)));
+    const QString order =
+        QStringLiteral(" order by %1%2").arg(key, m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+    const int nf = int(m_fields.size());
+    const int keyField = fieldIndex(m_sortField);
+    const qsizetype end = std::min<qsizetype>(qsizetype(keys.size()), to);
+    qsizetype at = from;
+    while (at < end) {
+        // A statement binds at most a big page of keys.
+        const qsizetype n = std::min<qsizetype>(end - at, kMaxPage);
+        QStringList marks;
+        QVariantList binds = m_binds;
+        for (qsizetype i = 0; i < n; ++i) {
+            marks << QStringLiteral("?");
+            binds << keys[size_t(at + i)];
+        }
+        const QString sql =
+            QStringLiteral("select * from (%1) jxc_grid_src where %2 in (%3)").arg(m_sql, key, marks.join(QLatin1Char(',')))
+            + order;
+        GridRows q = read(sql, binds);
+        bool more = q.next();
+        if (q.columnCount() != nf)
+            return false;
+        for (int i = 0; i < nf; ++i) {
+            if (q.columnName(i) != m_fields.at(i))
+                return false;
+        }
+        qsizetype got = 0;
+        for (; more; more = q.next()) {
+            QVector<QVariant> row(nf);
+            for (int i = 0; i < nf; ++i)
+                row[i] = q.value(i);
+            rows->append(std::move(row));
+            ++got;
+        }
+        // The first page's rows by key are the page's: else the select's
+        // rows changed between the two statements. Later a row gone since
+        // is not shown.
+        if (strict) {
+            if (got != n)
+                return false;
+            for (qsizetype i = 0; i < n; ++i)
+                if (rows->at(rows->size() - n + i).at(keyField).toLongLong() != keys[size_t(at + i)])
+                    return false;
+        }
+        at += n;
+    }
     return true;
 }
 
@@ -810,6 +942,9 @@ QString GridModel::tieBreak() const
     // pages need it.
     if (m_fields.isEmpty() || (m_sortField.isEmpty() && (!db::pagesNeedTieBreak(database()) || ownOrderTotal())))
         return QString();
+    // No two rows share the sort's key.
+    if (sortsByUniqueField())
+        return QString();
     QStringList positions;
     for (int i = 1; i <= m_fields.size(); ++i)
         positions << QString::number(i);
@@ -871,6 +1006,16 @@ void GridModel::fetchPage(int count)
 
 void GridModel::readPage(int count)
 {
+    if (m_byKeys) {
+        QVector<QVector<QVariant>> rows;
+        const qsizetype to = m_keysRead + std::min<qsizetype>(count, qsizetype(m_keys.size()) - m_keysRead);
+        if (!readRowsByKeys(m_keys, m_keysRead, to, &rows, false))
+            throw AppError(QStringLiteral("列表的字段已改变，请重新查询。"));
+        m_keysRead = to;
+        m_rows += rows;
+        m_atEnd = m_keysRead == qsizetype(m_keys.size());
+        return;
+    }
     QVariantList binds;
     const QString sql = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << count << qint64(m_rows.size());
@@ -1049,6 +1194,26 @@ void GridModel::forEachRow(const std::function<void(int row, const QVector<QVari
     const QVector<QVector<QVariant>> atHand = m_rows;
     const int fetched = int(atHand.size());
     const bool rest = m_kind == Kind::Query && !allFetched();
+    if (rest && m_byKeys) {
+        // The rest by the keys not read yet, a big page at a time.
+        const std::vector<qint64> keys = m_keys;
+        qsizetype at = m_keysRead;
+        for (int r = 0; r < fetched; ++r)
+            f(r, atHand.at(r));
+        int r = fetched;
+        while (at < qsizetype(keys.size())) {
+            const qsizetype to = std::min<qsizetype>(qsizetype(keys.size()), at + kMaxPage);
+            QVector<QVector<QVariant>> rows;
+            watched([&] {
+                if (!readRowsByKeys(keys, at, to, &rows, false))
+                    throw AppError(QStringLiteral("列表的字段已改变，请重新查询。"));
+            });
+            for (const QVector<QVariant> &row : std::as_const(rows))
+                f(r++, row);
+            at = to;
+        }
+        return;
+    }
     QVariantList binds;
     QString sql;
     if (rest) {

@@ -27,6 +27,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace jxc {
 
@@ -52,6 +53,12 @@ public:
     // writes it: an order that ends with it is total, and its pages fit
     // together without a tie-break. Given before setQuery.
     void setUniqueKey(const QString &orderKey) { m_uniqueKey = orderKey.simplified(); }
+    // A field of the select no two rows share (a row's id). Under the grid's
+    // sort on it the pages need no tie-break, and a few rows' first page
+    // (setFewRows) is cut from narrow rows: the field and the summed ones
+    // are read through every row, tallying the footers' figures, and only
+    // the page's own rows are then read whole, by that field.
+    void setUniqueField(const QString &field) { m_uniqueField = field.trimmed(); }
     // The select's order is taken over the joined rows of many rows: on a
     // server its pages are cut by a bounded sort (db::BoundedSortScope).
     void setBoundedSort(bool on) { m_boundedSort = on; }
@@ -160,6 +167,22 @@ private:
     // count and sums of `sumFields` tallied on the way; false (nothing
     // read) when its fields are not the ones the grid knows.
     bool fetchFirstPageReadThrough(const QStringList &sumFields);
+    // The grid sorts by the unique field (setUniqueField).
+    bool sortsByUniqueField() const;
+    // A few rows sorted by the unique field: every page is read by its keys.
+    bool readsByKeys() const;
+    // The narrow rows (the unique field and `sumFields`) read through
+    // without an order, the count and the sums tallied on the way and every
+    // key kept in the grid's order; then the first page's rows read whole
+    // by their keys. False (nothing kept) where the keys are no whole
+    // numbers or the rows read by key are not the page's (rows changed
+    // between the two statements).
+    bool fetchFirstPageByKeys(const QStringList &sumFields);
+    // The rows of keys[from, to) (in the grid's order) appended to `rows`;
+    // false where the fields are not the grid's, or (`strict`) a key's row
+    // is missing.
+    bool readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to, QVector<QVector<QVariant>> *rows,
+                        bool strict) const;
     void fetchPage(int count);
     void readPage(int count);  // fetchPage's statement, unwatched
     // The first page with the count and the sums of `sumFields` (lower case,
@@ -235,6 +258,7 @@ private:
     GridFilter m_filter;
     QString m_sortField;
     QString m_uniqueKey;
+    QString m_uniqueField;
     bool m_boundedSort = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
@@ -246,6 +270,11 @@ private:
     bool m_failed = false;  // the last statement failed: the rows at hand are not the result
     bool m_fewRows = false;  // setFewRows
     int m_nextPage = kFirstPage;
+    // readsByKeys: every key of the rows in the grid's order, and how many
+    // of them the fetched rows took.
+    bool m_byKeys = false;
+    std::vector<qint64> m_keys;
+    qsizetype m_keysRead = 0;
 
     QVector<int> m_columnField;  // grid column -> source field (-1: none)
     GridTally m_tally;  // what the SQLite accelerations learned per statement

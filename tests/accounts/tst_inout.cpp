@@ -666,32 +666,41 @@ private Q_SLOTS:
         c.from = QDate(2021, 3, 1);
         c.to = QDate(2021, 3, 31);
         // The printed list's statement, and the list as the window's grid runs
-        // it: ordered around the statement, and summed for the footers.
+        // it: its ids and summed columns, any footer figures, and a page's
+        // rows by their ids.
         const AccountSql ordered = inOutSql(*inOutDef(form), c);
         const AccountSql rows = inOutSql(*inOutDef(form), c, false);
-        const QStringList statements{
-            ordered.sql,
-            QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc limit 256 offset 0").arg(rows.sql),
-            QStringLiteral("select count(*),jxc_total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql)};
-        for (const QString &sql : statements) {
-            QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + sql, rows.binds);
+        const auto planOf = [](const QString &sql, const QVariantList &binds) {
+            QSqlQuery plan = db::run(QStringLiteral("explain query plan ") + sql, binds);
             QStringList details;
             while (plan.next())
                 details << plan.value(3).toString();
-            const QString text = details.join(QLatin1Char('\n'));
+            return details.join(QLatin1Char('\n'));
+        };
+        const QList<AccountSql> statements{
+            ordered,
+            {QStringLiteral("select \"id\",\"gl_sl\",\"gl_zje\" from (%1) jxc_grid_src").arg(rows.sql), rows.binds},
+            {QStringLiteral("select count(*),jxc_total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql), rows.binds}};
+        for (const AccountSql &q : statements) {
+            const QString text = planOf(q.sql, q.binds);
             QVERIFY2(text.contains(QStringLiteral("idx_jxc_goodslist_gl_kdrq_gl_flag"))
                          || text.contains(QStringLiteral("idx_jxc_goodslist_g_sn_ck_sn_gl_kdrq_id")),
                      qPrintable(text));
             QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(text));
         }
+        const QString byIds = planOf(
+            QStringLiteral("select * from (%1) jxc_grid_src where \"id\" in (?,?,?) order by \"id\" desc").arg(rows.sql),
+            rows.binds + QVariantList{900, 901, 902});
+        QVERIFY2(byIds.contains(QStringLiteral("INTEGER PRIMARY KEY")), qPrintable(byIds));
+        QVERIFY2(!byIds.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(byIds));
     }
 
-    // On a server a short period's page and footers run without parallel
-    // workers, whose start costs more than a month's rows, and the page
-    // sorts the period's rows instead of walking the primary key backwards
-    // past every newer row; a period read by a scan keeps the workers for
-    // its footers. Planned with workers as cheap as they go over 30,000
-    // analysed rows, the page as the window's grid orders it.
+    // On a server a short period's rows, footers and page run without
+    // parallel workers, whose start costs more than a month's rows, and the
+    // page's rows are read by their ids through the primary key; a period
+    // read by a scan keeps the workers for its footers. Planned with workers
+    // as cheap as they go over 30,000 analysed rows, the statements as the
+    // window's grid runs them.
     void shortPeriodReadsSeriallyOnServer_data() { accountskit::monthAndAllTime(QDate(2020, 2, 1)); }
     void shortPeriodReadsSeriallyOnServer()
     {
@@ -710,23 +719,34 @@ private Q_SLOTS:
         c.from = from;
         c.to = to;
         const AccountSql rows = inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c, false);
-        QSqlQuery fields = db::run(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(rows.sql), rows.binds);
-        QStringList ties;
-        for (int i = 1; i <= fields.record().count(); ++i)
-            ties << QString::number(i);
-        const QString page = QStringLiteral("select * from (%1) jxc_grid_src order by \"id\" desc, %2 limit 64 offset 0")
-                                 .arg(rows.sql, ties.join(QStringLiteral(", ")));
+        const QString narrow = QStringLiteral("select \"id\",\"gl_sl\",\"gl_zje\" from (%1) jxc_grid_src").arg(rows.sql);
         const QString footers = QStringLiteral("select count(*),jxc_total(gl_sl) from (%1) jxc_grid_src").arg(rows.sql);
         const QString footersPlan = serverPlanWithCheapWorkers(footers, rows.binds);
         QVERIFY2(footersPlan.contains(QStringLiteral("Gather")) != serial, qPrintable(footersPlan));
+        // The page's ids: the newest of the period's.
+        QList<qint64> ids;
+        for (QSqlQuery r = db::run(narrow, rows.binds); r.next();)
+            ids << r.value(0).toLongLong();
+        std::sort(ids.begin(), ids.end(), std::greater<qint64>());
+        QVariantList pageBinds = rows.binds;
+        QStringList marks;
+        for (qsizetype i = 0; i < std::min<qsizetype>(64, ids.size()); ++i) {
+            marks << QStringLiteral("?");
+            pageBinds << ids.at(i);
+        }
+        QVERIFY(marks.size() > 1);
+        const QString page = QStringLiteral("select * from (%1) jxc_grid_src where \"id\" in (%2) order by \"id\" desc")
+                                 .arg(rows.sql, marks.join(QLatin1Char(',')));
         if (serial) {
-            const QString pagePlan = serverPlanWithCheapWorkers(page, rows.binds);
+            const QString narrowPlan = serverPlanWithCheapWorkers(narrow, rows.binds);
+            QVERIFY2(!narrowPlan.contains(QStringLiteral("Gather")), qPrintable(narrowPlan));
+            const QString pagePlan = serverPlanWithCheapWorkers(page, pageBinds);
             QVERIFY2(!pagePlan.contains(QStringLiteral("Gather")), qPrintable(pagePlan));
-            QVERIFY2(!pagePlan.contains(QStringLiteral("Backward using jxc_goodslist_pkey")), qPrintable(pagePlan));
+            QVERIFY2(pagePlan.contains(QStringLiteral("jxc_goodslist_pkey")), qPrintable(pagePlan));
         }
         // The page holds the period's newest rows, as the printed list orders them.
         QStringList pageIds, newest;
-        for (QSqlQuery r = db::run(page, rows.binds); r.next();)
+        for (QSqlQuery r = db::run(page, pageBinds); r.next();)
             pageIds << r.value(QStringLiteral("id")).toString();
         const AccountSql ordered = inOutSql(*inOutDef(QStringLiteral("TF_Rktj")), c);
         for (QSqlQuery r = db::run(ordered.sql, ordered.binds); r.next() && newest.size() < 64;)

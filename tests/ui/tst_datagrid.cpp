@@ -456,19 +456,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filterText");  // "contains" on grp and g_name; empty: none
         QTest::addColumn<QString>("sortField");
         QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("uniqueField");  // setUniqueField; empty: none
         const struct {
             bool few;
             bool grouped;
             const char *kind;
         } kinds[] = {{false, true, "grouped"}, {true, false, "few rows"}, {true, true, "few grouped rows"}};
         for (const auto &k : kinds) {
-            QTest::addRow("%s, select's own order", k.kind) << k.few << k.grouped << QString() << QString() << false;
-            QTest::addRow("%s, filter", k.kind) << k.few << k.grouped << QStringLiteral("1") << QString() << false;
+            QTest::addRow("%s, select's own order", k.kind) << k.few << k.grouped << QString() << QString() << false << QString();
+            QTest::addRow("%s, filter", k.kind) << k.few << k.grouped << QStringLiteral("1") << QString() << false << QString();
             QTest::addRow("%s, filter to under a page", k.kind)
-                << k.few << k.grouped << QStringLiteral("香蕉_3") << QString() << false;
-            QTest::addRow("%s, sort with ties", k.kind) << k.few << k.grouped << QString() << QStringLiteral("g_kc") << true;
+                << k.few << k.grouped << QStringLiteral("香蕉_3") << QString() << false << QString();
+            QTest::addRow("%s, sort with ties", k.kind)
+                << k.few << k.grouped << QString() << QStringLiteral("g_kc") << true << QString();
             QTest::addRow("%s, filter and sort", k.kind)
-                << k.few << k.grouped << QStringLiteral("2") << QStringLiteral("g_jj") << false;
+                << k.few << k.grouped << QStringLiteral("2") << QStringLiteral("g_jj") << false << QString();
+            // The sort on a field no two rows share: a few rows' page is cut
+            // from narrow rows and read whole by its keys.
+            const QString unique = QLatin1String(k.grouped ? "grp" : "id");
+            QTest::addRow("%s, sort on the unique field, descending", k.kind)
+                << k.few << k.grouped << QString() << unique << true << unique;
+            QTest::addRow("%s, sort on the unique field, ascending", k.kind)
+                << k.few << k.grouped << QString() << unique << false << unique;
+            QTest::addRow("%s, sort on the unique field, filter", k.kind)
+                << k.few << k.grouped << QStringLiteral("2") << unique << true << unique;
+            QTest::addRow("%s, unique field, sort on another", k.kind)
+                << k.few << k.grouped << QString() << QStringLiteral("g_kc") << false << unique;
         }
     }
     void figuresWithTheFirstPage()
@@ -478,10 +491,11 @@ private Q_SLOTS:
         QFETCH(QString, filterText);
         QFETCH(QString, sortField);
         QFETCH(bool, descending);
+        QFETCH(QString, uniqueField);
         // The plain select's own order has ties (three rows a grp), which a
         // server's pages must break as they do without the figures.
         const QString sql = !grouped
-            ? QStringLiteral("select id / 3 as grp, g_name, g_name as g_last, g_kc, g_jj, id % 4 as n from t_goods "
+            ? QStringLiteral("select id / 3 as grp, id, g_name, g_name as g_last, g_kc, g_jj, id % 4 as n from t_goods "
                              "order by grp desc")
             : QStringLiteral("select id / 3 as grp, min(g_name) as g_name, max(g_name) as g_last, total(g_kc) as g_kc, "
                              "total(g_jj) as g_jj, count(*) as n from t_goods group by id / 3 order by g_jj desc");
@@ -501,6 +515,9 @@ private Q_SLOTS:
                 grid.sortBy(sortField, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
             if (!filterText.isEmpty())
                 grid.setFilter(GridFilter::containsAny({"grp", "g_last"}, filterText));
+            // The grid reading apart reads its pages the plain way.
+            if (footers)
+                grid.setUniqueField(uniqueField);
             grid.setFewRows(fewRows);
             grid.setQuery(sql);
         };
@@ -515,7 +532,23 @@ private Q_SLOTS:
             return list;
         };
         DataGrid onePass;
+        const qint64 before = db::statementsSent();
         open(onePass, true);
+        // Under the sort on the unique field a few rows are read by keys: one
+        // statement more than the one pass of a grid not told of the field
+        // (the narrow rows, then the page's rows by key); a fall back to that
+        // pass would be more. Counted on SQLite, where a grid sends its own
+        // statements only (a server's session adds some of its own now and then).
+        if (fewRows && !uniqueField.isEmpty() && sortField == uniqueField && !jxctest::onServer()) {
+            const qint64 byKeys = db::statementsSent() - before;
+            const QString unique = uniqueField;
+            uniqueField.clear();
+            DataGrid plain;
+            const qint64 plainBefore = db::statementsSent();
+            open(plain, true);
+            QCOMPARE(byKeys, db::statementsSent() - plainBefore + 1);
+            uniqueField = unique;
+        }
         DataGrid apart;
         open(apart, false);
         GridModel *one = onePass.model();
@@ -542,10 +575,14 @@ private Q_SLOTS:
         for (const QString &f : QStringList{"grp", "g_kc", "g_jj", "n"})
             QCOMPARE(onePass.footerText(f), QString(f == "grp" ? QString::number(two->totalCount())
                                                               : numberText(two->sum(f))));
-        // The later pages continue the first one.
+        // The later pages continue the first one, and so does a pass over
+        // every row that keeps none.
+        QList<QVariantList> passed;
+        one->forEachRow([&](const QVector<QVariant> &row) { passed << QVariantList(row.cbegin(), row.cend()); });
         one->fetchAll();
         two->fetchAll();
         QCOMPARE(rows(one), rows(two));
+        QCOMPARE(passed, rows(two));
         QCOMPARE(qint64(one->fetchedCount()), two->totalCount());
     }
 
