@@ -20,7 +20,7 @@
 // goods averages) on the same ledger, and the peak resident memory of each.
 //
 // Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--upgraded] [--repeat R] [--folder DIR] [--cache-mb M]
-//        [--server]
+//        [--server] [--each] [--keep-set]
 // (--server: on a database of the PostgreSQL server libpq's variables name)
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
@@ -28,7 +28,14 @@
 // recalculation figures; --upgraded, on a server: the ledger is generated
 // into pages filled whole, as a set made before its ledger kept room on
 // its pages, and given its designed fill factor as the upgrade gives it
-// before the recalculation, whose figure (d) is then such a set's first)
+// before the recalculation, whose figure (d) is then such a set's first;
+// --each prints every timing of the audits and cancels besides their
+// medians, with the time of day each series began)
+//
+// Each timed series starts from a settled book (benchkit::settleBeforeSeries:
+// on a server vacuumed, analysed and checkpointed, on SQLite its log copied
+// back), and a server's set is dropped when its run ends (kept with
+// --keep-set, for a look at it afterwards).
 #include "benchkit.h"
 #include "benchmem.h"
 
@@ -45,6 +52,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -91,6 +99,8 @@ struct Figures {
     double returnAudit = 0, returnAuditFloor = 0;
     double customerReturnAudit = 0, customerReturnAuditFloor = 0;
     double saleAudit = 0;
+    // Every timing of a series, in the order taken (--each), by series name.
+    QList<QPair<QString, std::vector<double>>> each;
     // Statements sent (db::statementsSent) by one 100-line audit or cancel.
     qint64 auditStatements = 0, cancelStatements = 0, returnStatements = 0, customerReturnStatements = 0,
            saleStatements = 0, saleCancelStatements = 0;
@@ -431,6 +441,19 @@ double backDatedFloor(const QString &goods)
 int g_cacheMb = 0;
 bool g_recalcOnly = false;
 bool g_upgraded = false;
+bool g_each = false;
+bool g_keepSet = false;
+
+void closeSet()
+{
+    if (g_keepSet)
+        db::closeDatabase();
+    else
+        benchkit::closeAndDropServerSet();
+}
+
+// The time of day (UTC) as the start of a series, for --each.
+QString now() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss")); }
 
 Figures run(const QString &folder, qint64 targetRows, int repeat)
 {
@@ -477,7 +500,7 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     f.tool = ms(timer);
     f.toolPeak = benchmem::peakMiB() - base;
     if (g_recalcOnly) {
-        db::closeDatabase();
+        closeSet();
         return f;
     }
 
@@ -488,6 +511,8 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     std::vector<double> audits, auditFloors, cancels, cancelFloors;
     QStringList numbers;
     benchkit::walByHand();
+    benchkit::settleBeforeSeries();
+    QString started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
         copyWalBack();
@@ -504,6 +529,9 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
             qFatal("receipt not posted");
         numbers << number;
     }
+    f.each.append({QStringLiteral("(a) %1").arg(started), audits});
+    benchkit::settleBeforeSeries();
+    started = now();
     for (int r = repeat - 1; r >= 0; --r) {
         copyWalBack();
         cancelFloors.push_back(cancelFloor(1 + r * kLines));
@@ -515,6 +543,7 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         cancels.push_back(ms(timer));
         f.cancelStatements = db::statementsSent() - sentBefore;
     }
+    f.each.append({QStringLiteral("(c) %1").arg(started), cancels});
     f.audit = median(audits);
     f.auditFloor = median(auditFloors);
     f.cancel = median(cancels);
@@ -522,6 +551,8 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
 
     // (e) 100-line purchase returns of goods with history.
     std::vector<double> returns, returnFloors;
+    benchkit::settleBeforeSeries();
+    started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
         copyWalBack();
@@ -536,11 +567,14 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         if (result.status != AuditStatus::Posted)
             qFatal("return not posted");
     }
+    f.each.append({QStringLiteral("(e) %1").arg(started), returns});
     f.returnAudit = median(returns);
     f.returnAuditFloor = median(returnFloors);
 
     // (f) 100-line customer returns of goods with history.
     std::vector<double> customerReturns, customerReturnFloors;
+    benchkit::settleBeforeSeries();
+    started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
         copyWalBack();
@@ -555,11 +589,14 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         if (result.status != AuditStatus::Posted)
             qFatal("customer return not posted");
     }
+    f.each.append({QStringLiteral("(f) %1").arg(started), customerReturns});
     f.customerReturnAudit = median(customerReturns);
     f.customerReturnAuditFloor = median(customerReturnFloors);
 
     // (g) 100-line sales of goods with history, each cancelled again.
     std::vector<double> sales;
+    benchkit::settleBeforeSeries();
+    started = now();
     for (int r = 0; r < repeat; ++r) {
         const QString number = QStringLiteral("XS240118%1").arg(10001 + r);
         const qint64 id = saveSale(number, 1 + r * kLines);
@@ -576,10 +613,12 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
             qFatal("sale not cancelled");
         f.saleCancelStatements = db::statementsSent() - sentBefore;
     }
+    f.each.append({QStringLiteral("(g) %1").arg(started), sales});
     f.saleAudit = median(sales);
 
     // (b) a back-dated sale line of goods with 100, 1000, 10000 later rows.
     for (int later : kLaterRows) {
+        benchkit::settleBeforeSeries();
         std::vector<double> times, floors;
         for (int r = 0; r < repeat; ++r) {
             floors.push_back(backDatedFloor(hotCode(later)));
@@ -594,7 +633,7 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         f.backDated[later] = median(times);
         f.backDatedFloor[later] = median(floors);
     }
-    db::closeDatabase();
+    closeSet();
     return f;
 }
 
@@ -634,6 +673,15 @@ void print(const Figures &f)
                 static_cast<long long>(f.auditStatements), static_cast<long long>(f.cancelStatements),
                 static_cast<long long>(f.returnStatements), static_cast<long long>(f.customerReturnStatements),
                 static_cast<long long>(f.saleStatements), static_cast<long long>(f.saleCancelStatements));
+    if (g_each) {
+        std::printf("  every timing, ms (series, its start UTC):\n");
+        for (const auto &[series, times] : f.each) {
+            std::printf("    %s:", series.toUtf8().constData());
+            for (double t : times)
+                std::printf(" %.2f", t);
+            std::printf("\n");
+        }
+    }
 }
 
 } // namespace
@@ -652,6 +700,8 @@ int main(int argc, char **argv)
     const bool million = args.contains(QStringLiteral("--million"));
     g_recalcOnly = args.contains(QStringLiteral("--recalc"));
     g_upgraded = args.contains(QStringLiteral("--upgraded"));
+    g_each = args.contains(QStringLiteral("--each"));
+    g_keepSet = args.contains(QStringLiteral("--keep-set"));
     if (const int i = args.indexOf(QStringLiteral("--cache-mb")); i > 0 && i + 1 < args.size())
         g_cacheMb = args.at(i + 1).toInt();
 

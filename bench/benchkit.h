@@ -39,6 +39,13 @@ inline void useServer(int argc, char **argv)
 }
 inline const char *engineName() { return onServer() ? "PostgreSQL" : "SQLite"; }
 
+// The name of the server set openServerSet() made last.
+inline QString &openedServerSet()
+{
+    static QString name;
+    return name;
+}
+
 // A fresh server set of the bench as the account-set connection.
 inline void openServerSet()
 {
@@ -48,6 +55,7 @@ inline void openServerSet()
     if (maintenance.database.isEmpty())
         maintenance.database = QStringLiteral("postgres");
     const QString name = QStringLiteral("jxcbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    openedServerSet() = name;
     {
         QSqlDatabase m = db::openServerConnection(QStringLiteral("bench_maintenance"), maintenance);
         db::dropServerDatabase(m, name);
@@ -58,6 +66,26 @@ inline void openServerSet()
     set.database = name;
     db::connectServerDatabase(set);
     schema::createServerAccountSet(db::conn());
+}
+
+// Closes the account-set connection and, on a server, drops the set that
+// openServerSet() made: its pages leave the server's cache unwritten and
+// its tables get no later vacuum, so that a bench run after this one on the
+// same server does not pay for this one's dead rows and dirty pages.
+inline void closeAndDropServerSet()
+{
+    db::closeDatabase();
+    if (!onServer() || openedServerSet().isEmpty())
+        return;
+    db::ServerAddress maintenance = db::serverAddressFromEnvironment();
+    if (maintenance.database.isEmpty())
+        maintenance.database = QStringLiteral("postgres");
+    {
+        QSqlDatabase m = db::openServerConnection(QStringLiteral("bench_maintenance"), maintenance);
+        db::dropServerDatabase(m, openedServerSet());
+    }
+    db::closeConnection(QStringLiteral("bench_maintenance"));
+    openedServerSet().clear();
 }
 
 // The bench's operator: the administrator, with the set's parameters.
@@ -183,6 +211,32 @@ inline void settleServerTables()
 }
 
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// Before a timed series of writes, the book brought to the same state on
+// every run: on a server the dead rows of the bench's own earlier writes
+// (generation, recalculations, earlier series) cleared and the statistics
+// taken anew (VACUUM ANALYZE, so that no autovacuum or autoanalyze of them
+// falls into the series), and the dirty pages written out (CHECKPOINT; it
+// needs the pg_checkpoint role, which a bench's role may lack: then said
+// once and left out); on SQLite the write-ahead log copied into the book and
+// emptied. The series' own writes stay in what it measures.
+inline void settleBeforeSeries()
+{
+    if (!onServer()) {
+        db::run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).finish();
+        return;
+    }
+    // Outside any transaction, as settleServerTables() runs it.
+    QSqlQuery q(db::conn());
+    if (!q.exec(QStringLiteral("vacuum analyze")))
+        std::fprintf(stderr, "vacuum analyze failed: %s\n", qPrintable(q.lastError().text()));
+    static bool checkpointRefused = false;
+    if (!checkpointRefused && !q.exec(QStringLiteral("checkpoint"))) {
+        checkpointRefused = true;
+        std::fprintf(stderr, "(no checkpoint before the timed series: %s; grant pg_checkpoint to the bench's role)\n",
+                     qPrintable(q.lastError().text().trimmed()));
+    }
+}
 
 // Timed writes beside their floors: with the automatic copy of the
 // write-ahead log off for the rest of the connection (walByHand), the log is

@@ -662,6 +662,15 @@ int fillFactor(const QString &table)
     // writes adds an index entry or moves its row.
     if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
         return 50;
+    // Every audit and cancel rewrites the stock row and the goods row of
+    // each of its goods (quantities, costs, counters; in no index). With a
+    // fifth of each page kept free, the new version goes on the row's own
+    // page: no entry added to the tables' indexes (three on the goods, two
+    // on the stock) and no row moved; filled whole, about half of those
+    // writes did both.
+    if (table.compare(u"jxc_goods"_s, Qt::CaseInsensitive) == 0
+        || table.compare(u"jxc_kcsp"_s, Qt::CaseInsensitive) == 0)
+        return 80;
     return 100;
 }
 

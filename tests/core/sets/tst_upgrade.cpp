@@ -554,23 +554,30 @@ private Q_SLOTS:
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
-    // A server's ledger keeps room on its pages for the rewrites of its
-    // rows: a set at the current version whose ledger fills its pages whole
-    // gets the designed fill factor at the upgrade, its rows kept; SQLite
-    // has no such setting.
+    // A server's ledger, goods and stock rows keep room on their pages for
+    // the rewrites of their rows: a set at the current version whose tables
+    // fill their pages whole gets the designed fill factors at the upgrade,
+    // its rows kept; SQLite has no such setting.
     void ledgerFillFactorSetWhateverTheVersion()
     {
         QSqlDatabase d = m_set->db();
-        const int designed = db::tableFillFactor(m_reference->db(), "jxc_goodslist");
-        QCOMPARE(designed < 100, db::isPostgres(d));
+        const QStringList roomy{"jxc_goodslist", "jxc_goods", "jxc_kcsp"};
+        QHash<QString, int> designed;
+        for (const QString &table : roomy) {
+            designed.insert(table, db::tableFillFactor(m_reference->db(), table));
+            QCOMPARE(designed.value(table) < 100, db::isPostgres(d));
+        }
         db::execSql(d, "insert into jxc_goodslist (g_sn, gl_kc) values (?, ?)", {"1000001", 3.5});
-        if (db::isPostgres(d))
-            db::execSql(d, "alter table jxc_goodslist reset (fillfactor)");
-        QCOMPARE(db::tableFillFactor(d, "jxc_goodslist"), 100);
+        for (const QString &table : roomy) {
+            if (db::isPostgres(d))
+                db::execSql(d, "alter table " + table + " reset (fillfactor)");
+            QCOMPARE(db::tableFillFactor(d, table), 100);
+        }
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
-        QCOMPARE(db::tableFillFactor(d, "jxc_goodslist"), designed);
-        QCOMPARE(db::tableFillFactor(d, "jxc_goods"), 100);
+        for (const QString &table : roomy)
+            QCOMPARE(db::tableFillFactor(d, table), designed.value(table));
+        QCOMPARE(db::tableFillFactor(d, "jxc_ysyfk"), 100);
         QCOMPARE(rowsText(d, "select g_sn, gl_kc from jxc_goodslist"), QString("1000001|3.5"));
     }
 
