@@ -29,7 +29,8 @@
 // difference. The detail's former and present statements are compared the
 // same way, read whole in their order and as the grid's footers.
 //
-// Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--stages]
+// Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--stages] [--summary]
+// (--summary: the summary's figures and checks only)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
@@ -494,17 +495,23 @@ void varyKinds()
     benchkit::settleServerTables();
 }
 
-QList<Figure> measureAll(int repeat) { return measureDetail(repeat) + measureSummary(repeat); }
+// --summary: the summary's figures and checks only (the detail's take as long again).
+bool g_summaryOnly = false;
+
+QList<Figure> measureAll(int repeat)
+{
+    return (g_summaryOnly ? QList<Figure>() : measureDetail(repeat)) + measureSummary(repeat);
+}
 
 bool g_same = true;
 
 QList<Figure> measureAndCheck(int repeat)
 {
     const QList<Figure> figures = measureAll(repeat);
-    g_same = checkDetails("generated") && g_same;
+    g_same = (g_summaryOnly || checkDetails("generated")) && g_same;
     g_same = checkSummaries("generated") && g_same;
     varyKinds();
-    g_same = checkDetails("varied kinds") && g_same;
+    g_same = (g_summaryOnly || checkDetails("varied kinds")) && g_same;
     g_same = checkSummaries("varied kinds") && g_same;
     return figures;
 }
@@ -513,8 +520,10 @@ QList<Figure> measureAndCheck(int repeat)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         g_stages = g_stages || qstrcmp(argv[i], "--stages") == 0;
+        g_summaryOnly = g_summaryOnly || qstrcmp(argv[i], "--summary") == 0;
+    }
     const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
                                               stockbench::generateDated, measureAndCheck);
     if (!g_same) {

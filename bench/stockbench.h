@@ -343,7 +343,7 @@ inline double timed(int repeat, const std::function<void()> &f)
     return median(runs);
 }
 
-// The main of a report benchmark: [--million] [--repeat R] [--folder DIR].
+// The main of a report benchmark: [--million | --million-only] [--repeat R] [--folder DIR].
 // For a ledger of 10^5 rows (and with --million also 10^6) it runs
 // `generate` into the folder, then prints `measure`'s figures (medians of
 // R runs, default 5) with their ratios to their floors.
@@ -369,9 +369,11 @@ inline int runReportBench(int argc, char **argv, const char *title,
     // server the set database PGDATABASE names.
     const bool reuse = args.contains(QStringLiteral("--reuse"))
                        && (benchkit::onServer() || args.contains(QStringLiteral("--folder")));
-    const bool million = args.contains(QStringLiteral("--million"));
+    // --million-only: the 10^6 ledger alone (no 10^5 run before it).
+    const bool millionOnly = args.contains(QStringLiteral("--million-only"));
+    const bool million = millionOnly || args.contains(QStringLiteral("--million"));
     QList<qint64> sizes;
-    if (!reuse || !million)
+    if ((!reuse || !million) && !millionOnly)
         sizes << 100000;
     if (million)
         sizes << 1000000;

@@ -257,13 +257,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // warehouses, jxc_sum) and each figure comes from one stage, the other
     // rows holding 0 for it: the plain sum adds zeros to one value, which
     // is exact in any order, and spares a server the exact sum's decimal
-    // arithmetic on every work row.
+    // arithmetic on every work row. The sums are sorted by the code folded
+    // once per goods (db::foldedText: the column's own order), where a
+    // server's sort by the case-blind column folds both codes of every
+    // comparison.
     const QList<SqlText> sumStages{
         {QStringLiteral("delete from temp.jxchz_sum"), {}},
         {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
                         "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
                         "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
-                        "from temp.jxchz_work group by g_sn order by g_sn"),
+                        "from temp.jxchz_work group by g_sn order by ")
+             + db::foldedText(m_db, QStringLiteral("g_sn")),
          {}}};
 
     out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
@@ -390,6 +394,23 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         QVariantList goodsBinds;
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
+        // Every goods over every warehouse (no key, no list of goods moved
+        // by now): on an engine that reads them so sooner, the last rows of
+        // all pairs by one ordered pass over that index (db::
+        // lastRowOfEachGroup), each pair's goods then looked up among the
+        // goods. A ledger row's goods code spelled in another case than
+        // its goods' joins the same goods, as the seeks below find it.
+        if (ck.isEmpty() && key.isEmpty() && !onlyWorked) {
+            const QString pass = db::lastRowOfEachGroup(
+                m_db, QStringLiteral("jxc_goodslist"), QStringLiteral("x"), {QStringLiteral("g_sn"), QStringLiteral("ck_sn")},
+                {QStringLiteral("gl_kdrq")},
+                QStringLiteral("x.gl_kdrq%1? and x.ck_sn is not null").arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<")));
+            if (!pass.isEmpty()) {
+                binds << bound << goodsBinds;
+                return QStringLiteral("select g.g_sn,p.lid from (") + pass
+                    + QStringLiteral(") p join jxc_goods g on g.g_sn=p.g_sn where ") + condition;
+            }
+        }
         if (ck.isEmpty() && totals) {
             // The ledger's kept totals name every warehouse its rows do
             // (one short read of them): the pairs are the goods, in the
@@ -532,14 +553,18 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
-        // unless it lies in the period (only then a second seek).
-        QVariantList binds{start, start};
+        // unless it lies in the period: its figures are then taken from the
+        // closing row as read (no second lookup of it by id); only a pair
+        // that moved in the period seeks its opening row (a NULL id finds
+        // no row at once).
+        QVariantList binds{start, start, start};
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
-            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,"
-            "case when l.gl_kdrq<? "
-            "then l.id else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn and x.gl_kdrq<? "
-            "order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,"
+            "jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end),"
+            "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end),jxc_sum(q.gl_kc),"
+            "jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end as still,"
+            "case when l.gl_kdrq<? then null else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn "
+            "and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
             + QStringLiteral(" group by q.g_sn");

@@ -59,12 +59,15 @@ bool ledgerTotalsUsable(QSqlDatabase database)
 {
     if (!db::keepsTotals(database))
         return false;
-    // A total of 2^53 millionths or more would not read back exactly.
+    // A total of 2^53 millionths or more would not read back exactly. The
+    // totals' rows are read once for both their count of rows and the
+    // inexact ones.
     QSqlQuery q = db::run(
         database,
-        u"select (select count(*) from jxc_goodslist),(select coalesce(sum(hz_n),0) from jxc_glhz),"
-        "(select count(*) from jxc_glhz where hz_odd<>0 or abs(hz_sl)>=9007199254740992 or "
-        "abs(hz_zje)>=9007199254740992 or hz_azje>=9007199254740992 or hz_azcb>=9007199254740992 or hz_n<0)"_s);
+        u"select (select count(*) from jxc_goodslist),t.n,t.odd from (select coalesce(sum(hz_n),0) as n,"
+        "coalesce(sum(case when hz_odd<>0 or abs(hz_sl)>=9007199254740992 or abs(hz_zje)>=9007199254740992 or "
+        "hz_azje>=9007199254740992 or hz_azcb>=9007199254740992 or hz_n<0 then 1 else 0 end),0) as odd "
+        "from jxc_glhz) t"_s);
     return q.next() && q.value(0).toLongLong() == q.value(1).toLongLong() && q.value(2).toLongLong() == 0;
 }
 

@@ -311,6 +311,24 @@ QString rowsForEachJoin(const QSqlDatabase &database, const QString &table, cons
     return u" cross join %1 %2 on %3"_s.arg(table, alias, condition);
 }
 
+QString lastRowOfEachGroup(const QSqlDatabase &database, const QString &table, const QString &alias,
+                           const QStringList &groupColumns, const QStringList &orderColumns, const QString &condition)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return {};
+    // Every term descending: the index read backwards (the spelling puts
+    // NULL last on each descending term, as the index's NULL-first columns
+    // come read backwards), the first row of each group is its last.
+    QStringList group, order;
+    for (const QString &c : groupColumns)
+        group << alias + u'.' + c;
+    for (const QString &c : groupColumns + orderColumns)
+        order << alias + u'.' + c + u" desc"_s;
+    order << alias + u".id desc"_s;
+    return u"select distinct on (%1) %1,%2.id as lid from %3 %2 where %4 order by %5"_s.arg(
+        group.join(u','), alias, table, condition, order.join(u','));
+}
+
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex)
 {
     if (byDateIndex && engineOf(database) == Engine::Postgres)

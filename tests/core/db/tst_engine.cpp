@@ -311,6 +311,40 @@ private Q_SLOTS:
                                                            + QString::number(sizes.last())));
     }
 
+    // The last row of each group read by one ordered pass is the row a
+    // plain ranking of the group's rows puts first: the latest date, the
+    // highest id among rows of one date, the condition's rows only (a row
+    // after the bound and one without date are not), codes that differ in
+    // case only are one group as the columns compare them. SQLite seeks
+    // instead: the helper gives nothing there.
+    void lastRowOfEachGroupIsTheLatest()
+    {
+        const QString pass = db::lastRowOfEachGroup(here(), "jxc_goodslist", "x", {"g_sn", "ck_sn"}, {"gl_kdrq"},
+                                                    "x.gl_kdrq<=? and x.ck_sn is not null");
+        if (!db::isPostgres(here())) {
+            QVERIFY(pass.isEmpty());
+            return;
+        }
+        db::execSql(here(), "insert into jxc_goodslist (id,g_sn,ck_sn,gl_kdrq,gl_kc) values "
+                            "(11,'A1','W1','2024-03-02',1),(12,'A1','W1','2024-03-05',2),(13,'A1','W1','2024-03-05',3),"
+                            "(9,'a1','W1','2024-03-05',4),(14,'A1','W1','2024-04-01',5),(15,'A1','W1',null,6),"
+                            "(16,'A1','W2','2024-03-01',7),(17,'A1',null,'2024-03-01',8),(18,'B2','W1','2024-02-01',9),"
+                            "(10,'B2','W1','2024-02-01',10),(19,'B2','W2','2024-04-02',11)");
+        const auto ids = [this](const QString &sql) {
+            QStringList out;
+            QSqlQuery q = db::run(here(), sql, {"2024-03-31"});
+            while (q.next())
+                out << q.value(0).toString();
+            out.sort();
+            return out;
+        };
+        const QStringList ranked = ids(
+            "select id from (select id,row_number() over (partition by g_sn,ck_sn order by gl_kdrq desc,id desc) as n "
+            "from jxc_goodslist where gl_kdrq<=? and ck_sn is not null) r where n=1");
+        QCOMPARE(ranked, (QStringList{"13", "16", "18"}));
+        QCOMPARE(ids("select p.lid from (" + pass + ") p"), ranked);
+    }
+
     // The planner's settings a scope gives a server hold within it and go
     // back to the session's own at its end (or with the transaction, for a
     // transaction's scope): a value given (work_mem) as well as a method
