@@ -168,7 +168,12 @@ void TF_Jxcmx::btnSearch1Click()
     // footers are tallied on its pass (SQLite) or read by their own
     // aggregate: a month's rows read whole (every column, sorted whole) cost
     // more than both, on either engine.
-    showReportRows(cxGrid1View, JxcmxLogic::detailSql(criteria()));
+    const JxcmxCriteria c = criteria();
+    // The first page is cut from the rows' keys and figures, its 64 rows
+    // read whole after: the wide columns (the kinds' texts, prices, goods
+    // and class) computed for those rows only.
+    cxGrid1View->model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+    showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);
     cxGrid1View->setFocus();
