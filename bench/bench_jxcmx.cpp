@@ -133,8 +133,9 @@ QList<Figure> measureDetail(int repeat)
         FloorRuns plain, joined;
         for (int i = 0; i < repeat; ++i) {
             // A grid as the window's: the count under the number, four sums;
-            // its first page cut from the rows' keys as the window's is, and
-            // in turn with it the former way, from the rows read whole.
+            // its first page cut from the rows' keys, and in turn with it the
+            // former way, from the rows read whole (the window cuts a period
+            // read by a scan from its keys, a short one the former way).
             for (const bool keyed : {true, false}) {
                 DataGrid grid;
                 grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
@@ -150,7 +151,8 @@ QList<Figure> measureDetail(int repeat)
                     grid.model()->totalCount();
                 });
                 (keyed ? keyedBoth : wholeBoth).push_back(page + footer);
-                if (keyed) {
+                // The window cuts a period read by a scan from its keys.
+                if (keyed == accounts::periodReadsByScan(c.from, c.to)) {
                     pages.push_back(page);
                     footers.push_back(footer);
                 }

@@ -169,10 +169,13 @@ void TF_Jxcmx::btnSearch1Click()
     // aggregate: a month's rows read whole (every column, sorted whole) cost
     // more than both, on either engine.
     const JxcmxCriteria c = criteria();
-    // The first page is cut from the rows' keys and figures, its 64 rows
-    // read whole after: the wide columns (the kinds' texts, prices, goods
-    // and class) computed for those rows only.
-    cxGrid1View->model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+    // A period read by a scan (most of the ledger) has its first page cut
+    // from the rows' keys and figures, its 64 rows read whole after: the
+    // wide columns (the kinds' texts, prices, goods and class) computed for
+    // those rows only. A short period's rows are few: its page is one
+    // statement (a second one, planned again, costs more there).
+    const bool keyed = periodReadsByScan(c.from, c.to);
+    cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
     showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);

@@ -364,6 +364,7 @@ void GridModel::load()
     m_aggValid = false;
     m_sums.clear();
     m_count = 0;
+    m_pagedByKeys = false;
     if (m_kind == Kind::Rows) {
         checkFilterFields();
         applyRowsFilterAndSort();
@@ -768,6 +769,7 @@ bool GridModel::fetchFirstPageByKeys(const std::optional<QStringList> &figures, 
     }
     m_rows = std::move(rows);
     m_atEnd = m_rows.size() < kFirstPage;
+    m_pagedByKeys = true;
     if (tally)
         takeFigures(wanted, *figures, GridFigures{tally->count(), tally->sums()});
     return true;
@@ -982,8 +984,15 @@ QString GridModel::pagePlan() const
     if (explain.isEmpty())
         return QString();
     QVariantList binds;
-    const QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+    QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << kFirstPage << 0;
+    // A first page cut from its keys: the keys' read.
+    if (keyedFirstPage()) {
+        sql = explain
+            + QStringLiteral("select %1 from (%2) jxc_grid_src limit ?").arg(quoteSqlName(m_keyField), stripSemicolons(m_keysSql));
+        binds = m_binds;
+        binds << kFirstPage;
+    }
     QStringList plan;
     GridRows q = read(sql, binds);
     while (q.next())

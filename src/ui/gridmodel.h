@@ -70,6 +70,8 @@ public:
         m_keysSql = keysSql;
         m_keyField = keyField;
     }
+    // The last load's first page came through its keys (setKeyedPages).
+    bool firstPageByKeys() const { return m_pagedByKeys; }
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.
     QString pageStatement() const;
@@ -79,7 +81,8 @@ public:
     // figures in the footers or before the fields are known.
     QString figuresBesideStatement(QVariantList *binds) const;
     // A server's plan (EXPLAIN, one line a node) of the first page's
-    // statement, read as the grid reads its pages; empty on SQLite.
+    // statement (its keys' read where setKeyedPages applies), read as the
+    // grid reads its pages; empty on SQLite.
     QString pagePlan() const;
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
@@ -262,6 +265,7 @@ private:
     QString m_keyField;
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
+    bool m_pagedByKeys = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     // Query: the fetched rows. Rows: every row handed over, and the order of
