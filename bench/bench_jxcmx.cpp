@@ -135,7 +135,7 @@ QList<Figure> measureDetail(int repeat)
             // A grid as the window's: the count under the number, four sums;
             // its first page cut from the rows' keys, and in turn with it the
             // former way, from the rows read whole (the window cuts a period
-            // read by a scan from its keys, a short one the former way).
+            // read by a scan from its keys on a server, db::pagesCutFromKeys).
             for (const bool keyed : {true, false}) {
                 DataGrid grid;
                 grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
@@ -151,8 +151,8 @@ QList<Figure> measureDetail(int repeat)
                     grid.model()->totalCount();
                 });
                 (keyed ? keyedBoth : wholeBoth).push_back(page + footer);
-                // The window cuts a period read by a scan from its keys.
-                if (keyed == accounts::periodReadsByScan(c.from, c.to)) {
+                // The window cuts a period read by a scan from its keys where that pays.
+                if (keyed == (db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to))) {
                     pages.push_back(page);
                     footers.push_back(footer);
                 }

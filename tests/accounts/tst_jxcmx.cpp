@@ -15,6 +15,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 #include "core/sets/settlement.h"
 #include "stock/jxctjtb.h"
@@ -530,11 +531,12 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1050);
     }
 
-    // A period read by a scan has its first page cut from the rows' keys
-    // and its rows read by id after. A ledger row listed once per goods row
-    // of a duplicated code stands across the page's end (9 rows of 7 and 1
-    // of the 10th): the page, the rows after it and the footers are those
-    // of the rows read whole, by price and by cost.
+    // A first page cut from the rows' keys (as the window cuts a period
+    // read by a scan on a server), its rows read by id after. A ledger row
+    // listed once per goods row of a duplicated code stands across the
+    // page's end (9 rows of 7 and 1 of the 10th): the page, the rows after
+    // it and the footers are those of the rows read whole, by price and by
+    // cost, on either engine (SQLite tallies the footers on the keys' pass).
     void pageByKeysAsRowsReadWhole_data()
     {
         QTest::addColumn<bool>("byCost");
@@ -561,13 +563,28 @@ private Q_SLOTS:
         w.show();
         w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
         search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));
-        GridModel *m = w.grid()->model();
+        // The window's own grid: its keys where they pay.
+        QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
+        const JxcmxCriteria c = w.criteria();
+        const SqlText q = JxcmxLogic::detailSql(c);
+        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
+        // A grid as the window's, told the keys.
+        DataGrid grid;
+        grid.setUniqueKey(JxcmxLogic::uniqueKey());
+        grid.model()->setBoundedSort(true);
+        grid.model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : summed)
+            grid.addColumn(f, f)->setFooterSum();
+        grid.setQuery(q.sql, q.binds);
+        GridModel *m = grid.model();
         QVERIFY(m->firstPageByKeys());
         QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);
-        const SqlText q = JxcmxLogic::detailSql(w.criteria());
+        // On SQLite the footers came with the keys: no statement reads them.
+        if (!jxctest::onServer())
+            QVERIFY(m->cachedCount().has_value());
         QList<QStringList> whole;
         double sums[4] = {0, 0, 0, 0};
-        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
         for (QSqlQuery r = db::run(q.sql, q.binds); r.next();) {
             QStringList row;
             for (const QString &f : m->fields())
