@@ -27,9 +27,12 @@
 // goods codes are varied over every kind the stage reads (the generated
 // ledger holds purchases and sales only). The bench exits 1 on any
 // difference. The detail's former and present statements are compared the
-// same way, read whole in their order and as the grid's footers.
+// same way, read whole in their order and as the grid's footers; and the
+// grid's first page and footers cut from the rows' keys (as the window cuts
+// them) with those cut from the rows read whole (the former way).
 //
-// Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--stages] [--summary]
+// Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--stages]
+//                        [--summary] [--detail-only]
 // (--summary: the summary's figures and checks only)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
@@ -125,22 +128,36 @@ QList<Figure> measureDetail(int repeat)
         c.from = p.from;
         c.to = p.to;
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
+        const accounts::SqlText keys = accounts::JxcmxLogic::detailKeysSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
-        std::vector<double> pages, footers, bare;
+        std::vector<double> pages, footers, bare, keyedBoth, wholeBoth;
         FloorRuns plain, joined;
         for (int i = 0; i < repeat; ++i) {
-            // A grid as the window's: the count under the number, four sums.
-            DataGrid grid;
-            grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
-            grid.model()->setBoundedSort(true);
-            grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
-            for (const QString &f : sums)
-                grid.addColumn(f, f)->setFooterSum();
-            pages.push_back(elapsed([&] { grid.setQuery(q.sql, q.binds); }));
-            footers.push_back(elapsed([&] {
-                grid.model()->ensureAggregates(sums);
-                grid.model()->totalCount();
-            }));
+            // A grid as the window's: the count under the number, four sums;
+            // its first page cut from the rows' keys, and in turn with it the
+            // former way, from the rows read whole (the window cuts a period
+            // read by a scan from its keys on a server, db::pagesCutFromKeys).
+            for (const bool keyed : {true, false}) {
+                DataGrid grid;
+                grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
+                grid.model()->setBoundedSort(true);
+                if (keyed)
+                    grid.model()->setKeyedPages(keys.sql, QStringLiteral("id"));
+                grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+                for (const QString &f : sums)
+                    grid.addColumn(f, f)->setFooterSum();
+                const double page = elapsed([&] { grid.setQuery(q.sql, q.binds); });
+                const double footer = elapsed([&] {
+                    grid.model()->ensureAggregates(sums);
+                    grid.model()->totalCount();
+                });
+                (keyed ? keyedBoth : wholeBoth).push_back(page + footer);
+                // The window cuts a period read by a scan from its keys where that pays.
+                if (keyed == (db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to))) {
+                    pages.push_back(page);
+                    footers.push_back(footer);
+                }
+            }
             // For reference: the first page read bare through QSqlQuery.
             bare.push_back(elapsed([&] {
                 QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage),
@@ -165,6 +182,8 @@ QList<Figure> measureDetail(int repeat)
             << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
             << Figure{QStringLiteral("  (bare read of that page)"), benchkit::median(bare), plain.best()}
             << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
+            << Figure{QStringLiteral("  page and footers by keys, joined floor"), benchkit::median(keyedBoth), joined.best()}
+            << Figure{QStringLiteral("  the same, rows read whole (former)"), benchkit::median(wholeBoth), joined.best()}
             << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
             << Figure{QStringLiteral("  footers, joined-rows floor"), footer, joined.best()};
     }
@@ -413,6 +432,8 @@ QString formerDetailSql(const QString &present)
         + present.mid(b + tail.size());
 }
 
+bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c);
+
 bool checkDetails(const char *book)
 {
     bool same = true;
@@ -433,9 +454,70 @@ bool checkDetails(const char *book)
                                           footers.arg(GridModel::unorderedSql(former)), q.binds,
                                           footers.arg(GridModel::unorderedSql(q.sql)), q.binds)
                 && same;
+            same = sameKeyedPage(what + QStringLiteral(" page by keys"), c) && same;
         }
     }
     return same;
+}
+
+// The first page and the footers of a grid as the window's, cut from the
+// rows' keys and the former way (from the rows read whole): every value of
+// the page's rows in order, the count and the four sums.
+bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c)
+{
+    const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
+    const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
+    QList<QVariantList> got[2];
+    for (const bool keyed : {true, false}) {
+        DataGrid grid;
+        grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
+        grid.model()->setBoundedSort(true);
+        if (keyed)
+            grid.model()->setKeyedPages(accounts::JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : sums)
+            grid.addColumn(f, f)->setFooterSum();
+        grid.setQuery(q.sql, q.binds);
+        GridModel *m = grid.model();
+        QList<QVariantList> &rows = got[keyed ? 0 : 1];
+        for (int r = 0; r < m->fetchedCount(); ++r) {
+            QVariantList row;
+            for (int f = 0; f < m->fields().size(); ++f)
+                row << m->rawValue(r, f);
+            rows << row;
+        }
+        QVariantList figures{m->totalCount()};
+        for (const QString &f : sums)
+            figures << m->sum(f);
+        rows << figures;
+    }
+    const QList<QVariantList> &a = got[1];
+    const QList<QVariantList> &b = got[0];
+    double total = 0;
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        if (i >= a.size() || i >= b.size() || a.at(i).size() != b.at(i).size()) {
+            std::printf("  check %-44s DIFFERENT: %lld rows before, %lld after\n", qPrintable(what), qint64(a.size()),
+                        qint64(b.size()));
+            return false;
+        }
+        for (qsizetype k = 0; k < a.at(i).size(); ++k) {
+            const QVariant &x = a.at(i).at(k);
+            const QVariant &y = b.at(i).at(k);
+            if (x.isNull() != y.isNull() || x.toString() != y.toString()) {
+                std::printf("  check %-44s DIFFERENT: row %lld column %lld: %s before, %s after\n", qPrintable(what),
+                            qint64(i + 1), qint64(k), qPrintable(x.toString()), qPrintable(y.toString()));
+                return false;
+            }
+            bool ok = false;
+            const double d = x.toDouble(&ok);
+            if (ok)
+                total += d;
+        }
+    }
+    std::printf("  check %-44s same: %lld page rows in the same order and the footers, every value equal (sum of "
+                "numbers %.2f)\n",
+                qPrintable(what), qint64(a.size() - 1), total);
+    return true;
 }
 
 bool checkSummaries(const char *book)
@@ -505,8 +587,18 @@ QList<Figure> measureAll(int repeat)
 
 bool g_same = true;
 
+// With --detail-only: the detail's figures and its checks on the generated
+// ledger only (no summary, no varied kinds: the book stays as generated,
+// so --reuse can open it again).
+bool g_detailOnly = false;
+
 QList<Figure> measureAndCheck(int repeat)
 {
+    if (g_detailOnly) {
+        const QList<Figure> figures = measureDetail(repeat);
+        g_same = checkDetails("generated") && g_same;
+        return figures;
+    }
     const QList<Figure> figures = measureAll(repeat);
     g_same = (g_summaryOnly || checkDetails("generated")) && g_same;
     g_same = checkSummaries("generated") && g_same;
@@ -523,6 +615,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         g_stages = g_stages || qstrcmp(argv[i], "--stages") == 0;
         g_summaryOnly = g_summaryOnly || qstrcmp(argv[i], "--summary") == 0;
+        g_detailOnly = g_detailOnly || qstrcmp(argv[i], "--detail-only") == 0;
     }
     const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
                                               stockbench::generateDated, measureAndCheck);

@@ -4,6 +4,7 @@
 #include "accounts/partnerpanel.h"
 #include "accounts/statbase.h"
 #include "core/base/context.h"
+#include "core/db/engine.h"
 #include "docframe/docprint.h"
 #include "masterdata/mdcommon.h"
 #include "stock/jxctjtb.h"
@@ -168,7 +169,16 @@ void TF_Jxcmx::btnSearch1Click()
     // footers are tallied on its pass (SQLite) or read by their own
     // aggregate: a month's rows read whole (every column, sorted whole) cost
     // more than both, on either engine.
-    showReportRows(cxGrid1View, JxcmxLogic::detailSql(criteria()));
+    const JxcmxCriteria c = criteria();
+    // A period read by a scan (most of the ledger) has its first page cut
+    // from the rows' keys where that pays (db::pagesCutFromKeys), its 64
+    // rows read whole after: the wide columns (the kinds' texts, prices,
+    // goods and class) computed for those rows only. A short period's rows
+    // are few: its page is one statement (a second one, planned again,
+    // costs more there).
+    const bool keyed = db::pagesCutFromKeys(db::conn()) && periodReadsByScan(c.from, c.to);
+    cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
+    showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);
     cxGrid1View->setFocus();

@@ -56,11 +56,15 @@ constexpr Movement kMovements[] = {
 QString kindOperand() { return db::foldedText(db::conn(), QStringLiteral("l.gl_flag")); }
 
 // "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
-// with each rule's value from `valueOf`; kinds whose value is `otherwise`
-// throughout are left to the else.
+// with each rule's value from `valueOf`. A kind whose value is `otherwise`
+// throughout keeps its own rule while a kind after it has another value:
+// a row stops at its kind's rule, and the commonest kinds, first, are not
+// compared with every rarer kind before the else (each comparison folds
+// case on SQLite). The kinds after the last other value go to the else.
 QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, const QString &otherwise)
 {
     QString sql = QStringLiteral("case ") + kindOperand();
+    QString pending;  // rules of `otherwise`, written when a rule of another value follows
     const int n = int(std::size(kMovements));
     for (int i = 0; i < n;) {
         int last = i;
@@ -75,8 +79,13 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
                 expr = QStringLiteral("case when l.gl_sl%1 then %2 else %3 end")
                            .arg(m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), valueOf(m), expr);
         }
-        if (expr != otherwise)
-            sql += QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
+        const QString rule = QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
+        if (expr == otherwise) {
+            pending += rule;
+        } else {
+            sql += pending + rule;
+            pending.clear();
+        }
         i = last + 1;
     }
     return sql + QStringLiteral(" else %1 end").arg(otherwise);
@@ -157,28 +166,16 @@ QString goodsKeyCondition(const QString &key, bool exact, QVariantList &binds)
     return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-} // namespace
-
-SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
+// The detail's rows of the criteria: " from ... where ... order by ..."
+// with its binds, after the select list that names them.
+SqlText detailRows(const JxcmxCriteria &c)
 {
-    if (c.noWarehouse())
-        return {};
     QVariantList binds;
     const bool byScan = periodReadsByScan(c.from, c.to);
     QString sql = QStringLiteral(
-        "select l.gl_djh,l.gl_kdrq,l.ghs_name,l.g_sn,l.g_name,c.gc_name,g.dw_name,g.gg_name,g.color_name,")
-        + kindTextColumn() + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
-    for (const bool in : {true, false}) {
-        const QString side = in ? QStringLiteral("rk") : QStringLiteral("ck");
-        sql += QStringLiteral(",%1 as %2sl,%3 as %2dj,%4 as %2je")
-                   .arg(sideColumn(in, Figure::Quantity, c.byCost), side, sideColumn(in, Figure::Price, c.byCost),
-                        sideColumn(in, Figure::Amount, c.byCost));
-    }
-    sql += QStringLiteral(
-               ",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph from jxc_goodslist l "
-               "join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
-               "where %1>=? and %1<=? and %2<>0 and l.g_name is not null%3")
-               .arg(ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
+                      " from jxc_goodslist l join jxc_goods g on g.g_sn=l.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn "
+                      "where %1>=? and %1<=? and %2<>0 and l.g_name is not null%3")
+                      .arg(ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
     binds << periodStartText(c.from) << periodEndText(c.to);
     if (!c.warehouse().isEmpty()) {
         sql += QStringLiteral(" and l.ck_sn=?");
@@ -198,8 +195,48 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
     // the order total.
     sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,%3")
                .arg(db::foldedText(db::conn(), QStringLiteral("l.ck_name")), db::foldedText(db::conn(), QStringLiteral("l.g_sn")),
-                    uniqueKey());
+                    JxcmxLogic::uniqueKey());
     return {sql, binds};
+}
+
+// The in and out sides' figures the footers sum: rksl, rkje, cksl, ckje.
+QString summedColumns(bool byCost)
+{
+    QString sql;
+    for (const bool in : {true, false}) {
+        const QString side = in ? QStringLiteral("rk") : QStringLiteral("ck");
+        sql += QStringLiteral(",%1 as %2sl,%3 as %2je")
+                   .arg(sideColumn(in, Figure::Quantity, byCost), side, sideColumn(in, Figure::Amount, byCost));
+    }
+    return sql;
+}
+
+} // namespace
+
+SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
+{
+    if (c.noWarehouse())
+        return {};
+    QString sql = QStringLiteral(
+        "select l.gl_djh,l.gl_kdrq,l.ghs_name,l.g_sn,l.g_name,c.gc_name,g.dw_name,g.gg_name,g.color_name,")
+        + kindTextColumn() + QStringLiteral(" as dnote,l.ck_name,l.id,l.gl_flag,l.gl_sqsl,l.gl_sqje");
+    for (const bool in : {true, false}) {
+        const QString side = in ? QStringLiteral("rk") : QStringLiteral("ck");
+        sql += QStringLiteral(",%1 as %2sl,%3 as %2dj,%4 as %2je")
+                   .arg(sideColumn(in, Figure::Quantity, c.byCost), side, sideColumn(in, Figure::Price, c.byCost),
+                        sideColumn(in, Figure::Amount, c.byCost));
+    }
+    const SqlText rows = detailRows(c);
+    sql += QStringLiteral(",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph") + rows.sql;
+    return {sql, rows.binds};
+}
+
+SqlText JxcmxLogic::detailKeysSql(const JxcmxCriteria &c)
+{
+    if (c.noWarehouse())
+        return {};
+    const SqlText rows = detailRows(c);
+    return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost) + rows.sql, rows.binds};
 }
 
 QString JxcmxLogic::uniqueKey()

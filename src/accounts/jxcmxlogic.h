@@ -28,6 +28,12 @@ public:
     // rkje, cksl, ckdj, ckje, gl_kc, gl_pjjj, gl_kczje, a_name, gl_checker,
     // gl_chkrq, t_ph. Empty (nothing to run) when the filter has no warehouse.
     static SqlText detailSql(const JxcmxCriteria &c);
+    // The same rows in the same order, narrow: id (the ledger row's, as
+    // detailSql's id), gid and cid (its goods' and class's), and the figures
+    // the footers sum (rksl, rkje, cksl, ckje); the same binds. A page is
+    // cut from these and its wide rows read by id (GridModel::setKeyedPages):
+    // the wide columns are computed for the page's rows only.
+    static SqlText detailKeysSql(const JxcmxCriteria &c);
     // The last keys of detailSql's order, which no two of its rows share:
     // the ledger row's id with its goods' and class's ids (a code held by
     // two goods rows lists the ledger row twice).

@@ -367,6 +367,7 @@ void GridModel::load()
     m_aggValid = false;
     m_sums.clear();
     m_count = 0;
+    m_pagedByKeys = false;
     if (m_kind == Kind::Rows) {
         checkFilterFields();
         applyRowsFilterAndSort();
@@ -399,7 +400,8 @@ void GridModel::load()
     const bool ownOrderTied =
         db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size() && !ownOrderTotal();
     const bool knownFields = m_fields.isEmpty() && takeKnownFields();
-    if (m_fields.isEmpty() && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied)) {
+    if (m_fields.isEmpty()
+        && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied || keyedFirstPage())) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -435,6 +437,14 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // the later pages.
     if (readsByKeys())
         done = fetchFirstPageByKeys(figures.value_or(QStringList()));
+    // A page cut from the narrow rows of the keys' select (setKeyedPages),
+    // its own rows read whole after.
+    if (!done && keyedFirstPage()) {
+        done = fetchFirstPageByKeysSelect(figures, figures && accelerationsApply(database()));
+        // Every row at hand: the figures come from the rows, as they always do then.
+        if (done && allFetched())
+            m_aggValid = false;
+    }
     // A few rows of a select whose figures are not beside its page: the
     // page's statement reads on through them, tallying the figures on the
     // way (one pass instead of a page and an aggregate, and no copy of the
@@ -766,6 +776,138 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     return true;
 }
 
+bool GridModel::keyedFirstPage() const
+{
+    return !m_keysSql.isEmpty() && !m_keyField.isEmpty() && m_filter.isEmpty() && m_sortField.isEmpty();
+}
+
+bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &figures, bool accelerated)
+{
+    const int keyField = fieldIndex(m_keyField);
+    if (keyField < 0)
+        return false;
+    const QString keys = stripSemicolons(m_keysSql);
+    const QString keysPage = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(quoteSqlName(m_keyField), keys);
+    QString sql = keysPage + QStringLiteral(" limit ?");
+    QVariantList binds = m_binds;
+    binds << kFirstPage;
+    // SQLite: the figures tallied on the keys' pass, where its program
+    // calls the tally once for each row it sorts. Only the key goes to the
+    // sort: each summed figure is computed once, for the tally.
+    QStringList wanted;
+    std::optional<db::RowTally> tally;
+    if (figures && accelerated && GridTally::canTally(database(), keys)) {
+        if (m_keysFieldsOf != m_connection + QLatin1Char('\n') + keys) {
+            GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(keys), m_binds);
+            q.next();
+            m_keysFields.clear();
+            for (int i = 0; i < q.columnCount(); ++i)
+                m_keysFields << q.columnName(i);
+            m_keysFieldsOf = m_connection + QLatin1Char('\n') + keys;
+        }
+        QStringList lower;
+        for (const QString &f : std::as_const(m_keysFields))
+            lower << f.toLower();
+        wanted = knownSumFields(*figures);
+        QStringList sumColumns;
+        bool named = true;
+        for (const QString &f : std::as_const(wanted)) {
+            named &= lower.contains(f);
+            sumColumns << quoteSqlName(f);
+        }
+        // The keys' other fields name the tables the sums' do not.
+        QStringList others;
+        for (const QString &f : std::as_const(m_keysFields))
+            if (!wanted.contains(f.toLower()))
+                others << quoteSqlName(f);
+        const QString tallied =
+            keysPage + QStringLiteral(" where ") + GridTally::tallyCondition(sumColumns, others) + QStringLiteral(" limit ?");
+        if (named && m_tally.pageReadsWhole(database(), sql, binds)) {
+            tally.emplace(database(), int(wanted.size()));
+            if (tally->ready())
+                sql = tallied;
+            else
+                tally.reset();
+        }
+    }
+    QVector<QVariant> pageKeys;
+    QVector<QVector<QVariant>> rows;
+    const int nf = int(m_fields.size());
+    try {
+        // Where the tally may see rows that are no rows of the result, the
+        // footers are read the plain way.
+        if (tally && !m_tally.seesEveryRow(database(), sql, binds)) {
+            tally.reset();
+            sql = keysPage + QStringLiteral(" limit ?");
+        }
+        {
+            GridRows q = read(sql, binds);
+            while (q.next())
+                pageKeys << q.value(0);
+        }
+        if (!pageKeys.isEmpty()) {
+            // The page's rows by their keys, in the source's order: of the
+            // rows of a key, as many as the page has, the first.
+            QHash<QString, int> wantedOf;
+            QStringList marks;
+            QVariantList keyBinds;
+            for (const QVariant &k : std::as_const(pageKeys)) {
+                int &n = wantedOf[db::valueText(k)];
+                if (n++ == 0) {
+                    marks << QStringLiteral("?");
+                    keyBinds << k;
+                }
+            }
+            QVariantList rowBinds;
+            const QString byKeys = wrappedSql(&rowBinds, true, {},
+                                              QStringLiteral("%1 in (%2)").arg(quoteSqlName(m_fields.at(keyField)),
+                                                                               marks.join(QLatin1Char(','))));
+            rowBinds << keyBinds;
+            GridRows q = read(byKeys, rowBinds);
+            bool more = q.next();
+            if (q.columnCount() != nf)
+                return false;
+            for (int i = 0; i < nf; ++i) {
+                if (q.columnName(i) != m_fields.at(i))
+                    return false;
+            }
+            rows.reserve(pageKeys.size());
+            for (; more; more = q.next()) {
+                int &n = wantedOf[db::valueText(q.value(keyField))];
+                if (n <= 0)
+                    continue;
+                --n;
+                QVector<QVariant> row(nf);
+                for (int i = 0; i < nf; ++i)
+                    row[i] = q.value(i);
+                rows.append(std::move(row));
+            }
+        }
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const DbError &) {
+        // An interrupt is the operator's cancel: the watch tells it. Else
+        // the page is read the plain way.
+        if ((tally && tally->interruptedElseForget()) || (GridWatch::active() && GridWatch::active()->cancelled()))
+            throw;
+        return false;
+    }
+    // Rows changed between the two reads: the keys and the rows no longer
+    // fit, and the page is read the plain way.
+    if (rows.size() != pageKeys.size())
+        return false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (db::valueText(rows.at(i).at(keyField)) != db::valueText(pageKeys.at(i)))
+            return false;
+    }
+    m_rows = std::move(rows);
+    m_atEnd = m_rows.size() < kFirstPage;
+    m_pagedByKeys = true;
+    if (tally)
+        takeFigures(wanted, *figures, GridFigures{tally->count(), tally->sums()});
+    return true;
+}
+
 void GridModel::takeFigures(const QStringList &wanted, const QStringList &sumFields, const GridFigures &figures)
 {
     QHash<QString, double> sums;
@@ -978,8 +1120,15 @@ QString GridModel::pagePlan() const
     if (explain.isEmpty())
         return QString();
     QVariantList binds;
-    const QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
+    QString sql = explain + wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
     binds << kFirstPage << 0;
+    // A first page cut from its keys: the keys' read.
+    if (keyedFirstPage()) {
+        sql = explain
+            + QStringLiteral("select %1 from (%2) jxc_grid_src limit ?").arg(quoteSqlName(m_keyField), stripSemicolons(m_keysSql));
+        binds = m_binds;
+        binds << kFirstPage;
+    }
     QStringList plan;
     GridRows q = read(sql, binds);
     while (q.next())

@@ -62,6 +62,23 @@ public:
     // The select's order is taken over the joined rows of many rows: on a
     // server its pages are cut by a bounded sort (db::BoundedSortScope).
     void setBoundedSort(bool on) { m_boundedSort = on; }
+    // The first page of the next sources is cut from narrow rows and only
+    // its own rows are read whole: `keysSql` (a select taking the source's
+    // binds) yields one row for each row of the source, in the source's
+    // order, its field `keyField` holding what the source's field of that
+    // name holds (rows of one key stand together, in the source's order),
+    // and the source's summed fields by their names. The page's keys come
+    // from it (with the footers' figures tallied on that pass where SQLite
+    // can), then the page's rows from the source by `keyField`: the wide
+    // columns are computed for those rows only. Used while no view filter
+    // or sort applies; '' for none.
+    void setKeyedPages(const QString &keysSql, const QString &keyField)
+    {
+        m_keysSql = keysSql;
+        m_keyField = keyField;
+    }
+    // The last load's first page came through its keys (setKeyedPages).
+    bool firstPageByKeys() const { return m_pagedByKeys; }
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.
     QString pageStatement() const;
@@ -71,7 +88,8 @@ public:
     // figures in the footers or before the fields are known.
     QString figuresBesideStatement(QVariantList *binds) const;
     // A server's plan (EXPLAIN, one line a node) of the first page's
-    // statement, read as the grid reads its pages; empty on SQLite.
+    // statement (its keys' read where setKeyedPages applies), read as the
+    // grid reads its pages; empty on SQLite.
     QString pagePlan() const;
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
     void clearSource();
@@ -199,6 +217,13 @@ private:
     // computes on its way (one pass instead of a page and an aggregate);
     // false (nothing read) when it cannot.
     bool fetchFirstPageTallied(const QStringList &sumFields);
+    // The first page through its keys (setKeyedPages), with the figures of
+    // `figures` tallied on the keys' pass where `accelerated` allows; false
+    // (nothing kept) when the keys or the rows read by them do not fit.
+    bool fetchFirstPageByKeysSelect(const std::optional<QStringList> &figures, bool accelerated);
+    // The keys' select applies to the source as it is now (no view filter
+    // or sort) and names the key field the source has.
+    bool keyedFirstPage() const;
     // Keeps `figures` of the fields `wanted` (known, lower case); the rest
     // of `sumFields` sum to 0.
     void takeFigures(const QStringList &wanted, const QStringList &sumFields, const GridFigures &figures);
@@ -260,6 +285,11 @@ private:
     QString m_uniqueKey;
     QString m_uniqueField;
     bool m_boundedSort = false;
+    QString m_keysSql;  // setKeyedPages
+    QString m_keyField;
+    QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
+    QString m_keysFieldsOf;
+    bool m_pagedByKeys = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     // Query: the fetched rows. Rows: every row handed over, and the order of

@@ -15,6 +15,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 #include "core/sets/settlement.h"
 #include "stock/jxctjtb.h"
@@ -528,6 +529,84 @@ private Q_SLOTS:
             shown.insert(w.grid()->text(r, QStringLiteral("gl_djh")) + QLatin1Char('|') + w.grid()->text(r, QStringLiteral("gg_name")));
         QCOMPARE(m->fetchedCount(), 1050);
         QCOMPARE(shown.size(), 1050);
+    }
+
+    // A first page cut from the rows' keys (as the window cuts a period
+    // read by a scan on a server), its rows read by id after. A ledger row
+    // listed once per goods row of a duplicated code stands across the
+    // page's end (9 rows of 7 and 1 of the 10th): the page, the rows after
+    // it and the footers are those of the rows read whole, by price and by
+    // cost, on either engine (SQLite tallies the footers on the keys' pass).
+    void pageByKeysAsRowsReadWhole_data()
+    {
+        QTest::addColumn<bool>("byCost");
+        QTest::newRow("by price") << false;
+        QTest::newRow("by cost") << true;
+    }
+    void pageByKeysAsRowsReadWhole()
+    {
+        QFETCH(bool, byCost);
+        AccountsSet set;
+        for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
+            db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
+                                       "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
+                        {QString::fromUtf8(spec)});
+        // Purchases, sales and customer returns (a sale of a negative
+        // quantity): rows of both sides, at price and at cost.
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_dj,"
+                                   "gl_zje,gl_cbj,gl_zcb) select case i%3 when 0 then 'cj' else 'xs' end,'DUP'||i,'2021-03-05',"
+                                   "'DUP','重码','100001','主仓库',case i%3 when 2 then -i else i end,2.5,"
+                                   "case i%3 when 2 then -i*2.5 else i*2.5 end,1.25,case i%3 when 2 then -i*1.25 else i*1.25 end "
+                                   "from n"));
+        TF_Jxcmx w;
+        w.show();
+        w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));
+        // The window's own grid: its keys where they pay.
+        QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
+        const JxcmxCriteria c = w.criteria();
+        const SqlText q = JxcmxLogic::detailSql(c);
+        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
+        // A grid as the window's, told the keys.
+        DataGrid grid;
+        grid.setUniqueKey(JxcmxLogic::uniqueKey());
+        grid.model()->setBoundedSort(true);
+        grid.model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : summed)
+            grid.addColumn(f, f)->setFooterSum();
+        grid.setQuery(q.sql, q.binds);
+        GridModel *m = grid.model();
+        QVERIFY(m->firstPageByKeys());
+        QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);
+        // On SQLite the footers came with the keys: no statement reads them.
+        if (!jxctest::onServer())
+            QVERIFY(m->cachedCount().has_value());
+        QList<QStringList> whole;
+        double sums[4] = {0, 0, 0, 0};
+        for (QSqlQuery r = db::run(q.sql, q.binds); r.next();) {
+            QStringList row;
+            for (const QString &f : m->fields())
+                row << db::valueText(r.value(f));
+            for (int i = 0; i < 4; ++i)
+                sums[i] += r.value(summed.at(i)).toDouble();
+            whole << row;
+        }
+        QCOMPARE(whole.size(), 1050);
+        // The footers, before any further page is read.
+        QCOMPARE(m->totalCount(), qint64(whole.size()));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(m->sum(summed.at(i)), sums[i]);
+        while (!m->atEnd())
+            m->fetchUpTo(m->fetchedCount());
+        QCOMPARE(m->fetchedCount(), whole.size());
+        for (int r = 0; r < whole.size(); ++r) {
+            QStringList row;
+            for (int f = 0; f < m->fields().size(); ++f)
+                row << db::valueText(m->rawValue(r, f));
+            QCOMPARE(row, whole.at(r));
+        }
     }
 
     // A one-month period of a ledger of several years reads the ledger

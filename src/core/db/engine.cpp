@@ -286,6 +286,8 @@ bool pagesNeedTieBreak(const QSqlDatabase &database) { return engineOf(database)
 
 bool figuresBesideFewRows(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
+bool pagesCutFromKeys(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
+
 QString foldedText(const QSqlDatabase &database, const QString &expression)
 {
     if (engineOf(database) == Engine::Postgres)

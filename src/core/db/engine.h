@@ -98,6 +98,16 @@ bool pagesNeedTieBreak(const QSqlDatabase &database);
 // floor). SQLite tallies the figures on the page's own pass (RowTally) or
 // reads them after it from pages it keeps in memory: false.
 bool figuresBesideFewRows(const QSqlDatabase &database);
+// A first page sorted from most of a large table is best cut from narrow
+// rows (the rows' ids and sort keys) and its few rows read whole after, by
+// id (GridModel::setKeyedPages): a server computes every column of every
+// row and carries it through its sort (10^6 ledger rows, all time: the
+// detail's page and footers 1.10–1.52 s against 1.21–1.69 s, four runs).
+// SQLite's bounded sort keeps only its page's records and its footers are
+// tallied on the same pass either way: there the narrow pass measured no
+// faster (1.51–1.76 s against 1.38–1.66 s, slower in two runs of three):
+// false.
+bool pagesCutFromKeys(const QSqlDatabase &database);
 // " order by <id> desc" for a list shown newest first whose rows are a
 // period's, picked by a condition on the table's date index. SQLite walks
 // the period's ids backwards. A server's planner takes the period's rows as
