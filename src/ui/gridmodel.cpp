@@ -532,6 +532,17 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     return true;
 }
 
+bool GridModel::hasGridFields(const GridRows &q) const
+{
+    if (q.columnCount() != int(m_fields.size()))
+        return false;
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        if (q.columnName(i) != m_fields.at(i))
+            return false;
+    }
+    return true;
+}
+
 bool GridModel::sortsByUniqueField() const
 {
     return !m_uniqueField.isEmpty() && !m_sortField.isEmpty() && fieldIndex(m_sortField) >= 0
@@ -626,12 +637,8 @@ bool GridModel::readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, 
             + order;
         GridRows q = read(sql, binds);
         bool more = q.next();
-        if (q.columnCount() != nf)
+        if (!hasGridFields(q))
             return false;
-        for (int i = 0; i < nf; ++i) {
-            if (q.columnName(i) != m_fields.at(i))
-                return false;
-        }
         qsizetype got = 0;
         for (; more; more = q.next()) {
             QVector<QVariant> row(nf);
@@ -747,12 +754,8 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
             return false;
         GridRows q = read(sql, binds);
         bool more = q.next();
-        if (q.columnCount() != nf)
+        if (!hasGridFields(q))
             return false;
-        for (int i = 0; i < nf; ++i) {
-            if (q.columnName(i) != m_fields.at(i))
-                return false;
-        }
         rows.reserve(kFirstPage);
         for (; more; more = q.next()) {
             QVector<QVariant> row(nf);
@@ -865,12 +868,8 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
             rowBinds << keyBinds;
             GridRows q = read(byKeys, rowBinds);
             bool more = q.next();
-            if (q.columnCount() != nf)
+            if (!hasGridFields(q))
                 return false;
-            for (int i = 0; i < nf; ++i) {
-                if (q.columnName(i) != m_fields.at(i))
-                    return false;
-            }
             rows.reserve(pageKeys.size());
             for (; more; more = q.next()) {
                 int &n = wantedOf[db::valueText(q.value(keyField))];

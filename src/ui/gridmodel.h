@@ -185,6 +185,8 @@ private:
     // count and sums of `sumFields` tallied on the way; false (nothing
     // read) when its fields are not the ones the grid knows.
     bool fetchFirstPageReadThrough(const QStringList &sumFields);
+    // A read of rows whole yields the grid's fields, in the grid's order.
+    bool hasGridFields(const GridRows &q) const;
     // The grid sorts by the unique field (setUniqueField).
     bool sortsByUniqueField() const;
     // A few rows sorted by the unique field: every page is read by its keys.
