@@ -185,6 +185,27 @@ public:
     }
 };
 
+// For its life, a statistics window's read of its list (the first page,
+// and where the rows are few or grouped the count and sums beside it, one
+// statement) sorts and keeps its rows in memory and runs as planned,
+// uncompiled: at the server's default 4 MB the sort of a month's delivery
+// statement (16,736 ledger rows of 42 columns, 10^6 in the ledger) and the
+// store of its rows for the sums beside the page spilled to disk, and a
+// grouping over the whole ledger (the gross profit summary, 10^5 groups)
+// spilled its sorts and spent about 0.2 s compiling itself (`jit` off,
+// `work_mem` 32 MB, as WorkRowsScope). For the session (a window's read is
+// no transaction; inside one, for the transaction), put back at the end.
+// Nothing on SQLite.
+class ListReadScope : public PlannerSettingsScope {
+public:
+    explicit ListReadScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {{QStringLiteral("jit"), QStringLiteral("off")},
+                                          {QStringLiteral("work_mem"), QStringLiteral("32MB")}},
+                               false)
+    {
+    }
+};
+
 // The words before a statement that make it give its plan, one line a
 // node: "explain " on a server; empty on SQLite, whose plan has no such
 // text.
