@@ -243,7 +243,7 @@ void StatWindow::btnSearch2Click()
         return;
     }
     cxGrid1View->setFewRows(q.fewRows);
-    const db::ListReadScope room(db::conn());
+    const db::ListReadScope room(db::conn(), q.fewRows);
     cxGrid1View->setQuery(q.sql, q.binds);
 }
 

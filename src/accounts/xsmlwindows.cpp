@@ -117,7 +117,7 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
         cxGrid2View->clearData();
     else {
         cxGrid2View->setFewRows(s.fewRows);
-        const db::ListReadScope room(db::conn());
+        const db::ListReadScope room(db::conn(), s.fewRows);
         cxGrid2View->setQuery(s.sql, s.binds);
     }
     return {};
