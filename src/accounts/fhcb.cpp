@@ -51,7 +51,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById(byScan);
+    q.sql += newestById(q, byScan);
     return q;
 }
 

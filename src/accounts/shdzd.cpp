@@ -64,7 +64,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById(byScan);
+    q.sql += newestById(q, byScan);
     return q;
 }
 

@@ -7,6 +7,7 @@
 #include "docframe/docpending.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
+#include "ui/gridmodel.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -28,7 +29,13 @@ ColumnRights ColumnRights::current()
     return {c.gShowCostPrice, c.gShowSalePrice, c.isNotOff(QStringLiteral("cs_ys")), c.isNotOff(QStringLiteral("cs_possk"))};
 }
 
-QString newestById(bool byScan) { return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), !byScan); }
+QString newestById(const AccountSql &q, bool byScan)
+{
+    if (!byScan)
+        return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), true);
+    return db::newestFirstOrderOfScan(db::conn(), q.sql, q.binds, QStringLiteral("jxc_goodslist"), QStringLiteral("a"),
+                                      GridModel::kFirstPage);
+}
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)
 {

@@ -65,8 +65,10 @@ struct ColumnRights {
 // backwards, and either way the first page reads only its own rows instead
 // of sorting every row of the period; a server reads a short period
 // through the date index and sorts it, and walks its primary key backwards
-// for a period over most of the ledger (db::newestFirstOrder).
-QString newestById(bool byScan);
+// for a period over most of the ledger where a grid's first page lies among
+// the ledger's newest rows, else reads it by a scan and sorts it
+// (db::newestFirstOrderOfScan). `q` is the statement up to its order.
+QString newestById(const AccountSql &q, bool byScan);
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

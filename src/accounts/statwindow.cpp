@@ -1,4 +1,6 @@
 #include "accounts/statwindow.h"
+#include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include "docframe/docpickers.h"
 #include "docframe/docprint.h"
@@ -241,6 +243,7 @@ void StatWindow::btnSearch2Click()
         return;
     }
     cxGrid1View->setFewRows(q.fewRows);
+    const db::ListReadScope room(db::conn(), q.fewRows);
     cxGrid1View->setQuery(q.sql, q.binds);
 }
 

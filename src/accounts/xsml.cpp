@@ -57,7 +57,7 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += newestById(byScan);
+    q.sql += newestById(q, byScan);
     return q;
 }
 

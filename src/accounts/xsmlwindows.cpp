@@ -1,4 +1,6 @@
 #include "accounts/xsmlwindows.h"
+#include "core/db/db.h"
+#include "core/db/worktable.h"
 
 #include "ui/classtree.h"
 #include "ui/datagrid.h"
@@ -115,6 +117,7 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
         cxGrid2View->clearData();
     else {
         cxGrid2View->setFewRows(s.fewRows);
+        const db::ListReadScope room(db::conn(), s.fewRows);
         cxGrid2View->setQuery(s.sql, s.binds);
     }
     return {};

@@ -119,6 +119,22 @@ bool pagesCutFromKeys(const QSqlDatabase &database);
 // the table (not `byDateIndex`) is nearly every row: walking the key
 // backwards fills a page at once, where a sort would read every row first.
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex);
+// The same order for a list whose rows are read by a scan of `table`
+// (alias `alias`, its id column "<alias>.id"; not `byDateIndex` above):
+// `select` is the list's statement up to its order, ending in its where
+// clause, with `binds`. SQLite walks the ids backwards. A server walks its
+// primary key backwards only where a first page (`pageRows` rows) lies
+// among the table's newest rows: a probe reads the list's rows among them
+// (at most a few ten thousand rows of the key, stopped at the page's last
+// row). Elsewhere, the list's rows being few among the newest (a list of
+// sales in a ledger whose newest rows are of other kinds), the walk would
+// read the table backwards, serially, row by row, to its oldest part (at
+// 10^6 ledger rows twice the time of the list's own parallel read, where
+// the list's page is found by one): there the order is spelled so that no
+// index gives it ("<alias>.id+0"), and the list's rows are read by one
+// scan and sorted.
+QString newestFirstOrderOfScan(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
+                               const QString &table, const QString &alias, int pageRows);
 // " and <condition>" over the rows of `table` (alias `alias`) that
 // `condition` selects through an index of the table; `condition` names the
 // row "%1". SQLite reads the index alone into a list of the rows' ids

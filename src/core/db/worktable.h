@@ -185,6 +185,38 @@ public:
     }
 };
 
+// For its life, a statistics window's read of its list (the first page,
+// and where the rows are few or grouped the count and sums beside it, one
+// statement) runs as planned, uncompiled: a grouping over the whole ledger
+// (the gross profit and cost issued summaries, 10^5 groups of 10^6 ledger
+// rows) is priced past the server's threshold of compilation and spent
+// 0.15-0.2 s compiling itself (`jit` off). A short period's rows (`fewRows`:
+// read through the date index, sorted and kept whole for the sums beside
+// the page) are also given room to sort and keep them in memory: at the
+// default 4 MB the sort of a month's delivery statement (16,736 ledger rows
+// of 42 columns) and the store of its rows spilled to disk (`work_mem`
+// 32 MB). Not for a whole ledger's grouping: with that room the planner
+// groups the ledger serially in a hash, which then has to be sorted, twice
+// the time of its parallel grouping. For the session (a window's read is no
+// transaction; inside one, for the transaction), put back at the end.
+// Nothing on SQLite.
+class ListReadScope : public PlannerSettingsScope {
+public:
+    ListReadScope(const QSqlDatabase &database, bool fewRows)
+        : PlannerSettingsScope(database, settings(fewRows), false)
+    {
+    }
+
+private:
+    static QList<QPair<QString, QString>> settings(bool fewRows)
+    {
+        QList<QPair<QString, QString>> values{{QStringLiteral("jit"), QStringLiteral("off")}};
+        if (fewRows)
+            values.append({QStringLiteral("work_mem"), QStringLiteral("32MB")});
+        return values;
+    }
+};
+
 // The words before a statement that make it give its plan, one line a
 // node: "explain " on a server; empty on SQLite, whose plan has no such
 // text.

@@ -383,6 +383,38 @@ private Q_SLOTS:
         QCOMPARE(setting("work_mem"), QString("5MB"));
     }
 
+    // A window's read outside any transaction: its settings are the
+    // session's for the scope and go back to the session's own after it; a
+    // whole ledger's read (not few rows) keeps the session's work_mem (more
+    // room makes the server group a whole ledger serially in a hash).
+    void listReadSettingsGoBack_data()
+    {
+        QTest::addColumn<bool>("fewRows");
+        QTest::newRow("a short period") << true;
+        QTest::newRow("a whole ledger") << false;
+    }
+
+    void listReadSettingsGoBack()
+    {
+        QFETCH(bool, fewRows);
+        if (!db::isPostgres(here())) {
+            const db::ListReadScope nothing(here(), fewRows);  // no statement on SQLite
+            return;
+        }
+        const auto setting = [this](const char *name) {
+            return db::getSqlValue(here(), "select current_setting(?)", {QString::fromLatin1(name)});
+        };
+        db::execSql(here(), "select set_config('work_mem', '5MB', false)");
+        db::execSql(here(), "select set_config('jit', 'on', false)");
+        {
+            const db::ListReadScope read(here(), fewRows);
+            QCOMPARE(setting("jit"), QString("off"));
+            QCOMPARE(setting("work_mem"), fewRows ? QString("32MB") : QString("5MB"));
+        }
+        QCOMPARE(setting("jit"), QString("on"));
+        QCOMPARE(setting("work_mem"), QString("5MB"));
+    }
+
     // The numbers a statement reads by key on a server, read in place from
     // the values the statement takes with it: each key's own, exact (also at
     // the ends of the range); NULL for a NaN, a key not handed over and a

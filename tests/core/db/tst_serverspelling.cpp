@@ -8,6 +8,7 @@
 #include "core/db/serverspelling.h"
 #include "fixture.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -235,6 +236,41 @@ private Q_SLOTS:
         QVERIFY2(plan(read).contains(u"Gather"_qs), qPrintable(plan(read)));
         const QString marked = plan(read + u" and "_qs + serial);
         QVERIFY2(!marked.contains(u"Gather"_qs) && !marked.contains(u"Parallel"_qs), qPrintable(marked));
+    }
+
+    // A list newest first over most of a table: the key is walked backwards
+    // where a page of the list lies among the table's newest rows; where
+    // the newest rows are of other kinds (more of them than the walk may
+    // read) a server sorts the list's rows instead. SQLite always walks.
+    void newestFirstOfScan_data()
+    {
+        QTest::addColumn<bool>("listNewest");
+        QTest::addColumn<QString>("serverOrder");
+        QTest::newRow("list rows newest") << true << u" order by a.id desc"_qs;
+        QTest::newRow("list rows oldest") << false << u" order by a.id+0 desc"_qs;
+    }
+
+    void newestFirstOfScan()
+    {
+        QFETCH(bool, listNewest);
+        QFETCH(QString, serverOrder);
+        jxctest::TempAccountSet set;
+        db::execSql(u"create temp table jxc_kinds (id bigint primary key, kind text)"_qs);
+        // 100 rows of the list's kind and 40,000 of another, before or after them.
+        const QString rows = u"insert into temp.jxc_kinds (id,kind) with recursive n(i) as (select ? union all "
+                             "select i+1 from n where i<?) select i,? from n"_qs;
+        db::run(db::conn(), rows, {1, listNewest ? 40000 : 100, listNewest ? u"other"_qs : u"listed"_qs});
+        db::run(db::conn(), rows, {listNewest ? 40001 : 101, 40100, listNewest ? u"listed"_qs : u"other"_qs});
+        const QString select = u"select a.* from temp.jxc_kinds a where a.kind=?"_qs;
+        const QString order = db::newestFirstOrderOfScan(db::conn(), select, {u"listed"_qs}, u"temp.jxc_kinds"_qs,
+                                                         u"a"_qs, 64);
+        const bool server = db::engineOf(db::conn()) == db::Engine::Postgres;
+        QCOMPARE(order, server ? serverOrder : u" order by a.id desc"_qs);
+        QSqlQuery q = db::run(db::conn(), select + order + u" limit 2"_qs, {u"listed"_qs});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), listNewest ? 40100 : 100);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), listNewest ? 40099 : 99);
     }
 };
 
