@@ -382,15 +382,13 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     return rows;
 }
 
-// The summary read with the former and the present stages, every
-// value compared in order; prints the row count and the sum of the numbers.
-bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
+// Two lists of rows, every value compared in order (its type too where
+// `sameTypes`); prints the first difference; `total` the sum of the numbers.
+bool sameRowLists(const QString &what, const QList<QVariantList> &a, const QList<QVariantList> &b, bool sameTypes,
+                  double *total)
 {
-    const QList<QVariantList> a = summaryRows(c, true);
-    const QList<QVariantList> b = summaryRows(c, false);
-    double total = 0;
     for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size()) {
+        if (i >= a.size() || i >= b.size() || a.at(i).size() != b.at(i).size()) {
             std::printf("  check %-44s DIFFERENT: %lld rows before, %lld after\n", qPrintable(what), qint64(a.size()),
                         qint64(b.size()));
             return false;
@@ -398,7 +396,7 @@ bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
         for (qsizetype k = 0; k < a.at(i).size(); ++k) {
             const QVariant &x = a.at(i).at(k);
             const QVariant &y = b.at(i).at(k);
-            if (x.isNull() != y.isNull() || x.metaType() != y.metaType() || x.toString() != y.toString()) {
+            if (x.isNull() != y.isNull() || (sameTypes && x.metaType() != y.metaType()) || x.toString() != y.toString()) {
                 std::printf("  check %-44s DIFFERENT: row %lld column %lld: %s before, %s after\n", qPrintable(what),
                             qint64(i + 1), qint64(k), qPrintable(x.toString()), qPrintable(y.toString()));
                 return false;
@@ -406,9 +404,21 @@ bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
             bool ok = false;
             const double d = x.toDouble(&ok);
             if (ok)
-                total += d;
+                *total += d;
         }
     }
+    return true;
+}
+
+// The summary read with the former and the present stages, every
+// value compared in order; prints the row count and the sum of the numbers.
+bool sameSummary(const QString &what, const accounts::JxchzCriteria &c)
+{
+    const QList<QVariantList> a = summaryRows(c, true);
+    const QList<QVariantList> b = summaryRows(c, false);
+    double total = 0;
+    if (!sameRowLists(what, a, b, true, &total))
+        return false;
     std::printf("  check %-44s same: %lld rows in the same order, every value equal (sum of numbers %.2f)\n",
                 qPrintable(what), qint64(a.size()), total);
     return true;
@@ -494,26 +504,8 @@ bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c)
     const QList<QVariantList> &a = got[1];
     const QList<QVariantList> &b = got[0];
     double total = 0;
-    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
-        if (i >= a.size() || i >= b.size() || a.at(i).size() != b.at(i).size()) {
-            std::printf("  check %-44s DIFFERENT: %lld rows before, %lld after\n", qPrintable(what), qint64(a.size()),
-                        qint64(b.size()));
-            return false;
-        }
-        for (qsizetype k = 0; k < a.at(i).size(); ++k) {
-            const QVariant &x = a.at(i).at(k);
-            const QVariant &y = b.at(i).at(k);
-            if (x.isNull() != y.isNull() || x.toString() != y.toString()) {
-                std::printf("  check %-44s DIFFERENT: row %lld column %lld: %s before, %s after\n", qPrintable(what),
-                            qint64(i + 1), qint64(k), qPrintable(x.toString()), qPrintable(y.toString()));
-                return false;
-            }
-            bool ok = false;
-            const double d = x.toDouble(&ok);
-            if (ok)
-                total += d;
-        }
-    }
+    if (!sameRowLists(what, a, b, false, &total))
+        return false;
     std::printf("  check %-44s same: %lld page rows in the same order and the footers, every value equal (sum of "
                 "numbers %.2f)\n",
                 qPrintable(what), qint64(a.size() - 1), total);

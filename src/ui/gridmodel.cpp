@@ -521,6 +521,13 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     if (count > m_rows.size())
         m_rows.resize(std::min<qsizetype>(m_rows.size(), kFirstPage));
     m_atEnd = count == m_rows.size();
+    takeTalliedFigures(wanted, sumFields, count, sums);
+    return true;
+}
+
+void GridModel::takeTalliedFigures(const QStringList &wanted, const QStringList &sumFields, qint64 count,
+                                   const std::vector<db::ExactSum> &sums)
+{
     GridFigures figures;
     figures.count = count;
     for (const db::ExactSum &s : sums)
@@ -529,7 +536,6 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     // Every row at hand: the figures come from the rows, as they always do then.
     if (allFetched())
         m_aggValid = false;
-    return true;
 }
 
 bool GridModel::hasGridFields(const GridRows &q) const
@@ -602,14 +608,7 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
     m_byKeys = true;
     m_rows = std::move(rows);
     m_atEnd = m_keysRead == qsizetype(m_keys.size());
-    GridFigures figures;
-    figures.count = count;
-    for (const db::ExactSum &s : sums)
-        figures.sums << s.value();
-    takeFigures(wanted, sumFields, figures);
-    // Every row at hand: the figures come from the rows, as they always do then.
-    if (allFetched())
-        m_aggValid = false;
+    takeTalliedFigures(wanted, sumFields, count, sums);
     return true;
 }
 

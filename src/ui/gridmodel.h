@@ -185,6 +185,10 @@ private:
     // count and sums of `sumFields` tallied on the way; false (nothing
     // read) when its fields are not the ones the grid knows.
     bool fetchFirstPageReadThrough(const QStringList &sumFields);
+    // Keeps the count and the exact sums of `wanted` tallied on a pass over
+    // the rows (takeFigures); with every row at hand, the rows' own.
+    void takeTalliedFigures(const QStringList &wanted, const QStringList &sumFields, qint64 count,
+                            const std::vector<db::ExactSum> &sums);
     // A read of rows whole yields the grid's fields, in the grid's order.
     bool hasGridFields(const GridRows &q) const;
     // The grid sorts by the unique field (setUniqueField).

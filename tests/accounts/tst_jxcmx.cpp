@@ -138,6 +138,16 @@ SqlText analysedDetail(const QDate &from, const QDate &to)
     return JxcmxLogic::detailSql(c);
 }
 
+// Seven goods rows of one code ('DUP', no index forbids it), each of
+// its own spec.
+void addDuplicatedGoodsCode()
+{
+    for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
+                                   "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
+                    {QString::fromUtf8(spec)});
+}
+
 } // namespace
 
 class TestJxcmx : public QObject {
@@ -511,10 +521,7 @@ private Q_SLOTS:
     void pagesOfADuplicatedGoodsCode()
     {
         AccountsSet set;
-        for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
-            db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
-                                       "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
-                        {QString::fromUtf8(spec)});
+        addDuplicatedGoodsCode();
         db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
                                    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
                                    "select 'cj','DUP'||i,'2021-03-05','DUP','重码','100001','主仓库',1,1 from n"));
@@ -547,10 +554,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byCost);
         AccountsSet set;
-        for (const char *spec : {"甲", "乙", "丙", "丁", "戊", "己", "庚"})
-            db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
-                                       "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
-                        {QString::fromUtf8(spec)});
+        addDuplicatedGoodsCode();
         // Purchases, sales and customer returns (a sale of a negative
         // quantity): rows of both sides, at price and at cost.
         db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
