@@ -90,6 +90,15 @@ void reportLater(const std::exception &e)
     });
 }
 
+// The current row's first `fields` values.
+QVector<QVariant> rowOf(const GridRows &q, int fields)
+{
+    QVector<QVariant> row(fields);
+    for (int i = 0; i < fields; ++i)
+        row[i] = q.value(i);
+    return row;
+}
+
 } // namespace
 
 template <typename F>
@@ -507,10 +516,7 @@ bool GridModel::fetchFirstPageReadThrough(const QStringList &sumFields)
     m_rows.reserve(kFirstPage);
     for (; more; more = q.next()) {
         if (count < keep) {
-            QVector<QVariant> row(nf);
-            for (int i = 0; i < nf; ++i)
-                row[i] = q.value(i);
-            m_rows.append(std::move(row));
+            m_rows.append(rowOf(q, nf));
         }
         for (qsizetype i = 0; i < sumOf.size(); ++i) {
             const QVariant v = q.value(sumOf.at(i));
@@ -640,10 +646,7 @@ bool GridModel::readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, 
             return false;
         qsizetype got = 0;
         for (; more; more = q.next()) {
-            QVector<QVariant> row(nf);
-            for (int i = 0; i < nf; ++i)
-                row[i] = q.value(i);
-            rows->append(std::move(row));
+            rows->append(rowOf(q, nf));
             ++got;
         }
         // The first page's rows by key are the page's: else the select's
@@ -720,10 +723,7 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool who
     }
     m_rows.reserve(kFirstPage);
     for (; more; more = q.next()) {
-        QVector<QVariant> row(nf);
-        for (int i = 0; i < nf; ++i)
-            row[i] = q.value(i);
-        m_rows.append(std::move(row));
+        m_rows.append(rowOf(q, nf));
     }
     q.finish();
     m_atEnd = m_rows.size() < kFirstPage;
@@ -757,10 +757,7 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
             return false;
         rows.reserve(kFirstPage);
         for (; more; more = q.next()) {
-            QVector<QVariant> row(nf);
-            for (int i = 0; i < nf; ++i)
-                row[i] = q.value(i);
-            rows.append(std::move(row));
+            rows.append(rowOf(q, nf));
         }
     } catch (const OperationCancelled &) {
         throw;
@@ -875,10 +872,7 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
                 if (n <= 0)
                     continue;
                 --n;
-                QVector<QVariant> row(nf);
-                for (int i = 0; i < nf; ++i)
-                    row[i] = q.value(i);
-                rows.append(std::move(row));
+                rows.append(rowOf(q, nf));
             }
         }
     } catch (const OperationCancelled &) {
@@ -1184,10 +1178,7 @@ void GridModel::readPage(int count)
     if (count <= kMaxPage)
         m_rows.reserve(m_rows.size() + count);
     for (; more; more = q.next()) {
-        QVector<QVariant> row(nf);
-        for (int i = 0; i < nf; ++i)
-            row[i] = q.value(i);
-        m_rows.append(std::move(row));
+        m_rows.append(rowOf(q, nf));
         ++got;
     }
     if (got < count)
