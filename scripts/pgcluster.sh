@@ -98,7 +98,12 @@ CONF
   done
   [ -n "$started" ] || { cat "$dir/server.log" >&2; return 1; }
   export PGHOST="$dir" PGPORT="$port" PGDATABASE=postgres
-  pg_cluster_as_owner "$bin/psql" -h "$dir" -p "$port" -d postgres -qAt -v ON_ERROR_STOP=1 \
+  # The roles are made by the cluster's superuser, named after the user
+  # that ran initdb: named here, so that a PGUSER left by an earlier
+  # cluster of the same shell does not stand in for it.
+  local superuser
+  superuser="$(pg_cluster_as_owner id -un)" || return 1
+  pg_cluster_as_owner "$bin/psql" -U "$superuser" -h "$dir" -p "$port" -d postgres -qAt -v ON_ERROR_STOP=1 \
     -c "create role $JXC_PG_ROLE login createdb nosuperuser nocreaterole" \
     -c "grant pg_signal_backend to $JXC_PG_ROLE" \
     -c "create role $JXC_PG_DESK_ROLE login nocreatedb nosuperuser nocreaterole" >/dev/null || return 1
