@@ -85,9 +85,13 @@ QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &t
 
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)
 {
+    return periodCondition(alias, from, to, binds, periodReadsByScan(from, to));
+}
+
+QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds, bool byScan)
+{
     binds << periodStartText(from) << periodEndText(to);
-    const QString date = ledgerDateColumn(alias, from, to);
-    return QStringLiteral(" and %1>=? and %1<=?").arg(date);
+    return QStringLiteral(" and %1>=? and %1<=?").arg(ledgerDateColumn(alias, byScan));
 }
 
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
