@@ -1,6 +1,5 @@
 #include "accounts/statbase.h"
 
-
 #include "core/base/context.h"
 #include "core/base/rights.h"
 #include "core/db/db.h"
