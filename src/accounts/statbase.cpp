@@ -1,5 +1,6 @@
 #include "accounts/statbase.h"
 
+
 #include "core/base/context.h"
 #include "core/base/rights.h"
 #include "core/db/db.h"
