@@ -5,6 +5,7 @@
 #include "core/base/rights.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
@@ -51,11 +52,14 @@ QString ledgerDateRangeSql()
 
 bool periodReadsByScan(const QDate &from, const QDate &to)
 {
-    QSqlQuery q = db::run(ledgerDateRangeSql());
-    if (!q.next() || q.value(0).isNull())
+    // Read at every search of a window over the ledger: the statement is
+    // kept prepared on the connection from one search to the next.
+    db::StatementCache cache(db::conn());
+    db::StatementCache::Rows q = cache.read(ledgerDateRangeSql());
+    if (!q.next() || q.isNull(0))
         return false;
-    const QDate first = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
-    const QDate last = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+    const QDate first = QDate::fromString(q.text(0).left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(q.text(1).left(10), Qt::ISODate);
     if (!first.isValid() || !last.isValid() || last < first)
         return false;
     const QDate a = std::max(from, first);
@@ -85,9 +89,13 @@ QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &t
 
 QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)
 {
+    return periodCondition(alias, from, to, binds, periodReadsByScan(from, to));
+}
+
+QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds, bool byScan)
+{
     binds << periodStartText(from) << periodEndText(to);
-    const QString date = ledgerDateColumn(alias, from, to);
-    return QStringLiteral(" and %1>=? and %1<=?").arg(date);
+    return QStringLiteral(" and %1>=? and %1<=?").arg(ledgerDateColumn(alias, byScan));
 }
 
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,

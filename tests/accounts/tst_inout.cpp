@@ -13,6 +13,7 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/statementcount.h"
 #include "docframe/docpickers.h"
 #include "sheet/sheetreader.h"
 #include "ui/codecombo.h"
@@ -693,6 +694,60 @@ private Q_SLOTS:
             rows.binds + QVariantList{900, 901, 902});
         QVERIFY2(byIds.contains(QStringLiteral("INTEGER PRIMARY KEY")), qPrintable(byIds));
         QVERIFY2(!byIds.contains(QRegularExpression(QStringLiteral("SCAN a( |$)"))), qPrintable(byIds));
+    }
+
+    // A search reads the ledger's date range (whether the period is read
+    // through the date index or by a scan) once: the window's search runs one
+    // statement more than its grid's own statements for the same select.
+    // Counted on SQLite, where only the grid and the window send statements
+    // (a server's session adds some of its own, and its list reads are
+    // scoped by settings of their own).
+    void searchReadsTheDateRangeOnce_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        for (const InOutDef &d : inOutDefs()) {
+            QTest::newRow(qPrintable(d.formName + QStringLiteral(" month"))) << d.formName << QDate(2021, 3, 1)
+                                                                             << QDate(2021, 3, 31);
+            QTest::newRow(qPrintable(d.formName + QStringLiteral(" all time"))) << d.formName << QDate(2000, 1, 1)
+                                                                                << QDate(2099, 12, 31);
+        }
+    }
+    void searchReadsTheDateRangeOnce()
+    {
+        if (jxctest::onServer())
+            QSKIP("counts the statements of the embedded SQLite engine");
+        QFETCH(QString, form);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        AccountsSet set;
+        ScriptedPrompter p;
+        // Rows of the window's two kinds over several years.
+        const QStringList kinds = pickedKinds(inOutDef(form)->kinds, QString());
+        QCOMPARE(kinds.size(), 2);
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                   "select case i%2 when 0 then ? else ? end,"
+                                   "'XX'||i,date('2020-01-01',(i/2)||' days'),'G1','100001','100002',1,1 from n"),
+                    {kinds.at(0), kinds.at(1)});
+        const std::unique_ptr<StatWindow> w = makeWindow(form);
+        w->show();
+        setPeriod(w.get(), from, to);
+        click(w.get(), "btnSearch2");
+        QVERIFY(w->grid()->rowCount() > 0);
+        qint64 before = db::statementsSent();
+        click(w.get(), "btnSearch2");
+        const qint64 search = db::statementsSent() - before;
+        const QString sql = w->grid()->sql();
+        StatCriteria c;
+        c.from = from;
+        c.to = to;
+        const AccountSql q = inOutSql(*inOutDef(form), c, false);
+        QCOMPARE(sql, q.sql);
+        before = db::statementsSent();
+        w->grid()->setQuery(q.sql, q.binds);
+        QCOMPARE(search, db::statementsSent() - before + 1);
     }
 
     // On a server a short period's rows, footers and page run without
