@@ -32,8 +32,9 @@
 // them) with those cut from the rows read whole (the former way).
 //
 // Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--stages]
-//                        [--summary] [--detail-only]
-// (--summary: the summary's figures and checks only)
+//                        [--summary] [--detail-only] [--months]
+// (--summary: the summary's figures and checks only; --months with
+// --detail-only: the detail's months only)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
@@ -118,12 +119,25 @@ struct FloorRuns {
     double best() const { return std::min(benchkit::median(index), benchkit::median(scan)); }
 };
 
+// With --months: the detail's months only (no all time), for a quick look
+// at a short period's figures.
+bool g_monthsOnly = false;
+
+QList<Period> detailPeriods()
+{
+    QList<Period> periods;
+    for (const Period &p : stockbench::datedPeriods())
+        if (!g_monthsOnly || p.to < QDate(9999, 12, 31))
+            periods << p;
+    return periods;
+}
+
 // Each figure and its floors are measured in turn, run after run, so that a
 // change of the machine's load between them moves both alike.
 QList<Figure> measureDetail(int repeat)
 {
     QList<Figure> out;
-    for (const Period &p : stockbench::datedPeriods()) {
+    for (const Period &p : detailPeriods()) {
         accounts::JxcmxCriteria c;
         c.from = p.from;
         c.to = p.to;
@@ -447,7 +461,7 @@ bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c);
 bool checkDetails(const char *book)
 {
     bool same = true;
-    for (const Period &p : stockbench::datedPeriods()) {
+    for (const Period &p : detailPeriods()) {
         for (bool byCost : {false, true}) {
             accounts::JxcmxCriteria c;
             c.from = p.from;
@@ -608,6 +622,7 @@ int main(int argc, char **argv)
         g_stages = g_stages || qstrcmp(argv[i], "--stages") == 0;
         g_summaryOnly = g_summaryOnly || qstrcmp(argv[i], "--summary") == 0;
         g_detailOnly = g_detailOnly || qstrcmp(argv[i], "--detail-only") == 0;
+        g_monthsOnly = g_monthsOnly || qstrcmp(argv[i], "--months") == 0;
     }
     const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
                                               stockbench::generateDated, measureAndCheck);
