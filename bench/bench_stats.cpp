@@ -8,8 +8,9 @@
 //   (count and sums over every row), as the window's grid runs them, and
 //   for reference the bare read of that first page through QSqlQuery;
 // each beside a floor measured in the same run: one bare aggregate (count
-// and sums) of the same period and kinds, the faster of the walk of the
-// ledger's date index and a full scan of the ledger (both printed).
+// and sums) of the same rows (period, kinds, a warehouse on file, a
+// document), the faster of the walk of the ledger's date index and a full
+// scan of the ledger (both printed).
 // and what the operator waits for: the real window (offscreen, its dates
 // set) timed from its search slot until the first page and the footers are
 // filled, the first search and the repeated search, beside the same floor.
@@ -90,8 +91,11 @@ QList<Figure> measureInOut(int repeat)
         const double footers = benchkit::median(sums);
         const benchkit::PeriodFloor pf = benchkit::periodFloor(benchkit::kLedgerDateIndex, [&](const QString &access) {
             return timed(repeat, [&] {
-                QSqlQuery f = db::run(QStringLiteral("select count(*),sum(gl_sl),sum(gl_zje) from jxc_goodslist%1 where "
-                                                     "gl_kdrq>=? and gl_kdrq<=? and gl_flag in ('cj','sc')")
+                // The window's rows: those of a warehouse on file and of a
+                // document (the list's join and its condition on gl_djh).
+                QSqlQuery f = db::run(QStringLiteral("select count(*),sum(a.gl_sl),sum(a.gl_zje) from jxc_goodslist a%1 "
+                                                     "join jxc_ckxx b on a.ck_sn=b.ck_sn where a.gl_djh<>'' and "
+                                                     "a.gl_kdrq>=? and a.gl_kdrq<=? and a.gl_flag in ('cj','sc')")
                                           .arg(access),
                                       {periodStartText(p.from), periodEndText(p.to)});
                 f.next();
