@@ -133,11 +133,31 @@ public:
 // server's compilation of expressions (`jit`), which then spends most of a
 // second compiling what runs once; it is off for the scope too. Nothing on
 // SQLite.
+//
+// `wholeTable`: the select reads most of a large table (a ledger's all time)
+// in every statement, its page's and its footers' alike; each may take up
+// to kWholeReadWorkers parallel workers (`max_parallel_workers_per_gather`)
+// where the server's default is two: both are one pass over every row, on a
+// server that has the cores to spare for the operator's wait. The server's
+// own ceilings (`max_parallel_workers`, `max_worker_processes`) still hold,
+// and the figures do not depend on the workers' number (exact sums, a total
+// order).
 class BoundedSortScope : public PlannerSettingsScope {
 public:
-    explicit BoundedSortScope(const QSqlDatabase &database)
-        : PlannerSettingsScope(database, {QStringLiteral("enable_incremental_sort"), QStringLiteral("jit")}, false)
+    static constexpr int kWholeReadWorkers = 4;
+    explicit BoundedSortScope(const QSqlDatabase &database, bool wholeTable = false)
+        : PlannerSettingsScope(database, settings(wholeTable), false)
     {
+    }
+
+private:
+    static QList<QPair<QString, QString>> settings(bool wholeTable)
+    {
+        QList<QPair<QString, QString>> values{{QStringLiteral("enable_incremental_sort"), QStringLiteral("off")},
+                                              {QStringLiteral("jit"), QStringLiteral("off")}};
+        if (wholeTable)
+            values.append({QStringLiteral("max_parallel_workers_per_gather"), QString::number(kWholeReadWorkers)});
+        return values;
     }
 };
 
