@@ -361,6 +361,7 @@ private Q_SLOTS:
         db::execSql(here(), "select set_config('work_mem', '5MB', false)");
         const QString jit = setting("jit");
         const QString sort = setting("enable_incremental_sort");
+        const QString workers = setting("max_parallel_workers_per_gather");
         {
             ReadSnapshot snapshot(here());
             {
@@ -370,8 +371,17 @@ private Q_SLOTS:
                 {
                     const db::BoundedSortScope bounded(here());
                     QCOMPARE(setting("enable_incremental_sort"), QString("off"));
+                    QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
                 }
                 QCOMPARE(setting("enable_incremental_sort"), sort);
+                {
+                    // A whole table's read: more workers too, for the scope only.
+                    const db::BoundedSortScope whole(here(), true);
+                    QCOMPARE(setting("enable_incremental_sort"), QString("off"));
+                    QCOMPARE(setting("max_parallel_workers_per_gather"),
+                             QString::number(db::BoundedSortScope::kWholeReadWorkers));
+                }
+                QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
                 QCOMPARE(setting("work_mem"), QString("32MB"));
             }
             QCOMPARE(setting("jit"), jit);
@@ -381,6 +391,7 @@ private Q_SLOTS:
         }
         QCOMPARE(setting("jit"), jit);
         QCOMPARE(setting("work_mem"), QString("5MB"));
+        QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
     }
 
     // A window's read outside any transaction: its settings are the
