@@ -70,7 +70,9 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 // settings) are priced out, or the settings `values` (name, value) take
 // those values, for the transaction (`transactionLocal`, or made inside
 // a transaction or read snapshot) or for the session, and are put back to
-// the values they had before it at its end.
+// the values they had before it at its end. A value written ">=N" raises
+// a whole-number setting to N where it stands between 1 and N, and leaves
+// 0 (the server's owner turned it off) and anything above N as they are.
 // Nothing on SQLite. The scopes below say which and why.
 class PlannerSettingsScope {
 public:
@@ -138,9 +140,10 @@ public:
 // in every statement, its page's and its footers' alike; each may take up
 // to kWholeReadWorkers parallel workers (`max_parallel_workers_per_gather`)
 // where the server's default is two: both are one pass over every row, on a
-// server that has the cores to spare for the operator's wait. The server's
-// own ceilings (`max_parallel_workers`, `max_worker_processes`) still hold,
-// and the figures do not depend on the workers' number (exact sums, a total
+// server that has the cores to spare for the operator's wait. A server set
+// to more keeps its number, one set to none (0) keeps none; its own
+// ceilings (`max_parallel_workers`, `max_worker_processes`) still hold, and
+// the figures do not depend on the workers' number (exact sums, a total
 // order).
 class BoundedSortScope : public PlannerSettingsScope {
 public:
@@ -156,7 +159,7 @@ private:
         QList<QPair<QString, QString>> values{{QStringLiteral("enable_incremental_sort"), QStringLiteral("off")},
                                               {QStringLiteral("jit"), QStringLiteral("off")}};
         if (wholeTable)
-            values.append({QStringLiteral("max_parallel_workers_per_gather"), QString::number(kWholeReadWorkers)});
+            values.append({QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral(">=%1").arg(kWholeReadWorkers)});
         return values;
     }
 };

@@ -394,6 +394,40 @@ private Q_SLOTS:
         QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
     }
 
+    // A whole table's read raises a server's parallel workers a gather to
+    // at least four, never lowers a larger number, and leaves them off where
+    // the session has none; the session's own again after it.
+    void wholeReadWorkersOnlyRaised_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("within");
+        QTest::newRow("off") << "0" << "0";
+        QTest::newRow("one") << "1" << "4";
+        QTest::newRow("the default") << "2" << "4";
+        QTest::newRow("more") << "6" << "6";
+    }
+
+    void wholeReadWorkersOnlyRaised()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, within);
+        if (!db::isPostgres(here())) {
+            const db::BoundedSortScope nothing(here(), true);  // no statement on SQLite
+            return;
+        }
+        const auto workers = [this] {
+            return db::getSqlValue(here(), "select current_setting('max_parallel_workers_per_gather')");
+        };
+        const QString before = workers();
+        db::execSql(here(), "select set_config('max_parallel_workers_per_gather', ?, false)", {session});
+        {
+            const db::BoundedSortScope whole(here(), true);
+            QCOMPARE(workers(), within);
+        }
+        QCOMPARE(workers(), session);
+        db::execSql(here(), "select set_config('max_parallel_workers_per_gather', ?, false)", {before});
+    }
+
     // A window's read outside any transaction: its settings are the
     // session's for the scope and go back to the session's own after it; a
     // whole ledger's read (not few rows) keeps the session's work_mem (more
