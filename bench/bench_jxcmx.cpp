@@ -144,17 +144,24 @@ QList<Figure> measureDetail(int repeat)
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
         const accounts::SqlText keys = accounts::JxcmxLogic::detailKeysSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
-        std::vector<double> pages, footers, bare, keyedBoth, wholeBoth;
+        std::vector<double> pages, footers, bare, keyedBoth, wholeBoth, keyedTwo;
         FloorRuns plain, joined;
         for (int i = 0; i < repeat; ++i) {
             // A grid as the window's: the count under the number, four sums;
             // its first page cut from the rows' keys, and in turn with it the
             // former way, from the rows read whole (the window cuts a period
             // read by a scan from its keys on a server, db::pagesCutFromKeys).
-            for (const bool keyed : {true, false}) {
+            // The keyed way also with the server's default two parallel
+            // workers (the window's way before it took more for such a period).
+            const bool windowKeyed = db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to);
+            for (const int way : {0, 1, 2}) {
+                const bool keyed = way != 1;
+                if (way == 2 && !windowKeyed)
+                    continue;
                 DataGrid grid;
                 grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
                 grid.model()->setBoundedSort(true);
+                grid.model()->setWholeTableReads(way == 0 && windowKeyed);
                 if (keyed)
                     grid.model()->setKeyedPages(keys.sql, QStringLiteral("id"));
                 grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
@@ -165,9 +172,9 @@ QList<Figure> measureDetail(int repeat)
                     grid.model()->ensureAggregates(sums);
                     grid.model()->totalCount();
                 });
-                (keyed ? keyedBoth : wholeBoth).push_back(page + footer);
+                (way == 0 ? keyedBoth : way == 1 ? wholeBoth : keyedTwo).push_back(page + footer);
                 // The window cuts a period read by a scan from its keys where that pays.
-                if (keyed == (db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to))) {
+                if (way != 2 && keyed == windowKeyed) {
                     pages.push_back(page);
                     footers.push_back(footer);
                 }
@@ -198,6 +205,8 @@ QList<Figure> measureDetail(int repeat)
             << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
             << Figure{QStringLiteral("  page and footers by keys, joined floor"), benchkit::median(keyedBoth), joined.best()}
             << Figure{QStringLiteral("  the same, rows read whole (former)"), benchkit::median(wholeBoth), joined.best()}
+            << Figure{QStringLiteral("  by keys, two workers a gather (before)"),
+                      keyedTwo.empty() ? 0.0 : benchkit::median(keyedTwo), joined.best()}
             << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
             << Figure{QStringLiteral("  footers, joined-rows floor"), footer, joined.best()};
     }
@@ -496,6 +505,8 @@ bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c)
         DataGrid grid;
         grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
         grid.model()->setBoundedSort(true);
+        // As the window's grid: more workers where it cuts the page from keys.
+        grid.model()->setWholeTableReads(keyed && db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to));
         if (keyed)
             grid.model()->setKeyedPages(accounts::JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
         grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));

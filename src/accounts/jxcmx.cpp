@@ -178,6 +178,9 @@ void TF_Jxcmx::btnSearch1Click()
     // costs more there).
     const bool keyed = db::pagesCutFromKeys(db::conn()) && periodReadsByScan(c.from, c.to);
     cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
+    // Such a period's page and footers are each a pass over most of the
+    // ledger: on a server they may take more parallel workers.
+    cxGrid1View->model()->setWholeTableReads(keyed);
     showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);

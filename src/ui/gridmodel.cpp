@@ -964,7 +964,7 @@ GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
-        bounded.emplace(database());
+        bounded.emplace(database(), m_wholeTableReads);
     return readGridRows(database(), sql, binds);
 }
 

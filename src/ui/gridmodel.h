@@ -62,6 +62,10 @@ public:
     // The select's order is taken over the joined rows of many rows: on a
     // server its pages are cut by a bounded sort (db::BoundedSortScope).
     void setBoundedSort(bool on) { m_boundedSort = on; }
+    // With the bounded sort: the next sources read most of a large table
+    // in each statement (a ledger's all time), which may then take more of
+    // a server's parallel workers (db::BoundedSortScope's `wholeTable`).
+    void setWholeTableReads(bool on) { m_wholeTableReads = on; }
     // The first page of the next sources is cut from narrow rows and only
     // its own rows are read whole: `keysSql` (a select taking the source's
     // binds) yields one row for each row of the source, in the source's
@@ -291,6 +295,7 @@ private:
     QString m_uniqueKey;
     QString m_uniqueField;
     bool m_boundedSort = false;
+    bool m_wholeTableReads = false;
     QString m_keysSql;  // setKeyedPages
     QString m_keyField;
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text

@@ -566,7 +566,16 @@ private Q_SLOTS:
         TF_Jxcmx w;
         w.show();
         w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        // A server's parallel workers: more for the whole ledger's reads
+        // only, the session's own again after the search and its footers.
+        const auto workers = [] {
+            return jxctest::onServer() ? db::getSqlValue(QStringLiteral("select current_setting('max_parallel_workers_per_gather')"))
+                                       : QString();
+        };
+        const QString workersBefore = workers();
         search(w, QDate(2000, 1, 1), QDate(9999, 12, 31));
+        w.grid()->model()->totalCount();
+        QCOMPARE(workers(), workersBefore);
         // The window's own grid: its keys where they pay.
         QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
         const JxcmxCriteria c = w.criteria();
@@ -576,6 +585,7 @@ private Q_SLOTS:
         DataGrid grid;
         grid.setUniqueKey(JxcmxLogic::uniqueKey());
         grid.model()->setBoundedSort(true);
+        grid.model()->setWholeTableReads(true);
         grid.model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
         grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
         for (const QString &f : summed)

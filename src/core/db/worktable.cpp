@@ -245,7 +245,17 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
     for (const auto &[name, value] : values) {
         m_names << name;
         before << u"current_setting('%1')"_s.arg(name);
-        calls << u"set_config('%1', '%2', %3)"_s.arg(name, value, m_local ? u"true"_s : u"false"_s);
+        const QString local = m_local ? u"true"_s : u"false"_s;
+        if (value.startsWith(u">="_s)) {
+            // Raised to at least the number, where it is not off (0).
+            const int least = value.mid(2).toInt();
+            calls << u"set_config('%1', case when cast(current_setting('%1') as integer) between 1 and %2 then '%2' "
+                     "else current_setting('%1') end, %3)"_s.arg(name)
+                         .arg(least)
+                         .arg(local);
+        } else {
+            calls << u"set_config('%1', '%2', %3)"_s.arg(name, value, local);
+        }
     }
     QSqlQuery q = run(m_database, u"select "_s + before.join(u',') + u","_s + calls.join(u','));
     if (q.next())

@@ -70,7 +70,9 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 // settings) are priced out, or the settings `values` (name, value) take
 // those values, for the transaction (`transactionLocal`, or made inside
 // a transaction or read snapshot) or for the session, and are put back to
-// the values they had before it at its end.
+// the values they had before it at its end. A value written ">=N" raises
+// a whole-number setting to N where it stands between 1 and N, and leaves
+// 0 (the server's owner turned it off) and anything above N as they are.
 // Nothing on SQLite. The scopes below say which and why.
 class PlannerSettingsScope {
 public:
@@ -133,11 +135,32 @@ public:
 // server's compilation of expressions (`jit`), which then spends most of a
 // second compiling what runs once; it is off for the scope too. Nothing on
 // SQLite.
+//
+// `wholeTable`: the select reads most of a large table (a ledger's all time)
+// in every statement, its page's and its footers' alike; each may take up
+// to kWholeReadWorkers parallel workers (`max_parallel_workers_per_gather`)
+// where the server's default is two: both are one pass over every row, on a
+// server that has the cores to spare for the operator's wait. A server set
+// to more keeps its number, one set to none (0) keeps none; its own
+// ceilings (`max_parallel_workers`, `max_worker_processes`) still hold, and
+// the figures do not depend on the workers' number (exact sums, a total
+// order).
 class BoundedSortScope : public PlannerSettingsScope {
 public:
-    explicit BoundedSortScope(const QSqlDatabase &database)
-        : PlannerSettingsScope(database, {QStringLiteral("enable_incremental_sort"), QStringLiteral("jit")}, false)
+    static constexpr int kWholeReadWorkers = 4;
+    explicit BoundedSortScope(const QSqlDatabase &database, bool wholeTable = false)
+        : PlannerSettingsScope(database, settings(wholeTable), false)
     {
+    }
+
+private:
+    static QList<QPair<QString, QString>> settings(bool wholeTable)
+    {
+        QList<QPair<QString, QString>> values{{QStringLiteral("enable_incremental_sort"), QStringLiteral("off")},
+                                              {QStringLiteral("jit"), QStringLiteral("off")}};
+        if (wholeTable)
+            values.append({QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral(">=%1").arg(kWholeReadWorkers)});
+        return values;
     }
 };
 

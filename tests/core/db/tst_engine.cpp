@@ -361,6 +361,7 @@ private Q_SLOTS:
         db::execSql(here(), "select set_config('work_mem', '5MB', false)");
         const QString jit = setting("jit");
         const QString sort = setting("enable_incremental_sort");
+        const QString workers = setting("max_parallel_workers_per_gather");
         {
             ReadSnapshot snapshot(here());
             {
@@ -370,8 +371,17 @@ private Q_SLOTS:
                 {
                     const db::BoundedSortScope bounded(here());
                     QCOMPARE(setting("enable_incremental_sort"), QString("off"));
+                    QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
                 }
                 QCOMPARE(setting("enable_incremental_sort"), sort);
+                {
+                    // A whole table's read: more workers too, for the scope only.
+                    const db::BoundedSortScope whole(here(), true);
+                    QCOMPARE(setting("enable_incremental_sort"), QString("off"));
+                    QCOMPARE(setting("max_parallel_workers_per_gather"),
+                             QString::number(db::BoundedSortScope::kWholeReadWorkers));
+                }
+                QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
                 QCOMPARE(setting("work_mem"), QString("32MB"));
             }
             QCOMPARE(setting("jit"), jit);
@@ -381,6 +391,41 @@ private Q_SLOTS:
         }
         QCOMPARE(setting("jit"), jit);
         QCOMPARE(setting("work_mem"), QString("5MB"));
+        QCOMPARE(setting("max_parallel_workers_per_gather"), workers);
+    }
+
+    // A whole table's read raises a server's parallel workers a gather to
+    // at least four, never lowers a larger number, and leaves them off where
+    // the session has none; the session's own again after it.
+    void wholeReadWorkersOnlyRaised_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("within");
+        QTest::newRow("off") << "0" << "0";
+        QTest::newRow("one") << "1" << "4";
+        QTest::newRow("the default") << "2" << "4";
+        QTest::newRow("more") << "6" << "6";
+    }
+
+    void wholeReadWorkersOnlyRaised()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, within);
+        if (!db::isPostgres(here())) {
+            const db::BoundedSortScope nothing(here(), true);  // no statement on SQLite
+            return;
+        }
+        const auto workers = [this] {
+            return db::getSqlValue(here(), "select current_setting('max_parallel_workers_per_gather')");
+        };
+        const QString before = workers();
+        db::execSql(here(), "select set_config('max_parallel_workers_per_gather', ?, false)", {session});
+        {
+            const db::BoundedSortScope whole(here(), true);
+            QCOMPARE(workers(), within);
+        }
+        QCOMPARE(workers(), session);
+        db::execSql(here(), "select set_config('max_parallel_workers_per_gather', ?, false)", {before});
     }
 
     // A window's read outside any transaction: its settings are the
