@@ -47,6 +47,9 @@ StatWindowDef profitDef(bool cost)
 ProfitWindow::ProfitWindow(bool cost, QWidget *parent) : StatWindow(profitDef(cost), parent), m_cost(cost)
 {
     addStatColumns(grid(), cost ? m_issue.listColumns(ColumnRights::all()) : m_profit.listColumns(ColumnRights::all()));
+    // A short period's list is sorted by the ledger row's id, which no two
+    // rows share (AccountSql::newestByGrid).
+    grid()->setUniqueField(QStringLiteral("id"));
     cxGrid2View = new DataGrid(this);
     cxGrid2View->setObjectName(QStringLiteral("cxGrid2View"));
     cxGrid2View->setColumnAutoWidth(true);
@@ -111,7 +114,7 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
 {
     const ProfitCriteria p = profitCriteria(c);
     if (!summaryShown())
-        return m_cost ? m_issue.listSql(p) : m_profit.listSql(p);
+        return m_cost ? m_issue.listSql(p, qEnvironmentVariableIsSet("JXC_OLDLIST")) : m_profit.listSql(p, qEnvironmentVariableIsSet("JXC_OLDLIST"));
     const AccountSql s = m_cost ? m_issue.summarySql(p) : m_profit.summarySql(p);
     if (s.sql.isEmpty())
         cxGrid2View->clearData();
