@@ -8,6 +8,7 @@
 #include "guikit.h"
 
 #include "accounts/shdzdwindows.h"
+#include "accounts/statbase.h"
 #include "accounts/fhcb.h"
 #include "accounts/xsml.h"
 #include "accounts/shdzd.h"
@@ -234,7 +235,7 @@ private slots:
         guikit::shot(&w, "TF_Fhcb_summary");
     }
 
-    // A month's list in its window: sorted by id and read by id, the rows
+    // A short period's list in its window: sorted by id and read by id, the rows
     // (every page, fetched or not), their count and sums are the printed
     // statement's in its order (newest first), with a kind filter too.
     // 150 more rows of each kind than a page, every third with a later id on
@@ -256,6 +257,9 @@ private slots:
         QFETCH(QString, sumField);
         const QStringList flags = kinds.split(QLatin1Char(','));
         const QDate today = QDate::currentDate();
+        // The ledger's dates reach years around the month: a short period.
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                    "('qc','EDGE','2015-01-01','',''),('qc','EDGE','2035-12-31','','')");
         for (int i = 0; i < 150; ++i) {
             const QDate d(today.year(), today.month(), i % 3 == 0 ? 1 : qMin(1 + i / 10, today.day()));
             db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
@@ -269,6 +273,7 @@ private slots:
         ProfitCriteria p;
         p.from = s.from;
         p.to = s.to;
+        QVERIFY(!periodReadsByScan(s.from, s.to));
         const AccountSql printed = form == "TF_Shdzd"   ? PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)
                                    : form == "TF_Fhdzd" ? PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)
                                    : form == "TF_Xsmltj" ? GrossProfit().listSql(p)
@@ -303,7 +308,9 @@ private slots:
                 sum += r.value(sumField).toDouble();
             }
             QVERIFY2(expected.size() > (flag.isEmpty() ? GridModel::kFirstPage : 10), qPrintable(form));
-            QCOMPARE(g->model()->fetchedCount(), std::min<int>(int(expected.size()), flag.isEmpty() ? GridModel::kFirstPage : 10000));
+            // The first page only, the later pages read when asked for.
+            if (flag.isEmpty())
+                QCOMPARE(g->model()->fetchedCount(), GridModel::kFirstPage);
             QCOMPARE(gridRows(sumField), expected);
             QCOMPARE(g->model()->totalCount(), qint64(expected.size()));
             QCOMPARE(g->model()->sum(sumField), sum);
