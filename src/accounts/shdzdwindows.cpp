@@ -123,7 +123,7 @@ AccountSql PartnerStatementWindow::listSql(const StatCriteria &c) const
     StatementCriteria s = statementCriteria(c);
     if (m_classes)
         s.classCode = m_classes->classCode();
-    return m_statement.listSql(s, qEnvironmentVariableIsSet("JXC_OLDLIST"));
+    return m_statement.listSql(s, false);
 }
 
 report::Report PartnerStatementWindow::listReport(const StatCriteria &c) const
