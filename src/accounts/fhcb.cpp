@@ -33,17 +33,16 @@ bool bothRights() { return ctx().gShowCostPrice && ctx().gShowSalePrice; }
 
 } // namespace
 
-AccountSql IssueCost::listSql(const ProfitCriteria &c) const
+AccountSql IssueCost::listSql(const ProfitCriteria &c, bool ordered) const
 {
     AccountSql q;
     q.sql = QStringLiteral("select a.*,a.gl_zcb as zje,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                            "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn "
                            "where a.gl_djh<>''");
-    // The period's rows of the picked kinds as an id list from the date
-    // index: the newest-first order walks it backwards (periodRowsCondition).
+    // The period's rows newest first, or for the grid to sort
+    // (newestFirstListPeriod).
     const bool byScan = periodReadsByScan(c.from, c.to);
-    q.fewRows = !byScan;
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), q.binds, byScan);
+    q.sql += newestFirstListPeriod(q, c.from, c.to, pickedKinds(issueKinds(), c.partnerCode), ordered, byScan);
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     if (!c.classCode.isEmpty()) {

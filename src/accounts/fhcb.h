@@ -9,8 +9,10 @@ namespace jxc::accounts {
 
 class IssueCost {
 public:
-    // Every ledger column plus zje (the cost amount) and gc_name; newest first.
-    AccountSql listSql(const ProfitCriteria &c) const;
+    // Every ledger column plus zje (the cost amount) and gc_name; newest
+    // first. Not `ordered`: a short period's statement is left for its grid
+    // to sort (newestFirstListPeriod).
+    AccountSql listSql(const ProfitCriteria &c, bool ordered = true) const;
     // g_name, dw_name, gg_name, color_name, gc_name, g_sn, ghs_name, zsl,
     // zje per goods and partner name, goods number ascending; the keyword
     // does not apply.

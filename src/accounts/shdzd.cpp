@@ -35,16 +35,15 @@ QList<SourcePreview> PartnerStatement::previews() const
     return previewsOf({QStringLiteral("XS"), QStringLiteral("LY"), QStringLiteral("XT"), QStringLiteral("LT")});
 }
 
-AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
+AccountSql PartnerStatement::listSql(const StatementCriteria &c, bool ordered) const
 {
     AccountSql q;
     if (c.warehouse.isEmpty())
         return q;
     const bool delivery = m_side == Side::Delivery;
     // The ledger drives the join (cross join keeps it outermost). The
-    // period's rows of the picked kinds come from the date index as an id
-    // list, so the newest-first order walks that list backwards and the
-    // first page reads only its own rows (periodRowsCondition).
+    // period's rows of the picked kinds come from the date index, newest
+    // first or for the grid to sort (newestFirstListPeriod).
     q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                                       "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
                      : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
@@ -54,8 +53,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c) const
                                                        {QStringLiteral("sc"), QStringLiteral("st")}};
     q.sql += QStringLiteral("where a.gl_djh<>''");
     const bool byScan = periodReadsByScan(c.from, c.to);
-    q.fewRows = !byScan;
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(kinds, c.partnerCode), q.binds, byScan);
+    q.sql += newestFirstListPeriod(q, c.from, c.to, pickedKinds(kinds, c.partnerCode), ordered, byScan);
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += bindingCondition(QStringLiteral("b"), q.binds);
     q.sql += warehouseCondition(QStringLiteral("a"), c.warehouse, q.binds);

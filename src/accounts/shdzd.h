@@ -31,8 +31,9 @@ public:
 
     // All columns of the ledger row (the delivery statement adds gc_name),
     // newest posting first; an empty statement when the warehouse combo has
-    // no item.
-    AccountSql listSql(const StatementCriteria &c) const;
+    // no item. Not `ordered`: a short period's statement is left for its
+    // grid to sort (newestFirstListPeriod).
+    AccountSql listSql(const StatementCriteria &c, bool ordered = true) const;
     // The visible columns in order, for the operator's rights.
     ColumnSet columns(const ColumnRights &r = ColumnRights::current()) const;
     bool canPrint() const;

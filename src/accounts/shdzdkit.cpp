@@ -31,10 +31,22 @@ ColumnRights ColumnRights::current()
 
 QString newestById(const AccountSql &q, bool byScan)
 {
+    if (q.newestByGrid)
+        return QString();
     if (!byScan)
         return db::newestFirstOrder(db::conn(), QStringLiteral("a.id"), true);
     return db::newestFirstOrderOfScan(db::conn(), q.sql, q.binds, QStringLiteral("jxc_goodslist"), QStringLiteral("a"),
                                       GridModel::kFirstPage);
+}
+
+QString newestFirstListPeriod(AccountSql &q, const QDate &from, const QDate &to, const QStringList &kinds, bool ordered,
+                              bool byScan)
+{
+    q.fewRows = !byScan;
+    q.newestByGrid = !ordered && !byScan;
+    if (q.newestByGrid)
+        return periodRangeCondition(QStringLiteral("a"), from, to, kinds, q.binds);
+    return periodRowsCondition(QStringLiteral("a"), from, to, kinds, q.binds, byScan);
 }
 
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to)

@@ -67,8 +67,20 @@ struct ColumnRights {
 // through the date index and sorts it, and walks its primary key backwards
 // for a period over most of the ledger where a grid's first page lies among
 // the ledger's newest rows, else reads it by a scan and sorts it
-// (db::newestFirstOrderOfScan). `q` is the statement up to its order.
+// (db::newestFirstOrderOfScan). `q` is the statement up to its order; ''
+// for a statement whose grid sorts it (q.newestByGrid).
 QString newestById(const AccountSql &q, bool byScan);
+
+// The period condition of a list shown newest first, for the ledger rows
+// (alias a) of `kinds`; sets q.fewRows from the period. `ordered` (a print,
+// or any reader that takes the rows as they come): periodRowsCondition,
+// the order then given by newestById. Else, for a short period, the
+// statement is left without an order for the grid to sort by id and read
+// by id (q.newestByGrid, periodRangeCondition); a period read by a scan
+// keeps its own order (the grid reads its first page by the select's own
+// newest-first walk or sort, db::newestFirstOrderOfScan).
+QString newestFirstListPeriod(AccountSql &q, const QDate &from, const QDate &to, const QStringList &kinds, bool ordered,
+                              bool byScan);
 
 // The print variables date1 and date2 of a period ("yyyy-MM-dd").
 QMap<QString, QString> periodVariables(const QDate &from, const QDate &to);

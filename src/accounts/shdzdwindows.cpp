@@ -105,6 +105,9 @@ PartnerStatementWindow::PartnerStatementWindow(PartnerStatement::Side side, QWid
     : StatWindow(statementDef(PartnerStatement(side)), parent), m_statement(side)
 {
     addStatColumns(grid(), m_statement.columns(ColumnRights::all()));
+    // A short period's list is sorted by the ledger row's id, which no two
+    // rows share (AccountSql::newestByGrid).
+    grid()->setUniqueField(QStringLiteral("id"));
     addWarehouseCombo();
     if (side == PartnerStatement::Side::Delivery) {
         m_classes = new GoodsClassPanel(this);
@@ -120,7 +123,7 @@ AccountSql PartnerStatementWindow::listSql(const StatCriteria &c) const
     StatementCriteria s = statementCriteria(c);
     if (m_classes)
         s.classCode = m_classes->classCode();
-    return m_statement.listSql(s);
+    return m_statement.listSql(s, false);
 }
 
 report::Report PartnerStatementWindow::listReport(const StatCriteria &c) const

@@ -122,6 +122,20 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
         + shortPeriodCondition(false);
 }
 
+QString periodRangeCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                             QVariantList &binds)
+{
+    binds << periodStartText(from) << periodEndText(to) << QVariantList(kinds.cbegin(), kinds.cend());
+    QString w = QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias);
+    if (!kinds.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            marks << QStringLiteral("?");
+        w += QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')));
+    }
+    return w + shortPeriodCondition(false);
+}
+
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)
 {
     if (pickCode.isEmpty())

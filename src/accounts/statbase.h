@@ -119,6 +119,14 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
 // reads the ledger's date range.
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds, bool byScan);
+// " and <alias>.gl_kdrq>=? and <alias>.gl_kdrq<=? and <alias>.gl_flag in
+// (...)" and shortPeriodCondition(false): a short period's rows of `kinds`
+// checked on the row itself, for a statement without an order that a grid
+// reads by id (the narrow rows through the date index, then a page's rows
+// by their ids through the primary key, each checked against the period
+// instead of the period's id list built again for every page).
+QString periodRangeCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
+                             QVariantList &binds);
 // The kinds a pick selects: the partner kinds for a partner, the department
 // kinds for "d" + de_sn, both without a pick.
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode);

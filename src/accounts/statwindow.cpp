@@ -225,10 +225,14 @@ void StatWindow::btnSearch2Click()
         if (tGhsName->text().trimmed().isEmpty())
             m_partnerCode.clear();
     }
+    m_last = criteria();
+    const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
     // Without a source the filter and the order change without a statement.
     // A search again under the same order and no filter keeps its rows
-    // until the new ones replace them (one reset of the view, not two).
-    const StatListOrder order = listOrder();
+    // until the new ones replace them (one reset of the view, not two). A
+    // statement left for the grid to sort is shown newest first by id.
+    const StatListOrder order =
+        q.newestByGrid ? StatListOrder{QStringLiteral("id"), Qt::DescendingOrder} : listOrder();
     const bool resort = cxGrid1View->sortField() != order.field || cxGrid1View->sortOrder() != order.order;
     if (resort || !cxGrid1View->filter().isEmpty()) {
         cxGrid1View->clearData();
@@ -236,8 +240,6 @@ void StatWindow::btnSearch2Click()
         if (resort)
             cxGrid1View->sortBy(order.field, order.order);
     }
-    m_last = criteria();
-    const AccountSql q = listsNothing(m_last) ? AccountSql() : listSql(m_last);
     if (q.sql.isEmpty()) {
         cxGrid1View->clearData();
         return;

@@ -28,6 +28,10 @@ struct AccountSql {
     // The rows are few: a short period read through the ledger's date index
     // (DataGrid::setFewRows).
     bool fewRows = false;
+    // The select has no order of its own: the grid shows its rows by the
+    // ledger row's id, newest first, and reads them by that id
+    // (DataGrid::setUniqueField).
+    bool newestByGrid = false;
 };
 
 // " and (<number> like ? or <note> like ?)" with the typed key's pattern

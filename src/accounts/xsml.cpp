@@ -39,7 +39,7 @@ QString profitPeriod(const ProfitCriteria &c, const QString &date, QVariantList 
 
 } // namespace
 
-AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
+AccountSql GrossProfit::listSql(const ProfitCriteria &c, bool ordered) const
 {
     AccountSql q;
     if (c.warehouse.isEmpty())
@@ -47,11 +47,10 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c) const
     q.sql = QStringLiteral("select a.*,a.gl_zcb as glcbj,a.gl_lr as xslr,d.gc_name from jxc_goodslist a "
                            "cross join jxc_ckxx b on a.ck_sn=b.ck_sn join jxc_goods c on a.g_sn=c.g_sn "
                            "join jxc_goodsclass d on c.gc_sn=d.gc_sn where a.gl_djh<>''");
-    // The period's sales and returns as an id list from the date index: the
-    // newest-first order walks it backwards (periodRowsCondition).
+    // The period's rows newest first, or for the grid to sort
+    // (newestFirstListPeriod).
     const bool byScan = periodReadsByScan(c.from, c.to);
-    q.fewRows = !byScan;
-    q.sql += periodRowsCondition(QStringLiteral("a"), c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, q.binds, byScan);
+    q.sql += newestFirstListPeriod(q, c.from, c.to, {QStringLiteral("xs"), QStringLiteral("xt")}, ordered, byScan);
     q.sql += profitConditions(c, q.binds);
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" and c.gc_sn=?");

@@ -18,8 +18,10 @@ struct ProfitCriteria {
 
 class GrossProfit {
 public:
-    // Every ledger column plus glcbj, xslr and gc_name; newest first.
-    AccountSql listSql(const ProfitCriteria &c) const;
+    // Every ledger column plus glcbj, xslr and gc_name; newest first. Not
+    // `ordered`: a short period's statement is left for its grid to sort
+    // (newestFirstListPeriod).
+    AccountSql listSql(const ProfitCriteria &c, bool ordered = true) const;
     // g_name, gc_name, dw_name, gg_name, color_name, kh_name, kh_address,
     // g_sn, ghs_sn, glzcb, zsl, zje, zlr per goods and customer, goods
     // number descending.

@@ -1,4 +1,5 @@
 #include "accounts/xsmlwindows.h"
+#include "core/db/resulttally.h"
 #include "core/db/db.h"
 #include "core/db/worktable.h"
 
@@ -47,6 +48,9 @@ StatWindowDef profitDef(bool cost)
 ProfitWindow::ProfitWindow(bool cost, QWidget *parent) : StatWindow(profitDef(cost), parent), m_cost(cost)
 {
     addStatColumns(grid(), cost ? m_issue.listColumns(ColumnRights::all()) : m_profit.listColumns(ColumnRights::all()));
+    // A short period's list is sorted by the ledger row's id, which no two
+    // rows share (AccountSql::newestByGrid).
+    grid()->setUniqueField(QStringLiteral("id"));
     cxGrid2View = new DataGrid(this);
     cxGrid2View->setObjectName(QStringLiteral("cxGrid2View"));
     cxGrid2View->setColumnAutoWidth(true);
@@ -111,12 +115,18 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
 {
     const ProfitCriteria p = profitCriteria(c);
     if (!summaryShown())
-        return m_cost ? m_issue.listSql(p) : m_profit.listSql(p);
+        return m_cost ? m_issue.listSql(p, false) : m_profit.listSql(p, false);
     const AccountSql s = m_cost ? m_issue.summarySql(p) : m_profit.summarySql(p);
     if (s.sql.isEmpty())
         cxGrid2View->clearData();
     else {
-        cxGrid2View->setFewRows(s.fewRows);
+        // A grouping's page and figures come from one pass on either
+        // engine: on SQLite where the grid tallies the figures as the
+        // grouping's rows are taken in (accelerationsApply) rather than
+        // by reading every group through the cursor as a few rows' page is
+        // read (a month's gross profit summary at 10^6 rows: 25-27 ms
+        // against 31-32); a server reads them beside the page, few or not.
+        cxGrid2View->setFewRows(s.fewRows && !accelerationsApply(db::conn()));
         const db::ListReadScope room(db::conn(), s.fewRows);
         cxGrid2View->setQuery(s.sql, s.binds);
     }

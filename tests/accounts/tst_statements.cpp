@@ -23,6 +23,7 @@
 #include "core/db/db.h"
 #include "core/db/transaction.h"
 #include "report/reportdataset.h"
+#include "ui/gridmodel.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -765,6 +766,101 @@ private slots:
                 QVERIFY2(!text.contains("Gather") && !text.contains("Parallel"), qPrintable(name + ": " + text));
             }
         }
+    }
+
+    // The lists as their windows' grids run them: a month's statement has no
+    // order of its own (the grid sorts by id and reads by id), its narrow
+    // rows come through the date index and a page's rows by their ids
+    // through the primary key, serially on a server; its ids sorted newest
+    // first and a page read by them are the printed list's rows in its
+    // order. A period over most of the ledger keeps the printed statement.
+    void gridListsReadByTheirIds_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *name : {"receipt", "delivery", "gross profit list", "cost list"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void gridListsReadByTheirIds()
+    {
+        QFETCH(QString, list);
+        // 3,000 rows of five kinds over five months, every kind on every
+        // day, ids rising with the date but for every third row; the
+        // ledger's other rows reach four years later.
+        if (jxctest::onServer())
+            db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,gl_sl,gl_zje,gl_zcb,gl_lr) "
+                        "select (array['cj','xs','xt','ly','sc'])[1+i%5],'PLANKEY'||i,"
+                        "to_char(date '2020-01-01'+case when i%3=0 then 150-i/20 else i/20 end,'YYYY-MM-DD'),"
+                        "'G1','100001','主仓库','100002','客户',i%7+1,i%11+0.5,i%5,i%3 from generate_series(1,3000) i");
+        else
+            db::execSql("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,gl_sl,gl_zje,gl_zcb,gl_lr) "
+                        "select case i%5 when 0 then 'cj' when 1 then 'xs' when 2 then 'xt' when 3 then 'ly' else 'sc' end,"
+                        "'PLANKEY'||i,date('2020-01-01',(case when i%3=0 then 150-i/20 else i/20 end)||' days'),"
+                        "'G1','100001','主仓库','100002','客户',i%7+1,i%11+0.5,i%5,i%3 from n");
+        const auto rows = qScopeGuard([] { db::execSql("delete from jxc_goodslist where gl_djh like 'PLANKEY%'"); });
+        if (jxctest::onServer())
+            jxctest::asOwner("analyze jxc_goodslist");
+        const auto statementOf = [&list](const QDate &from, const QDate &to, bool ordered) {
+            StatementCriteria s;
+            s.from = from;
+            s.to = to;
+            ProfitCriteria p;
+            p.from = from;
+            p.to = to;
+            if (list == "receipt")
+                return PartnerStatement(PartnerStatement::Side::Receipt).listSql(s, ordered);
+            if (list == "delivery")
+                return PartnerStatement(PartnerStatement::Side::Delivery).listSql(s, ordered);
+            if (list == "gross profit list")
+                return GrossProfit().listSql(p, ordered);
+            return IssueCost().listSql(p, ordered);
+        };
+        const auto idsOf = [](const QString &sql, const QVariantList &binds) {
+            QList<qint64> ids;
+            for (QSqlQuery r = db::run(sql, binds); r.next();)
+                ids << r.value(QStringLiteral("id")).toLongLong();
+            return ids;
+        };
+        const QDate from(2020, 3, 1);
+        const QDate to(2020, 3, 31);
+        const AccountSql printed = statementOf(from, to, true);
+        const AccountSql grid = statementOf(from, to, false);
+        QVERIFY(!printed.newestByGrid);
+        QVERIFY(grid.newestByGrid && grid.fewRows);
+        QVERIFY2(!GridModel::unorderedSql(grid.sql).isEmpty() && GridModel::unorderedSql(grid.sql) == grid.sql,
+                 qPrintable(grid.sql));
+        const QString narrow = QStringLiteral("select \"id\",\"gl_sl\" from (%1) jxc_grid_src").arg(grid.sql);
+        QList<qint64> ids = idsOf(narrow, grid.binds);
+        std::sort(ids.begin(), ids.end(), std::greater<qint64>());
+        const QList<qint64> newest = idsOf(printed.sql, printed.binds);
+        QVERIFY2(newest.size() > 64, qPrintable(QString::number(newest.size())));
+        QCOMPARE(ids, newest);
+        QVariantList pageBinds = grid.binds;
+        QStringList marks;
+        for (qsizetype i = 0; i < 64; ++i) {
+            marks << QStringLiteral("?");
+            pageBinds << ids.at(i);
+        }
+        const QString page = QStringLiteral("select * from (%1) jxc_grid_src where \"id\" in (%2) order by \"id\" desc")
+                                 .arg(grid.sql, marks.join(QLatin1Char(',')));
+        QCOMPARE(idsOf(page, pageBinds), newest.mid(0, 64));
+        if (jxctest::onServer()) {
+            const QString narrowPlan = accountskit::serverPlanWithCheapWorkers(narrow, grid.binds);
+            QVERIFY2(!narrowPlan.contains("Gather") && !narrowPlan.contains("Parallel"), qPrintable(narrowPlan));
+            const QString pagePlan = accountskit::serverPlanWithCheapWorkers(page, pageBinds);
+            QVERIFY2(!pagePlan.contains("Gather") && pagePlan.contains("jxc_goodslist_pkey"), qPrintable(pagePlan));
+        } else {
+            const QString narrowPlan = sqlitePlan(narrow, grid.binds).join(" / ");
+            QVERIFY2(narrowPlan.contains("SEARCH a USING INDEX idx_jxc_goodslist_gl_kdrq_gl_flag"), qPrintable(narrowPlan));
+            QVERIFY2(!narrowPlan.contains(QRegularExpression("SCAN a( |$)")), qPrintable(narrowPlan));
+            const QString pagePlan = sqlitePlan(page, pageBinds).join(" / ");
+            QVERIFY2(pagePlan.contains("SEARCH a USING INTEGER PRIMARY KEY"), qPrintable(pagePlan));
+            QVERIFY2(!pagePlan.contains(QRegularExpression("SCAN a( |$)")), qPrintable(pagePlan));
+        }
+        // Over most of the ledger the grid runs the printed statement.
+        const AccountSql whole = statementOf(QDate(2000, 1, 1), QDate(9999, 12, 31), false);
+        QVERIFY(!whole.newestByGrid && !whole.fewRows);
+        QCOMPARE(whole.sql, statementOf(QDate(2000, 1, 1), QDate(9999, 12, 31), true).sql);
     }
 
     // A period over most of the ledger's dates reads the ledger by one scan,

@@ -8,6 +8,10 @@
 #include "guikit.h"
 
 #include "accounts/shdzdwindows.h"
+#include "accounts/statbase.h"
+#include "accounts/fhcb.h"
+#include "accounts/xsml.h"
+#include "accounts/shdzd.h"
 #include "accounts/xsmlwindows.h"
 #include "accounts/ywyxwindow.h"
 #include "accounts/partnerpanel.h"
@@ -229,6 +233,88 @@ private slots:
         QCOMPARE(w.summaryGrid()->rowCount(), 5);
         QCOMPARE(w.summaryGrid()->sum("zje"), 40.0 - 10 + 20 + 20 + 5);
         guikit::shot(&w, "TF_Fhcb_summary");
+    }
+
+    // A short period's list in its window: sorted by id and read by id, the rows
+    // (every page, fetched or not), their count and sums are the printed
+    // statement's in its order (newest first), with a kind filter too.
+    // 150 more rows of each kind than a page, every third with a later id on
+    // an earlier day.
+    void listsNewestFirstByTheirIds_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("sumField");
+        QTest::newRow("receipt statement") << "TF_Shdzd" << "cj,ct,sc,st" << "gl_zje";
+        QTest::newRow("delivery statement") << "TF_Fhdzd" << "xs,xt,ly,lt" << "gl_zje";
+        QTest::newRow("gross profit list") << "TF_Xsmltj" << "xs,xt" << "xslr";
+        QTest::newRow("cost issued list") << "TF_Fhcb" << "xs,xt,ly,lt" << "zje";
+    }
+    void listsNewestFirstByTheirIds()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, kinds);
+        QFETCH(QString, sumField);
+        const QStringList flags = kinds.split(QLatin1Char(','));
+        const QDate today = QDate::currentDate();
+        // The ledger's dates reach years around the month: a short period.
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                    "('qc','EDGE','2015-01-01','',''),('qc','EDGE','2035-12-31','','')");
+        for (int i = 0; i < 150; ++i) {
+            const QDate d(today.year(), today.month(), i % 3 == 0 ? 1 : qMin(1 + i / 10, today.day()));
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                       "gl_sl,gl_zje,gl_zcb,gl_lr) values (?,?,?,'G1','100001','主仓库','100002','客户',?,?,?,?)"),
+                        {flags.at(i % flags.size()), QStringLiteral("MORE%1").arg(i), d.toString(Qt::ISODate), i % 7 + 1,
+                         i % 11 + 0.25, i % 5 + 0.5, i % 3 - 0.75});
+        }
+        StatementCriteria s;
+        s.from = QDate(today.year(), today.month(), 1);
+        s.to = today;
+        ProfitCriteria p;
+        p.from = s.from;
+        p.to = s.to;
+        QVERIFY(!periodReadsByScan(s.from, s.to));
+        const AccountSql printed = form == "TF_Shdzd"   ? PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)
+                                   : form == "TF_Fhdzd" ? PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)
+                                   : form == "TF_Xsmltj" ? GrossProfit().listSql(p)
+                                                         : IssueCost().listSql(p);
+        const std::unique_ptr<QDialog> window = statementWindow(form);
+        auto *w = qobject_cast<StatWindow *>(window.get());
+        w->show();
+        DataGrid *g = w->grid();
+        const auto gridRows = [g](const QString &field) {
+            GridModel *m = g->model();
+            const int id = m->fieldIndex(QStringLiteral("id"));
+            const int f = m->fieldIndex(field);
+            QStringList out;
+            m->forEachRow([&](const QVector<QVariant> &row) {
+                out << row.at(id).toString() + QLatin1Char('|') + db::valueText(row.at(f));
+            });
+            return out;
+        };
+        for (const QString &flag : {QString(), QStringLiteral("xt"), QStringLiteral("ly")}) {
+            if (!flag.isEmpty() && !flags.contains(flag))
+                continue;
+            if (flag.isEmpty())
+                w->filterPopUpMenu(0);
+            else
+                w->filterPopUpMenu(int(flags.indexOf(flag)) + 1);
+            QStringList expected;
+            double sum = 0;
+            for (const QVariantMap &r : db::selectRows(printed.sql, printed.binds)) {
+                if (!flag.isEmpty() && r.value("gl_flag").toString() != flag)
+                    continue;
+                expected << r.value("id").toString() + QLatin1Char('|') + db::valueText(r.value(sumField));
+                sum += r.value(sumField).toDouble();
+            }
+            QVERIFY2(expected.size() > (flag.isEmpty() ? GridModel::kFirstPage : 10), qPrintable(form));
+            // The first page only, the later pages read when asked for.
+            if (flag.isEmpty())
+                QCOMPARE(g->model()->fetchedCount(), GridModel::kFirstPage);
+            QCOMPARE(gridRows(sumField), expected);
+            QCOMPARE(g->model()->totalCount(), qint64(expected.size()));
+            QCOMPARE(g->model()->sum(sumField), sum);
+        }
     }
 
     // A summary's page and its footers come from one read of its grouping,
