@@ -35,7 +35,9 @@
 // Each timed series starts from a settled book (benchkit::settleBeforeSeries:
 // on a server vacuumed, analysed and checkpointed, on SQLite its log copied
 // back), and a server's set is dropped when its run ends (kept with
-// --keep-set, for a look at it afterwards).
+// --keep-set, for a look at it afterwards). The floors of (a), (c), (e) and
+// (f) are a series of their own before their audits', settled and warmed up
+// by an untimed floor (floorSeries); --each prints them too.
 #include "benchkit.h"
 #include "benchmem.h"
 
@@ -452,6 +454,28 @@ void closeSet()
         benchkit::closeAndDropServerSet();
 }
 
+// The floors of a series of audits or cancels, taken as a series of their
+// own before it, from a book settled for them: first one floor untimed (it
+// pays what the settle leaves to the first writes after it: pages read back,
+// visibility bits cleared, statements planned anew after the analysis; the
+// audits' series pays that too, in its first audit, out of the median), then
+// one floor per repetition on that repetition's goods. A floor writes the
+// values its goods hold and takes its ledger and partner rows away again:
+// the audits meet the book as without it. On SQLite the log is copied back
+// before each floor, as before each timed audit.
+std::vector<double> floorSeries(int repeat, const std::function<double(int firstGoods)> &floor)
+{
+    benchkit::settleBeforeSeries();
+    copyWalBack();
+    floor(1);
+    std::vector<double> floors;
+    for (int r = 0; r < repeat; ++r) {
+        copyWalBack();
+        floors.push_back(floor(1 + r * kLines));
+    }
+    return floors;
+}
+
 // The time of day (UTC) as the start of a series, for --each.
 QString now() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -508,15 +532,14 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     // each repetition takes 100 goods of its own.
     repeat = std::min(repeat, db::getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn like 'G%'")).toInt()
                                   / kLines);
-    std::vector<double> audits, auditFloors, cancels, cancelFloors;
+    std::vector<double> audits, cancels;
     QStringList numbers;
     benchkit::walByHand();
+    const std::vector<double> auditFloors = floorSeries(repeat, [](int first) { return auditFloor(first); });
     benchkit::settleBeforeSeries();
     QString started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
-        copyWalBack();
-        auditFloors.push_back(auditFloor(first));
         const QString number = QStringLiteral("CJ240115%1").arg(10001 + r);
         const qint64 id = saveReceipt(number, first);
         copyWalBack();
@@ -530,11 +553,11 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         numbers << number;
     }
     f.each.append({QStringLiteral("(a) %1").arg(started), audits});
+    f.each.append({QStringLiteral("(a) floors"), auditFloors});
+    const std::vector<double> cancelFloors = floorSeries(repeat, cancelFloor);
     benchkit::settleBeforeSeries();
     started = now();
     for (int r = repeat - 1; r >= 0; --r) {
-        copyWalBack();
-        cancelFloors.push_back(cancelFloor(1 + r * kLines));
         copyWalBack();
         const qint64 sentBefore = db::statementsSent();
         timer.restart();
@@ -544,19 +567,20 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
         f.cancelStatements = db::statementsSent() - sentBefore;
     }
     f.each.append({QStringLiteral("(c) %1").arg(started), cancels});
+    f.each.append({QStringLiteral("(c) floors"), cancelFloors});
     f.audit = median(audits);
     f.auditFloor = median(auditFloors);
     f.cancel = median(cancels);
     f.cancelFloor = median(cancelFloors);
 
     // (e) 100-line purchase returns of goods with history.
-    std::vector<double> returns, returnFloors;
+    std::vector<double> returns;
+    const std::vector<double> returnFloors =
+        floorSeries(repeat, [](int first) { return auditFloor(first, QStringLiteral("ct")); });
     benchkit::settleBeforeSeries();
     started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
-        copyWalBack();
-        returnFloors.push_back(auditFloor(first, QStringLiteral("ct")));
         const qint64 id = saveReturn(QStringLiteral("CT240116%1").arg(10001 + r), first);
         copyWalBack();
         const qint64 sentBefore = db::statementsSent();
@@ -568,17 +592,18 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
             qFatal("return not posted");
     }
     f.each.append({QStringLiteral("(e) %1").arg(started), returns});
+    f.each.append({QStringLiteral("(e) floors"), returnFloors});
     f.returnAudit = median(returns);
     f.returnAuditFloor = median(returnFloors);
 
     // (f) 100-line customer returns of goods with history.
-    std::vector<double> customerReturns, customerReturnFloors;
+    std::vector<double> customerReturns;
+    const std::vector<double> customerReturnFloors =
+        floorSeries(repeat, [](int first) { return auditFloor(first, QStringLiteral("xt")); });
     benchkit::settleBeforeSeries();
     started = now();
     for (int r = 0; r < repeat; ++r) {
         const int first = 1 + r * kLines;
-        copyWalBack();
-        customerReturnFloors.push_back(auditFloor(first, QStringLiteral("xt")));
         const qint64 id = saveCustomerReturn(QStringLiteral("XT240117%1").arg(10001 + r), first);
         copyWalBack();
         const qint64 sentBefore = db::statementsSent();
@@ -590,6 +615,7 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
             qFatal("customer return not posted");
     }
     f.each.append({QStringLiteral("(f) %1").arg(started), customerReturns});
+    f.each.append({QStringLiteral("(f) floors"), customerReturnFloors});
     f.customerReturnAudit = median(customerReturns);
     f.customerReturnAuditFloor = median(customerReturnFloors);
 

@@ -218,12 +218,15 @@ inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 // taken anew (VACUUM ANALYZE, so that no autovacuum or autoanalyze of them
 // falls into the series), and the dirty pages written out (CHECKPOINT; it
 // needs the pg_checkpoint role, which a bench's role may lack: then said
-// once and left out); on SQLite the write-ahead log copied into the book and
-// emptied. The series' own writes stay in what it measures.
+// once and left out); on SQLite the write-ahead log copied into the book
+// (PASSIVE, as copyWalBack: the log file keeps its size, as a working book's
+// does; emptied to nothing, the first writes of the series would pay for
+// growing it again, which a working book does not). The series' own writes
+// stay in what it measures.
 inline void settleBeforeSeries()
 {
     if (!onServer()) {
-        db::run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).finish();
+        db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
         return;
     }
     // Outside any transaction, as settleServerTables() runs it.

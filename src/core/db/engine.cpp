@@ -73,7 +73,9 @@ qint64 detail::serverLastValue(const QSqlDriver *driver)
         return 0;
     PGresult *r = nullptr;
     {
-        // Sent like any statement: a line gone silent ends it in time.
+        // Sent like any statement (and counted as one): a line gone silent
+        // ends it in time.
+        detail::countStatements();
         const detail::LineWatch watch(c);
         r = PQexec(c, "select lastval()");
     }

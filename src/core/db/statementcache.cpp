@@ -293,6 +293,18 @@ qint64 StatementCache::insert(const QString &sql, const QVariantList &binds) { r
 
 StatementCache::Inserted StatementCache::insertRows(const QString &sql, const QVariantList &binds)
 {
+    if (isPostgres(m_db)) {
+        // The server gives the rows' ids with the insert itself (RETURNING):
+        // no second round trip asking for the sequence's last value.
+        QSqlQuery &q = exec(sql + QStringLiteral(" returning id"), binds);
+        Inserted done;
+        while (q.next()) {
+            ++done.rows;
+            done.lastId = std::max(done.lastId, q.value(0).toLongLong());
+        }
+        q.finish();
+        return done;
+    }
     const RawPtr s = bound(sql, binds);
     if (!s) {
         QSqlQuery &q = exec(sql, binds);

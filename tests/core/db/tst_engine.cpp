@@ -204,6 +204,49 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(here(), "select dw_name from jxc_dw where id=?", {second}), QString("箱"));
     }
 
+    // The kept statements' inserts give the ids of the rows they wrote, of
+    // one row or of many by one select, also where a trigger writes rows of
+    // another table that draw ids of their own meanwhile (the last id drawn
+    // in the session is then the other table's).
+    void keptInsertsGiveTheirRowsIds_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one row") << 1;
+        QTest::newRow("three rows by one select") << 3;
+    }
+    void keptInsertsGiveTheirRowsIds()
+    {
+        QFETCH(int, rows);
+        const bool server = db::engineOf(here()) == db::Engine::Postgres;
+        QSqlQuery ddl(here());
+        const QString id = db::workTableIdColumn(here());
+        QVERIFY(ddl.exec("create temp table engine_rows (" + id + ", v TEXT)"));
+        QVERIFY(ddl.exec("create temp table engine_tally (" + id + ", v TEXT)"));
+        const QString rowsTable = db::tempTable(here(), "engine_rows");
+        const QString tally = db::tempTable(here(), "engine_tally");
+        if (server) {
+            QVERIFY(ddl.exec("create function pg_temp.engine_tally_row() returns trigger language plpgsql as "
+                             "$$ begin insert into pg_temp.engine_tally (v) values (new.v); return null; end $$"));
+            QVERIFY(ddl.exec("create trigger engine_rows_tally after insert on pg_temp.engine_rows for each row "
+                             "execute function pg_temp.engine_tally_row()"));
+        } else {
+            QVERIFY(ddl.exec("create temp trigger engine_rows_tally after insert on engine_rows "
+                             "begin insert into engine_tally (v) values (new.v); end"));
+        }
+        // The tally's ids run ahead of the rows'.
+        for (int i = 0; i < 10; ++i)
+            db::execSql(here(), "insert into " + tally + " (v) values (?)", {QString("seed%1").arg(i)});
+        db::StatementCache kept(here());
+        const db::StatementCache::Inserted done = kept.insertRows(
+            "insert into " + rowsTable + " (v) select v from " + tally + " where id<=? order by id", {rows});
+        QCOMPARE(done.rows, qint64(rows));
+        QCOMPARE(done.lastId, qint64(rows));
+        QCOMPARE(db::getSqlValue(here(), "select max(id) from " + tally).toLongLong(), qint64(10 + rows));
+        const qint64 single = kept.insert("insert into " + rowsTable + " (v) values (?)", {QString("one more")});
+        QCOMPARE(single, qint64(rows + 1));
+        QCOMPARE(db::getSqlValue(here(), "select v from " + rowsTable + " where id=?", {single}), QString("one more"));
+    }
+
     // A read snapshot reads one state of the books while another desk
     // commits; rows it writes to the connection's temporary tables stay
     // after end() and go with a snapshot dropped unended; a snapshot or a
