@@ -181,6 +181,18 @@ void TF_Jxcmx::btnSearch1Click()
     // Such a period's page and footers are each a pass over most of the
     // ledger: on a server they may take more parallel workers.
     cxGrid1View->model()->setWholeTableReads(keyed);
+    // The footers of a long period from the ledger's kept totals where they
+    // give them (asked again at each load: a reload after a cancel reads
+    // them anew); the page is then read alone.
+    cxGrid1View->model()->setFiguresSource([c]() -> GridModel::KnownFigures {
+        const std::optional<JxcmxFigures> f = JxcmxLogic::keptFigures(c);
+        if (!f)
+            return std::nullopt;
+        return std::make_pair(f->count, QHash<QString, double>{{QStringLiteral("rksl"), f->rksl},
+                                                               {QStringLiteral("rkje"), f->rkje},
+                                                               {QStringLiteral("cksl"), f->cksl},
+                                                               {QStringLiteral("ckje"), f->ckje}});
+    });
     showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);

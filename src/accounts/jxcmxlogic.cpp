@@ -4,6 +4,7 @@
 #include "core/base/context.h"
 #include "core/base/textsafety.h"
 #include "core/books/cancel.h"
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "docframe/docprint.h"
@@ -51,9 +52,34 @@ constexpr Movement kMovements[] = {
     {"pl", When::Always, "配料出库", false, true, false},
 };
 
+// What the CASEs over the kinds read of a row: its kind, the figure whose
+// sign decides a kind's side, and its quantity and amount. A ledger row's
+// own (ledgerRow), or a row of the kept totals (keptRow: one per goods,
+// warehouse, kind and sign, its figures summed in millionths).
+struct RowTerms {
+    QString kind;
+    QString sign;
+    QString quantity;
+    QString amount;
+    bool ledger;  // the ledger's own row: prices and costs at hand
+};
+
 // The row's kind as the CASEs over the kinds compare it: exactly, folded
 // once per row (db::foldedText).
-QString kindOperand() { return db::foldedText(db::conn(), QStringLiteral("l.gl_flag")); }
+RowTerms ledgerRow()
+{
+    return {db::foldedText(db::conn(), QStringLiteral("l.gl_flag")), QStringLiteral("l.gl_sl"), QStringLiteral("l.gl_sl"),
+            QStringLiteral("l.gl_zje"), true};
+}
+
+// A kept totals' row as keptFiguresSql's union names it: its kind in
+// lower case, the sign of its rows' quantities (1, -1, 0), their summed
+// quantities and amounts.
+RowTerms keptRow()
+{
+    return {QStringLiteral("t.gl_flag"), QStringLiteral("t.hz_sign"), QStringLiteral("t.hz_sl"), QStringLiteral("t.hz_zje"),
+            false};
+}
 
 // "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
 // with each rule's value from `valueOf`. A kind whose value is `otherwise`
@@ -61,9 +87,10 @@ QString kindOperand() { return db::foldedText(db::conn(), QStringLiteral("l.gl_f
 // a row stops at its kind's rule, and the commonest kinds, first, are not
 // compared with every rarer kind before the else (each comparison folds
 // case on SQLite). The kinds after the last other value go to the else.
-QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, const QString &otherwise)
+QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, const QString &otherwise,
+                      const RowTerms &row = ledgerRow())
 {
-    QString sql = QStringLiteral("case ") + kindOperand();
+    QString sql = QStringLiteral("case ") + row.kind;
     QString pending;  // rules of `otherwise`, written when a rule of another value follows
     const int n = int(std::size(kMovements));
     for (int i = 0; i < n;) {
@@ -76,8 +103,9 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
             if (m.when == When::Always)
                 expr = valueOf(m);
             else
-                expr = QStringLiteral("case when l.gl_sl%1 then %2 else %3 end")
-                           .arg(m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), valueOf(m), expr);
+                expr = QStringLiteral("case when %1%2 then %3 else %4 end")
+                           .arg(row.sign, m.when == When::Negative ? QStringLiteral("<0") : QStringLiteral(">0"), valueOf(m),
+                                expr);
         }
         const QString rule = QStringLiteral(" when '%1' then %2").arg(QLatin1String(kMovements[i].flag), expr);
         if (expr == otherwise) {
@@ -99,9 +127,9 @@ QString caseOverKinds(const std::function<QString(const Movement &)> &valueOf, c
 // does (nearly every ledger row is of a listed kind), where "=1" is
 // estimated to keep one row in 200 and a month's 16,000 rows were joined
 // to their goods by 16,000 index lookups instead of one hash of the goods.
-QString listedRowCondition()
+QString listedRowCondition(const RowTerms &row = ledgerRow())
 {
-    QString sql = QStringLiteral("case ") + kindOperand();
+    QString sql = QStringLiteral("case ") + row.kind;
     QStringList seen;
     for (const Movement &m : kMovements) {
         const QString flag = QLatin1String(m.flag);
@@ -110,36 +138,38 @@ QString listedRowCondition()
         seen << flag;
         const bool needsQuantity = flag == QLatin1String("qc") || flag == QLatin1String("db");
         sql += QStringLiteral(" when '%1' then %2")
-                   .arg(flag, needsQuantity ? QStringLiteral("case when l.gl_sl<>0 then 1 else 0 end") : QStringLiteral("1"));
+                   .arg(flag, needsQuantity ? QStringLiteral("case when %1<>0 then 1 else 0 end").arg(row.sign)
+                                            : QStringLiteral("1"));
     }
     return sql + QStringLiteral(" else 0 end");
 }
 
 enum class Figure { Quantity, Price, Amount };
 
-QString movementValue(const Movement &m, Figure f, bool byCost)
+QString movementValue(const Movement &m, Figure f, bool byCost, const RowTerms &row)
 {
     const bool cost = byCost && m.atCost;
+    const QString minus = m.negate ? QStringLiteral("-") : QString();
     switch (f) {
     case Figure::Quantity:
-        return m.negate ? QStringLiteral("-l.gl_sl") : QStringLiteral("l.gl_sl");
+        return minus + row.quantity;
     case Figure::Price:
         return cost ? QStringLiteral("l.gl_cbj") : QStringLiteral("l.gl_dj");
     case Figure::Amount:
         if (cost)
             return m.negate ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("l.gl_zcb");
-        return m.negate ? QStringLiteral("-l.gl_zje") : QStringLiteral("l.gl_zje");
+        return minus + row.amount;
     }
     return QString();
 }
 
 // One figure of the in or the out side: the row's own figure where the row
 // stands on that side, 0 where it stands on the other.
-QString sideColumn(bool in, Figure f, bool byCost)
+QString sideColumn(bool in, Figure f, bool byCost, const RowTerms &row = ledgerRow())
 {
     return caseOverKinds(
-        [&](const Movement &m) { return m.in == in ? movementValue(m, f, byCost) : QStringLiteral("0"); },
-        QStringLiteral("0"));
+        [&](const Movement &m) { return m.in == in ? movementValue(m, f, byCost, row) : QStringLiteral("0"); },
+        QStringLiteral("0"), row);
 }
 
 // The kind text of a row ("dnote"); the texts are the table's own constants.
@@ -166,6 +196,29 @@ QString goodsKeyCondition(const QString &key, bool exact, QVariantList &binds)
     return QStringLiteral("(") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
+// The criteria's warehouse over the column `column`: " and ..." ('' for any).
+QString warehouseCondition(const JxcmxCriteria &c, const QString &column, QVariantList &binds)
+{
+    if (c.warehouse().isEmpty())
+        return QString();
+    binds << c.warehouse();
+    return QStringLiteral(" and %1=?").arg(column);
+}
+
+// The criteria's class and goods key over the goods g: " and ..." ('' for any).
+QString goodsConditions(const JxcmxCriteria &c, QVariantList &binds)
+{
+    QString sql;
+    if (!c.classSn.isEmpty()) {
+        sql += QStringLiteral(" and g.gc_sn=?");
+        binds << c.classSn;
+    }
+    const QString key = c.key.trimmed();
+    if (!key.isEmpty())
+        sql += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
+    return sql;
+}
+
 // The detail's rows of the criteria: " from ... where ... order by ..."
 // with its binds, after the select list that names them.
 SqlText detailRows(const JxcmxCriteria &c)
@@ -177,25 +230,20 @@ SqlText detailRows(const JxcmxCriteria &c)
                       "where %1>=? and %1<=? and %2<>0 and l.g_name is not null%3")
                       .arg(ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
     binds << periodStartText(c.from) << periodEndText(c.to);
-    if (!c.warehouse().isEmpty()) {
-        sql += QStringLiteral(" and l.ck_sn=?");
-        binds << c.warehouse();
-    }
-    if (!c.classSn.isEmpty()) {
-        sql += QStringLiteral(" and g.gc_sn=?");
-        binds << c.classSn;
-    }
-    const QString key = c.key.trimmed();
-    if (!key.isEmpty())
-        sql += QStringLiteral(" and ") + goodsKeyCondition(key, c.exact, binds);
+    sql += warehouseCondition(c, QStringLiteral("l.ck_sn"), binds) + goodsConditions(c, binds);
     // Warehouse and goods sort as their columns do, by values folded once
     // per row on a server (db::foldedText).
     // A goods or class code held twice (no index forbids it) repeats a
     // ledger row, once per goods and class row: the ids of all three make
     // the order total.
+    // A long period's first page walks the ledger's index of this order
+    // where the engine keeps one (db::groupsThroughCoveringIndexes); a
+    // short period's rows come from the date index and are sorted: walked
+    // from its start, the order's index would read every row of the ledger
+    // for them (the warehouse's "+": no index serves the order).
     sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,%3")
-               .arg(db::foldedText(db::conn(), QStringLiteral("l.ck_name")), db::foldedText(db::conn(), QStringLiteral("l.g_sn")),
-                    JxcmxLogic::uniqueKey());
+               .arg(db::foldedText(db::conn(), byScan ? QStringLiteral("l.ck_name") : QStringLiteral("+l.ck_name")),
+                    db::foldedText(db::conn(), QStringLiteral("l.g_sn")), JxcmxLogic::uniqueKey());
     return {sql, binds};
 }
 
@@ -211,7 +259,84 @@ QString summedColumns(bool byCost)
     return sql;
 }
 
+// The detail's count and the sums of rksl, rkje, cksl, ckje in whole
+// millionths, from the ledger's kept totals: each total row stands for
+// its rows (one kind and sign of a goods in a warehouse), joined to the
+// goods and class rows as the detail joins its rows (a code held twice
+// counts them twice), less the rows the detail does not list though the
+// totals hold them (dated outside the period or undated, without a goods
+// name or code), each taken away by its own figures. The kinds' CASEs are
+// the detail's own, over the totals' kind and sign.
+SqlText keptFiguresSql(const JxcmxCriteria &c)
+{
+    QVariantList binds;
+    QString kept = QStringLiteral("select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje from jxc_glhz h where h.hz_n<>0")
+        + warehouseCondition(c, QStringLiteral("h.ck_sn"), binds);
+    // The rows the totals hold and the detail does not list, each as a row
+    // of the totals taking its own figures away (the totals' key values):
+    // those dated before or after the period and the undated through the
+    // date index, each once; those of the period without a goods code or
+    // name by a scan of the rows alone (no index holds the name).
+    const QString unlistedRow =
+        QStringLiteral("select coalesce(l.g_sn,''),lower(coalesce(l.gl_flag,'')),case when l.gl_sl>0 then 1 when l.gl_sl<0 "
+                       "then -1 else 0 end,-1,-%1,-%2 from jxc_goodslist l where ")
+            .arg(db::millionths(QStringLiteral("l.gl_sl")), db::millionths(QStringLiteral("l.gl_zje")));
+    const QString start = periodStartText(c.from);
+    const QString end = periodEndText(c.to);
+    QStringList unlisted;
+    const QList<std::pair<QString, QVariantList>> arms{
+        {QStringLiteral("l.gl_kdrq<?"), {start}},
+        {QStringLiteral("l.gl_kdrq>?"), {end}},
+        {QStringLiteral("l.gl_kdrq is null"), {}},
+        {QStringLiteral("+l.gl_kdrq>=? and +l.gl_kdrq<=? and (l.g_sn is null or l.g_name is null)"), {start, end}}};
+    for (const auto &[condition, values] : arms) {
+        binds << values;
+        unlisted << unlistedRow + condition + warehouseCondition(c, QStringLiteral("l.ck_sn"), binds);
+    }
+    const RowTerms t = keptRow();
+    QString sql = QStringLiteral("select sum(t.hz_n),sum(%1),sum(%2),sum(%3),sum(%4) from (")
+                      .arg(sideColumn(true, Figure::Quantity, false, t), sideColumn(true, Figure::Amount, false, t),
+                           sideColumn(false, Figure::Quantity, false, t), sideColumn(false, Figure::Amount, false, t))
+        + kept + QStringLiteral(" union all ") + unlisted.join(QStringLiteral(" union all "))
+        + QStringLiteral(") t join jxc_goods g on g.g_sn=t.g_sn join jxc_goodsclass c on c.gc_sn=g.gc_sn where %1<>0")
+              .arg(listedRowCondition(t));
+    sql += goodsConditions(c, binds);
+    return {sql, binds};
+}
+
 } // namespace
+
+std::optional<JxcmxFigures> JxcmxLogic::keptFigures(const JxcmxCriteria &c)
+{
+    // The totals keep amounts at the price only; a short period reads its
+    // few rows faster than the totals less the rest.
+    if (c.noWarehouse() || c.byCost || !db::footersFromKeptTotals(db::conn()) || !periodReadsByScan(c.from, c.to)
+        || !ledgerTotalsUsable(db::conn()))
+        return std::nullopt;
+    const SqlText q = keptFiguresSql(c);
+    QSqlQuery r;
+    try {
+        r = db::run(db::conn(), q.sql, q.binds);
+    } catch (const DbError &) {
+        // A sum past the integers' range: the rows are read instead.
+        return std::nullopt;
+    }
+    if (!r.next())
+        return std::nullopt;
+    // A sum of millionths reads back exactly below 2^53: as the exact sum
+    // of the rows' figures rounds it.
+    constexpr qint64 exact = qint64(1) << 53;
+    JxcmxFigures f;
+    f.count = r.value(0).toLongLong();
+    double *sums[] = {&f.rksl, &f.rkje, &f.cksl, &f.ckje};
+    for (int i = 0; i < 4; ++i) {
+        const qint64 m = r.value(i + 1).toLongLong();
+        if (m <= -exact || m >= exact)
+            return std::nullopt;
+        *sums[i] = double(m) / 1000000.0;
+    }
+    return f;
+}
 
 SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
 {

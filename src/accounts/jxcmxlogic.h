@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace jxc::accounts {
 
 using docframe::SqlText;
@@ -17,6 +19,16 @@ using docframe::SqlText;
 struct JxcmxCriteria : GoodsFilterCriteria {
     bool exact = false;   // "精确查询": the key equals a goods column
     bool byCost = false;  // "按成本价统计": sales at cost price and cost amount
+};
+
+// The footers of the detail: its count of rows and the sums of its in and
+// out sides' quantities and amounts.
+struct JxcmxFigures {
+    qint64 count = 0;
+    double rksl = 0;
+    double rkje = 0;
+    double cksl = 0;
+    double ckje = 0;
 };
 
 class JxcmxLogic {
@@ -34,6 +46,12 @@ public:
     // cut from these and its wide rows read by id (GridModel::setKeyedPages):
     // the wide columns are computed for the page's rows only.
     static SqlText detailKeysSql(const JxcmxCriteria &c);
+    // detailSql's footers without reading its rows, where the ledger's
+    // kept totals give them (ledgerTotalsUsable, a period read by a scan,
+    // by price, on an engine that reads them so: db::footersFromKeptTotals):
+    // equal to the exact sums of the rows' figures, to the last digit.
+    // nullopt where they do not: the rows give them.
+    static std::optional<JxcmxFigures> keptFigures(const JxcmxCriteria &c);
     // The last keys of detailSql's order, which no two of its rows share:
     // the ledger row's id with its goods' and class's ids (a code held by
     // two goods rows lists the ledger row twice).

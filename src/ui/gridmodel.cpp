@@ -377,6 +377,7 @@ void GridModel::load()
     m_sums.clear();
     m_count = 0;
     m_pagedByKeys = false;
+    m_figuresFromSource = false;
     if (m_kind == Kind::Rows) {
         checkFilterFields();
         applyRowsFilterAndSort();
@@ -389,7 +390,13 @@ void GridModel::load()
     // Footers that show figures are wanted with the first page. Where that
     // page's statement computes every row of a grouping select anyway, the
     // page and the figures come from one pass over the result instead of two.
-    const std::optional<QStringList> figures = footerFigures();
+    std::optional<QStringList> figures = footerFigures();
+    // Figures the window knows for the whole source: the page is read alone.
+    KnownFigures known;
+    if (figures && m_filter.isEmpty() && m_figuresSource)
+        known = m_figuresSource();
+    if (known)
+        figures.reset();
     const bool accelerated = figures && accelerationsApply(database());
     // A few rows' page and figures: one statement on a server, the figures
     // as totals over the whole result beside each row of the page. A
@@ -423,6 +430,7 @@ void GridModel::load()
         // statement fails and the fields are looked at again.
         try {
             loadPages(figures, onePass, fewBeside, tally);
+            takeKnownFigures(known);
         } catch (const DbError &) {
             if (GridWatch::active() && GridWatch::active()->cancelled())
                 throw;
@@ -435,6 +443,34 @@ void GridModel::load()
         return;
     }
     loadPages(figures, onePass, fewBeside, tally);
+    takeKnownFigures(known);
+}
+
+void GridModel::takeKnownFigures(const KnownFigures &known)
+{
+    if (!known)
+        return;
+    const std::optional<QStringList> figures = footerFigures();
+    if (!figures)
+        return;
+    // Every summed field the select has must be known; else the footers
+    // are read from the rows when shown.
+    const QStringList wanted = knownSumFields(*figures);
+    GridFigures taken;
+    taken.count = known->first;
+    for (const QString &f : wanted) {
+        const auto it = known->second.constFind(f);
+        if (it == known->second.cend())
+            return;
+        taken.sums << *it;
+    }
+    takeFigures(wanted, *figures, taken);
+    m_figuresFromSource = true;
+    // Every row at hand: the figures come from the rows, as they always do then.
+    if (allFetched()) {
+        m_aggValid = false;
+        m_figuresFromSource = false;
+    }
 }
 
 void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePass, bool fewBeside, bool tally)

@@ -83,6 +83,16 @@ public:
     }
     // The last load's first page came through its keys (setKeyedPages).
     bool firstPageByKeys() const { return m_pagedByKeys; }
+    // The footers' figures of the whole source (every row, no view filter)
+    // as the window knows them without reading the rows: the count and the
+    // sums by field name (lower case), each what the rows' own exact sum
+    // gives. Asked at each load while no view filter applies; where it
+    // gives nothing, or lacks a summed field, the figures come from the
+    // rows as before. The first page is then read alone. Empty: none.
+    using KnownFigures = std::optional<std::pair<qint64, QHash<QString, double>>>;
+    void setFiguresSource(std::function<KnownFigures()> source) { m_figuresSource = std::move(source); }
+    // The last load's footers came from the figures' source.
+    bool figuresFromSource() const { return m_figuresFromSource; }
     // The statement of the next page as the grid runs it (its text), for a
     // look at how the engine reads it.
     QString pageStatement() const;
@@ -237,6 +247,9 @@ private:
     // Keeps `figures` of the fields `wanted` (known, lower case); the rest
     // of `sumFields` sum to 0.
     void takeFigures(const QStringList &wanted, const QStringList &sumFields, const GridFigures &figures);
+    // Keeps the figures of the source (setFiguresSource) where they name
+    // every summed field the select has.
+    void takeKnownFigures(const KnownFigures &known);
     // Sum fields of the grid's footers when they show figures; nullopt when none do.
     std::optional<QStringList> footerFigures() const;
     // The select under the filter (and the sort); `extraColumns` stand
@@ -301,6 +314,8 @@ private:
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;
+    std::function<KnownFigures()> m_figuresSource;  // setFiguresSource
+    bool m_figuresFromSource = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     // Query: the fetched rows. Rows: every row handed over, and the order of

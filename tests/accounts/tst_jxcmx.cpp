@@ -554,6 +554,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, byCost);
         AccountsSet set;
+        // The keys' pass sorts every row, the case whose footers SQLite
+        // tallies on it: without the index of the detail's order, whose
+        // walk gives a page from its first rows.
+        if (!jxctest::onServer())
+            db::execSql(QStringLiteral("drop index idx_jxc_goodslist_ck_name_g_sn_gl_kdrq"));
         addDuplicatedGoodsCode();
         // Purchases, sales and customer returns (a sale of a negative
         // quantity): rows of both sides, at price and at cost.
@@ -621,6 +626,136 @@ private Q_SLOTS:
                 row << db::valueText(m->rawValue(r, f));
             QCOMPARE(row, whole.at(r));
         }
+    }
+
+    // The footers of a long period from the ledger's kept totals: equal to
+    // the exact sums of the rows the detail lists, to the last digit, with
+    // rows the totals hold and the detail does not (dated before the period
+    // or after it, undated, without a goods name or code, of a kind it does
+    // not list, an opening or a transfer of no quantity, a goods of no
+    // class), a goods code held by seven goods rows, a kind in capitals and
+    // figures of tenths that a double sum would not give exactly. The
+    // filters narrow both alike; at cost, for a month, and once a figure is
+    // not a whole number of millionths, the rows give the footers.
+    void footersFromKeptTotals_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("ckSn");
+        QTest::addColumn<QString>("classSn");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<bool>("byCost");
+        QTest::addColumn<bool>("oddFigure");
+        QTest::addColumn<bool>("fromTotals");
+        const QDate first(2000, 1, 1);
+        const QDate last(9999, 12, 31);
+        const QString all = QStringLiteral("-1");
+        QTest::newRow("all time") << first << last << all << QString() << QString() << false << false << false << true;
+        QTest::newRow("long period") << QDate(2001, 1, 1) << QDate(2030, 6, 30) << all << QString() << QString() << false
+                                     << false << false << true;
+        QTest::newRow("one warehouse") << first << last << QStringLiteral("100002") << QString() << QString() << false
+                                       << false << false << true;
+        QTest::newRow("class") << first << last << all << QStringLiteral("1000") << QString() << false << false << false
+                               << true;
+        QTest::newRow("key") << first << last << all << QString() << QStringLiteral("g1") << false << false << false << true;
+        QTest::newRow("exact key") << first << last << all << QString() << QStringLiteral("DUP") << true << false << false
+                                   << true;
+        QTest::newRow("by cost") << first << last << all << QString() << QString() << false << true << false << false;
+        QTest::newRow("month") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << all << QString() << QString() << false
+                               << false << false << false;
+        QTest::newRow("figure not in millionths") << first << last << all << QString() << QString() << false << false
+                                                  << true << false;
+    }
+    void footersFromKeptTotals()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, ckSn);
+        QFETCH(QString, classSn);
+        QFETCH(QString, key);
+        QFETCH(bool, exact);
+        QFETCH(bool, byCost);
+        QFETCH(bool, oddFigure);
+        QFETCH(bool, fromTotals);
+        AccountsSet set;
+        postMarch();
+        addDuplicatedGoodsCode();
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,"
+                                   "g_cgpl,g_xspl,g_jy,gc_sn) values ('NOCLS','无类','NOCLS','个','','',0,0,0,0,0,0,'9999')"));
+        // flag, date, goods, goods name, warehouse, quantity, amount
+        const QList<QVariantList> extra{
+            {"XS", "2024-03-20", "G1", "G1", "100001", 0.1, 0.7},
+            {"xs", "2024-03-21", "G1", "G1", "100002", -0.2, -1.1},
+            {"cj", "2024-03-22", "DUP", "重码", "100001", 3.3, 9.9},
+            {"xs", "2024-03-23", "DUP", "重码", "100002", 0.1, 0.3},
+            {"db", "2024-03-24", "DUP", "重码", "100002", -0.2, -0.6},
+            {"cj", "1999-12-31", "G1", "G1", "100001", 7, 35},
+            {"xs", "2031-01-01", "G2", "G2", "100001", 2, 8},
+            {"cj", QVariant(), "G1", "G1", "100001", 5, 25},
+            {"cj", "2024-03-25", "G1", QVariant(), "100001", 6, 30},
+            {"cj", "2024-03-25", QVariant(), "G1", "100001", 4, 20},
+            {"zz", "2024-03-25", "G1", "G1", "100001", 9, 45},
+            {"qc", "2024-03-25", "G2", "G2", "100001", 0, 3},
+            {"db", "2024-03-25", "G2", "G2", "100001", 0, 4},
+            {"cj", "2024-03-25", "NOCLS", "无类", "100001", 8, 16},
+        };
+        for (const QVariantList &r : extra)
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,"
+                                       "gl_zje,gl_zcb) values (?,'EX',?,?,?,?,case ? when '100001' then '主仓库' else '分仓库' "
+                                       "end,?,?,?)"),
+                        {r.at(0), r.at(1), r.at(2), r.at(3), r.at(4), r.at(4), r.at(5), r.at(6), r.at(6)});
+        // More listed rows than a page: 20 ledger rows, each listed once per goods row of its code.
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<20) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje,"
+                                   "gl_zcb) select case i%2 when 0 then 'cj' else 'xs' end,'DUP'||i,'2021-03-05','DUP','重码',"
+                                   "'100001','主仓库',round(i*0.1,2),round(i*0.3,2),round(i*0.2,2) from n"));
+        if (oddFigure)
+            db::execSql(QStringLiteral("update jxc_goodslist set gl_zje=gl_zje+0.0000001 where gl_djh='EX' and gl_flag='XS'"));
+        JxcmxCriteria c;
+        c.from = from;
+        c.to = to;
+        c.ckSn = ckSn;
+        c.classSn = classSn;
+        c.key = key;
+        c.exact = exact;
+        c.byCost = byCost;
+        const std::optional<JxcmxFigures> kept = JxcmxLogic::keptFigures(c);
+        QCOMPARE(kept.has_value(), fromTotals && db::footersFromKeptTotals(db::conn()));
+        // The rows' own footers: a grid without the totals.
+        const SqlText q = JxcmxLogic::detailSql(c);
+        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
+        DataGrid grid;
+        grid.setUniqueKey(JxcmxLogic::uniqueKey());
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : summed)
+            grid.addColumn(f, f)->setFooterSum();
+        grid.setQuery(q.sql, q.binds);
+        QVERIFY(grid.model()->totalCount() > 0);
+        const auto text = [](double v) { return QString::number(v, 'g', 17); };
+        // The window's footers, by whichever way it took them (its filters
+        // of no warehouse and no class: those the criteria above apply).
+        if (c.warehouse().isEmpty() && classSn.isEmpty()) {
+            TF_Jxcmx w;
+            w.show();
+            w.filter()->tkey->setText(key);
+            w.findChild<QCheckBox *>(QStringLiteral("chkJq"))->setChecked(exact);
+            w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+            search(w, from, to);
+            GridModel *m = w.grid()->model();
+            // A page that holds every row takes its footers from its rows.
+            QCOMPARE(m->figuresFromSource(), kept.has_value() && grid.model()->totalCount() > GridModel::kFirstPage);
+            QCOMPARE(m->fetchedCount(), std::min<int>(GridModel::kFirstPage, int(grid.model()->totalCount())));
+            QCOMPARE(m->totalCount(), grid.model()->totalCount());
+            for (const QString &f : summed)
+                QCOMPARE(text(m->sum(f)), text(grid.model()->sum(f)));
+        }
+        if (!kept)
+            return;
+        QCOMPARE(kept->count, grid.model()->totalCount());
+        const double keptSums[] = {kept->rksl, kept->rkje, kept->cksl, kept->ckje};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(text(keptSums[i]), text(grid.model()->sum(summed.at(i))));
     }
 
     // A one-month period of a ledger of several years reads the ledger

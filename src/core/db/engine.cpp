@@ -290,6 +290,8 @@ bool figuresBesideFewRows(const QSqlDatabase &database) { return engineOf(databa
 
 bool pagesCutFromKeys(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
+bool footersFromKeptTotals(const QSqlDatabase &database) { return engineOf(database) == Engine::Sqlite; }
+
 QString foldedText(const QSqlDatabase &database, const QString &expression)
 {
     if (engineOf(database) == Engine::Postgres)

@@ -41,7 +41,9 @@ inline bool onServer(const QSqlDatabase &database) { return isPostgres(database)
 // the table and sorts nothing). A server groups faster by its parallel scan
 // and sort of the table than by its serial walk of such an index, which
 // compares the case-blind keys of every entry: there the index would only
-// be written, and is not made.
+// be written, and is not made. The same engines keep the ledger detail's
+// order as an index (a long period's first page walks it instead of
+// sorting every row; a server cuts its page by a parallel bounded sort).
 inline bool groupsThroughCoveringIndexes(Engine engine) { return engine == Engine::Sqlite; }
 inline bool groupsThroughCoveringIndexes(const QSqlDatabase &database)
 {
@@ -108,6 +110,11 @@ bool figuresBesideFewRows(const QSqlDatabase &database);
 // faster (1.51–1.76 s against 1.38–1.66 s, slower in two runs of three):
 // false.
 bool pagesCutFromKeys(const QSqlDatabase &database);
+// A long period's ledger detail takes its footers from the ledger's kept
+// totals (less the rows outside the period) instead of a pass over its
+// rows: SQLite, whose pass tallies four CASE sums a row beside the page's
+// sort. A server's footers are its own statement; left as they are.
+bool footersFromKeptTotals(const QSqlDatabase &database);
 // " order by <id> desc" for a list shown newest first whose rows are a
 // period's, picked by a condition on the table's date index. SQLite walks
 // the period's ids backwards. A server's planner takes the period's rows as

@@ -61,9 +61,11 @@ QList<Column> xtcsColumns();
 const QList<TableDef> &designedTables();
 // A table's definition by name (any case); throws AppError for an unknown one.
 const TableDef &tableDef(const QString &table);
-// The indexes that serve a grouping by holding every column it reads, by
-// table: made where the engine groups through them
-// (db::groupsThroughCoveringIndexes), named like the other indexes.
+// The indexes that serve a grouping by holding every column it reads, or a
+// long read in an order no other index gives, by table: made where the
+// engine reads through them (db::groupsThroughCoveringIndexes: SQLite,
+// whose sorts of a whole ledger cost more than a server's), named like the
+// other indexes.
 QList<QStringList> groupingIndexes(const QString &table);
 // The percent of each page a table's inserts fill (100: the whole page),
 // by table: the rest of the page is room for the new versions of its rows

@@ -647,9 +647,12 @@ QList<QStringList> groupingIndexes(const QString &table)
 {
     // Every column the cost issued summary reads, in its grouping's order:
     // a period read by a scan groups the index alone, in order, without the
-    // table's rows or a sort.
+    // table's rows or a sort. And the ledger detail's order (warehouse name,
+    // goods, date; the row's id after them in the index): a long period's
+    // first page walks it from its start instead of sorting every row.
     if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
-        return {{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s}};
+        return {{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s},
+                {u"ck_name"_s, u"g_sn"_s, u"gl_kdrq"_s}};
     return {};
 }
 
