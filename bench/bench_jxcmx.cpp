@@ -313,19 +313,6 @@ QString formerMovementsSql(const accounts::JxchzCriteria &c)
         + QStringLiteral(") m group by g_sn having sum(counted)>0");
 }
 
-// The last stages as they read before a period's balances went straight
-// into the sums: every work row summed per goods.
-QList<accounts::SqlText> formerSumSql()
-{
-    return {{QStringLiteral("delete from temp.jxchz_sum"), {}},
-            {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
-                            "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
-                            "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
-                            "from temp.jxchz_work group by g_sn order by ")
-                 + db::foldedText(db::conn(), QStringLiteral("g_sn")),
-             {}}};
-}
-
 // The opening and closing stages as they read before the pairs came from
 // the period's own rows or from one pass over the (g_sn, ck_sn, gl_kdrq, id)
 // index: every goods' warehouses walked by seeks, then one seek per pair
@@ -371,7 +358,7 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     QList<accounts::SqlText> stages = logic.stageStatements(c);
     if (former) {
         stages[1].sql = formerMovementsSql(c);
-        stages = stages.mid(0, 2) + formerBalancesSql(c) + formerSumSql();
+        stages = stages.mid(0, 2) + formerBalancesSql(c) + stages.mid(stages.size() - 2);
     }
     for (const accounts::SqlText &st : stages)
         db::execSql(st.sql, st.binds);

@@ -462,14 +462,6 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
-    // Whether lastRowIds() takes every goods' pairs from the kept totals'
-    // warehouses (read in the goods' order).
-    const bool pairsFromTotals = ck.isEmpty() && totals
-        && !(key.isEmpty()
-             && !db::lastRowOfEachGroup(m_db, QStringLiteral("jxc_goodslist"), QStringLiteral("x"),
-                                        {QStringLiteral("g_sn"), QStringLiteral("ck_sn")}, {QStringLiteral("gl_kdrq")},
-                                        QStringLiteral("1=1"))
-                     .isEmpty());
     if (c.periodOnly) {
         // Closing: the last row of the period of each goods and warehouse
         // that has a row in it. A period of a few months finds those pairs
@@ -566,54 +558,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // that moved in the period seeks its opening row (a NULL id finds
         // no row at once).
         QVariantList binds{start, start, start};
-        const QString balances = QStringLiteral(
-            "select q.g_sn,jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end) as kc,"
-            "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end) as kczje,jxc_sum(q.gl_kc) as glkc,"
-            "jxc_sum(q.gl_kczje) as glkczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end "
-            "as still,case when l.gl_kdrq<? then null else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and "
-            "x.ck_sn=l.ck_sn and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
+        const QString sql = QStringLiteral(
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,"
+            "jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end),"
+            "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end),jxc_sum(q.gl_kc),"
+            "jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end as still,"
+            "case when l.gl_kdrq<? then null else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn "
+            "and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
             + QStringLiteral(" group by q.g_sn");
-        if (!pairsFromTotals) {
-            out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) ") + balances,
-                           binds};
-            return out << sumStages;
-        }
-        // The pairs from the kept totals come in the goods' order: the
-        // balances of each goods, with its movements looked up among the
-        // work rows, go straight into the sums, without being written as
-        // work rows to be grouped and sorted with the movements. Each
-        // figure is the sum the goods' work rows would give: the value of
-        // its own stage's row (NULL as it is, the sum of NULL and 0 being
-        // 0), 0 where only the other stage has a row. The goods that moved
-        // without a balance row (the placeholder goods, no row in a
-        // warehouse up to the period's end) are added from the movements.
-        const QString moved = QStringLiteral(
-            "(select w.g_sn,sum(w.hz_rksl) as rksl,sum(w.hz_rkzje) as rkzje,sum(w.hz_cksl) as cksl,sum(w.hz_ckzje) as ckzje "
-            "from temp.jxchz_work w group by w.g_sn) m");
-        QVariantList goodsBinds;
-        const QString goods = goodsCondition(false, goodsBinds);
-        binds << goodsBinds << end;
-        const QString sql =
-            QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select f.g_sn,"
-                           "round(f.kc,6),round(f.kczje,6),round(f.rksl,6),round(f.rkzje,6),round(f.cksl,6),round(f.ckzje,6),"
-                           "round(f.glkc,6),round(f.glkczje,6) from (select b.g_sn,"
-                           "case when m.g_sn is null then b.kc else coalesce(b.kc,0) end as kc,"
-                           "case when m.g_sn is null then b.kczje else coalesce(b.kczje,0) end as kczje,"
-                           "coalesce(m.rksl,0) as rksl,coalesce(m.rkzje,0) as rkzje,coalesce(m.cksl,0) as cksl,"
-                           "coalesce(m.ckzje,0) as ckzje,"
-                           "case when m.g_sn is null then b.glkc else coalesce(b.glkc,0) end as glkc,"
-                           "case when m.g_sn is null then b.glkczje else coalesce(b.glkczje,0) end as glkczje from (")
-            + balances + QStringLiteral(") b left join ") + moved
-            + QStringLiteral(" on m.g_sn=b.g_sn union all select m.g_sn,0,0,m.rksl,m.rkzje,m.cksl,m.ckzje,0,0 from ") + moved
-            + QStringLiteral(" where not exists (select 1 from jxc_goods g cross join (select distinct h.ck_sn from jxc_glhz h "
-                             "where h.ck_sn<>'') k where g.g_sn=m.g_sn and %1 and exists (select 1 from jxc_goodslist x "
-                             "where x.g_sn=g.g_sn and x.gl_kdrq<=? and x.ck_sn=k.ck_sn))) f order by ")
-                  .arg(goods)
-            + db::foldedText(m_db, QStringLiteral("f.g_sn"));
-        out << SqlText{QStringLiteral("delete from temp.jxchz_sum"), {}} << SqlText{sql, binds};
-        return out;
+        out << SqlText{sql, binds};
     }
     return out << sumStages;
 }
