@@ -466,6 +466,8 @@ QString formerDetailSql(const QString &present)
 }
 
 bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c);
+bool sameKeptFigures(const QString &what, const accounts::JxcmxCriteria &c, const QString &rowsFootersSql,
+                     const QVariantList &binds);
 
 bool checkDetails(const char *book)
 {
@@ -488,9 +490,35 @@ bool checkDetails(const char *book)
                                           footers.arg(GridModel::unorderedSql(q.sql)), q.binds)
                 && same;
             same = sameKeyedPage(what + QStringLiteral(" page by keys"), c) && same;
+            same = sameKeptFigures(what + QStringLiteral(" kept totals footers"), c,
+                                   footers.arg(GridModel::unorderedSql(former)), q.binds)
+                && same;
         }
     }
     return same;
+}
+
+// The footers the window takes from the ledger's kept totals (where it
+// takes them) against those of the former statement's rows: the count and
+// the four sums, each to the last digit.
+bool sameKeptFigures(const QString &what, const accounts::JxcmxCriteria &c, const QString &rowsFootersSql,
+                     const QVariantList &binds)
+{
+    const std::optional<accounts::JxcmxFigures> kept = accounts::JxcmxLogic::keptFigures(c);
+    if (!kept)
+        return true;
+    QSqlQuery r = db::run(rowsFootersSql, binds);
+    if (!r.next())
+        qFatal("the rows' footers gave no row");
+    const QList<QVariantList> a{{r.value(0).toLongLong(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble(),
+                                 r.value(4).toDouble()}};
+    const QList<QVariantList> b{{kept->count, kept->rksl, kept->rkje, kept->cksl, kept->ckje}};
+    double total = 0;
+    if (!sameRowLists(what, a, b, true, &total))
+        return false;
+    std::printf("  check %-44s same: the count and the four sums equal to the rows' (sum of numbers %.2f)\n",
+                qPrintable(what), total);
+    return true;
 }
 
 // The first page and the footers of a grid as the window's, cut from the

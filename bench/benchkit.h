@@ -229,10 +229,15 @@ inline void settleBeforeSeries()
         db::run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
         return;
     }
-    // Outside any transaction, as settleServerTables() runs it.
+    // Outside any transaction, as settleServerTables() runs it. The whole
+    // database: the set's tables are its role's own; the shared catalogs,
+    // which only a superuser vacuums, are skipped with a warning a table,
+    // which is not shown.
     QSqlQuery q(db::conn());
+    q.exec(QStringLiteral("set client_min_messages = error"));
     if (!q.exec(QStringLiteral("vacuum analyze")))
         std::fprintf(stderr, "vacuum analyze failed: %s\n", qPrintable(q.lastError().text()));
+    q.exec(QStringLiteral("reset client_min_messages"));
     static bool checkpointRefused = false;
     if (!checkpointRefused && !q.exec(QStringLiteral("checkpoint"))) {
         checkpointRefused = true;
