@@ -128,23 +128,30 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
     book.recalcFrom(fromDate, ck, [&](qint64 walked) { progress.step(std::min(walked, total)); });
     book.finish();
 
-    // The goods averages of the goods stocked in the warehouses walked.
+    // The goods averages of the goods stocked in the warehouses walked, from
+    // every such goods' stock sums read in one statement (each goods' sums
+    // by its own subquery over its stock rows, as goodsAverage() reads them;
+    // a statement a goods was a round trip a goods on a server); only the
+    // averages that changed are written, as few statements as rows allow.
     {
         QVariantList binds{kPseudoGoods};
         const QString where = warehouseCondition(QStringLiteral("ck_sn"), ck, binds);
-        QList<QPair<QString, double>> goods;
-        QSqlQuery &q = book.exec(QStringLiteral("select g_sn,g_pjjj from jxc_goods where g_sn in (select g_sn from "
-                                                "jxc_kcsp where g_sn<>?%1)")
-                                     .arg(where),
-                                 binds);
-        while (q.next())
-            goods.append({q.value(0).toString(), q.value(1).toDouble()});
-        q.finish();
-        for (const auto &[gSn, stored] : goods) {
-            const double average = book.goodsAverage(gSn, -1);  // -1: no stock in any warehouse
-            if (average >= 0 && average != stored)
-                book.exec(QStringLiteral("update jxc_goods set g_pjjj=? where g_sn=?"), {average, gSn});
+        QVariantList changed;  // goods code, its average; one pair a goods row
+        for (auto q = book.read(QStringLiteral("select d.g_sn,d.g_pjjj,(select sum(kc_sl) from jxc_kcsp k where "
+                                               "k.g_sn=d.g_sn),(select sum(coalesce(kc_cbj,0)*kc_sl) from jxc_kcsp k "
+                                               "where k.g_sn=d.g_sn) from jxc_goods d where d.g_sn in (select g_sn "
+                                               "from jxc_kcsp where g_sn<>?%1)")
+                                    .arg(where),
+                                binds);
+             q.next();) {
+            // -1: no stock in any warehouse.
+            const double average = book.averageOfStock(q.number(2), q.number(3), -1);
+            if (average >= 0 && average != q.number(1))
+                changed << q.text(0) << average;
         }
+        book.writeManyInPieces(QStringLiteral("update jxc_goods set g_pjjj=cast(v.column2 as real) from (values %1) as v "
+                                              "where jxc_goods.g_sn=v.column1"),
+                               2, changed);
     }
 
     // Goods totals, for every goods.

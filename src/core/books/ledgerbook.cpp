@@ -1392,6 +1392,11 @@ double LedgerBook::goodsAverage(const QString &gSn, double unitPrice)
         amount = q.number(1);
     }
     q.finish();
+    return averageOfStock(quantity, amount, unitPrice);
+}
+
+double LedgerBook::averageOfStock(double quantity, double amount, double unitPrice) const
+{
     if (roundToDecimals(quantity, m_params.cbjs) == 0)
         return unitPrice;
     return std::fabs(roundToDecimals(amount / quantity, m_params.xsws));

@@ -218,6 +218,9 @@ public:
     // `unitPrice` when the goods has no stock in any warehouse. Read from
     // the stock rows as they are now.
     double goodsAverage(const QString &gSn, double unitPrice);
+    // The same average from a goods' stock sums as goodsAverage() reads them
+    // (sum(kc_sl), sum(coalesce(kc_cbj,0)*kc_sl) over its stock rows).
+    double averageOfStock(double quantity, double amount, double unitPrice) const;
     // The same as an assignment for an update of jxc_goods, "g_pjjj=?", with
     // the average appended to `binds`: call it after the stock changes the
     // average follows.
