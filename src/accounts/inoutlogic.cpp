@@ -94,17 +94,7 @@ AccountSql inOutSql(const InOutDef &def, const StatCriteria &c, bool ordered)
         // walking every newer id for it), and its period is the date index's
         // range itself, which a read of a page's rows by id checks row by
         // row instead of listing every id of the period again.
-        q.sql += periodCondition(QStringLiteral("a"), c.from, c.to, q.binds, byScan);
-        const QStringList kinds = pickedKinds(def.kinds, c.partnerCode);
-        if (!kinds.isEmpty()) {
-            QStringList marks;
-            for (const QString &k : kinds) {
-                marks << QStringLiteral("?");
-                q.binds << k;
-            }
-            q.sql += QStringLiteral(" and a.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
-        }
-        q.sql += shortPeriodCondition(false);
+        q.sql += periodRangeCondition(QStringLiteral("a"), c.from, c.to, pickedKinds(def.kinds, c.partnerCode), q.binds);
     }
     q.sql += pickedPartnerCondition(QStringLiteral("a"), c.partnerCode, q.binds);
     q.sql += keyCondition(def.keyColumns, c.key, q.binds);

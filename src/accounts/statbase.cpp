@@ -23,6 +23,18 @@ namespace {
 // The share of the ledger's days from which a period reads by a scan.
 constexpr double kScanShare = 0.5;
 
+// " and <alias>.gl_flag in (?,...)" for `kinds` ('' for none), with the
+// place markers only: the caller binds the kinds after what comes before.
+QString kindsCondition(const QString &alias, const QStringList &kinds)
+{
+    if (kinds.isEmpty())
+        return QString();
+    QStringList marks;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 QString departmentPickCode(const QString &deSn) { return QStringLiteral("d") + deSn; }
@@ -87,17 +99,6 @@ QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &t
     return ledgerDateColumn(alias, periodReadsByScan(from, to));
 }
 
-QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds)
-{
-    return periodCondition(alias, from, to, binds, periodReadsByScan(from, to));
-}
-
-QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds, bool byScan)
-{
-    binds << periodStartText(from) << periodEndText(to);
-    return QStringLiteral(" and %1>=? and %1<=?").arg(ledgerDateColumn(alias, byScan));
-}
-
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds)
 {
@@ -107,18 +108,13 @@ QString periodRowsCondition(const QString &alias, const QDate &from, const QDate
 QString periodRowsCondition(const QString &alias, const QDate &from, const QDate &to, const QStringList &kinds,
                             QVariantList &binds, bool byScan)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < kinds.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString kindsCondition =
-        kinds.isEmpty() ? QString() : QStringLiteral(" and %2.gl_flag in (%1)").arg(marks.join(QLatin1Char(',')));
     binds << periodStartText(from) << periodEndText(to) << QVariantList(kinds.cbegin(), kinds.cend());
     // A period over most of the ledger reads its rows in one scan: the same
     // rows as the id list, without building it.
     if (byScan)
-        return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition.arg(alias);
+        return QStringLiteral(" and +%1.gl_kdrq>=? and +%1.gl_kdrq<=?").arg(alias) + kindsCondition(alias, kinds);
     return db::indexedRowsCondition(db::conn(), QStringLiteral("jxc_goodslist"), alias,
-                                    QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition.arg(QStringLiteral("%1")))
+                                    QStringLiteral("%1.gl_kdrq>=? and %1.gl_kdrq<=?") + kindsCondition(QStringLiteral("%1"), kinds))
         + shortPeriodCondition(false);
 }
 
@@ -126,14 +122,8 @@ QString periodRangeCondition(const QString &alias, const QDate &from, const QDat
                              QVariantList &binds)
 {
     binds << periodStartText(from) << periodEndText(to) << QVariantList(kinds.cbegin(), kinds.cend());
-    QString w = QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias);
-    if (!kinds.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < kinds.size(); ++i)
-            marks << QStringLiteral("?");
-        w += QStringLiteral(" and %1.gl_flag in (%2)").arg(alias, marks.join(QLatin1Char(',')));
-    }
-    return w + shortPeriodCondition(false);
+    return QStringLiteral(" and %1.gl_kdrq>=? and %1.gl_kdrq<=?").arg(alias) + kindsCondition(alias, kinds)
+        + shortPeriodCondition(false);
 }
 
 QStringList pickedKinds(const PartnerKinds &kinds, const QString &pickCode)

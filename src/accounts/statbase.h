@@ -100,12 +100,6 @@ QString ledgerDateRangeSql();
 // whose rows the workers share to advantage.
 QString shortPeriodCondition(bool byScan);
 
-// " and a.gl_kdrq>=? and a.gl_kdrq<=?" from the first day to the last day's
-// 23:59:59 (text comparison of the stored dates).
-QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds);
-// The same for a choice already made (`byScan`: periodReadsByScan): no
-// second read of the ledger's date range.
-QString periodCondition(const QString &alias, const QDate &from, const QDate &to, QVariantList &binds, bool byScan);
 // " and <alias>.id in (select ...)": the ledger rows of the period and
 // `kinds`, found in the ledger's date index alone (the index holds the row
 // ids). The other conditions then read only those rows, and an "order by
