@@ -131,6 +131,14 @@ RowTally *g_tally = nullptr;
 // SQLite prepare every kept statement of the connection anew.
 QSet<sqlite3 *> g_tallyConnections;
 
+// SQLite drops the function when its connection closes (or the function is
+// replaced): the handle is forgotten then, so a connection opened later at
+// the same address gets the function again.
+void forgetTallyConnection(void *handle)
+{
+    g_tallyConnections.remove(static_cast<sqlite3 *>(handle));
+}
+
 } // namespace
 
 struct RowTallyAccess {
@@ -157,8 +165,8 @@ RowTally::RowTally(const QSqlDatabase &database, int sums) : m_sums(sums)
         return;
     if (!g_tallyConnections.contains(h)) {
         const QByteArray name = kTallyFunction.toUtf8();
-        if (sqlite3_create_function_v2(h, name.constData(), -1, SQLITE_UTF8, nullptr, &RowTallyAccess::row, nullptr,
-                                       nullptr, nullptr)
+        if (sqlite3_create_function_v2(h, name.constData(), -1, SQLITE_UTF8, h, &RowTallyAccess::row, nullptr,
+                                       nullptr, &forgetTallyConnection)
             != SQLITE_OK)
             return;
         g_tallyConnections.insert(h);
