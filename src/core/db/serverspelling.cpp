@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QTime>
 
-#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -171,25 +170,6 @@ QString globAsRegex(const QString &quoted)
     return u"'"_s + re.replace(u"'"_s, u"''"_s) + u"'"_s;
 }
 
-// The two parts of an exact sum of `column` (a double precision value, or
-// one that casts to it): the sum of the values that are a whole number of
-// hundredths, as that integer count (the part's sum times 0.01 is their
-// exact sum), and the exact sum of the others, each through its shortest
-// text as jxc_sum adds every value. A value v with |v| < 1e13 whose double
-// equals round(v*100)/100 is the nearest double to the decimal n/100
-// (n = round(v*100), |n| < 1e15, so at most 15 significant digits): no
-// other decimal of 15 or fewer digits reads to that double, so n/100 is
-// v's shortest text, and both parts together are the sum of the texts,
-// whatever the order of the rows and the workers. NULLs drop out of both,
-// a NaN or an infinity goes through its text.
-std::pair<QString, QString> hundredthsSums(const QString &column)
-{
-    const QString v = u"cast(%1 as double precision)"_s.arg(column);
-    const QString whole = u"abs(%1) < double precision '1e13' and %1 = round(%1*100)/100"_s.arg(v);
-    return {u"sum(case when %1 then cast(round(%2*100) as bigint) end)"_s.arg(whole, v),
-            u"sum(case when %1 then null else cast(cast(%2 as text) as numeric) end)"_s.arg(whole, v)};
-}
-
 // The place of the session's row values among a statement's values.
 constexpr int kRowValuesPlace = -1;
 
@@ -234,23 +214,6 @@ Spelled spell(const QString &sql)
                 commas.push_back(j);
         }
         return commas;
-    };
-
-    // The text of a plain column from token `first` to `last`: a name or
-    // alias.name (bare or quoted), no other word the spelling changes; ''
-    // for anything else.
-    const auto plainColumn = [&](int first, int last) {
-        const auto isName = [&](int j) {
-            const QString w = word(j);
-            return at(j).kind == Kind::QuotedName
-                || (at(j).kind == Kind::Word && w != u"rowid"_s && w != u"_rowid_"_s && w != u"temp"_s
-                    && w != u"null"_s && w != u"distinct"_s && w != u"all"_s);
-        };
-        if (first == last && isName(first))
-            return at(first).text;
-        if (last == first + 2 && isName(first) && isPunct(at(first + 1), ".") && isName(last))
-            return at(first).text + u"."_s + at(last).text;
-        return QString();
     };
 
     std::vector<bool> inFrom(1, false);  // per parenthesis depth
@@ -403,25 +366,6 @@ Spelled spell(const QString &sql)
                     && match[size_t(close + 2)] > 0)
                     end = match[size_t(close + 2)];
                 const bool total = w == u"jxc_total"_s;
-                const QString column = plainColumn(open + 1, close - 1);
-                const bool bareOver = end == close + 3;  // "over ()"
-                if (!column.isEmpty() && ((end == close && !total) || (total && (end == close || bareOver)))) {
-                    // A plain column's sum in two parts (hundredthsSums): the
-                    // values that are whole hundredths added as integers, the
-                    // others through their text as below; the same exact
-                    // sum, the integers much cheaper than a numeric made from
-                    // a text per row. A grouping's identical parts are
-                    // computed once; a window's total adds its two parts
-                    // without repeating them.
-                    const QString over = bareOver ? u" over ()"_s : QString();
-                    const auto [whole, rest] = hundredthsSums(column);
-                    tok.text = total ? u"cast(coalesce(%1%3*0.01, 0) + coalesce(%2%3, 0) as double precision)"_s.arg(whole, rest, over)
-                                     : u"cast(coalesce(%1*0.01 + %2, %1*0.01, %2) as double precision)"_s.arg(whole, rest);
-                    for (int j = sig[size_t(open)]; j <= sig[size_t(end)]; ++j)
-                        t[size_t(j)].text.clear();
-                    k = end;
-                    continue;
-                }
                 tok.text = u"sum"_s;
                 tok.before += total ? u"coalesce(cast("_s : u"cast("_s;
                 if (total) {

@@ -334,9 +334,9 @@ private Q_SLOTS:
         QCOMPARE(bits(backward.value()), bits(expected));
     }
 
-    // Figures of 10^13 and more (products of stored figures) are added
-    // through their text on a server, whole hundredths or not: a plain
-    // column's sum equals the same figures' sum as an expression.
+    // Figures of 10^13 and more (products of stored figures, past what a
+    // row may store) are summed as exactly as the others: a subquery's
+    // column and the same expression give the same figures.
     void largeFiguresAsAnyOtherSum()
     {
         const std::vector<double> xs{999999999999.99, 999999999999.99, 123456789012.34, 0.07, 999999999999.99, 250000000000.25};

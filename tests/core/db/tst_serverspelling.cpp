@@ -63,31 +63,11 @@ private Q_SLOTS:
         row("insert or ignore", "insert or ignore into t (a) values (?)", "insert   into t (a) values (?) on conflict do nothing");
         row("group_concat", "select group_concat(a), group_concat(distinct b, '|')",
             "select string_agg(cast(a as text), ','), string_agg(distinct cast(b as text), '|')");
-        // Of an expression, and a sum over a window: each value through its text.
-        row("exact sums", "select jxc_sum(a.x + 0), -jxc_total(b * 2), jxc_total(c * 1) over (), round(jxc_sum(d) over (partition by k),6)",
-            "select cast(sum(cast(cast(cast(a.x + 0 as double precision) as text) as numeric)) as double precision), "
+        row("exact sums", "select jxc_sum(a.x), -jxc_total(b * 2), jxc_total(c) over (), round(jxc_sum(d),6)",
+            "select cast(sum(cast(cast(cast(a.x as double precision) as text) as numeric)) as double precision), "
             "-coalesce(cast(sum(cast(cast(nullif(cast(b * 2 as double precision), 0) as text) as numeric)) as double precision), 0), "
-            "coalesce(cast(sum(cast(cast(nullif(cast(c * 1 as double precision), 0) as text) as numeric)) over () as double precision), 0), "
-            "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) over (partition by k) as double precision),6)");
-        // Of a plain column (a grouping's, or a grid's footer over all rows):
-        // the whole hundredths as integers, the rest through their text.
-        row("exact sums of a column", "select jxc_sum(a.x), jxc_total(\"s\") over ()",
-            "select cast(coalesce("
-            "sum(case when abs(cast(a.x as double precision)) < double precision '1e13' and cast(a.x as double precision) = "
-            "round(cast(a.x as double precision)*100)/100 then cast(round(cast(a.x as double precision)*100) as bigint) end)*0.01 + "
-            "sum(case when abs(cast(a.x as double precision)) < double precision '1e13' and cast(a.x as double precision) = "
-            "round(cast(a.x as double precision)*100)/100 then null else cast(cast(cast(a.x as double precision) as text) as numeric) end), "
-            "sum(case when abs(cast(a.x as double precision)) < double precision '1e13' and cast(a.x as double precision) = "
-            "round(cast(a.x as double precision)*100)/100 then cast(round(cast(a.x as double precision)*100) as bigint) end)*0.01, "
-            "sum(case when abs(cast(a.x as double precision)) < double precision '1e13' and cast(a.x as double precision) = "
-            "round(cast(a.x as double precision)*100)/100 then null else cast(cast(cast(a.x as double precision) as text) as numeric) end)"
-            ") as double precision), "
-            "cast(coalesce("
-            "sum(case when abs(cast(\"s\" as double precision)) < double precision '1e13' and cast(\"s\" as double precision) = "
-            "round(cast(\"s\" as double precision)*100)/100 then cast(round(cast(\"s\" as double precision)*100) as bigint) end) over ()*0.01, 0) + "
-            "coalesce(sum(case when abs(cast(\"s\" as double precision)) < double precision '1e13' and cast(\"s\" as double precision) = "
-            "round(cast(\"s\" as double precision)*100)/100 then null else cast(cast(cast(\"s\" as double precision) as text) as numeric) end) over (), 0) "
-            "as double precision)");
+            "coalesce(cast(sum(cast(cast(nullif(cast(c as double precision), 0) as text) as numeric)) over () as double precision), 0), "
+            "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("row values read in place", "select coalesce(jxc_row_value(s.seq, 3), 0), jxc_row_value(b.id+1,?) from t",
             "select coalesce(cast(((select cast(? as jsonb)) -> cast((s.seq) as text)) ->> cast(( 3) as text) "
