@@ -240,6 +240,11 @@ private Q_SLOTS:
         QTest::newRow("a small amount, a large one and its reversal") << std::vector<double>{1e-6, 1e11, -1e11} << ones3;
         QTest::newRow("products of a few") << std::vector<double>{3.16, -0.1, 1.7, 2.675, -3.16, 0.001}
                                            << std::vector<double>{1.000001, 0.3, 1.1, 0.0001, 1.000001, 0.0003};
+        // Whole hundredths beside figures that only look like them: a
+        // double a little off a cent, half a cent, negative zero.
+        QTest::newRow("hundredths and figures beside them")
+            << std::vector<double>{0.07, -12.34, 99999999999.99, 0.1, 0.005, -0.0, 12.34, 123456.78, 5e10, 1.15}
+            << std::vector<double>{1.0, 1.0, 1.0, 3.0, 1.0, 1.0, 3.0, -1.0, -2.000001, 1.1};
         QTest::newRow("cents of many rows") << generated(QStringLiteral("cents"), 3000, 1)
                                             << generated(QStringLiteral("ones"), 3000, 1);
         QTest::newRow("six places of many rows") << generated(QStringLiteral("six places"), 3000, 2)
@@ -280,6 +285,12 @@ private Q_SLOTS:
             "select jxc_sum(x*y) from %1",
             "select jxc_total(x*y) over () from %1 limit 1",
             "select jxc_sum(s) from (select k, jxc_sum(x*y) as s from %1 group by k) g",
+            // The same figures as a plain column (a server adds the whole
+            // hundredths among them as integers, the others through text).
+            "select jxc_total(p.z) from (select x*y as z from %1) p",
+            "select jxc_sum(z) from (select x*y as z from %1) p",
+            "select jxc_total(\"z\") over () from (select x*y as z from %1) p limit 1",
+            "select jxc_sum(s) from (select k, jxc_sum(z) as s from (select k, x*y as z from %1) p group by k) g",
         };
         for (const QString &sql : statements) {
             for (const char *table : {"t_sum_a", "t_sum_b"}) {
@@ -299,8 +310,10 @@ private Q_SLOTS:
             }
         }
         // Per group: each group's figure is its own rows' exact sum.
+        for (const QString &read : {QStringLiteral("select k, jxc_sum(x*y) from %1 group by k order by k"),
+                                    QStringLiteral("select k, jxc_sum(p.z) from (select k, x*y as z from %1) p group by k order by k")})
         for (const char *table : {"t_sum_a", "t_sum_b"}) {
-            QSqlQuery q = db::run(QStringLiteral("select k, jxc_sum(x*y) from %1 group by k order by k").arg(QLatin1String(table)));
+            QSqlQuery q = db::run(read.arg(QLatin1String(table)));
             while (q.next()) {
                 const int k = q.value(0).toInt();
                 std::vector<double> group;
@@ -319,6 +332,48 @@ private Q_SLOTS:
         }
         QCOMPARE(bits(forward.value()), bits(expected));
         QCOMPARE(bits(backward.value()), bits(expected));
+    }
+
+    // Figures of 10^13 and more (products of stored figures, past what a
+    // row may store) are summed as exactly as the others: a subquery's
+    // column and the same expression give the same figures.
+    void largeFiguresAsAnyOtherSum()
+    {
+        const std::vector<double> xs{999999999999.99, 999999999999.99, 123456789012.34, 0.07, 999999999999.99, 250000000000.25};
+        const std::vector<double> ys{10.0, 12.3456, 100.0, 1.0, -10.0, -40.0};
+        {
+            Transaction tx;
+            db::execSql("delete from t_sum_a");
+            for (size_t i = 0; i < xs.size(); ++i)
+                db::execSql("insert into t_sum_a (id, k, x, y) values (?, ?, ?, ?)", {int(i) + 1, int(i % 2), xs[i], ys[i]});
+            tx.commit();
+        }
+        const QString column = QStringLiteral("(select k, x*y as z from t_sum_a) p");
+        const QList<QPair<QString, QString>> pairs{
+            {"select jxc_sum(p.z) from " + column, "select jxc_sum(x*y) from t_sum_a"},
+            {"select jxc_total(p.z) from " + column, "select jxc_total(x*y) from t_sum_a"},
+            {"select jxc_total(\"z\") over () from " + column + " limit 1", "select jxc_total(x*y) over () from t_sum_a limit 1"},
+            {"select jxc_sum(p.z) from " + column + " group by k order by k", "select jxc_sum(x*y) from t_sum_a group by k order by k"},
+        };
+        for (const auto &[plain, expression] : pairs) {
+            QSqlQuery a = db::run(plain);
+            QSqlQuery b = db::run(expression);
+            int rows = 0;
+            while (a.next()) {
+                QVERIFY2(b.next(), qPrintable(expression));
+                QVERIFY2(bits(a.value(0).toDouble()) == bits(b.value(0).toDouble()),
+                         qPrintable(plain + ": " + bits(a.value(0).toDouble()) + " vs " + bits(b.value(0).toDouble())));
+                ++rows;
+            }
+            QVERIFY(!b.next());
+            QVERIFY(rows > 0);
+        }
+        // Not a figure that lost its last digits: 12345599999999.875 and
+        // -9999999999999.9 add to 2345599999999.975 exactly (added as
+        // doubles, 2345599999999.9746).
+        QSqlQuery pair = db::run("select jxc_sum(p.z) from (select x*y as z from t_sum_a where id in (2, 5)) p");
+        QVERIFY(pair.next());
+        QCOMPARE(bits(pair.value(0).toDouble()), bits(2345599999999.975));
     }
 
     // A window whose rows leave their frame takes them back exactly: the
