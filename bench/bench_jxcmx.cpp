@@ -132,6 +132,19 @@ QList<Period> detailPeriods()
     return periods;
 }
 
+// The keys a grid cuts the detail's first page from, as the window tells
+// them where it cuts a page from keys: a period read by a scan its ordered
+// keys, a short one its unordered keys and their order (the footers beside
+// the page's keys where they are not tallied).
+void tellDetailKeys(GridModel *m, const accounts::JxcmxCriteria &c)
+{
+    if (accounts::periodReadsByScan(c.from, c.to))
+        m->setKeyedPages(accounts::JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+    else
+        m->setKeyedPages(accounts::JxcmxLogic::detailSortKeysSql(c).sql, QStringLiteral("id"),
+                         accounts::JxcmxLogic::detailSortKeysOrder());
+}
+
 // Each figure and its floors are measured in turn, run after run, so that a
 // change of the machine's load between them moves both alike.
 QList<Figure> measureDetail(int repeat)
@@ -142,28 +155,29 @@ QList<Figure> measureDetail(int repeat)
         c.from = p.from;
         c.to = p.to;
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
-        const accounts::SqlText keys = accounts::JxcmxLogic::detailKeysSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
         std::vector<double> pages, footers, bare, keyedBoth, wholeBoth, keyedTwo;
         FloorRuns plain, joined;
         for (int i = 0; i < repeat; ++i) {
             // A grid as the window's: the count under the number, four sums;
             // its first page cut from the rows' keys, and in turn with it the
-            // former way, from the rows read whole (the window cuts a period
-            // read by a scan from its keys on a server, db::pagesCutFromKeys).
-            // The keyed way also with the server's default two parallel
-            // workers (the window's way before it took more for such a period).
-            const bool windowKeyed = db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to);
+            // former way, from the rows read whole (the window cuts a page
+            // from its keys on a server, db::pagesCutFromKeys: a short
+            // period's with its footers beside the page's keys).
+            // A period read by a scan also with the server's default two
+            // parallel workers (the window's way before it took more for it).
+            const bool windowKeyed = db::pagesCutFromKeys(db::conn());
+            const bool byScan = accounts::periodReadsByScan(c.from, c.to);
             for (const int way : {0, 1, 2}) {
                 const bool keyed = way != 1;
-                if (way == 2 && !windowKeyed)
+                if (way == 2 && !(windowKeyed && byScan))
                     continue;
                 DataGrid grid;
                 grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
                 grid.model()->setBoundedSort(true);
-                grid.model()->setWholeTableReads(way == 0 && windowKeyed);
+                grid.model()->setWholeTableReads(way == 0 && windowKeyed && byScan);
                 if (keyed)
-                    grid.model()->setKeyedPages(keys.sql, QStringLiteral("id"));
+                    tellDetailKeys(grid.model(), c);
                 grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
                 for (const QString &f : sums)
                     grid.addColumn(f, f)->setFooterSum();
@@ -173,7 +187,7 @@ QList<Figure> measureDetail(int repeat)
                     grid.model()->totalCount();
                 });
                 (way == 0 ? keyedBoth : way == 1 ? wholeBoth : keyedTwo).push_back(page + footer);
-                // The window cuts a period read by a scan from its keys where that pays.
+                // The window cuts a page from its keys where that pays.
                 if (way != 2 && keyed == windowKeyed) {
                     pages.push_back(page);
                     footers.push_back(footer);
@@ -466,6 +480,7 @@ QString formerDetailSql(const QString &present)
 }
 
 bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c);
+
 bool sameKeptFigures(const QString &what, const accounts::JxcmxCriteria &c, const QString &rowsFootersSql,
                      const QVariantList &binds);
 
@@ -536,7 +551,7 @@ bool sameKeyedPage(const QString &what, const accounts::JxcmxCriteria &c)
         // As the window's grid: more workers where it cuts the page from keys.
         grid.model()->setWholeTableReads(keyed && db::pagesCutFromKeys(db::conn()) && accounts::periodReadsByScan(c.from, c.to));
         if (keyed)
-            grid.model()->setKeyedPages(accounts::JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
+            tellDetailKeys(grid.model(), c);
         grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
         for (const QString &f : sums)
             grid.addColumn(f, f)->setFooterSum();

@@ -166,18 +166,26 @@ JxcmxCriteria TF_Jxcmx::criteria() const
 void TF_Jxcmx::btnSearch1Click()
 {
     // Whatever the period, the first page is cut by a bounded sort and the
-    // footers are tallied on its pass (SQLite) or read by their own
-    // aggregate: a month's rows read whole (every column, sorted whole) cost
-    // more than both, on either engine.
+    // footers are tallied on its pass (SQLite), read beside it (a server's
+    // short period) or read by their own aggregate: a month's rows read
+    // whole (every column, sorted whole) cost more, on either engine.
     const JxcmxCriteria c = criteria();
     // A period read by a scan (most of the ledger) has its first page cut
     // from the rows' keys where that pays (db::pagesCutFromKeys), its 64
     // rows read whole after: the wide columns (the kinds' texts, prices,
     // goods and class) computed for those rows only. A short period's rows
-    // are few: its page is one statement (a second one, planned again,
-    // costs more there).
-    const bool keyed = db::pagesCutFromKeys(db::conn()) && periodReadsByScan(c.from, c.to);
-    cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
+    // are few: where the keys pay (a server), they are read once, unsorted,
+    // and give the page's keys (a sort the page's limit bounds) and the
+    // footers in one statement, instead of the page's sort and the footers'
+    // aggregate each joining the period's rows. SQLite tallies the footers
+    // on its page's pass instead.
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    const bool keyed = db::pagesCutFromKeys(db::conn()) && byScan;
+    if (db::pagesCutFromKeys(db::conn()) && !byScan)
+        cxGrid1View->model()->setKeyedPages(JxcmxLogic::detailSortKeysSql(c).sql, QStringLiteral("id"),
+                                            JxcmxLogic::detailSortKeysOrder());
+    else
+        cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
     // Such a period's page and footers are each a pass over most of the
     // ledger: on a server they may take more parallel workers.
     cxGrid1View->model()->setWholeTableReads(keyed);

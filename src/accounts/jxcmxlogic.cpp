@@ -219,9 +219,17 @@ QString goodsConditions(const JxcmxCriteria &c, QVariantList &binds)
     return sql;
 }
 
+// The keys of the detail's order, the last ones unique (see detailRows).
+QStringList detailOrderKeys(bool byScan)
+{
+    return {db::foldedText(db::conn(), byScan ? QStringLiteral("l.ck_name") : QStringLiteral("+l.ck_name")),
+            db::foldedText(db::conn(), QStringLiteral("l.g_sn")), QStringLiteral("l.gl_kdrq"), JxcmxLogic::uniqueKey()};
+}
+
 // The detail's rows of the criteria: " from ... where ... order by ..."
-// with its binds, after the select list that names them.
-SqlText detailRows(const JxcmxCriteria &c)
+// (without the order where not `ordered`) with its binds, after the select
+// list that names them.
+SqlText detailRows(const JxcmxCriteria &c, bool ordered = true)
 {
     QVariantList binds;
     const bool byScan = periodReadsByScan(c.from, c.to);
@@ -241,9 +249,8 @@ SqlText detailRows(const JxcmxCriteria &c)
     // short period's rows come from the date index and are sorted: walked
     // from its start, the order's index would read every row of the ledger
     // for them (the warehouse's "+": no index serves the order).
-    sql += QStringLiteral(" order by %1,%2,l.gl_kdrq,%3")
-               .arg(db::foldedText(db::conn(), byScan ? QStringLiteral("l.ck_name") : QStringLiteral("+l.ck_name")),
-                    db::foldedText(db::conn(), QStringLiteral("l.g_sn")), JxcmxLogic::uniqueKey());
+    if (ordered)
+        sql += QStringLiteral(" order by ") + detailOrderKeys(byScan).join(QLatin1Char(','));
     return {sql, binds};
 }
 
@@ -362,6 +369,22 @@ SqlText JxcmxLogic::detailKeysSql(const JxcmxCriteria &c)
         return {};
     const SqlText rows = detailRows(c);
     return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost) + rows.sql, rows.binds};
+}
+
+SqlText JxcmxLogic::detailSortKeysSql(const JxcmxCriteria &c)
+{
+    if (c.noWarehouse())
+        return {};
+    const SqlText rows = detailRows(c, false);
+    const QStringList keys = detailOrderKeys(periodReadsByScan(c.from, c.to));
+    return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost)
+                + QStringLiteral(",%1 as jxc_ck,%2 as jxc_gsn,%3 as jxc_date").arg(keys.at(0), keys.at(1), keys.at(2)) + rows.sql,
+            rows.binds};
+}
+
+QString JxcmxLogic::detailSortKeysOrder()
+{
+    return QStringLiteral("jxc_ck,jxc_gsn,jxc_date,id,gid,cid");
 }
 
 QString JxcmxLogic::uniqueKey()

@@ -46,6 +46,13 @@ public:
     // cut from these and its wide rows read by id (GridModel::setKeyedPages):
     // the wide columns are computed for the page's rows only.
     static SqlText detailKeysSql(const JxcmxCriteria &c);
+    // detailKeysSql's rows without an order, the keys of detailSql's order
+    // beside them as fields (jxc_ck, jxc_gsn, jxc_date: the warehouse and
+    // goods code as the statement sorts them, the date), which with the
+    // three ids detailSortKeysOrder() orders as detailSql orders its rows.
+    // The same binds.
+    static SqlText detailSortKeysSql(const JxcmxCriteria &c);
+    static QString detailSortKeysOrder();
     // detailSql's footers without reading its rows, where the ledger's
     // kept totals give them (ledgerTotalsUsable, a period read by a scan,
     // by price, on an engine that reads them so: db::footersFromKeptTotals):

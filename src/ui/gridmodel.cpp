@@ -485,7 +485,13 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // A page cut from the narrow rows of the keys' select (setKeyedPages),
     // its own rows read whole after.
     if (!done && keyedFirstPage()) {
-        done = fetchFirstPageByKeysSelect(figures, figures && accelerationsApply(database()));
+        const bool tallied = figures && accelerationsApply(database());
+        // Figures not tallied on the keys' pass: with the keys' own order,
+        // read beside the page's keys from the keys read once.
+        if (figures && !tallied && !m_keysOrder.isEmpty())
+            done = fetchFirstPageAndFiguresByKeys(*figures);
+        if (!done)
+            done = fetchFirstPageByKeysSelect(figures, tallied);
         // Every row at hand: the figures come from the rows, as they always do then.
         if (done && allFetched())
             m_aggValid = false;
@@ -823,7 +829,8 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
         return false;
     const QString keys = stripSemicolons(m_keysSql);
     const QString keysPage = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(quoteSqlName(m_keyField), keys);
-    QString sql = keysPage + QStringLiteral(" limit ?");
+    const QString limit = keysOrderClause() + QStringLiteral(" limit ?");
+    QString sql = keysPage + limit;
     QVariantList binds = m_binds;
     binds << kFirstPage;
     // SQLite: the figures tallied on the keys' pass, where its program
@@ -856,7 +863,7 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
             if (!wanted.contains(f.toLower()))
                 others << quoteSqlName(f);
         const QString tallied =
-            keysPage + QStringLiteral(" where ") + GridTally::tallyCondition(sumColumns, others) + QStringLiteral(" limit ?");
+            keysPage + QStringLiteral(" where ") + GridTally::tallyCondition(sumColumns, others) + limit;
         if (named && m_tally.pageReadsWhole(database(), sql, binds)) {
             tally.emplace(database(), int(wanted.size()));
             if (tally->ready())
@@ -867,50 +874,20 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
     }
     QVector<QVariant> pageKeys;
     QVector<QVector<QVariant>> rows;
-    const int nf = int(m_fields.size());
     try {
         // Where the tally may see rows that are no rows of the result, the
         // footers are read the plain way.
         if (tally && !m_tally.seesEveryRow(database(), sql, binds)) {
             tally.reset();
-            sql = keysPage + QStringLiteral(" limit ?");
+            sql = keysPage + limit;
         }
         {
             GridRows q = read(sql, binds);
             while (q.next())
                 pageKeys << q.value(0);
         }
-        if (!pageKeys.isEmpty()) {
-            // The page's rows by their keys, in the source's order: of the
-            // rows of a key, as many as the page has, the first.
-            QHash<QString, int> wantedOf;
-            QStringList marks;
-            QVariantList keyBinds;
-            for (const QVariant &k : std::as_const(pageKeys)) {
-                int &n = wantedOf[db::valueText(k)];
-                if (n++ == 0) {
-                    marks << QStringLiteral("?");
-                    keyBinds << k;
-                }
-            }
-            QVariantList rowBinds;
-            const QString byKeys = wrappedSql(&rowBinds, true, {},
-                                              QStringLiteral("%1 in (%2)").arg(quoteSqlName(m_fields.at(keyField)),
-                                                                               marks.join(QLatin1Char(','))));
-            rowBinds << keyBinds;
-            GridRows q = read(byKeys, rowBinds);
-            bool more = q.next();
-            if (!hasGridFields(q))
-                return false;
-            rows.reserve(pageKeys.size());
-            for (; more; more = q.next()) {
-                int &n = wantedOf[db::valueText(q.value(keyField))];
-                if (n <= 0)
-                    continue;
-                --n;
-                rows.append(rowOf(q, nf));
-            }
-        }
+        if (!readPageRowsByKeys(pageKeys, &rows))
+            return false;
     } catch (const OperationCancelled &) {
         throw;
     } catch (const DbError &) {
@@ -920,19 +897,120 @@ bool GridModel::fetchFirstPageByKeysSelect(const std::optional<QStringList> &fig
             throw;
         return false;
     }
-    // Rows changed between the two reads: the keys and the rows no longer
-    // fit, and the page is read the plain way.
-    if (rows.size() != pageKeys.size())
-        return false;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (db::valueText(rows.at(i).at(keyField)) != db::valueText(pageKeys.at(i)))
-            return false;
-    }
     m_rows = std::move(rows);
     m_atEnd = m_rows.size() < kFirstPage;
     m_pagedByKeys = true;
     if (tally)
         takeFigures(wanted, *figures, GridFigures{tally->count(), tally->sums()});
+    return true;
+}
+
+bool GridModel::readPageRowsByKeys(const QVector<QVariant> &pageKeys, QVector<QVector<QVariant>> *rows) const
+{
+    const int keyField = fieldIndex(m_keyField);
+    const int nf = int(m_fields.size());
+    if (!pageKeys.isEmpty()) {
+        // The page's rows by their keys, in the source's order: of the
+        // rows of a key, as many as the page has, the first.
+        QHash<QString, int> wantedOf;
+        QStringList marks;
+        QVariantList keyBinds;
+        for (const QVariant &k : std::as_const(pageKeys)) {
+            int &n = wantedOf[db::valueText(k)];
+            if (n++ == 0) {
+                marks << QStringLiteral("?");
+                keyBinds << k;
+            }
+        }
+        QVariantList rowBinds;
+        const QString byKeys = wrappedSql(&rowBinds, true, {},
+                                          QStringLiteral("%1 in (%2)").arg(quoteSqlName(m_fields.at(keyField)),
+                                                                           marks.join(QLatin1Char(','))));
+        rowBinds << keyBinds;
+        GridRows q = read(byKeys, rowBinds);
+        bool more = q.next();
+        if (!hasGridFields(q))
+            return false;
+        rows->reserve(pageKeys.size());
+        for (; more; more = q.next()) {
+            int &n = wantedOf[db::valueText(q.value(keyField))];
+            if (n <= 0)
+                continue;
+            --n;
+            rows->append(rowOf(q, nf));
+        }
+    }
+    // Rows changed between the two reads: the keys and the rows no longer
+    // fit, and the page is read the plain way.
+    if (rows->size() != pageKeys.size())
+        return false;
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        if (db::valueText(rows->at(i).at(keyField)) != db::valueText(pageKeys.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QString GridModel::keysOrderClause() const
+{
+    return m_keysOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + m_keysOrder;
+}
+
+bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
+{
+    if (fieldIndex(m_keyField) < 0 || m_keysOrder.isEmpty())
+        return false;
+    const QStringList wanted = knownSumFields(sumFields);
+    // The keys' rows read once (materialized): the page's keys by a sort
+    // the page's limit bounds, then one row of the count and the sums
+    // (never null: count(*)), the page's keys' rows with none.
+    const QString key = quoteSqlName(m_keyField);
+    QStringList blanks{QStringLiteral("jxc_page.") + key};
+    QStringList parts{QStringLiteral("null"), QStringLiteral("count(*)")};
+    for (const QString &f : wanted)
+        parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
+    while (blanks.size() < parts.size())
+        blanks << QStringLiteral("null");
+    const QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
+                                       "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from jxc_grid_keys")
+                            .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
+                                 parts.join(QLatin1Char(',')));
+    QVariantList binds = m_binds;
+    binds << kFirstPage;
+    QVector<QVariant> pageKeys;
+    QVector<QVector<QVariant>> rows;
+    GridFigures figures;
+    figures.sums = QVector<double>(wanted.size(), 0.0);
+    bool counted = false;
+    try {
+        {
+            GridRows q = read(sql, binds);
+            while (q.next()) {
+                if (q.value(1).isNull()) {
+                    pageKeys << q.value(0);
+                    continue;
+                }
+                counted = true;
+                figures.count = q.integer(1);
+                for (int i = 0; i < wanted.size(); ++i)
+                    figures.sums[i] = q.number(2 + i);
+            }
+        }
+        if (!counted || !readPageRowsByKeys(pageKeys, &rows))
+            return false;
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const DbError &) {
+        // An interrupt is the operator's cancel: the watch tells it. Else
+        // the page is read the plain way.
+        if (GridWatch::active() && GridWatch::active()->cancelled())
+            throw;
+        return false;
+    }
+    m_rows = std::move(rows);
+    m_atEnd = m_rows.size() < kFirstPage;
+    m_pagedByKeys = true;
+    takeFigures(wanted, sumFields, figures);
     return true;
 }
 
@@ -1153,7 +1231,8 @@ QString GridModel::pagePlan() const
     // A first page cut from its keys: the keys' read.
     if (keyedFirstPage()) {
         sql = explain
-            + QStringLiteral("select %1 from (%2) jxc_grid_src limit ?").arg(quoteSqlName(m_keyField), stripSemicolons(m_keysSql));
+            + QStringLiteral("select %1 from (%2) jxc_grid_src%3 limit ?")
+                  .arg(quoteSqlName(m_keyField), stripSemicolons(m_keysSql), keysOrderClause());
         binds = m_binds;
         binds << kFirstPage;
     }

@@ -76,10 +76,17 @@ public:
     // can), then the page's rows from the source by `keyField`: the wide
     // columns are computed for those rows only. Used while no view filter
     // or sort applies; '' for none.
-    void setKeyedPages(const QString &keysSql, const QString &keyField)
+    // `keysOrder` (an order over the fields of `keysSql`, which then has
+    // no order of its own): where the footers' figures are not tallied on
+    // the keys' pass (a server), the keys are read once for the page's
+    // keys and the figures both, in one statement (the page's keys by a
+    // sort the page's limit bounds, the figures summed from the same
+    // rows), instead of a page and an aggregate each reading the source.
+    void setKeyedPages(const QString &keysSql, const QString &keyField, const QString &keysOrder = QString())
     {
         m_keysSql = keysSql;
         m_keyField = keyField;
+        m_keysOrder = keysOrder;
     }
     // The last load's first page came through its keys (setKeyedPages).
     bool firstPageByKeys() const { return m_pagedByKeys; }
@@ -241,6 +248,18 @@ private:
     // `figures` tallied on the keys' pass where `accelerated` allows; false
     // (nothing kept) when the keys or the rows read by them do not fit.
     bool fetchFirstPageByKeysSelect(const std::optional<QStringList> &figures, bool accelerated);
+    // The first page's keys and the figures of `sumFields` from one
+    // statement over the keys' select read once (setKeyedPages with an
+    // order), then the page's rows by their keys; false (nothing kept) as
+    // fetchFirstPageByKeysSelect.
+    bool fetchFirstPageAndFiguresByKeys(const QStringList &sumFields);
+    // The rows of the source whose keys are `pageKeys` (in the source's
+    // order; of the rows of a key, as many as `pageKeys` holds it, the
+    // first); false where the fields are not the grid's or the rows do not
+    // fit the keys (rows changed between the two reads).
+    bool readPageRowsByKeys(const QVector<QVariant> &pageKeys, QVector<QVector<QVariant>> *rows) const;
+    // " order by <keysOrder>" of setKeyedPages, '' without one.
+    QString keysOrderClause() const;
     // The keys' select applies to the source as it is now (no view filter
     // or sort) and names the key field the source has.
     bool keyedFirstPage() const;
@@ -311,6 +330,7 @@ private:
     bool m_wholeTableReads = false;
     QString m_keysSql;  // setKeyedPages
     QString m_keyField;
+    QString m_keysOrder;
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;

@@ -12,6 +12,7 @@
 
 #include "accounts/goodsfilter.h"
 #include "accounts/jxcmx.h"
+#include "accounts/statbase.h"
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
@@ -146,6 +147,50 @@ void addDuplicatedGoodsCode()
         db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
                                    "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values ('DUP','重码','DUP','个',?,'',0,0,0,0,0,0,'1000')"),
                     {QString::fromUtf8(spec)});
+}
+
+// A grid as the window's over `q`, its footers counting the rows and
+// summing both sides; told the keys `keys` (setKeyedPages) ordered by
+// `keysOrder` ('' for the keys' own order).
+void showAsTheWindow(DataGrid &grid, const SqlText &q, const QString &keys, const QString &keysOrder = QString())
+{
+    grid.setUniqueKey(JxcmxLogic::uniqueKey());
+    grid.model()->setBoundedSort(true);
+    grid.model()->setKeyedPages(keys, QStringLiteral("id"), keysOrder);
+    grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+    for (const char *f : {"rksl", "rkje", "cksl", "ckje"})
+        grid.addColumn(QString::fromLatin1(f), QString::fromLatin1(f))->setFooterSum();
+    grid.setQuery(q.sql, q.binds);
+}
+
+// The grid's footers (before any further page is read) and then every
+// row it fetches, in order, equal to `q`'s rows read whole; `rows` of them.
+void expectRowsReadWhole(GridModel *m, const SqlText &q, qsizetype rows)
+{
+    const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
+    QList<QStringList> whole;
+    double sums[4] = {0, 0, 0, 0};
+    for (QSqlQuery r = db::run(q.sql, q.binds); r.next();) {
+        QStringList row;
+        for (const QString &f : m->fields())
+            row << db::valueText(r.value(f));
+        for (int i = 0; i < 4; ++i)
+            sums[i] += r.value(summed.at(i)).toDouble();
+        whole << row;
+    }
+    QCOMPARE(whole.size(), rows);
+    QCOMPARE(m->totalCount(), qint64(whole.size()));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(m->sum(summed.at(i)), sums[i]);
+    while (!m->atEnd())
+        m->fetchUpTo(m->fetchedCount());
+    QCOMPARE(m->fetchedCount(), whole.size());
+    for (int r = 0; r < whole.size(); ++r) {
+        QStringList row;
+        for (int f = 0; f < m->fields().size(); ++f)
+            row << db::valueText(m->rawValue(r, f));
+        QCOMPARE(row, whole.at(r));
+    }
 }
 
 } // namespace
@@ -585,47 +630,77 @@ private Q_SLOTS:
         QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
         const JxcmxCriteria c = w.criteria();
         const SqlText q = JxcmxLogic::detailSql(c);
-        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
         // A grid as the window's, told the keys.
         DataGrid grid;
-        grid.setUniqueKey(JxcmxLogic::uniqueKey());
-        grid.model()->setBoundedSort(true);
         grid.model()->setWholeTableReads(true);
-        grid.model()->setKeyedPages(JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
-        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
-        for (const QString &f : summed)
-            grid.addColumn(f, f)->setFooterSum();
-        grid.setQuery(q.sql, q.binds);
+        showAsTheWindow(grid, q, JxcmxLogic::detailKeysSql(c).sql);
         GridModel *m = grid.model();
         QVERIFY(m->firstPageByKeys());
         QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);
         // On SQLite the footers came with the keys: no statement reads them.
         if (!jxctest::onServer())
             QVERIFY(m->cachedCount().has_value());
-        QList<QStringList> whole;
-        double sums[4] = {0, 0, 0, 0};
-        for (QSqlQuery r = db::run(q.sql, q.binds); r.next();) {
-            QStringList row;
-            for (const QString &f : m->fields())
-                row << db::valueText(r.value(f));
-            for (int i = 0; i < 4; ++i)
-                sums[i] += r.value(summed.at(i)).toDouble();
-            whole << row;
-        }
-        QCOMPARE(whole.size(), 1050);
-        // The footers, before any further page is read.
-        QCOMPARE(m->totalCount(), qint64(whole.size()));
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(m->sum(summed.at(i)), sums[i]);
-        while (!m->atEnd())
-            m->fetchUpTo(m->fetchedCount());
-        QCOMPARE(m->fetchedCount(), whole.size());
-        for (int r = 0; r < whole.size(); ++r) {
-            QStringList row;
-            for (int f = 0; f < m->fields().size(); ++f)
-                row << db::valueText(m->rawValue(r, f));
-            QCOMPARE(row, whole.at(r));
-        }
+        expectRowsReadWhole(m, q, 1050);
+    }
+
+    // A short period's first page and footers from the rows' keys read
+    // once, unsorted, with the keys of the detail's order beside them (as
+    // the window reads a month on a server): goods codes and warehouse
+    // names that sort apart only when their case is folded, rows of the
+    // days either side of the month, a ledger row listed once per goods
+    // row of a duplicated code across the page's end. The footers come
+    // with the page (SQLite tallies them on the keys' pass, a server reads
+    // them beside the page's keys); the page, the rows after it and the
+    // footers are those of the rows read whole, by price and by cost.
+    void monthPageAndFootersFromTheKeys_data()
+    {
+        QTest::addColumn<bool>("byCost");
+        QTest::newRow("by price") << false;
+        QTest::newRow("by cost") << true;
+    }
+    void monthPageAndFootersFromTheKeys()
+    {
+        QFETCH(bool, byCost);
+        AccountsSet set;
+        addDuplicatedGoodsCode();
+        for (const char *code : {"a1", "B2"})
+            db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,"
+                                       "g_scjj,g_cgpl,g_xspl,g_jy,gc_sn) values (?,?,?,'个','','',0,0,0,0,0,0,'1000')"),
+                        {QString::fromLatin1(code), QString::fromLatin1(code), QString::fromLatin1(code)});
+        // The ledger's dates reach years before and after the month: it is
+        // read through the date index.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                                   "('qc','EDGE','2015-01-01','',''),('qc','EDGE','2035-12-31','','')"));
+        // Purchases, sales and customer returns of each goods in two
+        // warehouses named 'b库' and 'A库' (folded, 'A库' first), a day
+        // each, and the days before and after the month.
+        db::execSql(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_dj,gl_zje,gl_cbj,gl_zcb) "
+            "select case i%3 when 0 then 'cj' else 'xs' end,'N'||i,case i%31 when 0 then '2021-02-28' when 30 then "
+            "'2021-04-01' else '2021-03-'||substr('0'||(i%31),-2) end,case i%5 when 0 then 'a1' when 1 then 'B2' else 'DUP' "
+            "end,'名','100001',case i%2 when 0 then 'b库' else 'A库' end,case i%3 when 2 then -i else i end,2.5,case i%3 "
+            "when 2 then -i*2.5 else i*2.5 end,1.25,case i%3 when 2 then -i*1.25 else i*1.25 end from n"));
+        const QDate from(2021, 3, 1);
+        const QDate to(2021, 3, 31);
+        QVERIFY(!periodReadsByScan(from, to));
+        TF_Jxcmx w;
+        w.show();
+        w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        search(w, from, to);
+        // The window's own grid: its keys where they pay, the footers with the page.
+        QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
+        QVERIFY(w.grid()->model()->cachedCount().has_value());
+        const JxcmxCriteria c = w.criteria();
+        const SqlText q = JxcmxLogic::detailSql(c);
+        DataGrid grid;
+        showAsTheWindow(grid, q, JxcmxLogic::detailSortKeysSql(c).sql, JxcmxLogic::detailSortKeysOrder());
+        GridModel *m = grid.model();
+        QVERIFY(m->firstPageByKeys());
+        QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);
+        QVERIFY(m->cachedCount().has_value());
+        // 142 ledger rows in the month, the 85 of 'DUP' listed seven times.
+        expectRowsReadWhole(m, q, 57 + 85 * 7);
     }
 
     // The footers of a long period from the ledger's kept totals: equal to
