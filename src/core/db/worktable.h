@@ -24,6 +24,13 @@ QString tempTable(const QSqlDatabase &database, const QString &name);
 // read-only transaction: empty the table before a ReadSnapshot.
 void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 
+// The statement that makes an index `name` on the session's temporary
+// table `table` over `expression` (a column, or an expression of its
+// columns), unless it exists: SQLite names the index's schema, a server
+// puts it beside its table and takes an expression in parentheses.
+QString temporaryIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
+                                const QString &expression);
+
 // A work table's columns take their types from
 // declaredColumnType (core/db/columntypes.h), as the schema's do.
 
