@@ -658,6 +658,11 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     db::run(m_db, sumTable(m_db));
     db::run(m_db, db::temporaryIndexStatement(m_db, QStringLiteral("jxchz_sum_code"), QStringLiteral("jxchz_sum"),
                                               db::foldedText(m_db, QStringLiteral("g_sn"))));
+    // The balance stage looks each goods' movement row up (stageStatements).
+    const QString lookup = db::temporaryLookupIndexStatement(m_db, QStringLiteral("jxchz_work_code"),
+                                                             QStringLiteral("jxchz_work"), QStringLiteral("g_sn"));
+    if (!lookup.isEmpty())
+        db::run(m_db, lookup);
     // Emptied before the snapshot (a read-only one on a server, which may
     // write the rows but not truncate); the stages' own deletes then find
     // them empty.

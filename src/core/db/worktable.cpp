@@ -37,6 +37,14 @@ QString temporaryIndexStatement(const QSqlDatabase &database, const QString &nam
     return u"create index if not exists %1 on %2 (%3)"_s.arg(tempTable(database, name), table, expression);
 }
 
+QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
+                                      const QString &column)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return {};
+    return temporaryIndexStatement(database, name, table, column);
+}
+
 QString workTableIdColumn(const QSqlDatabase &database)
 {
     return engineOf(database) == Engine::Postgres ? idColumnDefinition(Engine::Postgres) : u"id integer primary key"_s;

@@ -31,6 +31,15 @@ void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 QString temporaryIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
                                 const QString &expression);
 
+// The statement that makes an index `name` on the session's temporary
+// table `table` over `column` for a join that looks its rows up by that
+// column, unless it exists; empty where the engine needs none. SQLite's
+// plan of a left join to a work table scanned the whole table for every
+// row of the other side (no automatic index was made for it); a server
+// hashes such a join, and an index would only cost its inserts.
+QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
+                                      const QString &column);
+
 // A work table's columns take their types from
 // declaredColumnType (core/db/columntypes.h), as the schema's do.
 
