@@ -212,6 +212,23 @@ QString codeColumnType(const QSqlDatabase &database)
     return db::declaredColumnType(database, QStringLiteral("TEXT COLLATE NOCASE"));
 }
 
+// The indexes of the work rows and of the sums on the goods code, where
+// the engine wants them (db::temporaryLookupIndexStatement): the balance
+// stage then looks each goods' movement row up and writes the sums itself,
+// and the result reads the sums in the order of the code through the
+// index. Elsewhere the last stage groups the work rows into the sums in
+// that order, and the result reads them as written.
+QString workIndex(const QSqlDatabase &database)
+{
+    return db::temporaryLookupIndexStatement(database, QStringLiteral("jxchz_work_code"), QStringLiteral("jxchz_work"),
+                                             QStringLiteral("g_sn"));
+}
+QString sumsIndex(const QSqlDatabase &database)
+{
+    return db::temporaryLookupIndexStatement(database, QStringLiteral("jxchz_sum_code"), QStringLiteral("jxchz_sum"),
+                                             QStringLiteral("g_sn"));
+}
+
 QString workTable(const QSqlDatabase &database)
 {
     return QStringLiteral(
@@ -223,7 +240,7 @@ QString workTable(const QSqlDatabase &database)
         .arg(codeColumnType(database));
 }
 // The work rows summed per goods, one row a goods, read in the order of the
-// folded code through an index on it (summarize()): the grid reads its
+// code (through sumsIndex, or as written): the grid reads its
 // pages and its footers from these rows without grouping and sorting the
 // work rows again for each.
 QString sumTable(const QSqlDatabase &database)
@@ -233,7 +250,8 @@ QString sumTable(const QSqlDatabase &database)
                "gl_kczje double precision, rksl double precision, rkzje double precision, cksl double precision, "
                "ckzje double precision, glkc double precision, glkczje double precision)")
         .arg(codeColumnType(database),
-             // The rows' order of insertion.
+             // The rows' order of insertion (the grid reads them by it
+             // where the sums have no index).
              db::workTableIdColumn(database));
 }
 
@@ -272,7 +290,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
          {}}};
 
     // Where the work rows hold the movements alone (at most one row a
-    // goods), the balance stage writes the sums itself: its select
+    // goods) and are indexed (workIndex), the balance stage writes the sums
+    // itself: its select
     // `balances` gives one row a goods (g_sn, hz_kc, hz_kczje, hz_glkc,
     // hz_glkczje) and each row takes its goods' movement row beside it;
     // then the goods that moved without a balance row are added. No
@@ -281,8 +300,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // row (0 for a movement figure) and its movement row (0 for a balance
     // figure), summed as SQL's sum adds two values, NULL left out. The
     // rows go in any order: the result reads them in the order of the
-    // folded code through the sums' index (summarize()).
-    auto balanceSums = [](const QString &balances, const QVariantList &binds) {
+    // code through the sums' index (summarize()). Unindexed, the balance
+    // rows go to the work rows and the last stage sums them.
+    const bool balanceWritesSums = !workIndex(m_db).isEmpty();
+    auto balanceSums = [&](const QString &balances, const QVariantList &binds) {
+        if (!balanceWritesSums)
+            return QList<SqlText>{{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) ")
+                                       + balances,
+                                   binds}}
+                + sumStages;
         QStringList figures;
         for (const char *f : {"kc", "kczje", "rksl", "rkzje", "cksl", "ckzje", "glkc", "glkczje"}) {
             const QString name = QString::fromLatin1(f);
@@ -622,9 +648,9 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
-    // In the order of the folded code, through the sums' index on it: no
-    // sort.
-    sql += QStringLiteral(" order by ") + db::foldedText(m_db, QStringLiteral("w.g_sn"));
+    // In the order of the code, through the sums' index on it, or as the
+    // last stage wrote them in that order: no sort.
+    sql += sumsIndex(m_db).isEmpty() ? QStringLiteral(" order by w.id") : QStringLiteral(" order by w.g_sn");
     return {sql, binds};
 }
 
@@ -656,13 +682,9 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
         return {};
     db::run(m_db, workTable(m_db));
     db::run(m_db, sumTable(m_db));
-    db::run(m_db, db::temporaryIndexStatement(m_db, QStringLiteral("jxchz_sum_code"), QStringLiteral("jxchz_sum"),
-                                              db::foldedText(m_db, QStringLiteral("g_sn"))));
-    // The balance stage looks each goods' movement row up (stageStatements).
-    const QString lookup = db::temporaryLookupIndexStatement(m_db, QStringLiteral("jxchz_work_code"),
-                                                             QStringLiteral("jxchz_work"), QStringLiteral("g_sn"));
-    if (!lookup.isEmpty())
-        db::run(m_db, lookup);
+    for (const QString &index : {workIndex(m_db), sumsIndex(m_db)})
+        if (!index.isEmpty())
+            db::run(m_db, index);
     // Emptied before the snapshot (a read-only one on a server, which may
     // write the rows but not truncate); the stages' own deletes then find
     // them empty.

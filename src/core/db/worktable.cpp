@@ -29,20 +29,12 @@ void emptyTemporaryTable(QSqlDatabase database, const QString &name)
                       + tempTable(database, name));
 }
 
-QString temporaryIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
-                                const QString &expression)
-{
-    if (engineOf(database) == Engine::Postgres)
-        return u"create index if not exists %1 on %2 ((%3))"_s.arg(name, tempTable(database, table), expression);
-    return u"create index if not exists %1 on %2 (%3)"_s.arg(tempTable(database, name), table, expression);
-}
-
 QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
                                       const QString &column)
 {
     if (engineOf(database) == Engine::Postgres)
         return {};
-    return temporaryIndexStatement(database, name, table, column);
+    return u"create index if not exists %1 on %2 (%3)"_s.arg(tempTable(database, name), table, column);
 }
 
 QString workTableIdColumn(const QSqlDatabase &database)

@@ -25,18 +25,14 @@ QString tempTable(const QSqlDatabase &database, const QString &name);
 void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 
 // The statement that makes an index `name` on the session's temporary
-// table `table` over `expression` (a column, or an expression of its
-// columns), unless it exists: SQLite names the index's schema, a server
-// puts it beside its table and takes an expression in parentheses.
-QString temporaryIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
-                                const QString &expression);
-
-// The statement that makes an index `name` on the session's temporary
-// table `table` over `column` for a join that looks its rows up by that
-// column, unless it exists; empty where the engine needs none. SQLite's
-// plan of a left join to a work table scanned the whole table for every
-// row of the other side (no automatic index was made for it); a server
-// hashes such a join, and an index would only cost its inserts.
+// table `table` over `column`, for joins that look its rows up by that
+// column and reads in its order, unless it exists; empty where the engine
+// does without. SQLite's plan of a left join to a work table scanned the
+// whole table for every row of the other side (no automatic index was made
+// for it). A server hashes such joins and sorts a work table's rows once as
+// it fills them: an index there (on the folded code, for the order) cost
+// more to keep up than it saved (a summary's balance stage at 10^6 ledger
+// rows).  A caller that gets an empty text keeps to hashes and sorts.
 QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
                                       const QString &column);
 
