@@ -212,23 +212,6 @@ QString codeColumnType(const QSqlDatabase &database)
     return db::declaredColumnType(database, QStringLiteral("TEXT COLLATE NOCASE"));
 }
 
-// The indexes of the work rows and of the sums on the goods code, where
-// the engine wants them (db::temporaryLookupIndexStatement): the balance
-// stage then looks each goods' movement row up and writes the sums itself,
-// and the result reads the sums in the order of the code through the
-// index. Elsewhere the last stage groups the work rows into the sums in
-// that order, and the result reads them as written.
-QString workIndex(const QSqlDatabase &database)
-{
-    return db::temporaryLookupIndexStatement(database, QStringLiteral("jxchz_work_code"), QStringLiteral("jxchz_work"),
-                                             QStringLiteral("g_sn"));
-}
-QString sumsIndex(const QSqlDatabase &database)
-{
-    return db::temporaryLookupIndexStatement(database, QStringLiteral("jxchz_sum_code"), QStringLiteral("jxchz_sum"),
-                                             QStringLiteral("g_sn"));
-}
-
 QString workTable(const QSqlDatabase &database)
 {
     return QStringLiteral(
@@ -239,8 +222,7 @@ QString workTable(const QSqlDatabase &database)
                "hz_glkczje double precision default 0)")
         .arg(codeColumnType(database));
 }
-// The work rows summed per goods, one row a goods, read in the order of the
-// code (through sumsIndex, or as written): the grid reads its
+// The work rows summed per goods, in the order of g_sn: the grid reads its
 // pages and its footers from these rows without grouping and sorting the
 // work rows again for each.
 QString sumTable(const QSqlDatabase &database)
@@ -250,8 +232,7 @@ QString sumTable(const QSqlDatabase &database)
                "gl_kczje double precision, rksl double precision, rkzje double precision, cksl double precision, "
                "ckzje double precision, glkc double precision, glkczje double precision)")
         .arg(codeColumnType(database),
-             // The rows' order of insertion (the grid reads them by it
-             // where the sums have no index).
+             // The rows' order of insertion (the grid reads them by it).
              db::workTableIdColumn(database));
 }
 
@@ -288,47 +269,6 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                         "from temp.jxchz_work group by g_sn order by ")
              + db::foldedText(m_db, QStringLiteral("g_sn")),
          {}}};
-
-    // Where the work rows hold the movements alone (at most one row a
-    // goods) and are indexed (workIndex), the balance stage writes the sums
-    // itself: its select
-    // `balances` gives one row a goods (g_sn, hz_kc, hz_kczje, hz_glkc,
-    // hz_glkczje) and each row takes its goods' movement row beside it;
-    // then the goods that moved without a balance row are added. No
-    // balance work rows written and read again, no grouping of them: each
-    // figure is the sum the last stage above gives of the goods' balance
-    // row (0 for a movement figure) and its movement row (0 for a balance
-    // figure), summed as SQL's sum adds two values, NULL left out. The
-    // rows go in any order: the result reads them in the order of the
-    // code through the sums' index (summarize()). Unindexed, the balance
-    // rows go to the work rows and the last stage sums them.
-    const bool balanceWritesSums = !workIndex(m_db).isEmpty();
-    auto balanceSums = [&](const QString &balances, const QVariantList &binds) {
-        if (!balanceWritesSums)
-            return QList<SqlText>{{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) ")
-                                       + balances,
-                                   binds}}
-                + sumStages;
-        QStringList figures;
-        for (const char *f : {"kc", "kczje", "rksl", "rkzje", "cksl", "ckzje", "glkc", "glkczje"}) {
-            const QString name = QString::fromLatin1(f);
-            const bool balance = name == QLatin1String("kc") || name == QLatin1String("kczje")
-                || name.startsWith(QLatin1String("gl"));
-            const QString b = balance ? QStringLiteral("b.hz_") + name : QStringLiteral("0");
-            figures << QStringLiteral("round(coalesce(%1+w.hz_%2,%1,w.hz_%2),6)").arg(b, name);
-        }
-        return QList<SqlText>{
-            {QStringLiteral("delete from temp.jxchz_sum"), {}},
-            {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select b.g_sn,")
-                 + figures.join(QLatin1Char(',')) + QStringLiteral(" from (") + balances
-                 + QStringLiteral(") b left join temp.jxchz_work w on w.g_sn=b.g_sn"),
-             binds},
-            {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select w.g_sn,"
-                            "round(w.hz_kc,6),round(w.hz_kczje,6),round(w.hz_rksl,6),round(w.hz_rkzje,6),round(w.hz_cksl,6),"
-                            "round(w.hz_ckzje,6),round(w.hz_glkc,6),round(w.hz_glkczje,6) from temp.jxchz_work w where not "
-                            "exists (select 1 from temp.jxchz_sum s where s.g_sn=w.g_sn)"),
-             {}}};
-    };
 
     out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
 
@@ -550,19 +490,17 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        const QString closing = QStringLiteral("select p.g_sn,0 as hz_kc,0 as hz_kczje,jxc_sum(l.gl_kc) as hz_glkc,"
-                                               "jxc_sum(l.gl_kczje) as hz_glkczje from (")
-            + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-            + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn");
-        closeBinds << start;
+        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,jxc_sum(l.gl_kc),"
+                                      "jxc_sum(l.gl_kczje) from (")
+                           + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                           + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn"),
+                       closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
         // their warehouses' last dates. A period from before the ledger's
         // first row has none to read.
         if (!rowsBefore())
-            return out << balanceSums(closing, closeBinds);
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) ") + closing,
-                       closeBinds};
+            return out << sumStages;
         QVariantList openBinds;
         QString open;
         if (wide && ck.isEmpty()) {
@@ -592,8 +530,8 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString goods = goodsCondition(false, goodsBinds);
         binds << goodsBinds;
         const QString sql = QStringLiteral(
-            "select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)) as hz_kc,jxc_sum(coalesce(o.gl_kczje,0)) as hz_kczje,"
-            "jxc_sum(q.gl_kc) as hz_glkc,jxc_sum(q.gl_kczje) as hz_glkczje from (select p.g_sn,l.gl_kc,l.gl_kczje,"
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,"
             "case when p.od=p.cd then l.id "
             "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
             "max(y.gl_kdrq) as cd,max(case when y.gl_kdrq<? then y.gl_kdrq end) as od from jxc_goodslist y where "
@@ -602,16 +540,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true))
             + QStringLiteral(" group by q.g_sn");
-        return out << balanceSums(sql, binds);
+        out << SqlText{sql, binds};
     } else if (!rowsBefore()) {
         // Nothing before the period (all time): the closing rows only, the
         // opening stays 0 (no seek per pair that would find nothing).
         QVariantList binds;
-        const QString sql = QStringLiteral("select p.g_sn,0 as hz_kc,0 as hz_kczje,jxc_sum(l.gl_kc) as hz_glkc,"
-                                           "jxc_sum(l.gl_kczje) as hz_glkczje from (")
+        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,"
+                                           "jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(" group by p.g_sn");
-        return out << balanceSums(sql, binds);
+        out << SqlText{sql, binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
@@ -621,15 +559,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // no row at once).
         QVariantList binds{start, start, start};
         const QString sql = QStringLiteral(
-            "select q.g_sn,jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end) as hz_kc,"
-            "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end) as hz_kczje,jxc_sum(q.gl_kc) as hz_glkc,"
-            "jxc_sum(q.gl_kczje) as hz_glkczje from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end as still,"
+            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,"
+            "jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end),"
+            "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end),jxc_sum(q.gl_kc),"
+            "jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end as still,"
             "case when l.gl_kdrq<? then null else (select x.id from jxc_goodslist x where x.g_sn=l.g_sn and x.ck_sn=l.ck_sn "
             "and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
             + QStringLiteral(" group by q.g_sn");
-        return out << balanceSums(sql, binds);
+        out << SqlText{sql, binds};
     }
     return out << sumStages;
 }
@@ -648,9 +587,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
-    // In the order of the code, through the sums' index on it, or as the
-    // last stage wrote them in that order: no sort.
-    sql += sumsIndex(m_db).isEmpty() ? QStringLiteral(" order by w.id") : QStringLiteral(" order by w.g_sn");
+    // The rows stand in the order of g_sn (written so): no sort.
+    sql += QStringLiteral(" order by w.id");
     return {sql, binds};
 }
 
@@ -682,9 +620,6 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
         return {};
     db::run(m_db, workTable(m_db));
     db::run(m_db, sumTable(m_db));
-    for (const QString &index : {workIndex(m_db), sumsIndex(m_db)})
-        if (!index.isEmpty())
-            db::run(m_db, index);
     // Emptied before the snapshot (a read-only one on a server, which may
     // write the rows but not truncate); the stages' own deletes then find
     // them empty.

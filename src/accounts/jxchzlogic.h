@@ -3,10 +3,8 @@
 // end, over all warehouses or one, by sale value or by cost.
 //
 // The figures are built in set-based stages into work rows, which the last
-// stage sums per goods in the order of g_sn (temp.jxchz_sum; on an engine
-// that indexes them, the balance stage writes the sums beside each goods'
-// movements and the select reads them through the index); the select joins
-// those sums to the goods. The work rows live in temporary tables of
+// stage sums per goods in the order of g_sn (temp.jxchz_sum); the select
+// joins those sums to the goods. The work rows live in temporary tables of
 // the connection (temp.jxchz_work), so two workstations of one operator never
 // see or delete each other's rows; the shared table jxc_jxchz stays the
 // stock query's. Opening and closing take, for each goods and warehouse its

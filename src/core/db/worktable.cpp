@@ -29,14 +29,6 @@ void emptyTemporaryTable(QSqlDatabase database, const QString &name)
                       + tempTable(database, name));
 }
 
-QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
-                                      const QString &column)
-{
-    if (engineOf(database) == Engine::Postgres)
-        return {};
-    return u"create index if not exists %1 on %2 (%3)"_s.arg(tempTable(database, name), table, column);
-}
-
 QString workTableIdColumn(const QSqlDatabase &database)
 {
     return engineOf(database) == Engine::Postgres ? idColumnDefinition(Engine::Postgres) : u"id integer primary key"_s;

@@ -24,18 +24,6 @@ QString tempTable(const QSqlDatabase &database, const QString &name);
 // read-only transaction: empty the table before a ReadSnapshot.
 void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 
-// The statement that makes an index `name` on the session's temporary
-// table `table` over `column`, for joins that look its rows up by that
-// column and reads in its order, unless it exists; empty where the engine
-// does without. SQLite's plan of a left join to a work table scanned the
-// whole table for every row of the other side (no automatic index was made
-// for it). A server hashes such joins and sorts a work table's rows once as
-// it fills them: an index there (on the folded code, for the order) cost
-// more to keep up than it saved (a summary's balance stage at 10^6 ledger
-// rows).  A caller that gets an empty text keeps to hashes and sorts.
-QString temporaryLookupIndexStatement(const QSqlDatabase &database, const QString &name, const QString &table,
-                                      const QString &column);
-
 // A work table's columns take their types from
 // declaredColumnType (core/db/columntypes.h), as the schema's do.
 
