@@ -25,6 +25,8 @@
 #include "ui/dateedit.h"
 #include "ui/keywordedit.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -488,6 +490,50 @@ private Q_SLOTS:
         }
         QCOMPARE(got, want);
         QVERIFY(periodOnly || !got.isEmpty());
+    }
+
+    // A goods that moved without a balance row (its rows name no
+    // warehouse) stands among the others in the order of the goods' codes,
+    // with its movements, on every path of the balances.
+    void movedWithoutBalanceInCodeOrder_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("periodOnly");
+        for (bool periodOnly : {false, true}) {
+            const char *bq = periodOnly ? "this period" : "balances";
+            QTest::addRow("middle %s", bq) << QDate(2024, 3, 5) << QDate(2024, 3, 10) << periodOnly;
+            QTest::addRow("all time %s", bq) << QDate(2000, 1, 1) << QDate(9999, 12, 31) << periodOnly;
+            QTest::addRow("from the 3rd on %s", bq) << QDate(2024, 3, 3) << QDate(2099, 12, 31) << periodOnly;
+        }
+    }
+    void movedWithoutBalanceInCodeOrder()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, periodOnly);
+        AccountsSet set;
+        postMarch();
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn) select 'g15','无仓商品',gc_sn from jxc_goods "
+                                   "where g_sn='G1'"));
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
+                                   "values ('cj','2024-03-06','g15',null,2,6,2,6)"));
+        QStringList codes;
+        QString moved;
+        const SqlText q = JxchzLogic().summarize(period(from, to, QStringLiteral("-1"), periodOnly));
+        QSqlQuery r = db::run(q.sql, q.binds);
+        while (r.next()) {
+            codes << r.value(QStringLiteral("g_sn")).toString();
+            if (codes.last() == QLatin1String("g15"))
+                moved = QStringLiteral("%1/%2/%3").arg(r.value(QStringLiteral("rksl")).toDouble())
+                            .arg(r.value(QStringLiteral("rkzje")).toDouble()).arg(r.value(QStringLiteral("glkc")).toDouble());
+        }
+        QCOMPARE(moved, QStringLiteral("2/6/0"));
+        QStringList sorted = codes;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        QCOMPARE(codes, sorted);
+        QVERIFY(codes.contains(QStringLiteral("G2")));
     }
 
     // A period over most of the ledger takes the movements from the
