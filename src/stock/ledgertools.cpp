@@ -171,15 +171,17 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn, const std::
               {kPseudoGoods, cbjs, cbjs});
     done("goods totals");
 
-    // Sold quantities, for every warehouse.
-    const QString sold = QStringLiteral(
-        "(select sum(x.gl_sl) from jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and x.ck_sn=jxc_kcsp.ck_sn and "
-        "x.gl_flag in ('xs','xt'))");
-    book.exec(QStringLiteral("update jxc_kcsp set kc_xssl=round(%1,6) where g_sn<>? and %1 is not null and "
-                             "round(coalesce(kc_xssl,0),?)<>round(%1,?) and not exists (select 1 from jxc_goodslist z "
-                             "where z.g_sn=jxc_kcsp.g_sn and z.ck_sn=jxc_kcsp.ck_sn and z.gl_flag='qc' and "
-                             "z.ghs_name=?)")
-                  .arg(sold),
+    // Sold quantities, for every warehouse: each stock row's net sales summed
+    // once (its pair's sales rows along the goods index, as before) and kept
+    // aside, then compared and written; a pair carried over by a settlement
+    // is looked for only where the figure would change. Written in the
+    // statement three times, the sum was taken three times a stock row.
+    book.exec(QStringLiteral("with s as materialized (select k.id,(select sum(x.gl_sl) from jxc_goodslist x where "
+                             "x.g_sn=k.g_sn and x.ck_sn=k.ck_sn and x.gl_flag in ('xs','xt')) as sold from jxc_kcsp k "
+                             "where k.g_sn<>?) update jxc_kcsp set kc_xssl=round(s.sold,6) from s where jxc_kcsp.id=s.id "
+                             "and s.sold is not null and round(coalesce(jxc_kcsp.kc_xssl,0),?)<>round(s.sold,?) and not "
+                             "exists (select 1 from jxc_goodslist z where z.g_sn=jxc_kcsp.g_sn and "
+                             "z.ck_sn=jxc_kcsp.ck_sn and z.gl_flag='qc' and z.ghs_name=?)"),
               {kPseudoGoods, cbjs, cbjs, kCarriedForwardText});
     done("sold quantities");
     // Over every warehouse the tool sets the whole books right: the ledger's
