@@ -228,15 +228,20 @@ QStringList keptTotalsRebuild(const QSqlDatabase &database, const KeptTotalsDesi
     // without regard to case): no two grouped rows meet there. A total row
     // equal to its grouped one in every column stays as it is; every other
     // goes (those of no key, or a NULL, as well), and the grouped rows
-    // without their equal come in.
+    // without their equal come in, numbered after the highest id as the
+    // triggers number theirs (the rows that stay keep theirs). The rows
+    // left are each equal to a grouped row of its own (their keys are
+    // unique): as many of them as grouped rows, and none is missing.
     return {
         u"drop table if exists pg_temp.%1"_s.arg(rebuilt),
-        u"create temp table %1 on commit drop as select %2,%3 from %4 r group by %5"_s.arg(
+        u"create temp table %1 as select %2,%3 from %4 r group by %5"_s.arg(
             rebuilt, keys.join(u','), sums.join(u','), design.source, groups.join(u',')),
         u"delete from %1 t where not exists (select 1 from pg_temp.%2 n where %3)"_s.arg(design.target, rebuilt,
                                                                                         same.join(u" and "_s)),
-        u"insert into %1 (%2) select %3 from pg_temp.%4 n where not exists (select 1 from %1 t where %5)"_s.arg(
-            design.target, columns.join(u','), u"n."_s + columns.join(u",n."_s), rebuilt, sameKey.join(u" and "_s)),
+        u"insert into %1 (id,%2) select (select coalesce(max(id),0) from %1)+row_number() over (),%3 from pg_temp.%4 n "
+        "where (select count(*) from %1)<>(select count(*) from pg_temp.%4) and not exists (select 1 from %1 t where "
+        "%5)"_s.arg(design.target, columns.join(u','), u"n."_s + columns.join(u",n."_s), rebuilt,
+                    sameKey.join(u" and "_s)),
         u"drop table pg_temp.%1"_s.arg(rebuilt),
     };
 }

@@ -68,10 +68,10 @@ QString keptTotalsFill(const KeptTotalsDesign &design);
 // figure's millionths (millionths()) by its own arithmetic, the same whole
 // number the program's round() gives, not through that function's decimal
 // text of every value; it keeps the grouped totals aside in a temporary
-// table of the transaction and deletes and inserts only the total rows that
-// differ from them: rewriting every row would leave a dead version of each
-// and an index entry to step over for every insert. The caller holds the
-// write transaction.
+// table of the session (dropped at the end) and deletes and inserts only
+// the total rows that differ from them: rewriting every row would leave a
+// dead version of each and an index entry to step over for every insert.
+// The caller holds the write transaction.
 QStringList keptTotalsRebuild(const QSqlDatabase &database, const KeptTotalsDesign &design);
 
 // A stored figure as a whole number of millionths: exact for every figure
