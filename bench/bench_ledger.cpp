@@ -20,7 +20,7 @@
 // goods averages) on the same ledger, and the peak resident memory of each.
 //
 // Usage: jxc_bench_ledger [--rows N] [--million] [--recalc] [--upgraded] [--repeat R] [--folder DIR] [--cache-mb M]
-//        [--server] [--each] [--keep-set]
+//        [--server] [--each] [--keep-set] [--steps]
 // (--server: on a database of the PostgreSQL server libpq's variables name)
 // (--folder keeps the generated account sets in DIR instead of a temporary
 // folder; --cache-mb sets SQLite's page cache of the connection, which
@@ -30,7 +30,8 @@
 // its pages, and given its designed fill factor as the upgrade gives it
 // before the recalculation, whose figure (d) is then such a set's first;
 // --each prints every timing of the audits and cancels besides their
-// medians, with the time of day each series began)
+// medians, with the time of day each series began; --steps prints the time
+// of each part of the recalculation tool after its line)
 //
 // Each timed series starts from a settled book (benchkit::settleBeforeSeries:
 // on a server vacuumed, analysed and checkpointed, on SQLite its log copied
@@ -97,6 +98,8 @@ struct Figures {
     double recalcPeak = 0;   // MiB above what the process held before
     double recalcRight = 0;  // the recalculation of the ledger once it is right
     double tool = 0, toolPeak = 0;
+    // The tool's parts, in its order, with their times (--steps).
+    QList<QPair<QString, double>> toolSteps;
     double peakBase = 0;     // MiB resident before the recalculation
     double returnAudit = 0, returnAuditFloor = 0;
     double customerReturnAudit = 0, customerReturnAuditFloor = 0;
@@ -445,6 +448,7 @@ bool g_recalcOnly = false;
 bool g_upgraded = false;
 bool g_each = false;
 bool g_keepSet = false;
+bool g_steps = false;
 
 void closeSet()
 {
@@ -519,8 +523,15 @@ Figures run(const QString &folder, qint64 targetRows, int repeat)
     // before the first row, every warehouse).
     benchmem::resetPeak();
     base = benchmem::residentMiB();
+    QElapsedTimer stepTimer;
+    const auto stepDone = [&](const char *step) {
+        f.toolSteps.append({QString::fromLatin1(step), ms(stepTimer)});
+        stepTimer.restart();
+    };
     timer.restart();
-    stock::recalculateLedger(QStringLiteral("2000-01-01"), QStringLiteral("-1"));
+    stepTimer.start();
+    stock::recalculateLedger(QStringLiteral("2000-01-01"), QStringLiteral("-1"),
+                             g_steps ? std::function<void(const char *)>(stepDone) : nullptr);
     f.tool = ms(timer);
     f.toolPeak = benchmem::peakMiB() - base;
     if (g_recalcOnly) {
@@ -684,6 +695,12 @@ void print(const Figures &f)
          "(read + update)");
     line(QStringLiteral("    the recalculation tool, all warehouses"), f.tool, f.recalcRead + f.recalcFloor,
          "(read + update)");
+    if (!f.toolSteps.isEmpty()) {
+        std::printf("  the tool's parts, ms:");
+        for (const auto &[step, t] : f.toolSteps)
+            std::printf(" %s %.2f;", step.toUtf8().constData(), t);
+        std::printf("\n");
+    }
     line(QStringLiteral("    full recalculation of a ledger already right"), f.recalcRight, f.recalcRead,
          "(floor: the ordered read)");
     std::printf("  peak resident memory above the %.1f MiB held before: recalculation %.1f MiB, tool %.1f MiB\n",
@@ -728,6 +745,7 @@ int main(int argc, char **argv)
     g_upgraded = args.contains(QStringLiteral("--upgraded"));
     g_each = args.contains(QStringLiteral("--each"));
     g_keepSet = args.contains(QStringLiteral("--keep-set"));
+    g_steps = args.contains(QStringLiteral("--steps"));
     if (const int i = args.indexOf(QStringLiteral("--cache-mb")); i > 0 && i + 1 < args.size())
         g_cacheMb = args.at(i + 1).toInt();
 

@@ -95,8 +95,12 @@ QList<CheckRow> checkRows(const SqlText &list)
 
 // --- recalculation ----------------------------------------------------------------------
 
-void recalculateLedger(const QString &fromDate, const QString &ckSn)
+void recalculateLedger(const QString &fromDate, const QString &ckSn, const std::function<void(const char *)> &stepDone)
 {
+    const auto done = [&stepDone](const char *step) {
+        if (stepDone)
+            stepDone(step);
+    };
     const QString ck = warehouseFilter(ckSn);
     const int cbjs = ctx().cbjs();
     Transaction t;
@@ -113,6 +117,7 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
     }
     ProgressScope progress(kRecalcProgressText, total + 1);
     progress.step(0);
+    done("count");
     book.exec(QStringLiteral("delete from jxc_goodslist where (ghs_name=? or ghs_name=?) and gl_flag=?"),
               {QStringLiteral("期初结转"), QStringLiteral("库存同步"), QStringLiteral("qc")});
 
@@ -124,9 +129,11 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                       .arg(where),
                   binds);
     }
+    done("clean-ups");
 
     book.recalcFrom(fromDate, ck, [&](qint64 walked) { progress.step(std::min(walked, total)); });
     book.finish();
+    done("walk");
 
     // The goods averages of the goods stocked in the warehouses walked, from
     // every such goods' stock sums read in one statement (each goods' sums
@@ -153,6 +160,7 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                                               "where jxc_goods.g_sn=v.column1"),
                                2, changed);
     }
+    done("goods averages");
 
     // Goods totals, for every goods.
     const QString stockSum =
@@ -161,25 +169,31 @@ void recalculateLedger(const QString &fromDate, const QString &ckSn)
                              "round(%1,?)")
                   .arg(stockSum),
               {kPseudoGoods, cbjs, cbjs});
+    done("goods totals");
 
-    // Sold quantities, for every warehouse.
-    const QString sold = QStringLiteral(
-        "(select sum(x.gl_sl) from jxc_goodslist x where x.g_sn=jxc_kcsp.g_sn and x.ck_sn=jxc_kcsp.ck_sn and "
-        "x.gl_flag in ('xs','xt'))");
-    book.exec(QStringLiteral("update jxc_kcsp set kc_xssl=round(%1,6) where g_sn<>? and %1 is not null and "
-                             "round(coalesce(kc_xssl,0),?)<>round(%1,?) and not exists (select 1 from jxc_goodslist z "
-                             "where z.g_sn=jxc_kcsp.g_sn and z.ck_sn=jxc_kcsp.ck_sn and z.gl_flag='qc' and "
-                             "z.ghs_name=?)")
-                  .arg(sold),
+    // Sold quantities, for every warehouse: each stock row's net sales summed
+    // once (its pair's sales rows along the goods index, as before) and kept
+    // aside, then compared and written; a pair carried over by a settlement
+    // is looked for only where the figure would change. Written in the
+    // statement three times, the sum was taken three times a stock row.
+    book.exec(QStringLiteral("with s as materialized (select k.id,(select sum(x.gl_sl) from jxc_goodslist x where "
+                             "x.g_sn=k.g_sn and x.ck_sn=k.ck_sn and x.gl_flag in ('xs','xt')) as sold from jxc_kcsp k "
+                             "where k.g_sn<>?) update jxc_kcsp set kc_xssl=round(s.sold,6) from s where jxc_kcsp.id=s.id "
+                             "and s.sold is not null and round(coalesce(jxc_kcsp.kc_xssl,0),?)<>round(s.sold,?) and not "
+                             "exists (select 1 from jxc_goodslist z where z.g_sn=jxc_kcsp.g_sn and "
+                             "z.ck_sn=jxc_kcsp.ck_sn and z.gl_flag='qc' and z.ghs_name=?)"),
               {kPseudoGoods, cbjs, cbjs, kCarriedForwardText});
+    done("sold quantities");
     // Over every warehouse the tool sets the whole books right: the ledger's
     // kept totals are built again from its rows as well (whatever wrote them
     // around the program). The walk itself changes none of the figures they
     // sum, so they follow it without this.
     if (ck.isEmpty())
         rebuildLedgerTotals(book.database());
+    done("kept totals");
     progress.step(total + 1);
     t.commit();
+    done("commit");
 }
 
 // --- stock sync -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace jxc::stock {
 
@@ -59,8 +60,12 @@ QList<CheckRow> checkRows(const SqlText &list);
 //    settlement keeps its kc_xssl: its earlier sales are no longer in the
 //    ledger.
 // Values that agree after rounding to their decimals are not rewritten.
-// Reports the ledger rows walked as its steps.
-void recalculateLedger(const QString &fromDate, const QString &ckSn);
+// Reports the ledger rows walked as its steps. `stepDone`, when given, is
+// called with a short name after each of its parts (the count of rows, the
+// clean-ups, the walk, the goods averages, the goods totals, the sold
+// quantities, the kept totals, the commit): a trace of where its time goes.
+void recalculateLedger(const QString &fromDate, const QString &ckSn,
+                       const std::function<void(const char *step)> &stepDone = {});
 
 // --- stock sync -------------------------------------------------------------------
 enum class SyncDirection {

@@ -1250,6 +1250,26 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
     }
     const QString startSql = QStringLiteral("select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=? and ck_sn=? "
                                             "and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
+    // From a date on, each pair starts from its last row before the date: a
+    // read a pair, unless no row of the ledger (in the warehouse) is dated
+    // before it, as when the walk starts at the first day (one seek of the
+    // date index says so).
+    bool earlierRows = false;
+    if (!fromDate.isEmpty()) {
+        QVariantList binds;
+        if (!ckSn.isEmpty())
+            binds << ckSn;
+        binds << fromDate;
+        // The first date by the date index (a seek whatever the planner
+        // knows of the ledger), compared with the date.
+        auto q = read(ckSn.isEmpty()
+                          ? QStringLiteral("select 1 from (select min(gl_kdrq) as d from jxc_goodslist) m where m.d<?")
+                          : QStringLiteral("select 1 from (select min(gl_kdrq) as d from jxc_goodslist where ck_sn=?) m "
+                                           "where m.d<?"),
+                      binds);
+        earlierRows = q.next();
+        q.finish();
+    }
     const QString firstPage = QStringLiteral("select g_sn,ck_sn,%1 from jxc_goodslist where g_sn<>?%2 "
                                              "order by g_sn,ck_sn,gl_kdrq,id limit ?")
                                   .arg(kWalkColumns, filter);
@@ -1308,7 +1328,7 @@ void LedgerBook::recalcFrom(const QString &fromDate, const QString &ckSn, const 
         for (Pair &p : pairs) {
             Walk w;
             w.rows = std::move(p.rows);
-            if (!fromDate.isEmpty()) {
+            if (earlierRows) {
                 auto s = read(startSql, {p.gSn, p.ckSn, fromDate});
                 if (s.next()) {
                     w.hasStart = true;

@@ -51,8 +51,8 @@ QStringList ledgerTotalsTriggerNames() { return db::keptTotalsTriggerNames(ledge
 
 void rebuildLedgerTotals(QSqlDatabase database)
 {
-    db::run(database, u"delete from %1"_s.arg(kLedgerTotalsTable));
-    db::run(database, db::keptTotalsFill(ledgerTotalsDesign()));
+    for (const QString &sql : db::keptTotalsRebuild(database, ledgerTotalsDesign()))
+        db::run(database, sql);
 }
 
 bool ledgerTotalsUsable(QSqlDatabase database)

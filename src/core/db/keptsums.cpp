@@ -4,6 +4,8 @@
 #include "core/db/engine.h"
 #include "core/db/serverspelling.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace jxc::db {
@@ -185,6 +187,63 @@ QString keptTotalsFill(const KeptTotalsDesign &design)
     return u"insert into %1 (%2,%3) select %4,%5 from %6 r where 1=1 group by %4 on conflict (%2) where %7 do update "
            "set %8"_s.arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
                           sums.join(u','), design.source, design.uniqueWhere, sets.join(u','));
+}
+
+QStringList keptTotalsRebuild(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    if (!onServer(database))
+        return {u"delete from %1"_s.arg(design.target), keptTotalsFill(design)};
+    // The program's round(x) on a server rounds the shortest decimal text of
+    // x half away from zero; below 2^52 a double whose fraction is not
+    // exactly a half has a text on the same side of the half as itself, and
+    // from 2^52 on every double is whole: the whole part, one more away from
+    // zero for a fraction of a half or more, is the same number, without a
+    // text and a decimal made of each value.
+    static const QRegularExpression spelled = [] {
+        const QStringList around = millionths(u"\x01"_s).split(u"\x01"_s);
+        return QRegularExpression(QRegularExpression::escape(around.at(0)) + u"([^()]*(?:\\([^()]*\\)[^()]*)*)"_s
+                                  + QRegularExpression::escape(around.at(1)));
+    }();
+    QStringList keys;
+    for (qsizetype i = 0; i < design.keyColumns.size(); ++i)
+        keys << u"%1 as %2"_s.arg(onRow(design.keyValues.at(i), u"r"_s), design.keyColumns.at(i));
+    QStringList sums;
+    for (qsizetype i = 0; i < design.sumColumns.size(); ++i) {
+        QString v = onRow(design.sumValues.at(i), u"r"_s);
+        v.replace(spelled, u"cast(trunc(coalesce(\\1,0)*1000000.0)+case when abs(coalesce(\\1,0)*1000000.0-trunc("
+                           "coalesce(\\1,0)*1000000.0))>=0.5 then sign(coalesce(\\1,0)*1000000.0) else 0 end as bigint)"_s);
+        sums << u"sum(%1) as %2"_s.arg(v, design.sumColumns.at(i));
+    }
+    QStringList groups;
+    for (const QString &k : design.keyValues)
+        groups << onRow(k, u"r"_s);
+    const QString rebuilt = design.target + u"_rebuilt"_s;
+    const QStringList columns = design.keyColumns + design.sumColumns;
+    QStringList same, sameKey;
+    for (const QString &c : columns)
+        same << u"n.%1=t.%1"_s.arg(c);
+    for (const QString &c : design.keyColumns)
+        sameKey << u"n.%1=t.%1"_s.arg(c);
+    // The keys group as the target's unique index compares them (codes
+    // without regard to case): no two grouped rows meet there. A total row
+    // equal to its grouped one in every column stays as it is; every other
+    // goes (those of no key, or a NULL, as well), and the grouped rows
+    // without their equal come in, numbered after the highest id as the
+    // triggers number theirs (the rows that stay keep theirs). The rows
+    // left are each equal to a grouped row of its own (their keys are
+    // unique): as many of them as grouped rows, and none is missing.
+    return {
+        u"drop table if exists pg_temp.%1"_s.arg(rebuilt),
+        u"create temp table %1 as select %2,%3 from %4 r group by %5"_s.arg(
+            rebuilt, keys.join(u','), sums.join(u','), design.source, groups.join(u',')),
+        u"delete from %1 t where not exists (select 1 from pg_temp.%2 n where %3)"_s.arg(design.target, rebuilt,
+                                                                                        same.join(u" and "_s)),
+        u"insert into %1 (id,%2) select (select coalesce(max(id),0) from %1)+row_number() over (),%3 from pg_temp.%4 n "
+        "where (select count(*) from %1)<>(select count(*) from pg_temp.%4) and not exists (select 1 from %1 t where "
+        "%5)"_s.arg(design.target, columns.join(u','), u"n."_s + columns.join(u",n."_s), rebuilt,
+                    sameKey.join(u" and "_s)),
+        u"drop table pg_temp.%1"_s.arg(rebuilt),
+    };
 }
 
 QString millionths(const QString &expr)

@@ -62,6 +62,17 @@ QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design);
 // The statement that fills an empty target from every row of the source
 // at once (one grouped read), on both engines.
 QString keptTotalsFill(const KeptTotalsDesign &design);
+// The statements that make the target equal to the totals of every row of
+// the source (one grouped read), whatever it held, on the engine of
+// `database`. SQLite empties it and fills it. A server computes each
+// figure's millionths (millionths()) by its own arithmetic, the same whole
+// number the program's round() gives, not through that function's decimal
+// text of every value; it keeps the grouped totals aside in a temporary
+// table of the session (dropped at the end) and deletes and inserts only
+// the total rows that differ from them: rewriting every row would leave a
+// dead version of each and an index entry to step over for every insert.
+// The caller holds the write transaction.
+QStringList keptTotalsRebuild(const QSqlDatabase &database, const KeptTotalsDesign &design);
 
 // A stored figure as a whole number of millionths: exact for every figure
 // the books store rounded to six places (below 10^9; see isMillionths).

@@ -10,6 +10,7 @@
 
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
+#include "core/db/transaction.h"
 
 #include <QTest>
 
@@ -84,6 +85,11 @@ private Q_SLOTS:
         QTest::newRow("quantity below a millionth") << "gl_sl" << "0.0000001";
         QTest::newRow("amount of 10^9") << "gl_zje" << "1000000000";
         QTest::newRow("cost of seven places") << "gl_zcb" << "1.2345678";
+        // Whole millionths and a half exactly: rounded away from zero, as
+        // the engine's round() rounds them, not to the even neighbour.
+        QTest::newRow("quantity of two and a half millionths") << "gl_sl" << "0.0000025";
+        QTest::newRow("amount of minus two and a half millionths") << "gl_zje" << "-0.0000025";
+        QTest::newRow("cost of two and half a millionth") << "gl_zcb" << "2.0000005";
     }
     void oddFiguresAreCounted()
     {
@@ -97,6 +103,40 @@ private Q_SLOTS:
         QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
         QVERIFY(!ledgerTotalsUsable(db::conn()));
         db::execSql(QStringLiteral("delete from jxc_goodslist where gl_kdrq='2024-03-03'"));
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+    }
+
+    // Totals written around the program are built again from the rows: the
+    // same totals as the writes of the rows kept, whatever was wrong.
+    void rebuildGivesTheTotalsTheWritesKept_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a total changed") << "update jxc_glhz set hz_zje=hz_zje+1,hz_odd=1 where g_sn='G1'";
+        QTest::newRow("a total row gone") << "delete from jxc_glhz where gl_flag='xs'";
+        QTest::newRow("every total row gone") << "delete from jxc_glhz";
+        QTest::newRow("a row of no sign")
+            << "insert into jxc_glhz (id,g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,hz_odd) values "
+               "(9001,'G1','100001','cj',null,1,1,1,1,1,0)";
+        QTest::newRow("a key of no ledger row")
+            << "insert into jxc_glhz (id,g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,hz_odd) values "
+               "(9002,'G9','100001','cj',1,1,1000000,1000000,1000000,0,0)";
+        QTest::newRow("a kind in capitals") << "update jxc_glhz set gl_flag='XS' where gl_flag='xs' and hz_sign=-1";
+    }
+    void rebuildGivesTheTotalsTheWritesKept()
+    {
+        QFETCH(QString, damage);
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        const QStringList kept = jxctest::keptTotals(db::conn());
+        db::execSql(damage);
+        QVERIFY(jxctest::keptTotals(db::conn()) != kept);
+        {
+            Transaction t;
+            rebuildLedgerTotals(db::conn());
+            t.commit();
+        }
+        QCOMPARE(jxctest::keptTotals(db::conn()), kept);
         QVERIFY(ledgerTotalsUsable(db::conn()));
     }
 
