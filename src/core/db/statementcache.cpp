@@ -421,17 +421,19 @@ void StatementCache::Rows::describe()
             m_numberColumns << isNumberDeclaration(declared);
         }
     } else if (m_query) {
-        // The server's driver hands out its whole result in a variant
-        // (whose type name is the driver's own declaration); a forward-only
-        // read keeps a row at a time and is not looked into.
+        const QSqlRecord r = m_query->record();
+        // The server's driver hands out its whole result's pointer in a
+        // variant (whose type is the driver's own declaration); a
+        // forward-only read keeps a row at a time and is not looked into.
         const QSqlDriver *driver = m_query->driver();
         if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && !m_query->isForwardOnly() && m_query->result()) {
             const QVariant h = m_query->result()->handle();
-            if (h.isValid() && h.metaType().sizeOf() == int(sizeof(PGresult *))
-                && QByteArrayView(h.metaType().name()) == QByteArrayView("PGresult*"))
-                m_serverResult = *static_cast<PGresult *const *>(h.constData());
+            if (h.isValid() && h.metaType().sizeOf() == int(sizeof(PGresult *))) {
+                const auto *result = *static_cast<PGresult *const *>(h.constData());
+                if (result && PQnfields(result) == r.count())
+                    m_serverResult = result;
+            }
         }
-        const QSqlRecord r = m_query->record();
         for (int i = 0; i < r.count(); ++i) {
             m_columns << r.fieldName(i);
             m_boolColumns << isYesNoField(r.field(i));
