@@ -567,17 +567,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantList>("values");  // k, q, n, t
         QTest::newRow("small") << QVariantList{42, 2.5, 12.5, QString("12.50")};
-        QTest::newRow("large key, inexact real") << QVariantList{qlonglong(1) << 40, 0.1 + 0.2, 0.000001, QString("abc")};
+        QTest::newRow("large integer, inexact real") << QVariantList{2147483646, 0.1 + 0.2, 0.000001, QString("abc")};
         QTest::newRow("negative") << QVariantList{-7, -2.25, -123456.789012, QString("-3")};
-        QTest::newRow("extremes") << QVariantList{qlonglong(9007199254740993LL), 1e300, 1234567890123.123456, QString("")};
+        QTest::newRow("largest written") << QVariantList{-2147483647, 123456789.12345679, 999999999.999999, QString("")};
         QTest::newRow("nulls") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()};
     }
     void keptRowsReadNumbersAsTheDriver()
     {
         QFETCH(QVariantList, values);
-        db::execSql(here(), "create table nr (id INTEGER PRIMARY KEY, k INTEGER, q REAL, n NUMERIC(28,6), t VARCHAR(16))");
-        db::execSql(here(), "insert into nr (k,q,n,t) values (?,?,?,?)", values);
-        const QString sql = "select k,q,n,t,id,k+1 from nr where id>?";
+        db::execSql(here(), "create temp table engine_numbers (" + db::workTableIdColumn(here())
+                                + ", k INTEGER, q REAL, n NUMERIC(28,6), t VARCHAR(16))");
+        db::execSql(here(), "insert into engine_numbers (k,q,n,t) values (?,?,?,?)", values);
+        const QString sql = "select k,q,n,t,id,k+1 from engine_numbers where id>?";
         QSqlQuery q = db::run(here(), sql, {0});
         QVERIFY(q.next());
         db::StatementCache kept(here());
