@@ -623,19 +623,15 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
         QVariantList binds = m_binds;
         QString sql = QStringLiteral("select %1 from (%2) jxc_grid_src").arg(narrow.join(QLatin1Char(',')), m_sql);
         sql += whereClause(&binds);
-        GridRows q = read(sql, binds);
-        for (bool more = q.next(); more; more = q.next()) {
-            const QVariant key = q.value(0);
-            // Whole numbers only: their order is the same here and in the engine.
-            const int type = key.metaType().id();
-            if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong
-                && type != QMetaType::UInt)
-                return false;
-            keys.push_back(key.toLongLong());
-            // A value's number, read as the text's where it is text.
-            for (qsizetype i = 0; i < wanted.size(); ++i)
-                sums[size_t(i)].add(q.number(int(i) + 1));
-        }
+        // Whole numbers only: their order is the same here and in the engine.
+        // A value's number, read as the text's where it is text.
+        const qsizetype n = wanted.size();
+        if (!readKeyedRows(sql, binds, int(n), [&](qint64 key, const double *values) {
+                keys.push_back(key);
+                for (qsizetype i = 0; i < n; ++i)
+                    sums[size_t(i)].add(values[i]);
+            }))
+            return false;
     }
     if (m_sortOrder == Qt::DescendingOrder)
         std::sort(keys.begin(), keys.end(), std::greater<qint64>());
@@ -1080,6 +1076,15 @@ GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
     if (m_boundedSort)
         bounded.emplace(database(), m_wholeTableReads);
     return readGridRows(database(), sql, binds);
+}
+
+bool GridModel::readKeyedRows(const QString &sql, const QVariantList &binds, int numbers,
+                              const std::function<void(qint64, const double *)> &row) const
+{
+    std::optional<db::BoundedSortScope> bounded;
+    if (m_boundedSort)
+        bounded.emplace(database(), m_wholeTableReads);
+    return readKeyedNumbers(database(), sql, binds, numbers, row);
 }
 
 void GridModel::checkFilterFields() const

@@ -293,6 +293,10 @@ private:
     bool takeKnownFields();
     // A statement of the grid (see readGridRows).
     GridRows read(const QString &sql, const QVariantList &binds) const;
+    // Narrow rows of the grid, a whole-number key and `numbers` numbers
+    // each, handed to `row` unkept (see readKeyedNumbers).
+    bool readKeyedRows(const QString &sql, const QVariantList &binds, int numbers,
+                       const std::function<void(qint64, const double *)> &row) const;
     // Runs `run` (which reads statements of the grid) under a watch: past
     // half a second it shows progress with 取消; a cancel throws
     // OperationCancelled.

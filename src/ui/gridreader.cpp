@@ -2,6 +2,9 @@
 
 #include "core/db/progress.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace jxc {
 
 namespace {
@@ -177,6 +180,31 @@ GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QV
     // connection, while the prepared statement stays with the connection.
     db::StatementCache cache(database);
     return GridRows(cache.read(sql, binds));
+}
+
+bool readKeyedNumbers(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
+                      const std::function<void(qint64 key, const double *values)> &row)
+{
+    bool whole = true;
+    const auto readAll = [&] {
+        db::StatementCache cache(database);
+        std::vector<double> values(size_t(std::max(numbers, 1)));
+        for (db::StatementCache::Rows q = cache.read(sql, binds); q.next();) {
+            qint64 key = 0;
+            if (!q.wholeNumber(0, &key)) {
+                whole = false;
+                return;
+            }
+            for (int i = 0; i < numbers; ++i)
+                values[size_t(i)] = q.number(i + 1);
+            row(key, values.data());
+        }
+    };
+    if (db::watchRunsAside(database))
+        runAside(database, readAll);
+    else
+        readAll();
+    return whole;
 }
 
 void forEachGridRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int columns,

@@ -97,6 +97,15 @@ private:
 // Throws DbError.
 GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
 
+// Reads narrow rows without keeping them: each row's first column, a whole
+// number (its key), and the `numbers` columns after it as numbers
+// (GridRows::number), handed to `row` in the engine's order. On a server
+// the statement runs aside as readGridRows runs it, and `row` is called
+// there while the program's thread waits. Returns false, having stopped,
+// at a key that is not a whole number. Throws DbError.
+bool readKeyedNumbers(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
+                      const std::function<void(qint64 key, const double *values)> &row);
+
 // Calls `row` with each row of `sql` (its first `columns` values), in order,
 // never holding the result whole (db::forEachRow); on a server the cursor's
 // declaration runs aside under the watch in charge (or one of its own).

@@ -12,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlDriver>
+#include <QSqlResult>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -341,7 +344,7 @@ StatementCache::Rows::Rows(Rows &&other) noexcept
     : m_raw(std::move(other.m_raw)), m_query(std::move(other.m_query)), m_sql(std::move(other.m_sql)),
       m_file(std::move(other.m_file)), m_done(other.m_done), m_described(other.m_described),
       m_columns(std::move(other.m_columns)), m_boolColumns(std::move(other.m_boolColumns)),
-      m_numberColumns(std::move(other.m_numberColumns))
+      m_numberColumns(std::move(other.m_numberColumns)), m_serverResult(other.m_serverResult)
 {
     other.m_done = true;
 }
@@ -360,6 +363,7 @@ void StatementCache::Rows::finish()
         m_query->finish();
         m_query.reset();
     }
+    m_serverResult = nullptr;
     m_done = true;
 }
 
@@ -418,6 +422,18 @@ void StatementCache::Rows::describe()
         }
     } else if (m_query) {
         const QSqlRecord r = m_query->record();
+        // The server's driver hands out its whole result's pointer in a
+        // variant (whose type is the driver's own declaration); a
+        // forward-only read keeps a row at a time and is not looked into.
+        const QSqlDriver *driver = m_query->driver();
+        if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && !m_query->isForwardOnly() && m_query->result()) {
+            const QVariant h = m_query->result()->handle();
+            if (h.isValid() && h.metaType().sizeOf() == int(sizeof(PGresult *))) {
+                const auto *result = *static_cast<PGresult *const *>(h.constData());
+                if (result && PQnfields(result) == r.count())
+                    m_serverResult = result;
+            }
+        }
         for (int i = 0; i < r.count(); ++i) {
             m_columns << r.fieldName(i);
             m_boolColumns << isYesNoField(r.field(i));
@@ -450,8 +466,49 @@ QString StatementCache::Rows::text(int column) const
     return value(column).toString();
 }
 
+namespace {
+
+// The server's type numbers (pg_type.oid) of the columns read as numbers here.
+constexpr unsigned kInt8 = 20;
+constexpr unsigned kInt2 = 21;
+constexpr unsigned kInt4 = 23;
+constexpr unsigned kFloat4 = 700;
+constexpr unsigned kFloat8 = 701;
+constexpr unsigned kNumeric = 1700;
+
+bool isServerInteger(unsigned type) { return type == kInt8 || type == kInt2 || type == kInt4; }
+
+} // namespace
+
+const char *StatementCache::Rows::serverText(int column, unsigned *type) const
+{
+    if (!m_serverResult || !m_query)
+        return nullptr;
+    const auto *r = static_cast<const PGresult *>(m_serverResult);
+    const int row = m_query->at();
+    if (row < 0 || row >= PQntuples(r) || column < 0 || column >= PQnfields(r) || PQgetisnull(r, row, column))
+        return nullptr;
+    *type = PQftype(r, column);
+    return PQgetvalue(r, row, column);
+}
+
 double StatementCache::Rows::number(int column) const
 {
+    // A server's number read from its text as the driver reads it (the
+    // nearest double; a whole number exactly), without the variant.
+    unsigned type = 0;
+    if (const char *t = serverText(column, &type)) {
+        bool ok = false;
+        if (isServerInteger(type)) {
+            const qint64 v = QByteArrayView(t).toLongLong(&ok);
+            if (ok)
+                return double(v);
+        } else if (type == kFloat8 || type == kFloat4 || type == kNumeric) {
+            const double v = QByteArrayView(t).toDouble(&ok);
+            if (ok)
+                return v;
+        }
+    }
     if (m_raw) {
         sqlite3_stmt *s = m_raw->stmt;
         switch (sqlite3_column_type(s, column)) {
@@ -470,6 +527,13 @@ double StatementCache::Rows::number(int column) const
 
 qint64 StatementCache::Rows::integer(int column) const
 {
+    unsigned type = 0;
+    if (const char *t = serverText(column, &type); t && isServerInteger(type)) {
+        bool ok = false;
+        const qint64 v = QByteArrayView(t).toLongLong(&ok);
+        if (ok)
+            return v;
+    }
     if (m_raw) {
         sqlite3_stmt *s = m_raw->stmt;
         switch (sqlite3_column_type(s, column)) {
@@ -482,6 +546,31 @@ qint64 StatementCache::Rows::integer(int column) const
         }
     }
     return value(column).toLongLong();
+}
+
+bool StatementCache::Rows::wholeNumber(int column, qint64 *out) const
+{
+    if (m_raw) {
+        sqlite3_stmt *s = m_raw->stmt;
+        if (sqlite3_column_type(s, column) != SQLITE_INTEGER)
+            return false;
+        *out = sqlite3_column_int64(s, column);
+        return true;
+    }
+    unsigned type = 0;
+    if (const char *t = serverText(column, &type); t && isServerInteger(type)) {
+        bool ok = false;
+        *out = QByteArrayView(t).toLongLong(&ok);
+        if (ok)
+            return true;
+    }
+    const QVariant v = value(column);
+    const int id = v.metaType().id();
+    if (v.isNull()
+        || (id != QMetaType::LongLong && id != QMetaType::Int && id != QMetaType::ULongLong && id != QMetaType::UInt))
+        return false;
+    *out = v.toLongLong();
+    return true;
 }
 
 QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)

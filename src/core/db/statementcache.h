@@ -71,6 +71,9 @@ public:
         QString text(int column) const;    // value(column).toString()
         double number(int column) const;   // value(column).toDouble()
         qint64 integer(int column) const;  // value(column).toLongLong()
+        // The value is a whole number as value() gives it (an integer, not
+        // NULL, not text), read into `out`; false otherwise.
+        bool wholeNumber(int column, qint64 *out) const;
         // Releases the statement before the end of the rows.
         void finish();
         // The columns of the select, as QSqlQuery::record() names them; a
@@ -97,7 +100,15 @@ public:
         QStringList m_columns;
         QVector<bool> m_boolColumns;
         QVector<bool> m_numberColumns;
+        // A server's whole result (the driver's), whose values number(),
+        // integer() and wholeNumber() read as text without a QVariant;
+        // null elsewhere. Known after the first next().
+        const void *m_serverResult = nullptr;
         void describe();
+        // The value's text in the server's result at the current row, and
+        // the column's type; null where there is no such result or the
+        // value is NULL.
+        const char *serverText(int column, unsigned *type) const;
     };
     Rows read(const QString &sql, const QVariantList &binds = {});
 

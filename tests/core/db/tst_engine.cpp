@@ -559,6 +559,48 @@ private Q_SLOTS:
         QCOMPARE(keptValue(), value);
     }
 
+    // A kept statement's rows read as numbers (number(), integer(), and a
+    // whole-number key by wholeNumber()) give exactly what the driver's
+    // values give, column by column: an integer, a real's nearest double
+    // (also past a float's digits), a fixed-point number, NULL, and text.
+    void keptRowsReadNumbersAsTheDriver_data()
+    {
+        QTest::addColumn<QVariantList>("values");  // k, q, n, t
+        QTest::newRow("small") << QVariantList{42, 2.5, 12.5, QString("12.50")};
+        QTest::newRow("large integer, inexact real") << QVariantList{2147483646, 0.1 + 0.2, 0.000001, QString("abc")};
+        QTest::newRow("negative") << QVariantList{-7, -2.25, -123456.789012, QString("-3")};
+        QTest::newRow("largest written") << QVariantList{-2147483647, 123456789.12345679, 999999999.999999, QString("")};
+        QTest::newRow("nulls") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant()};
+    }
+    void keptRowsReadNumbersAsTheDriver()
+    {
+        QFETCH(QVariantList, values);
+        db::execSql(here(), "create temp table engine_numbers (" + db::workTableIdColumn(here())
+                                + ", k INTEGER, q REAL, n NUMERIC(28,6), t VARCHAR(16))");
+        db::execSql(here(), "insert into engine_numbers (k,q,n,t) values (?,?,?,?)", values);
+        const QString sql = "select k,q,n,t,id,k+1 from engine_numbers where id>?";
+        QSqlQuery q = db::run(here(), sql, {0});
+        QVERIFY(q.next());
+        db::StatementCache kept(here());
+        auto rows = kept.read(sql, {0});
+        QVERIFY(rows.next());
+        for (int c = 0; c < 6; ++c) {
+            const QVariant expected = q.value(c);
+            const double number = rows.number(c);
+            QCOMPARE(QByteArray::number(number, 'g', 17), QByteArray::number(expected.toDouble(), 'g', 17));
+            QCOMPARE(rows.integer(c), expected.toLongLong());
+            const int type = expected.metaType().id();
+            const bool whole = !expected.isNull()
+                               && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong
+                                   || type == QMetaType::UInt);
+            qint64 key = -1;
+            QCOMPARE(rows.wholeNumber(c, &key), whole);
+            if (whole)
+                QCOMPARE(key, expected.toLongLong());
+        }
+        QVERIFY(!rows.next());
+    }
+
     // A kept statement planned once without its values reads the row values
     // of each of its runs, not those of the run it was planned at; its
     // places of the row values share one value of the statement.
