@@ -706,24 +706,11 @@ BookMark bookMark(QSqlDatabase database)
     BookMark mark;
     sqlite3 *h = sqliteOf(database);
     if (!h) {
-        // A server: its snapshot, where the mark stands (see BookMark). No
-        // handle and no server (no open book), or inside a transaction that
-        // may have written or a read snapshot that keeps one state: a mark
-        // equal to no other, so the checks made before a question are made
-        // again inside the transaction that follows.
-        const int depth = Transaction::depth(database);
-        if (database.isOpen() && onServer(database) && depth <= 1 && !ReadSnapshot::isOpen(database)) {
-            QSqlQuery q = run(database, QStringLiteral("select cast(pg_current_snapshot() as text)||' '||"
-                                                       "coalesce(cast(pg_current_xact_id_if_assigned() as text),'')"));
-            if (q.next()) {
-                mark.changes = -2;
-                mark.snapshot = q.value(0).toString();
-                mark.inside = depth == 1;
-                return mark;
-            }
-        }
+        // No SQLite handle (a server, or no open book): a mark equal to no
+        // other, so the checks made before a question are always made again
+        // inside the transaction that follows.
         static std::atomic<qint64> unique{0};
-        mark.changes = -3 - unique.fetch_add(1);
+        mark.changes = -2 - unique.fetch_add(1);
         return mark;
     }
     unsigned int version = 0;

@@ -146,22 +146,10 @@ private:
 // book changed between them, by any connection's commit or by a row this
 // connection wrote. Checks made before a question can stand inside the
 // transaction that follows when the mark has not moved.
-// On a server the mark is the server's snapshot (the transactions done and
-// running) and the id of the connection's own transaction once it wrote:
-// taken outside any transaction, or in an outermost transaction of
-// read-committed statements (two marks taken inside one transaction never
-// compare equal: its writes after the first would not move the second).
-// Taken anywhere else it equals no other mark.
 struct BookMark {
     qint64 dataVersion = -1;
     qint64 changes = -1;
-    QString snapshot;
-    bool inside = false;
-    bool operator==(const BookMark &other) const
-    {
-        return dataVersion == other.dataVersion && changes == other.changes && snapshot == other.snapshot
-            && !(inside && other.inside);
-    }
+    bool operator==(const BookMark &) const = default;
 };
 BookMark bookMark(QSqlDatabase database = conn());
 

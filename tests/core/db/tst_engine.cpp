@@ -204,58 +204,6 @@ private Q_SLOTS:
         QCOMPARE(db::getSqlValue(here(), "select dw_name from jxc_dw where id=?", {second}), QString("箱"));
     }
 
-    // A mark of the book taken before a question stands inside the write
-    // transaction that follows only while nothing was written meanwhile:
-    // another desk's commit, this connection's own write before the
-    // transaction or inside it all move it; two marks inside one transaction
-    // never stand for each other, nor marks taken inside a read snapshot.
-    void bookMarkMovesWithTheBook_data()
-    {
-        QTest::addColumn<QString>("between");
-        QTest::addColumn<bool>("stands");
-        QTest::newRow("nothing written") << "" << true;
-        QTest::newRow("another desk's commit") << "desk" << false;
-        QTest::newRow("own write before") << "own" << false;
-        QTest::newRow("own write inside") << "inside" << false;
-        QTest::newRow("own rolled back write before") << "rolled back" << false;
-    }
-    void bookMarkMovesWithTheBook()
-    {
-        QFETCH(QString, between);
-        QFETCH(bool, stands);
-        const db::BookMark before = db::bookMark(here());
-        QVERIFY(db::bookMark(here()) == before);
-        if (between == "desk")
-            db::execSql(m_desk, "insert into jxc_log (log_note) values (?)", {"desk"});
-        if (between == "own")
-            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"own"});
-        if (between == "rolled back") {
-            Transaction t(here());
-            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"gone"});
-        }
-        Transaction t(here());
-        if (between == "inside")
-            db::execSql(here(), "insert into jxc_log (log_note) values (?)", {"inside"});
-        const db::BookMark inside = db::bookMark(here());
-        QCOMPARE(inside == before, stands);
-        QVERIFY(!(db::bookMark(here()) == inside) || db::engineOf(here()) != db::Engine::Postgres);
-        t.commit();
-    }
-
-    // A server's read snapshot keeps one state while another desk commits:
-    // its marks would not move. (SQLite's mark is the file as the connection
-    // sees it, and no write transaction opens inside a read snapshot.)
-    void bookMarkOfAReadSnapshotStandsForNoOther()
-    {
-        if (db::engineOf(here()) != db::Engine::Postgres)
-            QSKIP("a server's snapshot only");
-        ReadSnapshot snapshot(here());
-        const db::BookMark first = db::bookMark(here());
-        db::execSql(m_desk, "insert into jxc_log (log_note) values (?)", {"desk"});
-        QVERIFY(!(db::bookMark(here()) == first));
-        snapshot.end();
-    }
-
     // The kept statements' inserts give the ids of the rows they wrote, of
     // one row or of many by one select, also where a trigger writes rows of
     // another table that draw ids of their own meanwhile (the last id drawn
