@@ -775,11 +775,9 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     QStringList sumColumns;
     for (const QString &f : wanted)
         sumColumns << quoteSqlName(m_fields.at(fieldIndex(f)));
-    QStringList every;
-    for (const QString &f : std::as_const(m_fields))
-        every << quoteSqlName(f);
     QVariantList binds;
-    const QString sql = wrappedSql(&binds, true, {}, GridTally::tallyCondition(sumColumns, every)) + QStringLiteral(" limit ?");
+    const QString sql =
+        wrappedSql(&binds, true, {}, GridTally::tallyCondition(sumColumns, tallyNamedFields())) + QStringLiteral(" limit ?");
     binds << kFirstPage;
     db::RowTally tally(database(), int(wanted.size()));
     if (!tally.ready())
@@ -811,6 +809,28 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     m_atEnd = m_rows.size() < kFirstPage;
     takeFigures(wanted, sumFields, GridFigures{tally.count(), tally.sums()});
     return true;
+}
+
+QStringList GridModel::tallyNamedFields() const
+{
+    // Every field, so that the tally's call names a column of each table
+    // the select joins; coalesce() reads them up to the first that is not
+    // NULL, so a field of the row's key (set for the grid's keyed pages or
+    // as its unique field: never NULL, on SQLite mostly a row id, read
+    // without decoding the row) comes first. A month of the stock ledger's
+    // detail read a text column of the ledger row for each of its rows.
+    QStringList fields;
+    for (const QString &f : {m_keyField, m_uniqueField}) {
+        const int i = f.isEmpty() ? -1 : fieldIndex(f);
+        if (i >= 0 && !fields.contains(quoteSqlName(m_fields.at(i))))
+            fields << quoteSqlName(m_fields.at(i));
+    }
+    for (const QString &f : std::as_const(m_fields)) {
+        const QString q = quoteSqlName(f);
+        if (!fields.contains(q))
+            fields << q;
+    }
+    return fields;
 }
 
 bool GridModel::keyedFirstPage() const

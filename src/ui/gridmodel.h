@@ -262,6 +262,9 @@ private:
     QString keysOrderClause() const;
     // The keys' select applies to the source as it is now (no view filter
     // or sort) and names the key field the source has.
+    // The fields the tally's call names (GridTally::tallyCondition), the
+    // row's key first where the grid knows it.
+    QStringList tallyNamedFields() const;
     bool keyedFirstPage() const;
     // Keeps `figures` of the fields `wanted` (known, lower case); the rest
     // of `sumFields` sum to 0.
