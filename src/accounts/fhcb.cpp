@@ -50,7 +50,7 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c, bool ordered) const
         q.binds << c.classCode;
     }
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
-    q.sql += newestById(q, byScan);
+    q.sql += newestByIdOrByGrid(q, byScan, ordered);
     return q;
 }
 

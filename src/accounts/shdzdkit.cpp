@@ -39,6 +39,19 @@ QString newestById(const AccountSql &q, bool byScan)
                                       GridModel::kFirstPage);
 }
 
+QString newestByIdOrByGrid(AccountSql &q, bool byScan, bool ordered)
+{
+    if (ordered || !byScan || q.newestByGrid)
+        return newestById(q, byScan);
+    const QString table = QStringLiteral("jxc_goodslist");
+    const QString alias = QStringLiteral("a");
+    if (db::newestPageAmongNewest(db::conn(), q.sql, q.binds, table, alias, GridModel::kFirstPage))
+        return db::newestFirstOrder(db::conn(), alias + QStringLiteral(".id"), false);
+    q.newestByGrid = true;
+    q.fewRows = true;
+    return QString();
+}
+
 QString newestFirstListPeriod(AccountSql &q, const QDate &from, const QDate &to, const QStringList &kinds, bool ordered,
                               bool byScan)
 {

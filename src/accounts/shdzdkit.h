@@ -71,6 +71,18 @@ struct ColumnRights {
 // for a statement whose grid sorts it (q.newestByGrid).
 QString newestById(const AccountSql &q, bool byScan);
 
+// The same for a list whose grid reads it by id (DataGrid::setUniqueField),
+// given whether its reader takes the rows as they come (`ordered`, a
+// print). Where a period read by a scan has its first page among the
+// ledger's newest rows, or on SQLite, it is newestById's order. Elsewhere
+// (a server, a list of kinds the ledger's newest rows are not of) the page
+// would be a sort of every row of the period and the grid's figures a
+// second read of them all: the statement is left without an order for the
+// grid to read by id instead (q.newestByGrid, q.fewRows), one read of the
+// period's narrow rows (each row's id and summed figures: the figures and
+// the page's ids), then the page's rows by their ids.
+QString newestByIdOrByGrid(AccountSql &q, bool byScan, bool ordered);
+
 // The period condition of a list shown newest first, for the ledger rows
 // (alias a) of `kinds`; sets q.fewRows from the period. `ordered` (a print,
 // or any reader that takes the rows as they come): periodRowsCondition,

@@ -56,7 +56,7 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c, bool ordered) const
         q.sql += QStringLiteral(" and c.gc_sn=?");
         q.binds << c.classCode;
     }
-    q.sql += newestById(q, byScan);
+    q.sql += newestByIdOrByGrid(q, byScan, ordered);
     return q;
 }
 

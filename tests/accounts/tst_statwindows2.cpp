@@ -245,16 +245,24 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<QString>("sumField");
-        QTest::newRow("receipt statement") << "TF_Shdzd" << "cj,ct,sc,st" << "gl_zje";
-        QTest::newRow("delivery statement") << "TF_Fhdzd" << "xs,xt,ly,lt" << "gl_zje";
-        QTest::newRow("gross profit list") << "TF_Xsmltj" << "xs,xt" << "xslr";
-        QTest::newRow("cost issued list") << "TF_Fhcb" << "xs,xt,ly,lt" << "zje";
+        // All time: a period read by a scan, over a ledger whose newest rows
+        // (more than a server's walk of the key reads before it sorts) are
+        // of a kind no list shows.
+        QTest::addColumn<bool>("allTime");
+        for (const bool allTime : {false, true}) {
+            const char *period = allTime ? ", all time" : ", month";
+            QTest::addRow("receipt statement%s", period) << "TF_Shdzd" << "cj,ct,sc,st" << "gl_zje" << allTime;
+            QTest::addRow("delivery statement%s", period) << "TF_Fhdzd" << "xs,xt,ly,lt" << "gl_zje" << allTime;
+            QTest::addRow("gross profit list%s", period) << "TF_Xsmltj" << "xs,xt" << "xslr" << allTime;
+            QTest::addRow("cost issued list%s", period) << "TF_Fhcb" << "xs,xt,ly,lt" << "zje" << allTime;
+        }
     }
     void listsNewestFirstByTheirIds()
     {
         QFETCH(QString, form);
         QFETCH(QString, kinds);
         QFETCH(QString, sumField);
+        QFETCH(bool, allTime);
         const QStringList flags = kinds.split(QLatin1Char(','));
         const QDate today = QDate::currentDate();
         // The ledger's dates reach years around the month: a short period.
@@ -267,13 +275,19 @@ private slots:
                         {flags.at(i % flags.size()), QStringLiteral("MORE%1").arg(i), d.toString(Qt::ISODate), i % 7 + 1,
                          i % 11 + 0.25, i % 5 + 0.5, i % 3 - 0.75});
         }
+        if (allTime)
+            db::run(db::conn(),
+                    "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,gl_sl,gl_zje,gl_zcb,gl_lr) "
+                    "with recursive n(i) as (select 1 union all select i+1 from n where i<40000) "
+                    "select 'db','DB'||i,?,'G1','100001','主仓库','100002',1,1,1,1 from n",
+                    {today.toString(Qt::ISODate)});
         StatementCriteria s;
-        s.from = QDate(today.year(), today.month(), 1);
-        s.to = today;
+        s.from = allTime ? QDate(2000, 1, 1) : QDate(today.year(), today.month(), 1);
+        s.to = allTime ? QDate(9999, 12, 31) : today;
         ProfitCriteria p;
         p.from = s.from;
         p.to = s.to;
-        QVERIFY(!periodReadsByScan(s.from, s.to));
+        QCOMPARE(periodReadsByScan(s.from, s.to), allTime);
         const AccountSql printed = form == "TF_Shdzd"   ? PartnerStatement(PartnerStatement::Side::Receipt).listSql(s)
                                    : form == "TF_Fhdzd" ? PartnerStatement(PartnerStatement::Side::Delivery).listSql(s)
                                    : form == "TF_Xsmltj" ? GrossProfit().listSql(p)
@@ -281,6 +295,11 @@ private slots:
         const std::unique_ptr<QDialog> window = statementWindow(form);
         auto *w = qobject_cast<StatWindow *>(window.get());
         w->show();
+        if (allTime) {
+            child<QDateEdit>(w, "tdate1")->setDate(s.from);
+            child<QDateEdit>(w, "tdate2")->setDate(s.to);
+            w->btnSearch2Click();
+        }
         DataGrid *g = w->grid();
         const auto gridRows = [g](const QString &field) {
             GridModel *m = g->model();

@@ -342,12 +342,11 @@ QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, 
     return u" order by %1 desc"_s.arg(idColumn);
 }
 
-QString newestFirstOrderOfScan(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
-                               const QString &table, const QString &alias, int pageRows)
+bool newestPageAmongNewest(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
+                           const QString &table, const QString &alias, int pageRows)
 {
-    const QString id = alias + u".id"_s;
     if (engineOf(database) != Engine::Postgres)
-        return newestFirstOrder(database, id, false);
+        return true;
     // The newest rows of the table a walk of its key reads before it gives
     // up for a sort: reading them costs about a tenth of the sort's scan
     // (10^6 ledger rows), and the probe stops as soon as a page is found.
@@ -356,10 +355,18 @@ QString newestFirstOrderOfScan(const QSqlDatabase &database, const QString &sele
     probeBinds << kNewestRows << pageRows;
     QSqlQuery q = run(database,
                       u"select count(*) from (%1 and %2>(select max(jxc_last.id) from %3 jxc_last)-? limit ?) jxc_probe"_s
-                          .arg(select, id, table),
+                          .arg(select, alias + u".id"_s, table),
                       probeBinds);
-    const bool pageAmongNewest = q.next() && q.value(0).toLongLong() >= pageRows;
-    return newestFirstOrder(database, id, !pageAmongNewest);
+    return q.next() && q.value(0).toLongLong() >= pageRows;
+}
+
+QString newestFirstOrderOfScan(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
+                               const QString &table, const QString &alias, int pageRows)
+{
+    const QString id = alias + u".id"_s;
+    if (engineOf(database) != Engine::Postgres)
+        return newestFirstOrder(database, id, false);
+    return newestFirstOrder(database, id, !newestPageAmongNewest(database, select, binds, table, alias, pageRows));
 }
 
 QString indexedRowsCondition(const QSqlDatabase &database, const QString &table, const QString &alias,

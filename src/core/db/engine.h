@@ -142,6 +142,11 @@ QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, 
 // scan and sorted.
 QString newestFirstOrderOfScan(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
                                const QString &table, const QString &alias, int pageRows);
+// True where newestFirstOrderOfScan walks the key backwards: always on
+// SQLite; on a server where the probe finds a first page (`pageRows` rows
+// of `select`, as there) among the table's newest rows.
+bool newestPageAmongNewest(const QSqlDatabase &database, const QString &select, const QVariantList &binds,
+                           const QString &table, const QString &alias, int pageRows);
 // " and <condition>" over the rows of `table` (alias `alias`) that
 // `condition` selects through an index of the table; `condition` names the
 // row "%1". SQLite reads the index alone into a list of the rows' ids

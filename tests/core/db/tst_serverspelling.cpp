@@ -266,6 +266,8 @@ private Q_SLOTS:
                                                          u"a"_qs, 64);
         const bool server = db::engineOf(db::conn()) == db::Engine::Postgres;
         QCOMPARE(order, server ? serverOrder : u" order by a.id desc"_qs);
+        QCOMPARE(db::newestPageAmongNewest(db::conn(), select, {u"listed"_qs}, u"temp.jxc_kinds"_qs, u"a"_qs, 64),
+                 !server || listNewest);
         QSqlQuery q = db::run(db::conn(), select + order + u" limit 2"_qs, {u"listed"_qs});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toLongLong(), listNewest ? 40100 : 100);
