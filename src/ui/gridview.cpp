@@ -479,15 +479,34 @@ void GridView::updateGeometries()
     if (m_inUpdate)
         return;
     m_inUpdate = true;
-    QTableView::updateGeometries();
     const bool footer = m_grid->hasFooter();
     const int footerHeight = footer ? m_footer->preferredHeight() : 0;
-    const QMargins m = viewportMargins();
-    if (m.bottom() != footerHeight)
-        setViewportMargins(m.left(), m.top(), m.right(), footerHeight);
+    // Qt's pass sets the viewport's margins to the headers' alone (no room
+    // at the bottom) before it lays out the headers and scroll bars by the
+    // viewport's size. The footer's room, set back after it, would make the
+    // viewport grow and shrink again at every relayout (each search), two
+    // new geometries that repaint the rows, header and footer whole and
+    // leave the scroll range fitted to the grown viewport. The viewport is
+    // held at its height through the pass instead, and the pass is run
+    // again in the rare case (a header or footer of another height) where
+    // the height it held was not the one the margins give.
+    QWidget *vp = viewport();
+    for (int pass = 0; pass < 2; ++pass) {
+        const int held = vp->height();
+        if (footerHeight > 0)
+            vp->setMaximumHeight(held);
+        QTableView::updateGeometries();
+        if (footerHeight > 0)
+            vp->setMaximumHeight(QWIDGETSIZE_MAX);
+        const QMargins m = viewportMargins();
+        if (m.bottom() != footerHeight)
+            setViewportMargins(m.left(), m.top(), m.right(), footerHeight);
+        if (vp->height() == held)
+            break;
+    }
     if (footer) {
-        const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
+        const QRect r = vp->geometry();
+        m_footer->setGeometry(r.left(), r.bottom() + 1, r.width(), footerHeight);
         m_footer->show();
         m_footer->update();
     } else {
