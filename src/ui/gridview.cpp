@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -49,6 +50,59 @@ QSize BandedHeader::sizeHint() const
     return s;
 }
 
+QStringList BandedHeader::shownState() const
+{
+    QStringList state{font().toString(),
+                      QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(offset())
+                          .arg(viewport()->width())
+                          .arg(viewport()->height())
+                          .arg(isSortIndicatorShown() ? sortIndicatorSection() : -2)
+                          .arg(int(sortIndicatorOrder()))
+                          .arg(int(m_grid->hasBands()))};
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        state << QStringLiteral("%1 %2").arg(logical).arg(isSectionHidden(logical) ? -1 : sectionSize(logical));
+        if (model())
+            state << model()->headerData(logical, orientation(), Qt::DisplayRole).toString();
+        state << bandOf(logical);
+    }
+    return state;
+}
+
+void BandedHeader::doItemsLayout()
+{
+    // Qt's layout of the items repaints the whole header, and runs again
+    // after every reset of the rows (each search), which mostly leaves the
+    // sections, captions and sort mark as the header last painted them.
+    // Repainted here only when what it would show differs from that;
+    // changes between layouts (a section resized or moved, a caption, a
+    // sort mark, a scroll) repaint by themselves.
+    QWidget *vp = viewport();
+    const bool held = vp->updatesEnabled();
+    if (held)
+        vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QHeaderView::doItemsLayout();
+    if (held)
+        vp->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (shownState() != m_painted)
+        vp->update();
+}
+
+void BandedHeader::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The current cell shows in the header only where sections highlight.
+    if (highlightSections())
+        QHeaderView::currentChanged(current, previous);
+}
+
+void BandedHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // As the current cell: a selected row would repaint every section.
+    if (highlightSections())
+        QHeaderView::selectionChanged(selected, deselected);
+}
+
 QString BandedHeader::bandOf(int logical) const
 {
     const GridColumn *c = m_grid->columnAt(logical);
@@ -67,6 +121,10 @@ void BandedHeader::paintSection(QPainter *painter, const QRect &rect, int logica
 
 void BandedHeader::paintEvent(QPaintEvent *event)
 {
+    if (event->rect().contains(viewport()->rect()))
+        m_painted = shownState();
+    else
+        m_painted.clear();
     QHeaderView::paintEvent(event);
     if (!m_grid->hasBands())
         return;

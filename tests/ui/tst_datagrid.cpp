@@ -1529,7 +1529,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("headerPaints");  // 1 yes, 0 no, -1 either
         QTest::addColumn<int>("footerPaints");
-        QTest::newRow("same rows") << "" << -1 << -1;
+        QTest::newRow("same rows") << "" << 0 << -1;
         QTest::newRow("other figures") << "figures" << -1 << 1;
         QTest::newRow("sort mark") << "sort" << 1 << -1;
         QTest::newRow("caption") << "caption" << 1 << -1;
