@@ -1529,8 +1529,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("headerPaints");  // 1 yes, 0 no, -1 either
         QTest::addColumn<int>("footerPaints");
+        // The footer's sums come a turn of the event loop after the rows.
         QTest::newRow("same rows") << "" << 0 << -1;
+        QTest::newRow("same rows of a query") << "query" << 0 << -1;
         QTest::newRow("other figures") << "figures" << -1 << 1;
+        QTest::newRow("other figures of a query") << "query figures" << -1 << 1;
         QTest::newRow("sort mark") << "sort" << 1 << -1;
         QTest::newRow("caption") << "caption" << 1 << -1;
         QTest::newRow("column width") << "width" << 1 << 1;
@@ -1562,7 +1565,15 @@ private Q_SLOTS:
         grid.addColumn("g_note", "备注", 60);
         const QStringList fields{"g_sn", "g_name", "g_kc", "g_note"};
         const QList<QVariantList> rows{{"A1", "甲", 12.5, ""}, {"A2", "乙", 30.25, "x"}};
-        grid.setRows(fields, rows);
+        const bool query = change.startsWith("query");
+        if (query) {
+            db::execSql("update t_goods set g_kc = ? where id = ?", {12.5, 1});
+            db::execSql("update t_goods set g_kc = ? where id = ?", {30.25, 2});
+            grid.setFewRows(true);
+            grid.setQuery("select g_sn, g_name, g_kc, g_sptm as g_note from t_goods where id <= 2 order by id");
+        } else {
+            grid.setRows(fields, rows);
+        }
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QTest::qWait(20);
@@ -1585,7 +1596,12 @@ private Q_SLOTS:
             grid.column("g_name")->setWidth(150);
         else if (change == "hidden")
             grid.column("g_name")->setVisible(false);
-        grid.setRows(fields, next);
+        else if (change == "query figures")
+            db::execSql("update t_goods set g_kc = ? where id = ?", {31.25, 2});
+        if (query)
+            grid.reload();
+        else
+            grid.setRows(fields, next);
         QTest::qWait(20);
         QCoreApplication::processEvents();
         QCOMPARE(resized.n, 0);
@@ -1593,7 +1609,7 @@ private Q_SLOTS:
             QCOMPARE(headerCount.n > 0, bool(headerPaints));
         if (footerPaints >= 0)
             QCOMPARE(footerCount.n > 0, bool(footerPaints));
-        QCOMPARE(grid.shownFooterText("g_kc"), change == "figures" ? QString("43.75") : QString("42.75"));
+        QCOMPARE(grid.shownFooterText("g_kc"), change.endsWith("figures") ? QString("43.75") : QString("42.75"));
         // The screen holds what a fresh paint of the grid gives.
         const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
