@@ -1517,6 +1517,13 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText("g_kc"), total);
         if (change != "narrow" && change != "scroll")
             QCOMPARE(grid.shownFooterText("g_kc"), total);
+        // Nothing stale on the screen: it holds what a fresh paint gives.
+        QTest::qWait(20);
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(screen == fresh);
+        if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(screen.save(dir + "/datagrid_footer_" + change + ".png"));
     }
 
     // Whatever a search or a change of the columns changed shows: the header
