@@ -576,8 +576,7 @@ void GridView::updateGeometries()
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    // The columns share the width: a change of height alone (the footer's
-    // room given back and taken again as the view lays out) leaves them.
+    // The columns share the width: a change of height alone leaves them.
     if (event->size().width() != event->oldSize().width())
         m_grid->fitColumns();
 }
