@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <bit>
 #include <cstdlib>
 
 namespace jxc {
@@ -572,16 +573,29 @@ QStringList DataGrid::sumFields() const
     return list;
 }
 
+QString DataGrid::figureText(const GridColumn *c, double v) const
+{
+    // A footer's figure is asked for at every paint of the footer and every
+    // fitting of the columns: its text is made once per value and pattern
+    // (the value compared by its bits, so -0 and NaN keep their own text).
+    const QString &format = c->footerFormat();
+    KeptFigure &kept = m_footerFigures[c];
+    if (!kept.text.isNull() && kept.format == format && std::bit_cast<quint64>(kept.value) == std::bit_cast<quint64>(v))
+        return kept.text;
+    kept.format = format;
+    kept.value = v;
+    kept.text = format.isEmpty() ? numberText(v) : formatFloat(format, v);
+    return kept.text;
+}
+
 QString DataGrid::footerTextFor(const GridColumn *c, bool compute) const
 {
     switch (c->footerKind()) {
     case FooterKind::None:
         return QString();
     case FooterKind::Text:
-        if (c->m_footerValue) {
-            const double v = *c->m_footerValue;
-            return c->footerFormat().isEmpty() ? numberText(v) : formatFloat(c->footerFormat(), v);
-        }
+        if (c->m_footerValue)
+            return figureText(c, *c->m_footerValue);
         return c->footerPrefix();
     case FooterKind::Count: {
         if (compute)
@@ -595,7 +609,7 @@ QString DataGrid::footerTextFor(const GridColumn *c, bool compute) const
         const std::optional<double> s = m_model->cachedSum(c->field());
         if (!s)
             return QString();
-        return c->footerFormat().isEmpty() ? numberText(*s) : formatFloat(c->footerFormat(), *s);
+        return figureText(c, *s);
     }
     }
     return QString();

@@ -210,6 +210,8 @@ private:
     int baseWidth(const GridColumn *column) const;
     void afterReload();
     QString footerTextFor(const GridColumn *column, bool compute) const;
+    // The text of a footer's figure in the column's footer pattern.
+    QString figureText(const GridColumn *column, double value) const;
 
     void visitRows(const QStringList &fields, const RowVisitor &f, const QString &label, bool selectedOnly) const;
 
@@ -231,6 +233,13 @@ private:
     QFont m_textWidthFont;
     QHash<QString, int> m_headerTextWidths;
     QFont m_headerTextWidthFont;
+    // The last figure text of each footer (figureText).
+    struct KeptFigure {
+        QString format;
+        double value = 0;
+        QString text;
+    };
+    mutable QHash<const GridColumn *, KeptFigure> m_footerFigures;
 };
 
 } // namespace jxc

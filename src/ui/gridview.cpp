@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -49,6 +50,59 @@ QSize BandedHeader::sizeHint() const
     return s;
 }
 
+QStringList BandedHeader::shownState() const
+{
+    QStringList state{font().toString(),
+                      QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(offset())
+                          .arg(viewport()->width())
+                          .arg(viewport()->height())
+                          .arg(isSortIndicatorShown() ? sortIndicatorSection() : -2)
+                          .arg(int(sortIndicatorOrder()))
+                          .arg(int(m_grid->hasBands()))};
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        state << QStringLiteral("%1 %2").arg(logical).arg(isSectionHidden(logical) ? -1 : sectionSize(logical));
+        if (model())
+            state << model()->headerData(logical, orientation(), Qt::DisplayRole).toString();
+        state << bandOf(logical);
+    }
+    return state;
+}
+
+void BandedHeader::doItemsLayout()
+{
+    // Qt's layout of the items repaints the whole header, and runs again
+    // after every reset of the rows (each search), which mostly leaves the
+    // sections, captions and sort mark as the header last painted them.
+    // Repainted here only when what it would show differs from that;
+    // changes between layouts (a section resized or moved, a caption, a
+    // sort mark, a scroll) repaint by themselves.
+    QWidget *vp = viewport();
+    const bool held = vp->updatesEnabled();
+    if (held)
+        vp->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QHeaderView::doItemsLayout();
+    if (held)
+        vp->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (shownState() != m_painted)
+        vp->update();
+}
+
+void BandedHeader::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The current cell shows in the header only where sections highlight.
+    if (highlightSections())
+        QHeaderView::currentChanged(current, previous);
+}
+
+void BandedHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // As the current cell: a selected row would repaint every section.
+    if (highlightSections())
+        QHeaderView::selectionChanged(selected, deselected);
+}
+
 QString BandedHeader::bandOf(int logical) const
 {
     const GridColumn *c = m_grid->columnAt(logical);
@@ -67,6 +121,10 @@ void BandedHeader::paintSection(QPainter *painter, const QRect &rect, int logica
 
 void BandedHeader::paintEvent(QPaintEvent *event)
 {
+    if (event->rect().contains(viewport()->rect()))
+        m_painted = shownState();
+    else
+        m_painted.clear();
     QHeaderView::paintEvent(event);
     if (!m_grid->hasBands())
         return;
@@ -479,15 +537,34 @@ void GridView::updateGeometries()
     if (m_inUpdate)
         return;
     m_inUpdate = true;
-    QTableView::updateGeometries();
     const bool footer = m_grid->hasFooter();
     const int footerHeight = footer ? m_footer->preferredHeight() : 0;
-    const QMargins m = viewportMargins();
-    if (m.bottom() != footerHeight)
-        setViewportMargins(m.left(), m.top(), m.right(), footerHeight);
+    // Qt's pass sets the viewport's margins to the headers' alone (no room
+    // at the bottom) before it lays out the headers and scroll bars by the
+    // viewport's size. The footer's room, set back after it, would make the
+    // viewport grow and shrink again at every relayout (each search), two
+    // new geometries that repaint the rows, header and footer whole and
+    // leave the scroll range fitted to the grown viewport. The viewport is
+    // held at its height through the pass instead, and the pass is run
+    // again in the rare case (a header or footer of another height) where
+    // the height it held was not the one the margins give.
+    QWidget *vp = viewport();
+    for (int pass = 0; pass < 2; ++pass) {
+        const int held = vp->height();
+        if (footerHeight > 0)
+            vp->setMaximumHeight(held);
+        QTableView::updateGeometries();
+        if (footerHeight > 0)
+            vp->setMaximumHeight(QWIDGETSIZE_MAX);
+        const QMargins m = viewportMargins();
+        if (m.bottom() != footerHeight)
+            setViewportMargins(m.left(), m.top(), m.right(), footerHeight);
+        if (vp->height() == held)
+            break;
+    }
     if (footer) {
-        const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footerHeight);
+        const QRect r = vp->geometry();
+        m_footer->setGeometry(r.left(), r.bottom() + 1, r.width(), footerHeight);
         m_footer->show();
         m_footer->update();
     } else {
@@ -499,8 +576,7 @@ void GridView::updateGeometries()
 void GridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    // The columns share the width: a change of height alone (the footer's
-    // room given back and taken again as the view lays out) leaves them.
+    // The columns share the width: a change of height alone leaves them.
     if (event->size().width() != event->oldSize().width())
         m_grid->fitColumns();
 }

@@ -25,9 +25,12 @@ public:
     BandedHeader(DataGrid *grid, QWidget *parent);
 
     QSize sizeHint() const override;
+    void doItemsLayout() override;
 
 protected:
     QString bandOf(int logical) const;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -38,6 +41,10 @@ private:
     // search), though the hint depends only on what this key holds.
     mutable QString m_hintKey;
     mutable QSize m_hint;
+    // What the header shows: font, scroll, sort mark, bands, and each
+    // section's place, width, caption and band.
+    QStringList shownState() const;
+    QStringList m_painted;  // as last painted whole ('' after a partial paint)
 };
 
 // The footer row: each visible column's footer text, under the column.

@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -1405,6 +1406,225 @@ private Q_SLOTS:
         QCOMPARE(grid.currentRow(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(grid.currentText("g_sn"), QString("B"));
+    }
+
+    // The footer row stands under the rows and above the horizontal scroll
+    // bar, as wide as the rows' area, after whatever changes the grid's
+    // layout; the last row scrolls wholly into sight above it, and the
+    // footer's figure shows whole.
+    void footerStandsBetweenRowsAndScrollBar_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("search again") << "search";
+        QTest::newRow("more rows") << "rows";
+        QTest::newRow("narrower") << "narrow";
+        QTest::newRow("lower") << "low";
+        QTest::newRow("larger font") << "font";
+        QTest::newRow("bands") << "bands";
+        QTest::newRow("scrolled") << "scroll";
+        QTest::newRow("column moved") << "move";
+        QTest::newRow("footer added") << "footer";
+    }
+    void footerStandsBetweenRowsAndScrollBar()
+    {
+        QFETCH(QString, change);
+        DataGrid grid;
+        grid.resize(520, 300);
+        grid.addColumn("g_sn", "编号", 80)->setFooterText("合计：");
+        grid.addColumn("g_name", "名称", 160);
+        GridColumn *kc = grid.addColumn("g_kc", "库存", 90);
+        setSlColumnFormat(kc);
+        setSlFooterFormat(kc);
+        if (change != "footer")
+            kc->setFooterSum();
+        grid.addColumn("g_note", "备注", 120);
+        const QStringList fields{"g_sn", "g_name", "g_kc", "g_note"};
+        const auto rowsOf = [](int n) {
+            QList<QVariantList> rows;
+            for (int i = 1; i <= n; ++i)
+                rows.append({QString("S%1").arg(i), QString("名%1").arg(i), double(i), QString()});
+            return rows;
+        };
+        grid.setRows(fields, rowsOf(3));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTest::qWait(20);
+
+        int rows = 3;
+        if (change == "search") {
+            grid.setRows(fields, rowsOf(rows));
+        } else if (change == "rows") {
+            rows = 40;
+            grid.setRows(fields, rowsOf(rows));
+        } else if (change == "narrow") {
+            grid.column("g_note")->setWidth(400);
+            grid.resize(300, 300);
+        } else if (change == "low") {
+            rows = 40;
+            grid.setRows(fields, rowsOf(rows));
+            grid.resize(520, 150);
+        } else if (change == "font") {
+            rows = 40;
+            grid.setRows(fields, rowsOf(rows));
+            QFont f = grid.font();
+            f.setPointSizeF(f.pointSizeF() * 1.6);
+            grid.setFont(f);
+        } else if (change == "bands") {
+            rows = 40;
+            grid.column("g_sn")->setBand("商品");
+            grid.column("g_name")->setBand("商品");
+            grid.setRows(fields, rowsOf(rows));
+        } else if (change == "scroll") {
+            rows = 40;
+            grid.column("g_note")->setWidth(400);
+            grid.setRows(fields, rowsOf(rows));
+            grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+        } else if (change == "move") {
+            grid.view()->horizontalHeader()->moveSection(2, 0);
+        } else if (change == "footer") {
+            kc->setFooterSum();
+        }
+        QTest::qWait(20);
+
+        QTableView *view = grid.view();
+        QWidget *footer = view->findChild<QWidget *>("gridFooter");
+        QVERIFY(footer && footer->isVisible());
+        const QRect rowsArea = view->viewport()->geometry();
+        const QRect under = footer->geometry();
+        QCOMPARE(under.top(), rowsArea.bottom() + 1);
+        QCOMPARE(under.left(), rowsArea.left());
+        QCOMPARE(under.width(), rowsArea.width());
+        QVERIFY2(under.height() > footer->fontMetrics().height(), qPrintable(QString::number(under.height())));
+        const QRect header = view->horizontalHeader()->geometry();
+        QCOMPARE(header.bottom() + 1, rowsArea.top());
+        QScrollBar *across = view->horizontalScrollBar();
+        if (change == "narrow" || change == "scroll") {
+            QVERIFY(across->isVisible());
+        }
+        if (across->isVisible()) {
+            const QRect bar(across->mapTo(view, QPoint(0, 0)), across->size());
+            QVERIFY2(bar.top() > under.bottom(), qPrintable(QString("bar at %1, footer to %2").arg(bar.top()).arg(under.bottom())));
+        } else {
+            QVERIFY(under.bottom() <= view->contentsRect().bottom());
+        }
+        // The last row whole in sight when scrolled to the end.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QRect last = view->visualRect(grid.model()->index(rows - 1, 0));
+        QVERIFY2(last.isValid() && last.bottom() < view->viewport()->height(),
+                 qPrintable(QString("last row to %1 of %2").arg(last.bottom()).arg(view->viewport()->height())));
+        const QString total = QString::number(rows * (rows + 1) / 2) + ".00";
+        QCOMPARE(grid.footerText("g_kc"), total);
+        if (change != "narrow" && change != "scroll")
+            QCOMPARE(grid.shownFooterText("g_kc"), total);
+        // Nothing stale on the screen: it holds what a fresh paint gives.
+        QTest::qWait(20);
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(screen == fresh);
+        if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(screen.save(dir + "/datagrid_footer_" + change + ".png"));
+    }
+
+    // Whatever a search or a change of the columns changed shows: the header
+    // and the footer are painted again where they must be, and what is on
+    // the screen afterwards is what the grid paints afresh. A search leaves
+    // the rows' area where it stands (a new geometry repaints all of the
+    // grid).
+    void repaintsWhatASearchChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("headerPaints");  // 1 yes, 0 no, -1 either
+        QTest::addColumn<int>("footerPaints");
+        // The footer's sums come a turn of the event loop after the rows.
+        QTest::newRow("same rows") << "" << 0 << -1;
+        QTest::newRow("same rows of a query") << "query" << 0 << -1;
+        QTest::newRow("other figures") << "figures" << -1 << 1;
+        QTest::newRow("other figures of a query") << "query figures" << -1 << 1;
+        QTest::newRow("sort mark") << "sort" << 1 << -1;
+        QTest::newRow("caption") << "caption" << 1 << -1;
+        QTest::newRow("column width") << "width" << 1 << 1;
+        QTest::newRow("column hidden") << "hidden" << 1 << 1;
+    }
+    void repaintsWhatASearchChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, headerPaints);
+        QFETCH(int, footerPaints);
+        struct EventCount : QObject {
+            QEvent::Type type;
+            int n = 0;
+            explicit EventCount(QEvent::Type t) : type(t) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == type;
+                return false;
+            }
+        };
+        DataGrid grid;
+        grid.resize(700, 260);
+        grid.addColumn("g_sn", "编号", 80)->setFooterText("记录数：");
+        grid.addColumn("g_name", "名称", 120)->setFooterCount();
+        GridColumn *kc = grid.addColumn("g_kc", "库存", 90);
+        setSlColumnFormat(kc);
+        setSlFooterFormat(kc);
+        kc->setFooterSum();
+        grid.addColumn("g_note", "备注", 60);
+        const QStringList fields{"g_sn", "g_name", "g_kc", "g_note"};
+        const QList<QVariantList> rows{{"A1", "甲", 12.5, ""}, {"A2", "乙", 30.25, "x"}};
+        const bool query = change.startsWith("query");
+        if (query) {
+            db::execSql("update t_goods set g_kc = ? where id = ?", {12.5, 1});
+            db::execSql("update t_goods set g_kc = ? where id = ?", {30.25, 2});
+            grid.setFewRows(true);
+            grid.setQuery("select g_sn, g_name, g_kc, g_sptm as g_note from t_goods where id <= 2 order by id");
+        } else {
+            grid.setRows(fields, rows);
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTest::qWait(20);
+        QHeaderView *header = grid.view()->horizontalHeader();
+        QWidget *footer = grid.view()->findChild<QWidget *>("gridFooter");
+        QVERIFY(footer && footer->isVisible());
+        EventCount headerCount(QEvent::Paint), footerCount(QEvent::Paint), resized(QEvent::Resize);
+        header->viewport()->installEventFilter(&headerCount);
+        footer->installEventFilter(&footerCount);
+        grid.view()->viewport()->installEventFilter(&resized);
+
+        QList<QVariantList> next = rows;
+        if (change == "figures")
+            next[1][2] = 31.25;
+        else if (change == "sort")
+            grid.sortBy("g_kc", Qt::DescendingOrder);
+        else if (change == "caption")
+            grid.column("g_name")->setCaption("品名");
+        else if (change == "width")
+            grid.column("g_name")->setWidth(150);
+        else if (change == "hidden")
+            grid.column("g_name")->setVisible(false);
+        else if (change == "query figures")
+            db::execSql("update t_goods set g_kc = ? where id = ?", {31.25, 2});
+        if (query)
+            grid.reload();
+        else
+            grid.setRows(fields, next);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(resized.n, 0);
+        if (headerPaints >= 0)
+            QCOMPARE(headerCount.n > 0, bool(headerPaints));
+        if (footerPaints >= 0)
+            QCOMPARE(footerCount.n > 0, bool(footerPaints));
+        QCOMPARE(grid.shownFooterText("g_kc"), change.endsWith("figures") ? QString("43.75") : QString("42.75"));
+        // The screen holds what a fresh paint of the grid gives.
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), fresh.size());
+        for (QWidget *part : {static_cast<QWidget *>(header), footer, grid.view()->viewport()}) {
+            const QRect r(part->mapTo(&grid, QPoint(0, 0)), part->size());
+            QVERIFY2(screen.copy(r) == fresh.copy(r), part == header ? "header" : part == footer ? "footer" : "rows");
+        }
     }
 
     // The grid as the operator sees it: banded header, formats, a red row,
