@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -670,16 +671,45 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
 
 void GridModel::sortKeys(std::vector<qint64> &keys, Qt::SortOrder order)
 {
-    // The engine often reads them in their order already, or in the other
-    // one (an index on a date, over rows whose ids grow with their dates).
     const bool descending = order == Qt::DescendingOrder;
-    const bool down = std::is_sorted(keys.begin(), keys.end(), std::greater<qint64>());
-    const bool up = !down && std::is_sorted(keys.begin(), keys.end());
-    if ((down && !descending) || (up && descending))
-        std::reverse(keys.begin(), keys.end());
-    else if (!down && !up && descending)
+    if (keys.size() < 2)
+        return;
+    // The keys of a short period lie close together (the ids of some weeks,
+    // read by a date's index in an order of their own within each day): a
+    // bitmap over their span puts them in order in two passes. A key met
+    // twice, or a span too wide for the count, is sorted instead.
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const qint64 first = *low;
+    const quint64 span = quint64(*high) - quint64(first);
+    if (span < quint64(64) * keys.size()) {
+        std::vector<quint64> bits(size_t(span / 64 + 1), 0);
+        bool twice = false;
+        for (const qint64 k : keys) {
+            const quint64 at = quint64(k) - quint64(first);
+            quint64 &word = bits[size_t(at / 64)];
+            const quint64 bit = quint64(1) << (at % 64);
+            twice = (word & bit) != 0;
+            if (twice)
+                break;
+            word |= bit;
+        }
+        if (!twice) {
+            size_t out = descending ? keys.size() : 0;
+            for (size_t w = 0; w < bits.size(); ++w) {
+                for (quint64 word = bits[w]; word != 0; word &= word - 1) {
+                    const qint64 k = qint64(quint64(first) + quint64(w) * 64 + quint64(std::countr_zero(word)));
+                    if (descending)
+                        keys[--out] = k;
+                    else
+                        keys[out++] = k;
+                }
+            }
+            return;
+        }
+    }
+    if (descending)
         std::sort(keys.begin(), keys.end(), std::greater<qint64>());
-    else if (!down && !up)
+    else
         std::sort(keys.begin(), keys.end());
 }
 

@@ -228,8 +228,7 @@ private:
     // is missing.
     bool readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to, QVector<QVector<QVariant>> *rows,
                         bool strict) const;
-    // Puts the keys in `order` (cheaply where they are in order already,
-    // either way).
+    // Puts the keys in `order` (cheaply where they lie close together).
     static void sortKeys(std::vector<qint64> &keys, Qt::SortOrder order);
     // The statement of the rows of keys[at, at + n) in the grid's order,
     // its binds into `binds`. Reads members only (made aside on a server).

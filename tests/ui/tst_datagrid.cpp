@@ -589,26 +589,34 @@ private Q_SLOTS:
 
     // A few rows sorted by the field no two share come in the grid's order,
     // page after page, whatever order the select reads them in: its own
-    // order, the reverse, or neither; and their figures are every row's.
+    // order, the reverse, or neither; their keys close together or far
+    // apart; and their figures are every row's.
     void keyedPagesInTheGridsOrder_data()
     {
         QTest::addColumn<QString>("sourceOrder");
+        QTest::addColumn<int>("spread");  // the keys are the ids times this
         QTest::addColumn<bool>("descending");
-        for (const char *order : {"id", "id desc", "g_kc, id % 7"}) {
-            QTest::addRow("read by %s, grid ascending", order) << QString::fromLatin1(order) << false;
-            QTest::addRow("read by %s, grid descending", order) << QString::fromLatin1(order) << true;
+        for (const int spread : {1, 1000003}) {
+            for (const char *order : {"id", "id desc", "g_kc, id % 7"}) {
+                QTest::addRow("read by %s, keys %d apart, grid ascending", order, spread)
+                    << QString::fromLatin1(order) << spread << false;
+                QTest::addRow("read by %s, keys %d apart, grid descending", order, spread)
+                    << QString::fromLatin1(order) << spread << true;
+            }
         }
     }
     void keyedPagesInTheGridsOrder()
     {
         QFETCH(QString, sourceOrder);
+        QFETCH(int, spread);
         QFETCH(bool, descending);
         // The limit keeps the select's order where the narrow rows read it.
-        const QString sql =
-            QStringLiteral("select id, g_kc from t_goods where id % 3 <> 1 order by %1 limit 100000").arg(sourceOrder);
+        const QString sql = QStringLiteral("select id * %1 as id, g_kc from t_goods where id % 3 <> 1 order by %2 limit 100000")
+                                .arg(spread)
+                                .arg(sourceOrder);
         QList<qint64> expected;
         db::ExactSum kc;
-        for (QSqlQuery q = db::run(QStringLiteral("select id, g_kc from t_goods where id % 3 <> 1")); q.next();) {
+        for (QSqlQuery q = db::run(QStringLiteral("select id * %1, g_kc from t_goods where id % 3 <> 1").arg(spread)); q.next();) {
             expected << q.value(0).toLongLong();
             kc.add(q.value(1).toDouble());
         }
