@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -617,6 +618,11 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
     // Added as the figures of rows at hand are (ensureAggregates).
     std::vector<db::ExactSum> sums(size_t(wanted.size()));
     std::vector<qint64> keys;
+    // What a filter lets through is kept whole when it is small, as the
+    // figures of other selects fetch it, so further typing narrows it in memory.
+    const bool keepAll = !m_filter.isEmpty();
+    qint64 first = 0;
+    std::optional<GridRows> page;
     {
         // No order: the engine reads the rows the way their conditions
         // find them best, the keys are put in order here.
@@ -626,28 +632,35 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
         // Whole numbers only: their order is the same here and in the engine.
         // A value's number, read as the text's where it is text.
         const qsizetype n = wanted.size();
-        if (!readKeyedRows(sql, binds, int(n), [&](qint64 key, const double *values) {
-                keys.push_back(key);
-                for (qsizetype i = 0; i < n; ++i)
-                    sums[size_t(i)].add(values[i]);
-            }))
+        // The keys in order and the first page's statement, made where the
+        // narrow rows were read (aside on a server, where the page's rows
+        // are then read on the same trip): members are only read there.
+        const auto pageStatement = [&](QString *pageSql, QVariantList *pageBinds) {
+            sortKeys(keys, m_sortOrder);
+            const qint64 count = qint64(keys.size());
+            first = !keepAll || count > kNarrowCap ? std::min<qint64>(kFirstPage, count) : count;
+            // None, or more than one statement binds: read after.
+            if (first == 0 || first > kMaxPage)
+                return false;
+            *pageSql = rowsByKeysSql(keys, 0, qsizetype(first), pageBinds);
+            return true;
+        };
+        if (!readKeyedRows(sql, binds, int(n),
+                           [&](qint64 key, const double *values) {
+                               keys.push_back(key);
+                               for (qsizetype i = 0; i < n; ++i)
+                                   sums[size_t(i)].add(values[i]);
+                           },
+                           pageStatement, &page))
             return false;
     }
-    if (m_sortOrder == Qt::DescendingOrder)
-        std::sort(keys.begin(), keys.end(), std::greater<qint64>());
-    else
-        std::sort(keys.begin(), keys.end());
     const qint64 count = qint64(keys.size());
-    m_keys = std::move(keys);
-    m_keysRead = 0;
-    // What a filter lets through is kept whole when it is small, as the
-    // figures of other selects fetch it, so further typing narrows it in memory.
-    const qint64 first = m_filter.isEmpty() || count > kNarrowCap ? kFirstPage : count;
     QVector<QVector<QVariant>> rows;
-    if (!readRowsByKeys(m_keys, 0, qsizetype(first), &rows, true)) {
-        m_keys.clear();
+    const bool taken = page ? takeRowsByKeys(*page, keys, 0, qsizetype(first), &rows, true)
+                            : readRowsByKeys(keys, 0, qsizetype(first), &rows, true);
+    if (!taken)
         return false;
-    }
+    m_keys = std::move(keys);
     m_keysRead = std::min<qsizetype>(qsizetype(first), qsizetype(m_keys.size()));
     m_byKeys = true;
     m_rows = std::move(rows);
@@ -656,47 +669,104 @@ bool GridModel::fetchFirstPageByKeys(const QStringList &sumFields)
     return true;
 }
 
-bool GridModel::readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to,
-                               QVector<QVector<QVariant>> *rows, bool strict) const
+void GridModel::sortKeys(std::vector<qint64> &keys, Qt::SortOrder order)
+{
+    const bool descending = order == Qt::DescendingOrder;
+    if (keys.size() < 2)
+        return;
+    // The keys of a short period lie close together (the ids of some weeks,
+    // read by a date's index in an order of their own within each day): a
+    // bitmap over their span puts them in order in two passes. A key met
+    // twice, or a span too wide for the count, is sorted instead.
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const qint64 first = *low;
+    const quint64 span = quint64(*high) - quint64(first);
+    if (span < quint64(64) * keys.size()) {
+        std::vector<quint64> bits(size_t(span / 64 + 1), 0);
+        bool twice = false;
+        for (const qint64 k : keys) {
+            const quint64 at = quint64(k) - quint64(first);
+            quint64 &word = bits[size_t(at / 64)];
+            const quint64 bit = quint64(1) << (at % 64);
+            twice = (word & bit) != 0;
+            if (twice)
+                break;
+            word |= bit;
+        }
+        if (!twice) {
+            size_t out = descending ? keys.size() : 0;
+            for (size_t w = 0; w < bits.size(); ++w) {
+                for (quint64 word = bits[w]; word != 0; word &= word - 1) {
+                    const qint64 k = qint64(quint64(first) + quint64(w) * 64 + quint64(std::countr_zero(word)));
+                    if (descending)
+                        keys[--out] = k;
+                    else
+                        keys[out++] = k;
+                }
+            }
+            return;
+        }
+    }
+    if (descending)
+        std::sort(keys.begin(), keys.end(), std::greater<qint64>());
+    else
+        std::sort(keys.begin(), keys.end());
+}
+
+QString GridModel::rowsByKeysSql(const std::vector<qint64> &keys, qsizetype at, qsizetype n, QVariantList *binds) const
 {
     const QString key = quoteSqlName(m_fields.at(fieldIndex(m_sortField)));
     const QString order =
         QStringLiteral(" order by %1%2").arg(key, m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+    QStringList marks;
+    *binds = m_binds;
+    for (qsizetype i = 0; i < n; ++i) {
+        marks << QStringLiteral("?");
+        *binds << keys[size_t(at + i)];
+    }
+    return QStringLiteral("select * from (%1) jxc_grid_src where %2 in (%3)").arg(m_sql, key, marks.join(QLatin1Char(',')))
+        + order;
+}
+
+bool GridModel::takeRowsByKeys(GridRows &q, const std::vector<qint64> &keys, qsizetype at, qsizetype n,
+                               QVector<QVector<QVariant>> *rows, bool strict) const
+{
     const int nf = int(m_fields.size());
     const int keyField = fieldIndex(m_sortField);
+    bool more = q.next();
+    if (!hasGridFields(q))
+        return false;
+    qsizetype got = 0;
+    for (; more; more = q.next()) {
+        rows->append(rowOf(q, nf));
+        ++got;
+    }
+    // The first page's rows by key are the page's: else the select's
+    // rows changed between the two statements. Later a row gone since
+    // is not shown.
+    if (strict) {
+        if (got != n)
+            return false;
+        for (qsizetype i = 0; i < n; ++i)
+            if (rows->at(rows->size() - n + i).at(keyField).toLongLong() != keys[size_t(at + i)])
+                return false;
+    }
+    return true;
+}
+
+bool GridModel::readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to,
+                               QVector<QVector<QVariant>> *rows, bool strict) const
+{
     const qsizetype end = std::min<qsizetype>(qsizetype(keys.size()), to);
     qsizetype at = from;
     while (at < end) {
         // A statement binds at most a big page of keys.
         const qsizetype n = std::min<qsizetype>(end - at, kMaxPage);
-        QStringList marks;
-        QVariantList binds = m_binds;
-        for (qsizetype i = 0; i < n; ++i) {
-            marks << QStringLiteral("?");
-            binds << keys[size_t(at + i)];
-        }
-        const QString sql =
-            QStringLiteral("select * from (%1) jxc_grid_src where %2 in (%3)").arg(m_sql, key, marks.join(QLatin1Char(',')))
-            + order;
+        QVariantList binds;
+        const QString sql = rowsByKeysSql(keys, at, n, &binds);
         GridRows q = read(sql, binds);
-        bool more = q.next();
-        if (!hasGridFields(q))
+        if (!takeRowsByKeys(q, keys, at, n, rows, strict))
             return false;
-        qsizetype got = 0;
-        for (; more; more = q.next()) {
-            rows->append(rowOf(q, nf));
-            ++got;
-        }
-        // The first page's rows by key are the page's: else the select's
-        // rows changed between the two statements. Later a row gone since
-        // is not shown.
-        if (strict) {
-            if (got != n)
-                return false;
-            for (qsizetype i = 0; i < n; ++i)
-                if (rows->at(rows->size() - n + i).at(keyField).toLongLong() != keys[size_t(at + i)])
-                    return false;
-        }
         at += n;
     }
     return true;
@@ -1099,12 +1169,14 @@ GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 }
 
 bool GridModel::readKeyedRows(const QString &sql, const QVariantList &binds, int numbers,
-                              const std::function<void(qint64, const double *)> &row) const
+                              const std::function<void(qint64, const double *)> &row,
+                              const std::function<bool(QString *, QVariantList *)> &then,
+                              std::optional<GridRows> *rows) const
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
         bounded.emplace(database(), m_wholeTableReads);
-    return readKeyedNumbers(database(), sql, binds, numbers, row);
+    return readKeyedNumbersThenRows(database(), sql, binds, numbers, row, then, rows);
 }
 
 void GridModel::checkFilterFields() const

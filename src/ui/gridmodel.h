@@ -228,6 +228,15 @@ private:
     // is missing.
     bool readRowsByKeys(const std::vector<qint64> &keys, qsizetype from, qsizetype to, QVector<QVector<QVariant>> *rows,
                         bool strict) const;
+    // Puts the keys in `order` (cheaply where they lie close together).
+    static void sortKeys(std::vector<qint64> &keys, Qt::SortOrder order);
+    // The statement of the rows of keys[at, at + n) in the grid's order,
+    // its binds into `binds`. Reads members only (made aside on a server).
+    QString rowsByKeysSql(const std::vector<qint64> &keys, qsizetype at, qsizetype n, QVariantList *binds) const;
+    // The rows of that statement read from `q`, appended to `rows`; false
+    // as readRowsByKeys.
+    bool takeRowsByKeys(GridRows &q, const std::vector<qint64> &keys, qsizetype at, qsizetype n,
+                        QVector<QVector<QVariant>> *rows, bool strict) const;
     void fetchPage(int count);
     void readPage(int count);  // fetchPage's statement, unwatched
     // The first page with the count and the sums of `sumFields` (lower case,
@@ -297,9 +306,11 @@ private:
     // A statement of the grid (see readGridRows).
     GridRows read(const QString &sql, const QVariantList &binds) const;
     // Narrow rows of the grid, a whole-number key and `numbers` numbers
-    // each, handed to `row` unkept (see readKeyedNumbers).
+    // each, handed to `row` unkept, then the rows of the statement `then`
+    // makes into `rows` (see readKeyedNumbersThenRows).
     bool readKeyedRows(const QString &sql, const QVariantList &binds, int numbers,
-                       const std::function<void(qint64, const double *)> &row) const;
+                       const std::function<void(qint64, const double *)> &row,
+                       const std::function<bool(QString *, QVariantList *)> &then, std::optional<GridRows> *rows) const;
     // Runs `run` (which reads statements of the grid) under a watch: past
     // half a second it shows progress with 取消; a cancel throws
     // OperationCancelled.

@@ -143,31 +143,55 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work)
         throw OperationCancelled();
 }
 
-// A server statement read whole aside (a page, or the figures: few rows).
-GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+// A server statement read whole, on the thread that runs it.
+GridRows readWhole(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
 {
     QStringList columns;
     QVector<bool> boolColumns;
     QVector<bool> numberColumns;
     QVector<QVector<QVariant>> rows;
-    runAside(database, [&] {
-        db::StatementCache cache(database);
-        db::StatementCache::Rows q = cache.read(sql, binds);
-        bool more = q.next();
-        for (int i = 0; i < q.columnCount(); ++i) {
-            columns << q.columnName(i);
-            boolColumns << q.isBoolColumn(i);
-            numberColumns << q.isNumberColumn(i);
-        }
-        const int n = int(columns.size());
-        for (; more; more = q.next()) {
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = q.value(i);
-            rows.append(std::move(row));
-        }
-    });
+    db::StatementCache cache(database);
+    db::StatementCache::Rows q = cache.read(sql, binds);
+    bool more = q.next();
+    for (int i = 0; i < q.columnCount(); ++i) {
+        columns << q.columnName(i);
+        boolColumns << q.isBoolColumn(i);
+        numberColumns << q.isNumberColumn(i);
+    }
+    const int n = int(columns.size());
+    for (; more; more = q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        rows.append(std::move(row));
+    }
     return GridRows(columns, boolColumns, numberColumns, std::move(rows));
+}
+
+// A server statement read whole aside (a page, or the figures: few rows).
+GridRows readOnServer(const QSqlDatabase &database, const QString &sql, const QVariantList &binds)
+{
+    std::optional<GridRows> rows;
+    runAside(database, [&] { rows.emplace(readWhole(database, sql, binds)); });
+    return std::move(*rows);
+}
+
+// Hands each narrow row of `sql` to `row` (see readKeyedNumbers); false,
+// having stopped, at a key that is not a whole number.
+bool readNumbers(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
+                 const std::function<void(qint64 key, const double *values)> &row)
+{
+    db::StatementCache cache(database);
+    std::vector<double> values(size_t(std::max(numbers, 1)));
+    for (db::StatementCache::Rows q = cache.read(sql, binds); q.next();) {
+        qint64 key = 0;
+        if (!q.wholeNumber(0, &key))
+            return false;
+        for (int i = 0; i < numbers; ++i)
+            values[size_t(i)] = q.number(i + 1);
+        row(key, values.data());
+    }
+    return true;
 }
 
 } // namespace
@@ -185,25 +209,30 @@ GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QV
 bool readKeyedNumbers(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
                       const std::function<void(qint64 key, const double *values)> &row)
 {
+    return readKeyedNumbersThenRows(database, sql, binds, numbers, row, {}, nullptr);
+}
+
+bool readKeyedNumbersThenRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
+                              const std::function<void(qint64 key, const double *values)> &row,
+                              const std::function<bool(QString *sql, QVariantList *binds)> &then,
+                              std::optional<GridRows> *rows)
+{
     bool whole = true;
-    const auto readAll = [&] {
-        db::StatementCache cache(database);
-        std::vector<double> values(size_t(std::max(numbers, 1)));
-        for (db::StatementCache::Rows q = cache.read(sql, binds); q.next();) {
-            qint64 key = 0;
-            if (!q.wholeNumber(0, &key)) {
-                whole = false;
-                return;
-            }
-            for (int i = 0; i < numbers; ++i)
-                values[size_t(i)] = q.number(i + 1);
-            row(key, values.data());
-        }
+    QString next;
+    QVariantList nextBinds;
+    const auto narrowThenNext = [&](bool aside) {
+        whole = readNumbers(database, sql, binds, numbers, row);
+        if (!whole || !then || !then(&next, &nextBinds))
+            return;
+        if (aside)
+            rows->emplace(readWhole(database, next, nextBinds));
+        else
+            rows->emplace(db::StatementCache(database).read(next, nextBinds));
     };
     if (db::watchRunsAside(database))
-        runAside(database, readAll);
+        runAside(database, [&] { narrowThenNext(true); });
     else
-        readAll();
+        narrowThenNext(false);
     return whole;
 }
 

@@ -106,6 +106,18 @@ GridRows readGridRows(const QSqlDatabase &database, const QString &sql, const QV
 bool readKeyedNumbers(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
                       const std::function<void(qint64 key, const double *values)> &row);
 
+// Reads narrow rows as readKeyedNumbers does, then, where `then` (called
+// after the last of them, where `row` was called) gives a statement and its
+// binds, that statement's rows into `rows`, as readGridRows reads them: on
+// a server both statements run in one trip aside (one wait of the
+// program's thread, not two). `then` returning false reads nothing more.
+// Returns false, having stopped and read nothing more, at a key that is
+// not a whole number. Throws DbError.
+bool readKeyedNumbersThenRows(const QSqlDatabase &database, const QString &sql, const QVariantList &binds, int numbers,
+                              const std::function<void(qint64 key, const double *values)> &row,
+                              const std::function<bool(QString *sql, QVariantList *binds)> &then,
+                              std::optional<GridRows> *rows);
+
 // Calls `row` with each row of `sql` (its first `columns` values), in order,
 // never holding the result whole (db::forEachRow); on a server the cursor's
 // declaration runs aside under the watch in charge (or one of its own).

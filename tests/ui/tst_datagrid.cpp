@@ -11,6 +11,7 @@
 #include "core/base/formats.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/exactsum.h"
 #include "core/db/statementcount.h"
 #include "ui/datagrid.h"
 #include "ui/formatsetters.h"
@@ -585,6 +586,78 @@ private Q_SLOTS:
         QCOMPARE(rows(one), rows(two));
         QCOMPARE(passed, rows(two));
         QCOMPARE(qint64(one->fetchedCount()), two->totalCount());
+    }
+
+    // A few rows sorted by the field no two share come in the grid's order,
+    // page after page, whatever order the select reads them in: its own
+    // order, the reverse, or neither; their keys close together or far
+    // apart; and their figures are every row's.
+    void keyedPagesInTheGridsOrder_data()
+    {
+        QTest::addColumn<QString>("sourceOrder");
+        QTest::addColumn<int>("spread");  // the keys are the ids times this
+        QTest::addColumn<bool>("descending");
+        for (const int spread : {1, 1000003}) {
+            for (const char *order : {"id", "id desc", "g_kc, id % 7"}) {
+                QTest::addRow("read by %s, keys %d apart, grid ascending", order, spread)
+                    << QString::fromLatin1(order) << spread << false;
+                QTest::addRow("read by %s, keys %d apart, grid descending", order, spread)
+                    << QString::fromLatin1(order) << spread << true;
+            }
+        }
+    }
+    void keyedPagesInTheGridsOrder()
+    {
+        QFETCH(QString, sourceOrder);
+        QFETCH(int, spread);
+        QFETCH(bool, descending);
+        // The limit keeps the select's order where the narrow rows read it.
+        const QString sql = QStringLiteral("select id * %1 as id, g_kc from t_goods where id % 3 <> 1 order by %2 limit 100000")
+                                .arg(spread)
+                                .arg(sourceOrder);
+        QList<qint64> expected;
+        db::ExactSum kc;
+        for (QSqlQuery q = db::run(QStringLiteral("select id * %1, g_kc from t_goods where id % 3 <> 1").arg(spread)); q.next();) {
+            expected << q.value(0).toLongLong();
+            kc.add(q.value(1).toDouble());
+        }
+        std::sort(expected.begin(), expected.end());
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        const auto open = [&](DataGrid &grid, const QString &unique) {
+            grid.addColumn("id", "id")->setFooterCount();
+            grid.addColumn("g_kc", "库存")->setFooterSum();
+            grid.setUniqueField(unique);
+            grid.sortBy("id", descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            grid.setFewRows(true);
+            grid.setQuery(sql);
+        };
+        DataGrid grid;
+        const qint64 before = db::statementsSent();
+        open(grid, QStringLiteral("id"));
+        // Read by its keys, not by a fall back to the one pass (one
+        // statement fewer); counted on SQLite, where a grid sends its own
+        // statements only.
+        if (!jxctest::onServer()) {
+            const qint64 byKeys = db::statementsSent() - before;
+            DataGrid plain;
+            const qint64 plainBefore = db::statementsSent();
+            open(plain, QString());
+            QCOMPARE(byKeys, db::statementsSent() - plainBefore + 1);
+        }
+        GridModel *m = grid.model();
+        const auto ids = [m] {
+            QList<qint64> list;
+            for (int r = 0; r < m->fetchedCount(); ++r)
+                list << m->rawValue(r, 0).toLongLong();
+            return list;
+        };
+        QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);
+        QCOMPARE(ids(), expected.mid(0, GridModel::kFirstPage));
+        QCOMPARE(m->totalCount(), qint64(expected.size()));
+        QCOMPARE(grid.footerText("g_kc"), numberText(kc.value()));
+        m->fetchAll();
+        QCOMPARE(ids(), expected);
     }
 
     // A window searching again runs the same text with new binds, its grid

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -504,7 +505,16 @@ double StatementCache::Rows::number(int column) const
             if (ok)
                 return double(v);
         } else if (type == kFloat8 || type == kFloat4 || type == kNumeric) {
-            const double v = QByteArrayView(t).toDouble(&ok);
+            // from_chars rounds to the nearest double as the driver's parse
+            // does, in half its time (two numbers a row of a month's narrow
+            // rows); what it does not take whole, or takes as no finite
+            // number, is read as before.
+            const char *end = t + std::strlen(t);
+            double v = 0;
+            const auto r = std::from_chars(t, end, v);
+            if (r.ec == std::errc() && r.ptr == end && std::isfinite(v))
+                return v;
+            v = QByteArrayView(t, end).toDouble(&ok);
             if (ok)
                 return v;
         }
