@@ -373,8 +373,9 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
     // stays prepared on the connection (a cancel reads them twice, before
     // its question and inside its transaction). The rights come in a row of
     // their own when no audited header holds the number.
-    QString columns = roleRightsColumn(d.rightGroup) + QStringLiteral(" as jxc_rights,h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
-                                                          .arg(d.header, d.status);
+    QString columns = roleRightsColumn(d.rightGroup)
+        + QStringLiteral(" as jxc_rights,h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
+              .arg(d.header, d.status);
     QVariantList binds{ctx().gRoleSn};
     if (d.countLock) {
         const GuardColumn c = kcpdCancelColumn(djh);
