@@ -347,32 +347,13 @@ SaleScanPayments scanPaymentsOf(const QVariant &openOrder, const QVariant &recei
     return p;
 }
 
-// A column of a kept read by its name (as QSqlRecord::indexOf finds it), -1
-// when the read has none.
-int columnOf(const db::StatementCache::Rows &rows, const QString &name)
-{
-    for (int i = 0; i < rows.columnCount(); ++i)
-        if (rows.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-// A column's value as db::fieldText gives it ('' for NULL or no column).
-QString columnText(const db::StatementCache::Rows &rows, int column)
-{
-    if (column < 0 || rows.isNull(column))
-        return QString();
-    return db::valueText(rows.value(column));
-}
-
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
     AuditedHeader h;
     // The operator's rights, the header, whether unaudited copies hold its
-    // number, a count after it and a goods short for it, by one read that
-    // stays prepared on the connection (a cancel reads them twice, before
-    // its question and inside its transaction). The rights come in a row of
-    // their own when no audited header holds the number.
+    // number, a count after it and a goods short for it, by one read. The
+    // rights come in a row of their own when no audited header holds the
+    // number.
     QString columns = roleRightsColumn(d.rightGroup)
         + QStringLiteral(" as jxc_rights,h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
               .arg(d.header, d.status);
@@ -397,34 +378,33 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
         binds << scanPaymentBinds(djh);
     }
     binds << djh;
-    db::StatementCache cache;
-    auto q = cache.read(QStringLiteral("select %1 from (select 1 as jxc_one) o left join (select * from %2 where %3=1 "
-                                       "and gl_djh=? order by id limit 1) h on 1=1")
-                            .arg(columns, d.header, d.status),
-                        binds);
+    QSqlQuery q = db::run(QStringLiteral("select %1 from (select 1 as jxc_one) o left join (select * from %2 where %3=1 "
+                                         "and gl_djh=? order by id limit 1) h on 1=1")
+                              .arg(columns, d.header, d.status),
+                          binds);
     if (!q.next())
         return h;
-    h.rights = columnText(q, 0);
-    if (const int i = columnOf(q, QStringLiteral("jxc_scrap")); i >= 0)
-        h.scrap = columnText(q, i);
-    const int id = columnOf(q, QStringLiteral("id"));
-    if (id < 0 || q.isNull(id))
+    const QSqlRecord record = q.record();
+    h.rights = db::fieldText(q, 0);
+    if (const int i = record.indexOf(QStringLiteral("jxc_scrap")); i >= 0)
+        h.scrap = db::fieldText(q, i);
+    if (q.isNull(record.indexOf(QStringLiteral("id"))))
         return h;
     h.found = true;
-    h.unauditedCopies = q.integer(columnOf(q, QStringLiteral("jxc_copies"))) > 0;
-    if (const int i = columnOf(q, QStringLiteral("jxc_count_after")); i >= 0)
-        h.countAfter = q.text(i);
-    if (const int i = columnOf(q, QStringLiteral("jxc_short")); i >= 0)
-        h.shortGoods = q.text(i);
+    h.unauditedCopies = q.value(record.indexOf(QStringLiteral("jxc_copies"))).toLongLong() > 0;
+    if (const int i = record.indexOf(QStringLiteral("jxc_count_after")); i >= 0)
+        h.countAfter = q.value(i).toString();
+    if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
+        h.shortGoods = q.value(i).toString();
     if (d.scanPayments)
-        h.scanPayments = scanPaymentsOf(q.value(q.columnCount() - 2), q.value(q.columnCount() - 1));
+        h.scanPayments = scanPaymentsOf(q.value(record.count() - 2), q.value(record.count() - 1));
     if (!d.date.isEmpty())
-        h.date = columnText(q, columnOf(q, d.date));
-    h.warehouse = columnText(q, columnOf(q, QStringLiteral("ck_sn")));
+        h.date = db::fieldText(q, d.date);
+    h.warehouse = db::fieldText(q, QStringLiteral("ck_sn"));
     if (!d.partner.isEmpty())
-        h.partner = columnText(q, columnOf(q, d.partner));
-    h.checker = columnText(q, columnOf(q, d.checker));
-    h.writer = columnText(q, columnOf(q, QStringLiteral("a_name")));
+        h.partner = db::fieldText(q, d.partner);
+    h.checker = db::fieldText(q, d.checker);
+    h.writer = db::fieldText(q, QStringLiteral("a_name"));
     return h;
 }
 
