@@ -49,6 +49,13 @@ QString roleRights(const QString &group)
 
 bool hasRight(const QString &group, int position) { return granted(roleRights(group), position); }
 
+QString roleRightsColumn(const QString &group)
+{
+    return QStringLiteral("(select %1 from jxc_role where r_sn=?)").arg(checkedGroup(group));
+}
+
+bool rightGranted(const QString &rights, int position) { return granted(rights, position); }
+
 bool hasAnyRight(const QString &group, const QList<int> &positions)
 {
     return anyGranted(roleRights(group), positions);

@@ -27,6 +27,11 @@ bool hasAnyRight(const QString &group, const QList<int> &positions);
 // The same test for the role of a named operator (the checker rule of the
 // cancel-audit routines,).
 bool hasAdminRight(const QString &group, int position, const QString &adminName);
+// The operator's rights of `group` as a column of a caller's read (one
+// value to bind, ctx().gRoleSn), so that a check reads them with its rows;
+// rightGranted() tells a position of the text read as hasRight() does.
+QString roleRightsColumn(const QString &group);
+bool rightGranted(const QString &rights, int position);
 
 // --- the test with its refusal ----------------------------------------------
 // The refusal text: "您没有权限进行" + item, with "！" appended when the item

@@ -305,6 +305,7 @@ const CancelDef &bydDef()
 
 // The audited header as the cancel reads it.
 struct AuditedHeader {
+    QString rights;  // the operator's rights of the member's group
     bool found = false;
     QString date;
     QString warehouse;
@@ -349,11 +350,14 @@ SaleScanPayments scanPaymentsOf(const QVariant &openOrder, const QVariant &recei
 AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
 {
     AuditedHeader h;
-    // The header, whether unaudited copies hold its number, a count after
-    // it and a goods short for it, by one read.
-    QString columns = QStringLiteral("h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
-                          .arg(d.header, d.status);
-    QVariantList binds;
+    // The operator's rights, the header, whether unaudited copies hold its
+    // number, a count after it and a goods short for it, by one read. The
+    // rights come in a row of their own when no audited header holds the
+    // number.
+    QString columns = roleRightsColumn(d.rightGroup)
+        + QStringLiteral(" as jxc_rights,h.*,(select count(*) from %1 x where x.%2=0 and x.gl_djh=h.gl_djh) as jxc_copies")
+              .arg(d.header, d.status);
+    QVariantList binds{ctx().gRoleSn};
     if (d.countLock) {
         const GuardColumn c = kcpdCancelColumn(djh);
         columns += QLatin1Char(',') + c.sql + QStringLiteral(" as jxc_count_after");
@@ -374,20 +378,24 @@ AuditedHeader readAuditedHeader(const CancelDef &d, const QString &djh)
         binds << scanPaymentBinds(djh);
     }
     binds << djh;
-    QSqlQuery q = db::run(
-        QStringLiteral("select %1 from %2 h where h.%3=1 and h.gl_djh=? order by h.id limit 1").arg(columns, d.header, d.status),
-        binds);
+    QSqlQuery q = db::run(QStringLiteral("select %1 from (select 1 as jxc_one) o left join (select * from %2 where %3=1 "
+                                         "and gl_djh=? order by id limit 1) h on 1=1")
+                              .arg(columns, d.header, d.status),
+                          binds);
     if (!q.next())
         return h;
-    h.found = true;
     const QSqlRecord record = q.record();
+    h.rights = db::fieldText(q, 0);
+    if (const int i = record.indexOf(QStringLiteral("jxc_scrap")); i >= 0)
+        h.scrap = db::fieldText(q, i);
+    if (q.isNull(record.indexOf(QStringLiteral("id"))))
+        return h;
+    h.found = true;
     h.unauditedCopies = q.value(record.indexOf(QStringLiteral("jxc_copies"))).toLongLong() > 0;
     if (const int i = record.indexOf(QStringLiteral("jxc_count_after")); i >= 0)
         h.countAfter = q.value(i).toString();
     if (const int i = record.indexOf(QStringLiteral("jxc_short")); i >= 0)
         h.shortGoods = q.value(i).toString();
-    if (const int i = record.indexOf(QStringLiteral("jxc_scrap")); i >= 0)
-        h.scrap = db::fieldText(q, i);
     if (d.scanPayments)
         h.scanPayments = scanPaymentsOf(q.value(record.count() - 2), q.value(record.count() - 1));
     if (!d.date.isEmpty())
@@ -428,14 +436,13 @@ QString guards(const CancelDef &d, const QString &djh, AuditedHeader &h, QString
 {
     shortage.clear();
     const LoginContext &c = ctx();
-    if (!hasRight(d.rightGroup, d.rightPosition))
-        return d.rightRefusal;
-    // The scrap is read with the header, or on its own for a number no
-    // audited header holds (its refusal goes first).
+    // The rights, the header and the scrap by one read (the scrap, read
+    // whether an audited header holds the number or not, is refused first).
     h = readAuditedHeader(d, djh);
+    if (!rightGranted(h.rights, d.rightPosition))
+        return d.rightRefusal;
     if (d.extra == Extra::Scrap) {
-        const QString scrap = h.found ? h.scrap : db::getSqlValue(kScrapSql, {djh});
-        if (!scrap.isEmpty() && scrap != QLatin1String("0"))
+        if (!h.scrap.isEmpty() && h.scrap != QLatin1String("0"))
             return QStringLiteral("该单据已经出现报废信息，不能取消审核！");
     }
     if (!h.found)
@@ -716,10 +723,22 @@ void reverse(const CancelDef &d, const QString &djh, const AuditedHeader &h)
     const bool goodsChange = d.goodsSign != 0 || !d.counter.isEmpty() || d.average;
 
     QSet<PairKey> deferred;
-    if (gBatch)
+    if (gBatch) {
         deferred = planWalks(*gBatch, book, d, djh, rows, walkFrom, documentRows);
-    else
-        book.preloadDocument(djh, 0, documentRows);
+    } else {
+        // The walks of the document's goods and warehouses from the rows
+        // just read, each from its earliest date, by one read.
+        std::vector<LedgerRowInput> walked;
+        walked.reserve(rows.size());
+        for (const CancelRow &r : rows) {
+            LedgerRowInput in;
+            in.gSn = r.goods;
+            in.ckSn = r.warehouse;
+            in.kdrq = r.date;
+            walked.push_back(std::move(in));
+        }
+        book.preloadRows(walked, documentRows);
+    }
     std::vector<LedgerBook::StockStep> steps;
     QVariantList returned;  // requisition line ids and the quantities they take back
     QSet<qint64> returnedIds;
@@ -847,6 +866,10 @@ bool runCancel(const CancelDef &d, const QString &djh)
 
     QString refusal;
     {
+        // The cancel's statements read one document's rows by their keys:
+        // on a server each is planned once, not at every cancel (the
+        // setting goes with the lock's statement).
+        const db::GenericPlansScope plans(db::conn());
         Transaction tr;
         // The guards again, now that nobody else can write, when the book
         // changed since they ran: what changed since the questions decides.

@@ -661,7 +661,7 @@ void LedgerBook::preloadDocument(const QString &djh, qint64 fromId, const QSet<q
     loadWalks(toLoad);
 }
 
-void LedgerBook::preloadRows(const std::vector<LedgerRowInput> &rows)
+void LedgerBook::preloadRows(const std::vector<LedgerRowInput> &rows, const QSet<qint64> &excluded)
 {
     std::vector<Walk *> toLoad;
     QHash<PairKey, Walk *> fresh;
@@ -680,6 +680,7 @@ void LedgerBook::preloadRows(const std::vector<LedgerRowInput> &rows)
         w->gSn = r.gSn;
         w->ckSn = r.ckSn;
         w->fromDate = r.kdrq;
+        w->excluded = excluded;
         toLoad.push_back(w.get());
         fresh.insert(key, w.get());
         m_walks.insert(key, w);

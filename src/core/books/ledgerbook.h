@@ -166,8 +166,8 @@ public:
     void preloadDocument(const QString &djh, qint64 fromId, const QSet<qint64> &excluded = {});
     // The same for ledger rows a caller wrote itself and knows: each goods
     // and warehouse of `rows` (gSn, ckSn, kdrq) from the earliest date of its
-    // rows, without reading them back first.
-    void preloadRows(const std::vector<LedgerRowInput> &rows);
+    // rows, without reading them back first, leaving out `excluded`.
+    void preloadRows(const std::vector<LedgerRowInput> &rows, const QSet<qint64> &excluded = {});
     // The designed entry: from ledger row `rowId`'s date, with or without it.
     // Returns false when the row does not exist.
     bool recalcRow(qint64 rowId, RecalcMode mode);

@@ -690,28 +690,40 @@ private Q_SLOTS:
     }
 
     // The same when another connection writes while the operator reads the
-    // confirmation (another workstation cancels the audit first): the
-    // guards see the book as it now stands and nothing is taken back twice.
+    // confirmation (another workstation cancels the audit first, or the
+    // operator's right is withdrawn): the guards see the book as it now
+    // stands and nothing is taken back.
+    void guardsSeeWhatAnotherConnectionWrote_data()
+    {
+        QTest::addColumn<QString>("write");    // "%1" is the number
+        QTest::addColumn<QString>("refusal");  // "<n>" is the number
+        QTest::newRow("cancelled elsewhere") << "update jxc_jhd set j_status=0 where gl_djh='%1'"
+                                             << "单据：<n>，不是已审核的单据，不能取消审核！";
+        QTest::newRow("right withdrawn") << "update jxc_role set cggl='11111111111011111111' where r_sn='100001'"
+                                         << "您没有取消审核采购进货单的权限！";
+    }
     void guardsSeeWhatAnotherConnectionWrote()
     {
+        QFETCH(QString, write);
+        QFETCH(QString, refusal);
         LedgerSet set;
         applyHistory(kHistory);
         const TradeDoc d = parseDoc(QStringLiteral("CJ 2024-03-10 : G2 3x4"));
         auditTrade(d);
         const QString stock = value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G2' and ck_sn='100001'"));
         InterruptingPrompter prompter;
-        prompter.onQuestion = [&d] {
+        prompter.onQuestion = [&] {
             QSqlDatabase other = QSqlDatabase::cloneDatabase(db::conn(), QStringLiteral("other"));
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("update jxc_jhd set j_status=0 where gl_djh='%1'").arg(d.number)));
+            QVERIFY(q.exec(write.contains(QLatin1String("%1")) ? write.arg(d.number) : write));
             q = QSqlQuery();
             other.close();
             other = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
         };
         QVERIFY(!cancelAuditCgjh(d.number));
-        QCOMPARE(prompter.lastText(), QStringLiteral("单据：") + d.number + QStringLiteral("，不是已审核的单据，不能取消审核！"));
+        QCOMPARE(prompter.lastText(), QString(refusal).replace(QStringLiteral("<n>"), d.number));
         QCOMPARE(value(QStringLiteral("select count(*) from jxc_goodslist where gl_djh=?"), {d.number}), QString("1"));
         QCOMPARE(value(QStringLiteral("select kc_sl from jxc_kcsp where g_sn='G2' and ck_sn='100001'")), stock);
     }

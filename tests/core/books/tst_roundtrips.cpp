@@ -160,14 +160,14 @@ private Q_SLOTS:
         // The most statements the audit and the cancel may send on a server.
         QTest::addColumn<int>("auditBound");
         QTest::addColumn<int>("cancelBound");
-        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 18 << 19;
-        QTest::newRow("purchase return") << QStringLiteral("CT") << 18 << 19;
-        QTest::newRow("sale") << QStringLiteral("XS") << 20 << 19;
-        QTest::newRow("customer return") << QStringLiteral("XT") << 18 << 19;
-        QTest::newRow("loss") << QStringLiteral("BS") << 19 << 17;
-        QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 17;
-        QTest::newRow("production receipt") << QStringLiteral("SC") << 19 << 17;
-        QTest::newRow("processing order") << QStringLiteral("JG") << 20 << 20;
+        QTest::newRow("purchase receipt") << QStringLiteral("CJ") << 18 << 16;
+        QTest::newRow("purchase return") << QStringLiteral("CT") << 18 << 16;
+        QTest::newRow("sale") << QStringLiteral("XS") << 20 << 16;
+        QTest::newRow("customer return") << QStringLiteral("XT") << 18 << 16;
+        QTest::newRow("loss") << QStringLiteral("BS") << 19 << 14;
+        QTest::newRow("overflow") << QStringLiteral("BY") << 19 << 14;
+        QTest::newRow("production receipt") << QStringLiteral("SC") << 19 << 14;
+        QTest::newRow("processing order") << QStringLiteral("JG") << 20 << 17;
     }
 
     void sameStatementsWhateverTheLines()
