@@ -379,6 +379,20 @@ std::recursive_mutex &detail::serverConnectionMutex(const QString &connectionNam
     return *m;
 }
 
+void detail::putBackSettings(const QSqlDatabase &database)
+{
+    const QString putBack = takeSettingsPutBack(database);
+    if (putBack.isEmpty())
+        return;
+    countStatements();
+    const LineWatch watch(database);
+    QSqlQuery back(database);
+    // Not put back (a connection lost meanwhile): nothing is known of the
+    // session's values; the statement that follows reports the connection.
+    if (!back.exec(putBack))
+        settingsPutBackFailed(database);
+}
+
 void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
                         bool prepared)
 {
@@ -403,6 +417,8 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // A kept statement runs as one the connection prepared for it.
     QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
     const bool asPrepared = !text.isEmpty();
+    putBackSettings(database);
+    detail::noteSettingsStatement(database, sql);
     if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {
