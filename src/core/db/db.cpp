@@ -379,20 +379,6 @@ std::recursive_mutex &detail::serverConnectionMutex(const QString &connectionNam
     return *m;
 }
 
-void detail::putBackSettings(const QSqlDatabase &database)
-{
-    const QString putBack = takeSettingsPutBack(database);
-    if (putBack.isEmpty())
-        return;
-    countStatements();
-    const LineWatch watch(database);
-    QSqlQuery back(database);
-    // Not put back (a connection lost meanwhile): nothing is known of the
-    // session's values; the statement that follows reports the connection.
-    if (!back.exec(putBack))
-        settingsPutBackFailed(database);
-}
-
 void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &sql, const QVariantList &binds,
                         bool prepared)
 {
@@ -415,10 +401,12 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // The statement in the server's spelling, its values written in as
     // literals (serverspelling.h).
     // A kept statement runs as one the connection prepared for it.
-    QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
-    const bool asPrepared = !text.isEmpty();
+    // The session's own settings again first, where a planner scope that
+    // ended left them to put back.
     putBackSettings(database);
     detail::noteSettingsStatement(database, sql);
+    QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
+    const bool asPrepared = !text.isEmpty();
     if (!asPrepared)
         text = serverStatement(sql, binds);
     const auto exec = [&] {

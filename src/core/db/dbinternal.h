@@ -156,15 +156,9 @@ void savepointSettingsRolledBack(const QSqlDatabase &database);
 // value, where it names none it knows).
 void noteSettingsStatement(const QSqlDatabase &database, const QString &sql);
 // A planner scope of the session's that ended outside a transaction leaves
-// its values to be put back with the connection's next statement: the
-// statement that puts them back, to run before any other (taken once; a
-// null string when there is none). A next scope that gives the same
-// values again takes them over and sends nothing for them.
-QString takeSettingsPutBack(const QSqlDatabase &database);
-// That statement failed: the session's values are not known.
-void settingsPutBackFailed(const QSqlDatabase &database);
-// Runs that statement, where there is one (execServer before each
-// statement, a read snapshot before its BEGIN).
+// its values to be put back with the connection's next statement: sent
+// before any other (execServer, a read snapshot before its BEGIN), where
+// a next scope that gives the same values again has not taken them over.
 void putBackSettings(const QSqlDatabase &database);
 
 // The row values (RowValues) that live on this thread, as the JSON object a

@@ -351,28 +351,50 @@ QString putBackCalls(const QList<QPair<QString, QString>> &putBack)
     return calls.join(u',');
 }
 
-} // namespace
-
-QString detail::takeSettingsPutBack(const QSqlDatabase &database)
+// Values to put back that were not (their statement failed, which set
+// nothing): to go with the connection's next statement again, before any
+// left since.
+void requeuePutBack(const QSqlDatabase &database, const QList<QPair<QString, QString>> &putBack)
 {
     const std::lock_guard<std::mutex> lock(g_knownMutex);
-    const auto it = g_known.find(database.connectionName());
-    if (it == g_known.end() || it->putBack.isEmpty())
-        return QString();
-    const QString statement = u"select "_s + putBackCalls(it->putBack);
-    for (const auto &[name, value] : std::as_const(it->putBack))
-        it->session.insert(name, value);
-    it->putBack.clear();
-    return statement;
+    KnownSettings &now = g_known[database.connectionName()];
+    QList<QPair<QString, QString>> merged = putBack;
+    for (const auto &value : std::as_const(now.putBack)) {
+        merged.removeIf([&value](const QPair<QString, QString> &v) { return v.first == value.first; });
+        merged.append(value);
+    }
+    now.putBack = merged;
 }
 
-void detail::settingsPutBackFailed(const QSqlDatabase &database)
+} // namespace
+
+void detail::putBackSettings(const QSqlDatabase &database)
 {
-    const std::lock_guard<std::mutex> lock(g_knownMutex);
-    if (const auto it = g_known.find(database.connectionName()); it != g_known.end()) {
-        it->session.clear();
-        it->local.clear();
+    QList<QPair<QString, QString>> putBack;
+    {
+        const std::lock_guard<std::mutex> lock(g_knownMutex);
+        const auto it = g_known.find(database.connectionName());
+        if (it == g_known.end() || it->putBack.isEmpty())
+            return;
+        putBack = std::exchange(it->putBack, {});
     }
+    countStatements();
+    bool done = false;
+    {
+        const LineWatch watch(database);
+        QSqlQuery back(database);
+        done = back.exec(u"select "_s + putBackCalls(putBack));
+    }
+    if (!done) {
+        // The statement that follows reports the connection; a new session
+        // (opened again) forgets what is left to put back.
+        requeuePutBack(database, putBack);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    KnownSettings &now = g_known[database.connectionName()];
+    for (const auto &[name, value] : std::as_const(putBack))
+        now.session.insert(name, value);
 }
 
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
@@ -444,6 +466,14 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
             putBack.removeIf([&name](const QPair<QString, QString> &v) { return v.first == name; });
             continue;
         }
+        if (const std::optional<QString> own = ownValue(name)) {
+            // Not known in effect, but to be put back: the session's own.
+            putBack.removeIf([&name](const QPair<QString, QString> &v) { return v.first == name; });
+            m_names << name;
+            m_before << *own;
+            calls << u"set_config('%1', '%2', %3)"_s.arg(name, atLeast ? *own : value, local);
+            continue;
+        }
         readFor << m_names.size();
         m_names << name;
         m_before << QString();
@@ -475,8 +505,9 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
                 after << q.value(int(reads.size() + putBack.size() + i)).toString();
         }
     } catch (...) {
+        // The statement set nothing: what was to be put back still is.
         m_set = false;
-        detail::settingsPutBackFailed(m_database);
+        requeuePutBack(m_database, putBack);
         throw;
     }
     // The values now in effect (set_config gives each as the server shows
