@@ -531,14 +531,15 @@ private Q_SLOTS:
         };
         db::execSql(here(), "select set_config('work_mem', '5MB', false)");
         if (event == "rollback") {
+            std::optional<db::WorkRowsScope> rows;  // outlives its transaction
             {
                 Transaction tx(here());
-                std::optional<db::WorkRowsScope> rows(std::in_place, here());
+                rows.emplace(here());
                 tx.rollback();
-                QCOMPARE(setting("work_mem"), QString("5MB"));
             }
+            QCOMPARE(setting("work_mem"), QString("5MB"));
             Transaction tx(here());
-            const db::WorkRowsScope rows(here());
+            const db::WorkRowsScope again(here());
             QCOMPARE(setting("work_mem"), QString("32MB"));
         } else if (event == "savepoint" || event == "put back in savepoint") {
             Transaction tx(here());
