@@ -401,6 +401,10 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // The statement in the server's spelling, its values written in as
     // literals (serverspelling.h).
     // A kept statement runs as one the connection prepared for it.
+    // The session's own settings again first, where a planner scope that
+    // ended left them to put back.
+    putBackSettings(database);
+    detail::noteSettingsStatement(database, sql);
     QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
     const bool asPrepared = !text.isEmpty();
     if (!asPrepared)

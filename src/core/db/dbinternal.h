@@ -4,6 +4,8 @@
 // Not for use outside src/core/db.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,6 +135,31 @@ private:
 };
 // Forgets the transaction depth of a connection (when it closes).
 void forgetTransactions(const QString &connectionName);
+
+// What the program knows of a server session's settings that the planner
+// scopes (worktable.h) give, so that a scope sends nothing for a value
+// already in effect and reads no value it knows. The record holds the
+// session's own values and the open transaction's local ones; it learns
+// them from the scopes' own statements and from the session's start.
+// A new session (opened or opened again) with the values it starts with.
+void newSessionSettings(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values);
+// The connection closed: nothing of it is known.
+void forgetSessionSettings(const QString &connectionName);
+// The open transaction (or read snapshot) ended, committed or rolled back:
+// its local values are gone with it.
+void transactionSettingsEnded(const QSqlDatabase &database);
+// A savepoint was rolled back: the local values set since it are gone, so
+// no local value of the transaction is known until it ends.
+void savepointSettingsRolledBack(const QSqlDatabase &database);
+// A statement `sql` is about to run: one that may set settings (set_config,
+// SET, RESET, DISCARD) makes the record forget the values it names (every
+// value, where it names none it knows).
+void noteSettingsStatement(const QSqlDatabase &database, const QString &sql);
+// A planner scope of the session's that ended outside a transaction leaves
+// its values to be put back with the connection's next statement: sent
+// before any other (execServer, a read snapshot before its BEGIN), where
+// a next scope that gives the same values again has not taken them over.
+void putBackSettings(const QSqlDatabase &database);
 
 // The row values (RowValues) that live on this thread, as the JSON object a
 // server statement takes them in (serverspelling.cpp): each key an object

@@ -636,6 +636,10 @@ void setIdCounter(const QSqlDatabase &database, const QString &table, qint64 val
 void beginReadSnapshot(QSqlDatabase database)
 {
     reopenIfLost(database);
+    // The session's own settings again before the snapshot: put back inside
+    // it, they would go again with its end.
+    if (isPostgres(database))
+        detail::putBackSettings(database);
     bool begun = false;
     {
         const detail::LineWatch watch(database);

@@ -490,6 +490,13 @@ void prepareServerSession(const QSqlDatabase &database)
     // then walks the whole ledger the same way for a day as for ten years
     // (a window's search took four times as long from its sixth time).
     run(database, u"SET plan_cache_mode = %1"_s.arg(QLatin1String(detail::kSessionPlanMode)));
+    // No statement of the program is compiled by the server's just-in-time
+    // compiler: the reads priced past its threshold are single passes of a
+    // few hundred ms over a whole ledger, and compiling one cost 0.15-0.2 s
+    // of it (worktable.h). Off for the session, the planner scopes that turn
+    // it off find it off and send nothing for it.
+    run(database, u"SET jit = off"_s);
+    detail::newSessionSettings(database, {{u"jit"_s, u"off"_s}});
     // The values a statement takes by its rows' keys (db::RowValues), one
     // row per key with its numbers as an array: made once with the session, outside any transaction, so that no write
     // spends a statement on it. Only where the role may make temporary

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
@@ -45,6 +46,7 @@ void db::detail::forgetTransactions(const QString &connectionName)
     depths().remove(connectionName);
     snapshots().remove(connectionName);
     snapshotSessions().remove(connectionName);
+    forgetSessionSettings(connectionName);
 }
 
 // --- transactions -----------------------------------------------------------
@@ -208,6 +210,8 @@ void Transaction::commit()
                 throw DbError(kTransactionFailedText, QString(), QStringLiteral("COMMIT"));
             }
         }
+        // Committed or not, the transaction's local settings end with it.
+        const auto ended = qScopeGuard([this] { db::detail::transactionSettingsEnded(m_db); });
         try {
             db::run(m_db, QStringLiteral("COMMIT"));
         } catch (const ServerConnectionLost &) {
@@ -230,6 +234,10 @@ void Transaction::rollback()
     const QString name = m_db.connectionName();
     m_done = true;
     depths()[name] = m_depth - 1;
+    if (m_depth == 1)
+        db::detail::transactionSettingsEnded(m_db);
+    else
+        db::detail::savepointSettingsRolledBack(m_db);
     // A lost server connection's transaction was rolled back by the server.
     if (!m_db.isOpen() || db::detail::serverConnectionBroken(m_db))
         return;
@@ -261,6 +269,7 @@ ReadSnapshot::~ReadSnapshot()
         return;
     snapshots().remove(m_db.connectionName());
     snapshotSessions().remove(m_db.connectionName());
+    db::detail::transactionSettingsEnded(m_db);
     if (m_db.isOpen() && !db::connectionLost(m_db))
         db::endReadSnapshot(m_db);
 }
@@ -272,6 +281,7 @@ void ReadSnapshot::end()
     m_open = false;
     snapshots().remove(m_db.connectionName());
     snapshotSessions().remove(m_db.connectionName());
+    db::detail::transactionSettingsEnded(m_db);
     if (db::connectionLost(m_db))
         throw ServerConnectionLost(false, QStringLiteral("COMMIT"));
     bool committed = false;

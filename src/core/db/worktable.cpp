@@ -8,9 +8,13 @@
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,176 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
 {
 }
 
+namespace {
+
+// The settings a server session is known to have (newSessionSettings and
+// the others in dbinternal.h), by connection name.
+struct KnownSettings {
+    QHash<QString, QString> session;  // the session's own values
+    QHash<QString, QString> local;    // the open transaction's local values
+    bool localUnknown = false;        // a savepoint rolled back in the open transaction
+    quint64 transactionsEnded = 0;    // each end takes the local values with it
+    // The session's own values that scopes ended put back with the next
+    // statement (name, value), in `session` the values still in effect.
+    QList<QPair<QString, QString>> putBack;
+};
+
+std::mutex g_knownMutex;
+QHash<QString, KnownSettings> g_known;
+
+// The value in effect of `name` as far as it is known: inside a transaction
+// its local value, else the session's.
+std::optional<QString> knownValue(const KnownSettings &known, const QString &name, bool inTransaction)
+{
+    if (inTransaction) {
+        if (known.localUnknown)
+            return std::nullopt;
+        if (const auto it = known.local.constFind(name); it != known.local.cend())
+            return *it;
+    }
+    if (const auto it = known.session.constFind(name); it != known.session.cend())
+        return *it;
+    return std::nullopt;
+}
+
+bool inTransaction(const QSqlDatabase &database)
+{
+    return Transaction::depth(database) > 0 || ReadSnapshot::isOpen(database);
+}
+
+bool startsWithWord(const QString &sql, QLatin1StringView word)
+{
+    const QString text = sql.trimmed();
+    return text.startsWith(word, Qt::CaseInsensitive)
+           && (text.size() == word.size() || !text.at(word.size()).isLetterOrNumber());
+}
+
+} // namespace
+
+void detail::newSessionSettings(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values)
+{
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    KnownSettings &known = g_known[database.connectionName()];
+    known.session.clear();
+    known.local.clear();
+    known.putBack.clear();
+    known.localUnknown = false;
+    ++known.transactionsEnded;
+    for (const auto &[name, value] : values)
+        known.session.insert(name, value);
+}
+
+void detail::forgetSessionSettings(const QString &connectionName)
+{
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    if (const auto it = g_known.find(connectionName); it != g_known.end()) {
+        it->session.clear();
+        it->local.clear();
+        it->putBack.clear();
+        it->localUnknown = false;
+        ++it->transactionsEnded;
+    }
+}
+
+void detail::transactionSettingsEnded(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    if (const auto it = g_known.find(database.connectionName()); it != g_known.end()) {
+        it->local.clear();
+        it->localUnknown = false;
+        ++it->transactionsEnded;
+    }
+}
+
+void detail::savepointSettingsRolledBack(const QSqlDatabase &database)
+{
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    if (const auto it = g_known.find(database.connectionName()); it != g_known.end())
+        it->localUnknown = true;
+}
+
+void detail::noteSettingsStatement(const QSqlDatabase &database, const QString &sql)
+{
+    if (!sql.contains(u"set_config"_s, Qt::CaseInsensitive) && !startsWithWord(sql, "set"_L1)
+        && !startsWithWord(sql, "reset"_L1) && !startsWithWord(sql, "discard"_L1))
+        return;
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    const auto it = g_known.find(database.connectionName());
+    if (it == g_known.end())
+        return;
+    // A name bound rather than written, or every setting at once: nothing
+    // is known any more.
+    if (sql.contains(u"set_config(?"_s, Qt::CaseInsensitive) || startsWithWord(sql, "discard"_L1)
+        || sql.contains(u"reset all"_s, Qt::CaseInsensitive)) {
+        it->session.clear();
+        it->local.clear();
+        return;
+    }
+    const auto forgetNamed = [&sql](QHash<QString, QString> &values) {
+        for (auto v = values.begin(); v != values.end();)
+            v = sql.contains(v.key(), Qt::CaseInsensitive) ? values.erase(v) : std::next(v);
+    };
+    forgetNamed(it->session);
+    forgetNamed(it->local);
+}
+
+namespace {
+
+// The set_config() calls that give the session its own values again.
+QString putBackCalls(const QList<QPair<QString, QString>> &putBack)
+{
+    QStringList calls;
+    for (const auto &[name, value] : putBack)
+        calls << u"set_config('%1', '%2', false)"_s.arg(name, QString(value).replace(u'\'', u"''"_s));
+    return calls.join(u',');
+}
+
+// Values to put back that were not (their statement failed, which set
+// nothing): to go with the connection's next statement again, before any
+// left since.
+void requeuePutBack(const QSqlDatabase &database, const QList<QPair<QString, QString>> &putBack)
+{
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    KnownSettings &now = g_known[database.connectionName()];
+    QList<QPair<QString, QString>> merged = putBack;
+    for (const auto &value : std::as_const(now.putBack)) {
+        merged.removeIf([&value](const QPair<QString, QString> &v) { return v.first == value.first; });
+        merged.append(value);
+    }
+    now.putBack = merged;
+}
+
+} // namespace
+
+void detail::putBackSettings(const QSqlDatabase &database)
+{
+    QList<QPair<QString, QString>> putBack;
+    {
+        const std::lock_guard<std::mutex> lock(g_knownMutex);
+        const auto it = g_known.find(database.connectionName());
+        if (it == g_known.end() || it->putBack.isEmpty())
+            return;
+        putBack = std::exchange(it->putBack, {});
+    }
+    countStatements();
+    bool done = false;
+    {
+        const LineWatch watch(database);
+        QSqlQuery back(database);
+        done = back.exec(u"select "_s + putBackCalls(putBack));
+    }
+    if (!done) {
+        // The statement that follows reports the connection; a new session
+        // (opened again) forgets what is left to put back.
+        requeuePutBack(database, putBack);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    KnownSettings &now = g_known[database.connectionName()];
+    for (const auto &[name, value] : std::as_const(putBack))
+        now.session.insert(name, value);
+}
+
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
                                            bool transactionLocal)
     : m_database(database), m_local(transactionLocal)
@@ -234,21 +408,77 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
     // session's set there would outlive the transaction, and the value it
     // puts back at its end may be an enclosing transaction's scope's, which
     // would then stay the session's own.
-    if (Transaction::depth(database) > 0 || ReadSnapshot::isOpen(database))
+    m_inTransaction = inTransaction(database);
+    if (m_inTransaction)
         m_local = true;
+    // A transaction-local value set outside any transaction lasts for its
+    // own statement only: none is known, nothing put back.
+    const bool recorded = m_inTransaction || !m_local;
+    KnownSettings known;
+    QList<QPair<QString, QString>> putBack;  // the values scopes ended left to put back
+    {
+        const std::lock_guard<std::mutex> lock(g_knownMutex);
+        KnownSettings &now = g_known[database.connectionName()];
+        // Outside a transaction the values a scope just ended left to put
+        // back go with this scope's statement, or are not sent at all where
+        // this scope gives the same ones again.
+        if (!m_inTransaction)
+            putBack = std::exchange(now.putBack, {});
+        known = now;
+    }
+    m_transactionsEnded = known.transactionsEnded;
+    const auto ownValue = [&putBack](const QString &name) -> std::optional<QString> {
+        for (const auto &[n, v] : putBack)
+            if (n == name)
+                return v;
+        return std::nullopt;
+    };
     // The names and values are the program's own (the scopes in the
-    // header), never data.
-    // Each setting's value before the scope is read first (the select's
-    // values are worked out in order), to be put back at its end.
-    QStringList before;
+    // header), never data. A setting whose value in effect is known and is
+    // the scope's already is left alone (nothing to set, nothing to put
+    // back); a value in effect not known is read first (the select's values
+    // are worked out in order), to be put back at the scope's end.
+    const QString local = m_local ? u"true"_s : u"false"_s;
+    QStringList reads;
     QStringList calls;
+    QList<qsizetype> readFor;  // the index in m_names of each value read
     for (const auto &[name, value] : values) {
+        const std::optional<QString> current = recorded ? knownValue(known, name, m_inTransaction) : std::nullopt;
+        const bool atLeast = value.startsWith(u">="_s);
+        const int least = atLeast ? value.mid(2).toInt() : 0;
+        if (current) {
+            // The value before the scope: the session's own, where an ended
+            // scope's is still in effect.
+            const QString own = ownValue(name).value_or(*current);
+            QString target = value;
+            if (atLeast) {
+                // Raised to at least the number, where it is not off (0).
+                bool number = false;
+                const int n = own.toInt(&number);
+                target = number && n >= 1 && n <= least ? QString::number(least) : own;
+            }
+            if (target != own) {
+                m_names << name;
+                m_before << own;
+            }
+            if (target != *current)
+                calls << u"set_config('%1', '%2', %3)"_s.arg(name, target, local);
+            putBack.removeIf([&name](const QPair<QString, QString> &v) { return v.first == name; });
+            continue;
+        }
+        if (const std::optional<QString> own = ownValue(name)) {
+            // Not known in effect, but to be put back: the session's own.
+            putBack.removeIf([&name](const QPair<QString, QString> &v) { return v.first == name; });
+            m_names << name;
+            m_before << *own;
+            calls << u"set_config('%1', '%2', %3)"_s.arg(name, atLeast ? *own : value, local);
+            continue;
+        }
+        readFor << m_names.size();
         m_names << name;
-        before << u"current_setting('%1')"_s.arg(name);
-        const QString local = m_local ? u"true"_s : u"false"_s;
-        if (value.startsWith(u">="_s)) {
-            // Raised to at least the number, where it is not off (0).
-            const int least = value.mid(2).toInt();
+        m_before << QString();
+        reads << u"current_setting('%1')"_s.arg(name);
+        if (atLeast) {
             calls << u"set_config('%1', case when cast(current_setting('%1') as integer) between 1 and %2 then '%2' "
                      "else current_setting('%1') end, %3)"_s.arg(name)
                          .arg(least)
@@ -257,28 +487,100 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
             calls << u"set_config('%1', '%2', %3)"_s.arg(name, value, local);
         }
     }
-    QSqlQuery q = run(m_database, u"select "_s + before.join(u',') + u","_s + calls.join(u','));
-    if (q.next())
-        for (qsizetype i = 0; i < m_names.size(); ++i)
-            m_before << q.value(int(i)).toString();
-    m_set = true;
+    m_set = !m_names.isEmpty();
+    // The other values left to put back go first, with the same statement.
+    QStringList parts = reads;
+    if (!putBack.isEmpty())
+        parts << putBackCalls(putBack);
+    parts << calls;
+    if (parts.isEmpty())
+        return;
+    QStringList after;
+    try {
+        QSqlQuery q = run(m_database, u"select "_s + parts.join(u','));
+        if (q.next()) {
+            for (qsizetype i = 0; i < readFor.size(); ++i)
+                m_before[readFor.at(i)] = q.value(int(i)).toString();
+            for (qsizetype i = 0; i < calls.size(); ++i)
+                after << q.value(int(reads.size() + putBack.size() + i)).toString();
+        }
+    } catch (...) {
+        // The statement set nothing: what was to be put back still is.
+        m_set = false;
+        requeuePutBack(m_database, putBack);
+        throw;
+    }
+    // The values now in effect (set_config gives each as the server shows
+    // it): those put back, then the scope's.
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    KnownSettings &now = g_known[m_database.connectionName()];
+    for (const auto &[name, value] : std::as_const(putBack))
+        now.session.insert(name, value);
+    if (!recorded || after.size() != calls.size() || (m_local && now.localUnknown))
+        return;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        // The setting's name is the call's first argument.
+        const QString name = calls.at(i).section(u'\'', 1, 1);
+        (m_local ? now.local : now.session).insert(name, after.at(i));
+    }
 }
 
 PlannerSettingsScope::~PlannerSettingsScope()
 {
     if (!m_set)
         return;
+    // A transaction's values went with it: when it ended within the scope's
+    // life (or there was none), there is nothing to put back.
+    if (m_local) {
+        if (!m_inTransaction)
+            return;
+        const std::lock_guard<std::mutex> lock(g_knownMutex);
+        if (g_known.value(m_database.connectionName()).transactionsEnded != m_transactionsEnded)
+            return;
+    }
     try {
         // Each setting back to the value it had before the scope (an
         // enclosing scope's, or the session's own).
         QStringList calls;
         QVariantList binds;
         for (qsizetype i = 0; i < m_names.size() && i < m_before.size(); ++i) {
-            calls << u"set_config(?, ?, %1)"_s.arg(m_local ? u"true"_s : u"false"_s);
-            binds << m_names.at(i) << m_before.at(i);
+            calls << u"set_config('%1', ?, %2)"_s.arg(m_names.at(i), m_local ? u"true"_s : u"false"_s);
+            binds << m_before.at(i);
         }
-        if (!calls.isEmpty())
-            run(m_database, u"select "_s + calls.join(u','), binds);
+        if (calls.isEmpty())
+            return;
+        const bool transactionNow = inTransaction(m_database);
+        if (!m_local && !transactionNow) {
+            // The session's own values go back with the connection's next
+            // statement (detail::takeSettingsPutBack, before it, or a next
+            // scope's statement that gives some of the same values again).
+            const std::lock_guard<std::mutex> lock(g_knownMutex);
+            KnownSettings &now = g_known[m_database.connectionName()];
+            for (qsizetype i = 0; i < m_names.size() && i < m_before.size(); ++i) {
+                now.putBack.removeIf([&](const QPair<QString, QString> &v) { return v.first == m_names.at(i); });
+                now.putBack.append({m_names.at(i), m_before.at(i)});
+            }
+            return;
+        }
+        run(m_database, u"select "_s + calls.join(u','), binds);
+        const std::lock_guard<std::mutex> lock(g_knownMutex);
+        KnownSettings &now = g_known[m_database.connectionName()];
+        for (qsizetype i = 0; i < m_names.size() && i < m_before.size(); ++i) {
+            const QString &name = m_names.at(i);
+            if (m_local) {
+                if (!now.localUnknown)
+                    now.local.insert(name, m_before.at(i));
+            } else if (transactionNow) {
+                // The session's value put back inside a transaction that
+                // began within the scope: in effect now, but a rollback
+                // would take the session's value back to the scope's.
+                now.session.remove(name);
+                if (!now.localUnknown)
+                    now.local.insert(name, m_before.at(i));
+            } else {
+                now.session.insert(name, m_before.at(i));
+            }
+        }
     } catch (...) {
         // An aborted transaction or a lost connection takes the settings with it.
     }

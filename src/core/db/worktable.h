@@ -74,6 +74,15 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
 // a whole-number setting to N where it stands between 1 and N, and leaves
 // 0 (the server's owner turned it off) and anything above N as they are.
 // Nothing on SQLite. The scopes below say which and why.
+//
+// What the connection's session is known to have (its start's values, what
+// the scopes set and put back; dbinternal.h, newSessionSettings) is neither
+// read again nor set again: a setting whose value in effect is known to be
+// the scope's already takes no statement at either end (a scope that has
+// none left sends nothing), and a known value before the scope is not read.
+// The record forgets what another statement may have set, a transaction's
+// local values when it ends and all of them when a savepoint rolls back or
+// the session is new.
 class PlannerSettingsScope {
 public:
     PlannerSettingsScope(const QSqlDatabase &database, const QStringList &names, bool transactionLocal);
@@ -89,6 +98,8 @@ private:
     QStringList m_before;  // each setting's value before the scope
     bool m_local = true;
     bool m_set = false;
+    bool m_inTransaction = false;   // made inside a transaction or read snapshot
+    quint64 m_transactionsEnded = 0;  // the connection's transactions ended when it was made
 };
 
 // For its life, inside a transaction, a read in the order of an index is

@@ -12,6 +12,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/worktable.h"
 #include "core/sets/serversets.h"
 
 #include <QElapsedTimer>
@@ -179,6 +180,36 @@ private Q_SLOTS:
             db::run(jxctest::ownerOf(m_other), QStringLiteral("drop trigger jxct_end_at_commit on jxc_log"));
         db::execSql(here(), QStringLiteral("insert into jxc_log (log_note) values (?)"), {QStringLiteral("after")});
         QCOMPARE(logRows(), before + 1);
+    }
+
+    // The planner scopes' record of the session's values does not outlive
+    // the session: on the connection opened again, a scope puts back the
+    // new session's own value, not the one the old session had.
+    void scopesKnowTheNewSession()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a connection to a database server is lost; a SQLite file has none");
+        const auto workMem = [this] { return db::getSqlValue(here(), QStringLiteral("select current_setting('work_mem')")); };
+        const QString own = workMem();
+        db::execSql(here(), QStringLiteral("select set_config('work_mem', '5MB', false)"));
+        QVERIFY(own != QStringLiteral("5MB"));
+        {
+            const db::ListReadScope read(here(), true);
+        }
+        QCOMPARE(workMem(), QStringLiteral("5MB"));
+        endBackendOf(here());
+        try {
+            db::getSqlValue(here(), QStringLiteral("select 1"));
+            QFAIL("read on a lost connection");
+        } catch (const ServerConnectionLost &) {
+        }
+        QCOMPARE(workMem(), own);
+        {
+            const db::ListReadScope read(here(), true);
+            QCOMPARE(workMem(), QStringLiteral("32MB"));
+            QCOMPARE(db::getSqlValue(here(), QStringLiteral("select current_setting('jit')")), QStringLiteral("off"));
+        }
+        QCOMPARE(workMem(), own);
     }
 
     // A statement the engine refuses is reported as before: no lost

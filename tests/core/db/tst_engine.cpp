@@ -503,6 +503,144 @@ private Q_SLOTS:
         QCOMPARE(setting("work_mem"), QString("5MB"));
     }
 
+    // What a scope takes to be in effect follows the session: a value set
+    // inside a transaction or savepoint that was rolled back, one put back
+    // inside a savepoint rolled back afterwards, one set by a statement of
+    // another kind, or an enclosing scope's: each later scope still gives its
+    // values within it and the session's own come back after it.
+    void knownSettingsFollowTheSession_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("transaction rolled back") << "rollback";
+        QTest::newRow("savepoint rolled back") << "savepoint";
+        QTest::newRow("put back in a savepoint rolled back") << "put back in savepoint";
+        QTest::newRow("set by another statement") << "raw";
+        QTest::newRow("nested scopes") << "nested";
+        QTest::newRow("a read snapshot after a scope") << "snapshot";
+    }
+
+    void knownSettingsFollowTheSession()
+    {
+        QFETCH(QString, event);
+        if (!db::isPostgres(here())) {
+            const db::ListReadScope nothing(here(), true);  // no statement on SQLite
+            return;
+        }
+        const auto setting = [this](const char *name) {
+            return db::getSqlValue(here(), "select current_setting(?)", {QString::fromLatin1(name)});
+        };
+        db::execSql(here(), "select set_config('work_mem', '5MB', false)");
+        if (event == "rollback") {
+            std::optional<db::WorkRowsScope> rows;  // outlives its transaction
+            {
+                Transaction tx(here());
+                rows.emplace(here());
+                tx.rollback();
+            }
+            QCOMPARE(setting("work_mem"), QString("5MB"));
+            Transaction tx(here());
+            const db::WorkRowsScope again(here());
+            QCOMPARE(setting("work_mem"), QString("32MB"));
+        } else if (event == "savepoint" || event == "put back in savepoint") {
+            Transaction tx(here());
+            std::optional<db::WorkRowsScope> rows;
+            if (event == "put back in savepoint")
+                rows.emplace(here());
+            {
+                Transaction savepoint(here());
+                if (rows)
+                    rows.reset();  // 5MB again, until the savepoint's rollback
+                else
+                    rows.emplace(here());
+                savepoint.rollback();
+            }
+            // The value in effect is read again, whatever it is, and put back.
+            const QString afterRollback = event == "savepoint" ? QString("5MB") : QString("32MB");
+            QCOMPARE(setting("work_mem"), afterRollback);
+            {
+                const db::WorkRowsScope again(here());
+                QCOMPARE(setting("work_mem"), QString("32MB"));
+            }
+            QCOMPARE(setting("work_mem"), afterRollback);
+        } else if (event == "raw") {
+            {
+                const db::ListReadScope read(here(), true);
+                QCOMPARE(setting("work_mem"), QString("32MB"));
+            }
+            db::execSql(here(), "set jit = on");
+            {
+                const db::ListReadScope read(here(), false);
+                QCOMPARE(setting("jit"), QString("off"));
+            }
+            QCOMPARE(setting("jit"), QString("on"));
+            db::execSql(here(), "select set_config('jit', 'off', false)");
+        } else if (event == "snapshot") {
+            {
+                const db::ListReadScope read(here(), true);
+            }
+            ReadSnapshot snapshot(here());
+            QCOMPARE(setting("work_mem"), QString("5MB"));
+            snapshot.end();
+        } else {
+            const db::ListReadScope outer(here(), true);
+            {
+                const db::ListReadScope inner(here(), true);
+                QCOMPARE(setting("work_mem"), QString("32MB"));
+            }
+            QCOMPARE(setting("work_mem"), QString("32MB"));
+            {
+                // A transaction's scope inside the session's, and the
+                // transaction rolled back within it.
+                Transaction tx(here());
+                const db::WorkRowsScope rows(here());
+                db::execSql(here(), "select set_config('work_mem', '7MB', true)");
+                tx.rollback();
+            }
+            QCOMPARE(setting("work_mem"), QString("32MB"));
+        }
+        QCOMPARE(setting("work_mem"), QString("5MB"));
+        QCOMPARE(setting("jit"), QString("off"));
+    }
+
+    // The statements a scope sends on a server: none where every value it
+    // gives is the one in effect (jit is off for the session from its
+    // start); otherwise one to set, and the session's own values go back
+    // with the next statement, or not at all where the next scope gives the
+    // same values again. The value before a scope is not read once known.
+    void scopesSendOnlyWhatDiffers()
+    {
+        if (!db::isPostgres(here()))
+            return;
+        const auto sent = [](const auto &work) {
+            const qint64 before = db::statementsSent();
+            work();
+            return db::statementsSent() - before;
+        };
+        const auto read = [this] { db::getSqlValue(here(), "select 1"); };
+        QCOMPARE(sent([&] {
+                     const db::ListReadScope scope(here(), false);
+                     read();
+                 }),
+                 1);
+        QCOMPARE(sent([&] {
+                     for (int i = 0; i < 2; ++i) {
+                         const db::ListReadScope outer(here(), true);
+                         const db::ListReadScope inner(here(), true);
+                         read();
+                     }
+                     read();  // after the put back
+                 }),
+                 5);
+        QCOMPARE(sent([&] {
+                     {
+                         const db::ListReadScope scope(here(), true);
+                     }
+                     const db::ListReadScope scope(here(), false);  // work_mem put back with nothing else
+                     read();
+                 }),
+                 3);
+    }
+
     // The numbers a statement reads by key on a server, read in place from
     // the values the statement takes with it: each key's own, exact (also at
     // the ends of the range); NULL for a NaN, a key not handed over and a
