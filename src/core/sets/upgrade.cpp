@@ -2,6 +2,7 @@
 
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/sets/schema.h"
 
 #include <QList>
@@ -79,8 +80,11 @@ void addLedgerTotalsTally(QSqlDatabase d)
         createTableGlhz(d);
         return;
     }
-    for (const QString &statement : db::keptTallyTriggers(d, ledgerTotalsDesign()))
-        db::run(d, statement);
+    // A server set that has them already keeps them (the desks' role
+    // changes no structure).
+    if (!db::onServer(d) || !db::keptTotalsTriggersPresent(d, ledgerTotalsDesign()))
+        for (const QString &statement : db::keptTallyTriggers(d, ledgerTotalsDesign()))
+            db::run(d, statement);
     createTableGlhzTally(d);
     // Totals that do not count the ledger's rows (a file written around the
     // program) are built again from the rows, the tally with them.
