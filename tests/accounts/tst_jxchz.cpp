@@ -595,8 +595,8 @@ private Q_SLOTS:
         QVERIFY(readsTotals());
         const QStringList kept = figures(c);
         QVERIFY(!kept.isEmpty());
-        // A total row that counts one row too many.
-        const QString counted = QStringLiteral("update jxc_glhz set hz_n=hz_n+? where id=(select min(id) from jxc_glhz)");
+        // A tally that finds an inexact total.
+        const QString counted = QStringLiteral("update jxc_glhzn set hz_odd=hz_odd+?");
         db::execSql(counted, {1});
         QVERIFY(!ledgerTotalsUsable(db::conn()));
         QVERIFY(!readsTotals());

@@ -29,16 +29,26 @@ inline QStringList keptTotals(QSqlDatabase database)
     return out;
 }
 
-// "" when the kept totals are those the rows give; else the first row
-// where they differ ("kept ... / rows ...").
+// The totals' tally: its rows (hz_n|hz_odd), in id order.
+inline QStringList keptTally(QSqlDatabase database)
+{
+    QStringList out;
+    QSqlQuery q = jxc::db::run(database, QStringLiteral("select hz_n,hz_odd from jxc_glhzn order by id"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    return out;
+}
+
+// "" when the kept totals and their tally are those the rows give; else
+// the first row where they differ ("kept ... / rows ...").
 inline QString keptTotalsBehind(QSqlDatabase database)
 {
-    const QStringList kept = keptTotals(database);
+    const QStringList kept = keptTotals(database) + keptTally(database);
     QStringList rebuilt;
     {
         jxc::Transaction t(database);
         jxc::rebuildLedgerTotals(database);
-        rebuilt = keptTotals(database);
+        rebuilt = keptTotals(database) + keptTally(database);
         t.rollback();
     }
     for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)

@@ -1,7 +1,11 @@
 #include "core/books/ledgertotals.h"
 
 #include "core/db/db.h"
+#include "core/db/engine.h"
 
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +32,14 @@ const db::KeptTotalsDesign &ledgerTotalsDesign()
                        u"(%1)+(%2)+(%3)"_s.arg(db::notMillionths(u"R.gl_sl"_s), db::notMillionths(u"R.gl_zje"_s),
                                                 db::notMillionths(u"R.gl_zcb"_s))};
         d.watched = {u"g_sn"_s, u"ck_sn"_s, u"gl_flag"_s, u"gl_sl"_s, u"gl_zje"_s, u"gl_zcb"_s};
+        d.tally = kLedgerTotalsTallyTable;
+        d.tallyColumns = {u"hz_n"_s, u"hz_odd"_s};
+        // A total of 2^53 millionths or more would not read back exactly; a
+        // NULL anywhere makes the row inexact too.
+        d.tallyValues = {u"coalesce(T.hz_n,0)"_s,
+                         u"case when T.hz_odd=0 and T.hz_n>=0 and T.hz_sl>-9007199254740992 and "
+                         "T.hz_sl<9007199254740992 and T.hz_zje>-9007199254740992 and T.hz_zje<9007199254740992 and "
+                         "T.hz_azje<9007199254740992 and T.hz_azcb<9007199254740992 then 0 else 1 end"_s};
         return d;
     }();
     return design;
@@ -35,40 +47,113 @@ const db::KeptTotalsDesign &ledgerTotalsDesign()
 
 QStringList ledgerTotalsTriggers(const QSqlDatabase &database)
 {
-    return db::keptTotalsTriggers(database, ledgerTotalsDesign());
+    return db::keptTotalsTriggers(database, ledgerTotalsDesign())
+        + db::keptTallyTriggers(database, ledgerTotalsDesign());
 }
 
-QStringList ledgerTotalsFileTriggers() { return db::keptTotalsFileTriggers(ledgerTotalsDesign()); }
+QStringList ledgerTotalsFileTriggers()
+{
+    return db::keptTotalsFileTriggers(ledgerTotalsDesign()) + db::keptTallyFileTriggers(ledgerTotalsDesign());
+}
 
-QStringList ledgerTotalsServerFunctions() { return db::keptTotalsServerFunctions(ledgerTotalsDesign()); }
+QStringList ledgerTotalsServerFunctions()
+{
+    return db::keptTotalsServerFunctions(ledgerTotalsDesign()) + db::keptTallyServerFunctions(ledgerTotalsDesign());
+}
 
 QHash<QString, QString> ledgerTotalsServerTriggerShapes()
 {
-    return db::keptTotalsServerTriggerShapes(ledgerTotalsDesign());
+    QHash<QString, QString> shapes = db::keptTotalsServerTriggerShapes(ledgerTotalsDesign());
+    shapes.insert(db::keptTallyServerTriggerShapes(ledgerTotalsDesign()));
+    return shapes;
 }
 
-QStringList ledgerTotalsTriggerNames() { return db::keptTotalsTriggerNames(ledgerTotalsDesign()); }
+QStringList ledgerTotalsTriggerNames()
+{
+    return db::keptTotalsTriggerNames(ledgerTotalsDesign()) + db::keptTallyTriggerNames(ledgerTotalsDesign());
+}
+
+QStringList ledgerTotalsTriggerTables()
+{
+    QStringList tables;
+    for (qsizetype i = 0; i < db::keptTotalsTriggerNames(ledgerTotalsDesign()).size(); ++i)
+        tables << ledgerTotalsDesign().source;
+    for (qsizetype i = 0; i < db::keptTallyTriggerNames(ledgerTotalsDesign()).size(); ++i)
+        tables << ledgerTotalsDesign().target;
+    return tables;
+}
+
+namespace {
+
+QMutex g_distrustedLock;
+QSet<QString> g_distrusted;  // files by their canonical paths
+
+QString canonicalFile(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+void distrustLedgerTotals(const QString &path)
+{
+    const QMutexLocker lock(&g_distrustedLock);
+    g_distrusted.insert(canonicalFile(path));
+}
+
+bool ledgerTotalsDistrusted(const QString &path)
+{
+    const QMutexLocker lock(&g_distrustedLock);
+    return !g_distrusted.isEmpty() && g_distrusted.contains(canonicalFile(path));
+}
+
+void fillLedgerTotalsTally(QSqlDatabase database)
+{
+    for (const QString &sql : db::keptTallyFill(ledgerTotalsDesign()))
+        db::run(database, sql);
+}
 
 void rebuildLedgerTotals(QSqlDatabase database)
 {
     for (const QString &sql : db::keptTotalsRebuild(database, ledgerTotalsDesign()))
         db::run(database, sql);
+    fillLedgerTotalsTally(database);
+    if (!db::onServer(database)) {
+        const QMutexLocker lock(&g_distrustedLock);
+        if (!g_distrusted.isEmpty())
+            g_distrusted.remove(canonicalFile(database.databaseName()));
+    }
 }
 
 bool ledgerTotalsUsable(QSqlDatabase database)
 {
     if (!db::keepsTotals(database))
         return false;
-    // A total of 2^53 millionths or more would not read back exactly. The
-    // totals' rows are read once for both their count of rows and the
-    // inexact ones.
-    QSqlQuery q = db::run(
-        database,
-        u"select (select count(*) from jxc_goodslist),t.n,t.odd from (select coalesce(sum(hz_n),0) as n,"
-        "coalesce(sum(case when hz_odd<>0 or abs(hz_sl)>=9007199254740992 or abs(hz_zje)>=9007199254740992 or "
-        "hz_azje>=9007199254740992 or hz_azcb>=9007199254740992 or hz_n<0 then 1 else 0 end),0) as odd "
-        "from jxc_glhz) t"_s);
-    return q.next() && q.value(0).toLongLong() == q.value(1).toLongLong() && q.value(2).toLongLong() == 0;
+    if (!db::onServer(database) && ledgerTotalsDistrusted(database.databaseName()))
+        return false;
+    // Totals that count no row stand for no ledger but an empty one (one
+    // row of the ledger's looked for).
+    QSqlQuery q = db::run(database, u"select count(*),max(hz_odd),min(hz_n),(select count(*) from (select 1 from "
+                                    "jxc_goodslist limit 1) x) from jxc_glhzn"_s);
+    return q.next() && q.value(0).toLongLong() == 1 && !q.value(1).isNull() && q.value(1).toLongLong() == 0
+        && !q.value(2).isNull() && q.value(2).toLongLong() >= 0
+        && (q.value(2).toLongLong() > 0 || q.value(3).toLongLong() == 0);
+}
+
+QString ledgerTotalsAgreementSql()
+{
+    const db::KeptTotalsDesign &d = ledgerTotalsDesign();
+    const QString n = QString(d.tallyValues.at(0)).replace(u"T."_s, u"h."_s);
+    const QString odd = QString(d.tallyValues.at(1)).replace(u"T."_s, u"h."_s);
+    return u"select case when (select count(*) from jxc_glhzn)=1 and (select count(*) from jxc_glhzn k where "
+           "k.hz_n=(select count(*) from jxc_goodslist) and k.hz_n=(select coalesce(sum(%1),0) from jxc_glhz h) and "
+           "k.hz_odd=(select coalesce(sum(%2),0) from jxc_glhz h))=1 then 1 else 0 end"_s.arg(n, odd);
+}
+
+bool ledgerTotalsAgree(QSqlDatabase database)
+{
+    return db::getSqlValue(database, ledgerTotalsAgreementSql()).toInt() == 1;
 }
 
 } // namespace jxc

@@ -10,6 +10,15 @@
 // (quantity), hz_zje (amount), hz_azje (magnitudes of the amounts), hz_azcb
 // (magnitudes of the costs), hz_odd (rows with a figure that is not a whole
 // number of millionths below 10^9: their totals are not exact).
+//
+// The totals' own tally (jxc_glhzn, one row), kept by triggers on the
+// totals in the same statement as their change: hz_n (the rows the totals
+// count, the sum of their hz_n), hz_odd (total rows that are not exact: an
+// inexact figure, a sum of 2^53 millionths or more, a negative count, a
+// NULL). The check before a read asks this row only; whether the totals
+// still count the ledger's rows is the consistency check's question
+// (ledgerTotalsAgree), asked where the books come from outside the
+// program's own writes.
 #pragma once
 
 #include "core/db/keptsums.h"
@@ -21,24 +30,44 @@
 namespace jxc {
 
 inline const QString kLedgerTotalsTable = QStringLiteral("jxc_glhz");
+inline const QString kLedgerTotalsTallyTable = QStringLiteral("jxc_glhzn");
 
 const db::KeptTotalsDesign &ledgerTotalsDesign();
 // The statements that make the triggers keeping the totals on `database`'s
 // engine (none where the engine does not keep them).
 QStringList ledgerTotalsTriggers(const QSqlDatabase &database);
-// The same triggers as a set's SQLite file holds them, and their names.
+// The same triggers as a set's SQLite file holds them, their names and the
+// table each is on (the ledger's, then the tally's on the totals).
 QStringList ledgerTotalsFileTriggers();
 QStringList ledgerTotalsTriggerNames();
+QStringList ledgerTotalsTriggerTables();
 // A server's trigger functions, and the triggers' shapes its catalog shows
 // (db::keptTotalsServerTriggerShapes).
 QStringList ledgerTotalsServerFunctions();
 QHash<QString, QString> ledgerTotalsServerTriggerShapes();
 // Empties the totals and fills them again from every ledger row (one
-// grouped read). The caller holds the write transaction.
+// grouped read), and their tally from them. The caller holds the write
+// transaction.
 void rebuildLedgerTotals(QSqlDatabase database);
+// Makes the tally from the totals as they are. The caller holds the write
+// transaction.
+void fillLedgerTotalsTally(QSqlDatabase database);
 // True when the totals may stand for the ledger's rows: the engine keeps
-// them, they count as many rows as the ledger has, and every figure they
-// sum is exact. A reader that gets false reads the rows.
+// them, their tally is one row that finds every figure exact, and the
+// books were not found with totals that disagree with the ledger
+// (distrustLedgerTotals). One row read. A reader that gets false reads the
+// rows.
 bool ledgerTotalsUsable(QSqlDatabase database);
+// The consistency check: one row of one column, 1 when the tally is one
+// row, counts as many rows as the ledger holds and as the totals count,
+// and as many inexact total rows as there are; else 0. One text for both
+// engines (a set file's check reads it too).
+QString ledgerTotalsAgreementSql();
+bool ledgerTotalsAgree(QSqlDatabase database);
+// The books of the file `path` were found with totals that disagree with
+// their ledger (a file written around the program): until they are built
+// again (rebuildLedgerTotals) no reader of this program takes them.
+void distrustLedgerTotals(const QString &path);
+bool ledgerTotalsDistrusted(const QString &path);
 
 } // namespace jxc

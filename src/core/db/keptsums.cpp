@@ -75,12 +75,15 @@ QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDes
 
 bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design)
 {
-    const QStringList names = keptTotalsTriggerNames(design);
     const QString sql = onServer(database)
         ? u"select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal "
           "and c.relname = ? and t.tgname in (?,?,?)"_s
         : u"select count(*) from sqlite_master where type = 'trigger' and tbl_name = ? and name in (?,?,?)"_s;
-    return getSqlValue(database, sql, {design.source, names[0], names[1], names[2]}).toInt() == int(names.size());
+    const auto present = [&](const QString &table, const QStringList &names) {
+        return getSqlValue(database, sql, {table, names[0], names[1], names[2]}).toInt() == int(names.size());
+    };
+    return present(design.source, keptTotalsTriggerNames(design))
+        && (design.tally.isEmpty() || present(design.target, keptTallyTriggerNames(design)));
 }
 
 QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
@@ -169,6 +172,142 @@ QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design)
             names[2], design.watched.join(u','), design.source, changed.join(u" or "_s), upsert(design, u"old"_s, -1),
             dropEmpty(design, u"old"_s), upsert(design, u"new"_s, 1)),
     };
+}
+
+QStringList keptTallyTriggerNames(const KeptTotalsDesign &design)
+{
+    if (design.tally.isEmpty())
+        return {};
+    return {design.tally + u"_ai"_s, design.tally + u"_ad"_s, design.tally + u"_au"_s};
+}
+
+namespace {
+
+// The tally's columns set to themselves plus the shares of the rows `added`
+// and less those of `taken` (over `T.`: the target's rows, new or old).
+QString tallyUpdate(const KeptTotalsDesign &d, const QString &added, const QString &taken)
+{
+    QStringList sets;
+    for (qsizetype i = 0; i < d.tallyColumns.size(); ++i) {
+        QString v = d.tallyColumns.at(i);
+        if (!added.isEmpty())
+            v += u"+("_s + QString(d.tallyValues.at(i)).replace(u"T."_s, added + u"."_s) + u")"_s;
+        if (!taken.isEmpty())
+            v += u"-("_s + QString(d.tallyValues.at(i)).replace(u"T."_s, taken + u"."_s) + u")"_s;
+        sets << u"%1=%2"_s.arg(d.tallyColumns.at(i), v);
+    }
+    return u"update %1 set %2;"_s.arg(d.tally, sets.join(u','));
+}
+
+} // namespace
+
+QStringList keptTallyFileTriggers(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTallyTriggerNames(design);
+    if (names.isEmpty())
+        return {};
+    return {
+        u"create trigger %1 after insert on %2 begin %3 end"_s.arg(names[0], design.target,
+                                                                  tallyUpdate(design, u"new"_s, QString())),
+        u"create trigger %1 after delete on %2 begin %3 end"_s.arg(names[1], design.target,
+                                                                  tallyUpdate(design, QString(), u"old"_s)),
+        u"create trigger %1 after update on %2 begin %3 end"_s.arg(names[2], design.target,
+                                                                  tallyUpdate(design, u"new"_s, u"old"_s)),
+    };
+}
+
+QStringList keptTallyServerFunctions(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTallyTriggerNames(design);
+    if (names.isEmpty())
+        return {};
+    // The shares of a statement's rows summed once (a transition table),
+    // then one update of the tally; a statement that changed no row (the
+    // update trigger of an upsert that only inserted) writes nothing.
+    const auto sums = [&](const QString &rows) {
+        QStringList s;
+        for (qsizetype i = 0; i < design.tallyColumns.size(); ++i)
+            s << u"coalesce(sum(%1),0) as %2"_s.arg(QString(design.tallyValues.at(i)).replace(u"T."_s, u"r."_s),
+                                                    design.tallyColumns.at(i));
+        return u"(select %1 from %2 r)"_s.arg(s.join(u','), rows);
+    };
+    const auto body = [&](const QString &rows, const QString &added, const QString &taken) {
+        QStringList sets, from;
+        for (const QString &c : design.tallyColumns) {
+            QString v = u"%1.%2"_s.arg(design.tally, c);
+            if (!added.isEmpty())
+                v += u"+a.%1"_s.arg(c);
+            if (!taken.isEmpty())
+                v += u"-t.%1"_s.arg(c);
+            sets << u"%1=%2"_s.arg(c, v);
+        }
+        if (!added.isEmpty())
+            from << sums(added) + u" a"_s;
+        if (!taken.isEmpty())
+            from << sums(taken) + u" t"_s;
+        return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4; END IF;"_s.arg(
+            rows, design.tally, sets.join(u','), from.join(u','));
+    };
+    const auto function = [](const QString &name, const QString &text) {
+        return serverSpelling(
+            u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NULL; END $$"_s
+                .arg(name, text));
+    };
+    return {
+        function(names[0], body(u"new_rows"_s, u"new_rows"_s, QString())),
+        function(names[1], body(u"old_rows"_s, QString(), u"old_rows"_s)),
+        function(names[2], body(u"new_rows"_s, u"new_rows"_s, u"old_rows"_s)),
+    };
+}
+
+QStringList keptTallyTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTallyTriggerNames(design);
+    if (names.isEmpty())
+        return {};
+    QStringList out;
+    if (!onServer(database)) {
+        for (const QString &name : names)
+            out << u"drop trigger if exists %1"_s.arg(name);
+        return out + keptTallyFileTriggers(design);
+    }
+    out << keptTallyServerFunctions(design);
+    for (const QString &name : names)
+        out << u"drop trigger if exists %1 on %2"_s.arg(name, design.target);
+    // Once a statement over its rows, whatever it wrote (the source's
+    // grouped upserts, a rebuild's deletes and inserts).
+    out << u"create trigger %1 after insert on %2 referencing new table as new_rows for each statement execute "
+           "function %1()"_s.arg(names[0], design.target)
+        << u"create trigger %1 after delete on %2 referencing old table as old_rows for each statement execute "
+           "function %1()"_s.arg(names[1], design.target)
+        << u"create trigger %1 after update on %2 referencing old table as old_rows new table as new_rows for each "
+           "statement execute function %1()"_s.arg(names[2], design.target);
+    return out;
+}
+
+QHash<QString, QString> keptTallyServerTriggerShapes(const KeptTotalsDesign &design)
+{
+    const QStringList names = keptTallyTriggerNames(design);
+    if (names.isEmpty())
+        return {};
+    return {
+        {names[0], serverTriggerShape(design.target, 4, names[0], QString(), u"new_rows"_s, {})},
+        {names[1], serverTriggerShape(design.target, 8, names[1], u"old_rows"_s, QString(), {})},
+        {names[2], serverTriggerShape(design.target, 16, names[2], u"old_rows"_s, u"new_rows"_s, {})},
+    };
+}
+
+QStringList keptTallyFill(const KeptTotalsDesign &design)
+{
+    if (design.tally.isEmpty())
+        return {};
+    QStringList sums;
+    for (const QString &v : design.tallyValues)
+        sums << u"coalesce(sum(%1),0)"_s.arg(QString(v).replace(u"T."_s, u"r."_s));
+    // The row's id is given: the session's last drawn id stays the ledger's.
+    return {u"delete from %1"_s.arg(design.tally),
+            u"insert into %1 (id,%2) select 1,%3 from %4 r"_s.arg(design.tally, design.tallyColumns.join(u','),
+                                                                 sums.join(u','), design.target)};
 }
 
 QString keptTotalsFill(const KeptTotalsDesign &design)

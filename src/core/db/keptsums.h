@@ -32,6 +32,13 @@ struct KeptTotalsDesign {
     QStringList sumColumns;   // the target's total columns, the count of rows first
     QStringList sumValues;    // per total column, the row's share (over `R.`)
     QStringList watched;      // the source columns the keys and shares read
+    // A table of one row holding totals of the target's own rows (its count
+    // of rows, its inexact rows), kept by triggers on the target in the
+    // same statement as the target's change: a reader asks it instead of
+    // passing over every total row. Empty for none.
+    QString tally;
+    QStringList tallyColumns;  // the tally's columns
+    QStringList tallyValues;   // per tally column, a target row's share (over `T.`; never NULL)
 };
 
 // True when the engine of `database` keeps the totals (both do).
@@ -43,8 +50,9 @@ QStringList keptTotalsTriggers(const QSqlDatabase &database, const KeptTotalsDes
 // The same statements as a SQLite file holds them (whatever the engine of
 // the caller: for the checks of a set's file).
 QStringList keptTotalsFileTriggers(const KeptTotalsDesign &design);
-// True when the source table has every one of the design's triggers (by
-// name; what they are is the set checks' business).
+// True when the source table has every one of the design's triggers, and
+// the target every one of its tally's (by name; what they are is the set
+// checks' business).
 bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDesign &design);
 // A server's trigger functions (CREATE OR REPLACE FUNCTION ... LANGUAGE
 // plpgsql), named as the triggers.
@@ -59,6 +67,19 @@ QString serverTriggerShape(const QString &table, int type, const QString &functi
                            const QString &newTable, const QStringList &columns);
 // The names of those triggers.
 QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design);
+// The tally's triggers on the target, its trigger names, a server's
+// functions for them and the shapes its catalog shows of them (as for the
+// source's triggers above). None when the design has no tally.
+QStringList keptTallyTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design);
+QStringList keptTallyFileTriggers(const KeptTotalsDesign &design);
+QStringList keptTallyTriggerNames(const KeptTotalsDesign &design);
+QStringList keptTallyServerFunctions(const KeptTotalsDesign &design);
+QHash<QString, QString> keptTallyServerTriggerShapes(const KeptTotalsDesign &design);
+// The statements that make the tally's one row from the target's present
+// rows (whatever it held), on both engines. The caller holds the write
+// transaction.
+QStringList keptTallyFill(const KeptTotalsDesign &design);
+
 // The statement that fills an empty target from every row of the source
 // at once (one grouped read), on both engines.
 QString keptTotalsFill(const KeptTotalsDesign &design);

@@ -255,7 +255,7 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
         // copied rows up as they go in, and they are built again from them
         // below, whatever the source held (a file's totals might not be its
         // rows').
-        if (table == kLedgerTotalsTable) {
+        if (table == kLedgerTotalsTable || table == kLedgerTotalsTallyTable) {
             copied += counts.value(table);
             continue;
         }

@@ -51,6 +51,7 @@ const QHash<QString, Creator> &creators()
         addPlain("jxc_company", createTableCompany);
         add("jxc_goodslist", createTableGoodsList);
         add("jxc_glhz", createTableGlhz);
+        addPlain("jxc_glhzn", createTableGlhzTally);
         add("jxc_jhsp", createTableJhsp);
         add("jxc_jhd", createTableJhd);
         add("jxc_tempspxf", createTableTempSpxf);
@@ -147,7 +148,7 @@ const QStringList &businessDataTables()
 {
     static const QStringList tables{
         QStringLiteral("jxc_importchk"), QStringLiteral("jxc_importdata"), QStringLiteral("jxc_goodslist"),
-        QStringLiteral("jxc_glhz"),
+        QStringLiteral("jxc_glhz"),      QStringLiteral("jxc_glhzn"),
         QStringLiteral("jxc_jhsp"),      QStringLiteral("jxc_jhd"),        QStringLiteral("jxc_tempspxf"),
         QStringLiteral("jxc_wxfk"),      QStringLiteral("jxc_wxfkdd"),     QStringLiteral("jxc_thd"),
         QStringLiteral("jxc_thsp"),

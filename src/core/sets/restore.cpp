@@ -157,6 +157,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
     QStringList &found = rows.foreign;
     QStringList own;
     bool keptTotals = false;
+    bool tally = false;
     for (const sqlitecheck::SchemaObject &o : objects) {
         const QString &type = o.type;
         const QString &name = o.name;
@@ -168,7 +169,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
             // names is refused as a planted trigger is.
             const qsizetype ours = ledgerTotalsTriggerNames().indexOf(name);
             if (type == QLatin1String("trigger") && ours >= 0
-                && o.tableName.compare(QLatin1String("jxc_goodslist"), Qt::CaseInsensitive) == 0
+                && o.tableName.compare(ledgerTotalsTriggerTables().value(ours), Qt::CaseInsensitive) == 0
                 && normalized(sql) == normalized(ledgerTotalsFileTriggers().value(ours))) {
                 own << name;
                 continue;
@@ -185,6 +186,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
         if (type == QLatin1String("table")) {
             const QString lowerName = name.toLower();
             keptTotals = keptTotals || lowerName == kLedgerTotalsTable;
+            tally = tally || lowerName == kLedgerTotalsTallyTable;
             if (statistics.contains(lowerName)) {
                 rows.statistics << lowerName;
                 continue;
@@ -236,10 +238,14 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
     // Without its triggers the ledger's totals would fall behind the
     // ledger at its next write (a set of an older version has neither: its
     // upgrade makes both).
-    if (keptTotals)
-        for (const QString &trigger : ledgerTotalsTriggerNames())
-            if (!own.contains(trigger))
-                rows.missingTriggers << QStringLiteral("缺少触发器%1").arg(trigger);
+    // So too the totals' tally without its triggers on the totals.
+    const QStringList names = ledgerTotalsTriggerNames();
+    const QStringList tables = ledgerTotalsTriggerTables();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool onTotals = tables.at(i).compare(kLedgerTotalsTable, Qt::CaseInsensitive) == 0;
+        if ((onTotals ? tally : keptTotals) && !own.contains(names.at(i)))
+            rows.missingTriggers << QStringLiteral("缺少触发器%1").arg(names.at(i));
+    }
     return rows;
 }
 
@@ -445,6 +451,11 @@ AccountSetFileCheck checkFile(const QString &path, FileCheckPurpose purpose, con
             }
             if (!missing.isEmpty())
                 return refused(QStringLiteral("的数据库结构与本程序不符（%1）").arg(listed(missing)));
+            // A file read whole is not known as the program left it: its
+            // kept totals are compared with its ledger (a count of each and
+            // a pass over the totals, beside the pass over every page).
+            if (purpose == FileCheckPurpose::Open)
+                check.totalsDisagree = source.firstColumn(ledgerTotalsAgreementSql()).value(0) != QLatin1String("1");
         }
         // A table whose row numbers are used up refuses every new row.
         const QStringList full = source.tablesWithIdCounterFrom(kLastRowNumber);

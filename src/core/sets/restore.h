@@ -52,6 +52,9 @@ struct AccountSetFileCheck {
     bool ok = false;
     QString reason;   // why the file is refused (shown to the operator)
     QString version;  // cs_employdate of the file (its schema version)
+    // Open of a set of the current version: its kept totals' tally does not
+    // agree with its ledger (ledgerTotalsAgree); no reader may take them.
+    bool totalsDisagree = false;
 };
 // Restore: a file about to replace the books (integrity_check, an operator
 // required). Open: an account set about to be logged into (quick_check, a

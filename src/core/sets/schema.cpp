@@ -648,15 +648,23 @@ void createTableGlhz(QSqlDatabase database, const QString &suffix)
     Transaction tx(database);
     const QString t = rebuildTable(database, kLedgerTotalsTable, suffix);
     if (suffix.isEmpty()) {
-        // The triggers that keep the totals, and the totals of the rows the
-        // ledger holds already. A server's ledger that was emptied rather
-        // than made again (the desks' role changes no structure) keeps its
-        // triggers.
+        rebuildTable(database, kLedgerTotalsTallyTable, QString());
+        // The triggers that keep the totals and their tally, and the totals
+        // of the rows the ledger holds already. A server's ledger that was
+        // emptied rather than made again (the desks' role changes no
+        // structure) keeps its triggers.
         if (!db::onServer(database) || !db::keptTotalsTriggersPresent(database, ledgerTotalsDesign()))
             for (const QString &statement : ledgerTotalsTriggers(database))
                 db::run(database, statement);
         rebuildLedgerTotals(database);
     }
+    tx.commit();
+}
+void createTableGlhzTally(QSqlDatabase database)
+{
+    Transaction tx(database);
+    rebuildTable(database, kLedgerTotalsTallyTable, QString());
+    fillLedgerTotalsTally(database);
     tx.commit();
 }
 void createTableKhbj(QSqlDatabase database, const QString &suffix) { rebuildOnly(database, "jxc_khbj", suffix); }

@@ -111,6 +111,8 @@ void createTableGoodsList(QSqlDatabase database, const QString &suffix = QString
 // The ledger's kept totals (books/ledgertotals.h) with the triggers that
 // keep them (none for a copy under a suffix), filled from the ledger.
 void createTableGlhz(QSqlDatabase database, const QString &suffix = QString());
+// The totals' tally table alone, made from the totals as they are.
+void createTableGlhzTally(QSqlDatabase database);
 void createTableJhsp(QSqlDatabase database, const QString &suffix = QString());
 void createTableJhd(QSqlDatabase database, const QString &suffix = QString());
 void createTableTempSpxf(QSqlDatabase database, const QString &suffix = QString());

@@ -191,6 +191,9 @@ const QList<TableDef> &designedTables()
           {u"hz_n"_s, kInt},      {u"hz_sl"_s, kInt},     {u"hz_zje"_s, kInt},    {u"hz_azje"_s, kInt},
           {u"hz_azcb"_s, kInt},   {u"hz_odd"_s, kInt}},
          {}},
+        // The totals' own tally, one row kept by triggers on the totals: the
+        // rows they count and their inexact rows (books/ledgertotals.h).
+        {u"jxc_glhzn"_s, {{u"hz_n"_s, kInt}, {u"hz_odd"_s, kInt}}, {}},
         {u"jxc_jhsp"_s,
          {{u"gl_djh"_s, vcK(16)},
           {u"jh_dj"_s, kNum},

@@ -1,5 +1,7 @@
 #include "core/sets/setfilecheck.h"
 
+#include "core/books/ledgertotals.h"
+
 #include "core/db/damagedfile.h"
 #include "core/db/db.h"
 #include "core/db/sqlitefiles.h"
@@ -153,7 +155,14 @@ AccountSetFileCheck checkAccountSetBeforeUse(const QString &path)
     const std::optional<CheckedFile> trusted = trustedOpening(canonical, sqlitefiles::fileAtRest(path));
     const AccountSetFileCheck check =
         checkAccountSetFile(path, trusted ? FileCheckPurpose::Reopen : FileCheckPurpose::Open);
-    if (check.ok) {
+    if (check.ok && check.totalsDisagree) {
+        // The windows read the ledger's rows until the totals are built
+        // again; the file is not remembered as clean, so every opening
+        // compares them again.
+        distrustLedgerTotals(canonical);
+        takeChecked(canonical);
+        forget(canonical);
+    } else if (check.ok) {
         markChecked(canonical, trusted ? *trusted : CheckedFile{0, QDateTime::currentDateTime()});
     } else {
         takeChecked(canonical);

@@ -1,6 +1,8 @@
 #include "core/sets/upgrade.h"
 
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/sets/schema.h"
 
 #include <QList>
@@ -69,6 +71,25 @@ void addPendingPayments(QSqlDatabase d)
             "order by ifnull(k.err_msg,'')=?, k.id limit 1)"_s,
             {u"-重复"_s, pending});
     createMissingIndexes(d, u"jxc_wxfk"_s);
+}
+
+// --- the ledger totals' tally (step 2026-12-16) -------------------------------
+void addLedgerTotalsTally(QSqlDatabase d)
+{
+    if (!db::tableExists(d, kLedgerTotalsTable)) {
+        createTableGlhz(d);
+        return;
+    }
+    // A server set that has them already keeps them (the desks' role
+    // changes no structure).
+    if (!db::onServer(d) || !db::keptTotalsTriggersPresent(d, ledgerTotalsDesign()))
+        for (const QString &statement : db::keptTallyTriggers(d, ledgerTotalsDesign()))
+            db::run(d, statement);
+    createTableGlhzTally(d);
+    // Totals that do not count the ledger's rows (a file written around the
+    // program) are built again from the rows, the tally with them.
+    if (!ledgerTotalsAgree(d))
+        rebuildLedgerTotals(d);
 }
 
 struct Step {
@@ -257,6 +278,10 @@ const QList<Step> &steps()
         // rows the ledger holds (made again whatever an older set holds
         // under that name).
         {"2026-12-15", nullptr, nullptr, true, [](QSqlDatabase d) { createTableGlhz(d); }},
+        // The totals' tally (one row: the rows they count, their inexact
+        // rows), its triggers on the totals, made from the totals as they
+        // are.
+        {"2026-12-16", nullptr, nullptr, true, addLedgerTotalsTally},
     };
     return list;
 }

@@ -140,6 +140,73 @@ private Q_SLOTS:
         QVERIFY(ledgerTotalsUsable(db::conn()));
     }
 
+    // A write taken back leaves the totals and their tally as they were.
+    void aRollbackTakesTheTallyBack()
+    {
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        const QStringList tally = jxctest::keptTally(db::conn());
+        QCOMPARE(tally, QStringList{QStringLiteral("6|0")});
+        {
+            Transaction t;
+            db::execSql(kRows);
+            db::execSql(QStringLiteral("update jxc_goodslist set gl_zje=0.0000001 where gl_flag='pd'"));
+            db::execSql(QStringLiteral("delete from jxc_goodslist where gl_flag='db'"));
+            QCOMPARE(jxctest::keptTally(db::conn()), QStringList{QStringLiteral("10|1")});
+            t.rollback();
+        }
+        QCOMPARE(jxctest::keptTally(db::conn()), tally);
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+    }
+
+    // The check before a read asks the tally only: a tally that finds a
+    // total inexact, or is not one row, sends the readers to the rows; a
+    // total written around the program is counted by the tally as any
+    // other write of the totals, and what no longer counts the ledger's
+    // rows is the consistency check's to find. A rebuild sets all right.
+    void writesAroundTheTotals_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("a total made inexact") << "update jxc_glhz set hz_odd=1 where g_sn='G2'" << false << true;
+        QTest::newRow("a total of 2^53 millionths")
+            << "update jxc_glhz set hz_zje=9007199254740992 where g_sn='G2'" << false << true;
+        QTest::newRow("a total of no count") << "update jxc_glhz set hz_n=null where g_sn='G2'" << false << false;
+        QTest::newRow("a total counting a row too many")
+            << "update jxc_glhz set hz_n=hz_n+1 where gl_flag='cj'" << true << false;
+        QTest::newRow("a total row gone") << "delete from jxc_glhz where gl_flag='db'" << true << false;
+        QTest::newRow("every total row gone") << "delete from jxc_glhz" << false << false;
+        QTest::newRow("the tally's count changed") << "update jxc_glhzn set hz_n=hz_n-1" << true << false;
+        QTest::newRow("the tally's inexact rows changed") << "update jxc_glhzn set hz_odd=1" << false << false;
+        QTest::newRow("the tally's inexact rows made negative") << "update jxc_glhzn set hz_odd=-1" << false << false;
+        QTest::newRow("the tally gone") << "delete from jxc_glhzn" << false << false;
+        QTest::newRow("a second tally row") << "insert into jxc_glhzn (id,hz_n,hz_odd) values (2,0,0)" << false << false;
+    }
+    void writesAroundTheTotals()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, usable);
+        QFETCH(bool, agree);
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        QVERIFY(ledgerTotalsAgree(db::conn()));
+        db::execSql(damage);
+        QCOMPARE(ledgerTotalsUsable(db::conn()), usable);
+        QCOMPARE(ledgerTotalsAgree(db::conn()), agree);
+        {
+            Transaction t;
+            rebuildLedgerTotals(db::conn());
+            t.commit();
+        }
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        QVERIFY(ledgerTotalsAgree(db::conn()));
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+    }
+
     // The full recalculation rewrites the running values of every row and
     // none of the figures the totals sum: the totals still stand for the
     // rows, as they were.

@@ -5,6 +5,8 @@
 // restored rows.
 #include "testregistry.h"
 
+#include "core/books/ledgertotals.h"
+
 #include "ledgertotalskit.h"
 
 #include "craftedbooks.h"
@@ -494,6 +496,44 @@ private Q_SLOTS:
         QCOMPARE(jxctest::keptTotals(db::conn()),
                  (QStringList{"G1|100001|cj|1|1|2000000|10500000|10500000|0|0",
                               "G1|100001|xs|-1|1|-1000000|-8000000|8000000|5250000|0"}));
+    }
+    // A set file opened for use whose kept totals do not count its ledger's
+    // rows (written around the program, with or without their tally) is
+    // taken, but its totals are read by no window until they are built
+    // again, and it is not remembered as clean; a file whose totals agree
+    // is trusted.
+    void aSetFileWhoseTotalsDisagreeIsReadFromItsRows_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<bool>("disagree");
+        QTest::newRow("as written") << QStringList{} << false;
+        QTest::newRow("a total counting a row too many")
+            << QStringList{"update jxc_glhz set hz_n=hz_n+1 where gl_flag='cj'"} << true;
+        QTest::newRow("the tally's count changed") << QStringList{"update jxc_glhzn set hz_n=hz_n+1"} << true;
+        QTest::newRow("the tally's inexact rows changed") << QStringList{"update jxc_glhzn set hz_odd=1"} << true;
+        QTest::newRow("the ledger's rows written without their totals")
+            << QStringList{"drop trigger jxc_glhz_ad", "delete from jxc_goodslist where gl_flag='xs'"} << true;
+    }
+    void aSetFileWhoseTotalsDisagreeIsReadFromItsRows()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(bool, disagree);
+        const QString path = m_set->folder() + "/jxc_100008.db";
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_backup, path));
+        onFile(path, QStringList{"PRAGMA journal_mode=DELETE",
+                                 "update jxc_xtcs set cs_employdate='" + QString(schema::kSchemaVersion) + "'",
+                                 "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
+                                 "('cj','2024-03-01','G1','100001',2,10.5,0),('xs','2024-03-02','G1','100001',-1,-8,"
+                                 "-5.25)"} + damage);
+        // Its own triggers are put back where a damage dropped one: only
+        // the rows differ from the program's.
+        if (damage.value(0).startsWith("drop trigger"))
+            onFile(path, QStringList{ledgerTotalsFileTriggers().value(ledgerTotalsTriggerNames().indexOf("jxc_glhz_ad"))});
+        const AccountSetFileCheck atLogin = checkAccountSetBeforeUse(path);
+        QVERIFY2(atLogin.ok, qPrintable(atLogin.reason));
+        QCOMPARE(atLogin.totalsDisagree, disagree);
+        QCOMPARE(ledgerTotalsDistrusted(path), disagree);
     }
     void loginValuesFollowTheRestoredRows()
     {

@@ -159,6 +159,20 @@ private Q_SLOTS:
                                               << triggers;
         QTest::newRow("our trigger dropped") << QStringList{"drop trigger jxc_glhz_ad on jxc_goodslist"}
                                              << QStringLiteral("缺少触发器jxc_glhz_ad");
+        // The totals' tally's triggers on the totals, as planted.
+        QTest::newRow("the tally's trigger function given another body")
+            << QStringList{"create or replace function jxc_glhzn_au() returns trigger language plpgsql as $$ begin "
+                           "return null; end $$"}
+            << foreign;
+        QTest::newRow("the tally's trigger for each row")
+            << QStringList{"drop trigger jxc_glhzn_ai on jxc_glhz",
+                           "create trigger jxc_glhzn_ai after insert on jxc_glhz for each row execute function "
+                           "jxc_glhzn_ai()"}
+            << triggers;
+        QTest::newRow("the tally's trigger disabled") << QStringList{"alter table jxc_glhz disable trigger jxc_glhzn_ad"}
+                                                      << triggers;
+        QTest::newRow("the tally's trigger dropped") << QStringList{"drop trigger jxc_glhzn_au on jxc_glhz"}
+                                                     << QStringLiteral("缺少触发器jxc_glhzn_au");
     }
 
     // Refused at the login and at a restore, with nothing of it run: the

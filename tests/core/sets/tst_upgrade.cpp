@@ -144,8 +144,16 @@ class TestUpgrade : public QObject {
             db::dropTableIfExists(d, t);
         for (const QString &tc : dropColumns)
             db::execSql(d, "alter table " + tc.section('.', 0, 0) + " drop column " + tc.section('.', 1, 1));
-        for (const Sql &s : setup)
+        for (const Sql &s : setup) {
+            // "@trigger NAME TABLE": the trigger dropped as the engine
+            // spells it.
+            if (s.sql.startsWith("@trigger ")) {
+                const QStringList words = s.sql.split(' ');
+                db::execSql(d, "drop trigger " + words.at(1) + (db::onServer(d) ? " on " + words.at(2) : QString()));
+                continue;
+            }
             db::execSql(d, s.sql, s.binds);
+        }
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {oldVersion});
     }
 
@@ -449,6 +457,28 @@ private Q_SLOTS:
                           "1000001|100001|cj|1|2|3500000|17750000|0|0\n1000001|100001|xs|-1|1|-1000000|-5000000|3125000|0"},
                          {ledgerRow, {"xs", "1000001", "100001", -2, -10, -6.25}, ""},
                          {"select hz_n,hz_sl from jxc_glhz where gl_flag='xs'", {}, "2|-3000000"}};
+        // The totals' tally: made from the totals as they are (an inexact
+        // one counted), or, where the totals do not count the ledger's
+        // rows, from the totals built again; kept by the next write.
+        const SqlList beforeTally{{ledgerRow, {"cj", "1000001", "100001", 2, 10.5, 0}},
+                                  {ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}},
+                                  {"insert into jxc_goodslist (gl_flag,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
+                                   "('xs','1000002','100001',-1,-5.0000001,0)", {}},
+                                  {"@trigger jxc_glhzn_ai jxc_glhz", {}},
+                                  {"@trigger jxc_glhzn_ad jxc_glhz", {}},
+                                  {"@trigger jxc_glhzn_au jxc_glhz", {}},
+                                  {"drop table jxc_glhzn", {}}};
+        const CheckList tallyChecks{{"select hz_n,hz_odd from jxc_glhzn", {}, "3|1"},
+                                    {"select sum(hz_n) from jxc_glhz", {}, "3"},
+                                    {ledgerRow, {"cj", "1000002", "100001", 1, 1, 0}, ""},
+                                    {"delete from jxc_goodslist where gl_zje=-5.0000001", {}, ""},
+                                    {"select hz_n,hz_odd from jxc_glhzn", {}, "3|0"}};
+        QTest::newRow("2026-12-16 totals' tally from the totals")
+            << "2026-12-16" << "2026-12-15" << none << none << beforeTally << tallyChecks;
+        QTest::newRow("2026-12-16 totals' tally from totals that count a row too many")
+            << "2026-12-16" << "2026-12-15" << none << none
+            << (SqlList(beforeTally) << Sql{"update jxc_glhz set hz_n=hz_n+1 where gl_flag='cj'", {}})
+            << tallyChecks;
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
