@@ -118,6 +118,16 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
                                                   u"insert into %1 (id,"_s.arg(design.target))
             .replace(u") values ("_s, u") values (%1+1,"_s.arg(nextId));
     };
+    const auto difference = [&] {
+        QStringList values;
+        for (const QString &k : design.keyValues)
+            values << onRow(k, u"new"_s);
+        for (const QString &v : design.sumValues)
+            values << u"(%1)-(%2)"_s.arg(onRow(v, u"new"_s), onRow(v, u"old"_s));
+        return u"insert into %1 (id,%2,%3) values (%4+1,%5) on conflict (%2) where %6 do update set %7;"_s.arg(
+            design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), nextId, values.join(u','),
+            design.uniqueWhere, sets.join(u','));
+    };
     const QString emptied = u"delete from %1 where %2=0 and (%3) in (select %4 from old_rows r);"_s.arg(
         design.target, design.sumColumns.first(), design.keyColumns.join(u','), keys.join(u','));
     QStringList changed;
@@ -130,11 +140,21 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
             u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NULL; END $$"_s
                 .arg(name, body));
     };
+    // A row that keeps its key (re-priced in place) moves its total by the
+    // difference in one upsert, its count unchanged; one that changes key
+    // leaves the old total and joins the new one.
+    QStringList oldKeys, newKeys;
+    for (const QString &k : design.keyValues) {
+        oldKeys << onRow(k, u"old"_s);
+        newKeys << onRow(k, u"new"_s);
+    }
+    const QString sameKey = u"ROW(%1) = ROW(%2)"_s.arg(oldKeys.join(u','), newKeys.join(u','));
     return {
         function(names[0], grouped(u"new_rows"_s, added)),
         function(names[1], grouped(u"old_rows"_s, taken) + u' ' + emptied),
-        function(names[2], u"IF %1 THEN %2 %3 %4 END IF;"_s.arg(changed.join(u" or "_s), single(u"old"_s, -1),
-                                                               dropEmpty(design, u"old"_s), single(u"new"_s, 1))),
+        function(names[2], u"IF %1 THEN IF %2 THEN %3 ELSE %4 %5 %6 END IF; END IF;"_s.arg(
+                               changed.join(u" or "_s), sameKey, difference(), single(u"old"_s, -1),
+                               dropEmpty(design, u"old"_s), single(u"new"_s, 1))),
     };
 }
 
@@ -232,21 +252,27 @@ QStringList keptTallyServerFunctions(const KeptTotalsDesign &design)
         return u"(select %1 from %2 r)"_s.arg(s.join(u','), rows);
     };
     const auto body = [&](const QString &rows, const QString &added, const QString &taken) {
-        QStringList sets, from;
+        QStringList sets, from, moved;
         for (const QString &c : design.tallyColumns) {
-            QString v = u"%1.%2"_s.arg(design.tally, c);
+            QString delta;
             if (!added.isEmpty())
-                v += u"+a.%1"_s.arg(c);
+                delta += u"+a.%1"_s.arg(c);
             if (!taken.isEmpty())
-                v += u"-t.%1"_s.arg(c);
-            sets << u"%1=%2"_s.arg(c, v);
+                delta += u"-t.%1"_s.arg(c);
+            sets << u"%1=%2.%1%3"_s.arg(c, design.tally, delta);
+            moved << u"0%1<>0"_s.arg(delta);
         }
         if (!added.isEmpty())
             from << sums(added) + u" a"_s;
         if (!taken.isEmpty())
             from << sums(taken) + u" t"_s;
-        return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4; END IF;"_s.arg(
-            rows, design.tally, sets.join(u','), from.join(u','));
+        // Written only when a figure of it moves: a ledger row re-priced in
+        // place (the outbound cost sync, a statement a row) changes sums of
+        // a total that stays counted and exact. Every version of the one
+        // tally row written again in a transaction stays in the row's chain
+        // until the commit, and each further write would step over them all.
+        return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4 where %5; END IF;"_s.arg(
+            rows, design.tally, sets.join(u','), from.join(u','), moved.join(u" or "_s));
     };
     const auto function = [](const QString &name, const QString &text) {
         return serverSpelling(

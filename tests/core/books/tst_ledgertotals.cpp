@@ -10,6 +10,7 @@
 
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/transaction.h"
 
 #include <QTest>
@@ -157,6 +158,40 @@ private Q_SLOTS:
             t.rollback();
         }
         QCOMPARE(jxctest::keptTally(db::conn()), tally);
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+    }
+
+    // Re-pricing rows in place, a statement each (the outbound cost sync),
+    // moves sums of totals that stay counted and exact: their totals follow
+    // and the tally is not written. On a server every version of its one
+    // row written again in a transaction stays in the row's chain until the
+    // commit, so writing it twice for each re-priced row made each further
+    // write step over all the earlier ones. A row moved to another key, or
+    // one gone, still moves the tally's count.
+    void rePricingLeavesTheTallyUnwritten()
+    {
+        ledgerkit::LedgerSet set;
+        if (db::engineOf(db::conn()) != db::Engine::Postgres)
+            QSKIP("a row's versions are the server's");
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        db::execSql(kRows);
+        const auto version = [] { return db::getSqlValue(QStringLiteral("select xmin::text from jxc_glhzn")); };
+        const QString before = version();
+        {
+            Transaction t;
+            for (const char *date : {"2024-03-03", "2024-03-04", "2024-03-03"})
+                db::execSql(QStringLiteral("update jxc_goodslist set gl_zcb=gl_zcb+1,gl_lr=1 where gl_kdrq=?"),
+                            {QString::fromLatin1(date)});
+            t.commit();
+        }
+        QCOMPARE(version(), before);
+        QCOMPARE(jxctest::keptTally(db::conn()), QStringList{QStringLiteral("6|0")});
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        db::execSql(QStringLiteral("update jxc_goodslist set ck_sn='100002' where gl_kdrq='2024-03-04'"));
+        QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+        db::execSql(QStringLiteral("delete from jxc_goodslist where gl_kdrq='2024-03-04'"));
+        QVERIFY(version() != before);
+        QCOMPARE(jxctest::keptTally(db::conn()), QStringList{QStringLiteral("5|0")});
         QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
     }
 
