@@ -343,11 +343,15 @@ void detail::noteSettingsStatement(const QSqlDatabase &database, const QString &
 namespace {
 
 // The set_config() calls that give the session its own values again.
-QString putBackCalls(const QList<QPair<QString, QString>> &putBack)
+// The values are the server's own (read back from it): bound, never
+// written into the text.
+QString putBackCalls(const QList<QPair<QString, QString>> &putBack, QVariantList *binds)
 {
     QStringList calls;
-    for (const auto &[name, value] : putBack)
-        calls << u"set_config('%1', '%2', false)"_s.arg(name, QString(value).replace(u'\'', u"''"_s));
+    for (const auto &[name, value] : putBack) {
+        calls << u"set_config('%1', ?, false)"_s.arg(name);
+        *binds << value;
+    }
     return calls.join(u',');
 }
 
@@ -382,8 +386,12 @@ void detail::putBackSettings(const QSqlDatabase &database)
     bool done = false;
     {
         const LineWatch watch(database);
+        QVariantList binds;
         QSqlQuery back(database);
-        done = back.exec(u"select "_s + putBackCalls(putBack));
+        done = back.prepare(u"select "_s + putBackCalls(putBack, &binds));
+        for (const QVariant &value : std::as_const(binds))
+            back.addBindValue(value);
+        done = done && back.exec();
     }
     if (!done) {
         // The statement that follows reports the connection; a new session
@@ -441,6 +449,7 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
     const QString local = m_local ? u"true"_s : u"false"_s;
     QStringList reads;
     QStringList calls;
+    QVariantList callBinds;  // the values of `calls` read back from the server
     QList<qsizetype> readFor;  // the index in m_names of each value read
     for (const auto &[name, value] : values) {
         const std::optional<QString> current = recorded ? knownValue(known, name, m_inTransaction) : std::nullopt;
@@ -471,7 +480,8 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
             putBack.removeIf([&name](const QPair<QString, QString> &v) { return v.first == name; });
             m_names << name;
             m_before << *own;
-            calls << u"set_config('%1', '%2', %3)"_s.arg(name, atLeast ? *own : value, local);
+            calls << u"set_config('%1', ?, %2)"_s.arg(name, local);
+            callBinds << (atLeast ? *own : value);
             continue;
         }
         readFor << m_names.size();
@@ -490,14 +500,16 @@ PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const Q
     m_set = !m_names.isEmpty();
     // The other values left to put back go first, with the same statement.
     QStringList parts = reads;
+    QVariantList binds;
     if (!putBack.isEmpty())
-        parts << putBackCalls(putBack);
+        parts << putBackCalls(putBack, &binds);
     parts << calls;
+    binds << callBinds;
     if (parts.isEmpty())
         return;
     QStringList after;
     try {
-        QSqlQuery q = run(m_database, u"select "_s + parts.join(u','));
+        QSqlQuery q = run(m_database, u"select "_s + parts.join(u','), binds);
         if (q.next()) {
             for (qsizetype i = 0; i < readFor.size(); ++i)
                 m_before[readFor.at(i)] = q.value(int(i)).toString();
