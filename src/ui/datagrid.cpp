@@ -53,8 +53,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setAlternatingRowColors(true);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
-    m_view->verticalHeader()->setMinimumSectionSize(m_view->fontMetrics().height() + 4);
+    fitRowsToFont();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
@@ -81,6 +80,28 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (measureRows(first, last))
             fitColumns();
     });
+}
+
+void DataGrid::fitRowsToFont()
+{
+    // Rows as high as the view's font needs; the minimum first, so the
+    // default is never held below an older, larger minimum.
+    const int text = m_view->fontMetrics().height();
+    QHeaderView *rows = m_view->verticalHeader();
+    rows->setMinimumSectionSize(text + 4);
+    rows->setDefaultSectionSize(text + 8);
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // A font given after the grid was built (a window's larger font, a
+        // system font change) resizes the rows, the header and the footer.
+        fitRowsToFont();
+        m_view->relayout();
+        fitColumns();
+    }
 }
 
 DataGrid::~DataGrid()

@@ -187,6 +187,9 @@ Q_SIGNALS:
     void sortRequested(const QString &field, Qt::SortOrder order);
     void reloaded();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     friend class GridColumn;
     friend class GridModel;
@@ -196,6 +199,7 @@ private:
     void headerClicked(int logical);
     void scheduleFooter();
     void updateFooterNow();
+    void fitRowsToFont();
     QStringList sumFields() const;
     void fitColumns();
     void measureRows();

@@ -1568,6 +1568,9 @@ private Q_SLOTS:
         QCOMPARE(under.left(), rowsArea.left());
         QCOMPARE(under.width(), rowsArea.width());
         QVERIFY2(under.height() > footer->fontMetrics().height(), qPrintable(QString::number(under.height())));
+        // Every row as high as its text needs (a font given after the grid was built too).
+        QVERIFY2(view->rowHeight(rows - 1) >= view->fontMetrics().height() + 4,
+                 qPrintable(QString("row %1, text %2").arg(view->rowHeight(rows - 1)).arg(view->fontMetrics().height())));
         const QRect header = view->horizontalHeader()->geometry();
         QCOMPARE(header.bottom() + 1, rowsArea.top());
         QScrollBar *across = view->horizontalScrollBar();
