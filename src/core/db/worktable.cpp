@@ -405,6 +405,29 @@ void detail::putBackSettings(const QSqlDatabase &database)
         now.session.insert(name, value);
 }
 
+namespace {
+
+// The connections (by name) whose statements on this thread leave a
+// pending put-back pending (SettingsIndifferentReads), one entry a scope.
+thread_local QStringList t_indifferentReads;
+
+} // namespace
+
+SettingsIndifferentReads::SettingsIndifferentReads(const QSqlDatabase &database) : m_connection(database.connectionName())
+{
+    t_indifferentReads.append(m_connection);
+}
+
+SettingsIndifferentReads::~SettingsIndifferentReads()
+{
+    t_indifferentReads.removeAt(t_indifferentReads.lastIndexOf(m_connection));
+}
+
+bool detail::putBackDeferred(const QSqlDatabase &database)
+{
+    return !t_indifferentReads.isEmpty() && t_indifferentReads.contains(database.connectionName());
+}
+
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,
                                            bool transactionLocal)
     : m_database(database), m_local(transactionLocal)
