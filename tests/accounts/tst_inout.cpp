@@ -30,10 +30,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace jxc;
 using namespace jxc::accounts;
@@ -783,6 +785,9 @@ private Q_SLOTS:
                 // Later reads of the same search send nothing and agree,
                 // also after another desk moved the range meanwhile.
                 deskWrites(QStringLiteral("update jxc_goodslist set gl_kdrq='1999-01-01' where gl_djh='CJ24010110001'"));
+                const auto back = qScopeGuard([&] {
+                    deskWrites(QStringLiteral("update jxc_goodslist set gl_kdrq='2024-01-01' where gl_djh='CJ24010110001'"));
+                });
                 const qint64 moved = db::statementsSent();
                 {
                     const SearchLedgerDates inner;
@@ -791,7 +796,6 @@ private Q_SLOTS:
                 QCOMPARE(periodReadsByScan(QDate(2024, 3, 1), to), false);
                 QCOMPARE(periodReadsByScan(from, to), scan);
                 QCOMPARE(db::statementsSent(), moved);
-                deskWrites(QStringLiteral("update jxc_goodslist set gl_kdrq='2024-01-01' where gl_djh='CJ24010110001'"));
             }
         };
         const std::unique_ptr<StatWindow> w = makeWindow(QStringLiteral("TF_Rktj"));
@@ -803,18 +807,29 @@ private Q_SLOTS:
             QCOMPARE(numbers(w->grid()), QStringList({"CJ24033110001", "CJ24021010001"}));
             QCOMPARE(w->grid()->footerText(QStringLiteral("gl_djh")), QStringLiteral("记录数：2"));
         };
-        search(true);
-        seen(true);
-        deskWrites(early);
-        search(false);
-        seen(false);
-        deskWrites(QStringLiteral("delete from jxc_goodslist where gl_djh='CJ20010110001'"));
-        search(true);
-        deskWrites(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
-                                  "values ('xs','XS30123110001','2030-12-31','G1','100001','100002',1,1)"));
-        search(false);
-        other = QSqlDatabase();
-        jxctest::closeOtherDeskConnection(desk);
+        const auto closeDesk = qScopeGuard([&] {
+            other = QSqlDatabase();
+            jxctest::closeOtherDeskConnection(desk);
+        });
+        const QList<std::function<void()>> steps{
+            [&] { search(true); },
+            [&] { seen(true); },
+            [&] { deskWrites(early); },
+            [&] { search(false); },
+            [&] { seen(false); },
+            [&] { deskWrites(QStringLiteral("delete from jxc_goodslist where gl_djh='CJ20010110001'")); },
+            [&] { search(true); },
+            [&] {
+                deskWrites(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                          "values ('xs','XS30123110001','2030-12-31','G1','100001','100002',1,1)"));
+            },
+            [&] { search(false); },
+        };
+        for (const std::function<void()> &step : steps) {
+            step();
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // On a server a short period's rows, footers and page run without
