@@ -5,6 +5,7 @@
 #include "core/db/dbinternal.h"
 #include "core/db/dbvalue.h"
 #include "core/db/engine.h"
+#include "core/db/serverspelling.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 
@@ -387,11 +388,18 @@ void detail::putBackSettings(const QSqlDatabase &database)
     {
         const LineWatch watch(database);
         QVariantList binds;
+        const QString sql = u"select "_s + putBackCalls(putBack, &binds);
+        // The values written in by the server's spelling, as every
+        // statement run() sends: one round trip, where the driver's own
+        // prepared query takes three (its PREPARE, EXECUTE and DEALLOCATE).
+        QString text;
+        try {
+            text = serverStatement(sql, binds);
+        } catch (const DbError &) {
+            text.clear();
+        }
         QSqlQuery back(database);
-        done = back.prepare(u"select "_s + putBackCalls(putBack, &binds));
-        for (const QVariant &value : std::as_const(binds))
-            back.addBindValue(value);
-        done = done && back.exec();
+        done = !text.isEmpty() && back.exec(text);
     }
     if (!done) {
         // The statement that follows reports the connection; a new session
