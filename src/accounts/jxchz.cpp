@@ -4,6 +4,7 @@
 
 #include "accounts/goodsfilter.h"
 #include "accounts/partnerpanel.h"
+#include "accounts/statbase.h"
 #include "core/base/context.h"
 #include "core/db/progress.h"
 #include "docframe/docprint.h"
@@ -127,6 +128,8 @@ JxchzCriteria TF_Jxchz::criteria() const
 
 void TF_Jxchz::btnSearch1Click()
 {
+    // The ledger's date range read once for the search's statements.
+    const SearchLedgerDates dates;
     try {
         showReportRows(cxGrid1View, JxchzLogic().summarize(criteria()));
     } catch (const OperationCancelled &) {

@@ -165,6 +165,9 @@ JxcmxCriteria TF_Jxcmx::criteria() const
 
 void TF_Jxcmx::btnSearch1Click()
 {
+    // The ledger's date range read once for the search's statements (the
+    // page's, the keys', the kept figures'), not once each.
+    const SearchLedgerDates dates;
     // Whatever the period, the first page is cut by a bounded sort and the
     // footers are tallied on its pass (SQLite), read beside it (a server's
     // short period) or read by their own aggregate: a month's rows read

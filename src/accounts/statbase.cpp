@@ -7,6 +7,7 @@
 #include "core/db/engine.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
+#include "core/db/worktable.h"
 #include "docframe/docprint.h"
 #include "docframe/docsql.h"
 #include "report/printdata.h"
@@ -14,6 +15,8 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 
 namespace jxc::accounts {
@@ -62,18 +65,76 @@ QString ledgerDateRangeSql()
     return QStringLiteral("select (select min(gl_kdrq) from jxc_goodslist),(select max(gl_kdrq) from jxc_goodslist)");
 }
 
+namespace {
+
+// The ledger's first and last date; none for an empty ledger (or dates
+// that are not dates).
+using DateRange = std::optional<std::pair<QDate, QDate>>;
+
+// The range a search read (SearchLedgerDates), on the connection named.
+struct SearchRange {
+    int depth = 0;  // the SearchLedgerDates alive on the thread
+    bool read = false;
+    QString connection;
+    DateRange range;
+};
+thread_local SearchRange t_search;
+
+DateRange readLedgerDateRange()
+{
+    const QSqlDatabase database = db::conn();
+    if (t_search.read && t_search.connection == database.connectionName())
+        return t_search.range;
+    // The statement is kept prepared on the connection from one search to
+    // the next. Its two seeks run the same under any planner setting: a
+    // server scope's put-back left pending by the last search stays pending
+    // (the search's own scope then sets nothing again).
+    DateRange range;
+    {
+        db::StatementCache cache(database);
+        const db::SettingsIndifferentReads seeks(database);
+        db::StatementCache::Rows q = cache.read(ledgerDateRangeSql());
+        if (q.next() && !q.isNull(0)) {
+            const QDate first = QDate::fromString(q.text(0).left(10), Qt::ISODate);
+            const QDate last = QDate::fromString(q.text(1).left(10), Qt::ISODate);
+            if (first.isValid() && last.isValid() && first <= last)
+                range = std::make_pair(first, last);
+        }
+    }
+    if (t_search.depth > 0) {
+        t_search.read = true;
+        t_search.connection = database.connectionName();
+        t_search.range = range;
+    }
+    return range;
+}
+
+} // namespace
+
+SearchLedgerDates::SearchLedgerDates()
+{
+    if (t_search.depth++ == 0)
+        t_search.read = false;
+}
+
+SearchLedgerDates::~SearchLedgerDates()
+{
+    if (--t_search.depth == 0) {
+        t_search.read = false;
+        t_search.range.reset();
+    }
+}
+
 bool periodReadsByScan(const QDate &from, const QDate &to)
 {
-    // Read at every search of a window over the ledger: the statement is
-    // kept prepared on the connection from one search to the next.
-    db::StatementCache cache(db::conn());
-    db::StatementCache::Rows q = cache.read(ledgerDateRangeSql());
-    if (!q.next() || q.isNull(0))
+    // A period that ends before it starts covers nothing, whatever the
+    // ledger's dates.
+    if (from.isValid() && to.isValid() && to < from)
         return false;
-    const QDate first = QDate::fromString(q.text(0).left(10), Qt::ISODate);
-    const QDate last = QDate::fromString(q.text(1).left(10), Qt::ISODate);
-    if (!first.isValid() || !last.isValid() || last < first)
+    const DateRange range = readLedgerDateRange();
+    if (!range)
         return false;
+    const auto [first, last] = *range;
     const QDate a = std::max(from, first);
     const QDate b = std::min(to, last);
     if (b < a)

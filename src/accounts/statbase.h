@@ -89,7 +89,25 @@ QString ledgerDateColumn(const QString &alias, const QDate &from, const QDate &t
 // The same column for a choice already made (`byScan`: periodReadsByScan).
 QString ledgerDateColumn(const QString &alias, bool byScan);
 // True when a period covers enough of the ledger's dates to read by a scan.
+// Reads the ledger's date range (one seek of each end of the date index),
+// once a search where a SearchLedgerDates lives.
 bool periodReadsByScan(const QDate &from, const QDate &to);
+// One search's statements over the ledger's dates: while one lives on the
+// thread, the ledger's date range is read at the first periodReadsByScan
+// (of a connection) and every later one of the same search takes that
+// read, so every statement of the search makes the same choice from one
+// round trip. Made at a window's search, around the building of its
+// statements and the grid's reads; scopes nest (the outermost keeps the
+// read). The read is dropped at the scope's end: the next search reads the
+// range again, which another desk may have moved meanwhile (a document
+// audited with a date outside it).
+class SearchLedgerDates {
+public:
+    SearchLedgerDates();
+    ~SearchLedgerDates();
+    SearchLedgerDates(const SearchLedgerDates &) = delete;
+    SearchLedgerDates &operator=(const SearchLedgerDates &) = delete;
+};
 // The select of the ledger's first and last date (the date index's ends).
 QString ledgerDateRangeSql();
 // " and <condition>" for a statement that reads a period through the date

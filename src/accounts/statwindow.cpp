@@ -220,6 +220,8 @@ StatCriteria StatWindow::criteria() const
 
 void StatWindow::btnSearch2Click()
 {
+    // The ledger's date range read once for the search's statements.
+    const SearchLedgerDates dates;
     if (m_panel) {
         m_panel->hide();
         if (tGhsName->text().trimmed().isEmpty())

@@ -3,6 +3,7 @@
 #include "accounts/commission.h"
 #include "accounts/partnerpanel.h"
 #include "accounts/shdzdwindows.h"
+#include "accounts/statbase.h"
 #include "core/base/context.h"
 #include "docframe/docprint.h"
 #include "docframe/docpickers.h"
@@ -458,6 +459,9 @@ DataGrid *TF_Ywyxstj::currentList() const
 
 void TF_Ywyxstj::btnSearch1Click()
 {
+    // The ledger's date range read once for the search's statements (each
+    // branch of the documents' compares the ledger's dates).
+    const SearchLedgerDates dates;
     const SalespersonCriteria c = criteria();
     switch (innerTab()) {
     case SalespersonStats::Tab::Documents:

@@ -7,6 +7,7 @@
 
 #include "accountskit.h"
 #include "fixture.h"
+#include "otherdesk.h"
 #include "guikit.h"
 
 #include "accounts/inoutwindows.h"
@@ -29,10 +30,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace jxc;
 using namespace jxc::accounts;
@@ -748,6 +751,85 @@ private Q_SLOTS:
         before = db::statementsSent();
         w->grid()->setQuery(q.sql, q.binds);
         QCOMPARE(search, db::statementsSent() - before + 1);
+    }
+
+    // The ledger's date range decides how a period is read (through the date
+    // index or by a scan). One search reads it once, every statement of the
+    // search taking that read, and another desk may move it meanwhile: the
+    // same period is read by a scan while it covers most of the ledger's
+    // days, through the index once a document dated far outside widens
+    // them, and by a scan again once it is gone. The rows are the same
+    // either way.
+    void dateRangeOfOneSearch()
+    {
+        AccountsSet set;
+        addRow("cj", "CJ24010110001", "2024-01-01", "100002", "二号供货商", 1, 10);
+        addRow("cj", "CJ24021010001", "2024-02-10", "100002", "二号供货商", 2, 20);
+        addRow("cj", "CJ24033110001", "2024-03-31", "100002", "二号供货商", 3, 30);
+        const QDate from(2024, 2, 1);
+        const QDate to(2024, 3, 31);
+        const QString desk = QStringLiteral("jxctest_inout_desk");
+        QSqlDatabase other = jxctest::openOtherDeskConnection(desk);
+        const auto deskWrites = [&other](const QString &sql) {
+            db::run(other, sql);
+        };
+        const auto early = QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                          "values ('cj','CJ20010110001','2001-01-01','G1','100001','100002',4,40)");
+        const auto seen = [&](bool scan) {
+            const qint64 before = db::statementsSent();
+            {
+                const SearchLedgerDates search;
+                QCOMPARE(periodReadsByScan(from, to), scan);
+                const qint64 first = db::statementsSent();
+                QVERIFY(first > before);
+                // Later reads of the same search send nothing and agree,
+                // also after another desk moved the range meanwhile.
+                deskWrites(QStringLiteral("update jxc_goodslist set gl_kdrq='1999-01-01' where gl_djh='CJ24010110001'"));
+                const auto back = qScopeGuard([&] {
+                    deskWrites(QStringLiteral("update jxc_goodslist set gl_kdrq='2024-01-01' where gl_djh='CJ24010110001'"));
+                });
+                const qint64 moved = db::statementsSent();
+                {
+                    const SearchLedgerDates inner;
+                    QCOMPARE(periodReadsByScan(from, to), scan);
+                }
+                QCOMPARE(periodReadsByScan(QDate(2024, 3, 1), to), false);
+                QCOMPARE(periodReadsByScan(from, to), scan);
+                QCOMPARE(db::statementsSent(), moved);
+            }
+        };
+        const std::unique_ptr<StatWindow> w = makeWindow(QStringLiteral("TF_Rktj"));
+        w->show();
+        setPeriod(w.get(), from, to);
+        const auto search = [&](bool scan) {
+            click(w.get(), "btnSearch2");
+            QCOMPARE(w->grid()->sql().contains(QStringLiteral("+a.gl_kdrq")), scan);
+            QCOMPARE(numbers(w->grid()), QStringList({"CJ24033110001", "CJ24021010001"}));
+            QCOMPARE(w->grid()->footerText(QStringLiteral("gl_djh")), QStringLiteral("记录数：2"));
+        };
+        const auto closeDesk = qScopeGuard([&] {
+            other = QSqlDatabase();
+            jxctest::closeOtherDeskConnection(desk);
+        });
+        const QList<std::function<void()>> steps{
+            [&] { search(true); },
+            [&] { seen(true); },
+            [&] { deskWrites(early); },
+            [&] { search(false); },
+            [&] { seen(false); },
+            [&] { deskWrites(QStringLiteral("delete from jxc_goodslist where gl_djh='CJ20010110001'")); },
+            [&] { search(true); },
+            [&] {
+                deskWrites(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ghs_sn,gl_sl,gl_zje) "
+                                          "values ('xs','XS30123110001','2030-12-31','G1','100001','100002',1,1)"));
+            },
+            [&] { search(false); },
+        };
+        for (const std::function<void()> &step : steps) {
+            step();
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // On a server a short period's rows, footers and page run without

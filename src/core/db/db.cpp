@@ -402,8 +402,10 @@ void detail::execServer(QSqlDatabase database, QSqlQuery &query, const QString &
     // literals (serverspelling.h).
     // A kept statement runs as one the connection prepared for it.
     // The session's own settings again first, where a planner scope that
-    // ended left them to put back.
-    putBackSettings(database);
+    // ended left them to put back (not before a statement no setting
+    // changes, SettingsIndifferentReads).
+    if (!putBackDeferred(database))
+        putBackSettings(database);
     detail::noteSettingsStatement(database, sql);
     QString text = prepared ? preparedServerStatement(database, sql, binds) : QString();
     const bool asPrepared = !text.isEmpty();

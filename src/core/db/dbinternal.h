@@ -160,6 +160,9 @@ void noteSettingsStatement(const QSqlDatabase &database, const QString &sql);
 // before any other (execServer, a read snapshot before its BEGIN), where
 // a next scope that gives the same values again has not taken them over.
 void putBackSettings(const QSqlDatabase &database);
+// True while a SettingsIndifferentReads lives for the connection on this
+// thread: its statements leave a pending put-back pending.
+bool putBackDeferred(const QSqlDatabase &database);
 
 // The row values (RowValues) that live on this thread, as the JSON object a
 // server statement takes them in (serverspelling.cpp): each key an object

@@ -5,6 +5,7 @@
 #include "core/db/dbinternal.h"
 #include "core/db/dbvalue.h"
 #include "core/db/engine.h"
+#include "core/db/serverspelling.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 
@@ -387,11 +388,18 @@ void detail::putBackSettings(const QSqlDatabase &database)
     {
         const LineWatch watch(database);
         QVariantList binds;
+        const QString sql = u"select "_s + putBackCalls(putBack, &binds);
+        // The values written in by the server's spelling, as every
+        // statement run() sends: one round trip, where the driver's own
+        // prepared query takes three (its PREPARE, EXECUTE and DEALLOCATE).
+        QString text;
+        try {
+            text = serverStatement(sql, binds);
+        } catch (const DbError &) {
+            text.clear();
+        }
         QSqlQuery back(database);
-        done = back.prepare(u"select "_s + putBackCalls(putBack, &binds));
-        for (const QVariant &value : std::as_const(binds))
-            back.addBindValue(value);
-        done = done && back.exec();
+        done = !text.isEmpty() && back.exec(text);
     }
     if (!done) {
         // The statement that follows reports the connection; a new session
@@ -403,6 +411,29 @@ void detail::putBackSettings(const QSqlDatabase &database)
     KnownSettings &now = g_known[database.connectionName()];
     for (const auto &[name, value] : std::as_const(putBack))
         now.session.insert(name, value);
+}
+
+namespace {
+
+// The connections (by name) whose statements on this thread leave a
+// pending put-back pending (SettingsIndifferentReads), one entry a scope.
+thread_local QStringList t_indifferentReads;
+
+} // namespace
+
+SettingsIndifferentReads::SettingsIndifferentReads(const QSqlDatabase &database) : m_connection(database.connectionName())
+{
+    t_indifferentReads.append(m_connection);
+}
+
+SettingsIndifferentReads::~SettingsIndifferentReads()
+{
+    t_indifferentReads.removeAt(t_indifferentReads.lastIndexOf(m_connection));
+}
+
+bool detail::putBackDeferred(const QSqlDatabase &database)
+{
+    return !t_indifferentReads.isEmpty() && t_indifferentReads.contains(database.connectionName());
 }
 
 PlannerSettingsScope::PlannerSettingsScope(const QSqlDatabase &database, const QList<QPair<QString, QString>> &values,

@@ -251,6 +251,25 @@ private:
     }
 };
 
+// For its life, the connection's statements on this thread are ones whose
+// plan no setting of the scopes above changes (a lone seek of an index's
+// end: no join, sort, parallel plan, work memory or compile): a session
+// scope that ended and left its values to put back (PlannerSettingsScope)
+// keeps them pending over these statements instead of sending the put-back
+// before them. The next scope that gives the same values again then takes
+// them over with no statement at all (a window's next search), and any
+// other statement still puts them back first. Nothing on SQLite.
+class SettingsIndifferentReads {
+public:
+    explicit SettingsIndifferentReads(const QSqlDatabase &database);
+    ~SettingsIndifferentReads();
+    SettingsIndifferentReads(const SettingsIndifferentReads &) = delete;
+    SettingsIndifferentReads &operator=(const SettingsIndifferentReads &) = delete;
+
+private:
+    QString m_connection;
+};
+
 // The words before a statement that make it give its plan, one line a
 // node: "explain " on a server; empty on SQLite, whose plan has no such
 // text.

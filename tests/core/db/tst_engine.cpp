@@ -641,6 +641,47 @@ private Q_SLOTS:
                  3);
     }
 
+    // Statements no planner setting changes leave an ended scope's put-back
+    // pending: they run under the scope's values, the next scope giving the
+    // same values sends nothing, and any other statement still runs with the
+    // session's own values, put back first.
+    void indifferentReadsLeaveThePutBack()
+    {
+        if (!db::isPostgres(here()))
+            return;
+        const auto sent = [](const auto &work) {
+            const qint64 before = db::statementsSent();
+            work();
+            return db::statementsSent() - before;
+        };
+        const auto workMem = [this] { return db::getSqlValue(here(), "select current_setting('work_mem')"); };
+        const QString own = workMem();
+        QVERIFY(own != QLatin1String("32MB"));
+        for (int search = 0; search < 2; ++search) {
+            QString during;
+            QCOMPARE(sent([&] {
+                         const db::SettingsIndifferentReads seeks(here());
+                         during = workMem();
+                     }),
+                     1);
+            // The first time nothing was left pending.
+            QCOMPARE(during, search == 0 ? own : QStringLiteral("32MB"));
+            QCOMPARE(sent([&] {
+                         const db::ListReadScope scope(here(), true);
+                         QCOMPARE(workMem(), QStringLiteral("32MB"));
+                     }),
+                     search == 0 ? 2 : 1);
+        }
+        // Another connection's indifferent reads leave this one's put-back alone.
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(here(), QStringLiteral("indifferent_other"));
+            const db::SettingsIndifferentReads seeks(other);
+            QCOMPARE(sent([&] { QCOMPARE(workMem(), own); }), 2);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("indifferent_other"));
+        QCOMPARE(sent([&] { QCOMPARE(workMem(), own); }), 1);
+    }
+
     // The numbers a statement reads by key on a server, read in place from
     // the values the statement takes with it: each key's own, exact (also at
     // the ends of the range); NULL for a NaN, a key not handed over and a
