@@ -156,7 +156,7 @@ QList<Figure> measureDetail(int repeat)
         c.to = p.to;
         const accounts::SqlText q = accounts::JxcmxLogic::detailSql(c);
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
-        std::vector<double> pages, footers, bare, keyedBoth, wholeBoth, keyedTwo;
+        std::vector<double> pages, footers, bare, keyedBoth, wholeBoth, keyedTwo, ruledBoth, columnsBoth;
         FloorRuns plain, joined;
         for (int i = 0; i < repeat; ++i) {
             // A grid as the window's: the count under the number, four sums;
@@ -193,6 +193,27 @@ QList<Figure> measureDetail(int repeat)
                     footers.push_back(footer);
                 }
             }
+            // The window's grid on SQLite (no keys, the footers tallied on the
+            // page's pass): its side figures from each row's kind and own
+            // figures (the tally rule), and in turn from the side columns
+            // themselves (before).
+            for (const bool ruled : {true, false}) {
+                DataGrid grid;
+                grid.setUniqueKey(accounts::JxcmxLogic::uniqueKey());
+                grid.model()->setBoundedSort(true);
+                if (ruled)
+                    grid.model()->setTallyRule({accounts::JxcmxLogic::sideFiguresArguments(),
+                                                accounts::JxcmxLogic::sideFiguresSums(),
+                                                accounts::JxcmxLogic::sideFiguresRule(c.byCost)});
+                grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+                for (const QString &f : sums)
+                    grid.addColumn(f, f)->setFooterSum();
+                (ruled ? ruledBoth : columnsBoth).push_back(elapsed([&] {
+                    grid.setQuery(q.sql, q.binds);
+                    grid.model()->ensureAggregates(sums);
+                    grid.model()->totalCount();
+                }));
+            }
             // For reference: the first page read bare through QSqlQuery.
             bare.push_back(elapsed([&] {
                 QSqlQuery r = db::run(QStringLiteral("select * from (%1) limit %2").arg(q.sql).arg(GridModel::kFirstPage),
@@ -221,6 +242,10 @@ QList<Figure> measureDetail(int repeat)
             << Figure{QStringLiteral("  the same, rows read whole (former)"), benchkit::median(wholeBoth), joined.best()}
             << Figure{QStringLiteral("  by keys, two workers a gather (before)"),
                       keyedTwo.empty() ? 0.0 : benchkit::median(keyedTwo), joined.best()}
+            << Figure{QStringLiteral("  page and footers unkeyed, side figures by rule"), benchkit::median(ruledBoth),
+                      joined.best()}
+            << Figure{QStringLiteral("  the same, side columns tallied (before)"), benchkit::median(columnsBoth),
+                      joined.best()}
             << Figure{QStringLiteral("  first page, joined-rows floor"), page, joined.best()}
             << Figure{QStringLiteral("  footers, joined-rows floor"), footer, joined.best()};
     }

@@ -204,6 +204,10 @@ void TF_Jxcmx::btnSearch1Click()
                                                                {QStringLiteral("cksl"), f->cksl},
                                                                {QStringLiteral("ckje"), f->ckje}});
     });
+    // SQLite's tallied footers: the side figures from each row's kind and
+    // own figures, not from the select's four CASEs computed for every row.
+    cxGrid1View->model()->setTallyRule(
+        {JxcmxLogic::sideFiguresArguments(), JxcmxLogic::sideFiguresSums(), JxcmxLogic::sideFiguresRule(c.byCost)});
     showReportRows(cxGrid1View, JxcmxLogic::detailSql(c));
     if (!cxGrid1View->isEmpty() && cxGrid1View->currentRow() < 0)
         cxGrid1View->setCurrentRow(0);

@@ -11,6 +11,7 @@
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
 
+#include <cmath>
 #include <functional>
 
 namespace jxc::accounts {
@@ -359,8 +360,58 @@ SqlText JxcmxLogic::detailSql(const JxcmxCriteria &c)
                         sideColumn(in, Figure::Amount, c.byCost));
     }
     const SqlText rows = detailRows(c);
-    sql += QStringLiteral(",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph") + rows.sql;
+    sql += QStringLiteral(",l.gl_kc,l.gl_pjjj,l.gl_kczje,l.a_name,l.gl_checker,l.gl_chkrq,l.t_ph,l.gl_sl as jxc_sl,"
+                          "l.gl_zje as jxc_zje,l.gl_zcb as jxc_zcb")
+        + rows.sql;
     return {sql, rows.binds};
+}
+
+QStringList JxcmxLogic::sideFiguresArguments()
+{
+    return {QStringLiteral("gl_flag"), QStringLiteral("jxc_sl"), QStringLiteral("jxc_zje"), QStringLiteral("jxc_zcb")};
+}
+
+QStringList JxcmxLogic::sideFiguresSums()
+{
+    return {QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
+}
+
+db::TallyRule JxcmxLogic::sideFiguresRule(bool byCost)
+{
+    // The rules of kMovements as caseOverKinds nests them: of a kind's rules
+    // the first that holds (a conditional one on the sign of the quantity,
+    // NULL holding none), its kind compared as the column compares (ASCII
+    // case folded). A kind the table lacks adds nothing (its CASEs' 0).
+    return [byCost](const db::TallyArgs &a, db::ExactSum *sums) {
+        const QByteArrayView kind = a.text(0);
+        std::optional<double> quantity;
+        bool quantityRead = false;
+        for (const Movement &m : kMovements) {
+            const QByteArrayView flag(m.flag);
+            if (kind.size() != flag.size())
+                continue;
+            bool same = true;
+            for (qsizetype i = 0; same && i < flag.size(); ++i) {
+                const char c = kind.at(i);
+                same = (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == flag.at(i);
+            }
+            if (!same)
+                continue;
+            if (!quantityRead) {
+                quantity = a.number(1);
+                quantityRead = true;
+            }
+            if (m.when != When::Always && !(quantity && (m.when == When::Negative ? *quantity < 0 : *quantity > 0)))
+                continue;
+            const int side = m.in ? 0 : 2;
+            if (quantity)
+                sums[side].add(m.negate ? -*quantity : *quantity);
+            const bool cost = byCost && m.atCost;
+            if (const std::optional<double> amount = a.number(cost ? 3 : 2))
+                sums[side + 1].add(cost ? (m.negate ? std::abs(*amount) : *amount) : (m.negate ? -*amount : *amount));
+            return;
+        }
+    };
 }
 
 SqlText JxcmxLogic::detailKeysSql(const JxcmxCriteria &c)

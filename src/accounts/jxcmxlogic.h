@@ -5,6 +5,7 @@
 #pragma once
 
 #include "accounts/goodsfilter.h"
+#include "core/db/resulttally.h"
 #include "docframe/docdescriptor.h"
 #include "report/reportmodel.h"
 
@@ -38,8 +39,18 @@ public:
     // gl_djh, gl_kdrq, ghs_name, g_sn, g_name, gc_name, dw_name, gg_name,
     // color_name, dnote, ck_name, id, gl_flag, gl_sqsl, gl_sqje, rksl, rkdj,
     // rkje, cksl, ckdj, ckje, gl_kc, gl_pjjj, gl_kczje, a_name, gl_checker,
-    // gl_chkrq, t_ph. Empty (nothing to run) when the filter has no warehouse.
+    // gl_chkrq, t_ph; then the row's own quantity, amount and cost amount
+    // (jxc_sl, jxc_zje, jxc_zcb) that sideFiguresRule reads. Empty (nothing
+    // to run) when the filter has no warehouse.
     static SqlText detailSql(const JxcmxCriteria &c);
+    // The fields of detailSql a tally passes to sideFiguresRule, in order.
+    static QStringList sideFiguresArguments();
+    // The summed fields rksl, rkje, cksl, ckje of a detail row (by cost or
+    // by price, as detailSql's), in that order, from its kind and its own
+    // figures (sideFiguresArguments): the values of detailSql's own
+    // columns, from the same table of kinds, without the columns' CASEs.
+    static db::TallyRule sideFiguresRule(bool byCost);
+    static QStringList sideFiguresSums();
     // The same rows in the same order, narrow: id (the ledger row's, as
     // detailSql's id), gid and cid (its goods' and class's), and the figures
     // the footers sum (rksl, rkje, cksl, ckje); the same binds. A page is

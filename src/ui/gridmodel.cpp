@@ -845,11 +845,20 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     QStringList sumColumns;
     for (const QString &f : wanted)
         sumColumns << quoteSqlName(m_fields.at(fieldIndex(f)));
+    // The sums from the rule's arguments where it gives every one wanted.
+    const QStringList ruleArguments = tallyRuleArguments(wanted);
+    const bool ruled = !ruleArguments.isEmpty();
     QVariantList binds;
-    const QString sql =
-        wrappedSql(&binds, true, {}, GridTally::tallyCondition(sumColumns, tallyNamedFields())) + QStringLiteral(" limit ?");
+    const QString sql = wrappedSql(&binds, true, {},
+                                   GridTally::tallyCondition(ruled ? ruleArguments : sumColumns, tallyNamedFields()))
+        + QStringLiteral(" limit ?");
     binds << kFirstPage;
-    db::RowTally tally(database(), int(wanted.size()));
+    std::optional<db::RowTally> made;
+    if (ruled)
+        made.emplace(database(), int(m_tallyRule.sumFields.size()), m_tallyRule.rule);
+    else
+        made.emplace(database(), int(wanted.size()));
+    db::RowTally &tally = *made;
     if (!tally.ready())
         return false;
     const int nf = int(m_fields.size());
@@ -877,8 +886,37 @@ bool GridModel::fetchFirstPageTallied(const QStringList &sumFields)
     }
     m_rows = std::move(rows);
     m_atEnd = m_rows.size() < kFirstPage;
-    takeFigures(wanted, sumFields, GridFigures{tally.count(), tally.sums()});
+    GridFigures figures{tally.count(), tally.sums()};
+    if (ruled) {
+        // The rule's sums in the order of the wanted fields.
+        const QVector<double> ruleSums = figures.sums;
+        figures.sums.clear();
+        for (const QString &f : wanted) {
+            qsizetype at = 0;
+            while (m_tallyRule.sumFields.at(at).compare(f, Qt::CaseInsensitive) != 0)
+                ++at;
+            figures.sums << ruleSums.at(at);
+        }
+    }
+    takeFigures(wanted, sumFields, figures);
     return true;
+}
+
+QStringList GridModel::tallyRuleArguments(const QStringList &wanted) const
+{
+    if (!m_tallyRule.rule || m_tallyRule.argumentFields.isEmpty())
+        return {};
+    for (const QString &f : wanted)
+        if (!m_tallyRule.sumFields.contains(f, Qt::CaseInsensitive))
+            return {};
+    QStringList arguments;
+    for (const QString &f : m_tallyRule.argumentFields) {
+        const int i = fieldIndex(f);
+        if (i < 0)
+            return {};
+        arguments << quoteSqlName(m_fields.at(i));
+    }
+    return arguments;
 }
 
 QStringList GridModel::tallyNamedFields() const

@@ -98,6 +98,19 @@ public:
     // rows as before. The first page is then read alone. Empty: none.
     using KnownFigures = std::optional<std::pair<qint64, QHash<QString, double>>>;
     void setFiguresSource(std::function<KnownFigures()> source) { m_figuresSource = std::move(source); }
+    // The footers' sums of the fields `sumFields` tallied from other fields
+    // of the select (SQLite's tallied first page): the tally's call passes
+    // `argumentFields` and `rule` gives each row's values of `sumFields`, in
+    // that order, from them, so that a select whose summed fields are
+    // expressions over a few columns does not compute those expressions for
+    // every row. The values must be the summed fields' own. Used where every
+    // summed footer is one of `sumFields` and every argument a field.
+    struct TallyRule {
+        QStringList argumentFields;
+        QStringList sumFields;
+        db::TallyRule rule;
+    };
+    void setTallyRule(TallyRule rule) { m_tallyRule = std::move(rule); }
     // The last load's footers came from the figures' source.
     bool figuresFromSource() const { return m_figuresFromSource; }
     // The statement of the next page as the grid runs it (its text), for a
@@ -274,6 +287,9 @@ private:
     // The fields the tally's call names (GridTally::tallyCondition), the
     // row's key first where the grid knows it.
     QStringList tallyNamedFields() const;
+    // The tally rule's arguments (quoted fields) where it gives every one of
+    // `wanted` (setTallyRule); empty where it does not apply.
+    QStringList tallyRuleArguments(const QStringList &wanted) const;
     bool keyedFirstPage() const;
     // Keeps `figures` of the fields `wanted` (known, lower case); the rest
     // of `sumFields` sum to 0.
@@ -353,6 +369,7 @@ private:
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;
     std::function<KnownFigures()> m_figuresSource;  // setFiguresSource
+    TallyRule m_tallyRule;  // setTallyRule
     bool m_figuresFromSource = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 

@@ -833,6 +833,69 @@ private Q_SLOTS:
             QCOMPARE(text(keptSums[i]), text(grid.model()->sum(summed.at(i))));
     }
 
+    // The window's footers over rows of every kind, each sign of the kinds
+    // whose side follows it, kinds in capitals, a kind not listed among
+    // listed ones' figures, NULL quantities, amounts and cost amounts, cost
+    // amounts of either sign on returns, and tenths a double sum would not
+    // give exactly: the count and the exact sums of the rows' own side
+    // columns, to the last digit (SQLite tallies them from the rows' kinds
+    // and raw figures on its page's pass).
+    void footersOfEveryKind_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("byCost");
+        QTest::newRow("month by price") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << false;
+        QTest::newRow("month by cost") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true;
+        QTest::newRow("all time by cost") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << true;
+    }
+    void footersOfEveryKind()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, byCost);
+        AccountsSet set;
+        postMarch();
+        // The ledger's dates reach years before and after the month: it is
+        // read through the date index and sorted, the footers tallied on the way.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values "
+                                   "('qc','EDGE','2015-01-01','',''),('qc','EDGE','2035-12-31','','')"));
+        // flag, quantity, amount, cost amount
+        const QList<QVariantList> kinds{
+            {"xs", -1.5, -7.1, -4.3}, {"xs", 2.1, 10.3, 6.7},   {"XS", -0.1, -0.7, 0.3},  {"xS", 0.2, 0.9, QVariant()},
+            {"xs", QVariant(), 1.1, 0.6}, {"cj", 3.3, 9.9, 0.1}, {"CJ", 0.1, QVariant(), 0.2}, {"qc", 4, 20.1, 1},
+            {"ct", -1.1, -5.3, -2.2}, {"xt", -2, -9.7, -5.1},    {"xt", 1, 4.9, 2.3},      {"pd", -3, -12.3, 0},
+            {"db", 2.2, 11.1, 0},     {"db", -2.2, -11.1, 0},    {"Db", 0.3, 1.7, 0},       {"bs", -1, -5.1, 0},
+            {"by", 1, 5.1, 0},        {"sc", 5, 40.3, 0},        {"st", -1, -8.1, 0},       {"ly", 4, 16.1, 0},
+            {"lt", -1, -4.1, 0},      {"jg", 2, 34.1, 0},        {"bf", -1, -2.1, 0},       {"pl", -1, -4.3, 0},
+            {"zz", 9, 45.1, 3}};
+        // Three times over: more rows than a page, whose footers are not
+        // summed from the rows at hand.
+        for (int round = 0; round < 3; ++round)
+            for (const QVariantList &r : kinds)
+                db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,"
+                                           "gl_sl,gl_zje,gl_zcb) values (?,'KIND','2024-03-10','G1','G1','100001','主仓库',"
+                                           "?,?,?)"),
+                            {r.at(0), r.at(1), r.at(2), r.at(3)});
+        TF_Jxcmx w;
+        w.show();
+        w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        search(w, from, to);
+        const SqlText q = JxcmxLogic::detailSql(w.criteria());
+        QSqlQuery r = db::run(QStringLiteral("select count(*),jxc_total(rksl),jxc_total(rkje),jxc_total(cksl),"
+                                             "jxc_total(ckje) from (%1) t")
+                                  .arg(q.sql),
+                              q.binds);
+        QVERIFY(r.next());
+        GridModel *m = w.grid()->model();
+        QCOMPARE(m->totalCount(), r.value(0).toLongLong());
+        QVERIFY(!m->atEnd());
+        const auto text = [](double v) { return QString::number(v, 'g', 17); };
+        const QStringList summed{"rksl", "rkje", "cksl", "ckje"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(text(m->sum(summed.at(i))), text(r.value(i + 1).toDouble()));
+    }
+
     // A one-month period of a ledger of several years reads the ledger
     // through one of its two indexes,
     // whatever the filters; never by a bare scan.

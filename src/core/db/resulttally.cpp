@@ -146,6 +146,11 @@ struct RowTallyAccess {
     {
         if (RowTally *t = g_tally) {
             ++t->m_count;
+            if (t->m_rule) {
+                t->m_rule(TallyArgs(argc, reinterpret_cast<void **>(argv)), t->m_sums.data());
+                sqlite3_result_int(context, 1);
+                return;
+            }
             for (int i = 0; i < argc && i < t->m_sums.size(); ++i) {
                 const int type = sqlite3_value_numeric_type(argv[i]);
                 if (type == SQLITE_NULL)
@@ -156,6 +161,27 @@ struct RowTallyAccess {
         sqlite3_result_int(context, 1);
     }
 };
+
+std::optional<double> TallyArgs::number(int i) const
+{
+    auto *v = static_cast<sqlite3_value *>(m_argv[i]);
+    const int type = sqlite3_value_numeric_type(v);
+    if (type == SQLITE_NULL)
+        return std::nullopt;
+    return type == SQLITE_INTEGER ? double(sqlite3_value_int64(v)) : sqlite3_value_double(v);
+}
+
+QByteArrayView TallyArgs::text(int i) const
+{
+    auto *v = static_cast<sqlite3_value *>(m_argv[i]);
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? QByteArrayView(t, sqlite3_value_bytes(v)) : QByteArrayView();
+}
+
+RowTally::RowTally(const QSqlDatabase &database, int sums, TallyRule rule) : RowTally(database, sums)
+{
+    m_rule = std::move(rule);
+}
 
 RowTally::RowTally(const QSqlDatabase &database, int sums) : m_sums(sums)
 {

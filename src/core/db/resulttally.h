@@ -14,10 +14,14 @@
 
 #include "core/db/exactsum.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+
+#include <functional>
+#include <optional>
 
 namespace jxc {
 
@@ -47,6 +51,27 @@ bool computesWholeResult(const QSqlDatabase &database, const QString &sql, const
 // right before the row goes to the sort, and for no other row.
 bool tallyCallsOncePerRow(const QSqlDatabase &database, const QString &sql, const QVariantList &binds);
 
+// The arguments of one row's call to kTallyFunction, as a tally rule reads them.
+class TallyArgs {
+public:
+    TallyArgs(int argc, void **argv) : m_argc(argc), m_argv(argv) {}
+    int size() const { return m_argc; }
+    // The argument as jxc_total() adds it: a number, text as SQLite reads
+    // it as a number; nothing where it is NULL.
+    std::optional<double> number(int i) const;
+    // The argument's text (UTF-8; empty where NULL).
+    QByteArrayView text(int i) const;
+
+private:
+    int m_argc;
+    void **m_argv;
+};
+
+// What a row adds to a tally's sums, read from its call's arguments: each
+// sum takes the value the rule gives it (jxc_total()'s way: ExactSum::add),
+// none where the row adds nothing to it.
+using TallyRule = std::function<void(const TallyArgs &args, ExactSum *sums)>;
+
 // Counts and sums the rows the statements of `database` pass to
 // kTallyFunction while it lives (the function added to the connection
 // first); its first `sums` arguments are added as jxc_total() adds them
@@ -56,6 +81,9 @@ bool tallyCallsOncePerRow(const QSqlDatabase &database, const QString &sql, cons
 class RowTally {
 public:
     RowTally(const QSqlDatabase &database, int sums);
+    // The sums as `rule` gives them from each row's arguments (instead of
+    // its first `sums` arguments themselves).
+    RowTally(const QSqlDatabase &database, int sums, TallyRule rule);
     ~RowTally();
     RowTally(const RowTally &) = delete;
     RowTally &operator=(const RowTally &) = delete;
@@ -74,6 +102,7 @@ private:
     bool m_ready = false;
     qint64 m_count = 0;
     QVector<ExactSum> m_sums;
+    TallyRule m_rule;
     RowTally *m_outer = nullptr;
 };
 
