@@ -116,10 +116,18 @@ struct Figures {
 void generate(qint64 targetRows, QRandomGenerator &rnd)
 {
     Transaction t;
-    QSqlQuery goods = prepare(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,g_kc,g_pjjj,g_scjj,g_cgpl,"
-                                             "g_xspl,g_jy) values (?,?,?,'个',0,0,0,0,0,0)"));
-    QSqlQuery row = prepare(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,gl_zje,"
-                                           "gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje) values (?,?,?,?,?,?,?,?,0,0,0,0,0)"));
+    // The goods and the ledger rows a hundred to a statement, in the order
+    // made (the same ids as one a statement). One statement a row would make
+    // a server's kept totals and their one-row tally write 10^5 versions of
+    // their rows in one transaction: a generation of minutes, and a tally
+    // whose table stays hundreds of pages long behind its one live row, so
+    // that every audit after it would scan them.
+    benchkit::BatchInsert goods(QStringLiteral("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,g_kc,g_pjjj,g_scjj,"
+                                               "g_cgpl,g_xspl,g_jy)"),
+                                QStringLiteral("(?,?,?,'个',0,0,0,0,0,0)"));
+    benchkit::BatchInsert row(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_dj,gl_sl,"
+                                             "gl_zje,gl_sqsl,gl_sqje,gl_kc,gl_pjjj,gl_kczje)"),
+                              QStringLiteral("(?,?,?,?,?,?,?,?,0,0,0,0,0)"));
     db::execSql(QStringLiteral("insert into jxc_ckxx (ck_sn,ck_name) values (?,'分仓库')"), {kOther});
     db::execSql(QStringLiteral("insert into jxc_khxx (kh_sn,kh_name,kh_lwje,kt_sn) values (?,'基准客户',0,'1000')"),
                 {kCustomer});
@@ -129,7 +137,7 @@ void generate(qint64 targetRows, QRandomGenerator &rnd)
     auto number = [&written] { return QStringLiteral("GEN%1").arg(written / 4, 8, 10, QLatin1Char('0')); };
     auto history = [&](const QString &g, const QString &w, int count, bool backDatable) {
         const double price = 5 + rnd.bounded(400) / 100.0;
-        exec(row, {QStringLiteral("cj"), number(), QStringLiteral("2022-12-31"), g, w, price, 1e6, 1e6 * price});
+        row.add({QStringLiteral("cj"), number(), QStringLiteral("2022-12-31"), g, w, price, 1e6, 1e6 * price});
         ++written;
         for (int i = 1; i < count; ++i) {
             const QString date = backDatable
@@ -155,21 +163,23 @@ void generate(qint64 targetRows, QRandomGenerator &rnd)
                 q = -1;
                 p = 6;
             }
-            exec(row, {flag, number(), date, g, w, p, q, q * p});
+            row.add({flag, number(), date, g, w, p, q, q * p});
             ++written;
         }
     };
 
     for (int later : kLaterRows) {
-        exec(goods, {hotCode(later), hotCode(later), hotCode(later)});
+        goods.add({hotCode(later), hotCode(later), hotCode(later)});
         history(hotCode(later), kMain, later + 1, true);
     }
     const int goodsCount = int((targetRows - written) / (2 * kRowsPerPair));
     for (int i = 1; i <= goodsCount; ++i) {
-        exec(goods, {goodsCode(i), goodsCode(i), goodsCode(i)});
+        goods.add({goodsCode(i), goodsCode(i), goodsCode(i)});
         history(goodsCode(i), kMain, kRowsPerPair, false);
         history(goodsCode(i), kOther, kRowsPerPair, false);
     }
+    goods.flush();
+    row.flush();
     // The headers the floors write to.
     db::execSql(QStringLiteral("insert into jxc_jhd (gl_djh,j_status) values ('FLOOR',0)"));
     db::execSql(QStringLiteral("insert into jxc_thd (gl_djh,th_status) values ('FLOOR',0)"));
