@@ -41,6 +41,7 @@
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
 #include "core/books/ledgertotals.h"
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
@@ -394,8 +395,16 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
     QList<accounts::SqlText> stages = logic.stageStatements(c);
     if (former) {
-        stages[1].sql = formerMovementsSql(c);
-        stages = stages.mid(0, 2) + formerBalancesSql(c) + stages.mid(stages.size() - 2);
+        // The former stages' work rows (which the present stages write on
+        // an engine that keeps the sums in the code's order no more).
+        db::run(QStringLiteral("create temp table if not exists jxchz_work (g_sn %1, hz_kc double precision default 0, "
+                               "hz_kczje double precision default 0, hz_rksl double precision default 0, "
+                               "hz_rkzje double precision default 0, hz_cksl double precision default 0, "
+                               "hz_ckzje double precision default 0, hz_glkc double precision default 0, "
+                               "hz_glkczje double precision default 0)")
+                    .arg(db::declaredColumnType(db::conn(), QStringLiteral("TEXT COLLATE NOCASE"))));
+        stages = QList<accounts::SqlText>{{QStringLiteral("delete from temp.jxchz_work"), {}}, {formerMovementsSql(c), stages[1].binds}}
+            + formerBalancesSql(c);
     }
     for (const accounts::SqlText &st : stages)
         db::execSql(st.sql, st.binds);
