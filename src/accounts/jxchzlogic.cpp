@@ -302,15 +302,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             const QString t = QLatin1String(sum);
             if (own.contains(w)) {
                 targets << t;
-                values << QStringLiteral("round(s.%1,6)").arg(w);
+                values << QStringLiteral("round(jxchz_stage.%1,6)").arg(w);
                 sets << QStringLiteral("%1=coalesce(excluded.%1,0)").arg(t);
             } else {
                 sets << QStringLiteral("%1=coalesce(%1,0)").arg(t);
             }
         }
-        return QStringLiteral("with s(g_sn,%1) as (").arg(columns) + select
-            + QStringLiteral(") insert into temp.jxchz_keyed (g_sn,%1) select s.g_sn,%2 from s where true on conflict (g_sn) "
-                             "do update set %3")
+        // "where true": the select's end is not read as a join's "on".
+        return QStringLiteral("with jxchz_stage(g_sn,%1) as (").arg(columns) + select
+            + QStringLiteral(") insert into temp.jxchz_keyed (g_sn,%1) select jxchz_stage.g_sn,%2 from jxchz_stage where true "
+                             "on conflict (g_sn) do update set %3")
                   .arg(targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sets.join(QLatin1Char(',')));
     };
     const QList<SqlText> sumStages = keyed ? QList<SqlText>() : QList<SqlText>{
