@@ -33,8 +33,8 @@
 //
 // Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--stages]
 //                        [--summary] [--detail-only] [--months]
-// (--summary: the summary's figures and checks only; --months with
-// --detail-only: the detail's months only)
+// (--summary: the summary's figures and checks only; --months: the months'
+// figures only)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
@@ -120,8 +120,9 @@ struct FloorRuns {
     double best() const { return std::min(benchkit::median(index), benchkit::median(scan)); }
 };
 
-// With --months: the detail's months only (no all time), for a quick look
-// at a short period's figures.
+// With --months: the months only (no all time), for a quick look at a short
+// period's figures (the detail's and the summary's; the checks read every
+// period).
 bool g_monthsOnly = false;
 
 QList<Period> detailPeriods()
@@ -235,7 +236,7 @@ bool g_stages = false;
 QList<Figure> measureSummary(int repeat)
 {
     QList<Figure> out;
-    for (const Period &p : stockbench::datedPeriods()) {
+    for (const Period &p : detailPeriods()) {
         for (bool periodOnly : {true, false}) {
             accounts::JxchzCriteria c;
             c.from = p.from;
